@@ -1,0 +1,20 @@
+# merok_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; its cases are registered with ctest one by one.
+function(merok_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE MEROK_TESTDATA="${CMAKE_SOURCE_DIR}/testdata"
+                                             MEROK_BINDIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# merok_platform_module(<name> SOURCES <files...> [LIBS <targets...>])
+# One platform module as a shared library, so its state (tasks, modules, handles) is one per process.
+function(merok_platform_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(platform_${name} SHARED ${M_SOURCES})
+  target_include_directories(platform_${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(platform_${name} PUBLIC merok_include ${M_LIBS})
+endfunction()
