@@ -1,0 +1,55 @@
+// The outside utility module QRLUTIL, as far as the host services call it: lists walked in
+// place, heap strings held in string variables, loading of product components, the program
+// directory.
+#pragma once
+
+#include "outside/qrllang/lang_heap.h"
+
+#include <cstdint>
+
+extern "C" {
+
+// A list node; callers walk a list in place: first, then each next, until null.
+struct UtilListNode {
+    UtilListNode* next;
+    void* element;
+};
+
+struct UtilList {
+    UtilListNode* first;
+    UtilListNode* last;
+    std::uint32_t count;
+    HeapHandle heap;  // 0: the list and its nodes live in the module's own memory
+};
+
+// An empty list in the module's own memory (count: expected size, a hint only).
+UtilList* UtilListNew(std::uint16_t count);
+// An empty list whose record and nodes live in the heap, so destroying the heap frees it.
+UtilList* UtilListNewInHeap(HeapHandle heap);
+// 0 or -1 (null list or no memory for the node).
+std::int16_t UtilListAppend(UtilList* list, void* element);
+// Removes the first node holding element; 0, or -1 when it is not in the list.
+std::int16_t UtilListRemove(UtilList* list, void* element);
+std::uint32_t UtilListCount(const UtilList* list);
+// Frees the nodes and the list record (not the elements).
+void UtilListDestroy(UtilList* list);
+
+// A string variable is a char* owned by this module, null for the empty string.
+// Makes the variable hold a block of size bytes (contents kept as far as they fit); 0 or -1.
+std::int16_t UtilStringResize(char** variable, std::uint16_t size);
+// Makes the variable hold a copy of text; 0 or -1.
+std::int16_t UtilStringAssign(char** variable, const char* text);
+void UtilStringFree(char** variable);
+
+// Loads a product component by number; answers its module handle, 32 or below on failure.
+// word: set to 0 by the caller, left alone; flag: 1 in every caller.
+std::uint16_t UtilLoadComponent(std::uint16_t* word, std::uint16_t component, std::uint16_t flag);
+void UtilFreeComponent(std::uint16_t module);
+// An entry point of a loaded component by its exported name; null when it has none.
+void* UtilGetComponentProc(std::uint16_t module, const char* name);
+
+// Writes the program's directory, with a trailing '/', NUL-terminated; answers its length,
+// 0 when it does not fit.
+std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size);
+
+}
