@@ -1,0 +1,7 @@
+#include "compiler/script_error.h"
+
+namespace merok::script {
+
+void RaiseException(std::uint32_t code) { throw ScriptException(code); }
+
+}  // namespace merok::script
