@@ -1,0 +1,43 @@
+// What the values, conversions, dates and operators need of a script session.
+// The session record of the interpreter embeds this part.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "compiler/run_string.h"
+#include "runtime/intl_settings.h"
+#include "runtime/value_slot.h"
+
+namespace merok::script {
+
+// The host's text compare: answers <0, 0 or >0 over count bytes; caseBlind 1 or 0.
+using HostTextCompare =
+    std::function<int(const char* a, const char* b, std::uint16_t count, std::uint16_t caseBlind)>;
+
+struct ValueSession {
+    ValueSession() = default;
+    ValueSession(const ValueSession&) = delete;
+    ValueSession& operator=(const ValueSession&) = delete;
+
+    IntlSettings intl;
+    DateNames names;
+    IntlSource intlSource;  // the platform's "intl" profile; empty: defaults only
+
+    // Text compare mode of the running module: 1 case-blind, 0 exact.
+    std::uint16_t textCompareMode = 0;
+    HostTextCompare hostCompare;  // set by the host, else the character-set compare
+
+    // A slot flagged as host text is offered here first (answers true when it made it a STRING).
+    std::function<bool(ValueSession&, ValueSlot&)> hostText;
+    // Text of a DATE slot (the Format engine's general date); the slot becomes a STRING.
+    std::function<void(ValueSession&, ValueSlot&)> dateText;
+    // The current year (from the platform's date), used where a date text omits it.
+    std::function<std::int16_t()> currentYear;
+
+    StringPool strings;  // the session's run-time strings
+};
+
+}  // namespace merok::script
