@@ -1,0 +1,274 @@
+// Drive map and DOS path resolution.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "kernel/ansi.h"
+#include "kernel/dos_state.h"
+
+namespace kernel::dos {
+namespace detail {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAttrName = "user.merok.dosattr";
+
+bool ValidName(std::string_view name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?' ||
+            c == ':')
+            return false;
+    return true;
+}
+
+// DOS ignores trailing dots and blanks of a name ("FILE." is "FILE").
+std::string_view TrimName(std::string_view name) {
+    if (name == "." || name == "..") return name;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    return name;
+}
+
+// The on-disk (UTF-8) name of the entry of dir that matches the CP1252 name: the exact name
+// when it exists, else the first case-blind match in byte order; empty when there is none.
+std::string FindEntryName(const fs::path& dir, std::string_view name) {
+    std::string exact = AnsiToUtf8(name);
+    struct stat sb;
+    if (::lstat((dir / exact).c_str(), &sb) == 0) return exact;
+    std::string best;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string host = it->path().filename().string();
+        if (AnsiEqualNoCase(Utf8ToAnsi(host), name) && (best.empty() || host < best)) best = host;
+    }
+    return best;
+}
+
+bool IsDirectory(const fs::path& p) {
+    struct stat sb;
+    return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+}  // namespace
+
+// Drive C is the host's root, current directory the process's working directory.
+void DefaultMap(State& st) {
+    for (auto& d : st.drives) d = Drive{};
+    st.drives[3].mapped = true;
+    st.drives[3].root = "/";
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (!ec)
+        for (const auto& part : cwd.relative_path()) st.drives[3].cwd.push_back(Utf8ToAnsi(part.string()));
+    st.default_drive = 3;
+}
+
+State::State() { DefaultMap(*this); }
+
+State& state() {
+    static State* st = new State;  // never destroyed: handles may be used during exit
+    return *st;
+}
+
+bool SplitDrive(std::string_view path, int& drive, std::string_view& rest) {
+    drive = 0;
+    rest = path;
+    if (path.size() >= 2 && path[1] == ':') {
+        char c = static_cast<char>(AnsiUpperChar(static_cast<std::uint8_t>(path[0])));
+        if (c < 'A' || c > 'Z') return false;
+        drive = c - 'A' + 1;
+        rest = path.substr(2);
+    }
+    return true;
+}
+
+std::uint16_t ResolveLocked(State& st, std::string_view path, HostPath& out) {
+    int drive;
+    std::string_view rest;
+    if (!SplitDrive(path, drive, rest)) return kInvalidDrive;
+    if (drive == 0) drive = st.default_drive;
+    const Drive& d = st.drives[drive];
+    if (!d.mapped) return kInvalidDrive;
+
+    std::vector<std::string> names;
+    if (rest.empty() || !IsSeparator(rest.front())) names = d.cwd;
+    std::size_t pos = 0;
+    while (pos <= rest.size()) {
+        std::size_t end = pos;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        std::string_view name = TrimName(rest.substr(pos, end - pos));
+        pos = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();  // never above the drive's root
+            continue;
+        }
+        if (!ValidName(name)) return kInvalidName;
+        names.emplace_back(name);
+    }
+
+    fs::path host = d.root;
+    out.exists = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        bool last = i + 1 == names.size();
+        std::string found = FindEntryName(host, names[i]);
+        if (found.empty()) {
+            if (!last) return kPathNotFound;
+            host /= AnsiToUtf8(names[i]);
+            out.exists = false;
+            break;
+        }
+        host /= found;
+        if (!last && !IsDirectory(host)) return kPathNotFound;
+        names[i] = Utf8ToAnsi(found);
+    }
+    out.drive = drive;
+    out.host = host;
+    out.is_root = names.empty();
+    out.dos = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out.dos += '\\';
+        out.dos += names[i];
+    }
+    return kOk;
+}
+
+bool IsReadOnly(const struct stat& sb) { return S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR); }
+
+std::uint8_t AttributesOf(const fs::path& host, const struct stat& sb, std::string_view name) {
+    std::uint8_t attr = 0;
+    if (S_ISDIR(sb.st_mode)) attr |= kAttrDirectory;
+    if (IsReadOnly(sb)) attr |= kAttrReadOnly;
+    std::uint8_t extra = 0;
+    if (::getxattr(host.c_str(), kAttrName, &extra, 1) == 1) {
+        std::uint8_t keep = kAttrHidden | kAttrSystem | kAttrArchive;
+        if (S_ISDIR(sb.st_mode)) keep |= kAttrReadOnly;
+        attr |= extra & keep;
+    }
+    if (name.size() > 1 && name[0] == '.' && name != "..") attr |= kAttrHidden;
+    return attr;
+}
+
+bool StoreExtraAttributes(const fs::path& host, std::uint8_t attr) {
+    if (attr == 0) {
+        if (::removexattr(host.c_str(), kAttrName) == 0 || errno == ENODATA) return true;
+    } else if (::setxattr(host.c_str(), kAttrName, &attr, 1, 0) == 0) {
+        return true;
+    }
+    // A file system without extended attributes keeps only what the mode can hold.
+    return errno == ENOTSUP;
+}
+
+bool IsOpen(State& st, dev_t dev, ino_t ino) {
+    bool open = false;
+    st.files.for_each([&](std::uint32_t, const OpenFile& f) { open = open || (f.dev == dev && f.ino == ino); });
+    return open;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+std::uint16_t ErrorFromErrno(int err) {
+    switch (err) {
+    case 0: return kOk;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ENOTEMPTY: case EEXIST: return kAccessDenied;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case EXDEV: return kNotSameDevice;
+    case ENOSPC: case EDQUOT: return kDiskFull;
+    case EAGAIN: return kLockViolation;
+    case EBUSY: case ETXTBSY: return kSharingViolation;
+    case EINVAL: return kInvalidParameter;
+    default: return kGeneralFailure;
+    }
+}
+
+std::uint16_t MapDrive(int drive, const fs::path& root) {
+    if (drive < 1 || drive > 26) return kInvalidDrive;
+    std::error_code ec;
+    fs::path canon = fs::canonical(root, ec);
+    if (ec || !fs::is_directory(canon, ec)) return kPathNotFound;
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    st.drives[drive] = Drive{true, canon, {}};
+    return kOk;
+}
+
+void UnmapDrive(int drive) {
+    if (drive < 1 || drive > 26) return;
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    st.drives[drive] = Drive{};
+}
+
+void ResetDrives() {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    DefaultMap(st);
+}
+
+int GetDefaultDrive() {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    return st.default_drive;
+}
+
+std::uint16_t SetDefaultDrive(int drive) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    if (drive < 1 || drive > 26 || !st.drives[drive].mapped) return kInvalidDrive;
+    st.default_drive = drive;
+    return kOk;
+}
+
+bool IsDriveMapped(int drive) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    return drive >= 1 && drive <= 26 && st.drives[drive].mapped;
+}
+
+std::uint16_t GetCurrentDirectory(int drive, std::string& out) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    if (drive == 0) drive = st.default_drive;
+    if (drive < 1 || drive > 26 || !st.drives[drive].mapped) return kInvalidDrive;
+    out = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+    const auto& cwd = st.drives[drive].cwd;
+    for (std::size_t i = 0; i < cwd.size(); ++i) {
+        if (i) out += '\\';
+        out += cwd[i];
+    }
+    return kOk;
+}
+
+std::uint16_t ChangeDirectory(std::string_view path) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    HostPath hp;
+    if (std::uint16_t e = ResolveLocked(st, path, hp)) return e;
+    if (!hp.exists || !IsDirectory(hp.host)) return kPathNotFound;
+    // The DOS path after "X:\" holds the names as found on disk.
+    std::vector<std::string> names;
+    std::string_view rest = std::string_view(hp.dos).substr(3);
+    while (!rest.empty()) {
+        auto cut = rest.find('\\');
+        names.emplace_back(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    }
+    st.drives[hp.drive].cwd = std::move(names);
+    return kOk;
+}
+
+std::uint16_t Resolve(std::string_view path, HostPath& out) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    return ResolveLocked(st, path, out);
+}
+
+}  // namespace kernel::dos
