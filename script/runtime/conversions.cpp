@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/currency.h"
+#include "runtime/general_date_text.h"
 #include "runtime/numeric_text.h"
 #include "runtime/run_error.h"
 #include "runtime/value_strings.h"
@@ -233,8 +234,8 @@ void ToText(ValueSession& s, ValueSlot* slot) {
         case VtString: return;
         case VtNull: RaiseRunError(ErrInvalidNull);
         case VtDate:
-            if (!s.dateText) RaiseRunError(ErrTypeMismatch);
-            s.dateText(s, *slot);
+            if (s.dateText) s.dateText(s, *slot);
+            else SetSlotText(s, *slot, GeneralDateText(s, slot->v.f64));
             return;
         default: NumberToText(s, *slot);
     }

@@ -32,7 +32,8 @@ struct ValueSession {
 
     // A slot flagged as host text is offered here first (answers true when it made it a STRING).
     std::function<bool(ValueSession&, ValueSlot&)> hostText;
-    // Text of a DATE slot (the Format engine's general date); the slot becomes a STRING.
+    // Text of a DATE slot (the Format engine's general date; empty: GeneralDateText);
+    // the slot becomes a STRING.
     std::function<void(ValueSession&, ValueSlot&)> dateText;
     // The current year (from the platform's date), used where a date text omits it.
     std::function<std::int16_t()> currentYear;
