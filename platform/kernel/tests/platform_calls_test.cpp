@@ -1,0 +1,127 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/clock.h"
+#include "kernel/dos_file.h"
+#include "kernel/environment.h"
+#include "kernel/spawn.h"
+#include "testkit/testkit.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct ClockScope {
+    ~ClockScope() { kernel::ResetClockOffset(); }
+};
+
+TEST(Clock, SettingTheDateMovesOnlyTheOffset) {
+    ClockScope scope;
+    ASSERT_TRUE(kernel::DosSetDate(1995, 7, 14));
+    auto now = kernel::DosGetDateTime();
+    EXPECT_EQ(now.year, 1995);
+    EXPECT_EQ(now.month, 7);
+    EXPECT_EQ(now.day, 14);
+    EXPECT_EQ(now.weekday, 5);  // a Friday
+    EXPECT_NE(kernel::GetClockOffsetMicroseconds(), 0);
+    std::time_t host = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&host, &tm);
+    EXPECT_GE(tm.tm_year + 1900, 2024);  // the machine's clock is untouched
+
+    ASSERT_TRUE(kernel::DosSetTime(13, 45, 30, 50));
+    now = kernel::DosGetDateTime();
+    EXPECT_EQ(now.year, 1995);
+    EXPECT_EQ(now.day, 14);
+    EXPECT_EQ(now.hour, 13);
+    EXPECT_EQ(now.minute, 45);
+    EXPECT_GE(now.second, 30);
+    EXPECT_LE(now.second, 31);
+}
+
+TEST(Clock, InvalidValuesChangeNothing) {
+    ClockScope scope;
+    struct Date { int y, m, d; };
+    for (Date d : {Date{1979, 12, 31}, Date{2100, 1, 1}, Date{1995, 2, 30}, Date{1995, 13, 1}, Date{1995, 4, 31},
+                   Date{1995, 0, 1}}) {
+        EXPECT_FALSE(kernel::DosSetDate(d.y, d.m, d.d)) << d.y << "-" << d.m << "-" << d.d;
+    }
+    struct Time { int h, m, s, c; };
+    for (Time t : {Time{24, 0, 0, 0}, Time{0, 60, 0, 0}, Time{0, 0, 60, 0}, Time{0, 0, 0, 100}, Time{-1, 0, 0, 0}})
+        EXPECT_FALSE(kernel::DosSetTime(t.h, t.m, t.s, t.c)) << t.h << ":" << t.m << ":" << t.s << "." << t.c;
+    EXPECT_EQ(kernel::GetClockOffsetMicroseconds(), 0);
+    EXPECT_TRUE(kernel::DosSetDate(2000, 2, 29));
+}
+
+TEST(Spawn, SplitsLikeTheRunTime) {
+    struct Case { const char* line; std::vector<std::string> words; };
+    const Case cases[] = {
+        {"prog a  b\tc", {"prog", "a", "b", "c"}},
+        {"  \"C:\\Program Files\\x.exe\" \"a b\"", {"C:\\Program Files\\x.exe", "a b"}},
+        {"a\\b\\c", {"a\\b\\c"}},
+        {"a\\\"b", {"a\"b"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"\"\"", {""}},
+        {"x;rm -rf $(y) | z", {"x;rm", "-rf", "$(y)", "|", "z"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kernel::SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(Spawn, StartsProgramsWithoutAShell) {
+    kernel::dos::ResetDrives();
+    std::uint16_t h = kernel::WinExec("/bin/true", 7);
+    EXPECT_GE(h, 32);
+    EXPECT_EQ(kernel::GetInstanceShowState(h), 7);
+    EXPECT_GE(kernel::WinExec("true --ignored", 1), 32);  // along PATH
+
+    testkit::TempDir dir;
+    std::string a = (dir / "x y").string(), b = (dir / "$(echo z)").string();
+    std::string line = "/usr/bin/touch \"" + a + "\" \"" + b + "\"";
+    ASSERT_GE(kernel::WinExec(line.c_str(), 1), 32);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(fs::exists(a) && fs::exists(b)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));  // the text reached the program as it stood
+    EXPECT_FALSE(fs::exists(dir / "z"));
+}
+
+TEST(Spawn, ErrorsOfTheProgramStart) {
+    kernel::dos::ResetDrives();
+    testkit::TempDir dir;
+    testkit::write_file(dir / "data.txt", "not a program");
+    ::chmod((dir / "data.txt").c_str(), 0644);
+    struct Case { std::string line; std::uint16_t result; };
+    const Case cases[] = {
+        {"/bin/no-such-program-here", 2},
+        {"no-such-program-here", 2},
+        {"/no-such-dir/prog", 3},
+        {(dir / "data.txt").string(), 11},
+        {dir.path().string(), 11},
+        {"", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kernel::WinExec(c.line.c_str(), 1), c.result) << c.line;
+    EXPECT_EQ(kernel::WinExec(nullptr, 1), 2);
+}
+
+TEST(Environment, ValuesAndEntries) {
+    ::setenv("MEROK_TEST_VAR", "caf\xC3\xA9", 1);
+    EXPECT_STREQ(kernel::GetEnvironmentValue("MEROK_TEST_VAR"), "caf\xE9");
+    EXPECT_EQ(kernel::GetEnvironmentValue("MEROK_TEST_UNSET_VAR"), nullptr);
+    bool seen = false;
+    std::size_t i = 0;
+    for (; const char* e = kernel::GetEnvironmentEntry(i); ++i) seen = seen || std::string(e) == "MEROK_TEST_VAR=caf\xE9";
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(kernel::GetEnvironmentEntry(i), nullptr);
+}
+
+}  // namespace
