@@ -1,0 +1,16 @@
+// The decoder of compression methods 1 to 3: LZ77 over a 26,624-byte window with static
+// Huffman codes for literals and lengths, positions and code lengths, in blocks.
+#pragma once
+
+#include "workspace.h"
+
+#include <cstdint>
+
+namespace unarj {
+
+// Expands the current member (archive positioned at its data) into the open target and
+// answers the bytes produced: never more than the member's original size. Damaged tables
+// and counts that do not fit the tables raise 22.
+std::uint32_t decode_member(Workspace& ws);
+
+}  // namespace unarj

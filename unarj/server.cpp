@@ -1,0 +1,297 @@
+// The entry points of the extraction server, the run and the extraction of one member.
+#include "archive_reader.h"
+#include "decoder.h"
+#include "workspace.h"
+
+#include "merok/handle_table.h"
+
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+namespace unarj {
+namespace {
+
+// Workspaces by handle, so that a control block handed back is checked before it is used.
+struct Registry {
+    std::mutex lock;
+    merok::HandleTable<Workspace> table;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+Workspace* workspace_of(Unarj_Control* control) {
+    if (!control) return nullptr;
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    Workspace* ws = r.table.get(control->memory_handle);
+    return ws && &ws->control == control ? ws : nullptr;
+}
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+void upper_case(std::string& s) {
+    for (char& c : s) c = ascii_upper(c);
+}
+
+// Names match when their characters agree with bit 5 cleared; "/" matches "\".
+bool names_match(const char* entry, std::string_view member) {
+    std::size_t i = 0;
+    for (; entry[i] && i < member.size(); ++i) {
+        unsigned char a = static_cast<unsigned char>(entry[i]), b = static_cast<unsigned char>(member[i]);
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if ((a & ~0x20u) != (b & ~0x20u)) return false;
+    }
+    return entry[i] == 0 && i == member.size();
+}
+
+// A stored name written behind the base directory must stay below it.
+bool name_stays_below(std::string_view name) {
+    if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string_view::npos)
+        return false;
+    std::size_t i = 0;
+    while (i <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", i);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(i, end - i) == "..") return false;
+        i = end + 1;
+    }
+    return true;
+}
+
+std::uint32_t& entry_flags(ArjListType* e) { return e->dwFlags; }
+
+void check_cancel(Workspace& ws) {
+    if (ArjListType* e = current_entry(ws); e && (e->dwFlags & ARJ_FLAG_CANCEL)) raise(ws, UNARJ_ERR_CANCEL);
+}
+
+void extract_member(Workspace& ws) {
+    LocalHeader& h = ws.header;
+    if (!member_supported(h)) {
+        ++ws.bad_count;
+        return;
+    }
+    ArjListType* entry = nullptr;
+    if (ws.mode == Mode::dig) {
+        ws.control.DIG.index = 0;
+        for (std::uint16_t i = 0; i < ws.list_count; ++i) {
+            ArjListType* e = ws.list[i];
+            if (!e || !e->lpszSource || (e->dwFlags & (ARJ_FLAG_DONE | ARJ_FLAG_SKIP))) continue;
+            if (names_match(e->lpszSource, h.name)) {
+                entry = e;
+                ws.control.DIG.index = i;
+                break;
+            }
+        }
+        if (!entry) return;
+        ws.target_name = entry->lpszTarget ? entry->lpszTarget : "";
+    } else if (ws.name_count > 0 && ws.names[0]) {
+        ws.target_name = ws.base_directory + ws.names[0];
+    } else {
+        if (!name_stays_below(h.name)) {
+            ++ws.bad_count;
+            return;
+        }
+        ws.target_name = ws.base_directory + h.name;
+    }
+    if (h.host_os != 0) upper_case(ws.target_name);
+
+    if (auto cb = ws.control.FUN.unarj_filenamep) cb(&ws.control, ws.target_name.c_str());
+
+    if (entry) {
+        if (entry_flags(entry) & ARJ_FLAG_CANCEL) raise(ws, UNARJ_ERR_CANCEL);
+        if (entry_flags(entry) & ARJ_FLAG_SKIP) return;
+        if (entry_flags(entry) & ARJ_FLAG_ABORT_BEFORE) raise(ws, UNARJ_ERR_ABORT);
+        ws.target_name = entry->lpszTarget ? entry->lpszTarget : "";
+    }
+    upper_case(ws.target_name);
+    open_target(ws, entry && (entry_flags(entry) & ARJ_FLAG_APPEND));
+    std::uint32_t produced = h.method == 0 ? copy_stored(ws) : decode_member(ws);
+    if (entry) entry->lcbCurTargetSize = produced;
+    close_target(ws);
+    if (entry && entry->wResultCode != 0) return;
+
+    stamp_target(ws);
+    if (ws.crc != h.crc) ++ws.bad_count;
+    if (entry) entry->dwFlags |= ARJ_FLAG_DONE;
+    if (auto cb = ws.control.FUN.unarj_finalp) cb(&ws.control);
+    if (entry) {
+        if (entry->dwFlags & ARJ_FLAG_CANCEL) raise(ws, UNARJ_ERR_CANCEL);
+        if (entry->dwFlags & ARJ_FLAG_ABORT_AFTER) raise(ws, UNARJ_ERR_ABORT);
+    }
+}
+
+std::int16_t run(Workspace& ws) {
+    ws.bad_count = 0;
+    ws.files_closed_after_error = false;
+    try {
+        ws.base_directory = ws.control.directory ? ws.control.directory : "";
+        read_archive(ws, extract_member);
+        if (ws.bad_count > 0) raise(ws, UNARJ_ERR_BAD_MEMBERS);
+        if (!ws.target.close()) raise(ws, UNARJ_ERR_CLOSE_TARGET);
+        if (!ws.in.file.close()) raise(ws, UNARJ_ERR_CLOSE_ARCHIVE);
+        return UNARJ_OK;
+    } catch (const UnarjError& e) {
+        return e.code == 0 ? std::int16_t{1} : e.code;
+    } catch (...) {
+        // Out of memory, or a callback's own exception: the run ends as stopped.
+        ws.in.file.close();
+        ws.target.close();
+        return UNARJ_NO_WORKSPACE;
+    }
+}
+
+Unarj_Control* init() {
+    auto ws = std::make_unique<Workspace>();
+    Workspace* raw = ws.get();
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    std::uint32_t h = r.table.add(std::move(ws));
+    if (h > 0xFFFF) {
+        r.table.remove(h);
+        return nullptr;
+    }
+    Unarj_Control& c = raw->control;
+    c.memory_handle = static_cast<std::uint16_t>(h);
+    c.DS_CONTROL = c.memory_handle;
+    c.Internal_Pointer = 128;
+    c.Data_Pointer = 256;
+    return &c;
+}
+
+void fini(Unarj_Control* control) {
+    if (!workspace_of(control)) return;
+    auto& r = registry();
+    std::unique_ptr<Workspace> ws;
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        ws = r.table.remove(control->memory_handle);
+    }
+}
+
+// Common set-up and end of the extracting entry points.
+template <class Setup>
+std::int16_t extract(Unarj_Control* control, const char* archive, Mode mode, Setup&& setup) noexcept {
+    try {
+        bool own = control == nullptr;
+        if (own && !(control = init())) return UNARJ_NO_WORKSPACE;
+        Workspace* ws = workspace_of(control);
+        if (!ws || ws->active) return UNARJ_NO_WORKSPACE;
+        ws->control.Internal_Allocation = own ? 1 : 0;
+        ws->archive_name = prepare_archive_name(archive ? archive : "");
+        ws->list = nullptr;
+        ws->list_count = 0;
+        ws->names = nullptr;
+        ws->name_count = 0;
+        setup(*ws);
+        ws->mode = mode;
+        ws->active = true;
+        std::int16_t result = run(*ws);
+        ws->active = false;
+        ws->mode = Mode::none;
+        ws->control.Internal_Allocation = 0;
+        if (own) fini(control);
+        return result;
+    } catch (...) {
+        return UNARJ_NO_WORKSPACE;
+    }
+}
+
+}  // namespace
+
+ArjListType* current_entry(Workspace& ws) {
+    if (ws.mode != Mode::dig || !ws.list || ws.control.DIG.index >= ws.list_count) return nullptr;
+    return ws.list[ws.control.DIG.index];
+}
+
+void report_progress(Workspace& ws, std::uint32_t produced) {
+    if (ArjListType* e = current_entry(ws)) e->lcbCurTargetSize = produced;
+    if (auto cb = ws.control.FUN.unarj_ticksp) cb(&ws.control);
+    check_cancel(ws);
+}
+
+void raise(Workspace& ws, std::int16_t code) {
+    if (!ws.files_closed_after_error) {
+        ws.files_closed_after_error = true;
+        bool archive_closed = ws.in.file.close();
+        bool target_closed = ws.target.close();
+        if (!archive_closed) code = UNARJ_ERR_CLOSE_ARCHIVE;
+        else if (!target_closed) code = UNARJ_ERR_CLOSE_TARGET;
+    }
+    if (ArjListType* e = current_entry(ws); e && e->wResultCode != 0) e->wResultCode = static_cast<std::uint16_t>(code);
+    throw UnarjError{code};
+}
+
+}  // namespace unarj
+
+using unarj::Mode;
+using unarj::Workspace;
+
+extern "C" {
+
+int16_t UNARJ_NULL(void) { return 1; }
+
+Unarj_Control* UNARJ_INIT(void) {
+    try {
+        return unarj::init();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int16_t UNARJ_FINI(Unarj_Control* control) {
+    try {
+        unarj::fini(control);
+    } catch (...) {
+    }
+    return 0;
+}
+
+void UNARJ_PANIC(Unarj_Control* control) {
+    Workspace* ws = unarj::workspace_of(control);
+    if (ws && ws->active) unarj::raise(*ws, UNARJ_NO_WORKSPACE);
+}
+
+int16_t UNARJ_EXEC(uint16_t argc, const char* const* argv, Unarj_Control* control) {
+    if (argc == 0 || !argv) return UNARJ_ERR_OPEN_ARCHIVE;
+    return unarj::extract(control, argv[0], Mode::exec, [&](Workspace& ws) {
+        ws.names = argv + 1;
+        ws.name_count = static_cast<std::uint16_t>(argc > 1 ? 1 : 0);
+    });
+}
+
+int16_t UNARJ_TARNEL(const char* target, const char* archive, Unarj_Control* control) {
+    return unarj::extract(control, archive, Mode::tarnel, [&](Workspace& ws) {
+        ws.names = &target;
+        ws.name_count = target ? 1 : 0;
+    });
+}
+
+int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items, Unarj_Control* control) {
+    return unarj::extract(control, archive, Mode::dig, [&](Workspace& ws) {
+        ws.list = items;
+        ws.list_count = items ? count : 0;
+        ws.control.DIG.itemp = items;
+        ws.control.DIG.index = 0;
+    });
+}
+
+const Unarj_Entry_Table UNARJ_ENTRY_TABLE = {UNARJ_NULL, UNARJ_INIT, UNARJ_FINI, UNARJ_PANIC,
+                                             UNARJ_EXEC, UNARJ_TARNEL, UNARJ_DIG};
+
+const Arjx_Export ARJX_EXPORTS[] = {
+    {2, "UNARJ_INIT", reinterpret_cast<void (*)(void)>(UNARJ_INIT)},
+    {3, "UNARJ_FINI", reinterpret_cast<void (*)(void)>(UNARJ_FINI)},
+    {4, "UNARJ_PANIC", reinterpret_cast<void (*)(void)>(UNARJ_PANIC)},
+    {5, "UNARJ_EXEC", reinterpret_cast<void (*)(void)>(UNARJ_EXEC)},
+    {6, "UNARJ_TARNEL", reinterpret_cast<void (*)(void)>(UNARJ_TARNEL)},
+    {7, "UNARJ_DIG", reinterpret_cast<void (*)(void)>(UNARJ_DIG)},
+};
+const uint16_t ARJX_EXPORT_COUNT = sizeof(ARJX_EXPORTS) / sizeof(ARJX_EXPORTS[0]);
+
+}  // extern "C"

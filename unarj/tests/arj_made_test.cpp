@@ -1,0 +1,118 @@
+// Archives made by Debian's arj: every method, text and binary members, several windows and
+// blocks; the result must equal the sources and what 7zz extracts.
+#include "unarj_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace unarj_test {
+namespace {
+
+const std::map<std::string, std::string>& sources() {
+    static const std::map<std::string, std::string> files = {
+        {"empty.txt", ""},
+        {"one.txt", "x"},
+        {"text.txt", sample_text(200000, 1)},  // several windows and blocks
+        {"random.bin", sample_binary(70000, 2)},
+        {"sub/exact.txt", sample_text(26624, 3)},
+        {"sub/runs.bin", std::string(60000, 'a') + std::string(5000, '\0') + sample_text(9000, 4)},
+    };
+    return files;
+}
+
+// Where the server writes a member: directories as they exist, the file part upper-cased.
+fs::path written(const fs::path& out, const std::string& name) {
+    fs::path p(name);
+    std::string file = p.filename().string();
+    for (auto& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out / p.parent_path() / file;
+}
+
+TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
+    for (const char* sw : {"-2d -m0", "-2d -m1", "-2d -m2", "-2d -m3", "-2d -m1 -t1", "-m1"}) {
+        SCOPED_TRACE(sw);
+        testkit::TempDir tmp;
+        fs::path archive = make_arj(tmp.path(), "t.arj", sources(), sw);
+        fs::create_directories(tmp / "out/sub");
+        ASSERT_EQ(exec_all(archive, tmp / "out"), 0);
+        ASSERT_EQ(run("7zz x -y -o" + quoted(tmp / "7z") + " " + quoted(archive)), 0);
+        for (const auto& [name, text] : sources()) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(fs::exists(written(tmp / "out", name)));
+            std::string got = testkit::read_file(written(tmp / "out", name));
+            EXPECT_TRUE(got == text);
+            EXPECT_TRUE(got == testkit::read_file(tmp / "7z" / name));
+        }
+    }
+}
+
+TEST(ArjMade, GarbledMembersAreBadAndTheOthersExtracted) {
+    testkit::TempDir tmp;
+    fs::path garbled = make_arj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
+    make_arj(tmp.path(), "t.arj", {{"plain.txt", "open"}}, "-2d -m1");  // added to the same archive
+    EXPECT_EQ(exec_all(garbled, tmp.path()), UNARJ_ERR_BAD_MEMBERS);
+    EXPECT_EQ(testkit::read_file(tmp / "PLAIN.TXT"), "open");
+    EXPECT_FALSE(fs::exists(tmp / "SECRET.TXT"));
+}
+
+TEST(ArjMade, MemberSplitAcrossVolumesIsNotWrittenTruncated) {
+    testkit::TempDir tmp;
+    fs::path first = make_arj(tmp.path(), "v.arj",
+                              {{"a.txt", sample_text(3000, 5)}, {"b.bin", sample_binary(200000, 6)}},
+                              "-2d -m0 -v60K");
+    ASSERT_TRUE(fs::exists(tmp / "v.a01"));
+    fs::create_directories(tmp / "out");
+    EXPECT_EQ(exec_all(first, tmp / "out"), UNARJ_ERR_BAD_MEMBERS);
+    EXPECT_EQ(testkit::read_file(tmp / "out/A.TXT"), sample_text(3000, 5));
+    EXPECT_FALSE(fs::exists(tmp / "out/B.BIN"));
+}
+
+// Progress comes once at the start and once per full window, never per byte.
+TEST(ArjMade, ProgressOncePerWindow) {
+    struct Case {
+        const char* switches;
+        std::size_t size;
+        std::vector<std::uint32_t> ticks;  // lcbCurTargetSize seen at each tick
+    };
+    const Case cases[] = {
+        {"-2d -m1", 26624, {0, 26624}},
+        {"-2d -m1", 0, {0}},
+        {"-2d -m2", 26625, {0, 26624, 26625}},
+        {"-2d -m0", 10, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.switches) + " " + std::to_string(c.size));
+        testkit::TempDir tmp;
+        fs::path archive = make_arj(tmp.path(), "p.arj", {{"m.txt", sample_text(c.size, 7)}}, c.switches);
+        static std::vector<std::uint32_t> seen;
+        seen.clear();
+        Unarj_Control* ctl = UNARJ_INIT();
+        ctl->FUN.unarj_ticksp = [](Unarj_Control* k) { seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize); };
+        DigList list({{"M.TXT", (tmp / "M.OUT").string()}});
+        EXPECT_EQ(list.dig(archive.string(), ctl), 0);
+        UNARJ_FINI(ctl);
+        EXPECT_EQ(seen, c.ticks);
+        EXPECT_EQ(fs::file_size(tmp / "M.OUT"), c.size);
+    }
+}
+
+// A stored member moves in chunks aligned to the archive position.
+TEST(ArjMade, StoredChunksAlignToTheArchive) {
+    testkit::TempDir tmp;
+    testkit::ArjMember m;
+    m.name = "S";
+    m.data.assign(30000, 's');
+    write_bytes(tmp / "S.ARJ", testkit::arj_archive({m}));
+    std::size_t data_at = fs::file_size(tmp / "S.ARJ") - 4 - 30000;
+    static std::vector<std::uint32_t> seen;
+    seen.clear();
+    Unarj_Control* ctl = UNARJ_INIT();
+    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) { seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize); };
+    DigList list({{"S", (tmp / "S.OUT").string()}});
+    EXPECT_EQ(list.dig((tmp / "S.ARJ").string(), ctl), 0);
+    UNARJ_FINI(ctl);
+    std::vector<std::uint32_t> want = {0, static_cast<std::uint32_t>(26624 - data_at), 30000};
+    EXPECT_EQ(seen, want);
+}
+
+}  // namespace
+}  // namespace unarj_test

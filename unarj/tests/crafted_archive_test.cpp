@@ -1,0 +1,184 @@
+// Crafted archives: header rules, unsupported members and the names members are written under.
+#include "unarj_fixture.h"
+
+#include "merok/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace unarj_test {
+namespace {
+
+using testkit::ArjMember;
+
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+ArjMember stored(const std::string& name, const std::string& text) {
+    ArjMember m;
+    m.name = name;
+    m.data = bytes_of(text);
+    return m;
+}
+
+// A member whose basic header is exactly size bytes long (the comment fills it up).
+ArjMember with_header_size(std::size_t size) {
+    ArjMember m = stored("BIG.TXT", "big");
+    m.comment.assign(size - 30 - 8 - 1, 'c');
+    return m;
+}
+
+ArjMember patched(ArjMember m, std::function<void(std::vector<std::uint8_t>&)> patch) {
+    m.patch = std::move(patch);
+    return m;
+}
+
+struct CraftedCase {
+    const char* what;
+    std::vector<ArjMember> members;
+    std::size_t prefix;
+    int16_t result;
+    std::map<std::string, std::string> written;  // files expected below the output directory
+    std::vector<std::string> absent;             // files that must not exist (relative to the temp root)
+};
+
+std::vector<CraftedCase> crafted_cases() {
+    ArjMember good = stored("GOOD.TXT", "good data");
+    auto set = [](std::size_t at, std::uint8_t v) { return [=](std::vector<std::uint8_t>& b) { b[at] = v; }; };
+    ArjMember bad_crc = good;
+    bad_crc.bad_header_crc = true;
+    ArjMember bad_data_crc = stored("CRC.TXT", "data");
+    bad_data_crc.crc = 1234;
+    ArjMember unix_name = stored("N\xC1ME.TXT", "high bit");
+    unix_name.host_os = 2;
+    return {
+        {"one stored member", {good}, 0, 0, {{"GOOD.TXT", "good data"}}, {}},
+        {"empty member", {stored("EMPTY.TXT", "")}, 0, 0, {{"EMPTY.TXT", ""}}, {}},
+        {"self-extractor stub of 25,000 bytes", {good}, 25000, 0, {{"GOOD.TXT", "good data"}}, {}},
+        {"header beyond the search limit", {good}, 25001, UNARJ_ERR_NOT_ARCHIVE, {}, {"out/GOOD.TXT"}},
+        {"header of 2600 bytes", {with_header_size(2600), good}, 0, 0, {{"BIG.TXT", "big"}, {"GOOD.TXT", "good data"}}, {}},
+        {"header of 2601 bytes", {with_header_size(2601)}, 0, UNARJ_ERR_BAD_HEADER, {}, {"out/BIG.TXT"}},
+        {"bad header CRC", {good, bad_crc}, 0, UNARJ_ERR_HEADER_CRC, {{"GOOD.TXT", "good data"}}, {}},
+        {"x_number 4 passed over", {patched(stored("NEW.TXT", "n"), set(2, 4)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}}, {"out/NEW.TXT"}},
+        {"garbled", {patched(stored("G.TXT", "g"), set(4, 0x01)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}}, {"out/G.TXT"}},
+        {"method 4", {patched(stored("M4.TXT", "m"), set(5, 4)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}}, {"out/M4.TXT"}},
+        {"continued in the next volume", {patched(stored("V.TXT", "part"), set(4, 0x04)), good}, 0,
+         UNARJ_ERR_BAD_MEMBERS, {{"GOOD.TXT", "good data"}}, {"out/V.TXT"}},
+        {"continued from the previous volume", {patched(stored("V.TXT", "rest"), set(4, 0x08)), good}, 0,
+         UNARJ_ERR_BAD_MEMBERS, {{"GOOD.TXT", "good data"}}, {"out/V.TXT"}},
+        {"directory entry", {patched(stored("D", ""), set(6, 3)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}}, {}},
+        {"text member written as stored", {patched(stored("T.TXT", "a\r\nb\n"), set(6, 1))}, 0, 0,
+         {{"T.TXT", "a\r\nb\n"}}, {}},
+        {"bad data CRC still written", {bad_data_crc, good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"CRC.TXT", "data"}, {"GOOD.TXT", "good data"}}, {}},
+        {"name from a Unix host loses bit 7", {unix_name}, 0, 0, {{"NAME.TXT", "high bit"}}, {}},
+        {"name offset beyond the header", {patched(good, set(0, 200))}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
+        {"name without its NUL inside the header",
+         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); })}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
+        {"header shorter than its fixed fields",
+         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(20); })}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
+        {"name climbing out", {stored("..\\EVIL.TXT", "x"), good}, 0, UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}}, {"EVIL.TXT"}},
+        {"name climbing out through a directory", {stored("SUB/../../EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {},
+         {"EVIL.TXT"}},
+        {"name from the root", {stored("\\EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {}},
+        {"name with a drive", {stored("C:EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {"out/C:EVIL.TXT"}},
+        {"name in a directory", {stored("SUB\\IN.TXT", "in"), stored("SUB/TOO.TXT", "too")}, 0, 0,
+         {{"SUB/IN.TXT", "in"}, {"SUB/TOO.TXT", "too"}}, {}},
+    };
+}
+
+TEST(CraftedArchive, ExtractsOrRefusesAsTheHeadersSay) {
+    for (const auto& c : crafted_cases()) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir tmp;
+        fs::create_directories(tmp / "out/SUB");
+        write_bytes(tmp / "T.ARJ", testkit::arj_archive(c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
+        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp / "out"), c.result);
+        for (const auto& [name, text] : c.written) {
+            ASSERT_TRUE(fs::exists(tmp / "out" / name)) << name;
+            EXPECT_EQ(testkit::read_file(tmp / "out" / name), text) << name;
+        }
+        for (const auto& name : c.absent) EXPECT_FALSE(fs::exists(tmp / name)) << name;
+    }
+}
+
+TEST(CraftedArchive, ArchiveLevelErrors) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int16_t result;
+    };
+    auto good = testkit::arj_archive({stored("A.TXT", "aaaa")});
+    auto truncated = good;
+    truncated.resize(truncated.size() - 6);  // cut inside the member's data
+    auto bad_local_id = good;
+    // The first local header follows the main header (4 + size + 4 + 2 bytes).
+    std::size_t local = 4 + merok::load_u16(good.data() + 2) + 6;
+    bad_local_id[local] = 0x61;
+    std::vector<Case> cases = {
+        {"not an archive", bytes_of(std::string(3000, 'z')), UNARJ_ERR_NOT_ARCHIVE},
+        {"empty file", {}, UNARJ_ERR_NOT_ARCHIVE},
+        {"empty main header", testkit::hex("60 EA 00 00 00 00 00 00"), UNARJ_ERR_EMPTY_MAIN_HEADER},
+        {"premature end", truncated, UNARJ_ERR_READ},
+        {"damaged local header id", bad_local_id, UNARJ_ERR_BAD_HEADER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir tmp;
+        write_bytes(tmp / "T.ARJ", c.bytes);
+        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
+    }
+    testkit::TempDir tmp;
+    EXPECT_EQ(exec_all(tmp / "MISSING.ARJ", tmp.path()), UNARJ_ERR_OPEN_ARCHIVE);
+}
+
+TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
+    struct Case {
+        const char* file;   // as it lies on disk
+        const char* given;  // as the caller names it
+    };
+    const Case cases[] = {{"disk1.arj", "DISK1"}, {"disk1", "disk1."}, {"a.b/disk1.arj", "A.B\\DISK1"},
+                          {"x.dsk", "X.DSK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        testkit::TempDir tmp;
+        fs::create_directories(tmp / "a.b");
+        write_bytes(tmp / c.file, testkit::arj_archive({stored("A.TXT", "a")}));
+        fs::path cwd = fs::current_path();
+        fs::current_path(tmp.path());
+        std::string base = (tmp / "").string();
+        Unarj_Control* ctl = UNARJ_INIT();
+        ctl->directory = base.c_str();
+        const char* argv[] = {c.given};
+        EXPECT_EQ(UNARJ_EXEC(1, argv, ctl), 0);
+        UNARJ_FINI(ctl);
+        fs::current_path(cwd);
+        EXPECT_TRUE(fs::exists(tmp / "A.TXT"));
+    }
+}
+
+TEST(CraftedArchive, TimeStampFollowsTheHostSystem) {
+    testkit::TempDir tmp;
+    ArjMember dos = stored("DOS.TXT", "d");
+    ArjMember unix_member = stored("UNIX.TXT", "u");
+    unix_member.host_os = 2;
+    unix_member.time_stamp = 1588748890;  // 2020-05-06 07:08:10 UTC
+    write_bytes(tmp / "T.ARJ", testkit::arj_archive({dos, unix_member}));
+    ASSERT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), 0);
+
+    std::tm tm{};
+    tm.tm_year = 120, tm.tm_mon = 4, tm.tm_mday = 6, tm.tm_hour = 7, tm.tm_min = 8, tm.tm_sec = 10, tm.tm_isdst = -1;
+    struct stat st;
+    ASSERT_EQ(::stat((tmp / "DOS.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, std::mktime(&tm));
+    ASSERT_EQ(::stat((tmp / "UNIX.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1588748890);
+}
+
+}  // namespace
+}  // namespace unarj_test

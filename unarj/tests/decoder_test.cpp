@@ -1,0 +1,137 @@
+// The decoder on hand-made bit streams: damaged tables and counts that overrun the tables end
+// the run with 22; sound streams decode, and never beyond the member's original size.
+#include "unarj_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace unarj_test {
+namespace {
+
+using testkit::BitWriter;
+
+// Code-length table with every code the same symbol (count 0, then the symbol).
+BitWriter& constant(BitWriter& w, unsigned symbol, int bits) { return w.put(0, bits).put(symbol, bits); }
+
+// A block of literal 'A' only: length codes all symbol 3, literal code 65, position code 0.
+BitWriter literal_block(unsigned size) {
+    BitWriter w;
+    w.put(size, 16);
+    constant(w, 3, 5);
+    constant(w, 'A', 9);
+    constant(w, 0, 5);
+    return w;
+}
+
+struct StreamCase {
+    const char* what;
+    BitWriter stream;
+    std::uint32_t original;
+    std::string expected;  // the member's true content (its CRC goes into the header)
+    int16_t result;
+    std::string written;   // what must be in the target afterwards ("-" = not checked)
+};
+
+std::vector<StreamCase> stream_cases() {
+    BitWriter w;
+    std::vector<StreamCase> cases;
+    auto add = [&](const char* what, BitWriter s, std::uint32_t original, std::string expected, int16_t result,
+                   std::string written) {
+        cases.push_back({what, std::move(s), original, std::move(expected), result, std::move(written)});
+    };
+    add("sound constant tables", literal_block(100), 100, std::string(100, 'A'), 0, std::string(100, 'A'));
+    add("too short: zero bits, then the CRC", literal_block(100), 300, std::string(300, 'A'),
+        UNARJ_ERR_BAD_MEMBERS, std::string(100, 'A') + std::string(200, '\0'));
+    {
+        BitWriter s;
+        s.put(5, 16);
+        constant(s, 3, 5);
+        constant(s, 509, 9);  // a match of 256 bytes ...
+        constant(s, 0, 5);
+        add("a match never goes past the original size", s, 10, std::string(10, '\0'), 0, std::string(10, '\0'));
+    }
+    {
+        BitWriter s;
+        s.put(1, 16).put(31, 5);
+        add("code-length count above 19", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 25, 5);
+        add("constant code-length code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16).put(3, 5).put(0b1111111111111, 13).put(0, 1);
+        add("unary code length above 16", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16).put(3, 5).put(1, 3).put(1, 3).put(1, 3).put(0, 2);
+        add("over-full code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16).put(3, 5).put(1, 3).put(2, 3).put(0, 3).put(0, 2);
+        add("incomplete code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 3, 5);
+        s.put(511, 9);
+        add("literal count above 510", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 2, 5);       // every code-length code is "long run of zeros"
+        s.put(510, 9).put(500, 9);  // 520 zeros
+        add("zero run past the literal table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 3, 5);
+        constant(s, 510, 9);
+        add("constant literal beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 3, 5);
+        constant(s, 'A', 9);
+        s.put(18, 5);
+        add("position count above 17", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    {
+        BitWriter s;
+        s.put(1, 16);
+        constant(s, 3, 5);
+        constant(s, 'A', 9);
+        constant(s, 17, 5);
+        add("constant position code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+    }
+    return cases;
+}
+
+TEST(Decoder, HandMadeStreams) {
+    for (auto& c : stream_cases()) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir tmp;
+        testkit::ArjMember m;
+        m.name = "M";
+        m.method = 1;
+        m.data = c.stream.bytes();
+        m.original = c.original;
+        m.crc = testkit::crc32_of({c.expected.begin(), c.expected.end()});
+        write_bytes(tmp / "T.ARJ", testkit::arj_archive({m}));
+        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
+        if (c.written != "-") {
+            EXPECT_TRUE(testkit::read_file(tmp / "M") == c.written);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace unarj_test

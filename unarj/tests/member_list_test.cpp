@@ -1,0 +1,193 @@
+// UNARJ_DIG: matching list entries, the callbacks' order and the flags read at each point.
+#include "unarj_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace unarj_test {
+namespace {
+
+using testkit::ArjMember;
+
+ArjMember stored(const std::string& name, const std::string& text) {
+    ArjMember m;
+    m.name = name;
+    m.data.assign(text.begin(), text.end());
+    return m;
+}
+
+// What the callbacks saw, and what they do at chosen points.
+struct Recorder {
+    std::vector<std::string> events;
+    std::string act_at;         // "name", "tick1", "tick2" or "final"
+    std::uint32_t set_flags = 0;
+    bool panic = false;
+    int ticks = 0;
+
+    void at(Unarj_Control* c, const std::string& point) {
+        if (point != act_at) return;
+        ArjListType* e = c->DIG.itemp[c->DIG.index];
+        e->dwFlags |= set_flags;
+        if (panic) UNARJ_PANIC(c);
+    }
+};
+thread_local Recorder* rec = nullptr;
+
+void on_name(Unarj_Control* c, const char* target) {
+    rec->events.push_back(std::string("name ") + fs::path(target).filename().string());
+    rec->at(c, "name");
+}
+void on_tick(Unarj_Control* c) {
+    rec->events.push_back("tick " + std::to_string(c->DIG.itemp[c->DIG.index]->lcbCurTargetSize));
+    rec->at(c, "tick" + std::to_string(++rec->ticks));
+}
+void on_final(Unarj_Control* c) {
+    rec->events.push_back("final");
+    rec->at(c, "final");
+}
+
+struct Session {
+    Recorder r;
+    Unarj_Control* control = UNARJ_INIT();
+    Session() {
+        rec = &r;
+        control->FUN.unarj_filenamep = on_name;
+        control->FUN.unarj_ticksp = on_tick;
+        control->FUN.unarj_finalp = on_final;
+    }
+    ~Session() {
+        UNARJ_FINI(control);
+        rec = nullptr;
+    }
+};
+
+TEST(MemberList, CallbackOrderAndFlagPoints) {
+    struct Case {
+        const char* act_at;
+        std::uint32_t flags;
+        bool panic;
+        std::uint16_t preset_result;  // the entry's wResultCode before the run
+        int16_t result;
+        std::vector<std::string> events;
+        bool done;
+        bool file;
+        std::uint16_t result_code;  // the entry's wResultCode afterwards
+    };
+    const std::vector<std::string> all = {"name A.TXT", "tick 0", "tick 5", "final"};
+    const Case cases[] = {
+        {"", 0, false, 0, 0, all, true, true, 0},
+        {"name", ARJ_FLAG_SKIP, false, 0, 0, {"name A.TXT"}, false, false, 0},
+        {"name", ARJ_FLAG_ABORT_BEFORE, false, 0, UNARJ_ERR_ABORT, {"name A.TXT"}, false, false, 0},
+        {"name", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, {"name A.TXT"}, false, false, 0},
+        {"tick1", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, {"name A.TXT", "tick 0"}, false, true, 0},
+        {"tick2", ARJ_FLAG_CANCEL, false, 1, UNARJ_ERR_CANCEL, {"name A.TXT", "tick 0", "tick 5"}, false, true,
+         UNARJ_ERR_CANCEL},
+        {"final", ARJ_FLAG_ABORT_AFTER, false, 0, UNARJ_ERR_ABORT, all, true, true, 0},
+        {"final", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, all, true, true, 0},
+        {"tick1", 0, true, 1, UNARJ_NO_WORKSPACE, {"name A.TXT", "tick 0"}, false, true, 0xFFFF},
+        // A result code already set: the member stays as written, without done flag or final call.
+        {"", 0, false, 7, 0, {"name A.TXT", "tick 0", "tick 5"}, false, true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.act_at) + " " + std::to_string(c.flags) + (c.panic ? " panic" : ""));
+        testkit::TempDir tmp;
+        write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+        Session s;
+        s.r.act_at = c.act_at;
+        s.r.set_flags = c.flags;
+        s.r.panic = c.panic;
+        DigList list({{"a.txt", (tmp / "A.TXT").string()}});
+        list.entries[0].wResultCode = c.preset_result;
+        EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), s.control), c.result);
+        EXPECT_EQ(s.r.events, c.events);
+        EXPECT_EQ((list.entries[0].dwFlags & ARJ_FLAG_DONE) != 0, c.done);
+        EXPECT_EQ(fs::exists(tmp / "A.TXT"), c.file);
+        EXPECT_EQ(list.entries[0].wResultCode, c.result_code);
+        EXPECT_FALSE(fs::exists(tmp / "B.TXT"));
+    }
+}
+
+TEST(MemberList, MatchingRules) {
+    testkit::TempDir tmp;
+    fs::create_directories(tmp / "subdir");
+    write_bytes(tmp / "T.ARJ",
+                testkit::arj_archive({stored("subdir\\file.txt", "sub"), stored("TWICE", "first"),
+                                      stored("TWICE", "second"), stored("SKIPPED", "s"), stored("OTHER", "o")}));
+    std::string t = tmp.path().string() + "/";
+    DigList list({{"SUBDIR/FILE.TXT", t + "sub.out"},
+                  {"twice", t + "one.out"},
+                  {"TWICE", t + "two.out"},
+                  {"SKIPPED", t + "skipped.out"},
+                  {"NOT THERE", t + "none.out"}});
+    list.entries[3].dwFlags = ARJ_FLAG_SKIP;
+    ASSERT_EQ(list.dig((tmp / "T.ARJ").string()), 0);  // null control: a workspace of its own
+    EXPECT_EQ(testkit::read_file(tmp / "SUB.OUT"), "sub");
+    EXPECT_EQ(testkit::read_file(tmp / "ONE.OUT"), "first");
+    EXPECT_EQ(testkit::read_file(tmp / "TWO.OUT"), "second");
+    EXPECT_FALSE(fs::exists(tmp / "SKIPPED.OUT"));
+    const std::uint32_t done[] = {ARJ_FLAG_DONE, ARJ_FLAG_DONE, ARJ_FLAG_DONE, ARJ_FLAG_SKIP, 0};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(list.entries[i].dwFlags, done[i]) << i;
+    EXPECT_EQ(list.entries[0].lcbCurTargetSize, 3u);
+
+    // A second run with the same list extracts only what is still missing.
+    fs::remove(tmp / "ONE.OUT");
+    ASSERT_EQ(list.dig((tmp / "T.ARJ").string()), 0);
+    EXPECT_FALSE(fs::exists(tmp / "ONE.OUT"));
+}
+
+TEST(MemberList, UnsupportedMemberNoEntryNamesStillCountsBad) {
+    testkit::TempDir tmp;
+    ArjMember garbled = stored("G.TXT", "g");
+    garbled.flags = 0x01;
+    write_bytes(tmp / "T.ARJ", testkit::arj_archive({garbled, stored("A.TXT", "a")}));
+    DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
+    EXPECT_EQ(list.dig((tmp / "T.ARJ").string()), UNARJ_ERR_BAD_MEMBERS);
+    EXPECT_EQ(list.entries[0].dwFlags, ARJ_FLAG_DONE);
+}
+
+TEST(MemberList, AppendAndRedirectInTheNameCallback) {
+    testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "tail")}));
+    testkit::write_file(tmp / "HEAD.TXT", "head+");
+    DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
+    list.entries[0].dwFlags = ARJ_FLAG_APPEND;
+    static std::string redirected;
+    redirected = (tmp / "HEAD.TXT").string();
+    Unarj_Control* c = UNARJ_INIT();
+    c->FUN.unarj_filenamep = [](Unarj_Control* c, const char*) {
+        c->DIG.itemp[c->DIG.index]->lpszTarget = redirected.c_str();
+    };
+    EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), c), 0);
+    UNARJ_FINI(c);
+    EXPECT_EQ(testkit::read_file(tmp / "HEAD.TXT"), "head+tail");
+    EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
+}
+
+TEST(EntryPoints, TableAndTargets) {
+    EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_null(), 1);
+    EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_dig, &UNARJ_DIG);
+    ASSERT_EQ(ARJX_EXPORT_COUNT, 6);
+    for (std::uint16_t i = 0; i < ARJX_EXPORT_COUNT; ++i) EXPECT_EQ(ARJX_EXPORTS[i].ordinal, i + 2);
+
+    // UNARJ_TARNEL and UNARJ_EXEC with a target: every member goes to the one target name.
+    testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "a"), stored("B.TXT", "b")}));
+    std::string base = tmp.path().string() + "/";
+    Unarj_Control* c = UNARJ_INIT();
+    c->directory = base.c_str();
+    EXPECT_EQ(UNARJ_TARNEL("ONE", (tmp / "T.ARJ").c_str(), c), 0);
+    std::string a = (tmp / "T.ARJ").string();
+    const char* argv[] = {a.c_str(), "TWO", "IGNORED"};
+    EXPECT_EQ(UNARJ_EXEC(3, argv, c), 0);
+    UNARJ_FINI(c);
+    EXPECT_EQ(testkit::read_file(tmp / "ONE"), "b");
+    EXPECT_EQ(testkit::read_file(tmp / "TWO"), "b");
+    EXPECT_FALSE(fs::exists(tmp / "IGNORED"));
+
+    // A control block the server did not make is refused; a second FINI is harmless.
+    Unarj_Control fake{};
+    EXPECT_EQ(UNARJ_DIG(a.c_str(), 0, nullptr, &fake), UNARJ_NO_WORKSPACE);
+    EXPECT_EQ(UNARJ_FINI(c), 0);
+}
+
+}  // namespace
+}  // namespace unarj_test

@@ -1,0 +1,100 @@
+// Helpers of the extraction tests: archives on disk, Debian's arj and 7zz, file contents.
+#pragma once
+
+#include "arjx.h"
+#include "testkit/arj_writer.h"
+#include "testkit/testkit.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace unarj_test {
+
+namespace fs = std::filesystem;
+
+inline void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
+    testkit::write_file(p, std::string(b.begin(), b.end()));
+}
+
+
+// Runs a shell command line of the test itself (fixed programs and temporary paths only).
+inline int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Text-like bytes that compress, from a fixed seed.
+inline std::string sample_text(std::size_t n, unsigned seed) {
+    static const char* words[] = {"merok ", "archive ", "window ", "jor ", "table\r\n", "decode ", "0123 ", "zz "};
+    std::mt19937 gen(seed);
+    std::string s;
+    while (s.size() < n) s += words[gen() % 8];
+    s.resize(n);
+    return s;
+}
+
+// Random bytes (hardly compressible).
+inline std::string sample_binary(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+// Writes the files below dir/src and archives them with arj; answers the archive's path.
+inline fs::path make_arj(const fs::path& dir, const std::string& archive,
+                         const std::map<std::string, std::string>& files, const std::string& switches) {
+    fs::path src = dir / "src";
+    std::string names;
+    for (const auto& [name, text] : files) {
+        fs::create_directories((src / name).parent_path());
+        testkit::write_file(src / name, text);
+        names += " '" + name + "'";
+    }
+    fs::path out = dir / archive;
+    int rc = run("cd " + quoted(src) + " && arj a -y " + switches + " " + quoted(out) + names);
+    if (rc != 0) throw std::runtime_error("arj failed");
+    return out;
+}
+
+// Every member of an entry list, targets as given.
+struct DigList {
+    std::vector<ArjListType> entries;
+    std::vector<ArjListType*> pointers;
+    std::vector<std::string> sources, targets;
+
+    DigList(std::vector<std::pair<std::string, std::string>> pairs) {
+        for (auto& [s, t] : pairs) {
+            sources.push_back(s);
+            targets.push_back(t);
+        }
+        entries.resize(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            entries[i] = ArjListType{};
+            entries[i].lpszSource = sources[i].c_str();
+            entries[i].lpszTarget = targets[i].c_str();
+            pointers.push_back(&entries[i]);
+        }
+    }
+    int16_t dig(const std::string& archive, Unarj_Control* control = nullptr) {
+        return UNARJ_DIG(archive.c_str(), static_cast<uint16_t>(pointers.size()), pointers.data(), control);
+    }
+};
+
+// Extracts every member of an archive below dir with UNARJ_EXEC.
+inline int16_t exec_all(const fs::path& archive, const fs::path& dir, Unarj_Control* control = nullptr) {
+    Unarj_Control* c = control ? control : UNARJ_INIT();
+    std::string base = dir.string() + "/";
+    c->directory = base.c_str();
+    std::string a = archive.string();
+    const char* argv[] = {a.c_str()};
+    int16_t r = UNARJ_EXEC(1, argv, c);
+    c->directory = nullptr;
+    if (!control) UNARJ_FINI(c);
+    return r;
+}
+
+}  // namespace unarj_test
