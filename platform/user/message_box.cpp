@@ -1,0 +1,84 @@
+#include "user/message_box.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/ansi.h"
+
+namespace user {
+namespace {
+
+struct Button {
+    int id;
+    const char* label;
+};
+
+std::vector<Button> ButtonsOf(std::uint16_t style) {
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+
+std::mutex g_mu;
+MessageBoxProvider g_provider;
+
+int DefaultProvider(std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t style) {
+    if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
+        return TerminalMessageBox(stdin, stderr, text, caption, style);
+    return DefaultMessageBoxAnswer(style);
+}
+
+}  // namespace
+
+void SetMessageBoxProvider(MessageBoxProvider provider) {
+    std::lock_guard lock(g_mu);
+    g_provider = std::move(provider);
+}
+
+int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::uint16_t style) {
+    MessageBoxProvider provider;
+    {
+        std::lock_guard lock(g_mu);
+        provider = g_provider;
+    }
+    std::string_view t = text ? text : "", c = caption ? caption : "Error";
+    return provider ? provider(owner, t, c, style) : DefaultProvider(owner, t, c, style);
+}
+
+int DefaultMessageBoxAnswer(std::uint16_t style) {
+    auto buttons = ButtonsOf(style);
+    std::size_t index = (style & MB_DEFMASK) >> 8;
+    return buttons[index < buttons.size() ? index : 0].id;
+}
+
+int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text, std::string_view caption,
+                       std::uint16_t style) {
+    auto buttons = ButtonsOf(style);
+    int fallback = DefaultMessageBoxAnswer(style);
+    std::fprintf(out, "%s\n%s\n", kernel::AnsiToUtf8(caption).c_str(), kernel::AnsiToUtf8(text).c_str());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const auto& b : buttons) std::fprintf(out, "[%c]%s ", b.label[0], b.label + 1);
+        std::fprintf(out, "? ");
+        std::fflush(out);
+        char line[64];
+        if (!std::fgets(line, sizeof line, in)) return fallback;
+        char first = 0;
+        for (char* p = line; *p && !first; ++p)
+            if (!std::isspace(static_cast<unsigned char>(*p))) first = *p;
+        if (!first) return fallback;
+        for (const auto& b : buttons)
+            if (std::toupper(static_cast<unsigned char>(first)) == b.label[0]) return b.id;
+    }
+    return fallback;
+}
+
+}  // namespace user
