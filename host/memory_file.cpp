@@ -76,6 +76,19 @@ MemoryFile* new_record(const char* name) {
     return f;
 }
 
+// The record of a disk file just opened or created; the file is closed again on failure.
+MemoryFile* disk_record(const char* name, StorageHandle h) {
+    if (h == -1) return kMfFailed;
+    MemoryFile* f = new_record(name);
+    if (!f) {
+        STORAGECLOSE(h);
+        return kMfFailed;
+    }
+    f->handle = static_cast<std::uint16_t>(h);
+    f->flags = kFlagOpen | kFlagDisk;
+    return f;
+}
+
 void drop_record(MemoryFile* f) {
     f->magic = 0;
     UtilListRemove(fs().files, f);
@@ -230,16 +243,7 @@ std::int16_t QLMFINIT() {
 MemoryFile* QLMFCREAT(const char* name, std::uint16_t attribute, std::uint32_t first_size) {
     if (!name || !*name || !ready() || std::strlen(name) > kMaxName) return kMfFailed;
     if (!is_memory_name(name)) {
-        StorageHandle h = STORAGENEW(name, attribute);
-        if (h == -1) return kMfFailed;
-        MemoryFile* f = new_record(name);
-        if (!f) {
-            STORAGECLOSE(h);
-            return kMfFailed;
-        }
-        f->handle = static_cast<std::uint16_t>(h);
-        f->flags = kFlagOpen | kFlagDisk;
-        return f;
+        return disk_record(name, STORAGENEW(name, attribute));
     }
     // A file of that name that is still open keeps its contents: refuse the second record.
     if (MemoryFile* old = find_memory_file(name)) {
@@ -258,16 +262,7 @@ MemoryFile* QLMFCREAT(const char* name, std::uint16_t attribute, std::uint32_t f
 MemoryFile* QLMFOPEN(const char* name, std::uint16_t style) {
     if (!name || !*name || !ready() || std::strlen(name) > kMaxName) return kMfFailed;
     if (!is_memory_name(name)) {
-        StorageHandle h = STORAGEOPEN(name, style);
-        if (h == -1) return kMfFailed;
-        MemoryFile* f = new_record(name);
-        if (!f) {
-            STORAGECLOSE(h);
-            return kMfFailed;
-        }
-        f->handle = static_cast<std::uint16_t>(h);
-        f->flags = kFlagOpen | kFlagDisk;
-        return f;
+        return disk_record(name, STORAGEOPEN(name, style));
     }
     MemoryFile* f = find_memory_file(name);
     if (!f || f->magic != kMemoryFileMagic || (f->flags & kFlagOpen)) return kMfFailed;
