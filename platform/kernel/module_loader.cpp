@@ -1,0 +1,215 @@
+#include "kernel/module_loader.h"
+
+#include "kernel/ansi.h"
+#include "merok/handle_table.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kernel {
+namespace {
+
+struct LoadedModule {
+    std::string base;  // upper case
+    int loads = 0;
+    const ModuleDefinition* def = nullptr;
+    void* dl = nullptr;
+};
+
+struct Loader {
+    std::mutex lock;
+    std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
+    merok::HandleTable<LoadedModule> modules{32};
+};
+
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(AnsiUpperChar(static_cast<std::uint8_t>(c)));
+    return s;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(AnsiLowerChar(static_cast<std::uint8_t>(c)));
+    return s;
+}
+
+struct ModuleName {
+    std::string dir;   // with '/' separators, may be empty
+    std::string base;  // upper case, no extension
+};
+
+ModuleName SplitName(const char* name) {
+    std::string s(name);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    ModuleName n;
+    std::size_t slash = s.rfind('/');
+    std::string file = slash == std::string::npos ? s : s.substr(slash + 1);
+    if (slash != std::string::npos) n.dir = s.substr(0, slash + 1);
+    if (std::size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
+    n.base = Upper(file);
+    return n;
+}
+
+std::filesystem::path ProgramDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+// The shared object for base in dir, matched case-blind; empty when there is none.
+std::filesystem::path FindSharedObject(const std::filesystem::path& dir, const std::string& base) {
+    std::error_code ec;
+    std::string want1 = Lower(base) + ".so", want2 = "lib" + Lower(base) + ".so";
+    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::string f = Lower(e.path().filename().string());
+        if (f == want1 || f == want2) return e.path();
+    }
+    return {};
+}
+
+// Only a regular file that nobody but its owner and group may write is loaded.
+bool SafeToLoad(const std::filesystem::path& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && !(st.st_mode & S_IWOTH);
+}
+
+HMODULE Add(Loader& l, std::string base, const ModuleDefinition* def, void* dl) {
+    auto m = std::make_unique<LoadedModule>();
+    m->base = std::move(base);
+    m->loads = 1;
+    m->def = def;
+    m->dl = dl;
+    std::uint32_t h = l.modules.add(std::move(m));
+    if (h > 0xFFFF) {
+        auto gone = l.modules.remove(h);
+        if (gone->dl) ::dlclose(gone->dl);
+        return LOAD_BAD_MODULE;
+    }
+    return static_cast<HMODULE>(h);
+}
+
+HMODULE Find(Loader& l, const std::string& base) {
+    HMODULE found = 0;
+    l.modules.for_each([&](std::uint32_t h, const LoadedModule& m) {
+        if (!found && m.base == base) found = static_cast<HMODULE>(h);
+    });
+    return found;
+}
+
+}  // namespace
+
+void RegisterBuiltinModule(const ModuleDefinition* def) {
+    if (!def || !def->name) return;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    l.builtin[Upper(def->name)] = def;
+}
+
+HMODULE LoadLibrary(const char* name) {
+    if (!name || !*name) return LOAD_FILE_NOT_FOUND;
+    ModuleName n = SplitName(name);
+    if (n.base.empty()) return LOAD_FILE_NOT_FOUND;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    if (HMODULE h = Find(l, n.base)) {
+        ++l.modules.get(h)->loads;
+        return h;
+    }
+    if (auto it = l.builtin.find(n.base); it != l.builtin.end()) return Add(l, n.base, it->second, nullptr);
+
+    std::vector<std::filesystem::path> dirs;
+    if (!n.dir.empty() && n.dir[0] == '/') dirs.emplace_back(n.dir);
+    dirs.push_back(ProgramDir());
+    for (auto& dir : dirs) {
+        std::filesystem::path file = FindSharedObject(dir, n.base);
+        if (file.empty()) continue;
+        if (!SafeToLoad(file)) return LOAD_ACCESS_DENIED;
+        void* dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!dl) return LOAD_BAD_MODULE;
+        const ModuleDefinition* def = nullptr;
+        if (auto fn = reinterpret_cast<const ModuleDefinition* (*)()>(::dlsym(dl, kModuleDefinitionSymbol)))
+            def = fn();
+        return Add(l, n.base, def, dl);
+    }
+    return LOAD_FILE_NOT_FOUND;
+}
+
+void FreeLibrary(HMODULE module) {
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    if (!m || --m->loads > 0) return;
+    auto gone = l.modules.remove(module);
+    if (gone->dl) ::dlclose(gone->dl);
+}
+
+HMODULE GetModuleHandle(const char* name) {
+    if (!name) return 0;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    return Find(l, SplitName(name).base);
+}
+
+void* GetProcAddress(HMODULE module, const char* name) {
+    if (!name) return nullptr;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    if (!m) return nullptr;
+    if (m->def) {
+        for (std::size_t i = 0; i < m->def->export_count; ++i) {
+            const ModuleExport& e = m->def->exports[i];
+            if (e.name && AnsiEqualNoCase(e.name, name)) return e.address;
+        }
+        return nullptr;
+    }
+    return m->dl ? ::dlsym(m->dl, name) : nullptr;
+}
+
+void* GetProcAddress(HMODULE module, Ordinal ordinal) {
+    if (ordinal.value == 0) return nullptr;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    if (!m || !m->def) return nullptr;
+    for (std::size_t i = 0; i < m->def->export_count; ++i)
+        if (m->def->exports[i].ordinal == ordinal.value) return m->def->exports[i].address;
+    return nullptr;
+}
+
+int LoadString(HMODULE module, std::uint16_t id, char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    const char* text = nullptr;
+    if (m && m->def)
+        for (std::size_t i = 0; i < m->def->string_count; ++i)
+            if (m->def->strings[i].id == id) text = m->def->strings[i].text;
+    if (!text) {
+        buf[0] = 0;
+        return 0;
+    }
+    std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
+    std::memcpy(buf, text, n);
+    buf[n] = 0;
+    return static_cast<int>(n);
+}
+
+}  // namespace kernel

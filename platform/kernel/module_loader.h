@@ -1,0 +1,67 @@
+// The module loader. A module is found by its name alone: directory and extension are
+// dropped and the rest is compared case-blind. Modules built into the process register a
+// definition; otherwise a shared object "<name>.so" or "lib<name>.so" is looked for in the
+// directory the name gives (when absolute) and then beside the program, never in the
+// current directory, and never one that anyone may write. Handles are >= 32; a smaller
+// value is the reason for a failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kernel {
+
+using HMODULE = std::uint16_t;
+
+enum : HMODULE {
+    LOAD_FILE_NOT_FOUND = 2,
+    LOAD_ACCESS_DENIED = 5,
+    LOAD_BAD_MODULE = 11,
+};
+
+struct ModuleExport {
+    std::uint16_t ordinal;  // 0: reached by name only
+    const char* name;       // null: reached by ordinal only
+    void* address;
+};
+
+struct StringResource {
+    std::uint16_t id;
+    const char* text;
+};
+
+// A module's export table and string table.
+struct ModuleDefinition {
+    const char* name;
+    const ModuleExport* exports;
+    std::size_t export_count;
+    const StringResource* strings;
+    std::size_t string_count;
+};
+
+// A shared object offers its definition through an extern "C" function of this name
+// answering `const ModuleDefinition*`; without one, its entry points are reached by name.
+inline constexpr const char* kModuleDefinitionSymbol = "MerokModuleDefinition";
+
+// Makes a module built into the process known by its definition's name.
+void RegisterBuiltinModule(const ModuleDefinition* def);
+
+HMODULE LoadLibrary(const char* name);
+// Drops one load; the module goes when its last load is dropped.
+void FreeLibrary(HMODULE module);
+// The handle of a loaded module by name, 0 when it is not loaded.
+HMODULE GetModuleHandle(const char* name);
+
+struct Ordinal {
+    explicit constexpr Ordinal(std::uint16_t n) : value(n) {}
+    std::uint16_t value;
+};
+
+void* GetProcAddress(HMODULE module, const char* name);
+void* GetProcAddress(HMODULE module, Ordinal ordinal);
+
+// Copies string resource id of the module into buf (at most size - 1 bytes and a NUL) and
+// answers the bytes copied; 0 when there is no such string.
+int LoadString(HMODULE module, std::uint16_t id, char* buf, int size);
+
+}  // namespace kernel

@@ -1,0 +1,259 @@
+#include "task_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+using servicetest::TaskTest;
+
+namespace {
+
+// A heap whose live-block count shows which tracked blocks were undone.
+std::uint32_t BlocksIn(MmHeap heap) { return ZASMMHEAPINFO(nullptr, heap, MM_INFO_BYTES_IN_USE, nullptr, 0); }
+
+struct ScopeCase {
+    const char* name;
+    std::uint16_t kind;
+    bool raise;
+    bool freed;
+};
+
+class SamScopes : public TaskTest, public ::testing::WithParamInterface<ScopeCase> {};
+
+// Kind 1 is undone at every end of its scope, kinds 2 and 3 only when an exception passes.
+TEST_P(SamScopes, BlockUndoneAsItsKindSays) {
+    const ScopeCase& c = GetParam();
+    MmHeap heap = ZASMMHEAPCREATE(nullptr, "scope", 0);
+    std::uint32_t before = BlocksIn(heap);
+    zas::TryBlock tb;
+    bool ok = tb.Run([&] {
+        zas::CleanupScope scope;
+        zas::BlkAlloc(heap, 100, c.kind);
+        if (c.raise) zas::Raise(42);
+    });
+    EXPECT_EQ(ok, !c.raise);
+    EXPECT_EQ(BlocksIn(heap) == before, c.freed);
+    ZASMMHEAPDESTROY(nullptr, heap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SamScopes,
+                         ::testing::Values(ScopeCase{"kind1_end", ASSET_SCOPE, false, true},
+                                           ScopeCase{"kind1_raise", ASSET_SCOPE, true, true},
+                                           ScopeCase{"kind2_end", ASSET_ON_ERROR, false, false},
+                                           ScopeCase{"kind2_raise", ASSET_ON_ERROR, true, true},
+                                           ScopeCase{"kind3_end", ASSET_ON_ERROR3, false, false},
+                                           ScopeCase{"kind3_raise", ASSET_ON_ERROR3, true, true},
+                                           ScopeCase{"kind6_raise", ASSET_SETTLED, true, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+using Sam = TaskTest;
+
+TEST_F(Sam, CodeArrivesAtInnermostTryBlockAndOuterSeesReRaise) {
+    zas::TryBlock outer;
+    ExceptionCode inner_code = 0;
+    bool outer_ok = outer.Run([&] {
+        zas::TryBlock inner;
+        EXPECT_FALSE(inner.Run([] { zas::Raise(zas::MakeExceptionCode(zas::ExceptionFamily::CompileError, 5)); }));
+        inner_code = inner.code();
+        zas::Raise(inner.code() + 1);
+    });
+    EXPECT_EQ(inner_code, 0x20005u);
+    EXPECT_FALSE(outer_ok);
+    EXPECT_EQ(outer.code(), 0x20006u);
+}
+
+TEST_F(Sam, SavedWordRestoredOnlyByException) {
+    for (bool raise : {false, true}) {
+        std::uint16_t word = 1;
+        std::uint32_t lng = 0x11111111;
+        std::uint8_t byte = 3;
+        zas::TryBlock tb;
+        tb.Run([&] {
+            zas::CleanupScope scope;
+            zas::SaveWord(&word, ASSET_ON_ERROR);
+            zas::SaveLong(&lng, ASSET_ON_ERROR);
+            zas::SaveByte(&byte, ASSET_ON_ERROR);
+            word = 2, lng = 0x22222222, byte = 4;
+            if (raise) zas::Raise(1);
+        });
+        EXPECT_EQ(word, raise ? 1 : 2);
+        EXPECT_EQ(lng, raise ? 0x11111111u : 0x22222222u);
+        EXPECT_EQ(byte, raise ? 3 : 4);
+    }
+}
+
+TEST_F(Sam, NullOnFailKindAnswersNullWithoutRaising) {
+    zas::TryBlock tb;
+    MmBlock b = reinterpret_cast<MmBlock>(1);
+    EXPECT_TRUE(tb.Run([&] { b = zas::BlkAlloc(nullptr, 0xFFF0, ASSET_NULL_ON_FAIL); }));
+    EXPECT_EQ(b, nullptr);
+    EXPECT_FALSE(tb.Run([&] { zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
+}
+
+TEST_F(Sam, ImpossibleTrackedAllocationRaisesOutOfMemory) {
+    zas::TryBlock tb;
+    EXPECT_FALSE(tb.Run([&] { zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
+    EXPECT_EQ(tb.code(), zas::kOutOfMemory);
+}
+
+TEST_F(Sam, FreedTrackedBlockIsNotFreedAgainByException) {
+    MmHeap heap = ZASMMHEAPCREATE(nullptr, "twice", 0);
+    std::uint32_t before = BlocksIn(heap);
+    zas::TryBlock tb;
+    tb.Run([&] {
+        MmBlock keep = zas::BlkAlloc(heap, 10, ASSET_ON_ERROR);
+        MmBlock gone = zas::BlkAlloc(heap, 20, ASSET_ON_ERROR);
+        zas::BlkFree(gone);
+        (void)keep;
+        zas::Raise(9);
+    });
+    EXPECT_EQ(BlocksIn(heap), before);  // a second free would have counted twice
+    ZASMMHEAPDESTROY(nullptr, heap);
+}
+
+TEST_F(Sam, ResizedTrackedBlockIsUndoneAtItsNewAddress) {
+    MmHeap heap = ZASMMHEAPCREATE(nullptr, "resize", 0);
+    std::uint32_t before = BlocksIn(heap);
+    zas::TryBlock tb;
+    tb.Run([&] {
+        MmBlock b = zas::BlkAlloc(heap, 8, ASSET_ON_ERROR);
+        zas::BlkAlloc(heap, 8, 0);  // something behind it, so growing moves it
+        MmBlock moved = zas::BlkResize(b, 3000, 0);
+        EXPECT_NE(moved, b);
+        zas::Raise(9);
+    });
+    EXPECT_EQ(BlocksIn(heap), before + 8);  // only the untracked block is left
+    ZASMMHEAPDESTROY(nullptr, heap);
+}
+
+TEST_F(Sam, TrackedHeapDestroyedByException) {
+    std::uint32_t before = BlocksIn(nullptr);
+    MmHeap heap = nullptr;
+    zas::TryBlock tb;
+    tb.Run([&] {
+        zas::CleanupScope scope;
+        heap = zas::HeapCreate("doomed", ASSET_ON_ERROR);
+        zas::BlkAlloc(heap, 50, 0);
+        zas::Raise(3);
+    });
+    EXPECT_EQ(BlocksIn(nullptr), before);
+    // The heap went: destroying it again must not be attempted by anyone.
+    (void)heap;
+}
+
+TEST_F(Sam, StackGrowthKeepsEarlierEntriesInOrder) {
+    std::vector<std::uint16_t> words(100);
+    zas::TryBlock tb;
+    tb.Run([&] {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            words[i] = static_cast<std::uint16_t>(i);
+            zas::SaveWord(&words[i], ASSET_ON_ERROR);
+        }
+        // Saved twice: the older record (taken first) must win when undone last.
+        zas::SaveWord(&words[0], ASSET_ON_ERROR);
+        for (auto& w : words) w = 0xEEEE;
+        zas::Raise(1);
+    });
+    for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i], i) << i;
+}
+
+TEST_F(Sam, FullStackUndoesTheNewAssetAndRaisesOutOfMemory) {
+    std::vector<std::uint16_t> words(4000, 7);
+    std::size_t saved = 0;
+    zas::TryBlock tb;
+    bool ok = tb.Run([&] {
+        for (auto& w : words) {
+            zas::SaveWord(&w, ASSET_ON_ERROR);
+            w = 8;
+            ++saved;
+        }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tb.code(), zas::kOutOfMemory);
+    EXPECT_LT(saved, words.size());
+    for (auto w : words) ASSERT_EQ(w, 7);
+}
+
+TEST_F(Sam, ScopeMarkerThatCannotBeRecordedStopsTheTask) {
+    EXPECT_EXIT(
+        {
+            std::uint16_t w = 0;
+            HandlerFrame frame{};
+            ZASSAMHANDLERBEGIN(nullptr, &frame);
+            std::size_t n = 0;
+            while (!frame.raised) {
+                ZASSAMSAVEWORD(nullptr, &w, ASSET_ON_ERROR);
+                ++n;
+            }
+            // The stack now has its largest room; fill it again to the brim.
+            for (std::size_t i = 0; i + 1 < n; ++i) ZASSAMSAVEWORD(nullptr, &w, ASSET_ON_ERROR);
+            ZASSAMSAVEBEGIN(nullptr, 1);
+        },
+        ::testing::ExitedWithCode(3), "asset stack");
+}
+
+TEST_F(Sam, RaiseWithoutTryBlockStopsTheTask) {
+    EXPECT_EXIT(zas::Raise(5), ::testing::ExitedWithCode(3), "outside any try block");
+}
+
+TEST_F(Sam, ForeignExceptionUndoesPendingAssetsOfItsScopes) {
+    std::uint16_t word = 1;
+    try {
+        zas::TryBlock tb;
+        tb.Run([&] {
+            zas::CleanupScope scope;
+            zas::SaveWord(&word, ASSET_ON_ERROR);
+            word = 2;
+            throw std::runtime_error("not a SAM exception");
+        });
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(word, 1);
+    // The stack is balanced again: a new try block works at the bottom.
+    zas::TryBlock tb;
+    EXPECT_FALSE(tb.Run([] { zas::Raise(2); }));
+}
+
+TEST_F(Sam, CExportsProtocolWithExplicitFrames) {
+    std::uint16_t word = 5;
+    HandlerFrame frame{};
+    ZASSAMHANDLERBEGIN(nullptr, &frame);
+    ZASSAMSAVEBEGIN(nullptr, 0x1234);
+    ZASSAMSAVEWORD(nullptr, &word, ASSET_ON_ERROR);
+    word = 6;
+    EXPECT_EQ(ZASSAMSAVEEND(nullptr, 0x1234), 0x1234u);
+    EXPECT_EQ(word, 6);
+    ZASSAMSAVEWORD(nullptr, &word, ASSET_ON_ERROR);
+    word = 9;
+    // The exception cannot cross the C export: it lands in the frame and the call returns.
+    ZASSAMEXCEPTION(nullptr, 77);
+    EXPECT_EQ(frame.raised, 1);
+    EXPECT_EQ(frame.code, 77u);
+    EXPECT_EQ(word, 6);
+    EXPECT_EQ(ZASSAMHANDLEREND(nullptr), reinterpret_cast<std::uintptr_t>(&frame));
+}
+
+TEST_F(Sam, AssetRemovedSettlesTheEntry) {
+    std::uint16_t word = 1;
+    zas::TryBlock tb;
+    tb.Run([&] {
+        ZASSAMASSETSAVE(nullptr, 1, reinterpret_cast<std::uintptr_t>(&word), ASSET_ON_ERROR | ASSET_WORD);
+        ZASSAMASSETREMOVED(nullptr, 1);  // value 1 but target null: not the entry
+        word = 2;
+        ZASSAMASSETSAVE(nullptr, 9, 0, ASSET_ON_ERROR | ASSET_CALL);
+        ZASSAMASSETREMOVED(nullptr, 9);  // settled: its null function is never called
+        zas::Raise(1);
+    });
+    EXPECT_EQ(word, 1);
+}
+
+TEST_F(Sam, GetInfoAndHandleTraps) {
+    ServiceDescriptor d{};
+    EXPECT_EQ(sam_->methods->GetInfo(sam_, zas::kSam, &d), 0);
+    EXPECT_STREQ(d.name, "System Asset Manager");
+    EXPECT_EQ(sam_->methods->GetInfo(sam_, zas::kMem, &d), 1);
+    EXPECT_EQ(ZASSAMHANDLETRAPS(nullptr, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// A test task of its own with "MEM " and "SAM " started, stopped again at the end.
+#pragma once
+
+#include "kernel/task.h"
+#include "zas.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace servicetest {
+
+inline kernel::HTASK NextTask() {
+    static std::atomic<kernel::HTASK> next{100};
+    return next++;
+}
+
+class TaskTest : public ::testing::Test {
+protected:
+    TaskTest() : task_(NextTask()) {
+        mem_ = ZASSERVICEINIT(zas::kMem);
+        sam_ = ZASSERVICEINIT(zas::kSam);
+    }
+    ~TaskTest() override {
+        ZASSERVICETERM(zas::kSam);
+        ZASSERVICETERM(zas::kMem);
+    }
+    kernel::TaskContext task_;
+    ServiceObject* mem_;
+    ServiceObject* sam_;
+};
+
+}  // namespace servicetest
