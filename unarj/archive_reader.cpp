@@ -242,8 +242,7 @@ void close_target(Workspace& ws) {
 }
 
 void stamp_target(Workspace& ws) {
-    std::time_t when;
-    if (member_time(ws.header.time_stamp, ws.header.host_os, when)) set_file_time(ws.target_name, when);
+    set_file_time(ws.target_name, member_dos_time(ws.header.time_stamp, ws.header.host_os));
 }
 
 }  // namespace unarj

@@ -1,31 +1,24 @@
-// The server's file layer on this host: DOS-style names ("\" or "/" between parts, any
-// case) resolved against the file system case-blind, and plain POSIX file calls.
+// The server's file layer over the kernel's DOS file layer: DOS names ("\" or "/" between
+// parts, any case, drive letters), DOS handles, DOS dates and times.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
-#include <string>
 #include <string_view>
 
 namespace unarj {
 
-// The host path of a DOS-style name: "\" and "/" separate parts, a leading one is the root;
-// each part that exists in another case is taken as it exists, the others stay as given.
-std::string host_path(std::string_view dos_name);
-
 bool is_directory(std::string_view dos_name);
 bool make_directory(std::string_view dos_name);
 
-// Sets the modification time of a file; false when that fails.
-bool set_file_time(std::string_view dos_name, std::time_t when);
+// The DOS date (high word) and time (low word) a member's stamp stands for: stamps of Unix
+// hosts are seconds since 1970, the others DOS dates and times already.
+std::uint32_t member_dos_time(std::uint32_t stamp, std::uint8_t host_os);
 
-// The time a member's stamp stands for: a DOS date and time (date in the high word,
-// local time) from DOS-like hosts, seconds since 1970 from Unix hosts. False when the
-// stamp is not a valid date.
-bool member_time(std::uint32_t stamp, std::uint8_t host_os, std::time_t& when);
+// Sets a file's DOS date and time; false when that fails.
+bool set_file_time(std::string_view dos_name, std::uint32_t dos_time);
 
-// One open file; closed on destruction when still open.
+// One open DOS handle; closed on destruction when still open.
 class HostFile {
 public:
     HostFile() = default;
@@ -33,10 +26,12 @@ public:
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return handle_ != 0; }
     bool open_read(std::string_view dos_name);
     bool create(std::string_view dos_name);       // created or truncated
     bool open_append(std::string_view dos_name);  // created when missing, positioned at its end
+    bool open_read_write(std::string_view dos_name);
+    bool set_time(std::uint32_t dos_time);        // DOS date in the high word
 
     // Bytes read (0 at the end), or -1 on error.
     long read(void* data, std::size_t n);
@@ -49,7 +44,8 @@ public:
     bool close();
 
 private:
-    int fd_ = -1;
+    bool open(std::string_view dos_name, int access, bool create);
+    std::uint16_t handle_ = 0;
 };
 
 }  // namespace unarj

@@ -149,15 +149,13 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
         testkit::TempDir tmp;
         fs::create_directories(tmp / "a.b");
         write_bytes(tmp / c.file, testkit::arj_archive({stored("A.TXT", "a")}));
-        fs::path cwd = fs::current_path();
-        fs::current_path(tmp.path());
         std::string base = (tmp / "").string();
+        std::string given = base + c.given;
         Unarj_Control* ctl = UNARJ_INIT();
         ctl->directory = base.c_str();
-        const char* argv[] = {c.given};
+        const char* argv[] = {given.c_str()};
         EXPECT_EQ(UNARJ_EXEC(1, argv, ctl), 0);
         UNARJ_FINI(ctl);
-        fs::current_path(cwd);
         EXPECT_TRUE(fs::exists(tmp / "A.TXT"));
     }
 }
