@@ -30,19 +30,25 @@ std::int64_t CurrencyTruncate(std::int64_t& value) {
     return rem;
 }
 
-std::int64_t DoubleToCurrency(double v) {
-    if (!std::isfinite(v)) RaiseRunError(ErrOverflow);
+bool TryDoubleToCurrency(double v, std::int64_t& out) {
+    if (!std::isfinite(v)) return false;
     bool negative = v < 0;
     double a = std::fabs(v);
     double w = std::floor(a);
     double f = a - w;
-    if (w > 922337203685477.0) RaiseRunError(ErrOverflow);
+    if (w > 922337203685477.0) return false;
     auto k = static_cast<std::int64_t>(f * 100000.0);
     std::int64_t frac = k / 10 + (k % 10 >= 5 ? 1 : 0);
     std::int64_t value = static_cast<std::int64_t>(w) * 10000;
-    if (CurrencyAdd(value, frac)) RaiseRunError(ErrOverflow);
-    if (negative) value = -value;
-    return value;
+    if (CurrencyAdd(value, frac)) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+std::int64_t DoubleToCurrency(double v) {
+    std::int64_t out = 0;
+    if (!TryDoubleToCurrency(v, out)) RaiseRunError(ErrOverflow);
+    return out;
 }
 
 double CurrencyToDouble(std::int64_t value) {

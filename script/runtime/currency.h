@@ -15,6 +15,8 @@ std::int64_t CurrencyTruncate(std::int64_t& value);
 
 // Float to CURRENCY: fourth decimal rounded half up from the fifth; error 6 when out of range.
 std::int64_t DoubleToCurrency(double v);
+// The same without raising: false when out of range.
+bool TryDoubleToCurrency(double v, std::int64_t& out);
 double CurrencyToDouble(std::int64_t value);
 
 }  // namespace merok::script

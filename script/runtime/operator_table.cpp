@@ -1,0 +1,35 @@
+#include "runtime/conversions.h"
+#include "runtime/date_serial.h"
+#include "runtime/operators.h"
+
+namespace merok::script {
+
+namespace {
+
+template <ArithOp op, std::uint8_t type>
+void Arith(ValueSession& s, ValueSlot* pair) {
+    TypedArithmetic(s, pair, op, type);
+}
+
+#define MEROK_ARITH_ROW(op)                                                                     \
+    Arith<op, 0>, Arith<op, 1>, Arith<op, 2>, Arith<op, 3>, Arith<op, 4>, Arith<op, 5>, Arith<op, 6>, \
+        Arith<op, 7>, Arith<op, 8>
+
+}  // namespace
+
+// Entries 0-35 arithmetic (operation x 9 + type), 36-44 conversions to type 36 + t, 45-50 the
+// comparisons, 51 integer division, 52 modulus, 53 power, 54-58 Imp, Eqv, Xor, Or, And.
+const OperatorRoutine OperatorTable[kOperatorCount] = {
+    MEROK_ARITH_ROW(OpAdd),
+    MEROK_ARITH_ROW(OpSubtract),
+    MEROK_ARITH_ROW(OpMultiply),
+    MEROK_ARITH_ROW(OpDivide),
+    RefuseConversion, RefuseConversion, ToInteger, ToLong, ToSingle, ToDouble, ToCurrency, ToDate, ToText,
+    CompareLess, CompareLessEqual, CompareEqual, CompareGreaterEqual, CompareGreater, CompareUnequal,
+    IntegerDivide, Modulus, Power,
+    LogicalImp, LogicalEqv, LogicalXor, LogicalOr, LogicalAnd,
+};
+
+#undef MEROK_ARITH_ROW
+
+}  // namespace merok::script
