@@ -1,6 +1,7 @@
 #include "kernel/module_loader.h"
 
 #include "kernel/ansi.h"
+#include "kernel/dos_file.h"
 #include "merok/handle_table.h"
 
 #include <dlfcn.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -63,6 +63,11 @@ ModuleName SplitName(const char* name) {
     if (std::size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
     n.base = Upper(file);
     return n;
+}
+
+bool IsAbsolute(const std::string& dir) {
+    if (dir.size() >= 3 && dir[1] == ':') return dir[2] == '/';
+    return !dir.empty() && dir[0] == '/';
 }
 
 std::filesystem::path ProgramDir() {
@@ -133,8 +138,13 @@ HMODULE LoadLibrary(const char* name) {
     }
     if (auto it = l.builtin.find(n.base); it != l.builtin.end()) return Add(l, n.base, it->second, nullptr);
 
+    // A directory counts only when it is absolute: nothing is looked for relative to the
+    // current directory.
     std::vector<std::filesystem::path> dirs;
-    if (!n.dir.empty() && n.dir[0] == '/') dirs.emplace_back(n.dir);
+    if (IsAbsolute(n.dir)) {
+        dos::HostPath hp;
+        if (dos::Resolve(n.dir, hp) == dos::kOk && hp.exists) dirs.push_back(hp.host);
+    }
     dirs.push_back(ProgramDir());
     for (auto& dir : dirs) {
         std::filesystem::path file = FindSharedObject(dir, n.base);
