@@ -1,0 +1,192 @@
+/* The exported interface of the interpreter library mrksiw21 ("ZSI").
+ *
+ * Sessions, threads, modules and enumerations are opaque 32-bit handles, 0 meaning none.
+ * Every export checks that a handle is live and belongs to the session it is given with;
+ * a stale handle (its object gone) is refused like an unknown one. Results are ApiStatus
+ * values (ZSI_S_*) unless stated otherwise; no export lets an exception escape.
+ * Texts are NUL-terminated CP1252 bytes.
+ */
+#ifndef ZSI_H
+#define ZSI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t ZSISESSION;
+typedef uint32_t ZSITHREAD;   /* also 0: the current thread, 1: the main thread, where allowed */
+typedef uint32_t ZSIMODULE;
+typedef uint32_t ZSISTRING;   /* a run-time string of the session's pool */
+typedef uint32_t ZSIENUM;
+typedef uint16_t ZSISTATUS;
+
+/* ApiStatus values; their texts are strings 200 + n of the library's string table. */
+enum {
+    ZSI_S_OK = 0,
+    ZSI_S_ABORT = 11,          /* "Internally Generated Abort" (run: ended by an untrapped error) */
+    ZSI_S_NOMEMORY = 12,       /* "out of memory abort" */
+    ZSI_S_NORESOURCE = 13,     /* "required resource not available" */
+    ZSI_S_ACCESS = 14,         /* "unable to access, authorization error" */
+    ZSI_S_DUPLICATE = 15,      /* "attempt to create duplicate item" */
+    ZSI_S_NOTAVAILABLE = 16,   /* "requested item is not available" */
+    ZSI_S_BADARG = 17,         /* "invalid argument passed to function" */
+    ZSI_S_COMPILE = 18,        /* "error compiling script" */
+    ZSI_S_STREAM = 19,         /* "input/output stream error" */
+    ZSI_S_REENTERED = 20,      /* "re-entered event handler" (runs nested more than 64 deep) */
+    ZSI_S_BADSESSION = 21,     /* "invalid session handle" */
+    ZSI_S_ENUMEND = 22,        /* "Returned at end of Enumeration" */
+    ZSI_S_OPENFILE = 30,
+    ZSI_S_FILETOOLARGE = 31,
+    ZSI_S_LOADDLL = 32,
+    ZSI_S_BADSYMBOL = 33,      /* "Symbol Index is invalid" */
+    ZSI_S_BADADT = 34,
+    ZSI_S_ARGCOUNT = 35,       /* "Invalid Argument Count" */
+    ZSI_S_FILEFORMAT = 36,
+    ZSI_S_FILEREVISION = 37,
+    ZSI_S_CLIENTIO = 38,
+    ZSI_S_CREATEFILE = 39,     /* "Unable to Open/Create file" */
+    ZSI_S_ARGTYPE = 40,        /* "Parameter has wrong datatype" */
+    ZSI_S_NOTFOUND = 45        /* lookups: no such name (no text of its own) */
+};
+
+/* Run results of ZSIRUN, ZSIRESUME and ZSIRAISEEVENT: 0 finished; 2 or 3 suspended by the
+ * host (continue with ZSIRESUME); 10 stopped by the host's answer 11; 11 ended by an
+ * untrapped run-time error (after event 3); 20 runs nested too deeply; otherwise a status
+ * from the checks made before the run. */
+
+/* A value cell: payload bytes 0-7, bytes 8-9 per type, byte 10 the value type
+ * (0 EMPTY, 1 NULL, 2 INTEGER, 3 LONG, 4 SINGLE, 5 DOUBLE, 6 CURRENCY, 7 DATE, 8 STRING with a
+ * ZSISTRING in bytes 0-3, 32 host object key in bytes 0-3), byte 11 flags, bytes 12-15 per type. */
+typedef struct ZSIVALUESLOT {
+    uint8_t bytes[16];
+} ZSIVALUESLOT;
+
+/* The host callback. arg1 and arg2 carry either a number or the address of a text or a
+ * record, as the event says. Events and their arguments:
+ *   1  PRINT completed a line            arg1 text, arg2 length
+ *   2  PRINT ended, the line stays open  arg1 text, arg2 length
+ *   3  an untrapped run-time error ended a run: arg1 text "module+line: error text",
+ *      arg2 the error number; answer 47 keeps the session's files open
+ *   8  a module was made by ZSICOMPILE   arg1 the ZSIMODULE
+ *   9  a module goes away                arg1 its reference value
+ *  22  a statement starts, at most once per tick, while host events are on (arg2 thread)
+ *  23  STOP (arg2 thread)   24 a breakpoint (arg2 thread)   25 a single step (arg2 thread)
+ *  26  a yield. arg1 tells the two cases apart:
+ *        arg1 = ZSI_YIELD_STATEMENT (0): the script's yield statement or function. Answer 0
+ *          goes on, 2 or 3 suspends, 11 stops; any other answer raises run-time error 51.
+ *        arg1 = ZSI_YIELD_WAITING (1): the script waits for the host's message loop (a
+ *          suspend request, as SendKeys makes). The event repeats while the host answers 0,
+ *          1, 4 to 10 or above 11; 2 or 3 suspends, 11 stops.
+ *  32  USE names a module: arg1 name text, arg2 address of a ZSIUSEREQUEST
+ *  33  the text of an error number above 177: arg1 number, arg2 address of a ZSISTRING that
+ *      the host sets (the string is taken over); answer 0 with a string uses it
+ * Answers to 22 to 25 (and 26 as above): 0 go on; 2 or 3 suspend the run, which returns
+ * that value; 11 stop the run (it returns 10); anything else raises run-time error 51.
+ * During a callback the host may call the exports again, including ZSIRUN (runs nest up
+ * to 64 deep). ZSIRAISEERROR and ZSIFLOATSIGNALHANDLER called during a callback record the
+ * error and return 0; the error is raised in the script when the callback returns. */
+typedef uint16_t (*ZSICLIENTPROC)(ZSISESSION session, uint16_t event, uintptr_t arg1, uintptr_t arg2);
+
+enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
+
+/* The host's text compare: count bytes of a and b, case_blind 1 or 0; answers <0, 0 or >0. */
+typedef int16_t (*ZSICOMPAREPROC)(const char* a, const char* b, uint16_t count, uint16_t case_blind);
+
+typedef struct ZSIUSEREQUEST {
+    ZSIMODULE module;      /* 0 on entry; the host stores the module */
+    uint16_t check_names;  /* 1 on entry */
+} ZSIUSEREQUEST;
+
+typedef struct ZSITHREADINFODATA {
+    ZSISESSION session;
+    ZSIMODULE module;
+    uint16_t line;
+    uint16_t procedure;
+    uint8_t reserved1;
+    uint8_t reserved2;
+    uint16_t frame_position;
+    uint16_t last_error;
+} ZSITHREADINFODATA;
+
+typedef struct ZSIMODULEENUMENTRY {
+    ZSIMODULE module;
+    const char* name;
+} ZSIMODULEENUMENTRY;
+
+typedef struct ZSITYPEENTRY {
+    uint16_t type;
+    uint16_t second;
+} ZSITYPEENTRY;
+
+typedef struct ZSIPROCINFO {
+    const char* name;
+    ZSIMODULE module;
+    uint16_t symbol;
+    uint16_t property_part;
+    uint16_t kind_word;
+    ZSITYPEENTRY types[31];
+    uint16_t entry_count;
+} ZSIPROCINFO;
+
+/* Sessions */
+ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC proc, ZSISESSION* out);
+ZSISTATUS ZSICLOSE(ZSISESSION s);
+uint32_t ZSIREFCONGET(ZSISESSION s);
+uint32_t ZSIREFCONSET(ZSISESSION s, uint32_t value);
+ZSICLIENTPROC ZSICLIENTPROCGET(ZSISESSION s);
+ZSICLIENTPROC ZSICLIENTPROCSET(ZSISESSION s, ZSICLIENTPROC proc);
+uint16_t ZSIVERSION(ZSISESSION s);
+
+ZSISTATUS ZSISOURCEPATHSET(ZSISESSION s, const char* path);
+ZSISTRING ZSISOURCEPATHGET(ZSISESSION s);
+ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION s, ZSICOMPAREPROC proc);
+
+/* Runs */
+ZSISTATUS ZSIRUN(ZSISESSION s, ZSIMODULE m, uint16_t procedure, uint16_t argc, const ZSIVALUESLOT* argv);
+ZSISTATUS ZSIRESUME(ZSISESSION s);
+ZSISTATUS ZSIRAISEEVENT(ZSISESSION s, uint32_t host_object, uint16_t event, uint16_t argc,
+                        const ZSIVALUESLOT* argv);
+ZSISTATUS ZSIRAISEERROR(ZSISESSION s, ZSITHREAD t, uint16_t error, const char* text);
+uint16_t ZSIISERRORTRAPPED(ZSISESSION s, ZSITHREAD t, uint16_t error, uint16_t current_only);
+const ZSIVALUESLOT* ZSIRETURNVALUEGET(ZSISESSION s);
+ZSISTATUS ZSIFLOATSIGNALHANDLER(ZSISESSION s, uint16_t a, uint16_t b);
+
+/* Threads */
+ZSISTATUS ZSITHREADCREATE(ZSISESSION s, ZSITHREAD* out);
+ZSISTATUS ZSITHREADDELETE(ZSISESSION s, ZSITHREAD t);
+ZSISTATUS ZSITHREADINFO(ZSISESSION s, ZSITHREAD t, ZSITHREADINFODATA* info);
+ZSITHREAD ZSITHREADSET(ZSISESSION s, ZSITHREAD t);
+uint32_t ZSITHREADREFCONGET(ZSISESSION s, ZSITHREAD t);
+uint32_t ZSITHREADREFCONSET(ZSISESSION s, ZSITHREAD t, uint32_t value);
+
+/* Strings */
+ZSISTRING ZSISTRINGCREATE(ZSISESSION s, const char* text, int16_t length);
+uint16_t ZSISTRINGLENGTH(ZSISESSION s, ZSISTRING str);
+ZSISTRING ZSISTRINGREF(ZSISESSION s, ZSISTRING str);
+ZSISTRING ZSISTRINGDEREF(ZSISESSION s, ZSISTRING str);
+
+/* Modules */
+uint32_t ZSIMODULEREFCONGET(ZSISESSION s, ZSIMODULE m);
+uint32_t ZSIMODULEREFCONSET(ZSISESSION s, ZSIMODULE m, uint32_t value);
+const char* ZSIMODULENAMEPTR(ZSISESSION s, ZSIMODULE m);
+ZSISTATUS ZSIMODULESETNAME(ZSISESSION s, ZSIMODULE m, const char* name);
+ZSIMODULE ZSIMODULEFIND(ZSISESSION s, const char* name);
+ZSISTATUS ZSIMODULEUNLOAD(ZSISESSION s, ZSIMODULE m);
+ZSISTATUS ZSIMODULEUNLOADBYNAME(ZSISESSION s, const char* name);
+ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION s, ZSIENUM* out);
+ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIMODULEENUMENTRY* entry);
+ZSISTATUS ZSIMODULEENUMEND(ZSISESSION s, ZSIENUM e);
+ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION s, ZSIMODULE m, const char* name, uint16_t* symbol);
+ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION s, ZSIMODULE* m, uint16_t flags, const char* name, uint16_t* symbol);
+ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION s, ZSIMODULE m, uint16_t symbol, ZSIPROCINFO* info);
+ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION s, ZSIMODULE m, ZSIENUM* out, uint16_t direction);
+ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIMODULEENUMENTRY* entry);
+ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION s, ZSIENUM e);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZSI_H */

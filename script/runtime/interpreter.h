@@ -1,0 +1,117 @@
+// The interpreter's internal operations: the loop, runs and frames, the error run time,
+// variable access and the session's module and thread bookkeeping.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "runtime/run_state.h"
+
+namespace merok::script {
+
+// Run statuses of the loop.
+enum RunStatus : std::uint16_t {
+    kRunDone = 0,
+    kRunSuspended = 2,
+    kRunSuspended3 = 3,
+    kRunStopped = 10,
+    kRunFailed = 11,
+    kRunTooDeep = 20,
+};
+
+// Kinds of DispatchRunError.
+enum ErrorKind : int { kUnwindLikeEnd = 0, kTrappable = 1, kUntrappable = 2 };
+
+// Raised for an error that no ON ERROR handler may trap.
+struct UntrappableError {
+    std::uint16_t number;
+};
+
+// Inside a catch handler: the error number the exception carries (a run-time error, a
+// status, out of memory as 7, anything else as 51) and whether it may be trapped.
+std::uint16_t CaughtErrorNumber(bool* trappable = nullptr);
+
+[[noreturn]] void RaiseUntrappable(std::uint16_t number);
+
+// The tick count that paces the polls of the host (milliseconds); replaceable for tests.
+std::uint32_t TickCount();
+void SetTickSource(std::function<std::uint32_t()> source);
+
+// --- the loop ---
+std::uint16_t RunInterpreterLoop(ScriptThread& t);
+bool EnterRun(ScriptSession& s, ScriptThread& t);  // false: nested too deeply
+void LeaveRun(ScriptSession& s);
+
+// --- host callbacks ---
+// Calls the session's ClientProc; an error the host recorded meanwhile is raised here.
+std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2);
+
+// --- runs and frames ---
+void StartRun(ScriptModule& m, std::uint16_t proc, void* object, ScriptThread& t);
+std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
+                           const ValueSlot* argv, ScriptThread& t);
+std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression, ScriptThread& t);
+void UnwindThread(ScriptThread& t);
+std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t);
+std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThread& t);
+void FormatRunErrorText(std::uint16_t number, std::uint16_t fallback, ScriptThread& t);
+// The text of error n for Error$(n): "" for 0, the host's for n above 177.
+std::string RunErrorText(std::int32_t n, ScriptThread& t);
+void SetErrorText(ScriptThread& t, std::string_view text);
+void ClearErrorText(ScriptThread& t);
+void SetReturnValue(ScriptThread& t, const ValueSlot& v);
+void ReleaseReturnValue(ScriptThread& t);
+bool IsErrorTrapped(ScriptThread& t, std::uint16_t number, bool current_only);
+
+// Instructions of the frame family, used by the loop.
+void OpenFrame(ScriptThread& t, std::uint16_t symbol, void* object, bool late_bound);
+void EnterPendingFrame(ScriptThread& t);
+void ReturnRelease(ScriptThread& t);
+void ReturnArgs(ScriptThread& t);
+bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
+
+// --- the value stack ---
+void Push(ScriptThread& t, const ValueSlot& v);  // raises 28 when full
+void PopRelease(ScriptThread& t);
+void DropSlotsAbove(ScriptThread& t, std::uint16_t floor);
+void ReleaseSlot(ScriptSession& s, ValueSlot& v);
+std::uint8_t* StackBytes(ScriptThread& t);
+FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record);
+
+// --- variable access ---
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word);
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length);
+void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
+void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
+void PushParameter(ScriptThread& t, std::uint16_t arg_slot);
+void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot);
+// Where a variable symbol of the running procedure or module lives.
+std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol);
+void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base);
+
+// --- code ---
+std::span<const std::uint8_t> CodeSpace(const CallState& cs, CodeAddr a);
+
+// --- session bookkeeping ---
+ScriptModule* CreateModule(ScriptSession& s, std::string_view name);
+void AddLoadedModule(ScriptSession& s, ScriptModule& m);
+bool IsLoadedModule(const ScriptSession& s, const ScriptModule* m);
+bool IsKnownModule(const ScriptSession& s, const ScriptModule* m);
+ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name);
+void UnloadModule(ScriptSession& s, ScriptModule* m);
+ScriptThread* CreateThread(ScriptSession& s);
+void DeleteThread(ScriptSession& s, ScriptThread* t);
+void CloseSession(ScriptSession& s);
+std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc,
+                                 std::uint16_t argc, const ValueSlot* argv);
+
+// Live objects by handle (sessions everywhere; threads and modules checked against theirs).
+ScriptSession* SessionOf(ZSISESSION h);
+ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h);  // 0 current, 1 main
+ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h);
+ZSISESSION RegisterSession(ScriptSession* s);
+void ForgetSession(ZSISESSION h);
+
+}  // namespace merok::script

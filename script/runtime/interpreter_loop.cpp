@@ -1,0 +1,591 @@
+// The interpreter loop: fetch, dispatch, statement starts and the host's polls.
+#include <chrono>
+#include <cstring>
+
+#include "runtime/error_handlers.h"
+#include "runtime/interpreter.h"
+#include "runtime/opcodes.h"
+#include "runtime/string_table.h"
+#include "runtime/value_bridge.h"
+#include "runtime/value_strings.h"
+
+namespace merok::script {
+namespace {
+
+std::function<std::uint32_t()>& TickSource() {
+    static std::function<std::uint32_t()> source;
+    return source;
+}
+
+constexpr std::uint16_t kYieldBuiltinStatement = 3;
+constexpr std::uint16_t kYieldBuiltinFunction = 22;
+constexpr std::uint16_t kSendKeysBuiltin = 11;
+
+class Loop {
+public:
+    Loop(ScriptThread& t) : t_(t), s_(*t.session) { next_poll_ = TickCount() + 1; }
+
+    std::uint16_t status = kRunDone;
+
+    // Runs until the loop is left; true then. A raised error propagates to the caller.
+    bool Run();
+    bool WaitForSuspendRequest();
+
+private:
+    CallState& cs() { return t_.cs; }
+    std::span<const std::uint8_t> code() { return CodeSpace(t_.cs, t_.cs.ip); }
+    std::uint8_t u8(std::size_t at) { return code()[at]; }
+    std::uint16_t u16(std::size_t at) { auto c = code(); return static_cast<std::uint16_t>(c[at] | (c[at + 1] << 8)); }
+    std::int16_t i16(std::size_t at) { return static_cast<std::int16_t>(u16(at)); }
+    void JumpTo(std::size_t base, std::int16_t rel) {
+        std::int64_t target = static_cast<std::int64_t>(base) + rel;
+        if (target < 0 || target >= static_cast<std::int64_t>(code().size())) RaiseUntrappable(ErrInternal);
+        cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(target);
+    }
+    // Sends a statement event; true when the loop is to be left.
+    bool HostEvent(std::uint16_t event, std::uintptr_t first = 0);
+    bool Poll();
+    void Resume();
+    void PushInteger(std::int16_t n) { ValueSlot v = MakeEmptySlot(); v.setInteger(n); Push(t_, v); }
+    void PushLong(std::int32_t n) { ValueSlot v = MakeEmptySlot(); v.setLong(n); Push(t_, v); }
+    void Print(std::uint8_t count, bool new_line);
+    void Info();
+    void CheckTop() { if (cs().top <= cs().frame) RaiseUntrappable(ErrInternal); }
+    [[noreturn]] void NotImplemented(std::uint8_t op) {
+        s_.inserts[0] = std::int32_t{op};
+        RaiseRunError(157);
+    }
+    [[noreturn]] void Invalid(std::uint8_t op, std::size_t at) {
+        s_.inserts[0] = std::int32_t{op};
+        s_.inserts[1] = static_cast<std::int32_t>(at);
+        RaiseUntrappable(ErrInternal);
+    }
+
+    ScriptThread& t_;
+    ScriptSession& s_;
+    std::uint32_t next_poll_;
+};
+
+bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
+    std::uint16_t answer = CallClientProc(s_, event, first, t_.handle);
+    switch (answer) {
+    case 0: next_poll_ = TickCount() + 1; return false;
+    case 2:
+    case 3: status = answer; return true;
+    case 11:
+        DispatchRunError(0, kUnwindLikeEnd, t_);
+        status = kRunStopped;
+        next_poll_ = TickCount() + 1;
+        return false;
+    default:
+        s_.inserts[0] = std::int32_t{event};
+        s_.inserts[1] = std::int32_t{answer};
+        RaiseUntrappable(ErrInternal);
+    }
+}
+
+bool Loop::WaitForSuspendRequest() {
+    while (cs().flags & kRfSuspendRequest) {
+        std::uint16_t answer = CallClientProc(s_, 26, ZSI_YIELD_WAITING, t_.handle);
+        if (answer == 2 || answer == 3) {
+            status = answer;
+            return true;
+        }
+        if (answer == 11) {
+            DispatchRunError(0, kUnwindLikeEnd, t_);
+            status = kRunStopped;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Loop::Poll() {
+    if (!(cs().flags & kRfHostEvents)) return false;
+    if (static_cast<std::int32_t>(TickCount() - next_poll_) < 0) return false;
+    return HostEvent(22);
+}
+
+void Loop::Resume() {
+    if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+    cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
+    cs().ip = cs().resume;
+    cs().resume = kNoAddr;
+    cs().line = t_.erl;
+    t_.error = 0;
+    t_.erl = 0;
+    ClearErrorText(t_);
+}
+
+void Loop::Print(std::uint8_t count, bool new_line) {
+    if (count && cs().top < cs().floor + count * kSlotBytes) RaiseUntrappable(ErrInternal);
+    std::uint16_t first = static_cast<std::uint16_t>(cs().top - (count - 1) * kSlotBytes);
+    std::string& line = t_.output;
+    auto append = [&](std::string_view text) {
+        if (line.size() + text.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
+        line.append(text);
+    };
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ValueSlot& v = t_.slot(static_cast<std::uint16_t>(first + i * kSlotBytes));
+        std::size_t column = line.size() + 1;
+        if (v.type == kPrintComma) {
+            std::size_t zone = (column / 14 + 1) * 14;  // the next multiple of 14 above the column
+            append(std::string(zone - column, ' '));
+        } else if (v.type == kTabArg) {
+            std::size_t to = v.v.i16 < 1 ? 1 : static_cast<std::size_t>(v.v.i16);
+            if (column > to) {
+                std::string done = line;
+                line.clear();
+                CallClientProc(s_, 1, reinterpret_cast<std::uintptr_t>(done.c_str()), done.size());
+                column = 1;
+            }
+            append(std::string(to - column, ' '));
+        } else if (v.type == kSpcArg) {
+            append(std::string(v.v.i16 < 0 ? 0 : v.v.i16, ' '));
+        } else {
+            append(PrintText(s_, v));
+        }
+    }
+    for (std::uint16_t i = 0; i < count; ++i) PopRelease(t_);
+    std::string text = line;
+    if (new_line) line.clear();
+    t_.column = static_cast<std::uint16_t>(line.size() + 1);
+    CallClientProc(s_, new_line ? 1 : 2, reinterpret_cast<std::uintptr_t>(text.c_str()), text.size());
+}
+
+void Loop::Info() {
+    CheckTop();
+    ValueSlot& v = t_.top();
+    std::int16_t n = ToIntegerSlot(s_, v);
+    const CallState* st = &cs();
+    if (n >= 11 && n <= 13) {
+        if (!(st->flags & kRfRunBoundary)) {
+            if (FrameRecord* fr = FindFrame(t_, st->frame); fr && fr->entered) st = &fr->caller;
+        }
+        n = static_cast<std::int16_t>(n - 10);
+    }
+    ScriptModule* m = st->module;
+    switch (n) {
+    case 1: v.setInteger(static_cast<std::int16_t>(st->line)); break;
+    case 2:
+        if (!st->procedure || !m) v.setNull();
+        else SetSlotText(s_, v, m->name_text(m->symbol_block().u16(st->procedure + sym::kName)));
+        break;
+    case 3: SetSlotText(s_, v, m ? std::string_view(m->name) : std::string_view()); break;
+    case 4: v.setLong(static_cast<std::int32_t>(s_.handle)); break;
+    case 5: {
+        std::int32_t bits = 0;
+        if (cs().top > cs().floor) std::memcpy(&bits, &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes)).v, 4);
+        v.setLong(bits);
+        break;
+    }
+    case 14: {
+        bool flagged = cs().top > cs().floor &&
+                       t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes)).isVariant();
+        v.setInteger(flagged ? -1 : 0);
+        break;
+    }
+    case 16: v.setLong(cs().top); break;
+    case 17: v.setLong(cs().frame); break;
+    case 18: v.setLong(cs().args); break;
+    case 19: v.setLong(cs().locals); break;
+    case 20: v.setLong(cs().floor); break;
+    default: break;  // the converted argument stays as the result
+    }
+}
+
+bool Loop::Run() {
+    if (cs().flags & kRfSuspendRequest) {
+        if (WaitForSuspendRequest()) return true;
+    }
+    for (;;) {
+        const std::size_t at = cs().ip & 0xFFFF;
+        auto len = instruction_length(code(), at);
+        const std::uint8_t op = at < code().size() ? u8(at) : 0xFF;
+        if (!len) Invalid(op, at);
+        const std::size_t o = at + 1;  // first operand byte
+        cs().ip += static_cast<CodeAddr>(*len);
+        switch (op) {
+        case BC_END:
+            DispatchRunError(0, kUnwindLikeEnd, t_);
+            status = kRunDone;
+            break;
+        case BC_HALT:
+            cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(at);
+            return true;
+        case BC_FILE: NotImplemented(op);
+        case BC_BUILTIN: {
+            std::uint8_t index = u8(o);
+            if (index == kYieldBuiltinStatement || index == kYieldBuiltinFunction) {
+                if (index == kYieldBuiltinFunction) PushInteger(0);
+                if (!(cs().flags & kRfHostEvents)) break;
+                if (HostEvent(26, ZSI_YIELD_STATEMENT)) return true;
+                break;
+            }
+            if (index > 81) Invalid(op, at);
+            NotImplemented(op);
+        }
+        case BC_RESUME_AT:
+            cs().ip = cs().resume;
+            cs().resume = kNoAddr;
+            cs().line = t_.erl;
+            [[fallthrough]];
+        case BC_HANDLER_ENTRY:
+            DropSlotsAbove(t_, cs().floor);
+            cs().pending = 0;
+            break;
+        case BC_ONERROR_OFF: {
+            std::int16_t n = i16(o);
+            if (n < 0) RaiseRunError(176);
+            RemoveHandlers(t_, static_cast<std::uint16_t>(n));
+            break;
+        }
+        case BC_ONERROR_GOTO:
+        case BC_ONERROR_RESUME_NEXT: {
+            std::int16_t n = i16(o);
+            std::uint16_t local = u16(o + 2);
+            if (n < 0) RaiseRunError(176);
+            if (local + 10u > cs().local_size) RaiseUntrappable(ErrInternal);
+            bool go_to = op == BC_ONERROR_GOTO;
+            AddHandler(t_, static_cast<std::uint16_t>(cs().locals + local), static_cast<std::uint16_t>(n),
+                       go_to ? kHandlerGoto : kHandlerResumeNext, go_to ? cs().ip : kNoAddr);
+            if (go_to) {
+                if (cs().ip + 4 > code().size() + (cs().ip & kStubSpace)) RaiseUntrappable(ErrInternal);
+                cs().ip += 4;  // over the handler stub
+            }
+            break;
+        }
+        case BC_RESUME_NEXT: {
+            if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+            auto next = NextStatementAddress(CodeSpace(cs(), cs().resume), cs().resume & 0xFFFF);
+            if (!next) RaiseUntrappable(ErrInternal);
+            cs().resume = (cs().resume & kStubSpace) | static_cast<CodeAddr>(*next);
+            Resume();
+            break;
+        }
+        case BC_RESUME: Resume(); break;
+        case BC_RESUME_LABEL: {
+            if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+            CodeAddr saved = cs().ip;
+            JumpTo(at + *len, i16(o));
+            cs().resume = cs().ip;
+            cs().ip = saved;
+            Resume();
+            break;
+        }
+        case BC_ERROR_TEXT: {
+            CheckTop();
+            ValueSlot& v = t_.top();
+            if (v.type != VtString || v.isIndirect()) RaiseRunError(ErrTypeMismatch);
+            ClearErrorText(t_);
+            t_.error_text = v.v.str;  // taken over from the slot
+            cs().top -= kSlotBytes;
+            [[fallthrough]];
+        }
+        case BC_ERROR: {
+            if (op == BC_ERROR) ClearErrorText(t_);
+            CheckTop();
+            std::int16_t n = ToIntegerSlot(s_, t_.top());
+            PopRelease(t_);
+            if (n <= 0) {
+                ClearErrorText(t_);
+                RaiseRunError(176);
+            }
+            cs().flags |= kRfStatementText;
+            RaiseRunError(static_cast<std::uint16_t>(n));
+        }
+        case BC_SET_ERR: {
+            CheckTop();
+            std::int16_t n = ToIntegerSlot(s_, t_.top());
+            PopRelease(t_);
+            if (n < 0) RaiseRunError(176);
+            t_.error = static_cast<std::uint16_t>(n);
+            ClearErrorText(t_);
+            if (n > 0) FormatRunErrorText(t_.error, kUserDefinedErrorText, t_);
+            break;
+        }
+        case BC_ERR: PushInteger(static_cast<std::int16_t>(t_.error)); break;
+        case BC_ERL: PushInteger(static_cast<std::int16_t>(t_.erl)); break;
+        case BC_ERROR_STR: {
+            ValueSlot v = MakeEmptySlot();
+            v.setString(t_.error_text ? t_.error_text : s_.strings.Empty());
+            AddRefString(s_, v.v.str);
+            Push(t_, v);
+            break;
+        }
+        case BC_ERROR_STR_N: {
+            CheckTop();
+            std::int16_t n = ToIntegerSlot(s_, t_.top());
+            std::string text = RunErrorText(n, t_);
+            SetSlotText(s_, t_.top(), text);
+            break;
+        }
+        case BC_STOP:
+            cs().statement = cs().ip;
+            if ((cs().flags & kRfHostEvents) && HostEvent(23)) return true;
+            break;
+        case BC_LINE_BP:
+        case BC_LINE: {
+            cs().line = u16(o);
+            cs().statement = cs().ip;
+            bool host = cs().flags & kRfHostEvents;
+            if (op == BC_LINE_BP && host && s_.breakpoints.count(cs().line)) {
+                if (HostEvent(24)) return true;
+            } else if (host && (cs().debug_mode & 1)) {
+                if (HostEvent(25)) return true;
+            } else if (op == BC_LINE && Poll()) {
+                return true;
+            }
+            break;
+        }
+        case BC_STMT:
+            cs().statement = cs().ip;
+            if (Poll()) return true;
+            break;
+        case BC_EXIT_PROC:
+            cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
+            [[fallthrough]];
+        case BC_END_PROC:
+            if (cs().flags & kRfInHandler) RaiseRunError(19);
+            cs().ip = kStubSpace | kReturnStub;
+            break;
+        case BC_RET_RELEASE: ReturnRelease(t_); break;
+        case BC_RET_ARGS: ReturnArgs(t_); break;
+        case BC_RET_FRAME:
+            if (ReturnFrame(t_)) return true;
+            break;
+        case BC_CALL: EnterPendingFrame(t_); break;
+        case BC_FRAME: OpenFrame(t_, u16(o), nullptr, false); break;
+        case BC_POP: CheckTop(); PopRelease(t_); break;
+        case BC_DUP:
+        case BC_OVER: {
+            std::uint16_t from = op == BC_DUP ? cs().top : static_cast<std::uint16_t>(cs().top - kSlotBytes);
+            if (from <= cs().frame) RaiseUntrappable(ErrInternal);
+            ValueSlot v = t_.slot(from);
+            if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(s_, v.v.str);
+            Push(t_, v);
+            break;
+        }
+        case BC_JUMP_FALSE:
+        case BC_JUMP_TRUE: {
+            CheckTop();
+            bool truth = SlotTruth(s_, t_.top());
+            PopRelease(t_);
+            if (truth == (op == BC_JUMP_TRUE)) JumpTo(at + *len, i16(o));
+            break;
+        }
+        case BC_JUMP: JumpTo(at + *len, i16(o)); break;
+        case BC_ON_GOTO:
+        case BC_ON_GOSUB: {
+            CheckTop();
+            std::uint8_t c = u8(o);
+            std::int32_t n = t_.top().type == VtLong ? t_.top().v.i32 : t_.top().v.i16;
+            PopRelease(t_);
+            if (n >= 1 && n <= c) {
+                std::size_t entry_end = o + 1 + 2 * static_cast<std::size_t>(n);
+                CodeAddr after_table = cs().ip;
+                if (op == BC_ON_GOSUB) {
+                    if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+                    ValueSlot r = MakeEmptySlot();
+                    r.type = kGosubReturn;
+                    r.v.i32 = static_cast<std::int32_t>(after_table);
+                    Push(t_, r);
+                    cs().floor = cs().top;
+                    ++cs().gosub_depth;
+                }
+                JumpTo(entry_end, i16(entry_end - 2));
+            } else if (n < 0 || n > 255) {
+                RaiseRunError(176);
+            }
+            break;
+        }
+        case BC_GOSUB: {
+            if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+            ValueSlot r = MakeEmptySlot();
+            r.type = kGosubReturn;
+            r.v.i32 = static_cast<std::int32_t>(cs().ip);
+            JumpTo(at + *len, i16(o));
+            Push(t_, r);
+            cs().floor = cs().top;
+            ++cs().gosub_depth;
+            break;
+        }
+        case BC_RETURN: {
+            if (cs().gosub_depth == 0) RaiseRunError(3);
+            if (t_.top().type != kGosubReturn) RaiseUntrappable(ErrInternal);
+            cs().ip = static_cast<CodeAddr>(t_.top().v.i32);
+            cs().top -= kSlotBytes;
+            --cs().gosub_depth;
+            cs().floor = cs().top;
+            break;
+        }
+        case BC_PRINT: Print(u8(o), true); break;
+        case BC_PRINT_NOLF: Print(u8(o), false); break;
+        case BC_PRINT_TAB:
+        case BC_PRINT_SPC: {
+            CheckTop();
+            std::int16_t n = ToIntegerSlot(s_, t_.top());
+            t_.top().setInteger(n < 0 ? 0 : n);
+            t_.top().type = op == BC_PRINT_TAB ? kTabArg : kSpcArg;
+            break;
+        }
+        case BC_PRINT_COMMA: {
+            ValueSlot v = MakeEmptySlot();
+            v.type = kPrintComma;
+            Push(t_, v);
+            break;
+        }
+        case BC_NOP: break;
+        case BC_PUSH_STR: {
+            ValueSlot v = MakeEmptySlot();
+            SetSlotText(s_, v, cs().module->name_text(u16(o)));
+            Push(t_, v);
+            break;
+        }
+        case BC_PUSH_CONST: {
+            const auto& syms = cs().module->symbols;
+            std::size_t c = u16(o) + 2u;
+            if (c + sizeof(ValueSlot) > syms.size()) RaiseUntrappable(ErrInternal);
+            ValueSlot v;
+            std::memcpy(&v, syms.data() + c, sizeof v);
+            if (v.type == VtString) AddRefString(s_, v.v.str);
+            Push(t_, v);
+            break;
+        }
+        case BC_LOAD_MODVAR:
+        case BC_LOAD_LOCAL:
+        case BC_REF_MODVAR:
+        case BC_REF_LOCAL: {
+            ScriptModule& m = *cs().module;
+            std::uint16_t symbol = u16(o);
+            std::uint8_t* storage = VariableStorage(t_, m, symbol);
+            if (op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL) PushVariable(t_, storage, m, symbol);
+            else PushVariableRef(t_, storage, m, symbol);
+            break;
+        }
+        case BC_LOAD_PARAM:
+        case BC_REF_PARAM: {
+            SymbolBlock sb = cs().module->symbol_block();
+            std::uint16_t number = sb.u16(u16(o) + sym::kStorage);
+            if (op == BC_LOAD_PARAM) PushParameter(t_, number);
+            else PushParameterRef(t_, number);
+            break;
+        }
+        case BC_LOAD_FIELD:
+        case BC_LOAD_FIELD_B:
+        case BC_REF_FIELD:
+        case BC_REF_FIELD_B: {
+            CheckTop();
+            ValueSlot rec = t_.top();
+            if (rec.type != VtRecord) {
+                if (rec.type == VtScriptObject && rec.v.i32) NotImplemented(op);
+                RaiseRunError(ErrObjectNotSet);
+            }
+            ScriptModule& m = *cs().module;
+            std::uint16_t member = u16(o);
+            auto* storage = static_cast<std::uint8_t*>(rec.v.ptr) + m.symbol_block().u16(member + sym::kStorage);
+            cs().top -= kSlotBytes;
+            if (op == BC_LOAD_FIELD || op == BC_LOAD_FIELD_B) PushVariable(t_, storage, m, member);
+            else PushVariableRef(t_, storage, m, member);
+            break;
+        }
+        case BC_MARK_BYVAL: CheckTop(); t_.top().flags |= kSlotByValue; break;
+        case BC_PUSH_NULL:
+        case BC_PUSH_NULL_B: {
+            ValueSlot v = MakeEmptySlot();
+            v.setNull();
+            Push(t_, v);
+            break;
+        }
+        case BC_PUSH_EMPTY: Push(t_, MakeEmptySlot()); break;
+        case BC_PUSH_TRUE: PushInteger(-1); break;
+        case BC_PUSH_FALSE: PushInteger(0); break;
+        case BC_PUSH_ONE: PushInteger(1); break;
+        case BC_PUSH_LONG_M1: PushLong(-1); break;
+        case BC_PUSH_LONG_0: PushLong(0); break;
+        case BC_PUSH_LONG_1: PushLong(1); break;
+        case BC_PUSH_EMPTY_STR: {
+            ValueSlot v = MakeEmptySlot();
+            v.setString(s_.strings.Empty());
+            Push(t_, v);
+            break;
+        }
+        case BC_PUSH_INT8: PushInteger(static_cast<std::int8_t>(u8(o))); break;
+        case BC_PUSH_INT16: PushInteger(i16(o)); break;
+        case BC_MARK_VARIANT:
+            CheckTop();
+            if (t_.top().type > 15) RaiseRunError(ErrTypeMismatch);
+            t_.top().flags |= kSlotVariant;
+            break;
+        case BC_CVT_NULL: RaiseRunError(ErrTypeMismatch);
+        case BC_CVT_INTEGER: CheckTop(); ToIntegerSlot(s_, t_.top()); break;
+        case BC_ASSIGN: {
+            if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
+            ValueSlot& value = t_.top();
+            ValueSlot target = t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
+            AssignThroughReference(s_, target, value);
+            PopRelease(t_);
+            PopRelease(t_);
+            break;
+        }
+        case BC_INVALID_177:
+        case BC_INVALID_178:
+        case BC_INVALID_1:
+        case BC_INVALID_5:
+        case BC_INVALID_14: Invalid(op, at);
+        case BC_INFO: Info(); break;
+        default:
+            if (op >= kOpcodeCount) Invalid(op, at);
+            NotImplemented(op);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint32_t TickCount() {
+    if (auto& source = TickSource()) return source();
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SetTickSource(std::function<std::uint32_t()> source) { TickSource() = std::move(source); }
+
+bool EnterRun(ScriptSession& s, ScriptThread& t) {
+    if (s.run_depth >= kMaxRunDepth) return false;
+    s.run_stack[s.run_depth++] = &t;
+    return true;
+}
+
+void LeaveRun(ScriptSession& s) {
+    if (s.run_depth) s.run_stack[--s.run_depth] = nullptr;
+}
+
+std::uint16_t RunInterpreterLoop(ScriptThread& t) {
+    ScriptSession& s = *t.session;
+    if (!EnterRun(s, t)) return kRunTooDeep;
+    ++t.nesting;
+    std::uint16_t saved_running = s.running;
+    s.running = 1;
+    Loop loop(t);
+    for (;;) {
+        std::uint16_t number;
+        bool trappable;
+        try {
+            if (loop.Run()) break;
+            continue;
+        } catch (...) {
+            number = CaughtErrorNumber(&trappable);
+        }
+        s.current = &t;
+        std::uint16_t st = DispatchRunError(number, trappable ? kTrappable : kUntrappable, t);
+        loop.status = st;
+        s.running = 1;
+    }
+    --t.nesting;
+    s.running = saved_running;
+    LeaveRun(s);
+    return loop.status;
+}
+
+}  // namespace merok::script

@@ -1,0 +1,61 @@
+// Handles of the ZSI interface: a table index in the low 16 bits and the slot's generation
+// in the high 16 bits, so that a handle of an object that is gone never reaches a newer
+// object in the same slot. Handles are always 0x10000 or above (0 and 1 keep their
+// meanings "none", "current" and "main" where the interface gives them).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace merok::script {
+
+template <class T>
+class LiveHandles {
+public:
+    std::uint32_t add(T* obj) {
+        std::lock_guard lock(mu_);
+        std::uint32_t idx;
+        if (!free_.empty()) {
+            idx = free_.back();
+            free_.pop_back();
+        } else {
+            if (slots_.size() >= 0xFFFF) return 0;
+            idx = static_cast<std::uint32_t>(slots_.size());
+            slots_.push_back({});
+        }
+        Slot& s = slots_[idx];
+        s.obj = obj;
+        return (std::uint32_t{s.generation} << 16) | idx;
+    }
+
+    T* get(std::uint32_t h) const {
+        std::lock_guard lock(mu_);
+        std::uint32_t idx = h & 0xFFFF;
+        if (idx >= slots_.size()) return nullptr;
+        const Slot& s = slots_[idx];
+        return s.obj && s.generation == (h >> 16) ? s.obj : nullptr;
+    }
+
+    void remove(std::uint32_t h) {
+        std::lock_guard lock(mu_);
+        std::uint32_t idx = h & 0xFFFF;
+        if (idx >= slots_.size()) return;
+        Slot& s = slots_[idx];
+        if (!s.obj || s.generation != (h >> 16)) return;
+        s.obj = nullptr;
+        s.generation = s.generation == 0xFFFF ? 1 : s.generation + 1;
+        free_.push_back(idx);
+    }
+
+private:
+    struct Slot {
+        T* obj = nullptr;
+        std::uint16_t generation = 1;
+    };
+    mutable std::mutex mu_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+};
+
+}  // namespace merok::script

@@ -1,0 +1,205 @@
+// The session's bookkeeping: handles, module lists, threads, host callbacks, closing.
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/interpreter.h"
+#include "runtime/live_handles.h"
+#include "runtime/opcodes.h"
+#include "runtime/value_strings.h"
+
+namespace merok::script {
+namespace {
+
+LiveHandles<ScriptSession>& Sessions() {
+    static LiveHandles<ScriptSession> table;
+    return table;
+}
+LiveHandles<ScriptThread>& Threads() {
+    static LiveHandles<ScriptThread> table;
+    return table;
+}
+LiveHandles<ScriptModule>& Modules() {
+    static LiveHandles<ScriptModule> table;
+    return table;
+}
+
+// Lists keep the order of the design: a new element goes right after the first one.
+template <class T>
+void InsertAfterFirst(std::vector<T>& list, T item) {
+    list.insert(list.empty() ? list.end() : list.begin() + 1, std::move(item));
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+ZSISESSION RegisterSession(ScriptSession* s) { return s->handle = Sessions().add(s); }
+void ForgetSession(ZSISESSION h) { Sessions().remove(h); }
+ScriptSession* SessionOf(ZSISESSION h) { return h ? Sessions().get(h) : nullptr; }
+
+ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h) {
+    if (h == 0) return s.current;
+    if (h == 1) return s.main_thread;
+    ScriptThread* t = Threads().get(h);
+    return t && t->session == &s ? t : nullptr;
+}
+
+ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h) {
+    ScriptModule* m = h ? Modules().get(h) : nullptr;
+    return m && m->session == &s ? m : nullptr;
+}
+
+std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2) {
+    if (!s.client) return 0;
+    ++s.callback_depth;
+    std::uint16_t answer = s.client(s.handle, event, a1, a2);
+    --s.callback_depth;
+    if (s.pending_error.set) {
+        // An error the host raised during the callback: raised now, on the interpreter's side.
+        std::uint16_t n = s.pending_error.number;
+        s.pending_error = {};
+        RaiseRunError(n);
+    }
+    return answer;
+}
+
+ScriptModule* CreateModule(ScriptSession& s, std::string_view name) {
+    auto m = std::make_unique<ScriptModule>();
+    m->session = &s;
+    m->code.reserve(1024);
+    m->data.reserve(1024);
+    m->set_name(name);
+    m->handle = Modules().add(m.get());
+    if (!m->handle) RaiseRunError(7);
+    s.modules.push_back(std::move(m));
+    return s.modules.back().get();
+}
+
+void AddLoadedModule(ScriptSession& s, ScriptModule& m) { InsertAfterFirst(s.loaded, &m); }
+
+bool IsLoadedModule(const ScriptSession& s, const ScriptModule* m) {
+    return m && std::find(s.loaded.begin(), s.loaded.end(), m) != s.loaded.end();
+}
+
+bool IsKnownModule(const ScriptSession& s, const ScriptModule* m) {
+    return m && (m == s.immediate_target || m == s.default_module || m == s.registration_target ||
+                 IsLoadedModule(s, m));
+}
+
+ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name) {
+    for (ScriptModule* m : s.loaded)
+        if (SameName(m->name, name)) return m;
+    if (s.compiling && SameName(s.compiling->name, name)) return s.compiling;
+    return nullptr;
+}
+
+void UnloadModule(ScriptSession& s, ScriptModule* m) {
+    if (!m) return;
+    if (m->running_calls) RaiseRunError(48);
+    if ((m->state & kModInitialised) && !(m->state & kModGoingAway) && m->terminate_proc && s.current) {
+        m->state |= kModGoingAway;
+        std::uint16_t st = RunProcedure(*m, m->terminate_proc, 0, nullptr, *s.current);
+        while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
+    }
+    if (m->running_calls) RaiseRunError(48);
+    if (s.current) ReleaseScopeVariables(*s.current, *m, 0, m->data.data());
+    CallClientProc(s, 9, m->refcon, 0);
+    Erase(s.loaded, m);
+    Erase(s.visible, m);
+    for (ScriptModule** p : {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
+        if (*p == m) *p = nullptr;
+    for (auto& t : s.threads) {
+        // A suspended or idle thread must never run on in a module that is gone.
+        if (t->cs.module == m) t->cs = CallState{};
+    }
+    Modules().remove(m->handle);
+    auto it = std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });
+    if (it != s.modules.end()) s.modules.erase(it);
+}
+
+ScriptThread* CreateThread(ScriptSession& s) {
+    auto t = std::make_unique<ScriptThread>();
+    t->session = &s;
+    t->stack = std::make_unique<ValueSlot[]>(kValueStackSize / kSlotBytes);
+    std::memset(&t->stack[0], 0xFF, sizeof(ValueSlot));  // the sentinel
+    t->cs.ip = kStubSpace | kHaltStub;
+    t->debug_mode = s.debug_mode;
+    t->return_value = MakeEmptySlot();
+    t->handle = Threads().add(t.get());
+    if (!t->handle) RaiseRunError(7);
+    ScriptThread* raw = t.get();
+    InsertAfterFirst(s.threads, std::move(t));
+    return raw;
+}
+
+void DeleteThread(ScriptSession& s, ScriptThread* t) {
+    auto it = std::find_if(s.threads.begin(), s.threads.end(), [&](auto& p) { return p.get() == t; });
+    if (it == s.threads.end()) return;
+    std::unique_ptr<ScriptThread> owned = std::move(*it);
+    s.threads.erase(it);
+    ScriptThread* previous = s.current;
+    s.current = t;
+    UnwindThread(*t);
+    ReleaseReturnValue(*t);
+    ClearErrorText(*t);
+    Threads().remove(t->handle);
+    s.current = previous != t ? previous : (s.threads.empty() ? nullptr : s.threads.front().get());
+    if (s.run_depth) s.current = s.run_stack[s.run_depth - 1];
+}
+
+void CloseSession(ScriptSession& s) {
+    s.current = s.main_thread;
+    while (s.threads.size() > 1) {
+        ScriptThread* other = s.threads.front().get() == s.main_thread ? s.threads[1].get() : s.threads.front().get();
+        DeleteThread(s, other);
+    }
+    if (s.main_thread) UnwindThread(*s.main_thread);
+    while (!s.loaded.empty()) {
+        ScriptModule* m = s.loaded.front();
+        try {
+            UnloadModule(s, m);
+        } catch (...) {
+            Erase(s.loaded, m);
+        }
+    }
+    while (!s.visible.empty()) {
+        ScriptModule* m = s.visible.front();
+        try {
+            UnloadModule(s, m);
+        } catch (...) {
+            Erase(s.visible, m);
+        }
+    }
+    s.default_module = s.immediate_target = s.registration_target = nullptr;
+    for (auto& m : s.modules) Modules().remove(m->handle);
+    s.modules.clear();
+    if (s.main_thread) DeleteThread(s, s.main_thread);
+    s.main_thread = s.current = nullptr;
+    if (s.source_path) ReleaseRunString(s.source_path, s.strings);
+    s.source_path = 0;
+}
+
+std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
+                                 const ValueSlot* argv) {
+    ScriptThread& t = *s.current;
+    if (proc == 0) {
+        if (m.state & kModInitialised) return 0;
+        bool entry_code = !(m.state & (kModCompiledHere | kModEntryCodeRan)) && !m.code.empty();
+        m.state |= kModInitialised | kModEntryCodeRan;
+        if (entry_code) RunCodeAt(m, 0, false, t);
+        if (!m.initialize_proc) return 0;
+        proc = m.initialize_proc;
+    } else if (!(m.state & kModInitialised)) {
+        if (std::uint16_t st = RunModuleProcedure(s, m, 0, 0, nullptr)) return st;
+    }
+    if (proc + sym::kProcedureSize > m.symbols.size() || !m.symbol_block().is_procedure(proc)) return ZSI_S_BADSYMBOL;
+    if (m.symbol_block().u16(proc + sym::kParamCount) != argc) return ZSI_S_ARGCOUNT;
+    ReleaseReturnValue(t);
+    t.debug_mode = s.debug_mode;
+    return RunProcedure(m, proc, argc, argv, t);
+}
+
+}  // namespace merok::script

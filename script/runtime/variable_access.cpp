@@ -1,0 +1,202 @@
+// Variable access: where each storage class lives, and the value or reference slot that
+// each declared type produces on the value stack.
+#include <cstring>
+
+#include "runtime/interpreter.h"
+#include "runtime/opcodes.h"
+#include "runtime/value_strings.h"
+
+namespace merok::script {
+namespace {
+
+constexpr std::uint16_t kTwRecord = 0x0100, kTwHostObject = 0x0200, kTwScriptObject = 0x0400;
+constexpr std::uint16_t kTwDeclFixed = 0x1000, kTwDeclArray = 0x2000, kTwDeclList = 0x4000;
+
+// ValueType of a declared scalar data type (0 Variant .. 6 String).
+constexpr std::uint8_t kScalarType[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
+
+std::size_t StorageSize(std::uint16_t tw, std::uint16_t second) {
+    if (tw & (kTwDeclArray | kTwDeclList)) return 4;
+    if (tw & kTwDeclFixed) return second;
+    if (tw & kTwRecord) return 0;  // members are checked one by one
+    if (tw & (kTwHostObject | kTwScriptObject)) return 4;
+    static constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
+    std::uint8_t dt = tw & 0xFF;
+    return dt < 7 ? kSize[dt] : 16;
+}
+
+[[noreturn]] void NotHere(ScriptThread& t, std::uint8_t op) {
+    t.session->inserts[0] = std::int32_t{op};
+    RaiseRunError(157);
+}
+
+}  // namespace
+
+std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = m.symbol_block();
+    std::uint8_t kind = sb.kind(symbol);
+    if (kind != kSymVariable && kind != kSymIteration && kind != kSymAlias) RaiseUntrappable(ErrInternal);
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    std::uint16_t off = sb.u16(symbol + sym::kStorage);
+    std::size_t size = StorageSize(tw, sb.u16(symbol + sym::kSecondWord));
+    CallState& cs = t.cs;
+    switch (sb.flags(symbol) & 3) {
+    case kStoreModule:
+        if (off + size > m.data.size()) RaiseUntrappable(ErrInternal);
+        return m.data.data() + off;
+    case kStoreLocal:
+        if (off + size > cs.local_size) RaiseUntrappable(ErrInternal);
+        return StackBytes(t) + cs.locals + off;
+    case kStoreParameter:
+        if (off >= cs.arg_slots) RaiseUntrappable(ErrInternal);
+        return StackBytes(t) + cs.args + off * kSlotBytes;
+    default:
+        if (!cs.object) RaiseRunError(ErrObjectNotSet);
+        NotHere(t, BC_LOAD_MEMBER);
+    }
+}
+
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length) {
+    ValueSlot v = MakeEmptySlot();
+    switch (type_word & 0xFF) {
+    case VtInteger: std::memcpy(&v.v.i16, address, 2); break;
+    case VtLong:
+    case VtSingle: std::memcpy(&v.v.i32, address, 4); break;
+    case VtDouble:
+    case VtDate:
+    case VtCurrency: std::memcpy(&v.v.f64, address, 8); break;
+    case VtString:
+        if (type_word & kTwFixedString) {
+            v.setString(NewString(*t.session, std::string_view(reinterpret_cast<const char*>(address), length)));
+            type_word = static_cast<std::uint16_t>((type_word & kTwVariant) | VtString);
+        } else {
+            std::memcpy(&v.v.str, address, 4);
+            AddRefString(*t.session, v.v.str);
+        }
+        break;
+    default: break;
+    }
+    v.setTypeWord(type_word);
+    Push(t, v);
+}
+
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word) {
+    PushCopy(t, address, type_word, 0);
+}
+
+void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = m.symbol_block();
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
+    if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
+    if (tw & kTwDeclFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
+    if (tw & kTwRecord) {
+        ValueSlot v = MakeEmptySlot();
+        v.v.ptr = storage;
+        v.extra = m.handle;
+        v.aux = second;
+        v.type = VtRecord;
+        return Push(t, v);
+    }
+    if (tw & (kTwHostObject | kTwScriptObject)) {
+        ValueSlot v = MakeEmptySlot();
+        std::memcpy(&v.v.i32, storage, 4);
+        v.extra = m.handle;
+        v.aux = second;
+        v.type = (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
+        return Push(t, v);
+    }
+    std::uint8_t dt = tw & 0xFF;
+    if (dt >= 7) RaiseUntrappable(ErrInternal);
+    if (dt == 0) {  // Variant: the stored slot, marked as a Variant value
+        ValueSlot v;
+        std::memcpy(&v, storage, sizeof v);
+        if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
+        v.flags |= kSlotVariant;
+        return Push(t, v);
+    }
+    PushCopy(t, storage, kScalarType[dt]);
+}
+
+void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = m.symbol_block();
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
+    if (tw & (kTwDeclArray | kTwDeclList)) NotHere(t, BC_REF_ELEM_MODVAR);
+    ValueSlot v = MakeEmptySlot();
+    v.v.ptr = storage;
+    if (tw & kTwDeclFixed) {
+        v.extra = second;
+        v.setTypeWord(kTwIndirect | kTwFixedString | VtString);
+    } else if (tw & (kTwRecord | kTwHostObject | kTwScriptObject)) {
+        v.extra = m.handle;
+        v.aux = second;
+        std::uint8_t type = (tw & kTwRecord) ? VtRecord : (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
+        v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | type));
+    } else {
+        std::uint8_t dt = tw & 0xFF;
+        if (dt >= 7) RaiseUntrappable(ErrInternal);
+        v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | kScalarType[dt]));
+    }
+    Push(t, v);
+}
+
+void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
+    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(ErrInternal);
+    ValueSlot a = t.slot(static_cast<std::uint16_t>(t.cs.args + arg_slot * kSlotBytes));
+    if (a.isIndirect() && a.type != VtRecord) {
+        if (!a.v.ptr) RaiseRunError(ErrObjectNotSet);
+        if (a.flags & kSlotFixed) return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), kTwFixedString | VtString, a.fixedLength());
+        if (a.type == VtHostProperty) NotHere(t, BC_LOAD_PRODUCT_PROP);
+        if (a.type == VtEmpty) {  // a Variant reference: the referenced slot, as a Variant value
+            ValueSlot v;
+            std::memcpy(&v, a.v.ptr, sizeof v);
+            if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
+            v.flags |= kSlotVariant;
+            return Push(t, v);
+        }
+        return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), a.type);
+    }
+    if (a.type == VtString && !(a.flags & kSlotFixed)) AddRefString(*t.session, a.v.str);
+    Push(t, a);
+}
+
+void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot) {
+    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(ErrInternal);
+    ValueSlot& a = t.slot(static_cast<std::uint16_t>(t.cs.args + arg_slot * kSlotBytes));
+    if (a.isIndirect() || (a.flags & (kSlotArray | kSlotList)) || a.type == VtHostProperty) {
+        return Push(t, a);  // a by-reference parameter passes its own reference on
+    }
+    ValueSlot v = a;
+    v.v.ptr = &a;
+    if (a.isVariant()) v.setTypeWord(kTwIndirect);
+    else v.setTypeWord(static_cast<std::uint16_t>(a.typeWord() | kTwIndirect));
+    Push(t, v);
+}
+
+void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base) {
+    SymbolBlock sb = m.symbol_block();
+    std::uint16_t s = scope ? sb.u16(scope + sym::kLocalFirst) : m.tables[0].first;
+    std::uint8_t wanted = scope ? kStoreLocal : kStoreModule;
+    std::size_t limit = scope ? t.cs.local_size : m.data.size();
+    for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
+        if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != wanted) continue;
+        std::uint16_t tw = sb.u16(s + sym::kTypeWord);
+        std::uint16_t off = sb.u16(s + sym::kStorage);
+        if (tw & (kTwDeclFixed | kTwDeclArray | kTwDeclList | kTwRecord | kTwHostObject | kTwScriptObject)) continue;
+        std::uint8_t dt = tw & 0xFF;
+        if (dt == 6 && off + 4u <= limit) {
+            StringHandle h;
+            std::memcpy(&h, base + off, 4);
+            ReleaseString(*t.session, h);
+            std::memset(base + off, 0, 4);
+        } else if (dt == 0 && off + 16u <= limit) {
+            ValueSlot v;
+            std::memcpy(&v, base + off, sizeof v);
+            ReleaseSlot(*t.session, v);
+            std::memset(base + off, 0, sizeof v);
+        }
+    }
+}
+
+}  // namespace merok::script

@@ -1,0 +1,332 @@
+// The ZSI exports that name, find, list, inspect and unload modules.
+#include <cstring>
+
+#include "runtime/interpreter.h"
+#include "runtime/live_handles.h"
+#include "zsi.h"
+
+using namespace merok::script;
+
+namespace {
+
+struct ModuleEnum {
+    ScriptSession* session = nullptr;
+    ZSIMODULE next = 0;         // next module to deliver (by handle: it may go meanwhile)
+    std::size_t index = 0;
+    // USE enumerations: the module whose links are followed and the next link.
+    bool use = false;
+    std::uint16_t direction = 1;
+    ZSIMODULE current = 0;      // module whose symbol block holds the next entry
+    std::uint16_t entry = 0;    // offset of the next UseEntry there
+};
+
+LiveHandles<ModuleEnum>& Enums() {
+    static LiveHandles<ModuleEnum> table;
+    return table;
+}
+
+ModuleEnum* EnumOf(ZSIENUM h) { return h ? Enums().get(h) : nullptr; }
+
+// Hands out a new enumeration record; 12 when it cannot be made.
+template <class Fill>
+ZSISTATUS NewEnum(ZSIENUM* out, Fill&& fill) {
+    auto* e = new (std::nothrow) ModuleEnum{};
+    if (!e) return ZSI_S_NOMEMORY;
+    fill(*e);
+    *out = Enums().add(e);
+    if (!*out) {
+        delete e;
+        return ZSI_S_NOMEMORY;
+    }
+    return ZSI_S_OK;
+}
+
+// UseEntry fields, 14 bytes in the symbol block.
+namespace use {
+constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8, kNextUserEntry = 12, kSize = 14;
+}
+
+std::uint32_t U32(const ScriptModule& m, std::size_t off) {
+    if (off + 4 > m.symbols.size()) return 0;
+    std::uint32_t v;
+    std::memcpy(&v, m.symbols.data() + off, 4);
+    return v;
+}
+
+std::uint16_t U16(const ScriptModule& m, std::size_t off) {
+    if (off + 2 > m.symbols.size()) return 0;
+    return static_cast<std::uint16_t>(m.symbols[off] | (m.symbols[off + 1] << 8));
+}
+
+// Looks a name up among the records of a symbol table, case-blind; 0 when absent.
+std::uint16_t FindInTable(const ScriptModule& m, int table, std::string_view name, bool procedures_only) {
+    if (name.size() >= 128) return 0;
+    SymbolBlock sb = m.symbol_block();
+    for (std::uint16_t s = m.tables[table].first, guard = 0; s && guard < 0xFFFF; ++guard, s = U16(m, s + sym::kNextDecl)) {
+        if (s + sym::kName + 2 > m.symbols.size()) return 0;
+        if (procedures_only) {
+            std::uint8_t k = sb.kind(s);
+            if (k != kSymFunction && k != kSymSub && k != kSymProperty && k != kSymExternal && k != kSymHostMethod)
+                continue;
+        }
+        if (SameName(m.name_text(U16(m, s + sym::kName)), name)) return s;
+    }
+    return 0;
+}
+
+bool IsProcedureKind(std::uint8_t k) {
+    return k == kSymFunction || k == kSymSub || k == kSymProperty || k == kSymExternal || k == kSymHostMethod;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t ZSIMODULEREFCONGET(ZSISESSION h, ZSIMODULE mh) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    return m ? m->refcon : 0;
+}
+
+uint32_t ZSIMODULEREFCONSET(ZSISESSION h, ZSIMODULE mh, uint32_t value) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    return m ? std::exchange(m->refcon, value) : 0;
+}
+
+const char* ZSIMODULENAMEPTR(ZSISESSION h, ZSIMODULE mh) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    return m ? m->name.c_str() : nullptr;
+}
+
+ZSISTATUS ZSIMODULESETNAME(ZSISESSION h, ZSIMODULE mh, const char* name) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    if (!m || !name) return ZSI_S_BADARG;
+    try {
+        m->set_name(name);
+        return ZSI_S_OK;
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+}
+
+ZSIMODULE ZSIMODULEFIND(ZSISESSION h, const char* name) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !name) return 0;
+    ScriptModule* m = FindModuleByName(*s, name);
+    return m ? m->handle : 0;
+}
+
+ZSISTATUS ZSIMODULEUNLOAD(ZSISESSION h, ZSIMODULE mh) {
+    ScriptSession* s = SessionOf(h);
+    if (!s) return ZSI_S_BADARG;
+    if (!mh) return ZSI_S_OK;
+    ScriptModule* m = ModuleOf(*s, mh);
+    if (!m) return ZSI_S_BADARG;
+    try {
+        UnloadModule(*s, m);
+        return ZSI_S_OK;
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+}
+
+ZSISTATUS ZSIMODULEUNLOADBYNAME(ZSISESSION h, const char* name) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !name) return ZSI_S_BADARG;
+    ScriptModule* m = FindModuleByName(*s, name);
+    return m ? ZSIMODULEUNLOAD(h, m->handle) : ZSISTATUS{ZSI_S_OK};
+}
+
+ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION h, ZSIENUM* out) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !out) return ZSI_S_BADARG;
+    return NewEnum(out, [&](ModuleEnum& e) {
+        e.session = s;
+        e.next = s->loaded.empty() ? 0 : s->loaded.front()->handle;
+    });
+}
+
+ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry) {
+    ScriptSession* s = SessionOf(h);
+    ModuleEnum* e = EnumOf(eh);
+    if (!s || !e || e->use || e->session != s || !entry) return ZSI_S_BADARG;
+    ScriptModule* m = ModuleOf(*s, e->next);
+    if (!m || !IsLoadedModule(*s, m)) return ZSI_S_ENUMEND;
+    entry->module = m->handle;
+    entry->name = m->name.c_str();
+    auto& list = s->loaded;
+    auto it = std::find(list.begin(), list.end(), m);
+    e->next = (it != list.end() && it + 1 != list.end()) ? (*(it + 1))->handle : 0;
+    return ZSI_S_OK;
+}
+
+ZSISTATUS ZSIMODULEENUMEND(ZSISESSION, ZSIENUM eh) {
+    if (ModuleEnum* e = EnumOf(eh)) {
+        Enums().remove(eh);
+        delete e;
+    }
+    return ZSI_S_OK;
+}
+
+ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION h, ZSIMODULE mh, const char* name, uint16_t* symbol) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    if (!m || !IsKnownModule(*s, m)) return ZSI_S_NOTAVAILABLE;
+    if (!name || !symbol) return ZSI_S_BADARG;
+    try {
+        std::uint16_t found = FindInTable(*m, 0, name, true);
+        if (!found) return ZSI_S_NOTFOUND;
+        *symbol = found;
+        return ZSI_S_OK;
+    } catch (...) {
+        return ZSI_S_NOTFOUND;
+    }
+}
+
+ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const char* name, uint16_t* symbol) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !mh || !name || !symbol) return ZSI_S_BADARG;
+    bool public_only = flags & 0x8000;
+    auto search = [&](ScriptModule& m) -> std::uint16_t {
+        std::uint16_t found = FindInTable(m, 2, name, false);
+        if (found && public_only && !(m.symbol_block().flags(found) & kSymFlagPublic)) return 0;
+        return found;
+    };
+    try {
+        if (flags & 2) {
+            for (ScriptModule* m : s->loaded) {
+                if (std::uint16_t found = search(*m)) {
+                    *mh = m->handle;
+                    *symbol = found;
+                    return ZSI_S_OK;
+                }
+            }
+            return ZSI_S_NOTFOUND;
+        }
+        ScriptModule* m = ModuleOf(*s, *mh);
+        if (!m) return ZSI_S_NOTFOUND;
+        std::uint16_t found = search(*m);
+        if (!found) return ZSI_S_NOTFOUND;
+        *symbol = found;
+        return ZSI_S_OK;
+    } catch (...) {
+        return ZSI_S_NOTFOUND;
+    }
+}
+
+ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROCINFO* info) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    if (!m || !info) return ZSI_S_BADARG;
+    try {
+        SymbolBlock sb = m->symbol_block();
+        if (symbol + sym::kProcedureSize > m->symbols.size() && sb.kind(symbol) != kSymExternal &&
+            sb.kind(symbol) != kSymHostMethod)
+            return ZSI_S_NOTAVAILABLE;
+        std::uint8_t kind = sb.kind(symbol), flags = sb.flags(symbol);
+        if (!IsProcedureKind(kind)) return ZSI_S_NOTAVAILABLE;
+        ZSIPROCINFO out = *info;
+        out.name = m->name_text(sb.u16(symbol + sym::kName)).data();
+        out.module = m->handle;
+        out.symbol = symbol;
+        if (kind == kSymProperty) out.property_part = static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
+        std::uint8_t high = 0;
+        std::memset(out.types, 0, sizeof out.types);
+        int n = 0;
+        auto add = [&](std::uint16_t t, std::uint16_t x) {
+            if (n >= 30) return;
+            std::uint16_t type = t, second = 0;
+            if (t == 0x109 || t == 0x409) second = x;
+            else if (t == 0x209) type = 0x8209, second = x;
+            else if (t == 0x1006 || t == 0x1806) type = 0x1006, second = x;
+            if (t & 0x0800) type |= 0x0800;
+            out.types[n++] = ZSITYPEENTRY{type, second};
+        };
+        if (kind == kSymFunction || kind == kSymSub || kind == kSymProperty) {
+            high = kind == kSymFunction ? 1 : kind == kSymSub ? 0 : 2;
+            std::uint16_t p = sb.u16(symbol + sym::kLocalFirst);
+            std::uint16_t params = sb.u16(symbol + sym::kParamCount);
+            if (kind == kSymFunction) {
+                add(sb.u16(symbol + sym::kTypeWord), sb.u16(symbol + sym::kTypeWord + 2));
+                out.types[0].type |= 0x0800;
+                if (p) p = sb.u16(p + sym::kNextDecl);
+            } else if (kind == kSymSub) {
+                out.types[n++] = ZSITYPEENTRY{10, 0};
+            }
+            for (std::uint16_t i = 0; i < params && p; ++i, p = sb.u16(p + sym::kNextDecl))
+                add(sb.u16(p + sym::kTypeWord), sb.u16(p + sym::kSecondWord));
+            out.entry_count = static_cast<std::uint16_t>(params + 1);
+        } else {
+            // Registered and external procedures, product methods: their compact type list.
+            std::uint16_t count = sb.u16(symbol + 20);
+            std::size_t at = symbol + 24u;
+            bool result = false;
+            for (std::uint16_t i = 0; i < count; ++i) {
+                std::uint16_t t = sb.u16(at);
+                at += 2;
+                std::uint16_t x = 0;
+                if ((t >> 8) & 7) {
+                    x = sb.u16(at);
+                    at += 2;
+                }
+                if (i == 0) result = (t & 0xFF) != 10;
+                add(t, x);
+            }
+            high = static_cast<std::uint8_t>((kind == kSymHostMethod ? 4 : 8) + (result ? 1 : 0));
+            out.entry_count = count;
+        }
+        if (flags & 0x80) high = 255;
+        out.kind_word = static_cast<std::uint16_t>(flags | (high << 8));
+        *info = out;
+        return ZSI_S_OK;
+    } catch (...) {
+        return ZSI_S_NOTAVAILABLE;
+    }
+}
+
+ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out, uint16_t direction) {
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
+    if (!out) return ZSI_S_BADARG;
+    *out = 0;
+    if (!m || (direction != 1 && direction != 2)) return ZSI_S_BADARG;
+    return NewEnum(out, [&](ModuleEnum& e) {
+        e.session = s;
+        e.use = true;
+        e.direction = direction;
+        e.current = direction == 1 ? m->handle : m->first_user ? m->first_user->handle : 0;
+        e.entry = direction == 1 ? m->use_head : m->first_user_entry;
+    });
+}
+
+ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry) {
+    ScriptSession* s = SessionOf(h);
+    ModuleEnum* e = EnumOf(eh);
+    if (!s || !e || !e->use || e->session != s || !entry) return ZSI_S_ENUMEND;
+    for (int guard = 0; guard < 4096; ++guard) {
+        ScriptModule* holder = ModuleOf(*s, e->current);
+        if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.size()) return ZSI_S_ENUMEND;
+        std::uint16_t at = e->entry;
+        ScriptModule* deliver;
+        if (e->direction == 1) {
+            deliver = ModuleOf(*s, U32(*holder, at + use::kModule));
+            e->entry = U16(*holder, at + use::kNext);
+            if (!deliver) continue;  // not linked yet
+        } else {
+            deliver = holder;
+            e->current = U32(*holder, at + use::kNextUser);
+            e->entry = U16(*holder, at + use::kNextUserEntry);
+        }
+        entry->module = deliver->handle;
+        entry->name = deliver->name.c_str();
+        return ZSI_S_OK;
+    }
+    return ZSI_S_ENUMEND;
+}
+
+ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION h, ZSIENUM eh) { return ZSIMODULEENUMEND(h, eh); }
+
+}  // extern "C"

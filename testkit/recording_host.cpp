@@ -1,0 +1,51 @@
+#include "testkit/recording_host.h"
+
+#include <map>
+
+namespace testkit {
+namespace {
+
+std::map<ZSISESSION, RecordingHost*>& Hosts() {
+    static std::map<ZSISESSION, RecordingHost*> hosts;
+    return hosts;
+}
+
+std::uint16_t Dispatch(ZSISESSION s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2) {
+    auto it = Hosts().find(s);
+    if (it == Hosts().end()) return 0;
+    RecordingHost& host = *it->second;
+    RecordingHost::Event e{event, a1, a2, {}};
+    if ((event == 1 || event == 2) && a1) e.text.assign(reinterpret_cast<const char*>(a1), a2);
+    if ((event == 3 || event == 32) && a1) e.text = reinterpret_cast<const char*>(a1);
+    host.events.push_back(e);
+    return host.answer ? host.answer(s, e) : 0;
+}
+
+}  // namespace
+
+RecordingHost::RecordingHost() = default;
+
+RecordingHost::~RecordingHost() {
+    for (auto it = Hosts().begin(); it != Hosts().end();) it = it->second == this ? Hosts().erase(it) : std::next(it);
+}
+
+ZSICLIENTPROC RecordingHost::proc() { return &Dispatch; }
+
+void RecordingHost::attach(ZSISESSION s) { Hosts()[s] = this; }
+
+std::vector<std::uint16_t> RecordingHost::codes() const {
+    std::vector<std::uint16_t> out;
+    for (auto& e : events) out.push_back(e.code);
+    return out;
+}
+
+std::string RecordingHost::printed() const {
+    std::string out;
+    for (auto& e : events) {
+        if (e.code == 1) out += e.text + "\n";
+        if (e.code == 2) out += e.text;
+    }
+    return out;
+}
+
+}  // namespace testkit
