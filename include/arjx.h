@@ -1,7 +1,8 @@
 /* The extraction server arjx: unpacks stored members and members compressed with
  * methods 1 to 3 of ARJ archives for programs that carry no extractor of their own.
- * One library stands for both the Windows library and the DOS image: it exports the
- * entry points by name (ordinals 2 to 7) and the image's entry table of seven slots.
+ * One library stands for both the Windows library and the DOS image: its module definition
+ * for the kernel's module loader exports the entry points by name and by ordinal (2 to 7), and
+ * UNARJ_ENTRY_TABLE, the image's entry table of seven slots, by name.
  *
  * A caller makes a workspace with UNARJ_INIT, fills in the callbacks it wants, runs any
  * number of extractions with UNARJ_DIG (or UNARJ_EXEC and UNARJ_TARNEL) and frees the
@@ -118,16 +119,6 @@ typedef struct {
 } Unarj_Entry_Table;
 
 extern const Unarj_Entry_Table UNARJ_ENTRY_TABLE;
-
-/* The library's export table: ordinal, name and address of each exported entry point. */
-typedef struct {
-    uint16_t ordinal;
-    const char* name;
-    void (*proc)(void);
-} Arjx_Export;
-
-extern const Arjx_Export ARJX_EXPORTS[];
-extern const uint16_t ARJX_EXPORT_COUNT;
 
 #ifdef __cplusplus
 }

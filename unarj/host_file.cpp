@@ -26,6 +26,19 @@ bool set_file_time(std::string_view dos_name, std::uint32_t dos_time) {
     return f.open_read_write(dos_name) && f.set_time(dos_time) && f.close();
 }
 
+bool read_whole_file(std::string_view dos_name, std::string& out) {
+    HostFile f;
+    if (!f.open_read(dos_name)) return false;
+    out.clear();
+    char buf[4096];
+    for (;;) {
+        long got = f.read(buf, sizeof buf);
+        if (got < 0) return false;
+        if (got == 0) return true;
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+}
+
 HostFile::~HostFile() { close(); }
 
 bool HostFile::open(std::string_view dos_name, int access, bool create) {

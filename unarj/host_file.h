@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace unarj {
@@ -17,6 +18,9 @@ std::uint32_t member_dos_time(std::uint32_t stamp, std::uint8_t host_os);
 
 // Sets a file's DOS date and time; false when that fails.
 bool set_file_time(std::string_view dos_name, std::uint32_t dos_time);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool read_whole_file(std::string_view dos_name, std::string& out);
 
 // One open DOS handle; closed on destruction when still open.
 class HostFile {

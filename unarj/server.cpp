@@ -3,6 +3,7 @@
 #include "decoder.h"
 #include "workspace.h"
 
+#include "kernel/module_loader.h"
 #include "merok/handle_table.h"
 
 #include <memory>
@@ -284,14 +285,29 @@ int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items, Unar
 const Unarj_Entry_Table UNARJ_ENTRY_TABLE = {UNARJ_NULL, UNARJ_INIT, UNARJ_FINI, UNARJ_PANIC,
                                              UNARJ_EXEC, UNARJ_TARNEL, UNARJ_DIG};
 
-const Arjx_Export ARJX_EXPORTS[] = {
-    {2, "UNARJ_INIT", reinterpret_cast<void (*)(void)>(UNARJ_INIT)},
-    {3, "UNARJ_FINI", reinterpret_cast<void (*)(void)>(UNARJ_FINI)},
-    {4, "UNARJ_PANIC", reinterpret_cast<void (*)(void)>(UNARJ_PANIC)},
-    {5, "UNARJ_EXEC", reinterpret_cast<void (*)(void)>(UNARJ_EXEC)},
-    {6, "UNARJ_TARNEL", reinterpret_cast<void (*)(void)>(UNARJ_TARNEL)},
-    {7, "UNARJ_DIG", reinterpret_cast<void (*)(void)>(UNARJ_DIG)},
-};
-const uint16_t ARJX_EXPORT_COUNT = sizeof(ARJX_EXPORTS) / sizeof(ARJX_EXPORTS[0]);
-
 }  // extern "C"
+
+namespace {
+
+template <class F>
+void* proc(F* f) {
+    return reinterpret_cast<void*>(f);
+}
+
+const kernel::ModuleExport kExports[] = {
+    {2, "UNARJ_INIT", proc(UNARJ_INIT)},
+    {3, "UNARJ_FINI", proc(UNARJ_FINI)},
+    {4, "UNARJ_PANIC", proc(UNARJ_PANIC)},
+    {5, "UNARJ_EXEC", proc(UNARJ_EXEC)},
+    {6, "UNARJ_TARNEL", proc(UNARJ_TARNEL)},
+    {7, "UNARJ_DIG", proc(UNARJ_DIG)},
+    {0, "UNARJ_NULL", proc(UNARJ_NULL)},
+    {0, "UNARJ_ENTRY_TABLE", const_cast<Unarj_Entry_Table*>(&UNARJ_ENTRY_TABLE)},
+};
+
+const kernel::ModuleDefinition kDefinition = {"ARJX", kExports, sizeof(kExports) / sizeof(kExports[0]), nullptr, 0};
+
+}  // namespace
+
+// The module loader takes the export table from here.
+extern "C" const kernel::ModuleDefinition* MerokModuleDefinition() { return &kDefinition; }

@@ -1,6 +1,8 @@
 // UNARJ_DIG: matching list entries, the callbacks' order and the flags read at each point.
 #include "unarj_fixture.h"
 
+#include "kernel/module_loader.h"
+
 #include <gtest/gtest.h>
 
 namespace unarj_test {
@@ -165,8 +167,19 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
 TEST(EntryPoints, TableAndTargets) {
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_null(), 1);
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_dig, &UNARJ_DIG);
-    ASSERT_EQ(ARJX_EXPORT_COUNT, 6);
-    for (std::uint16_t i = 0; i < ARJX_EXPORT_COUNT; ++i) EXPECT_EQ(ARJX_EXPORTS[i].ordinal, i + 2);
+    // The kernel's module loader finds the library beside the program, by name and by ordinal.
+    kernel::HMODULE h = kernel::LoadLibrary("ARJX.DLL");
+    ASSERT_GE(h, 32);
+    const char* names[] = {"UNARJ_INIT", "UNARJ_FINI", "UNARJ_PANIC", "UNARJ_EXEC", "UNARJ_TARNEL", "UNARJ_DIG"};
+    const void* procs[] = {reinterpret_cast<void*>(UNARJ_INIT),  reinterpret_cast<void*>(UNARJ_FINI),
+                           reinterpret_cast<void*>(UNARJ_PANIC), reinterpret_cast<void*>(UNARJ_EXEC),
+                           reinterpret_cast<void*>(UNARJ_TARNEL), reinterpret_cast<void*>(UNARJ_DIG)};
+    for (std::uint16_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(kernel::GetProcAddress(h, kernel::Ordinal(i + 2)), procs[i]) << names[i];
+        EXPECT_EQ(kernel::GetProcAddress(h, names[i]), procs[i]) << names[i];
+    }
+    EXPECT_EQ(kernel::GetProcAddress(h, "UNARJ_ENTRY_TABLE"), &UNARJ_ENTRY_TABLE);
+    kernel::FreeLibrary(h);
 
     // UNARJ_TARNEL and UNARJ_EXEC with a target: every member goes to the one target name.
     testkit::TempDir tmp;

@@ -1,0 +1,192 @@
+// inflate: extracts named members of an archive through the extraction server, which it
+// loads from its own directory, with console callbacks that show the progress.
+//   inflate archive name-or-@listfile ...
+#include "arjx.h"
+#include "kernel/ansi.h"
+#include "kernel/module_loader.h"
+#include "message_file.h"
+#include "name_list.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace inflate {
+namespace {
+
+constexpr const char* kMessageFileName = "vavediv5.ri";
+
+// Exit codes: 1 for the usage text, the message file, a list file or memory; 2 when the
+// extraction failed or left names unextracted.
+constexpr int kExitUsage = 1;
+constexpr int kExitIncomplete = 2;
+
+enum class Side { none, archive, target };
+
+struct ResultText {
+    int code;
+    std::uint16_t message;  // 0: the program's own success text
+    Side side;
+};
+
+const ResultText kResults[] = {
+    {0, 0, Side::none},         {1, 1031, Side::archive},   {2, 1032, Side::archive},   {3, 1033, Side::target},
+    {4, 1031, Side::target},    {5, 1034, Side::archive},   {6, 1034, Side::target},    {7, 1035, Side::archive},
+    {8, 1035, Side::target},    {9, 1036, Side::archive},   {10, 1036, Side::target},   {17, 1037, Side::archive},
+    {18, 1038, Side::archive},  {19, 1039, Side::archive},  {20, 1040, Side::archive},  {21, 1041, Side::archive},
+    {22, 1042, Side::archive},  {23, 1043, Side::none},
+};
+constexpr ResultText kOtherResult = {-1, 1044, Side::none};
+
+const MessageFile* g_messages = nullptr;
+unsigned g_tick = 0;
+
+std::string text(std::uint16_t m) { return std::string(g_messages->get(m)); }
+
+void print(const std::string& s) { std::fputs(s.c_str(), stdout); }
+
+std::string program_directory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+bool load_messages(MessageFile& messages, const std::string& path) {
+    const char* format = nullptr;
+    switch (messages.load(path)) {
+        case MessageLoad::ok: return true;
+        case MessageLoad::missing: format = "Missing message file \"%s\"\n"; break;
+        case MessageLoad::unreadable: format = "Error reading message file \"%s\"\n"; break;
+        case MessageLoad::invalid: format = "Invalid file specification \"%s\"\n"; break;
+        case MessageLoad::incompatible: format = "Incompatible version \"%s\"\n"; break;
+        case MessageLoad::empty: format = "Empty String file \"%s\"\n"; break;
+        case MessageLoad::no_memory: format = "Not enough memory \"%s\"\n"; break;
+    }
+    std::printf(format, path.c_str());
+    return false;
+}
+
+// Console callbacks.
+void on_message(Unarj_Control*, const char* t) { std::printf("%.256s", t); }
+uint16_t on_error(Unarj_Control*, uint16_t code) {
+    std::printf("\nError of type %x\n\n", code);
+    return 0;
+}
+void on_name(Unarj_Control*, const char* target) { std::printf("\n%s  ", kernel::AnsiToUtf8(target).c_str()); }
+void on_tick(Unarj_Control*) {
+    static const char kSpinner[] = {'-', '/', '|', '\\'};
+    std::printf("\b%c", kSpinner[g_tick++ % 4]);
+    std::fflush(stdout);
+}
+void on_final(Unarj_Control*) { print("\b Successfully transferred"); }
+uint16_t on_query(Unarj_Control*, const char* t) {
+    std::printf("%s [Y/N]: ", t);
+    std::fflush(stdout);
+    for (int c; (c = std::getchar()) != EOF;) {
+        if (c == 'y' || c == 'Y') {
+            std::putchar(c);
+            return 1;
+        }
+        if (c == 'n' || c == 'N') {
+            std::printf("%c\n", c);
+            return 0;
+        }
+        std::putchar('\a');
+    }
+    return 0;  // no more input: no
+}
+
+std::string result_line(int result) {
+    const ResultText* r = &kOtherResult;
+    for (const auto& e : kResults)
+        if (e.code == result) r = &e;
+    std::string s = "\n\n" + text(1024) + text(1030);
+    s += r->message == 0 ? "Successfully completed operation" : text(r->message);
+    s += " ";
+    s += r->side == Side::archive ? "compressed file" : r->side == Side::target ? "uncompressed file" : "";
+    return s + "\n";
+}
+
+// Loads the server, runs one UNARJ_DIG over the entries; answers the result, or -1 when the
+// extraction did not run.
+int extract(const std::string& dir, const std::string& archive, std::vector<ArjListType*>& items) {
+    kernel::HMODULE module = kernel::LoadLibrary((dir + text(512)).c_str());
+    const Unarj_Entry_Table* table =
+        module >= 32 ? static_cast<const Unarj_Entry_Table*>(kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
+                     : nullptr;
+    int result = -1;
+    if (!table) {
+        print("\n" + text(1024) + " " + text(513) + "\n");
+    } else if (!table->unarj_dig || !table->unarj_init || !table->unarj_fini) {
+        print("\n" + text(1045) + "\n");
+    } else if (Unarj_Control* control = table->unarj_init(); !control) {
+        print("\n" + text(1047) + "\n");
+    } else {
+        control->FUN = {on_message, on_error, on_name, on_tick, on_final, on_query};
+        control->DS_CLIENT = 1;
+        result = table->unarj_dig(archive.c_str(), static_cast<uint16_t>(items.size()), items.data(), control);
+        print(result_line(result));
+        table->unarj_fini(control);
+    }
+    if (module >= 32) kernel::FreeLibrary(module);
+    return result;
+}
+
+int run(int argc, char** argv) {
+    std::string dir = program_directory();
+    MessageFile messages;
+    if (!load_messages(messages, dir + kMessageFileName)) return kExitUsage;
+    g_messages = &messages;
+
+    print("\n" + text(0) + "\n\n");
+    if (argc < 3) {
+        print("\n");
+        for (std::uint16_t m = 256; m < 512 && !messages.get(m).empty(); ++m) print(text(m) + "\n");
+        return kExitUsage;
+    }
+
+    NameList names(messages, stdout);
+    for (int i = 2; i < argc; ++i) {
+        if (!names.add(kernel::Utf8ToAnsi(argv[i]))) {
+            std::printf("Cannot open list file \"%s\"\n", argv[i]);
+            return kExitUsage;
+        }
+    }
+    if (names.names().size() > 0xFFFF) return kExitUsage;
+
+    std::vector<ArjListType> entries(names.names().size());
+    std::vector<ArjListType*> items;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = ArjListType{};
+        entries[i].lpszSource = entries[i].lpszTarget = names.names()[i].c_str();
+        items.push_back(&entries[i]);
+    }
+
+    int result = extract(dir, kernel::Utf8ToAnsi(argv[1]), items);
+
+    bool all_done = true;
+    for (const auto& e : entries) {
+        if (e.dwFlags & ARJ_FLAG_DONE) continue;
+        if (all_done) print("\n");
+        all_done = false;
+        print(text(1049) + kernel::AnsiToUtf8(e.lpszTarget) + "\n");
+    }
+    std::fflush(stdout);
+    return result == 0 && all_done ? 0 : kExitIncomplete;
+}
+
+}  // namespace
+}  // namespace inflate
+
+int main(int argc, char** argv) {
+    try {
+        return inflate::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::printf("Not enough memory \"%s\"\n", argc > 0 ? argv[0] : "inflate");
+        return 1;
+    } catch (...) {
+        return 1;
+    }
+}

@@ -1,0 +1,72 @@
+#include "name_list.h"
+
+#include "host_file.h"
+#include "kernel/ansi.h"
+
+#include <sstream>
+
+namespace inflate {
+namespace {
+
+constexpr std::size_t kLineMax = 511;
+constexpr int kListDepthMax = 16;  // list files naming list files: no endless loop
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void NameList::print(std::uint16_t message, const std::string& text) {
+    std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.get(message).size()), messages_.get(message).data(),
+                 kernel::AnsiToUtf8(text).c_str());
+}
+
+bool NameList::add(const std::string& arg) { return add(arg, 0); }
+
+bool NameList::add(const std::string& arg, int depth) {
+    if (!arg.empty() && arg[0] == '@') return add_list_file(arg.substr(1), depth + 1);
+    make_directories(arg);
+    std::string name = arg;
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    for (const auto& listed : names_) {
+        if (kernel::AnsiEqualNoCase(listed, name)) {
+            print(1050, name);
+            return true;
+        }
+    }
+    names_.push_back(name);
+    return true;
+}
+
+void NameList::make_directories(const std::string& name) {
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (name[i] != '\\' && name[i] != '/') continue;
+        std::string part = name.substr(0, i);
+        if (!unarj::is_directory(part)) {
+            print(1048, part);
+            unarj::make_directory(part);
+        }
+    }
+}
+
+bool NameList::add_list_file(const std::string& path, int depth) {
+    if (depth > kListDepthMax) return false;
+    std::string text;
+    if (!unarj::read_whole_file(path, text)) return false;
+    std::istringstream f(text);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kLineMax) line.resize(kLineMax);
+        std::size_t i = 0;
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i == line.size() || line[i] == ';') continue;
+        std::size_t end = i;
+        while (end < line.size() && !is_blank(line[end]) && line[end] != ';') ++end;
+        if (end < line.size()) std::fprintf(out_, "%s\n", kernel::AnsiToUtf8(line.substr(end)).c_str());
+        if (!add(line.substr(i, end - i), depth)) return false;
+    }
+    return true;
+}
+
+}  // namespace inflate
