@@ -1,0 +1,36 @@
+// The hashed table of the parser's 292 token names, for classifying identifiers and for the
+// exported keyword tests.
+#pragma once
+
+#include "compiler/tokens.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace merok::script {
+
+inline constexpr int kKeywordSlots = 800;
+inline constexpr std::uint16_t kKeywordEmpty = 0xFFFF;
+
+struct KeywordEntry {
+    const char* name;
+    std::uint16_t token;
+};
+
+struct KeywordTable {
+    std::array<KeywordEntry, kTokenCount> entries{};
+    std::array<std::uint16_t, kKeywordSlots> slots{};  // entry indexes, kKeywordEmpty = empty
+    std::uint16_t count = 0;
+    std::uint16_t longest = 0;
+};
+
+// Inserts every token name in token order, each into the first empty slot of its probe
+// sequence, and records the longest name length.
+void BuildKeywordTable(KeywordTable& table);
+// The token number of the word (ASCII letters compare without regard to case), or -1.
+int LookupKeyword(std::string_view word, const KeywordTable& table);
+// How many slots the look-up of the word visits (the last one empty or holding the word).
+int KeywordProbes(std::string_view word, const KeywordTable& table);
+
+}  // namespace merok::script

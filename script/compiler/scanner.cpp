@@ -1,0 +1,163 @@
+#include "compiler/scanner.h"
+
+#include "compiler/scan_automaton.h"
+#include "compiler/tokens.h"
+
+namespace merok::script {
+
+namespace {
+
+int Answer(SourceReader& r, int token) {
+    r.prev_token = r.last_token;
+    r.last_token = token;
+    if (token == TokEol) r.after_newline = true;
+    return token;
+}
+
+// Skips to the newline or end character that ends the line, without consuming it. The token
+// start follows, so a long comment never has to fit the window.
+void SkipToLineEnd(SourceReader& r) {
+    for (std::uint8_t c; (c = r.Cur()) != '\n' && c != kEndChar; ++r.pos) r.tok_start = r.pos;
+    r.tok_start = r.pos;
+}
+
+// Consumes the newline at the position and counts it.
+bool ConsumeNewline(SourceReader& r) {
+    ++r.pos;
+    if (!r.NextLine()) return false;
+    r.line_start = static_cast<std::ptrdiff_t>(r.pos);
+    return true;
+}
+
+bool NoStartTransition(std::uint8_t c) {
+    const CharClass cc = kCharClassOf[c];
+    return ScanStep(SsStart, c) == kNoTransition && cc != CcBlank && cc != CcApostrophe;
+}
+
+int MultilineString(SourceReader& r) {
+    ++r.pos;
+    for (;;) {
+        const std::uint8_t c = r.Cur();
+        if (c == kEndChar) return kScanUnterminatedMultiline;
+        if (c == '|') {
+            if (r.Ahead(1) == '|') {
+                r.pos += 2;
+                continue;
+            }
+            ++r.pos;
+            return kScanMultilineString;
+        }
+        if (c == '\n') {
+            if (!ConsumeNewline(r)) return kScanTooManyLines;
+            continue;
+        }
+        ++r.pos;
+    }
+}
+
+// Skips a %REM block up to and with the rest of its %ENDREM line; 0 when done.
+int SkipRemBlock(SourceReader& r) {
+    r.prev_kept = false;  // nothing before the block is needed any more
+    SkipToLineEnd(r);
+    for (;;) {
+        if (r.Cur() == kEndChar) return kScanUnterminatedRem;
+        if (!ConsumeNewline(r)) return kScanTooManyLines;
+        r.tok_start = r.pos;
+        while (IsBlank(r.Cur())) r.tok_start = ++r.pos;
+        if (r.Cur() == '%' && r.WordAhead(1, "ENDREM")) {
+            r.pos += 7;
+            SkipToLineEnd(r);
+            return 0;
+        }
+        SkipToLineEnd(r);
+    }
+}
+
+int Scan(SourceReader& r) {
+    r.prev_start = r.tok_start;
+    r.prev_end = r.pos;
+    r.prev_kept = true;
+    r.blank_count = 0;
+    for (;;) {
+        if (r.after_newline) {
+            if (!r.NextLine()) return Answer(r, kScanTooManyLines);
+            r.line_start = static_cast<std::ptrdiff_t>(r.pos);
+            r.after_newline = false;
+            r.continued = false;
+        }
+        r.tok_start = r.pos;
+        r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
+        const std::uint8_t c = r.Cur();
+
+        if (c == kEndChar) {
+            // The text always ends with a newline before its end.
+            if (r.last_token != TokEol) {
+                r.prev_token = r.last_token;
+                r.last_token = TokEol;
+                return TokEol;
+            }
+            return Answer(r, r.included ? kScanEndOfIncluded : TokEndOfFile);
+        }
+        if (IsBlank(c)) {
+            while (IsBlank(r.Cur())) {
+                ++r.pos;
+                ++r.blank_count;
+            }
+            continue;
+        }
+        if (c == '\'') {
+            SkipToLineEnd(r);
+            continue;
+        }
+        if (c == '_') {  // continues the statement on the next line
+            ++r.pos;
+            while (IsBlank(r.Cur())) ++r.pos;
+            if (r.Cur() == '\'') SkipToLineEnd(r);
+            const std::uint8_t after = r.Cur();
+            if (after != '\n' && after != kEndChar) return Answer(r, kScanBadContinuation);
+            if (after == '\n' && !ConsumeNewline(r)) return Answer(r, kScanTooManyLines);
+            r.continued = true;
+            ++r.statement_line;
+            r.blank_count = 0;
+            continue;
+        }
+        if (NoStartTransition(c)) {
+            if (c == '|') return Answer(r, MultilineString(r));
+            if (c == '%' && r.at_line_start) {
+                if (r.WordAhead(1, "INCLUDE")) {
+                    r.pos += 8;
+                    return Answer(r, kScanInclude);
+                }
+                if (r.WordAhead(1, "REM")) {
+                    r.pos += 4;
+                    if (int code = SkipRemBlock(r)) return Answer(r, code);
+                    continue;
+                }
+                // Anything else, a written %INCEND too, is no directive: the end of an
+                // included text is never taken from the text itself.
+            }
+            while (NoStartTransition(r.Cur())) ++r.pos;
+            return Answer(r, kScanNoToken);
+        }
+
+        std::uint8_t state = SsStart;
+        for (std::uint8_t next; (next = ScanStep(state, r.Cur())) != kNoTransition; ++r.pos) state = next;
+        const int token = kScanAutomaton.token[state];
+        if (token >= 0) return Answer(r, token);
+        if (state == SsString) return Answer(r, kScanUnterminatedString);
+        if (state == SsBracket) return Answer(r, kScanUnterminatedBracket);
+        return Answer(r, kScanNoToken);
+    }
+}
+
+}  // namespace
+
+int ScanToken(SourceReader& reader) {
+    try {
+        return Scan(reader);
+    } catch (const TokenTooLong&) {
+        return Answer(reader, kScanTooLong);
+    }
+}
+
+}  // namespace merok::script

@@ -1,0 +1,115 @@
+#include "compiler/source_reader.h"
+
+#include "compiler/module_image.h"
+#include "compiler/script_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace merok::script {
+
+SourceReader::SourceReader(SourceReadProc r, ScriptSession* s, ScriptModule* m, bool inc)
+    : read(r), session(s), module(m), included(inc) {}
+
+void SourceReader::Open() {
+    window_.assign(kSourceWindowSize, 0);
+    window_[0] = '\n';
+    filled_ = 1;
+    base_ = -1;
+    complete_ = false;
+    pos = tok_start = prev_start = prev_end = 1;
+    line_start = 1;
+    prev_kept = false;
+    Fill();
+}
+
+// Reads until the window is full (leaving room for the closing newline and end character)
+// or the text is complete.
+void SourceReader::Fill() {
+    const std::size_t room = window_.size() - 2;
+    while (!complete_ && filled_ < room) {
+        int c = read(session, module);
+        if (c == kEndOfText) {
+            complete_ = true;
+            break;
+        }
+        window_[filled_++] = static_cast<std::uint8_t>(c);
+    }
+    if (complete_) {
+        if (window_[filled_ - 1] != '\n') window_[filled_++] = '\n';
+        window_[filled_++] = kEndChar;
+        threshold_ = std::numeric_limits<std::size_t>::max();
+    } else {
+        threshold_ = filled_ - kRefillMargin;
+    }
+}
+
+std::uint8_t SourceReader::At(std::size_t& i) {
+    if (i < threshold_) return window_[i];
+    std::size_t keep = prev_kept ? std::min(prev_start, tok_start) : tok_start;
+    if (keep == 0 && tok_start > 0) {
+        // The previous token is kept only while there is room; the current one must fit.
+        prev_kept = false;
+        prev_start = prev_end = tok_start;
+        keep = tok_start;
+    }
+    if (keep == 0) {
+        if (i < filled_) return window_[i];
+        throw TokenTooLong{};
+    }
+    std::memmove(window_.data(), window_.data() + keep, filled_ - keep);
+    filled_ -= keep;
+    base_ += static_cast<std::ptrdiff_t>(keep);
+    for (std::size_t* p : {&tok_start, &pos, &prev_start, &prev_end})
+        *p = *p >= keep ? *p - keep : 0;
+    line_start -= static_cast<std::ptrdiff_t>(keep);
+    if (&i != &tok_start && &i != &pos && &i != &prev_start && &i != &prev_end) i -= keep;
+    Fill();
+    return window_[i];
+}
+
+bool SourceReader::WordAhead(std::size_t k, std::string_view word) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        std::uint8_t c = Ahead(k + i);
+        if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+        if (c != static_cast<std::uint8_t>(word[i])) return false;
+    }
+    return true;
+}
+
+bool SourceReader::NextLine() {
+    if (line == 0xFFFF) return false;
+    ++line;
+    if (!included && main_line < 0xFFFF) ++main_line;
+    return true;
+}
+
+int ReadTextSource(ScriptSession*, ScriptModule* module) {
+    auto* src = static_cast<TextSource*>(module->source);
+    if (!src || src->pos >= src->text.size()) return kEndOfText;
+    return static_cast<std::uint8_t>(src->text[src->pos++]);
+}
+
+void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, SourceReadProc read,
+                       void* source, std::uint16_t name_offset) {
+    if (reader.include_depth >= kMaxIncludeDepth) RaiseCompileError(kErrTooManyIncludes);
+    SourceReader next(read, reader.session, reader.module, true);
+    next.include_depth = static_cast<std::uint8_t>(reader.include_depth + 1);
+    next.main_line = reader.main_line;
+    next.included_name = name_offset;
+    next.previous_source = reader.module ? reader.module->source : nullptr;
+    if (reader.module) reader.module->source = source;
+    saved.push_back(std::move(reader));
+    reader = std::move(next);
+    reader.Open();
+}
+
+void EndIncludedText(SourceReader& reader, std::vector<SourceReader>& saved) {
+    if (saved.empty()) return;
+    if (reader.module) reader.module->source = reader.previous_source;
+    reader = std::move(saved.back());
+    saved.pop_back();
+}
+
+}  // namespace merok::script
