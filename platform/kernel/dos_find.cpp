@@ -100,7 +100,9 @@ std::uint16_t FindState::First(std::string_view pattern, std::uint16_t attr_mask
             found.push_back(std::move(e));
         };
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(hp.host, ec), end; !ec && it != end; it.increment(ec)) {
+        std::filesystem::directory_iterator it(hp.host, ec);
+        if (ec) return ErrorFromErrno(ec.value());
+        for (std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
             std::string host_name = it->path().filename().string();
             std::string ansi = Utf8ToAnsi(host_name);
             if (AnsiToUtf8(ansi) != host_name) continue;  // not expressible in the code page
