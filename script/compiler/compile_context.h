@@ -1,0 +1,136 @@
+// The state of one compilation: parser stacks, node pool, error reporting, the scanner's
+// context flags and the hooks to the token source and the code generator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/parse_tree.h"
+
+namespace merok::script {
+
+struct ScriptSession;
+struct ScriptModule;
+struct CompileContext;
+
+extern "C" {
+// The host's error procedure: (session, module, 0, error id, line, text, included file or
+// null). A nonzero answer ends the compilation.
+typedef std::uint16_t (*CompileErrorProc)(ScriptSession* session, ScriptModule* module, std::uint16_t zero,
+                                          std::uint16_t id, std::uint16_t line, const char* text,
+                                          const char* includeFile);
+}
+
+// Negative scanner codes.
+inline constexpr int kScanNoToken = -1;
+inline constexpr int kScanUnterminatedRem = -2;
+inline constexpr int kScanUnterminatedMultiline = -3;
+inline constexpr int kScanMultilineString = -4;
+inline constexpr int kScanInclude = -5;
+inline constexpr int kScanIncludeEnd = -6;
+inline constexpr int kScanBadContinuation = -7;
+inline constexpr int kScanTokenTooLong = -8;
+inline constexpr int kScanTooManyLines = -9;
+inline constexpr int kScanUnterminatedString = -10;
+inline constexpr int kScanBadAfterInclude = -11;
+inline constexpr int kScanUnterminatedBracket = -12;
+
+// Where the tokens come from: the scanner over the source reader, or a prepared list.
+class TokenSource {
+public:
+    virtual ~TokenSource() = default;
+    // The next token number, or a negative scanner code.
+    virtual int ScanToken(CompileContext& ctx) = 0;
+    // The scanner action of <id>: the identifier's token after classification.
+    virtual int ClassifyIdentifier(CompileContext& ctx) = 0;
+    // Text of the token just scanned (the first character of the offending run for -1).
+    virtual std::string_view TokenText() const = 0;
+    // Line in the current text.
+    virtual std::uint16_t CurrentLine() const = 0;
+    // Line in the main text.
+    virtual std::uint16_t MainLine() const = 0;
+    // Switches to the included file; false when it cannot be opened.
+    virtual bool BeginInclude(CompileContext& ctx, std::string_view fileName) = 0;
+    // Back to the including text.
+    virtual void EndInclude(CompileContext& ctx) = 0;
+    // Name of the included file being read, empty in the main text.
+    virtual std::string_view IncludeFileName() const = 0;
+};
+
+// Receives every finished statement (the code generator; a recorder in tests).
+class StatementGenerator {
+public:
+    virtual ~StatementGenerator() = default;
+    // Generates the statement's code; answers the code offset where it began.
+    virtual std::uint16_t Generate(ParseNode* statement, CompileContext& ctx) = 0;
+};
+
+// Context flags of the scanner, set by the parser from its state before each token.
+struct ScannerFlags {
+    bool statementStart = false;    // END and REM statements, SubName allowed
+    bool afterDot = false;          // the next word is a member name
+    bool dotStatement = false;      // ... of a statement call
+    bool memberDecl = false;        // member declarations of a TYPE or CLASS start here
+    bool compareAllowed = false;    // COMPARE is a keyword (after OPTION)
+    bool remAllowed = false;
+};
+
+inline constexpr int kStateStackLimit = 380;
+inline constexpr int kPendingLimit = 200;
+inline constexpr int kErrorLimit = 20;
+inline constexpr int kMaxIncludeDepth = 16;
+
+// Report flag bits.
+inline constexpr std::uint16_t kReportSuppressNonFatal = 1;
+inline constexpr std::uint16_t kReportAny = 2;
+
+struct CompileContext {
+    // Set up by the caller.
+    ScriptSession* session = nullptr;
+    ScriptModule* module = nullptr;
+    CompileErrorProc errorProc = nullptr;
+    TokenSource* tokens = nullptr;
+    StatementGenerator* generator = nullptr;
+
+    // Errors.
+    std::array<std::uint8_t, 292> expected{};  // filled while a syntax error text is built
+    std::uint16_t reportFlags = 0;
+    std::uint16_t errorLimit = kErrorLimit;
+    std::uint16_t errorCount = 0;
+    bool statementInError = false;
+    std::uint16_t statementLine = 0;        // position of the statement being generated
+    std::string statementFile;
+
+    // Parser.
+    int lastScanned = 0;
+    int lastShifted = -1;
+    int shiftedBefore = -1;                 // the token shifted before the last one
+    std::string lastShiftedText;
+    std::uint16_t lastShiftedLine = 0;
+    ParseNode* actionValue = nullptr;       // value handed to the running semantic action
+    int reducing = 0;                       // the production being reduced
+    std::vector<std::int16_t> pending;      // productions whose actions have not run yet
+    std::vector<std::int16_t> visited;      // states visited since the last shift
+    std::vector<std::int16_t> stateStack;   // the states below the current one
+    std::vector<ParseNode*> valueStack;     // one per state stack entry plus one
+    int lookahead = 0;
+    int currentState = 0;
+    int savedScannerCode = 0;
+    std::string tokenText;                  // text of the look-ahead token
+    int injectedNext = 0;                   // NEXT tokens queued by "NEXT i, j"
+    bool tokenInjected = false;             // the look-ahead was injected
+    int nextCount = 0;                      // counters a NEXT with several names still closes
+    NodePool pool;
+
+    ScannerFlags scanner;
+    int rememberedKeyword = -1;             // keyword taken as a member name (for messages)
+    int includeDepth = 0;
+
+    // Semantic state the parser's own actions keep.
+    int blockNesting = 0;
+    std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure
+};
+
+}  // namespace merok::script

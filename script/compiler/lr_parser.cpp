@@ -1,0 +1,262 @@
+#include "compiler/lr_parser.h"
+
+#include <string>
+
+#include "compiler/compile_errors.h"
+#include "compiler/tokens.h"
+
+namespace merok::script {
+
+namespace {
+
+const LrTables& T = kLrTables;
+
+int ActionOf(int state, int token) { return T.action[T.actionColumn[token] + T.actionRow[state]]; }
+
+int ReductionOf(int state, int token) {
+    int d = T.defaultReduction[state];
+    if (d > 0) return d;
+    return T.reduction[T.reductionColumn[token] - d];
+}
+
+int GotoOf(int state, int production) { return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]]; }
+
+void SetScannerFlags(CompileContext& ctx) {
+    const int s = ctx.currentState;
+    ctx.scanner.statementStart = StateIs(s, StateStatementStart);
+    ctx.scanner.afterDot = StateIs(s, StateAfterDot);
+    ctx.scanner.dotStatement = StateIs(s, StateDotStatement);
+    ctx.scanner.memberDecl = StateIs(s, StateMemberDecl);
+    ctx.scanner.compareAllowed = StateIs(s, StateAfterOption);
+    ctx.scanner.remAllowed = StateIs(s, StateRemAllowed);
+}
+
+void PushState(CompileContext& ctx) {
+    if (static_cast<int>(ctx.stateStack.size()) + 1 >= kStateStackLimit) {
+        ReportCompileError(ErrStackOverflow, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+    }
+    ctx.stateStack.push_back(static_cast<std::int16_t>(ctx.currentState));
+}
+
+// Step 4 of the loop: the state-stack part of a reduction; its value-stack part and its
+// action wait in the pending list.
+void Reduce(int production, CompileContext& ctx) {
+    for (;;) {
+        if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
+            ReportCompileError(ErrStatementStack, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+        ctx.pending.push_back(static_cast<std::int16_t>(production));
+        int n = T.rhsMinusOne[production];
+        if (n < 0) {
+            PushState(ctx);
+        } else {
+            ctx.stateStack.resize(ctx.stateStack.size() - static_cast<std::size_t>(n));
+        }
+        int g = GotoOf(ctx.stateStack.back(), production);
+        if (g > 0) {
+            ctx.currentState = g;
+            return;
+        }
+        production = -g;  // the state reached only reduces: go on with its production
+    }
+}
+
+void RunPendingActions(CompileContext& ctx) {
+    // Actions may free trees and read the pending list's order; take it by index.
+    for (std::size_t i = 0; i < ctx.pending.size(); ++i) {
+        ctx.reducing = ctx.pending[i];
+        ReduceProduction(ctx);
+    }
+    ctx.pending.clear();
+}
+
+int HandleInclude(CompileContext& ctx);
+
+// Step 1: the next token, with includes handled, negative codes mapped and identifiers
+// classified. Answers false at the end of an included text.
+bool NextToken(CompileContext& ctx) {
+    {
+        ctx.tokenInjected = false;
+        if (ctx.injectedNext > 0) {
+            // "NEXT i, j": the comma became an end of statement; now the NEXT.
+            --ctx.injectedNext;
+            ctx.lookahead = TokNext;
+            ctx.tokenInjected = true;
+            ctx.tokenText = ", ";
+            return true;
+        }
+        int code = ctx.tokens->ScanToken(ctx);
+        if (code == kScanInclude) code = HandleInclude(ctx);
+        ctx.tokenText.assign(ctx.tokens->TokenText());
+        ctx.lastScanned = code;
+        if (code == kScanIncludeEnd) return false;
+        if (code == kScanMultilineString) {
+            code = TokStrconst;
+        } else if (code < 0) {
+            ctx.savedScannerCode = code;
+            code = TokError;
+        } else if (code >= kTokenCount) {
+            code = TokError;
+        }
+        if (code != TokError && T.scannerAction[code] == 0) code = ctx.tokens->ClassifyIdentifier(ctx);
+        if (code < 0 || code >= kTokenCount) code = TokError;
+        // After NEXT and its name, a comma closes that loop and starts a NEXT of the
+        // next one: inject the tokens instead of rewriting the source.
+        if (code == TokComma && ctx.lastShifted == TokId && ctx.shiftedBefore == TokNext) {
+            code = TokEos;
+            ++ctx.injectedNext;
+            ctx.nextCount = ctx.nextCount == 0 ? 2 : ctx.nextCount + 1;
+        }
+        ctx.lookahead = code;
+        return true;
+    }
+}
+
+void ReportScannerCode(int code, CompileContext& ctx) {
+    std::uint16_t id = 0;
+    switch (code) {
+        case kScanUnterminatedRem: id = ErrUnterminatedRem; break;
+        case kScanUnterminatedMultiline: id = ErrUnterminatedMultiline; break;
+        case kScanBadContinuation: id = ErrBadContinuation; break;
+        case kScanTokenTooLong: id = ErrTokenTooLong; break;
+        case kScanTooManyLines: id = ErrTooManyLines; break;
+        case kScanUnterminatedString: id = ErrUnterminatedString; break;
+        case kScanBadAfterInclude: id = ErrBadAfterInclude; break;
+        case kScanUnterminatedBracket: id = ErrUnterminatedBracket; break;
+        default: return;
+    }
+    ReportCompileError(id, nullptr, kSeverityFatal, ctx);
+}
+
+// Reads the included file with a nested parser run; answers the token that follows the
+// directive, which must end its line.
+int HandleInclude(CompileContext& ctx) {
+    int code = ctx.tokens->ScanToken(ctx);
+    std::string name(ctx.tokens->TokenText());
+    if (code < 0 && code != kScanMultilineString) ReportScannerCode(code, ctx);
+    if (code != TokStrconst && code != kScanMultilineString)
+        ReportCompileError(ErrIncludeNotString, nullptr, kSeverityFatal, ctx);
+    if (ctx.includeDepth >= kMaxIncludeDepth) ReportCompileError(ErrTooManyIncludes, nullptr, kSeverityFatal, ctx);
+    std::string file = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+    if (!ctx.tokens->BeginInclude(ctx, file)) ReportCompileError(ErrCannotOpenInclude, name.c_str(), kSeverityFatal, ctx);
+    ++ctx.includeDepth;
+    try {
+        RunLrParser(ctx);
+    } catch (...) {
+        --ctx.includeDepth;
+        ctx.tokens->EndInclude(ctx);
+        throw;
+    }
+    --ctx.includeDepth;
+    ctx.tokens->EndInclude(ctx);
+    int after = ctx.tokens->ScanToken(ctx);
+    if (after == kScanBadContinuation) ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
+    if (after != TokEol && after != TokEndOfFile) ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
+    return after;
+}
+
+}  // namespace
+
+bool CanShift(int state, int token) {
+    if (state < 0 || state >= T.stateCount || token < 0 || token >= T.terminalCount) return false;
+    std::int32_t bit = T.shiftColumn[token] + T.shiftRow[state];
+    return (T.shiftBits[static_cast<std::size_t>(bit) / 16] & (0x8000u >> (bit % 16))) != 0;
+}
+
+std::int16_t ProductionParameter(const CompileContext& ctx) {
+    return T.params[T.paramIndex[ctx.reducing]];
+}
+
+void StartParser(CompileContext& ctx) {
+    ctx.pending.clear();
+    ctx.visited.clear();
+    ctx.stateStack.clear();
+    ctx.stateStack.reserve(kStateStackLimit);
+    ctx.valueStack.assign(1, nullptr);
+    ctx.valueStack.reserve(kStateStackLimit + 1);
+    ctx.pending.reserve(kPendingLimit);
+    ctx.visited.reserve(kPendingLimit);
+    ctx.currentState = 0;
+    ctx.lastShifted = -1;
+    ctx.shiftedBefore = -1;
+}
+
+void RunLrParser(CompileContext& ctx) {
+    for (;;) {
+        SetScannerFlags(ctx);
+        if (!NextToken(ctx)) return;  // end of an included text
+        const int token = ctx.lookahead;
+        for (;;) {
+            if (CanShift(ctx.currentState, token)) {
+                RunPendingActions(ctx);
+                ctx.visited.clear();
+                PushState(ctx);
+                ctx.valueStack.push_back(nullptr);
+                ctx.shiftedBefore = ctx.lastShifted;
+                ctx.lastShifted = token;
+                ctx.lastShiftedText = ctx.tokenText;
+                ctx.lastShiftedLine = ctx.tokens->CurrentLine();
+                int a = ActionOf(ctx.currentState, token);
+                if (a > 0) {
+                    ctx.currentState = a;
+                    if (a == T.acceptState) {
+                        // The start production: its action runs at once.
+                        ctx.pending.push_back(0);
+                        RunPendingActions(ctx);
+                        return;
+                    }
+                } else {
+                    Reduce(-a, ctx);
+                }
+                break;
+            }
+            if (ctx.visited.size() < kPendingLimit) ctx.visited.push_back(static_cast<std::int16_t>(ctx.currentState));
+            int p = ReductionOf(ctx.currentState, token);
+            if (p <= 0) SyntaxError(ErrUnexpected, ctx);
+            Reduce(p, ctx);
+        }
+    }
+}
+
+int ReduceProduction(CompileContext& ctx) {
+    const int p = ctx.reducing;
+    const int n = T.rhsMinusOne[p];
+    std::vector<ParseNode*>& vs = ctx.valueStack;
+    // The right-hand side's values are the top n + 1 entries; they become one.
+    ParseNode* joined = nullptr;
+    std::size_t top;
+    if (n < 0) {
+        vs.push_back(nullptr);
+        top = vs.size() - 1;
+    } else {
+        top = vs.size() - 1 - static_cast<std::size_t>(n);
+        for (std::size_t i = top; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
+        vs.resize(top + 1);
+    }
+    ParseNode* value = joined;
+    const std::uint8_t flags = T.flags[p];
+    if (flags & kProdNode) {
+        ParseNode* node = AllocNode(ctx.pool);
+        node->kind = T.kind[p];
+        node->firstChild = joined;
+        if (joined == nullptr && n >= 0) {
+            node->value = static_cast<std::uint32_t>(ctx.lastShifted);
+            SetNodeText(*node, ctx.lastShiftedText, ctx.pool);
+        }
+        value = node;
+    }
+    vs[top] = value;
+    if (flags & kProdAction) {
+        ctx.actionValue = value;
+        SemanticAction act = kSemanticActions[static_cast<std::size_t>(T.kind[p])];
+        if (act != nullptr) act(ctx);
+        if ((flags & kProdFreeTree) && vs[top] != nullptr) FreeNodeTree(vs[top], ctx);
+    }
+    return 1;
+}
+
+void FreeNodeTree(ParseNode* node, CompileContext& ctx) {
+    FreeNodeList(node, ctx.pool);
+    if (!ctx.valueStack.empty()) ctx.valueStack.back() = nullptr;
+}
+
+}  // namespace merok::script

@@ -1,0 +1,142 @@
+#include "compiler/parse_tree.h"
+
+#include "compiler/node_kinds.h"
+
+namespace merok::script {
+
+namespace {
+
+ParseNode* NewBlock(NodePool& pool) {
+    // value-initialised: every place starts zero, as a zero-filled block would
+    pool.blocks.insert(pool.blocks.begin(), std::make_unique<ParseNode[]>(kNodePlacesPerBlock));
+    return pool.blocks.front().get();
+}
+
+void FreeOne(ParseNode* node, NodePool& pool) {
+    for (ParseNode* n = node; n != nullptr;) {
+        ParseNode* following = n->next;
+        if (n->firstChild != nullptr) FreeOne(n->firstChild, pool);
+        if (n->kind == Node_NCONST && n->holder != nullptr) {
+            ParseNode* holder = n->holder;
+            *holder = ParseNode{};
+            holder->next = pool.freeList;
+            pool.freeList = holder;
+        }
+        *n = ParseNode{};
+        n->next = pool.freeList;
+        pool.freeList = n;
+        n = following;
+    }
+}
+
+}  // namespace
+
+void OpenNodePool(NodePool& pool) {
+    pool = NodePool{};
+    pool.nextFree = NewBlock(pool) + 1;  // place 0 stands for the block link
+    pool.usedInBlock = 2;
+}
+
+ParseNode* AllocNode(NodePool& pool) {
+    if (pool.usedInBlock <= kNodePlacesPerBlock) {
+        ++pool.usedInBlock;
+        return pool.nextFree++;
+    }
+    if (pool.freeList != nullptr) {
+        ParseNode* n = pool.freeList;
+        pool.freeList = n->next;
+        n->next = nullptr;
+        return n;
+    }
+    ParseNode* block = NewBlock(pool);
+    pool.usedInBlock = 3;
+    pool.nextFree = block + 2;
+    return block + 1;
+}
+
+void FreeNodeList(ParseNode* node, NodePool& pool) {
+    FreeOne(node, pool);
+}
+
+void FreePoolBlocks(NodePool& pool) { pool = NodePool{}; }
+
+void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool) {
+    node.textOffset = static_cast<std::uint32_t>(pool.texts.size());
+    node.textLength = static_cast<std::uint32_t>(text.size());
+    pool.texts.append(text);
+}
+
+std::string_view NodeText(const ParseNode& node, const NodePool& pool) {
+    if (node.textOffset + static_cast<std::size_t>(node.textLength) > pool.texts.size()) return {};
+    return std::string_view(pool.texts).substr(node.textOffset, node.textLength);
+}
+
+ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    ParseNode* aLast = a->last != nullptr ? a->last : a;
+    aLast->next = b;
+    a->last = b->last != nullptr ? b->last : b;
+    return a;
+}
+
+ParseNode* NodeAsIs(ParseNode* node, int) { return node; }
+ParseNode* FirstChild(ParseNode* node) { return node ? node->firstChild : nullptr; }
+ParseNode* SecondChild(ParseNode* node) { return ChildPath(node, "cn"); }
+ParseNode* NextSibling(ParseNode* node) { return node ? node->next : nullptr; }
+ParseNode* NextNext(ParseNode* node) { return ChildPath(node, "nn"); }
+
+ParseNode* ChildPath(ParseNode* node, std::string_view path) {
+    for (char step : path) {
+        if (node == nullptr) return nullptr;
+        node = step == 'c' ? node->firstChild : node->next;
+    }
+    return node;
+}
+
+ParseNode* ArgListOf(ParseNode* node) {
+    ParseNode* n = ChildPath(node, "ccn");
+    return n != nullptr && n->kind == Node_ArgList ? n : nullptr;
+}
+
+ParseNode* ArgListItems(ParseNode* node) { return FirstChild(ArgListOf(node)); }
+
+bool HasArgs(ParseNode* node) { return ChildPath(node, "ccn") != nullptr; }
+
+int CountSiblings(ParseNode* node) {
+    int count = 0;
+    for (; node != nullptr && count < 128; node = node->next) ++count;
+    return count;
+}
+
+ParseNode* AliasArgList(ParseNode* node) {
+    ParseNode* n = ChildPath(node, "ccnn");
+    return n != nullptr && n->kind == Node_AliasExpr ? n->firstChild : nullptr;
+}
+
+ParseNode* DeclArgList(ParseNode* node) {
+    ParseNode* n = ChildPath(node, "ccnn");
+    if (n != nullptr && n->kind == Node_AliasExpr) n = n->next;
+    return n != nullptr && n->kind == Node_ArgList ? n->firstChild : nullptr;
+}
+
+int CountDeclArgs(ParseNode* node) {
+    int count = 0;
+    for (ParseNode* a = DeclArgList(node); a != nullptr && count < 128; a = a->next) {
+        ++count;
+        if (HasClassType(a) && count < 128) ++count;
+    }
+    return count;
+}
+
+bool HasClassType(ParseNode* node) {
+    ParseNode* n = ChildPath(node, "cn");
+    return n != nullptr && n->kind == Node_CORTNAME;
+}
+
+ParseNode* SkipProductName(ParseNode* node) {
+    ParseNode* c = FirstChild(node);
+    return c != nullptr && c->kind == Node_PRODUCTNAME ? c->next : c;
+}
+
+}  // namespace merok::script

@@ -1,0 +1,74 @@
+// Parse nodes, their pool and the tree accessors the semantic actions and the code
+// generator read the trees with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merok::script {
+
+struct ParseNode {
+    std::uint32_t valueArea = 0;      // per kind
+    std::int16_t kind = 0;            // node kind, 0 to 167
+    std::uint8_t dataType = 0;        // compiler data type of an expression
+    std::uint16_t suffixOrLine = 0;   // type suffix code, or the main-text line
+    std::uint16_t flags = 0;          // per kind (for a constant holder: its ValueType)
+    std::uint32_t value = 0;          // token number of a leaf, name or symbol offset, ...
+    std::uint16_t hashOrLine = 0;     // HashName of a name, or the current-text line
+    ParseNode* last = nullptr;        // last node of the sibling list starting here
+    ParseNode* firstChild = nullptr;  // null for a leaf
+    ParseNode* next = nullptr;        // next sibling; also the free-list link
+    ParseNode* holder = nullptr;      // constant holder of a numeric constant
+    std::array<std::uint8_t, 8> payload{};  // a constant holder's value
+    // Text of the token a leaf was built from, copied into the pool's text store, so that
+    // it stays valid while the source window slides.
+    std::uint32_t textOffset = 0;
+    std::uint32_t textLength = 0;
+};
+
+// A pool block has 2,000 places; the first stands for the link to the next block.
+inline constexpr int kNodePlacesPerBlock = 2000;
+
+struct NodePool {
+    std::vector<std::unique_ptr<ParseNode[]>> blocks;  // newest first in the chain
+    ParseNode* nextFree = nullptr;                     // next fresh place of the current block
+    int usedInBlock = 0;                               // counts from 2 (see AllocNode)
+    ParseNode* freeList = nullptr;
+    std::string texts;                                 // token texts of leaves
+};
+
+void OpenNodePool(NodePool& pool);
+ParseNode* AllocNode(NodePool& pool);
+// Returns every node of the sibling list from node (with their children and constant
+// holders) to the free list, cleared.
+void FreeNodeList(ParseNode* node, NodePool& pool);
+void FreePoolBlocks(NodePool& pool);
+
+void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool);
+std::string_view NodeText(const ParseNode& node, const NodePool& pool);
+
+// Appends list b to list a (either may be null); answers the joined list.
+ParseNode* JoinSiblings(ParseNode* a, ParseNode* b);
+
+// Tree accessors: c = first child, n = next sibling, applied left to right.
+ParseNode* NodeAsIs(ParseNode* node, int expectedKind);
+ParseNode* FirstChild(ParseNode* node);                 // c
+ParseNode* SecondChild(ParseNode* node);                // c n
+ParseNode* NextSibling(ParseNode* node);                // n
+ParseNode* NextNext(ParseNode* node);                   // n n
+ParseNode* ChildPath(ParseNode* node, std::string_view path);  // e.g. "cnc"
+ParseNode* ArgListOf(ParseNode* node);                  // c c n when an ArgList
+ParseNode* ArgListItems(ParseNode* node);               // its first child
+bool HasArgs(ParseNode* node);                          // c c n present
+int CountSiblings(ParseNode* node);                     // at most 128
+ParseNode* AliasArgList(ParseNode* node);               // (c c n n) c when an AliasExpr
+ParseNode* DeclArgList(ParseNode* node);
+int CountDeclArgs(ParseNode* node);
+bool HasClassType(ParseNode* node);                     // c n is a CORTNAME
+ParseNode* SkipProductName(ParseNode* node);            // c, or c n after a PRODUCTNAME
+
+}  // namespace merok::script

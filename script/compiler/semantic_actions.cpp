@@ -1,0 +1,84 @@
+// The semantic action table, indexed by action number. The parser's own part of the
+// actions lives here: statement positions, block nesting and the hand-over of finished
+// statements to the code generator. Slots without an action here are filled by the
+// declaration and reference actions as they are built.
+#include "compiler/compile_driver.h"
+#include "compiler/lr_parser.h"
+#include "compiler/node_kinds.h"
+
+namespace merok::script {
+
+namespace {
+
+void StatementPosition(CompileContext& ctx) {  // 36
+    ParseNode* node = ctx.actionValue;
+    if (node == nullptr) return;
+    node->hashOrLine = ctx.tokens != nullptr ? ctx.tokens->CurrentLine() : 0;
+    if (ctx.tokens != nullptr && ctx.includeDepth == 0) node->suffixOrLine = ctx.tokens->MainLine();
+    if (ProductionParameter(ctx) == 1) ++ctx.blockNesting;
+}
+
+void RaiseNesting(CompileContext& ctx) { ++ctx.blockNesting; }  // 71
+
+void LowerNesting(CompileContext& ctx) {  // ends of DO, FOR, IF, FORALL, SELECT, WHILE
+    if (ctx.blockNesting > 0) --ctx.blockNesting;
+}
+
+// The statement a list production just added: the last node of its value.
+ParseNode* LastStatement(CompileContext& ctx) {
+    ParseNode* v = ctx.actionValue;
+    if (v == nullptr) return nullptr;
+    return v->last != nullptr ? v->last : v;
+}
+
+void HandOver(ParseNode* statement, CompileContext& ctx) {
+    GenerateStatement(statement, ctx);
+    FreeNodeTree(ctx.actionValue, ctx);
+}
+
+void StatementOfList(CompileContext& ctx) {  // 80
+    if (ctx.blockNesting > 0) return;
+    ParseNode* statement = LastStatement(ctx);
+    if (statement == nullptr) return;
+    ParseNode* inner = statement->kind == Node_LINENUM ? statement->firstChild : statement;
+    if (inner == nullptr || inner->kind != Node_VARDCL) GenerateStatement(statement, ctx);
+    FreeNodeTree(ctx.actionValue, ctx);
+}
+
+void StatementOfBody(CompileContext& ctx) {  // 72
+    ParseNode* statement = LastStatement(ctx);
+    if (statement != nullptr) HandOver(statement, ctx);
+}
+
+void HeaderOrEnd(CompileContext& ctx) {  // 21, 48: headers go to the code generator at once
+    if (ctx.actionValue != nullptr) GenerateStatement(ctx.actionValue, ctx);
+}
+
+void ProcedureEnd(CompileContext& ctx) {  // 60, 13: the end goes over and its tree is freed
+    if (ctx.actionValue != nullptr) HandOver(ctx.actionValue, ctx);
+}
+
+constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
+    std::array<SemanticAction, kSemanticActionCount> t{};
+    t[Node_DOBLOCK] = LowerNesting;
+    t[Node_ENDCLASS] = ProcedureEnd;
+    t[Node_FORBLOCK] = LowerNesting;
+    t[Node_FULLSUBPDCL] = HeaderOrEnd;
+    t[Node_IFBLOCK] = LowerNesting;
+    t[Node_ITERBLOCK] = LowerNesting;
+    t[Node_LINENUM] = StatementPosition;
+    t[Node_PROPDCL] = HeaderOrEnd;
+    t[Node_SELECTBLOCK] = LowerNesting;
+    t[Node_SUBPBLK] = ProcedureEnd;
+    t[Node_WHILEBLOCK] = LowerNesting;
+    t[71] = RaiseNesting;
+    t[72] = StatementOfBody;
+    t[80] = StatementOfList;
+    return t;
+}
+
+}  // namespace
+
+const std::array<SemanticAction, kSemanticActionCount> kSemanticActions = MakeTable();
+
+}  // namespace merok::script

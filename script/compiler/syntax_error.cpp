@@ -1,0 +1,196 @@
+// Syntax errors: the refinements by parser state, and the "Unexpected: ...; Expected: ..."
+// text built from the tokens the visited states could have shifted.
+#include <string>
+#include <vector>
+
+#include "compiler/compile_errors.h"
+#include "compiler/lr_parser.h"
+#include "compiler/tokens.h"
+
+namespace merok::script {
+
+namespace {
+
+constexpr std::size_t kTextLimit = kErrorTextSize - 1;
+
+bool IsBlockEndToken(int t) {
+    return t == TokEnd || t == TokLoop || t == TokWend || t == TokElse || t == TokElseif || t == TokCase ||
+           t == TokNext;
+}
+
+bool IsBlockStartToken(int t) {
+    return t == TokSub || t == TokFunction || t == TokProperty || t == TokClass || t == TokType || t == TokSelect ||
+           t == TokForall || t == TokIf;
+}
+
+// The block keyword of a block-body state, or -1.
+int BlockKeyword(int state) {
+    if (StateIs(state, StateBlockIf)) return TokIf;
+    if (StateIs(state, StateBlockWhile)) return TokWhile;
+    if (StateIs(state, StateBlockDo)) return TokDo;
+    if (StateIs(state, StateBlockFor)) return TokFor;
+    if (StateIs(state, StateBlockForall)) return TokForall;
+    if (StateIs(state, StateBlockSelect)) return TokSelect;
+    return -1;
+}
+
+std::string UnexpectedPart(const CompileContext& ctx) {
+    if (ctx.tokenInjected) return ", ";
+    const std::string& text = ctx.tokenText;
+    if (ctx.lookahead == TokEndOfFile || (!text.empty() && text[0] == '\x1A'))
+        return std::string(CompileErrorText(ErrEndOfFile));
+    if (ctx.lookahead == TokEol || (!text.empty() && text[0] == '\n')) return std::string(CompileErrorText(ErrEndOfLine));
+    if (text.empty()) return std::string(kTokenNames[static_cast<std::size_t>(ctx.lookahead)]);
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if (first >= 0x20 && first != 0x7F) {
+        if (text.size() > 64) return std::string(CompileErrorText(ErrItemConstant));
+        return text;
+    }
+    return FormatErrorText(CompileErrorText(ErrCharCode), std::to_string(first));
+}
+
+class ExpectedList {
+public:
+    explicit ExpectedList(std::string head) : text_(std::move(head)) {}
+    void Add(std::string_view item) {
+        std::size_t extra = (items_ == 0 ? 0 : 2) + item.size();
+        if (text_.size() + extra >= kTextLimit) return;
+        if (items_ > 0) text_ += "; ";
+        text_.append(item);
+        ++items_;
+    }
+    void Add(std::uint16_t stringId) { Add(CompileErrorText(stringId)); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    int items_ = 0;
+};
+
+}  // namespace
+
+void SyntaxError(std::uint16_t id, CompileContext& ctx) {
+    const int state = ctx.currentState;
+    const int token = ctx.lookahead;
+
+    switch (ctx.savedScannerCode) {
+        case kScanUnterminatedRem: ReportCompileError(ErrUnterminatedRem, nullptr, kSeverityFatal, ctx); break;
+        case kScanUnterminatedMultiline: ReportCompileError(ErrUnterminatedMultiline, nullptr, kSeverityFatal, ctx); break;
+        case kScanBadContinuation: ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx); break;
+        case kScanTokenTooLong: ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx); break;
+        case kScanTooManyLines: ReportCompileError(ErrTooManyLines, nullptr, kSeverityFatal, ctx); break;
+        case kScanUnterminatedString: ReportCompileError(ErrUnterminatedString, nullptr, kSeverityFatal, ctx); break;
+        case kScanBadAfterInclude: ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx); break;
+        case kScanUnterminatedBracket: ReportCompileError(ErrUnterminatedBracket, nullptr, kSeverityFatal, ctx); break;
+        default: break;
+    }
+    if (id != ErrUnexpected) ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+
+    if (StateIs(state, StateAssignValue) && token == TokNew)
+        ReportCompileError(ErrSetRequired, nullptr, kSeverityFatal, ctx);
+    if (StateIs(state, StateSelectEnd) && token == TokCase)
+        ReportCompileError(ErrCaseElseLast, nullptr, kSeverityFatal, ctx);
+    if (int keyword = BlockKeyword(state); keyword >= 0) {
+        bool afterEnd = StateIs(state, StateBlockAfterEnd);
+        if (IsBlockEndToken(token) || (!afterEnd && IsBlockStartToken(token)))
+            ReportCompileError(ErrUnterminatedBlock, kTokenNames[static_cast<std::size_t>(keyword)], kSeverityFatal, ctx);
+    }
+
+    std::string unexpected = UnexpectedPart(ctx);
+
+    if (StateIs(state, StateClassLib) && token == TokLib) ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
+    if (StateIs(state, StateRangeDecl)) ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
+    if (StateIs(state, StateAsWithoutDim) && token == TokAs)
+        ReportCompileError(ErrDimRequired, nullptr, kSeverityFatal, ctx);
+
+    // A token is expected when any state visited since the last shift could shift it.
+    ctx.expected.fill(0);
+    for (std::int16_t s : ctx.visited)
+        for (int t = 0; t < kTokenCount; ++t)
+            if (CanShift(s, t)) ctx.expected[static_cast<std::size_t>(t)] = 1;
+    auto expected = [&](int t) { return ctx.expected[static_cast<std::size_t>(t)] != 0; };
+    bool statementStart = false, memberDecl = false, afterOption = false, nextName = false;
+    bool inputForm = false, lenForm = false;
+    bool particular[kStateClassCount] = {};
+    for (std::int16_t s : ctx.visited) {
+        statementStart = statementStart || StateIs(s, StateStatementStart);
+        memberDecl = memberDecl || StateIs(s, StateMemberDecl);
+        afterOption = afterOption || StateIs(s, StateAfterOption);
+        nextName = nextName || StateIs(s, StateNextName);
+        inputForm = inputForm || StateIs(s, StateInputForm);
+        lenForm = lenForm || StateIs(s, StateLenForm);
+        for (int c = 0; c < kStateClassCount; ++c) particular[c] = particular[c] || StateIs(s, static_cast<StateClass>(c));
+    }
+
+    // A keyword taken as a member name where a member declaration needed AS or LIST.
+    if (ctx.rememberedKeyword >= 0 && expected(TokAs) && expected(TokList)) {
+        const char* keyword = kTokenNames[static_cast<std::size_t>(ctx.rememberedKeyword)];
+        bool startsStatement = CanShift(0, ctx.rememberedKeyword);
+        if (startsStatement)
+            ReportCompileError((ctx.scopeFlags & 4) ? ErrIllegalInType : ErrIllegalInClass, keyword, kSeverityFatal, ctx);
+        ExpectedList list(std::string(keyword) + "; " + std::string(CompileErrorText(ErrExpected)));
+        list.Add(ErrItemStatement);
+        ReportCompileError(ErrUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
+    }
+
+    ExpectedList list(unexpected + "; " + std::string(CompileErrorText(ErrExpected)));
+    if (ctx.tokenInjected) {
+        list.Add(ErrItemEndOfStatement);
+    } else if (statementStart && !expected(TokPlus) && !expected(TokEq)) {
+        list.Add(ErrItemStatement);
+    } else {
+        for (int t : {TokElse, TokIf, TokSelect})
+            if (expected(t)) list.Add(kTokenNames[static_cast<std::size_t>(t)]);
+        if (memberDecl && expected(TokEnd)) list.Add(kTokenNames[TokEnd]);
+        if (afterOption && expected(TokDeclare)) list.Add(kTokenNames[TokDeclare]);
+        const bool operand = expected(TokFloatconst);
+        const bool anyOperator = expected(TokStar) || expected(TokPlus) || expected(TokAnd);
+        if (operand) {
+            list.Add(ErrItemExpression);
+        } else if (expected(TokLParen) && !anyOperator) {
+            list.Add("(");
+        } else if (inputForm) {
+            list.Add(kTokenNames[TokInput]);
+        } else if (lenForm) {
+            list.Add(kTokenNames[TokLen]);
+        } else if (expected(TokId)) {
+            list.Add(ErrItemIdentifier);
+        }
+        if (!expected(TokMod)) {
+            if (expected(TokLt)) list.Add(ErrItemRelational);
+            else if (expected(TokEq)) list.Add("=");
+            else if (expected(TokStar)) list.Add("*");
+            else if (expected(TokIs)) list.Add(kTokenNames[TokIs]);
+            else if (expected(TokMinus) && !operand) list.Add("-");
+        }
+        const bool endOfStatement = expected(TokEol) || expected(TokEos);
+        if (endOfStatement) list.Add(ErrItemEndOfStatement);
+        if (expected(TokInteger)) list.Add(ErrItemDataType);
+        if (!operand && expected(TokStrconst)) list.Add(ErrItemStringConstant);
+        if (nextName) {
+            list.Add(ErrItemIdentifier);
+            list.Add(ErrItemEndOfStatement);
+        }
+        if (particular[StateOnTarget]) list.Add(kTokenNames[TokErrorKw]);
+        if (particular[StateLabelOrZero]) { list.Add(ErrItemLabel); list.Add(ErrItemZero); }
+        if (particular[StateZeroOrLabel]) { list.Add(ErrItemZero); list.Add(ErrItemLabel); }
+        if (particular[StateOptionBase]) { list.Add(ErrItemZero); list.Add(ErrItemOne); }
+        if (particular[StateEndOfLine]) list.Add(ErrEndOfLine);
+        if (expected(TokMod)) list.Add(ErrItemOperator);
+        if (!operand && expected(TokIntegerconst) && !particular[StateOptionBase] && !particular[StateLabelOrZero] &&
+            !particular[StateZeroOrLabel])
+            list.Add(ErrItemNumericConstant);
+        const bool dropTo = expected(TokComma) && (expected(TokRParen) || endOfStatement);
+        const bool dropByval = !operand;
+        for (int t = TokFunction; t <= TokForall; ++t)
+            if (expected(t)) list.Add(kTokenNames[static_cast<std::size_t>(t)]);
+        for (int t = TokAs; t <= TokHash; ++t) {
+            if (!expected(t) || (t == TokTo && dropTo) || (t == TokByval && dropByval)) continue;
+            list.Add(kTokenNames[static_cast<std::size_t>(t)]);
+        }
+    }
+    ReportCompileError(ErrUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
+    EndCompilation();
+}
+
+}  // namespace merok::script

@@ -1,0 +1,101 @@
+// Runs the parser over a text and records the reported errors and the statement trees the
+// code generator would receive.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "compiler/compile_errors.h"
+#include "compiler/node_kinds.h"
+#include "compiler/script_error.h"
+#include "compiler/tokens.h"
+#include "text_tokens.h"
+
+namespace parser_test {
+
+struct Report {
+    int id;
+    int line;
+    std::string text;
+    std::string file;  // empty for the main text
+};
+
+inline std::vector<Report>* g_reports = nullptr;
+inline int g_stopAfter = 0;  // answer nonzero on this report (1-based), 0 never
+
+extern "C" inline std::uint16_t RecordError(ScriptSession*, ScriptModule*, std::uint16_t, std::uint16_t id,
+                                           std::uint16_t line, const char* text, const char* file) {
+    g_reports->push_back({id, line, text, file ? file : ""});
+    return g_stopAfter != 0 && static_cast<int>(g_reports->size()) >= g_stopAfter ? 1 : 0;
+}
+
+inline void DumpTree(const ParseNode* n, const NodePool& pool, int depth, std::string& out) {
+    for (; n != nullptr; n = n->next) {
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+        out += kNodeKindNames[static_cast<std::size_t>(n->kind)];
+        if (n->firstChild == nullptr && n->value < static_cast<std::uint32_t>(kTokenCount)) {
+            out += ' ';
+            out += kTokenNames[n->value];
+            std::string_view text = NodeText(*n, pool);
+            if (!text.empty() && text != kTokenNames[n->value]) {
+                out += " \"";
+                out.append(text);
+                out += '"';
+            }
+        }
+        out += '\n';
+        DumpTree(n->firstChild, pool, depth + 1, out);
+    }
+}
+
+class Recorder : public StatementGenerator {
+public:
+    std::uint16_t Generate(ParseNode* statement, CompileContext& ctx) override {
+        ParseNode* keep = statement->next;
+        statement->next = nullptr;  // one statement, not the rest of its list
+        DumpTree(statement, ctx.pool, 0, dump);
+        statement->next = keep;
+        ++statements;
+        return 0;
+    }
+    std::string dump;
+    int statements = 0;
+};
+
+struct ParseResult {
+    bool ok = false;
+    std::vector<Report> reports;
+    std::string trees;
+};
+
+inline ParseResult Parse(const std::string& text, std::map<std::string, std::string> files = {}, int stopAfter = 0) {
+    ParseResult r;
+    g_reports = &r.reports;
+    g_stopAfter = stopAfter;
+    TextTokens tokens(text, std::move(files));
+    Recorder recorder;
+    CompileContext ctx;
+    ctx.generator = &recorder;
+    InitCompileContext(ctx, RecordError, tokens, nullptr, nullptr);
+    try {
+        CompileModule(ctx);
+        r.ok = true;
+    } catch (const ScriptException& e) {
+        r.ok = false;
+    }
+    r.trees = recorder.dump;
+    g_reports = nullptr;
+    return r;
+}
+
+inline std::string ReportsText(const std::vector<Report>& reports) {
+    std::string s;
+    for (const Report& r : reports)
+        s += std::to_string(r.id) + " line " + std::to_string(r.line) + (r.file.empty() ? "" : " in " + r.file) +
+             ": " + r.text + "\n";
+    return s;
+}
+
+}  // namespace parser_test
