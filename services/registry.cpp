@@ -86,25 +86,36 @@ void Occupy(Registry& r, ServiceSlot& slot, ServiceObject* obj, std::uint16_t mo
     ++r.live;
 }
 
+// A table claimed for a start that failed is given back when it holds nothing.
+// Answers false when the shared block went with it.
+bool Tidy(Registry& r, TaskServiceTable& table) {
+    if (!table.empty()) return true;
+    table = TaskServiceTable{};
+    if (r.cached_table == &table) r.cached_table = nullptr, r.cached_task = 0;
+    if (r.live > 0) return true;
+    r.block.reset();
+    r.cached_table = nullptr;
+    r.cached_task = 0;
+    return false;
+}
+
 // Empties a slot whose object has gone; gives the table back once every slot is empty and
 // frees the shared block when no task has a live service.
-void Vacate(Registry& r, TaskServiceTable& table, ServiceSlot& slot) {
+bool Vacate(Registry& r, TaskServiceTable& table, ServiceSlot& slot) {
     std::uint16_t module = slot.module;
     slot = ServiceSlot{};
     if (module) kernel::FreeLibrary(module);
     --r.live;
-    if (table.empty()) {
-        table = TaskServiceTable{};
-        if (r.cached_table == &table) r.cached_table = nullptr, r.cached_task = 0;
-    }
-    if (r.live == 0) {
-        r.block.reset();
-        r.cached_table = nullptr;
-        r.cached_task = 0;
-    }
+    return Tidy(r, table);
 }
 
 constexpr int kMemSlot = SlotOf(zas::MakeServiceId("MEM "));
+
+bool OthersLive(const TaskServiceTable& table) {
+    for (std::size_t i = 0; i < table.slots.size(); ++i)
+        if (static_cast<int>(i) != kMemSlot && table.slots[i].object) return true;
+    return false;
+}
 
 // Drops one reference of the slot's object; at 0 the slot is emptied.
 std::uint16_t ReleaseSlot(Registry& r, TaskServiceTable& table, int index) {
@@ -116,28 +127,24 @@ std::uint16_t ReleaseSlot(Registry& r, TaskServiceTable& table, int index) {
         // until they have all ended.
         obj->methods->AddRef(obj);
         std::uint16_t count = obj->methods->Release(obj);
-        bool others = false;
-        for (std::size_t i = 0; i < table.slots.size(); ++i)
-            if (static_cast<int>(i) != kMemSlot && table.slots[i].object) others = true;
-        if (count <= 1 && others) {
+        if (count <= 1 && OthersLive(table)) {
             ++table.mem_terms_pending;
             return count;
         }
     }
     std::uint16_t left = obj->methods->Release(obj);
     if (left != 0) return left;
-    Vacate(r, table, slot);
-    if (index != kMemSlot && table.owner && table.mem_terms_pending) {
-        bool others = false;
-        for (std::size_t i = 0; i < table.slots.size(); ++i)
-            if (static_cast<int>(i) != kMemSlot && table.slots[i].object) others = true;
-        if (!others) {
-            while (table.mem_terms_pending && table.slots[kMemSlot].object) {
-                --table.mem_terms_pending;
-                ServiceObject* mem = table.slots[kMemSlot].object;
-                if (mem->methods->Release(mem) == 0) Vacate(r, table, table.slots[kMemSlot]);
-            }
-            table.mem_terms_pending = 0;
+    if (!Vacate(r, table, slot) || index == kMemSlot || !table.mem_terms_pending) return 0;
+    if (OthersLive(table)) return 0;
+    // The last service that lived in "MEM "'s heap has ended: the stops of "MEM " that
+    // waited for it take effect now.
+    std::uint16_t pending = table.mem_terms_pending;
+    table.mem_terms_pending = 0;
+    ServiceSlot& mem = table.slots[kMemSlot];
+    while (pending-- && mem.object) {
+        if (mem.object->methods->Release(mem.object) == 0) {
+            Vacate(r, table, mem);
+            break;
         }
     }
     return 0;
@@ -178,7 +185,10 @@ ServiceObject* ZASSERVICEINIT(ServiceId id) {
             std::uint32_t module = 0;
             ServiceObject* obj = ZASSERVICECREATEINSTANCE(id, mem);
             if (!obj) obj = ZASSERVICECREATEREMOTEINST(id, mem, &module);
-            if (!obj) return nullptr;
+            if (!obj) {
+                Tidy(r, *table);
+                return nullptr;
+            }
             Occupy(r, slot, obj, static_cast<std::uint16_t>(module));
         }
         slot.object->methods->AddRef(slot.object);

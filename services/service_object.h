@@ -5,6 +5,7 @@
 #include "zas.h"
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace merok::services {
@@ -40,6 +41,33 @@ struct CommonSlots {
     static void* GetVector(ServiceObject*, std::uint32_t) { return nullptr; }
     static constexpr ServiceMethodTable table{AddRef, Release, GetInfo, GetVectorCnt, GetVector};
 };
+
+// The shape of the creators of services that need "SAM " (CLS, PLAT, DLIB, ...): inside a
+// try block the object is allocated from the MEM object's "General Heap", given its method
+// table, its MEM pointer and a count of 0, and set up by setup(obj); an exception on the way
+// frees it again and answers null, as does a task without "SAM ". Obj derives from
+// ServiceObject and has `ServiceObject* mem` and `std::uint16_t refs`.
+template <class Obj, class Setup>
+ServiceObject* CreateServiceObject(ServiceObject* mem, const ServiceMethodTable* table, Setup&& setup) {
+    if (!zas::Sam() || !mem) return nullptr;
+    Obj* obj = nullptr;
+    zas::TryBlock tb;
+    bool ok = tb.Run([&] {
+        void* p = zas::AllocServiceObject(sizeof(Obj), mem);
+        if (!p) zas::Raise(zas::kOutOfMemory);
+        obj = new (p) Obj{};
+        obj->methods = table;
+        obj->mem = mem;
+        obj->refs = 0;
+        setup(*obj);
+    });
+    if (ok) return obj;
+    if (obj) {
+        obj->~Obj();
+        zas::FreeServiceObject(obj);
+    }
+    return nullptr;
+}
 
 // The exported-function pattern: a null object means the calling task's object for the id,
 // found without adding a reference; the slot's answer is handed back unchanged. No exception

@@ -30,7 +30,7 @@ struct LoadedModule {
 struct Loader {
     std::mutex lock;
     std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
-    merok::HandleTable<LoadedModule> modules{32};
+    merok::HandleTable<LoadedModule> modules{64};  // well above the error values below 32
 };
 
 Loader& loader() {
