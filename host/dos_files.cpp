@@ -1,64 +1,87 @@
 #include "dos_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "kernel/dos_file.h"
 
 #include <cstdlib>
 
 namespace qrlhost {
 
+namespace dos = kernel::dos;
+
 std::string host_path(const char* path) {
-    std::string p = path ? path : "";
-    for (char& c : p)
+    if (!path || !*path) return {};
+    dos::HostPath p;
+    if (dos::Resolve(path, p) == dos::kOk) return p.host.string();
+    std::string s = path;
+    for (char& c : s)
         if (c == '\\') c = '/';
-    return p;
+    return s;
 }
 
 namespace {
 
-std::int16_t as_handle(int fd) {
-    if (fd < 0) return -1;
-    if (fd > 0x7FFF) { ::close(fd); return -1; }
-    return static_cast<std::int16_t>(fd);
+dos::Share share_of(std::uint16_t style) {
+    switch (style & 0x70) {
+        case 0x10: return dos::Share::kDenyAll;
+        case 0x20: return dos::Share::kDenyWrite;
+        case 0x30: return dos::Share::kDenyRead;
+        case 0x40: return dos::Share::kDenyNone;
+        default: return dos::Share::kCompatibility;
+    }
+}
+
+std::int16_t open_with(const char* path, const dos::OpenMode& mode) {
+    std::uint16_t h = 0;
+    if (!path || !*path || dos::Open(path, mode, h) != dos::kOk || h > 0x7FFF) return -1;
+    return static_cast<std::int16_t>(h);
 }
 
 }  // namespace
 
 std::int16_t dos_create(const char* path, std::uint16_t attribute) {
-    if (!path || !*path) return -1;
-    mode_t mode = (attribute & 1) ? 0444 : 0666;  // bit 0: read-only
-    return as_handle(::open(host_path(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    dos::OpenMode mode;
+    mode.access = dos::Access::kReadWrite;
+    mode.create = true;
+    std::int16_t h = open_with(path, mode);
+    if (h != -1 && (attribute & dos::kAttrReadOnly)) dos::SetAttributes(path, attribute);
+    return h;
 }
 
 std::int16_t dos_open(const char* path, std::uint16_t style) {
-    if (!path || !*path) return -1;
+    dos::OpenMode mode;
     int access = style & kOfReadWriteMask;
-    int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
-    if (style & kOfCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
-    return as_handle(::open(host_path(path).c_str(), flags | O_CLOEXEC, 0666));
+    mode.access = access == 1 ? dos::Access::kWrite : access == 2 ? dos::Access::kReadWrite : dos::Access::kRead;
+    mode.share = share_of(style);
+    if (style & kOfCreate) {
+        mode.access = dos::Access::kReadWrite;
+        mode.create = true;
+    }
+    return open_with(path, mode);
 }
 
 std::uint16_t dos_read(std::int16_t file, void* buffer, std::uint16_t count) {
-    if (file < 0 || !buffer) return 0xFFFF;
-    ssize_t n = ::read(file, buffer, count);
-    return n < 0 ? 0xFFFF : static_cast<std::uint16_t>(n);
+    std::size_t done = 0;
+    if (file < 0 || !buffer || dos::Read(static_cast<std::uint16_t>(file), buffer, count, done) != dos::kOk)
+        return 0xFFFF;
+    return static_cast<std::uint16_t>(done);
 }
 
 std::uint16_t dos_write(std::int16_t file, const void* buffer, std::uint16_t count) {
-    if (file < 0 || !buffer) return 0xFFFF;
-    ssize_t n = ::write(file, buffer, count);
-    return n < 0 ? 0xFFFF : static_cast<std::uint16_t>(n);
+    std::size_t done = 0;
+    if (file < 0 || !buffer || dos::Write(static_cast<std::uint16_t>(file), buffer, count, done) != dos::kOk)
+        return 0xFFFF;
+    return static_cast<std::uint16_t>(done);
 }
 
 std::int32_t dos_seek(std::int16_t file, std::int32_t offset, std::uint16_t origin) {
-    if (file < 0 || origin > 2) return -1;
-    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(file, offset, whence);
-    return r < 0 || r > 0x7FFFFFFF ? -1 : static_cast<std::int32_t>(r);
+    std::uint64_t pos = 0;
+    if (file < 0 || origin > 2 || dos::Seek(static_cast<std::uint16_t>(file), offset, origin, pos) != dos::kOk ||
+        pos > 0x7FFFFFFF)
+        return -1;
+    return static_cast<std::int32_t>(pos);
 }
 
-bool dos_close(std::int16_t file) { return file >= 0 && ::close(file) == 0; }
+bool dos_close(std::int16_t file) { return file >= 0 && dos::Close(static_cast<std::uint16_t>(file)) == dos::kOk; }
 
 std::string windows_directory() {
     const char* dir = std::getenv("MEROK_WINDIR");

@@ -16,7 +16,7 @@ std::uint16_t dos_read(std::int16_t file, void* buffer, std::uint16_t count);  /
 std::uint16_t dos_write(std::int16_t file, const void* buffer, std::uint16_t count);
 std::int32_t dos_seek(std::int16_t file, std::int32_t offset, std::uint16_t origin);
 bool dos_close(std::int16_t file);
-// The host path of a DOS-style path ('\' separators become '/').
+// The host path of a DOS path, through the drive map.
 std::string host_path(const char* path);
 // The Windows directory, empty when none is configured.
 std::string windows_directory();

@@ -76,7 +76,7 @@ TEST(Storage, OpenExtendedPlacesBareNamesInTheChosenDirectory) {
         {"win.ini", 3, false},                       // no such location
         {"", 2, false},
         {std::string(200, 'a'), 2, false},           // directory and name over 128 characters
-        {"C:" + absolute, 2, false},                 // a drive: location ignored, path used as is
+        {"C:" + absolute, 2, true},                  // a drive: location ignored, path used as is
     };
     for (const auto& c : cases) {
         StorageHandle h = STORAGEOPENEXTENDED(c.path.c_str(), 0, c.location, 1);

@@ -41,12 +41,9 @@ std::int16_t UtilStringResize(char** variable, std::uint16_t size);
 std::int16_t UtilStringAssign(char** variable, const char* text);
 void UtilStringFree(char** variable);
 
-// Loads a product component by number; answers its module handle, 32 or below on failure.
-// word: set to 0 by the caller, left alone; flag: 1 in every caller.
+// Loads a product component by number through the module loader; answers its module handle,
+// 32 or below on failure. word: set to 0 by the caller, left alone; flag: 1 in every caller.
 std::uint16_t UtilLoadComponent(std::uint16_t* word, std::uint16_t component, std::uint16_t flag);
-void UtilFreeComponent(std::uint16_t module);
-// An entry point of a loaded component by its exported name; null when it has none.
-void* UtilGetComponentProc(std::uint16_t module, const char* name);
 
 // Writes the program's directory, with a trailing '/', NUL-terminated; answers its length,
 // 0 when it does not fit.

@@ -1,69 +1,30 @@
 #include "outside/qrlutil/qrlutil.h"
 
-#include "merok/handle_table.h"
+#include "kernel/module_loader.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
-#include <string>
 
 namespace {
 
-// Product components by number, as shared objects beside this module.
+// Product components by number, as module names for the loader.
 struct ComponentName {
     std::uint16_t number;
-    const char* file;
+    const char* module;
 };
 constexpr ComponentName kComponents[] = {
-    {103, "libplatform_container.so"},  // the container library
+    {103, "platform_container"},  // the container library
 };
-
-struct Loaded {
-    void* dl = nullptr;
-    ~Loaded() { if (dl) dlclose(dl); }
-};
-
-// Module handles of 32 and below mean failure to the callers.
-merok::HandleTable<Loaded>& loaded() {
-    static merok::HandleTable<Loaded> table(33);
-    return table;
-}
-
-std::string own_directory() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&UtilLoadComponent), &info) || !info.dli_fname) return {};
-    std::string p = info.dli_fname;
-    auto slash = p.rfind('/');
-    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-}
 
 }  // namespace
 
 extern "C" {
 
 std::uint16_t UtilLoadComponent(std::uint16_t*, std::uint16_t component, std::uint16_t) {
-    try {
-        for (const auto& c : kComponents) {
-            if (c.number != component) continue;
-            void* dl = dlopen((own_directory() + c.file).c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!dl) return 2;  // file not found
-            auto l = std::make_unique<Loaded>();
-            l->dl = dl;
-            return static_cast<std::uint16_t>(loaded().add(std::move(l)));
-        }
-        return 2;
-    } catch (...) {
-        return 8;  // out of memory
-    }
-}
-
-void UtilFreeComponent(std::uint16_t module) { loaded().remove(module); }
-
-void* UtilGetComponentProc(std::uint16_t module, const char* name) {
-    Loaded* l = loaded().get(module);
-    return l && name ? dlsym(l->dl, name) : nullptr;
+    for (const auto& c : kComponents)
+        if (c.number == component) return kernel::LoadLibrary(c.module);
+    return kernel::LOAD_FILE_NOT_FOUND;
 }
 
 std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size) {
