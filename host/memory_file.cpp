@@ -449,3 +449,31 @@ std::int16_t QLMFSEARCHPATH(std::uint16_t, std::uint16_t, std::uint16_t, const c
 }
 
 }
+
+#include "qrlhost/container.h"
+
+extern "C" {
+
+std::int32_t QLMFTOCONTAINER(MemoryFile* f, ContainerDataHandle target, std::int32_t count) {
+    if (!target) return -1;
+    return memory_file_to(f, count, [&](const void* p, std::uint16_t n) {
+        // Counts above 32767 come back negative; -1 alone is the failure.
+        return CONTAINERWRITE(target, p, n) == -1 ? -1 : static_cast<std::int32_t>(n);
+    });
+}
+
+std::int32_t QLMFFROMCONTAINER(MemoryFile* f, ContainerDataHandle source, std::int32_t count) {
+    if (std::int16_t r = check_open_memory_file(f)) return r;
+    if (!source) return -1;
+    if (count == -1) {
+        std::int32_t here = CONTAINERSEEK(source, 0, 1), end = CONTAINERSEEK(source, 0, 2);
+        if (here < 0 || end < 0 || CONTAINERSEEK(source, here, 0) != here) return -1;
+        count = end - here;
+    }
+    return memory_file_from(f, count, [&](void* p, std::uint16_t n) {
+        std::int16_t r = CONTAINERREAD(source, p, n);
+        return r == -1 ? -1 : static_cast<std::int32_t>(static_cast<std::uint16_t>(r));
+    });
+}
+
+}
