@@ -15,7 +15,11 @@
 namespace merok::script {
 
 struct ScriptSession;  // the run time's session record
+// The module record lives in an inline namespace of its own, which keeps its symbols distinct
+// in the binary from any other record of the same name while the run time still has one.
+inline namespace image {
 struct ScriptModule;
+}
 
 // No block grows past this many bytes.
 inline constexpr std::uint32_t kMaxBlockSize = 0xFF00;
@@ -67,6 +71,7 @@ void AddToVisibleList(ModuleLists& lists, ScriptModule& module);
 inline constexpr int kSymbolTableSize = 58;
 inline constexpr int kModuleSymbolTables = 4;
 
+inline namespace image {
 struct ScriptModule {
     ScriptModule();
     ~ScriptModule();  // detaches the module if it is still linked
@@ -108,6 +113,7 @@ struct ScriptModule {
 private:
     std::uint32_t id_;
 };
+}  // namespace image
 
 // The live module with that reference, or null.
 ScriptModule* ModuleById(std::uint32_t id);

@@ -16,7 +16,9 @@
 namespace merok::script {
 
 struct ScriptSession;
+inline namespace image {
 struct ScriptModule;
+}
 
 inline constexpr int kEndOfText = -1;
 inline constexpr std::uint8_t kEndChar = 0x1A;
