@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/ansi.h"
+#include "services/builtin_creator.h"
 #include "services/creators.h"
 #include "services/service_object.h"
 
@@ -120,16 +121,7 @@ constexpr ClsMethodTable kClsTable{
 }  // namespace
 
 ServiceObject* CreateClsService(ServiceObject* mem) {
-    ClsObject* obj = nullptr;
-    zas::TryBlock guard;
-    bool ok = guard.Run([&] {
-        obj = static_cast<ClsObject*>(zas::AllocServiceObject(sizeof(ClsObject), mem));
-        if (!obj) return;
-        obj->methods = &kClsTable.common;
-        obj->mem = mem;
-        obj->refs = 0;
-    });
-    return ok ? obj : nullptr;
+    return CreateInTryBlock<ClsObject>(mem, &kClsTable.common);
 }
 
 }  // namespace merok::services

@@ -9,6 +9,7 @@
 #include "kernel/environment.h"
 #include "kernel/profile.h"
 #include "kernel/spawn.h"
+#include "services/builtin_creator.h"
 #include "services/creators.h"
 #include "services/service_object.h"
 #include "user/message_box.h"
@@ -142,16 +143,7 @@ constexpr PlatMethodTable kPlatTable{
 }  // namespace
 
 ServiceObject* CreatePlatService(ServiceObject* mem) {
-    PlatObject* obj = nullptr;
-    zas::TryBlock guard;
-    bool ok = guard.Run([&] {
-        obj = static_cast<PlatObject*>(zas::AllocServiceObject(sizeof(PlatObject), mem));
-        if (!obj) return;
-        obj->methods = &kPlatTable.common;
-        obj->mem = mem;
-        obj->refs = 0;
-    });
-    return ok ? obj : nullptr;
+    return CreateInTryBlock<PlatObject>(mem, &kPlatTable.common);
 }
 
 }  // namespace merok::services

@@ -1,0 +1,22 @@
+// A test library with a module definition: entries by name and ordinal, string resources.
+#include "kernel/module_loader.h"
+
+extern "C" {
+int DlibTestAdd(int a, int b) { return a + b; }
+int DlibTestTwice(int a) { return 2 * a; }
+int DlibTestSecret() { return 42; }
+}
+
+namespace {
+const kernel::ModuleExport kExports[] = {
+    {1, "ADD", reinterpret_cast<void*>(&DlibTestAdd)},
+    {2, "Twice", reinterpret_cast<void*>(&DlibTestTwice)},
+    {7, nullptr, reinterpret_cast<void*>(&DlibTestSecret)},
+};
+const kernel::StringResource kStrings[] = {{100, "Hello"}, {101, "A longer string"}};
+const kernel::ModuleDefinition kDefinition = {"DLIBTESTA", kExports, 3, kStrings, 2};
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition* MerokModuleDefinition() {
+    return &kDefinition;
+}
