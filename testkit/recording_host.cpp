@@ -40,12 +40,16 @@ std::vector<std::uint16_t> RecordingHost::codes() const {
 }
 
 std::string RecordingHost::printed() const {
-    std::string out;
+    // Event 2 hands over the open line so far; event 1 the completed line.
+    std::string out, open;
     for (auto& e : events) {
-        if (e.code == 1) out += e.text + "\n";
-        if (e.code == 2) out += e.text;
+        if (e.code == 1) {
+            out += e.text + "\n";
+            open.clear();
+        }
+        if (e.code == 2) open = e.text;
     }
-    return out;
+    return out + open;
 }
 
 }  // namespace testkit

@@ -34,7 +34,7 @@ public:
     std::function<std::uint16_t(ZSISESSION, const Event&)> answer;
 
     std::vector<std::uint16_t> codes() const;
-    // Lines of events 1 (each ended by "\n") and open lines of event 2, in order.
+    // The printed text: the lines of events 1, each ended by "\n", then a line left open.
     std::string printed() const;
     void clear() { events.clear(); }
 };

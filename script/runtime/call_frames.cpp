@@ -257,6 +257,7 @@ static void PopRunFrame(ScriptThread& t) {
 
 std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc, const ValueSlot* argv,
                            ScriptThread& t) {
+    if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;  // the thread stays untouched
     std::uint16_t before = t.cs.top;
     try {
         StartRun(m, proc, nullptr, t);
@@ -279,6 +280,7 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
 }
 
 std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression, ScriptThread& t) {
+    if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;
     std::uint16_t base = t.cs.top;
     std::uint16_t record;
     try {

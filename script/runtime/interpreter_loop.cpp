@@ -5,6 +5,7 @@
 #include "runtime/error_handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
+#include "runtime/operators.h"
 #include "runtime/string_table.h"
 #include "runtime/value_bridge.h"
 #include "runtime/value_strings.h"
@@ -46,6 +47,19 @@ private:
     bool HostEvent(std::uint16_t event, std::uintptr_t first = 0);
     bool Poll();
     void Resume();
+    void Convert(std::uint8_t type) {
+        if (type > VtString) RaiseUntrappable(ErrInternal);
+        OperatorTable[kConvertEntry + type](s_, &t_.top());
+    }
+    ValueSlot* Pair() {
+        if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
+        return &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
+    }
+    // A binary operation on the two top slots; the result stays in the left one.
+    void Binary(OperatorRoutine routine) {
+        routine(s_, Pair());
+        PopRelease(t_);
+    }
     void PushInteger(std::int16_t n) { ValueSlot v = MakeEmptySlot(); v.setInteger(n); Push(t_, v); }
     void PushLong(std::int32_t n) { ValueSlot v = MakeEmptySlot(); v.setLong(n); Push(t_, v); }
     void Print(std::uint8_t count, bool new_line);
@@ -369,7 +383,8 @@ bool Loop::Run() {
         case BC_JUMP_FALSE:
         case BC_JUMP_TRUE: {
             CheckTop();
-            bool truth = SlotTruth(s_, t_.top());
+            TruthValue(s_, &t_.top());
+            bool truth = t_.top().type == VtInteger && t_.top().v.i16 != 0;
             PopRelease(t_);
             if (truth == (op == BC_JUMP_TRUE)) JumpTo(at + *len, i16(o));
             break;
@@ -517,8 +532,94 @@ bool Loop::Run() {
             if (t_.top().type > 15) RaiseRunError(ErrTypeMismatch);
             t_.top().flags |= kSlotVariant;
             break;
-        case BC_CVT_NULL: RaiseRunError(ErrTypeMismatch);
-        case BC_CVT_INTEGER: CheckTop(); ToIntegerSlot(s_, t_.top()); break;
+        case BC_PUSH_M1_CVT:
+        case BC_PUSH_0_CVT:
+        case BC_PUSH_1_CVT:
+            PushInteger(static_cast<std::int16_t>(op - BC_PUSH_0_CVT));
+            Convert(u8(o));
+            break;
+        case BC_PUSH_INT8_CVT:
+            PushInteger(static_cast<std::int8_t>(u8(o)));
+            Convert(u8(o + 1));
+            break;
+        case BC_PUSH_INT16_CVT:
+            PushInteger(i16(o));
+            Convert(u8(o + 2));
+            break;
+        case BC_CVT_NULL:
+        case BC_CVT_INTEGER:
+        case BC_CVT_INTEGER + 1:
+        case BC_CVT_INTEGER + 2:
+        case BC_CVT_INTEGER + 3:
+        case BC_CVT_INTEGER + 4:
+        case BC_CVT_INTEGER + 5:
+        case BC_CVT_STRING:
+            CheckTop();
+            Convert(static_cast<std::uint8_t>(op - 120));
+            break;
+        case BC_NEG: CheckTop(); Negate(s_, &t_.top()); break;
+        case BC_NOT: CheckTop(); NotValue(s_, &t_.top()); break;
+        case BC_CONCAT: Binary(ConcatenateValues); break;
+        case BC_ADD_T:
+        case BC_ADD_T + 1:
+        case BC_ADD_T + 2:
+        case BC_DIV_T: {
+            ValueSlot* pair = Pair();
+            std::uint8_t type = pair[0].type;
+            if (type > VtString) RaiseRunError(ErrTypeMismatch);
+            Binary(OperatorTable[9 * (op - BC_ADD_T) + type]);
+            break;
+        }
+        case BC_ADD: Binary(VariantAdd); break;
+        case BC_ADD + 1: Binary(VariantSubtract); break;
+        case BC_ADD + 2: Binary(VariantMultiply); break;
+        case BC_DIV: Binary(VariantDivide); break;
+        case BC_IDIV:
+        case BC_MOD:
+        case BC_POW: Binary(OperatorTable[51 + (op - BC_IDIV)]); break;
+        case BC_LT_T:
+        case BC_LT_T + 1:
+        case BC_LT_T + 2:
+        case BC_LT_T + 3:
+        case BC_LT_T + 4:
+        case BC_NE_T: Binary(OperatorTable[kCompareEntry + (op - BC_LT_T)]); break;
+        case BC_LT:
+        case BC_LT + 1:
+        case BC_LT + 2:
+        case BC_LT + 3:
+        case BC_LT + 4:
+        case BC_NE:
+            UnifyForCompare(s_, Pair());
+            Binary(OperatorTable[kCompareEntry + (op - BC_LT)]);
+            t_.top().flags |= kSlotVariant;
+            break;
+        case BC_IMP:
+        case BC_IMP + 1:
+        case BC_IMP + 2:
+        case BC_IMP + 3:
+        case BC_AND: {
+            ValueSlot* pair = Pair();
+            LogicalOperand(s_, &pair[0]);
+            LogicalOperand(s_, &pair[1]);
+            Binary(OperatorTable[54 + (op - BC_IMP)]);
+            t_.top().flags |= kSlotVariant;
+            break;
+        }
+        case BC_LIKE: Binary(LikeValues); break;
+        case BC_ABS: {
+            CheckTop();
+            ValueSlot& v = t_.top();
+            if (v.type == VtString) OperatorTable[kConvertEntry + VtDouble](s_, &v);
+            ValueSlot zero = MakeEmptySlot();
+            zero.setInteger(0);
+            ValueSlot pair[2] = {v, zero};
+            CompareLess(s_, pair);
+            if (pair[0].type == VtInteger && pair[0].v.i16) Negate(s_, &v);
+            break;
+        }
+        case BC_INT:
+        case BC_FIX:
+        case BC_FRACTION: CheckTop(); WholePart(s_, &t_.top(), op - BC_INT); break;
         case BC_ASSIGN: {
             if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
             ValueSlot& value = t_.top();

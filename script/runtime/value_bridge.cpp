@@ -14,20 +14,6 @@ std::int16_t ToIntegerSlot(ScriptSession& s, ValueSlot& v) {
     return v.v.i16;
 }
 
-bool SlotTruth(ScriptSession&, const ValueSlot& v) {
-    switch (v.type) {
-    case VtEmpty:
-    case VtNull: return false;
-    case VtInteger: return v.v.i16 != 0;
-    case VtLong: return v.v.i32 != 0;
-    case VtSingle: return v.v.f32 != 0;
-    case VtDouble:
-    case VtDate: return v.v.f64 != 0;
-    case VtCurrency: return v.v.cy != 0;
-    default: RaiseRunError(ErrTypeMismatch);
-    }
-}
-
 std::string PrintText(ScriptSession& s, const ValueSlot& v) {
     switch (v.type) {
     case VtEmpty: return {};

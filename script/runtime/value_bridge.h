@@ -1,6 +1,5 @@
-// The few value operations the interpreter loop applies itself: truth of a condition,
-// the INTEGER operand of ERROR/Err/ON GOTO, the text of a PRINT item and assignment
-// through a reference. Arithmetic and the full conversions belong to the value operators.
+// The few value operations the interpreter loop applies itself: the INTEGER operand of
+// ERROR, Err and PRINT TAB, the text of a PRINT item and assignment through a reference.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +11,6 @@ namespace merok::script {
 
 // Converts the slot in place to INTEGER and answers it (EMPTY 0, NULL 94, out of range 6).
 std::int16_t ToIntegerSlot(ScriptSession& s, ValueSlot& v);
-// True for a non-zero number; NULL and EMPTY are false; other types raise 13.
-bool SlotTruth(ScriptSession& s, const ValueSlot& v);
 // The PRINT form of a value.
 std::string PrintText(ScriptSession& s, const ValueSlot& v);
 // Stores value into the storage the reference designates, taking over the value's string.
