@@ -22,15 +22,15 @@ next_name        lhs for_block after "NEXT"
 label_or_zero    lhs error_stmt after "GOTO"
 zero_or_label    lhs error_stmt after "RESUME"
 on_target        lhs error_stmt after "ON"
-input_form       lhs intrinsic after "INPUT" | lhs intrinsic after "INPUTB"
-len_form         lhs intrinsic after "LEN" | lhs intrinsic after "LENB"
+input_form       lhs intrinsic after input_fn
+len_form         lhs intrinsic after len_fn
 end_of_line      lhs if_block after "THEN" before term
-block_if         lhs if_block after if_body | lhs if_block after end_pos | lhs elseif_list after if_body | lhs else_opt after if_body | lhs if_block after "END"
-block_while      lhs while_block after while_body | lhs while_block after end_pos
-block_do         lhs do_block after do_body | lhs do_block after end_pos
-block_for        lhs for_block after for_body | lhs for_block after end_pos
-block_forall     lhs forall_block after forall_body | lhs forall_block after end_pos | lhs forall_block after "END"
-block_select     lhs select_block after case_list | lhs select_block after end_pos | lhs case_list after case_body | lhs case_else_opt after case_body | lhs select_block after "END"
+block_if         lhs if_body  after inner_lines | lhs if_block after if_body | lhs if_block after end_pos | lhs elseif_list after if_body | lhs else_opt after if_body | lhs if_block after "END"
+block_while      lhs while_body  after inner_lines | lhs while_block after while_body | lhs while_block after end_pos
+block_do         lhs do_body  after inner_lines | lhs do_block after do_body | lhs do_block after end_pos
+block_for        lhs for_body  after inner_lines | lhs for_block after for_body | lhs for_block after end_pos
+block_forall     lhs forall_body  after inner_lines | lhs forall_block after forall_body | lhs forall_block after end_pos | lhs forall_block after "END"
+block_select     lhs case_body  after inner_lines | lhs select_block after case_list | lhs select_block after end_pos | lhs case_list after case_body | lhs case_else_opt after case_body | lhs select_block after "END"
 block_after_end  lhs if_block after "END" | lhs forall_block after "END" | lhs select_block after "END"
 select_end       lhs select_block after end_pos
 @*/
@@ -334,6 +334,8 @@ select_end       lhs select_block after end_pos
 /* In a single-line IF a colon continues the statement list. */
 %precedence INLINE_END
 %precedence "<eos>"
+%precedence VOID_ARG
+%precedence ")"
 %left "IS"
 %left "IMP"
 %left "EQV"
@@ -362,9 +364,21 @@ lines: %empty
      | lines line            { act(80) }
      ;
 line: statement term
+    | module_block term
     | "REM" term
     | term
     ;
+module_block: proc_block
+            | class_block
+            | type_block
+            ;
+inner_lines: %empty
+           | inner_lines inner_line     { act(80) }
+           ;
+inner_line: statement term
+          | "REM" term
+          | term
+          ;
 term: "<eol>"
     | "<eos>"
     ;
@@ -375,26 +389,23 @@ proc_line: statement term
          | "REM" term
          | term
          ;
-if_body: lines                        { node(BlockBody) }
+if_body: inner_lines                  { node(BlockBody) }
        ;
-while_body: lines                     { node(BlockBody) }
+while_body: inner_lines               { node(BlockBody) }
           ;
-do_body: lines                        { node(BlockBody) }
+do_body: inner_lines                  { node(BlockBody) }
        ;
-for_body: lines                       { node(BlockBody) }
+for_body: inner_lines                 { node(BlockBody) }
         ;
-forall_body: lines                    { node(BlockBody) }
+forall_body: inner_lines              { node(BlockBody) }
            ;
-case_body: lines                      { node(CaseBody) }
+case_body: inner_lines                { node(CaseBody) }
          ;
 
 /* Every statement carries its position. */
 statement: stmt_pos simple_stmt       { node(LINENUM) }
          | stmt_pos decl_stmt         { node(LINENUM) }
          | block_stmt
-         | proc_block
-         | class_block
-         | type_block
          | label_def
          ;
 stmt_pos: %empty
@@ -420,6 +431,7 @@ simple_stmt: assignment
 assignment: target "=" expr                     { node(ASSIGNMENTSTMT) }
           | "LET" target "=" expr               { node(ASSIGNMENTSTMT) }
           | "SET" target "=" expr               { node(SETSTMT) }
+          | "SET" target "=" new_clause         { node(SETSTMT) }
           | "BIND" target "=" bind_clause       { node(BINDSTMT) }
           | "LSET" target "=" expr              { node(BISTMT) param(LSET) }
           | "RSET" target "=" expr              { node(BISTMT) param(RSET) }
@@ -431,6 +443,8 @@ assignment: target "=" expr                     { node(ASSIGNMENTSTMT) }
           ;
 target: reference                               { act(74) param(2) }
       ;
+new_clause: "NEW" ctor_name ctor_args           { node(CONSTRUCTOR) }
+          ;
 bind_clause: ctor_name ctor_args
            ;
 ctor_name: "<id>"                               { node(CORTNAME) }
@@ -455,8 +469,8 @@ call_target: reference                          { act(74) param(4) }
 call_args: %empty
          | bare_args
          ;
-bare_args: arg                                  { node(ArgItem) }
-         | bare_args "," arg                    { node(ArgItem) }
+bare_args: arg_item
+         | bare_args "," arg_item
          ;
 member_prefix: reference "."                    { act(84) }
              | "."                              { act(82) }
@@ -821,10 +835,10 @@ if_goto: label_ref                      { node(IfGoto) }
 single_if: %empty                               { act(88) }
          ;
 elseif_list: %empty
-           | elseif_list block_pos "ELSEIF" expr "THEN" term if_body { node(ElseIfBlock) }
+           | elseif_list end_pos "ELSEIF" expr "THEN" term if_body { node(ElseIfBlock) }
            ;
 else_opt: %empty
-        | block_pos "ELSE" term if_body         { node(ElseBlock) }
+        | end_pos "ELSE" term if_body         { node(ElseBlock) }
         ;
 inline_stmts: inline_stmt
             | inline_stmts "<eos>" inline_stmt
@@ -862,7 +876,7 @@ case_lines: %empty
           | case_lines term
           ;
 case_list: %empty
-         | case_list block_pos "CASE" case_items term case_body { node(CaseBlock) }
+         | case_list end_pos "CASE" case_items term case_body { node(CaseBlock) }
          ;
 case_items: case_item
           | case_items "," case_item
@@ -877,7 +891,7 @@ case_item: expr
          | "IS" ">=" expr                       { node(CASEISEXPR) param(OP_GE) }
          ;
 case_else_opt: %empty
-             | block_pos "CASE" "ELSE" term case_body { node(CaseElseBlock) }
+             | end_pos "CASE" "ELSE" term case_body { node(CaseElseBlock) }
              ;
 
 /* ---- expressions ---- */
@@ -915,7 +929,6 @@ primary: constant
        | value_ref
        | "(" expr ")"                           { node(OP_PAREN) }
        | intrinsic
-       | "NEW" ctor_name ctor_args              { node(CONSTRUCTOR) }
        ;
 value_ref: reference                            { act(74) param(1) }
          ;
@@ -950,10 +963,15 @@ ref_name: "<id>"                                { node(IDEXPR) }
 ref_args: "(" ")"                               { node(EmptyParens) }
         | "(" arg_list ")"                      { node(ArgList) }
         ;
-arg_list: arg                                   { node(ArgItem) }
-        | arg_list "," arg                      { node(ArgItem) }
-        | arg_list ","                          { node(VoidExpr) }
-        | ","                                   { node(VoidExpr) }
+arg_list: arg_item
+        | void_arg
+        | arg_list "," arg_item
+        | arg_list "," void_arg
+        ;
+arg_item: arg                                   { node(ArgItem) }
+        ;
+/* An omitted argument; "()" alone stays empty parentheses. */
+void_arg: %empty %prec VOID_ARG                 { node(VoidExpr) }
         ;
 arg: expr
    | "BYVAL" expr                               { node(OP_BYVAL) }
@@ -968,7 +986,7 @@ intrinsic: intr_name "(" arg_list ")"           { node(INTRCALL) }
          | "ERL"                                { node(ERRCALL) }
          | "ERR"                                { node(ERRCALL) }
          | "ERROR$"                             { node(ERRCALL) }
-         | "ERROR" "(" expr ")"                 { node(ERRCALL) }
+         | error_fn "(" expr ")"                { node(ERRCALL) }
          | "ISELEMENT" "(" reference ")"        { node(ISELEMENTCALL) }
          | "LISTTAG" "(" reference ")"          { node(LISTTAGCALL) }
          | "ABS" "(" expr ")"                   { node(OP_ABS) }
@@ -976,17 +994,30 @@ intrinsic: intr_name "(" arg_list ")"           { node(INTRCALL) }
          | "INT" "(" expr ")"                   { node(OP_INT) }
          | "FRACTION" "(" expr ")"              { node(OP_FRACTION) }
          | "ZSI_INFO" "(" expr ")"              { node(OP_ZSI) }
-         | "LEN" "(" len_arg ")"                { node(INTRCALL) }
-         | "LENB" "(" len_arg ")"               { node(INTRCALL) }
-         | "INPUT" "(" expr "," file_number ")"  { node(INTRCALL) }
-         | "INPUT$" "(" expr "," file_number ")" { node(INTRCALL) }
-         | "INPUTB" "(" expr "," file_number ")" { node(INTRCALL) }
-         | "INPUTB$" "(" expr "," file_number ")" { node(INTRCALL) }
+         | len_fn "(" len_arg ")"               { node(INTRCALL) }
+         | input_fn "(" expr "," file_number ")" { node(INTRCALL) }
          ;
 len_arg: expr                                   { node(LenExpr) }
        ;
-coerce_name: "CCUR" | "CDBL" | "CINT" | "CLNG" | "CSNG" | "CSTR" | "CVAR" | "CDAT"
+coerce_name: "CCUR"                             { node(IntrId) }
+           | "CDBL"                             { node(IntrId) }
+           | "CINT"                             { node(IntrId) }
+           | "CLNG"                             { node(IntrId) }
+           | "CSNG"                             { node(IntrId) }
+           | "CSTR"                             { node(IntrId) }
+           | "CVAR"                             { node(IntrId) }
+           | "CDAT"                             { node(IntrId) }
            ;
+error_fn: "ERROR"                               { node(IntrId) }
+        ;
+len_fn: "LEN"                                   { node(IntrId) }
+      | "LENB"                                  { node(IntrId) }
+      ;
+input_fn: "INPUT"                               { node(FileId) }
+        | "INPUTB"                              { node(FileId) }
+        | "INPUT$"                              { node(FileDId) }
+        | "INPUTB$"                             { node(FileDId) }
+        ;
 intr_name
          : "ACOS"                          { node(IntrId) }
          | "ASC"                           { node(IntrId) }

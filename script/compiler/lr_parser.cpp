@@ -33,7 +33,7 @@ void SetScannerFlags(CompileContext& ctx) {
 
 void PushState(CompileContext& ctx) {
     if (static_cast<int>(ctx.stateStack.size()) + 1 >= kStateStackLimit) {
-        ReportCompileError(ErrStackOverflow, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+        ReportCompileError(ErrStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal, ctx);
     }
     ctx.stateStack.push_back(static_cast<std::int16_t>(ctx.currentState));
 }
@@ -43,7 +43,7 @@ void PushState(CompileContext& ctx) {
 void Reduce(int production, CompileContext& ctx) {
     for (;;) {
         if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
-            ReportCompileError(ErrStatementStack, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+            ReportCompileError(ErrStatementStack, TokenShownInError(ctx).c_str(), kSeverityFatal, ctx);
         ctx.pending.push_back(static_cast<std::int16_t>(production));
         int n = T.rhsMinusOne[production];
         if (n < 0) {

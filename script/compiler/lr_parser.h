@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "compiler/compile_context.h"
 #include "compiler/lr_tables.h"
@@ -23,6 +24,9 @@ int ReduceProduction(CompileContext& ctx);
 
 // Reports a syntax error at the look-ahead (id 1 builds the "Unexpected" text); fatal.
 [[noreturn]] void SyntaxError(std::uint16_t id, CompileContext& ctx);
+
+// How the look-ahead token is shown in error texts ("End-of-line", "[7]", its text, ...).
+std::string TokenShownInError(const CompileContext& ctx);
 
 // Returns a statement's tree to the pool and clears the value stack top.
 void FreeNodeTree(ParseNode* node, CompileContext& ctx);

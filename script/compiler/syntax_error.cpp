@@ -24,7 +24,7 @@ bool IsBlockStartToken(int t) {
 }
 
 // The block keyword of a block-body state, or -1.
-int BlockKeyword(int state) {
+int BlockKeywordOf(int state) {
     if (StateIs(state, StateBlockIf)) return TokIf;
     if (StateIs(state, StateBlockWhile)) return TokWhile;
     if (StateIs(state, StateBlockDo)) return TokDo;
@@ -34,7 +34,26 @@ int BlockKeyword(int state) {
     return -1;
 }
 
-std::string UnexpectedPart(const CompileContext& ctx) {
+// Special states are looked for among the states visited since the last shift, since
+// default reductions may have left the state where the construct stands.
+bool Visited(const CompileContext& ctx, StateClass cls) {
+    for (std::int16_t s : ctx.visited)
+        if (StateIs(s, cls)) return true;
+    return false;
+}
+
+int BlockKeyword(const CompileContext& ctx, bool& afterEnd) {
+    for (std::int16_t s : ctx.visited)
+        if (int k = BlockKeywordOf(s); k >= 0) {
+            afterEnd = StateIs(s, StateBlockAfterEnd);
+            return k;
+        }
+    return -1;
+}
+
+}  // namespace
+
+std::string TokenShownInError(const CompileContext& ctx) {
     if (ctx.tokenInjected) return ", ";
     const std::string& text = ctx.tokenText;
     if (ctx.lookahead == TokEndOfFile || (!text.empty() && text[0] == '\x1A'))
@@ -48,6 +67,8 @@ std::string UnexpectedPart(const CompileContext& ctx) {
     }
     return FormatErrorText(CompileErrorText(ErrCharCode), std::to_string(first));
 }
+
+namespace {
 
 class ExpectedList {
 public:
@@ -70,7 +91,6 @@ private:
 }  // namespace
 
 void SyntaxError(std::uint16_t id, CompileContext& ctx) {
-    const int state = ctx.currentState;
     const int token = ctx.lookahead;
 
     switch (ctx.savedScannerCode) {
@@ -86,21 +106,21 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
     }
     if (id != ErrUnexpected) ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
 
-    if (StateIs(state, StateAssignValue) && token == TokNew)
+    if (Visited(ctx, StateAssignValue) && token == TokNew)
         ReportCompileError(ErrSetRequired, nullptr, kSeverityFatal, ctx);
-    if (StateIs(state, StateSelectEnd) && token == TokCase)
+    if (Visited(ctx, StateSelectEnd) && token == TokCase)
         ReportCompileError(ErrCaseElseLast, nullptr, kSeverityFatal, ctx);
-    if (int keyword = BlockKeyword(state); keyword >= 0) {
-        bool afterEnd = StateIs(state, StateBlockAfterEnd);
+    bool afterEnd = false;
+    if (int keyword = BlockKeyword(ctx, afterEnd); keyword >= 0) {
         if (IsBlockEndToken(token) || (!afterEnd && IsBlockStartToken(token)))
             ReportCompileError(ErrUnterminatedBlock, kTokenNames[static_cast<std::size_t>(keyword)], kSeverityFatal, ctx);
     }
 
-    std::string unexpected = UnexpectedPart(ctx);
+    std::string unexpected = TokenShownInError(ctx);
 
-    if (StateIs(state, StateClassLib) && token == TokLib) ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
-    if (StateIs(state, StateRangeDecl)) ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
-    if (StateIs(state, StateAsWithoutDim) && token == TokAs)
+    if (Visited(ctx, StateClassLib) && token == TokLib) ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
+    if (Visited(ctx, StateRangeDecl)) ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
+    if (Visited(ctx, StateAsWithoutDim) && token == TokAs)
         ReportCompileError(ErrDimRequired, nullptr, kSeverityFatal, ctx);
 
     // A token is expected when any state visited since the last shift could shift it.
@@ -153,7 +173,7 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             list.Add(kTokenNames[TokInput]);
         } else if (lenForm) {
             list.Add(kTokenNames[TokLen]);
-        } else if (expected(TokId)) {
+        } else if (expected(TokId) && !particular[StateLabelOrZero] && !particular[StateZeroOrLabel]) {
             list.Add(ErrItemIdentifier);
         }
         if (!expected(TokMod)) {

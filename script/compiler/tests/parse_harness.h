@@ -35,14 +35,14 @@ inline void DumpTree(const ParseNode* n, const NodePool& pool, int depth, std::s
     for (; n != nullptr; n = n->next) {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
         out += kNodeKindNames[static_cast<std::size_t>(n->kind)];
-        if (n->firstChild == nullptr && n->value < static_cast<std::uint32_t>(kTokenCount)) {
+        std::string_view text = NodeText(*n, pool);
+        if (n->firstChild == nullptr && !text.empty() && n->value < static_cast<std::uint32_t>(kTokenCount)) {
             out += ' ';
             out += kTokenNames[n->value];
-            std::string_view text = NodeText(*n, pool);
-            if (!text.empty() && text != kTokenNames[n->value]) {
-                out += " \"";
+            if (text != kTokenNames[n->value]) {
+                out += " {";
                 out.append(text);
-                out += '"';
+                out += '}';
             }
         }
         out += '\n';
@@ -96,6 +96,49 @@ inline std::string ReportsText(const std::vector<Report>& reports) {
         s += std::to_string(r.id) + " line " + std::to_string(r.line) + (r.file.empty() ? "" : " in " + r.file) +
              ": " + r.text + "\n";
     return s;
+}
+
+}  // namespace parser_test
+
+namespace parser_test {
+
+// Tokens from a prepared list of (token or scanner code, text), as a scanner would answer.
+class ListTokens : public TokenSource {
+public:
+    explicit ListTokens(std::vector<std::pair<int, std::string>> list) : list_(std::move(list)) {}
+    int ScanToken(CompileContext&) override {
+        if (pos_ >= list_.size()) { text_ = "\x1A"; return TokEndOfFile; }
+        text_ = list_[pos_].second;
+        return list_[pos_++].first;
+    }
+    int ClassifyIdentifier(CompileContext&) override { return TokId; }
+    std::string_view TokenText() const override { return text_; }
+    std::uint16_t CurrentLine() const override { return 1; }
+    std::uint16_t MainLine() const override { return 1; }
+    bool BeginInclude(CompileContext&, std::string_view) override { return false; }
+    void EndInclude(CompileContext&) override {}
+    std::string_view IncludeFileName() const override { return {}; }
+
+private:
+    std::vector<std::pair<int, std::string>> list_;
+    std::size_t pos_ = 0;
+    std::string text_;
+};
+
+inline ParseResult ParseList(std::vector<std::pair<int, std::string>> list) {
+    ParseResult r;
+    g_reports = &r.reports;
+    g_stopAfter = 0;
+    ListTokens tokens(std::move(list));
+    CompileContext ctx;
+    InitCompileContext(ctx, RecordError, tokens, nullptr, nullptr);
+    try {
+        CompileModule(ctx);
+        r.ok = true;
+    } catch (const ScriptException&) {
+    }
+    g_reports = nullptr;
+    return r;
 }
 
 }  // namespace parser_test
