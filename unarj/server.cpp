@@ -166,7 +166,15 @@ Unarj_Control* init() {
 }
 
 void fini(Unarj_Control* control) {
-    if (!workspace_of(control)) return;
+    Workspace* running = workspace_of(control);
+    if (!running) return;
+    if (running->active) {
+        // From inside a callback: the files close now, the workspace goes when the run ends.
+        running->in.file.close();
+        running->target.close();
+        running->fini_requested = true;
+        return;
+    }
     auto& r = registry();
     std::unique_ptr<Workspace> ws;
     {
@@ -196,7 +204,7 @@ std::int16_t extract(Unarj_Control* control, const char* archive, Mode mode, Set
         ws->active = false;
         ws->mode = Mode::none;
         ws->control.Internal_Allocation = 0;
-        if (own) fini(control);
+        if (own || ws->fini_requested) fini(control);
         return result;
     } catch (...) {
         return UNARJ_NO_WORKSPACE;

@@ -79,6 +79,7 @@ struct Workspace {
     Mode mode = Mode::none;
     bool active = false;
     bool files_closed_after_error = false;
+    bool fini_requested = false;      // UNARJ_FINI came during the run: freed at its end
     std::uint32_t bad_count = 0;
     ArjListType** list = nullptr;     // mode 7: the caller's entries
     std::uint16_t list_count = 0;

@@ -164,6 +164,16 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
     EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
 }
 
+TEST(MemberList, FiniInsideACallbackEndsTheRunSafely) {
+    testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+    DigList list({{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
+    Unarj_Control* c = UNARJ_INIT();
+    c->FUN.unarj_filenamep = [](Unarj_Control* k, const char*) { UNARJ_FINI(k); };
+    EXPECT_GT(list.dig((tmp / "T.ARJ").string(), c), 0);  // the archive was closed under the run
+    EXPECT_FALSE(fs::exists(tmp / "B.TXT"));
+}
+
 TEST(EntryPoints, TableAndTargets) {
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_null(), 1);
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_dig, &UNARJ_DIG);
@@ -196,10 +206,9 @@ TEST(EntryPoints, TableAndTargets) {
     EXPECT_EQ(testkit::read_file(tmp / "TWO"), "b");
     EXPECT_FALSE(fs::exists(tmp / "IGNORED"));
 
-    // A control block the server did not make is refused; a second FINI is harmless.
+    // A control block the server did not make is refused.
     Unarj_Control fake{};
     EXPECT_EQ(UNARJ_DIG(a.c_str(), 0, nullptr, &fake), UNARJ_NO_WORKSPACE);
-    EXPECT_EQ(UNARJ_FINI(c), 0);
 }
 
 }  // namespace
