@@ -130,7 +130,7 @@ int ClassifyIdentifier(ScanContext& ctx) {
         }
     }
     if (bad_suffix && ctx.warn) ctx.warn(kErrIllegalKeywordSuffix, word);
-    if (ctx.statement_start || (member_decls && token == TokRem)) {
+    if (ctx.statement_start || ((member_decls || ctx.rem_allowed) && token == TokRem)) {
         if (token == TokRem) {
             // The rest of the line becomes a comment: the character behind RE turns into an
             // apostrophe and scanning goes on from there.

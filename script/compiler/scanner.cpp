@@ -96,7 +96,7 @@ int Scan(SourceReader& r) {
                 r.last_token = TokEol;
                 return TokEol;
             }
-            return Answer(r, r.included ? kScanEndOfIncluded : TokEndOfFile);
+            return Answer(r, r.included ? kScanIncludeEnd : TokEndOfFile);
         }
         if (IsBlank(c)) {
             while (IsBlank(r.Cur())) {
@@ -156,7 +156,7 @@ int ScanToken(SourceReader& reader) {
     try {
         return Scan(reader);
     } catch (const TokenTooLong&) {
-        return Answer(reader, kScanTooLong);
+        return Answer(reader, kScanTokenTooLong);
     }
 }
 

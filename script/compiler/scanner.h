@@ -12,18 +12,7 @@
 
 namespace merok::script {
 
-// Negative answers of ScanToken.
-inline constexpr int kScanNoToken = -1;            // unknown character or incomplete form
-inline constexpr int kScanUnterminatedRem = -2;
-inline constexpr int kScanUnterminatedMultiline = -3;
-inline constexpr int kScanMultilineString = -4;    // |text| across lines, taken as a string
-inline constexpr int kScanInclude = -5;            // %INCLUDE; the position stands behind the word
-inline constexpr int kScanEndOfIncluded = -6;
-inline constexpr int kScanBadContinuation = -7;
-inline constexpr int kScanTooLong = -8;
-inline constexpr int kScanTooManyLines = -9;
-inline constexpr int kScanUnterminatedString = -10;
-inline constexpr int kScanUnterminatedBracket = -12;
+// ScanToken answers the negative scanner codes of compile_context.h (kScanNoToken ...).
 
 // The compile error that reports a keyword with a type suffix it cannot take.
 inline constexpr std::uint16_t kErrIllegalKeywordSuffix = 146;
@@ -56,6 +45,7 @@ struct ScanContext {
     bool member_decls = false;     // where member declarations start in a TYPE or CLASS body
     bool in_class = false;         // inside a CLASS body
     bool statement_start = false;
+    bool rem_allowed = false;      // REM turns the rest of the line into a comment here too
     bool sub_name = false;         // a statement call may stand here; cleared when taken
 
     // Kept by the scanner from one word to the next.

@@ -1,6 +1,5 @@
 #include "compiler/source_reader.h"
 
-#include "compiler/module_image.h"
 #include "compiler/script_error.h"
 
 #include <algorithm>
@@ -9,8 +8,8 @@
 
 namespace merok::script {
 
-SourceReader::SourceReader(SourceReadProc r, ScriptSession* s, ScriptModule* m, bool inc)
-    : read(r), session(s), module(m), included(inc) {}
+SourceReader::SourceReader(SourceReadProc r, ScriptSession* s, void* src, bool inc)
+    : read(r), session(s), source(src), included(inc) {}
 
 void SourceReader::Open() {
     window_.assign(kSourceWindowSize, 0);
@@ -29,7 +28,7 @@ void SourceReader::Open() {
 void SourceReader::Fill() {
     const std::size_t room = window_.size() - 2;
     while (!complete_ && filled_ < room) {
-        int c = read(session, module);
+        int c = read(session, source);
         if (c == kEndOfText) {
             complete_ = true;
             break;
@@ -85,8 +84,8 @@ bool SourceReader::NextLine() {
     return true;
 }
 
-int ReadTextSource(ScriptSession*, ScriptModule* module) {
-    auto* src = static_cast<TextSource*>(module->source);
+int ReadTextSource(ScriptSession*, void* source) {
+    auto* src = static_cast<TextSource*>(source);
     if (!src || src->pos >= src->text.size()) return kEndOfText;
     return static_cast<std::uint8_t>(src->text[src->pos++]);
 }
@@ -94,12 +93,10 @@ int ReadTextSource(ScriptSession*, ScriptModule* module) {
 void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, SourceReadProc read,
                        void* source, std::uint16_t name_offset) {
     if (reader.include_depth >= kMaxIncludeDepth) RaiseCompileError(kErrTooManyIncludes);
-    SourceReader next(read, reader.session, reader.module, true);
+    SourceReader next(read, reader.session, source, true);
     next.include_depth = static_cast<std::uint8_t>(reader.include_depth + 1);
     next.main_line = reader.main_line;
     next.included_name = name_offset;
-    next.previous_source = reader.module ? reader.module->source : nullptr;
-    if (reader.module) reader.module->source = source;
     saved.push_back(std::move(reader));
     reader = std::move(next);
     reader.Open();
@@ -107,7 +104,6 @@ void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, S
 
 void EndIncludedText(SourceReader& reader, std::vector<SourceReader>& saved) {
     if (saved.empty()) return;
-    if (reader.module) reader.module->source = reader.previous_source;
     reader = std::move(saved.back());
     saved.pop_back();
 }

@@ -7,6 +7,8 @@
 // no text written in the source can stand for it.
 #pragma once
 
+#include "compiler/compile_context.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,21 +17,16 @@
 
 namespace merok::script {
 
-struct ScriptSession;
-inline namespace image {
-struct ScriptModule;
-}
-
 inline constexpr int kEndOfText = -1;
 inline constexpr std::uint8_t kEndChar = 0x1A;
 inline constexpr std::size_t kSourceWindowSize = 32820;
 inline constexpr std::size_t kRefillMargin = 30;
-inline constexpr int kMaxIncludeDepth = 16;
 
 // Compile error of an %INCLUDE nested too deeply.
 inline constexpr std::uint16_t kErrTooManyIncludes = 168;
 
-using SourceReadProc = int (*)(ScriptSession* session, ScriptModule* module);
+// Reads the next character of the source record being read (a text, a file stream).
+using SourceReadProc = int (*)(ScriptSession* session, void* source);
 
 // Raised inside the scanner when a token no longer fits the window; ScanToken answers -8.
 struct TokenTooLong {};
@@ -37,7 +34,7 @@ struct TokenTooLong {};
 class SourceReader {
 public:
     SourceReader() = default;
-    SourceReader(SourceReadProc read, ScriptSession* session, ScriptModule* module, bool included);
+    SourceReader(SourceReadProc read, ScriptSession* session, void* source, bool included);
     SourceReader(SourceReader&&) = default;
     SourceReader& operator=(SourceReader&&) = default;
 
@@ -74,9 +71,8 @@ public:
 
     SourceReadProc read = nullptr;
     ScriptSession* session = nullptr;
-    ScriptModule* module = nullptr;
+    void* source = nullptr;            // the source record being read
     bool included = false;
-    void* previous_source = nullptr;   // the module's source record before this text
     std::uint16_t included_name = 0;   // name-pool offset of the included file's name
     std::uint8_t include_depth = 0;
 
@@ -108,17 +104,16 @@ private:
     bool complete_ = false;
 };
 
-// An in-memory text for the reader: module->source points at it.
+// An in-memory text as a source record.
 struct TextSource {
     std::string_view text;
     std::size_t pos = 0;
 };
-int ReadTextSource(ScriptSession* session, ScriptModule* module);
+int ReadTextSource(ScriptSession* session, void* source);
 
-// Starts reading an included text: the current state goes onto `saved`, a new reader takes
-// its place (line 1, one level deeper; the main-text line goes along). Raises compile error
-// 168 when 16 included texts are open already.
-// `source` becomes the module's source record (the reader procedure reads it).
+// Starts reading an included text from its source record: the current state goes onto
+// `saved`, a new reader takes its place (line 1, one level deeper; the main-text line goes
+// along). Raises compile error 168 when 16 included texts are open already.
 void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, SourceReadProc read,
                        void* source, std::uint16_t name_offset);
 // Back to the including text, behind its %INCLUDE line.

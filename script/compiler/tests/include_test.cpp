@@ -29,7 +29,7 @@ struct IncludeDriver {
                 BeginIncludedText(f.reader, saved, ReadTextSource, sources.back().get(), 0);
                 continue;
             }
-            if (t == kScanEndOfIncluded) {
+            if (t == kScanIncludeEnd) {
                 EndIncludedText(f.reader, saved);
                 continue;
             }
@@ -37,7 +37,7 @@ struct IncludeDriver {
             if (t == TokId) out += (out.empty() ? "" : " ") + f.Text() + "@" + std::to_string(f.reader.line) + "/" +
                                    std::to_string(f.reader.include_depth);
         }
-        EXPECT_EQ(f.module.source, &f.source) << "the main text is the source again";
+        EXPECT_EQ(f.reader.source, &f.source) << "the main text is read again";
         return out;
     }
 };

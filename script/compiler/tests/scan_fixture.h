@@ -1,7 +1,6 @@
 // Test helper: scans a text into a readable token stream.
 #pragma once
 
-#include "compiler/module_image.h"
 #include "compiler/scanner.h"
 #include "compiler/tokens.h"
 
@@ -13,8 +12,7 @@
 struct ScanFixture {
     explicit ScanFixture(std::string_view text) : owned(text), source{owned} {
         merok::script::BuildKeywordTable(keywords);
-        module.source = &source;
-        reader = merok::script::SourceReader(merok::script::ReadTextSource, nullptr, &module, false);
+        reader = merok::script::SourceReader(merok::script::ReadTextSource, nullptr, &source, false);
         reader.Open();
         context.reader = &reader;
         context.keywords = &keywords;
@@ -45,7 +43,7 @@ struct ScanFixture {
         for (int i = 0; i < limit; ++i) {
             int t = Next();
             if (!out.empty()) out += ' ';
-            if (t == merok::script::kScanTooLong) return out + "!8";
+            if (t == merok::script::kScanTokenTooLong) return out + "!8";
             if (t < 0) return out + "!" + std::to_string(-t) + "(" + Text() + ")";
             out += merok::script::kTokenNames[t];
             if (HasText(t)) out += "(" + Text() + ")";
@@ -62,7 +60,6 @@ struct ScanFixture {
 
     std::string owned;
     merok::script::TextSource source;
-    merok::script::ScriptModule module;
     merok::script::KeywordTable keywords;
     merok::script::SourceReader reader;
     merok::script::ScanContext context;
