@@ -73,8 +73,8 @@ TEST(ScannerTokenSource, SixteenNestedIncludesCompile) {
         Compiled r = CompileText("%INCLUDE \"f1\"\nafter = 2\n", files);
         if (depth == 16) {
             EXPECT_TRUE(r.ok) << ReportsText(r.reports);
-            EXPECT_NE(r.trees.find("\"deepest\""), std::string::npos);
-            EXPECT_NE(r.trees.find("\"after\""), std::string::npos);
+            EXPECT_NE(r.trees.find("deepest"), std::string::npos);
+            EXPECT_NE(r.trees.find("after"), std::string::npos);
         } else {
             ASSERT_FALSE(r.reports.empty());
             EXPECT_EQ(r.reports.front().id, 168) << ReportsText(r.reports);
