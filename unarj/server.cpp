@@ -79,7 +79,6 @@ void extract_member(Workspace& ws) {
     }
     ArjListType* entry = nullptr;
     if (ws.mode == Mode::dig) {
-        ws.control.DIG.index = 0;
         for (std::uint16_t i = 0; i < ws.list_count; ++i) {
             ArjListType* e = ws.list[i];
             if (!e || !e->lpszSource || (e->dwFlags & (ARJ_FLAG_DONE | ARJ_FLAG_SKIP))) continue;

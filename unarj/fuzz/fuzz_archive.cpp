@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <csignal>
 #include <string>
 
@@ -13,16 +15,20 @@
 
 namespace {
 
+char g_scratch[64];  // the scratch directory, removed at exit
+
+void remove_scratch() { std::filesystem::remove_all(g_scratch); }
+
 const std::string& scratch() {
     static const std::string dir = [] {
         // Headers may claim members of up to 4 GB: writes beyond 64 MB fail (error 3) instead.
         rlimit limit{64u << 20, 64u << 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
-        char tmpl[] = "/tmp/unarj-fuzz-XXXXXX";
-        const char* d = ::mkdtemp(tmpl);
-        if (!d) std::abort();
-        return std::string(d) + "/";
+        std::strcpy(g_scratch, "/tmp/unarj-fuzz-XXXXXX");
+        if (!::mkdtemp(g_scratch)) std::abort();
+        std::atexit(remove_scratch);
+        return std::string(g_scratch) + "/";
     }();
     return dir;
 }

@@ -201,6 +201,7 @@ TEST(EntryPoints, TableAndTargets) {
     std::string a = (tmp / "T.ARJ").string();
     const char* argv[] = {a.c_str(), "TWO", "IGNORED"};
     EXPECT_EQ(UNARJ_EXEC(3, argv, c), 0);
+    UNARJ_PANIC(c);  // outside a run: nothing happens
     UNARJ_FINI(c);
     EXPECT_EQ(testkit::read_file(tmp / "ONE"), "b");
     EXPECT_EQ(testkit::read_file(tmp / "TWO"), "b");
