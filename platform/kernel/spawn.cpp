@@ -122,9 +122,16 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The program starts in the current directory of the default drive, as on DOS.
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return kOutOfMemory;
+    dos::HostPath cwd;
+    if (dos::Resolve(".", cwd) == dos::kOk && cwd.exists)
+        ::posix_spawn_file_actions_addchdir_np(&actions, cwd.host.c_str());
     pid_t pid = 0;
-    int err = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                          : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int err = search_path ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                          : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return FromSpawnErrno(err);
     // The program runs on its own; a waiting thread collects its exit so that it leaves no zombie.
     try {

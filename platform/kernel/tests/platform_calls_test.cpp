@@ -93,6 +93,16 @@ TEST(Spawn, StartsProgramsWithoutAShell) {
     EXPECT_TRUE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));  // the text reached the program as it stood
     EXPECT_FALSE(fs::exists(dir / "z"));
+
+    // Relative names reach the program from the default drive's current directory.
+    ASSERT_EQ(kernel::dos::MapDrive(4, dir.path()), kernel::dos::kOk);
+    ASSERT_EQ(kernel::dos::SetDefaultDrive(4), kernel::dos::kOk);
+    ASSERT_GE(kernel::WinExec("C:\\usr\\bin\\touch relative.txt", 1), 32);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(dir / "relative.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(dir / "relative.txt"));
+    kernel::dos::ResetDrives();
 }
 
 TEST(Spawn, ErrorsOfTheProgramStart) {
