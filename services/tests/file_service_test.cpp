@@ -1,5 +1,7 @@
 #include "zas_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -304,6 +306,23 @@ TEST_F(FileService, LocksBetweenTwoHandles) {
     EXPECT_EQ(ZASFMFILELOCK(nullptr, 0, a, 0, 10), 0);
     EXPECT_EQ(ZASFMFILELOCK(nullptr, 1, b, 0, 10), 0);
     EXPECT_EQ(ZASFMFILELOCK(nullptr, 2, a, 0, 10), kGeneral);  // not a's range to unlock
+}
+
+}  // namespace
+
+namespace {
+
+// One drive letter over two host file systems: the move fails as across drives.
+TEST_F(FileService, RenameAcrossFileSystemsOfOneDrive) {
+    struct stat tmp_st, shm_st;
+    if (::stat(d_.path().c_str(), &tmp_st) != 0 || ::stat("/dev/shm", &shm_st) != 0 || tmp_st.st_dev == shm_st.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    ASSERT_EQ(dos::MapDrive(3, "/"), dos::kOk);
+    testkit::write_file(d_ / "moving", "m");
+    std::string from = "C:" + d_.path().string() + "/moving";
+    std::string to = "C:\\dev\\shm\\merok-moving-" + d_.path().filename().string();
+    EXPECT_EQ(ZASFMRENAME(nullptr, from.c_str(), to.c_str()), kOtherDrive);
+    EXPECT_TRUE(fs::exists(d_ / "moving"));
 }
 
 }  // namespace
