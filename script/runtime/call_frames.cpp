@@ -45,7 +45,7 @@ void TypeResultSlot(ScriptThread& t, ValueSlot& r, std::uint16_t type_word) {
 // registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
                     void* object, int pushed, std::uint16_t extra_flags) {
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = sb.kind(sym);
     const CallState caller = t.cs;
     CallState n;
@@ -71,8 +71,8 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
         for (std::uint16_t o = n.args; o < n.locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
     }
     t.cs = n;
-    if (++m.running_calls == 0) {
-        m.running_calls = 0xFFFF;
+    if (++RunningCalls(m) == 0) {
+        RunningCalls(m) = 0xFFFF;
         RaiseRunError(168);
     }
     std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
@@ -93,12 +93,12 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 std::span<const std::uint8_t> CodeSpace(const CallState& cs, CodeAddr a) {
     if (a & kStubSpace) return kCodeStubs;
     if (!cs.module) return {};
-    return cs.module->code;
+    return CodeOf(*cs.module);
 }
 
 void OpenFrame(ScriptThread& t, std::uint16_t symbol, void* object, bool late_bound) {
     ScriptModule& m = *t.cs.module;
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = sb.kind(symbol);
     if (kind != kSymFunction && kind != kSymSub && kind != kSymProperty) {
         if (kind == kSymExternal || kind == kSymHostMethod) {
@@ -119,13 +119,13 @@ void EnterPendingFrame(ScriptThread& t) {
     FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
     if (!fr || fr->entered) RaiseUntrappable(ErrInternal);
     ScriptModule& m = *t.cs.module;
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint16_t sym = fr->symbol;
     std::uint8_t flags = sb.flags(sym);
     if (flags & kSymFlagReference) {
         // Procedures of other modules are linked by the linker; a reference that reaches
         // the run time unlinked cannot be called.
-        t.session->inserts[0] = std::string(m.name_text(sb.u16(sym + sym::kName)));
+        t.session->inserts[0] = std::string(NameText(m, sb.u16(sym + sym::kName)));
         RaiseRunError(151);
     }
     if (flags & 0x04) RaiseRunError(35);
@@ -150,7 +150,7 @@ void StartRun(ScriptModule& m, std::uint16_t proc, void* object, ScriptThread& t
     n.args = n.locals = static_cast<std::uint16_t>(record + kSlotBytes);
     n.flags = kRfRunBoundary;
     t.cs = n;
-    bool function = m.symbol_block().kind(proc) == kSymFunction;
+    bool function = SymbolsOf(m).kind(proc) == kSymFunction;
     SetupProcedure(t, m, proc, record, object, -1,
                    static_cast<std::uint16_t>(kRfRunBoundary | (function ? kRfResultToHost : 0)));
 }
@@ -186,7 +186,7 @@ bool ReturnFrame(ScriptThread& t) {
     ValueSlot result = has_result ? t.slot(callee.args) : MakeEmptySlot();
     t.cs = fr->caller;
     PopFrameRecordsFrom(t, callee.frame);
-    if (callee.module && callee.module->running_calls) --callee.module->running_calls;
+    if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
     // Stepping carries out of the callee into the caller.
     if (t.session->debug_mode == 0 && t.cs.debug_mode == 2) {
         t.cs.debug_mode = callee.debug_mode == 4 ? 1 : 0;
@@ -209,7 +209,7 @@ std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, Scrip
     try {
         CallState& cs = t.cs;
         ScriptModule& m = *cs.module;
-        SymbolBlock sb = m.symbol_block();
+        SymbolBlock sb = SymbolsOf(m);
         std::uint16_t nparams = sb.u16(cs.procedure + sym::kParamCount);
         if (argc > nparams) return ZSI_S_ARGCOUNT;
         std::uint16_t first = (cs.flags & kRfHasResult) ? 1 : 0;
@@ -300,7 +300,7 @@ std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool express
     n.flags = static_cast<std::uint16_t>(kRfRunBoundary | (expression ? kRfExpressionRun : 0));
     n.call_depth = 1;
     t.cs = n;
-    ++m.running_calls;
+    ++RunningCalls(m);
     return RunInterpreterLoop(t);
 }
 

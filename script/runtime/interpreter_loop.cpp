@@ -183,9 +183,9 @@ void Loop::Info() {
     case 1: v.setInteger(static_cast<std::int16_t>(st->line)); break;
     case 2:
         if (!st->procedure || !m) v.setNull();
-        else SetSlotText(s_, v, m->name_text(m->symbol_block().u16(st->procedure + sym::kName)));
+        else SetSlotText(s_, v, NameText(*m, SymbolsOf(*m).u16(st->procedure + sym::kName)));
         break;
-    case 3: SetSlotText(s_, v, m ? std::string_view(m->name) : std::string_view()); break;
+    case 3: SetSlotText(s_, v, m ? m->Name() : std::string_view()); break;
     case 4: v.setLong(static_cast<std::int32_t>(s_.handle)); break;
     case 5: {
         std::int32_t bits = 0;
@@ -453,12 +453,12 @@ bool Loop::Run() {
         case BC_NOP: break;
         case BC_PUSH_STR: {
             ValueSlot v = MakeEmptySlot();
-            SetSlotText(s_, v, cs().module->name_text(u16(o)));
+            SetSlotText(s_, v, NameText(*cs().module, u16(o)));
             Push(t_, v);
             break;
         }
         case BC_PUSH_CONST: {
-            const auto& syms = cs().module->symbols;
+            auto syms = SymbolsOf(*cs().module).bytes();
             std::size_t c = u16(o) + 2u;
             if (c + sizeof(ValueSlot) > syms.size()) RaiseUntrappable(ErrInternal);
             ValueSlot v;
@@ -480,7 +480,7 @@ bool Loop::Run() {
         }
         case BC_LOAD_PARAM:
         case BC_REF_PARAM: {
-            SymbolBlock sb = cs().module->symbol_block();
+            SymbolBlock sb = SymbolsOf(*cs().module);
             std::uint16_t number = sb.u16(u16(o) + sym::kStorage);
             if (op == BC_LOAD_PARAM) PushParameter(t_, number);
             else PushParameterRef(t_, number);
@@ -498,7 +498,7 @@ bool Loop::Run() {
             }
             ScriptModule& m = *cs().module;
             std::uint16_t member = u16(o);
-            auto* storage = static_cast<std::uint8_t*>(rec.v.ptr) + m.symbol_block().u16(member + sym::kStorage);
+            auto* storage = static_cast<std::uint8_t*>(rec.v.ptr) + SymbolsOf(m).u16(member + sym::kStorage);
             cs().top -= kSlotBytes;
             if (op == BC_LOAD_FIELD || op == BC_LOAD_FIELD_B) PushVariable(t_, storage, m, member);
             else PushVariableRef(t_, storage, m, member);

@@ -144,7 +144,7 @@ std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThrea
         }
         if (kind == kUnwindLikeEnd) return kRunDone;
         if (!(bottom->flags & kRfExpressionRun) && t.error != 0) {
-            const ErrorInsert parts[3] = {raised_in ? raised_in->name : std::string(),
+            const ErrorInsert parts[3] = {raised_in ? std::string(raised_in->Name()) : std::string(),
                                           std::int32_t{raised_line},
                                           std::string(StringText(s, t.error_text))};
             std::string text = FormatErrorTemplate(s.error_location_format, parts);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,9 @@ struct ScriptSession : ValueSession {
     std::string host_name, host_text;
     std::uint32_t refcon = 0;
     ZSICLIENTPROC client = nullptr;
-    std::vector<ScriptModule*> loaded;        // in list order
-    std::vector<ScriptModule*> visible;
+    ModuleLists lists;                        // loaded modules and modules visible to all
     std::vector<std::unique_ptr<ScriptModule>> modules;  // owns every module
+    std::unordered_map<const ScriptModule*, std::uint16_t> running_calls;  // calls in progress
     ScriptModule* compiling = nullptr;
     ScriptModule* default_module = nullptr;
     ScriptModule* immediate_target = nullptr;
@@ -139,5 +140,8 @@ struct ScriptSession : ValueSession {
     RunString source_path = 0;
     ZSICOMPAREPROC compare = nullptr;
 };
+
+// The module's count of calls in progress.
+inline std::uint16_t& RunningCalls(ScriptModule& m) { return m.session->running_calls[&m]; }
 
 }  // namespace merok::script

@@ -18,20 +18,11 @@ LiveHandles<ScriptThread>& Threads() {
     static LiveHandles<ScriptThread> table;
     return table;
 }
-LiveHandles<ScriptModule>& Modules() {
-    static LiveHandles<ScriptModule> table;
-    return table;
-}
 
-// Lists keep the order of the design: a new element goes right after the first one.
+// Threads keep the order of the design: a new one goes right after the first.
 template <class T>
 void InsertAfterFirst(std::vector<T>& list, T item) {
     list.insert(list.empty() ? list.end() : list.begin() + 1, std::move(item));
-}
-
-template <class T>
-void Erase(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h) {
 }
 
 ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h) {
-    ScriptModule* m = h ? Modules().get(h) : nullptr;
+    ScriptModule* m = ModuleById(h);
     return m && m->session == &s ? m : nullptr;
 }
 
@@ -68,20 +59,18 @@ std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr
 
 ScriptModule* CreateModule(ScriptSession& s, std::string_view name) {
     auto m = std::make_unique<ScriptModule>();
-    m->session = &s;
-    m->code.reserve(1024);
-    m->data.reserve(1024);
-    m->set_name(name);
-    m->handle = Modules().add(m.get());
-    if (!m->handle) RaiseRunError(7);
+    InitModuleImage(&s, &s.lists, kDefaultBlockSize, kDefaultBlockSize, kDefaultBlockSize, 0, *m);
+    SetModuleName(*m, name);
     s.modules.push_back(std::move(m));
     return s.modules.back().get();
 }
 
-void AddLoadedModule(ScriptSession& s, ScriptModule& m) { InsertAfterFirst(s.loaded, &m); }
+void AddLoadedModule(ScriptSession& s, ScriptModule& m) { AddToLoadedList(s.lists, m); }
 
 bool IsLoadedModule(const ScriptSession& s, const ScriptModule* m) {
-    return m && std::find(s.loaded.begin(), s.loaded.end(), m) != s.loaded.end();
+    for (const ScriptModule* p = s.lists.loaded; p && m; p = p->session_next)
+        if (p == m) return true;
+    return false;
 }
 
 bool IsKnownModule(const ScriptSession& s, const ScriptModule* m) {
@@ -90,34 +79,32 @@ bool IsKnownModule(const ScriptSession& s, const ScriptModule* m) {
 }
 
 ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name) {
-    for (ScriptModule* m : s.loaded)
-        if (SameName(m->name, name)) return m;
-    if (s.compiling && SameName(s.compiling->name, name)) return s.compiling;
+    for (ScriptModule* m = s.lists.loaded; m; m = m->session_next)
+        if (SameName(m->Name(), name)) return m;
+    if (s.compiling && SameName(s.compiling->Name(), name)) return s.compiling;
     return nullptr;
 }
 
 void UnloadModule(ScriptSession& s, ScriptModule* m) {
     if (!m) return;
-    if (m->running_calls) RaiseRunError(48);
-    if ((m->state & kModInitialised) && !(m->state & kModGoingAway) && m->terminate_proc && s.current) {
-        m->state |= kModGoingAway;
-        std::uint16_t st = RunProcedure(*m, m->terminate_proc, 0, nullptr, *s.current);
+    if (RunningCalls(*m)) RaiseRunError(48);
+    if ((m->state_flags & kModInitialised) && !(m->state_flags & kModGoingAway) && m->terminate && s.current) {
+        m->state_flags |= kModGoingAway;
+        std::uint16_t st = RunProcedure(*m, m->terminate, 0, nullptr, *s.current);
         while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
     }
-    if (m->running_calls) RaiseRunError(48);
-    if (s.current) ReleaseScopeVariables(*s.current, *m, 0, m->data.data());
-    CallClientProc(s, 9, m->refcon, 0);
-    Erase(s.loaded, m);
-    Erase(s.visible, m);
+    if (RunningCalls(*m)) RaiseRunError(48);
+    if (s.current) ReleaseScopeVariables(*s.current, *m, 0, DataOf(*m).data());
+    CallClientProc(s, 9, m->reference_value, 0);
     for (ScriptModule** p : {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
         if (*p == m) *p = nullptr;
     for (auto& t : s.threads) {
         // A suspended or idle thread must never run on in a module that is gone.
         if (t->cs.module == m) t->cs = CallState{};
     }
-    Modules().remove(m->handle);
+    s.running_calls.erase(m);
     auto it = std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });
-    if (it != s.modules.end()) s.modules.erase(it);
+    if (it != s.modules.end()) s.modules.erase(it);  // detaches it from lists and USE links
 }
 
 ScriptThread* CreateThread(ScriptSession& s) {
@@ -157,24 +144,16 @@ void CloseSession(ScriptSession& s) {
         DeleteThread(s, other);
     }
     if (s.main_thread) UnwindThread(*s.main_thread);
-    while (!s.loaded.empty()) {
-        ScriptModule* m = s.loaded.front();
-        try {
-            UnloadModule(s, m);
-        } catch (...) {
-            Erase(s.loaded, m);
-        }
-    }
-    while (!s.visible.empty()) {
-        ScriptModule* m = s.visible.front();
-        try {
-            UnloadModule(s, m);
-        } catch (...) {
-            Erase(s.visible, m);
+    for (ScriptModule** head : {&s.lists.loaded, &s.lists.visible}) {
+        while (ScriptModule* m = *head) {
+            try {
+                UnloadModule(s, m);
+            } catch (...) {
+                DetachModule(*m);
+            }
         }
     }
     s.default_module = s.immediate_target = s.registration_target = nullptr;
-    for (auto& m : s.modules) Modules().remove(m->handle);
     s.modules.clear();
     if (s.main_thread) DeleteThread(s, s.main_thread);
     s.main_thread = s.current = nullptr;
@@ -186,17 +165,17 @@ std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_
                                  const ValueSlot* argv) {
     ScriptThread& t = *s.current;
     if (proc == 0) {
-        if (m.state & kModInitialised) return 0;
-        bool entry_code = !(m.state & (kModCompiledHere | kModEntryCodeRan)) && !m.code.empty();
-        m.state |= kModInitialised | kModEntryCodeRan;
+        if (m.state_flags & kModInitialised) return 0;
+        bool entry_code = !(m.state_flags & (kModCompiledHere | kModEntryCodeRan)) && m.code.used;
+        m.state_flags |= kModInitialised | kModEntryCodeRan;
         if (entry_code) RunCodeAt(m, 0, false, t);
-        if (!m.initialize_proc) return 0;
-        proc = m.initialize_proc;
-    } else if (!(m.state & kModInitialised)) {
+        if (!m.initialize) return 0;
+        proc = m.initialize;
+    } else if (!(m.state_flags & kModInitialised)) {
         if (std::uint16_t st = RunModuleProcedure(s, m, 0, 0, nullptr)) return st;
     }
-    if (proc + sym::kProcedureSize > m.symbols.size() || !m.symbol_block().is_procedure(proc)) return ZSI_S_BADSYMBOL;
-    if (m.symbol_block().u16(proc + sym::kParamCount) != argc) return ZSI_S_ARGCOUNT;
+    if (proc + sym::kProcedureSize > m.symbols.used || !SymbolsOf(m).is_procedure(proc)) return ZSI_S_BADSYMBOL;
+    if (SymbolsOf(m).u16(proc + sym::kParamCount) != argc) return ZSI_S_ARGCOUNT;
     ReleaseReturnValue(t);
     t.debug_mode = s.debug_mode;
     return RunProcedure(m, proc, argc, argv, t);

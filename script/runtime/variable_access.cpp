@@ -33,7 +33,7 @@ std::size_t StorageSize(std::uint16_t tw, std::uint16_t second) {
 }  // namespace
 
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = sb.kind(symbol);
     if (kind != kSymVariable && kind != kSymIteration && kind != kSymAlias) RaiseUntrappable(ErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
@@ -42,8 +42,8 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     CallState& cs = t.cs;
     switch (sb.flags(symbol) & 3) {
     case kStoreModule:
-        if (off + size > m.data.size()) RaiseUntrappable(ErrInternal);
-        return m.data.data() + off;
+        if (off + size > m.data.used) RaiseUntrappable(ErrInternal);
+        return DataOf(m).data() + off;
     case kStoreLocal:
         if (off + size > cs.local_size) RaiseUntrappable(ErrInternal);
         return StackBytes(t) + cs.locals + off;
@@ -85,7 +85,7 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
 }
 
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
     if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
@@ -93,7 +93,7 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
     if (tw & kTwRecord) {
         ValueSlot v = MakeEmptySlot();
         v.v.ptr = storage;
-        v.extra = m.handle;
+        v.extra = m.id();
         v.aux = second;
         v.type = VtRecord;
         return Push(t, v);
@@ -101,7 +101,7 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
     if (tw & (kTwHostObject | kTwScriptObject)) {
         ValueSlot v = MakeEmptySlot();
         std::memcpy(&v.v.i32, storage, 4);
-        v.extra = m.handle;
+        v.extra = m.id();
         v.aux = second;
         v.type = (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
         return Push(t, v);
@@ -119,7 +119,7 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
 }
 
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
-    SymbolBlock sb = m.symbol_block();
+    SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
     if (tw & (kTwDeclArray | kTwDeclList)) NotHere(t, BC_REF_ELEM_MODVAR);
@@ -129,7 +129,7 @@ void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, st
         v.extra = second;
         v.setTypeWord(kTwIndirect | kTwFixedString | VtString);
     } else if (tw & (kTwRecord | kTwHostObject | kTwScriptObject)) {
-        v.extra = m.handle;
+        v.extra = m.id();
         v.aux = second;
         std::uint8_t type = (tw & kTwRecord) ? VtRecord : (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | type));
@@ -175,10 +175,10 @@ void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot) {
 }
 
 void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base) {
-    SymbolBlock sb = m.symbol_block();
-    std::uint16_t s = scope ? sb.u16(scope + sym::kLocalFirst) : m.tables[0].first;
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t s = scope ? sb.u16(scope + sym::kLocalFirst) : TableFirst(m, 0);
     std::uint8_t wanted = scope ? kStoreLocal : kStoreModule;
-    std::size_t limit = scope ? t.cs.local_size : m.data.size();
+    std::size_t limit = scope ? t.cs.local_size : m.data.used;
     for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
         if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != wanted) continue;
         std::uint16_t tw = sb.u16(s + sym::kTypeWord);

@@ -47,29 +47,26 @@ constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8, kNextUse
 }
 
 std::uint32_t U32(const ScriptModule& m, std::size_t off) {
-    if (off + 4 > m.symbols.size()) return 0;
-    std::uint32_t v;
-    std::memcpy(&v, m.symbols.data() + off, 4);
-    return v;
+    return off + 4 > m.symbols.used ? 0 : m.symbols.u32(static_cast<std::uint32_t>(off));
 }
 
 std::uint16_t U16(const ScriptModule& m, std::size_t off) {
-    if (off + 2 > m.symbols.size()) return 0;
-    return static_cast<std::uint16_t>(m.symbols[off] | (m.symbols[off + 1] << 8));
+    return off + 2 > m.symbols.used ? 0 : m.symbols.u16(static_cast<std::uint32_t>(off));
 }
 
 // Looks a name up among the records of a symbol table, case-blind; 0 when absent.
 std::uint16_t FindInTable(const ScriptModule& m, int table, std::string_view name, bool procedures_only) {
     if (name.size() >= 128) return 0;
-    SymbolBlock sb = m.symbol_block();
-    for (std::uint16_t s = m.tables[table].first, guard = 0; s && guard < 0xFFFF; ++guard, s = U16(m, s + sym::kNextDecl)) {
-        if (s + sym::kName + 2 > m.symbols.size()) return 0;
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t guard = 0;
+    for (std::uint16_t s = TableFirst(m, table); s && guard < 0xFFFF; ++guard, s = U16(m, s + sym::kNextDecl)) {
+        if (s + sym::kName + 2 > m.symbols.used) return 0;
         if (procedures_only) {
             std::uint8_t k = sb.kind(s);
             if (k != kSymFunction && k != kSymSub && k != kSymProperty && k != kSymExternal && k != kSymHostMethod)
                 continue;
         }
-        if (SameName(m.name_text(U16(m, s + sym::kName)), name)) return s;
+        if (SameName(NameText(m, U16(m, s + sym::kName)), name)) return s;
     }
     return 0;
 }
@@ -85,19 +82,19 @@ extern "C" {
 uint32_t ZSIMODULEREFCONGET(ZSISESSION h, ZSIMODULE mh) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    return m ? m->refcon : 0;
+    return m ? m->reference_value : 0;
 }
 
 uint32_t ZSIMODULEREFCONSET(ZSISESSION h, ZSIMODULE mh, uint32_t value) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    return m ? std::exchange(m->refcon, value) : 0;
+    return m ? std::exchange(m->reference_value, value) : 0;
 }
 
 const char* ZSIMODULENAMEPTR(ZSISESSION h, ZSIMODULE mh) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    return m ? m->name.c_str() : nullptr;
+    return m ? m->Name().data() : nullptr;
 }
 
 ZSISTATUS ZSIMODULESETNAME(ZSISESSION h, ZSIMODULE mh, const char* name) {
@@ -105,7 +102,7 @@ ZSISTATUS ZSIMODULESETNAME(ZSISESSION h, ZSIMODULE mh, const char* name) {
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
     if (!m || !name) return ZSI_S_BADARG;
     try {
-        m->set_name(name);
+        SetModuleName(*m, name);
         return ZSI_S_OK;
     } catch (...) {
         return CaughtErrorNumber();
@@ -116,7 +113,7 @@ ZSIMODULE ZSIMODULEFIND(ZSISESSION h, const char* name) {
     ScriptSession* s = SessionOf(h);
     if (!s || !name) return 0;
     ScriptModule* m = FindModuleByName(*s, name);
-    return m ? m->handle : 0;
+    return m ? m->id() : 0;
 }
 
 ZSISTATUS ZSIMODULEUNLOAD(ZSISESSION h, ZSIMODULE mh) {
@@ -137,7 +134,7 @@ ZSISTATUS ZSIMODULEUNLOADBYNAME(ZSISESSION h, const char* name) {
     ScriptSession* s = SessionOf(h);
     if (!s || !name) return ZSI_S_BADARG;
     ScriptModule* m = FindModuleByName(*s, name);
-    return m ? ZSIMODULEUNLOAD(h, m->handle) : ZSISTATUS{ZSI_S_OK};
+    return m ? ZSIMODULEUNLOAD(h, m->id()) : ZSISTATUS{ZSI_S_OK};
 }
 
 ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION h, ZSIENUM* out) {
@@ -145,7 +142,7 @@ ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION h, ZSIENUM* out) {
     if (!s || !out) return ZSI_S_BADARG;
     return NewEnum(out, [&](ModuleEnum& e) {
         e.session = s;
-        e.next = s->loaded.empty() ? 0 : s->loaded.front()->handle;
+        e.next = s->lists.loaded ? s->lists.loaded->id() : 0;
     });
 }
 
@@ -155,11 +152,9 @@ ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry)
     if (!s || !e || e->use || e->session != s || !entry) return ZSI_S_BADARG;
     ScriptModule* m = ModuleOf(*s, e->next);
     if (!m || !IsLoadedModule(*s, m)) return ZSI_S_ENUMEND;
-    entry->module = m->handle;
-    entry->name = m->name.c_str();
-    auto& list = s->loaded;
-    auto it = std::find(list.begin(), list.end(), m);
-    e->next = (it != list.end() && it + 1 != list.end()) ? (*(it + 1))->handle : 0;
+    entry->module = m->id();
+    entry->name = m->Name().data();
+    e->next = m->session_next ? m->session_next->id() : 0;
     return ZSI_S_OK;
 }
 
@@ -192,14 +187,14 @@ ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const c
     bool public_only = flags & 0x8000;
     auto search = [&](ScriptModule& m) -> std::uint16_t {
         std::uint16_t found = FindInTable(m, 2, name, false);
-        if (found && public_only && !(m.symbol_block().flags(found) & kSymFlagPublic)) return 0;
+        if (found && public_only && !(SymbolsOf(m).flags(found) & kSymFlagPublic)) return 0;
         return found;
     };
     try {
         if (flags & 2) {
-            for (ScriptModule* m : s->loaded) {
+            for (ScriptModule* m = s->lists.loaded; m; m = m->session_next) {
                 if (std::uint16_t found = search(*m)) {
-                    *mh = m->handle;
+                    *mh = m->id();
                     *symbol = found;
                     return ZSI_S_OK;
                 }
@@ -222,15 +217,15 @@ ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROC
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
     if (!m || !info) return ZSI_S_BADARG;
     try {
-        SymbolBlock sb = m->symbol_block();
-        if (symbol + sym::kProcedureSize > m->symbols.size() && sb.kind(symbol) != kSymExternal &&
+        SymbolBlock sb = SymbolsOf(*m);
+        if (symbol + sym::kProcedureSize > m->symbols.used && sb.kind(symbol) != kSymExternal &&
             sb.kind(symbol) != kSymHostMethod)
             return ZSI_S_NOTAVAILABLE;
         std::uint8_t kind = sb.kind(symbol), flags = sb.flags(symbol);
         if (!IsProcedureKind(kind)) return ZSI_S_NOTAVAILABLE;
         ZSIPROCINFO out = *info;
-        out.name = m->name_text(sb.u16(symbol + sym::kName)).data();
-        out.module = m->handle;
+        out.name = NameText(*m, sb.u16(symbol + sym::kName)).data();
+        out.module = m->id();
         out.symbol = symbol;
         if (kind == kSymProperty) out.property_part = static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
         std::uint8_t high = 0;
@@ -297,8 +292,8 @@ ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out, uint16
         e.session = s;
         e.use = true;
         e.direction = direction;
-        e.current = direction == 1 ? m->handle : m->first_user ? m->first_user->handle : 0;
-        e.entry = direction == 1 ? m->use_head : m->first_user_entry;
+        e.current = direction == 1 ? m->id() : m->first_user ? m->first_user->id() : 0;
+        e.entry = direction == 1 ? m->use_list : m->first_user_entry;
     });
 }
 
@@ -308,7 +303,7 @@ ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* ent
     if (!s || !e || !e->use || e->session != s || !entry) return ZSI_S_ENUMEND;
     for (int guard = 0; guard < 4096; ++guard) {
         ScriptModule* holder = ModuleOf(*s, e->current);
-        if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.size()) return ZSI_S_ENUMEND;
+        if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.used) return ZSI_S_ENUMEND;
         std::uint16_t at = e->entry;
         ScriptModule* deliver;
         if (e->direction == 1) {
@@ -320,8 +315,8 @@ ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* ent
             e->current = U32(*holder, at + use::kNextUser);
             e->entry = U16(*holder, at + use::kNextUserEntry);
         }
-        entry->module = deliver->handle;
-        entry->name = deliver->name.c_str();
+        entry->module = deliver->id();
+        entry->name = deliver->Name().data();
         return ZSI_S_OK;
     }
     return ZSI_S_ENUMEND;

@@ -54,7 +54,7 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         AddLoadedModule(*s, *s->default_module);
         s->immediate_target = s->default_module;
         ScriptModule* registry = CreateModule(*s, "Registry_0");
-        s->visible.push_back(registry);
+        AddToVisibleList(s->lists, *registry);
         s->registration_target = registry;
         s->main_thread = s->current = CreateThread(*s);
         if (!RegisterSession(s.get())) return ZSI_S_NOMEMORY;
@@ -229,7 +229,7 @@ ZSISTATUS ZSITHREADINFO(ZSISESSION h, ZSITHREAD th, ZSITHREADINFODATA* info) {
     ScriptThread* t = s ? ThreadOf(*s, th) : nullptr;
     if (!t || !info) return ZSI_S_BADARG;
     info->session = h;
-    info->module = t->cs.module ? t->cs.module->handle : 0;
+    info->module = t->cs.module ? t->cs.module->id() : 0;
     info->line = t->cs.line;
     info->procedure = t->cs.procedure;
     info->reserved1 = info->reserved2 = 0;

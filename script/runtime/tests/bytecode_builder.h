@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/interpreter.h"
+#include "compiler/symbol_table.h"
 #include "runtime/opcodes.h"
 
 namespace merok::script::testing {
@@ -22,42 +23,29 @@ public:
     ScriptModule& module() { return m_; }
 
     // --- symbols ---
-    std::uint16_t Reserve(std::size_t n) {
-        std::uint16_t off = static_cast<std::uint16_t>(m_.symbols.size());
-        m_.symbols.resize(m_.symbols.size() + n);
+    void Put16(std::size_t off, std::uint16_t v) { m_.symbols.set_u16(static_cast<std::uint32_t>(off), v); }
+    std::uint16_t Get16(std::size_t off) const { return m_.symbols.u16(static_cast<std::uint32_t>(off)); }
+    std::uint16_t Intern(std::string_view text) {
+        std::uint16_t off = 0;
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
         return off;
     }
-    void Put16(std::size_t off, std::uint16_t v) {
-        m_.symbols[off] = static_cast<std::uint8_t>(v);
-        m_.symbols[off + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
-    std::uint16_t Get16(std::size_t off) const { return static_cast<std::uint16_t>(m_.symbols[off] | (m_.symbols[off + 1] << 8)); }
-    void Chain(SymbolTableHead& t, std::uint16_t s) {
-        if (t.last) Put16(t.last + sym::kNextDecl, s);
-        else t.first = s;
-        t.last = s;
-        ++t.count;
-    }
-    std::uint16_t Record(std::uint8_t kind, std::uint8_t flags, std::string_view name, std::size_t size) {
-        std::uint16_t s = Reserve(size);
-        m_.symbols[s + sym::kKind] = kind;
-        m_.symbols[s + sym::kFlags] = flags;
-        Put16(s + sym::kName, m_.intern(name));
+    std::uint16_t Record(std::uint8_t kind, std::uint8_t flags, std::string_view name, std::size_t size, TableRef table) {
+        std::uint16_t s = ReserveSymbolSpace(static_cast<std::uint16_t>(size), m_);
+        AddSymbolRecord(m_, s, HashName(name), kind, flags, table);
+        Put16(s + sym::kName, Intern(name));
         return s;
     }
-    // A module variable of a declared type word at a data offset.
+    // A module variable of a declared type word in the data block.
     std::uint16_t ModuleVar(std::string_view name, std::uint16_t type_word, std::uint16_t second = 0) {
-        std::size_t size = type_word & 0x1000 ? second : type_word == 0 ? 16 : 8;
-        std::uint16_t off = static_cast<std::uint16_t>((m_.data.size() + 15) & ~std::size_t{15});
-        m_.data.resize(off + size);
-        std::uint16_t s = Var(name, kStoreModule, type_word, off, second);
-        Chain(m_.tables[0], s);
-        return s;
+        std::uint16_t size = type_word & 0x1000 ? second : type_word == 0 ? 16 : 8;
+        std::uint16_t off = ReserveDataSpace(size, true, m_);
+        return Var(name, kStoreModule, type_word, off, second, TableRef::Module(0));
     }
     std::uint16_t Var(std::string_view name, std::uint8_t storage, std::uint16_t type_word, std::uint16_t where,
-                      std::uint16_t second = 0) {
-        std::uint16_t s = Record(kSymVariable, static_cast<std::uint8_t>(storage | (storage == kStoreParameter ? kSymFlagParameter : 0)),
-                                 name, sym::kVariableSize);
+                      std::uint16_t second, TableRef table) {
+        std::uint8_t flags = static_cast<std::uint8_t>(storage | (storage == kStoreParameter ? kSymFlagParameter : 0));
+        std::uint16_t s = Record(kSymVariable, flags, name, sym::kVariableSize, table);
         Put16(s + sym::kTypeWord, type_word);
         Put16(s + sym::kStorage, where);
         Put16(s + sym::kSecondWord, second);
@@ -66,52 +54,43 @@ public:
     // A FUNCTION or SUB with parameters of the given type words; locals are added with Local().
     std::uint16_t Proc(std::uint8_t kind, std::string_view name, std::initializer_list<std::uint16_t> params = {},
                        std::uint16_t result_type = 0, std::uint16_t stack_need = 8) {
-        std::uint16_t p = Record(kind, kSymFlagPublic, name, sym::kProcedureSize);
+        std::uint16_t p = Record(kind, kSymFlagPublic, name, sym::kProcedureSize, TableRef::Module(0));
         Put16(p + sym::kTypeWord, result_type);
         Put16(p + sym::kParamCount, static_cast<std::uint16_t>(params.size()));
         Put16(p + sym::kStackNeed, stack_need);
-        Chain(m_.tables[0], p);
         std::uint16_t number = 0;
-        if (kind == kSymFunction) AddLocal(p, Var("", kStoreParameter, result_type, number++));
+        if (kind == kSymFunction) Var("", kStoreParameter, result_type, number++, 0, Locals(p));
         int i = 0;
         for (std::uint16_t tw : params) {
             char n[8] = {'P', static_cast<char>('0' + i++), 0};
-            AddLocal(p, Var(n, kStoreParameter, tw, number++));
+            Var(n, kStoreParameter, tw, number++, 0, Locals(p));
         }
         return p;
     }
+    static TableRef Locals(std::uint16_t proc) { return TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLocalTable)); }
     std::uint16_t Local(std::uint16_t proc, std::string_view name, std::uint16_t type_word, std::uint16_t size) {
         std::uint16_t off = Get16(proc + sym::kLocalSize);
         Put16(proc + sym::kLocalSize, static_cast<std::uint16_t>(off + size));
-        std::uint16_t v = Var(name, kStoreLocal, type_word, off);
-        AddLocal(proc, v);
-        return v;
+        return Var(name, kStoreLocal, type_word, off, 0, Locals(proc));
     }
-    // Room for ON ERROR records in the local area; answers the local offset.
+    // Room for an ON ERROR record in the local area; answers the local offset.
     std::uint16_t HandlerSlot(std::uint16_t proc) {
         std::uint16_t off = Get16(proc + sym::kLocalSize);
         Put16(proc + sym::kLocalSize, static_cast<std::uint16_t>(off + 16));
         return off;
     }
-    void AddLocal(std::uint16_t proc, std::uint16_t v) {
-        std::uint16_t last = Get16(proc + sym::kLocalTable + 4);
-        if (last) Put16(last + sym::kNextDecl, v);
-        else Put16(proc + sym::kLocalFirst, v);
-        Put16(proc + sym::kLocalTable + 4, v);
-        Put16(proc + sym::kLocalTable, static_cast<std::uint16_t>(Get16(proc + sym::kLocalTable) + 1));
-    }
     // The procedure's body starts here.
-    void Body(std::uint16_t proc) { Put16(proc + sym::kEntry, static_cast<std::uint16_t>(m_.code.size())); }
+    void Body(std::uint16_t proc) { Put16(proc + sym::kEntry, m_.code.used); }
 
     // --- code ---
-    std::size_t Here() const { return m_.code.size(); }
-    ModuleBuilder& Op(std::uint8_t op) { m_.code.push_back(op); return *this; }
-    ModuleBuilder& U8(std::uint8_t v) { m_.code.push_back(v); return *this; }
+    std::size_t Here() const { return m_.code.used; }
+    ModuleBuilder& Op(std::uint8_t op) { EmitOpcode(op, m_); return *this; }
+    ModuleBuilder& U8(std::uint8_t v) { EmitOpcode(v, m_); return *this; }
     ModuleBuilder& U16(std::uint16_t v) { U8(static_cast<std::uint8_t>(v)); return U8(static_cast<std::uint8_t>(v >> 8)); }
     ModuleBuilder& Op16(std::uint8_t op, std::uint16_t v) { return Op(op).U16(v); }
     ModuleBuilder& Line(std::uint16_t n) { return Op16(BC_LINE, n); }
     ModuleBuilder& Int(std::int16_t n) { return Op16(BC_PUSH_INT16, static_cast<std::uint16_t>(n)); }
-    ModuleBuilder& Str(std::string_view text) { return Op16(BC_PUSH_STR, m_.intern(text)); }
+    ModuleBuilder& Str(std::string_view text) { return Op16(BC_PUSH_STR, Intern(text)); }
     ModuleBuilder& Print(std::uint8_t count = 1) { return Op(BC_PRINT).U8(count); }
     ModuleBuilder& Say(std::string_view text) { return Str(text).Print(); }
     ModuleBuilder& Call(std::uint16_t proc) { return Op16(BC_FRAME, proc); }
@@ -138,8 +117,7 @@ public:
     }
     void Patch(std::size_t operand, std::size_t target) {
         auto rel = static_cast<std::int16_t>(static_cast<std::int64_t>(target) - static_cast<std::int64_t>(operand + 2));
-        m_.code[operand] = static_cast<std::uint8_t>(rel);
-        m_.code[operand + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(rel) >> 8);
+        PatchCodeWord(static_cast<std::uint16_t>(operand), static_cast<std::uint16_t>(rel), m_);
     }
 
 private:

@@ -123,9 +123,9 @@ TEST_F(CallsTest, OnGotoSelectsAnEntryOrFallsThroughOrRaises176) {
         b.Say("two");
         b.Bind(end);
         b.Op(BC_END_PROC);
-        EXPECT_EQ(ZSIRUN(session, m->handle, main, 0, nullptr), c.status) << c.n;
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), c.status) << c.n;
         EXPECT_EQ(host.printed(), c.printed) << c.n;
-        ZSIMODULEUNLOAD(session, m->handle);
+        ZSIMODULEUNLOAD(session, m->id());
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(CallsTest, InterpreterInformationAndTheYieldFunction) {
     b.Line(12).Int(1).Op(BC_INFO).Int(2).Op(BC_INFO).Int(3).Op(BC_INFO).Int(7).Op(BC_INFO).Print(4);
     b.Line(13).Op(BC_BUILTIN).U8(22).Print();
     b.Op(BC_END_PROC);
-    std::uint16_t level = static_cast<std::uint16_t>(mod->code.size());
+    std::uint16_t level = static_cast<std::uint16_t>(mod->code.used);
     b.Int(2).Op(BC_INFO).Print().Op(BC_END);
 
     ASSERT_EQ(Run(main), 0);
@@ -169,13 +169,13 @@ TEST_F(CallsTest, ModuleEntryCodeRunsOnceEvenWhenTheLoaderRanIt) {
         host.clear();
         ScriptModule* m = CreateModule(*s, "LOADED");
         AddLoadedModule(*s, *m);
-        m->state = c.state;
+        m->state_flags = c.state;
         ModuleBuilder b(*m);
         b.Say("init").Op(BC_END_PROC);
-        EXPECT_EQ(ZSIRUN(session, m->handle, 0, 0, nullptr), 0);
-        EXPECT_EQ(ZSIRUN(session, m->handle, 0, 0, nullptr), 0);
+        EXPECT_EQ(ZSIRUN(session, m->id(), 0, 0, nullptr), 0);
+        EXPECT_EQ(ZSIRUN(session, m->id(), 0, 0, nullptr), 0);
         EXPECT_EQ(host.printed(), c.printed) << c.state;
-        ZSIMODULEUNLOAD(session, m->handle);
+        ZSIMODULEUNLOAD(session, m->id());
     }
 }
 

@@ -31,9 +31,9 @@ TEST_F(ErrorTrappingTest, TheNewestMatchingHandlerTakesTheError) {
         b.Line(5).Str("A").Op(BC_ERR).Print(2).Op(BC_RESUME_NEXT);
         b.Bind(lb);
         b.Line(6).Str("B").Op(BC_ERR).Print(2).Op(BC_RESUME_NEXT);
-        EXPECT_EQ(ZSIRUN(session, m->handle, main, 0, nullptr), 0);
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), 0);
         EXPECT_EQ(host.printed(), c.printed) << c.first << " " << c.second << " " << c.error;
-        ZSIMODULEUNLOAD(session, m->handle);
+        ZSIMODULEUNLOAD(session, m->id());
     }
 }
 
@@ -155,13 +155,13 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
         b.Bind(handler);
         if (c.shape == kInHandler) b.Line(9), c.statement(b);
         else b.Say("trapped").Op(BC_END_PROC);
-        EXPECT_EQ(ZSIRUN(session, m->handle, main, 0, nullptr), kRunFailed) << c.name;
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), kRunFailed) << c.name;
         auto reports = ErrorReports();
         ASSERT_EQ(reports.size(), 1u) << c.name;
         EXPECT_EQ(reports[0].substr(0, std::strlen(c.report)), c.report) << c.name;
         EXPECT_EQ(host.events.back().second, c.number) << c.name;
         EXPECT_EQ(host.printed(), "") << c.name;
-        ZSIMODULEUNLOAD(session, m->handle);
+        ZSIMODULEUNLOAD(session, m->id());
     }
 }
 

@@ -24,12 +24,12 @@ protected:
     }
     ScriptModule* NewModule(std::string_view name) {
         ScriptModule* m = CreateModule(*s, name);
-        m->state |= kModCompiledHere;
+        m->state_flags |= kModCompiledHere;
         AddLoadedModule(*s, *m);
         return m;
     }
     std::uint16_t Run(std::uint16_t proc, std::vector<ValueSlot> args = {}) {
-        return ZSIRUN(session, mod->handle, proc, static_cast<std::uint16_t>(args.size()),
+        return ZSIRUN(session, mod->id(), proc, static_cast<std::uint16_t>(args.size()),
                       reinterpret_cast<const ZSIVALUESLOT*>(args.data()));
     }
     const ValueSlot& Result() { return *reinterpret_cast<const ValueSlot*>(ZSIRETURNVALUEGET(session)); }

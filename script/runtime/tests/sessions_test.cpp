@@ -40,7 +40,7 @@ TEST_F(SessionsTest, RunsNestSixtyFourDeepAndTheNextIsRefused) {
         if (e.code == 1 && ++depth < 80) {
             inner.push_back(0);
             std::size_t mine = inner.size() - 1;
-            inner[mine] = ZSIRUN(ss, mod->handle, main, 0, nullptr);
+            inner[mine] = ZSIRUN(ss, mod->id(), main, 0, nullptr);
         }
         return 0;
     };
@@ -88,13 +88,13 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
             }
             return 0;
         };
-        EXPECT_EQ(ZSIRUN(session, m->handle, main, 0, nullptr), c.answer) << c.event;
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), c.answer) << c.event;
         EXPECT_EQ(host.printed(), c.before) << c.event;
         host.clear();
         EXPECT_EQ(ZSIRESUME(session), 0) << c.event;
         EXPECT_EQ(host.printed(), c.after) << c.event;
         EXPECT_EQ(ZSIRESUME(session), 0);  // an idle thread returns at once
-        ZSIMODULEUNLOAD(session, m->handle);
+        ZSIMODULEUNLOAD(session, m->id());
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
     EXPECT_EQ(Run(main), kRunStopped);
     EXPECT_EQ(host.printed(), "");
     std::int16_t value;
-    std::memcpy(&value, mod->data.data() + b.Get16(x + sym::kStorage), 2);
+    std::memcpy(&value, mod->data.bytes().data() + b.Get16(x + sym::kStorage), 2);
     EXPECT_EQ(value, 42);
 
     // 5 to the yield statement is an untrappable error 51.
@@ -219,20 +219,20 @@ TEST_F(SessionsTest, ExportsRefuseHandlesThatAreGoneOrForeign) {
 
     ValueSlot one = Integer(1);
     auto* args = reinterpret_cast<const ZSIVALUESLOT*>(&one);
-    ZSIMODULE gone = NewModule("GONE")->handle;
+    ZSIMODULE gone = NewModule("GONE")->id();
     ASSERT_EQ(ZSIMODULEUNLOAD(session, gone), 0);
     struct Case {
         const char* what;
         ZSISTATUS status;
         ZSISTATUS expected;
     } cases[] = {
-        {"run", ZSIRUN(session, mod->handle, main, 1, args), 0},
-        {"run, wrong count", ZSIRUN(session, mod->handle, main, 0, nullptr), ZSI_S_ARGCOUNT},
-        {"run, no procedure", ZSIRUN(session, mod->handle, not_proc, 0, nullptr), ZSI_S_BADSYMBOL},
-        {"run, count without array", ZSIRUN(session, mod->handle, main, 1, nullptr), ZSI_S_BADARG},
+        {"run", ZSIRUN(session, mod->id(), main, 1, args), 0},
+        {"run, wrong count", ZSIRUN(session, mod->id(), main, 0, nullptr), ZSI_S_ARGCOUNT},
+        {"run, no procedure", ZSIRUN(session, mod->id(), not_proc, 0, nullptr), ZSI_S_BADSYMBOL},
+        {"run, count without array", ZSIRUN(session, mod->id(), main, 1, nullptr), ZSI_S_BADARG},
         {"run, unloaded module", ZSIRUN(session, gone, main, 1, args), ZSI_S_BADARG},
         {"run, foreign module", ZSIRUN(session, foreign_module, 0, 0, nullptr), ZSI_S_BADARG},
-        {"run, closed session", ZSIRUN(0x12345, mod->handle, main, 1, args), ZSI_S_BADARG},
+        {"run, closed session", ZSIRUN(0x12345, mod->id(), main, 1, args), ZSI_S_BADARG},
         {"resume, no session", ZSIRESUME(0), ZSI_S_BADARG},
         {"delete the main thread", ZSITHREADDELETE(session, 1), ZSI_S_ACCESS},
         {"delete a null thread", ZSITHREADDELETE(session, 0), ZSI_S_ACCESS},
@@ -279,7 +279,7 @@ TEST_F(SessionsTest, ThreadsAreMadeSwitchedAndDeleted) {
     EXPECT_EQ(deletes, std::vector<ZSISTATUS>{ZSI_S_ACCESS});
     EXPECT_EQ(info.line, 3);
     EXPECT_EQ(info.procedure, main);
-    EXPECT_EQ(info.module, mod->handle);
+    EXPECT_EQ(info.module, mod->id());
     host.answer = nullptr;
     EXPECT_EQ(ZSITHREADDELETE(session, t), 0);
     EXPECT_EQ(s->current, s->main_thread);
