@@ -90,7 +90,8 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     if (hp.is_root) return kAccessDenied;
     struct stat sb;
     bool exists = hp.exists && ::stat(hp.host.c_str(), &sb) == 0;
-    if (exists && S_ISDIR(sb.st_mode)) return kAccessDenied;
+    // Only regular files open: a pipe would block the caller, a device is no DOS file.
+    if (exists && !S_ISREG(sb.st_mode)) return kAccessDenied;
     if (!exists && !mode.create) return kFileNotFound;
     // Read-only is the layer's own attribute: it holds for every user, the superuser too.
     if (exists && Writes(Effective(mode)) && IsReadOnly(sb)) return kAccessDenied;

@@ -169,6 +169,15 @@ TEST_F(DosFiles, ReadOnlyHoldsForTheSuperuserToo) {
     EXPECT_NE(open("ro.txt", dos::Access::kWrite, dos::Share::kCompatibility), 0);
 }
 
+TEST_F(DosFiles, OnlyRegularFilesOpen) {
+    ASSERT_EQ(::mkfifo((d_ / "pipe").c_str(), 0666), 0);
+    fs::create_directory(d_ / "dir");
+    for (const char* name : {"pipe", "dir", "D:\\"}) {
+        EXPECT_EQ(open(name, dos::Access::kRead, dos::Share::kCompatibility), 0) << name;
+        EXPECT_EQ(last_, dos::kAccessDenied) << name;
+    }
+}
+
 TEST_F(DosFiles, AttributesKeptBesideTheMode) {
     testkit::write_file(d_ / "f", "");
     fs::create_directory(d_ / "sub");
