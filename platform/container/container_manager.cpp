@@ -47,6 +47,7 @@ struct CMContainerRec {
     CMFlushHandler flush = nullptr;
     CMSizeHandler size = nullptr;
     bool writable = false;
+    bool write_failed = false;  // such a container is never completed: its data is not whole
     std::uint32_t data_end = 0;
     std::uint32_t next_id = 1;
     std::vector<std::unique_ptr<CMObjectRec>> objects;  // creation order, deleted ones kept
@@ -104,8 +105,12 @@ CMSessionRec* session_of(CMContainerRec* c) { return c ? c->session : nullptr; }
 CMSessionRec* session_of(CMObjectRec* o) { return o ? session_of(o->container) : nullptr; }
 CMSessionRec* session_of(CMValueRec* v) { return v ? session_of(v->object) : nullptr; }
 
+bool is_open(CMContainerRec* c) { return c && c->session && c->session->open.count(c); }
+
+// An open container fit for work: after a failed write nothing more is done with it but abort.
 CMContainerRec* need(CMContainerRec* c) {
-    if (!c || !c->session || !c->session->open.count(c)) raise(kCMErrBadArgument, "not an open container");
+    if (!is_open(c)) raise(kCMErrBadArgument, "not an open container");
+    if (c->write_failed) raise(kCMErrIo, "a write to the container failed: it can only be aborted");
     return c;
 }
 
@@ -165,8 +170,10 @@ void read_exact(CMContainerRec* c, std::uint32_t offset, void* buffer, std::uint
 }
 
 void write_exact(CMContainerRec* c, std::uint32_t offset, const void* buffer, std::uint32_t n) {
-    if (n && c->write(c->file, offset, buffer, n) != static_cast<std::int32_t>(n))
+    if (n && c->write(c->file, offset, buffer, n) != static_cast<std::int32_t>(n)) {
+        c->write_failed = true;
         raise(kCMErrIo, "cannot write the container file");
+    }
 }
 
 CMObjectRec* name_object(CMContainerRec* c, const char* name) {
@@ -330,7 +337,7 @@ void CMCloseContainer(CMContainer c) {
 
 void CMAbortContainer(CMContainer c) {
     entry_void(session_of(c), [&] {
-        need(c);
+        if (!is_open(c)) raise(kCMErrBadArgument, "not an open container");
         c->close(c->file);
         forget(c);
     });

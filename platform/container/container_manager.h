@@ -73,7 +73,8 @@ CMContainer _CMOpenNewContainer(CMSession session, CMRefCon file, const char* ty
                                 CMContainerUseMode use, CMGeneration generation,
                                 CMContainerFlags flags, ...);
 // Completes the file (table of contents) and closes it; on error the container stays open
-// for CMAbortContainer.
+// for CMAbortContainer. After a failed write a container refuses everything but the abort:
+// what it holds is no longer whole.
 void CMCloseContainer(CMContainer container);
 // Closes without completing the file.
 void CMAbortContainer(CMContainer container);
