@@ -50,30 +50,54 @@ void StatementOfBody(CompileContext& ctx) {  // 72
     if (statement != nullptr) HandOver(statement, ctx);
 }
 
-void HeaderOrEnd(CompileContext& ctx) {  // 21, 48: headers go to the code generator at once
+// The scope flags follow the headers and ends of TYPE, CLASS and procedures; the scanner's
+// rules for CLASS bodies read them.
+void ClassHeader(CompileContext& ctx) { ctx.scopeFlags = 3; }               // 3
+void TypeHeader(CompileContext& ctx) { ctx.scopeFlags = 5; }                // 62
+void EndOfSection(CompileContext& ctx) { ctx.scopeFlags = 1; }              // 68, 85
+void ProcedureHeader(CompileContext& ctx) { ctx.scopeFlags |= 8; }          // 61
+void ForwardDeclaration(CompileContext& ctx) { ctx.scopeFlags &= ~8; }      // 22
+
+void HeaderOrEnd(CompileContext& ctx) {  // 21: the header goes to the code generator at once
     if (ctx.actionValue != nullptr) GenerateStatement(ctx.actionValue, ctx);
 }
 
-void ProcedureEnd(CompileContext& ctx) {  // 60, 13: the end goes over and its tree is freed
+void PropertyHeader(CompileContext& ctx) {  // 48
+    ProcedureHeader(ctx);
+    HeaderOrEnd(ctx);
+}
+
+void ProcedureEnd(CompileContext& ctx) {  // 60: the end goes over and its tree is freed
+    ctx.scopeFlags &= ~8;
+    if (ctx.actionValue != nullptr) HandOver(ctx.actionValue, ctx);
+}
+
+void ClassEnd(CompileContext& ctx) {  // 13
     if (ctx.actionValue != nullptr) HandOver(ctx.actionValue, ctx);
 }
 
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
+    t[Node_CLASSDCL] = ClassHeader;
     t[Node_DOBLOCK] = LowerNesting;
-    t[Node_ENDCLASS] = ProcedureEnd;
+    t[Node_ENDCLASS] = ClassEnd;
     t[Node_FORBLOCK] = LowerNesting;
     t[Node_FULLSUBPDCL] = HeaderOrEnd;
     t[Node_IFBLOCK] = LowerNesting;
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
-    t[Node_PROPDCL] = HeaderOrEnd;
+    t[Node_FWDDCL] = ForwardDeclaration;
+    t[Node_PROPDCL] = PropertyHeader;
     t[Node_SELECTBLOCK] = LowerNesting;
     t[Node_SUBPBLK] = ProcedureEnd;
+    t[Node_SUBPDCL] = ProcedureHeader;
+    t[Node_TYPEDCL] = TypeHeader;
     t[Node_WHILEBLOCK] = LowerNesting;
+    t[68] = EndOfSection;
     t[71] = RaiseNesting;
     t[72] = StatementOfBody;
     t[80] = StatementOfList;
+    t[85] = EndOfSection;
     return t;
 }
 

@@ -75,7 +75,7 @@ struct ReportFixture : ::testing::Test {
         g_reports = &reports;
         g_stopAfter = 0;
         ctx.errorProc = RecordError;
-        ctx.tokens = &tokens;
+        ctx.tokens = scanner.tokens.get();
     }
     ~ReportFixture() override { g_reports = nullptr; }
     bool Send(std::uint16_t id, const char* arg, int severity) {
@@ -88,7 +88,7 @@ struct ReportFixture : ::testing::Test {
         }
     }
     std::vector<parser_test::Report> reports;
-    TextTokens tokens{"x"};
+    TextScanner scanner{"x", {}};
     CompileContext ctx;
 };
 

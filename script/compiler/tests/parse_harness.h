@@ -11,9 +11,12 @@
 #include "compiler/node_kinds.h"
 #include "compiler/script_error.h"
 #include "compiler/tokens.h"
-#include "text_tokens.h"
+#include "compiler/module_image.h"
+#include "compiler/scanner_tokens.h"
 
 namespace parser_test {
+
+using namespace merok::script;
 
 struct Report {
     int id;
@@ -70,11 +73,40 @@ struct ParseResult {
     std::string trees;
 };
 
+// Names the declarations would know as SUBs, so that they stand as statement calls.
+inline CallableSymbol TestSubs(std::string_view upper, NameScope) {
+    return upper == "REPORT" || upper == "AUDIT" ? CallableSymbol{8, 0} : CallableSymbol{};
+}
+
+// The scanner over in-memory texts.
+struct TextScanner {
+    TextScanner(const std::string& text, std::map<std::string, std::string> files)
+        : files_(std::move(files)), main_{text, 0} {
+        module.source = &main_;
+        tokens = std::make_unique<ScannerTokens>(ReadTextSource, nullptr, &module,
+                                                 [this](std::string_view name, SourceReadProc& read, void*& source) {
+                                                     auto f = files_.find(std::string(name));
+                                                     if (f == files_.end()) return false;
+                                                     opened_.push_back(std::make_unique<TextSource>(TextSource{f->second, 0}));
+                                                     read = ReadTextSource;
+                                                     source = opened_.back().get();
+                                                     return true;
+                                                 });
+        tokens->SetCallableLookup(TestSubs);
+    }
+    std::map<std::string, std::string> files_;
+    TextSource main_;
+    std::vector<std::unique_ptr<TextSource>> opened_;
+    ScriptModule module;
+    std::unique_ptr<ScannerTokens> tokens;
+};
+
 inline ParseResult Parse(const std::string& text, std::map<std::string, std::string> files = {}, int stopAfter = 0) {
     ParseResult r;
     g_reports = &r.reports;
     g_stopAfter = stopAfter;
-    TextTokens tokens(text, std::move(files));
+    TextScanner scanner(text, std::move(files));
+    TokenSource& tokens = *scanner.tokens;
     Recorder recorder;
     CompileContext ctx;
     ctx.generator = &recorder;

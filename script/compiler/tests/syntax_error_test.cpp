@@ -14,7 +14,8 @@ struct ErrorCase {
 
 // Errors the parser reports, with the texts the composing rules determine.
 const ErrorCase kErrorCases[] = {
-    {"x = ", 1, 1, "Unexpected: End-of-file; Expected: Expression"},
+    {"x = ", 1, 1, "Unexpected: End-of-line; Expected: Expression"},
+    {"WHILE x\ny = 1", 1, 3, "Unexpected: End-of-file; Expected: Statement"},
     {"x = 1 +\n", 1, 1, "Unexpected: End-of-line; Expected: Expression"},
     {"a = 1\nb = 2\n)\n", 1, 3, "Unexpected: ); Expected: Statement"},
     {"x = 1 \x01\n", 1, 1, "Unexpected: [1]; Expected: End-of-statement; Operator"},
@@ -65,7 +66,7 @@ TEST(SyntaxErrors, UnexpectedPartOfLongTokensAndTextStaysBelowTheLimit) {
 
 TEST(SyntaxErrors, ScannerCodesBecomeTheirErrors) {
     const std::pair<int, int> codes[] = {{kScanUnterminatedRem, 47}, {kScanUnterminatedMultiline, 48},
-                                         {kScanBadContinuation, 135}, {kScanTokenTooLong, 175},
+                                         {kScanBadContinuation, 135}, {kScanTooLong, 175},
                                          {kScanTooManyLines, 182},   {kScanUnterminatedString, 188},
                                          {kScanBadAfterInclude, 189}, {kScanUnterminatedBracket, 192}};
     for (auto [code, id] : codes) {
