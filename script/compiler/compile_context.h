@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "compiler/parse_tree.h"
-#include "compiler/scanner.h"
 
 namespace merok::script {
 
@@ -26,9 +25,19 @@ typedef std::uint16_t (*CompileErrorProc)(ScriptSession* session, ScriptModule* 
                                           const char* includeFile);
 }
 
-// Scanner code of an illegal character after the %INCLUDE file name (the scanner's other
-// negative codes are in scanner.h).
+// Negative scanner codes.
+inline constexpr int kScanNoToken = -1;
+inline constexpr int kScanUnterminatedRem = -2;
+inline constexpr int kScanUnterminatedMultiline = -3;
+inline constexpr int kScanMultilineString = -4;
+inline constexpr int kScanInclude = -5;
+inline constexpr int kScanIncludeEnd = -6;
+inline constexpr int kScanBadContinuation = -7;
+inline constexpr int kScanTokenTooLong = -8;
+inline constexpr int kScanTooManyLines = -9;
+inline constexpr int kScanUnterminatedString = -10;
 inline constexpr int kScanBadAfterInclude = -11;
+inline constexpr int kScanUnterminatedBracket = -12;
 
 // Where the tokens come from: the scanner over the source reader, or a prepared list.
 class TokenSource {
@@ -73,6 +82,7 @@ struct ScannerFlags {
 inline constexpr int kStateStackLimit = 380;
 inline constexpr int kPendingLimit = 200;
 inline constexpr int kErrorLimit = 20;
+inline constexpr int kMaxIncludeDepth = 16;
 
 // Report flag bits.
 inline constexpr std::uint16_t kReportSuppressNonFatal = 1;

@@ -88,7 +88,7 @@ bool NextToken(CompileContext& ctx) {
         if (code == kScanInclude) code = HandleInclude(ctx);
         ctx.tokenText.assign(ctx.tokens->TokenText());
         ctx.lastScanned = code;
-        if (code == kScanEndOfIncluded) return false;
+        if (code == kScanIncludeEnd) return false;
         if (code == kScanMultilineString) {
             code = TokStrconst;
         } else if (code < 0) {
@@ -117,7 +117,7 @@ void ReportScannerCode(int code, CompileContext& ctx) {
         case kScanUnterminatedRem: id = ErrUnterminatedRem; break;
         case kScanUnterminatedMultiline: id = ErrUnterminatedMultiline; break;
         case kScanBadContinuation: id = ErrBadContinuation; break;
-        case kScanTooLong: id = ErrTokenTooLong; break;
+        case kScanTokenTooLong: id = ErrTokenTooLong; break;
         case kScanTooManyLines: id = ErrTooManyLines; break;
         case kScanUnterminatedString: id = ErrUnterminatedString; break;
         case kScanBadAfterInclude: id = ErrBadAfterInclude; break;

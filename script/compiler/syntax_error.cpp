@@ -97,7 +97,7 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
         case kScanUnterminatedRem: ReportCompileError(ErrUnterminatedRem, nullptr, kSeverityFatal, ctx); break;
         case kScanUnterminatedMultiline: ReportCompileError(ErrUnterminatedMultiline, nullptr, kSeverityFatal, ctx); break;
         case kScanBadContinuation: ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx); break;
-        case kScanTooLong: ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx); break;
+        case kScanTokenTooLong: ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx); break;
         case kScanTooManyLines: ReportCompileError(ErrTooManyLines, nullptr, kSeverityFatal, ctx); break;
         case kScanUnterminatedString: ReportCompileError(ErrUnterminatedString, nullptr, kSeverityFatal, ctx); break;
         case kScanBadAfterInclude: ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx); break;

@@ -11,8 +11,7 @@
 #include "compiler/node_kinds.h"
 #include "compiler/script_error.h"
 #include "compiler/tokens.h"
-#include "compiler/module_image.h"
-#include "compiler/scanner_tokens.h"
+#include "compiler/scanner_token_source.h"
 
 namespace parser_test {
 
@@ -82,23 +81,18 @@ inline CallableSymbol TestSubs(std::string_view upper, NameScope) {
 struct TextScanner {
     TextScanner(const std::string& text, std::map<std::string, std::string> files)
         : files_(std::move(files)), main_{text, 0} {
-        module.source = &main_;
-        tokens = std::make_unique<ScannerTokens>(ReadTextSource, nullptr, &module,
-                                                 [this](std::string_view name, SourceReadProc& read, void*& source) {
-                                                     auto f = files_.find(std::string(name));
-                                                     if (f == files_.end()) return false;
-                                                     opened_.push_back(std::make_unique<TextSource>(TextSource{f->second, 0}));
-                                                     read = ReadTextSource;
-                                                     source = opened_.back().get();
-                                                     return true;
-                                                 });
-        tokens->SetCallableLookup(TestSubs);
+        tokens = std::make_unique<ScannerTokenSource>(
+            ReadTextSource, nullptr, &main_,
+            [this](std::string_view name) -> std::optional<std::string> {
+                auto f = files_.find(std::string(name));
+                if (f == files_.end()) return std::nullopt;
+                return f->second;
+            },
+            TestSubs);
     }
     std::map<std::string, std::string> files_;
     TextSource main_;
-    std::vector<std::unique_ptr<TextSource>> opened_;
-    ScriptModule module;
-    std::unique_ptr<ScannerTokens> tokens;
+    std::unique_ptr<ScannerTokenSource> tokens;
 };
 
 inline ParseResult Parse(const std::string& text, std::map<std::string, std::string> files = {}, int stopAfter = 0) {
@@ -154,7 +148,6 @@ public:
 private:
     std::vector<std::pair<int, std::string>> list_;
     std::size_t pos_ = 0;
-    std::string text_;
 };
 
 inline ParseResult ParseList(std::vector<std::pair<int, std::string>> list) {

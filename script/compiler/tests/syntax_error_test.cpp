@@ -66,7 +66,7 @@ TEST(SyntaxErrors, UnexpectedPartOfLongTokensAndTextStaysBelowTheLimit) {
 
 TEST(SyntaxErrors, ScannerCodesBecomeTheirErrors) {
     const std::pair<int, int> codes[] = {{kScanUnterminatedRem, 47}, {kScanUnterminatedMultiline, 48},
-                                         {kScanBadContinuation, 135}, {kScanTooLong, 175},
+                                         {kScanBadContinuation, 135}, {kScanTokenTooLong, 175},
                                          {kScanTooManyLines, 182},   {kScanUnterminatedString, 188},
                                          {kScanBadAfterInclude, 189}, {kScanUnterminatedBracket, 192}};
     for (auto [code, id] : codes) {
