@@ -148,6 +148,7 @@ public:
 private:
     std::vector<std::pair<int, std::string>> list_;
     std::size_t pos_ = 0;
+    std::string text_;
 };
 
 inline ParseResult ParseList(std::vector<std::pair<int, std::string>> list) {
