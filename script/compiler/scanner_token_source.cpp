@@ -23,7 +23,7 @@ int ScannerTokenSource::ClassifyIdentifier(CompileContext& ctx) {
     context_.after_option = f.compareAllowed;
     context_.member_name = f.afterDot || f.dotStatement;
     context_.member_decls = f.memberDecl;
-    context_.in_class = (ctx.scopeFlags & 2) != 0;
+    context_.in_class = (ctx.scopeFlags & 2) != 0 || body_ == Body::Class;
     context_.statement_start = f.statementStart;
     context_.rem_allowed = f.remAllowed;
     context_.sub_name = f.statementStart || f.dotStatement;
@@ -31,6 +31,8 @@ int ScannerTokenSource::ClassifyIdentifier(CompileContext& ctx) {
         ReportCompileError(id, std::string(text).c_str(), kSeverityError, ctx);
     };
     int token = merok::script::ClassifyIdentifier(context_);
+    if (token == TokClass || token == TokType)
+        body_ = reader_.prev_token == TokEnd ? Body::None : token == TokClass ? Body::Class : Body::Type;
     ctx.rememberedKeyword = context_.remembered_keyword ? context_.remembered_keyword : -1;
     return token;
 }

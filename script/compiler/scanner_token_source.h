@@ -46,6 +46,9 @@ private:
     std::vector<std::unique_ptr<Included>> included_;
     ScanContext context_;
     IncludeOpener open_include_;
+    // The kind of body being read, followed from the words CLASS and TYPE (and END before
+    // them), for the member rules until the declarations keep the scope.
+    enum class Body { None, Class, Type } body_ = Body::None;
 };
 
 }  // namespace merok::script

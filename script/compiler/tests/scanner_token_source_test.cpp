@@ -51,12 +51,17 @@ TEST(ScannerTokenSource, ParsesLikeThePreparedTokens) {
         "x = 1 + 2 * y\n",
         "Sub Main\n  Dim s As String\n  s = Left$(\"abc\", 2) & \"d\"\n  If s = \"ab\" Then Print s Else Print 1\nEnd Sub\n",
         "Option Compare NoCase\nFunction F(a As Integer) As Long\n  F = a + 1 ' sum\nEnd Function\n",
-        "Type T\n  Dim As Integer\nEnd Type\n",
+        "Type T\n  x As Integer\n  y As String\nEnd Type\n",
+        "Class Shape\n  Public Title As String\n  Sub Draw\n    Print Title\n  End Sub\n  Function Area As Double\n    Area = 0\n  End Function\nEnd Class\n",
+        "Sub Main\n  Dim i As Integer\n  For i = 1 To 10\n    If i Mod 2 = 0 Then GoTo skip\n    Print i;\nskip:\n  Next i\n  REM all done\n  End\nEnd Sub\n",
+        "Sub T\n  Select Case x\n    Case 1, 2\n      y = 1\n    Case Else\n      y = 2\n  End Select\n  Do While y < 3: y = y + 1: Loop\nEnd Sub\n",
+        "Sub U\n  Open \"f\" For Output As #1\n  Print #1, \"x\"\n  Close #1\n  x$ = Mid$(\"abc\", 2, 1)\n  On Error GoTo 0\nEnd Sub\n",
+        "Declare Function GetTick Lib \"KERNEL\" Alias \"GetTickCount\" () As Long\n",
     };
     for (const char* p : programs) {
         Compiled real = CompileText(p);
         parser_test::ParseResult prepared = parser_test::Parse(p);
-        EXPECT_EQ(real.ok, prepared.ok) << p << ReportsText(real.reports);
+        EXPECT_TRUE(real.ok) << p << ReportsText(real.reports);
         EXPECT_EQ(ReportsText(real.reports), ReportsText(prepared.reports)) << p;
         EXPECT_EQ(real.trees, prepared.trees) << p;
     }
