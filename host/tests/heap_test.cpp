@@ -71,7 +71,7 @@ TEST_F(HeapTest, ReleasingTheLastUserDestroysEveryHeap) {
     void* block = nullptr;
     ASSERT_EQ(QLALLOC(other, 10, &block), 0);
     ASSERT_EQ(QLRELEASEDEFAULTHEAP("Default"), 0);
-    EXPECT_EQ(LangHeapBlockSize(block), 0);  // the other heap went too, not orphaned
+    EXPECT_EQ(LangHeapAlloc(other, 1), nullptr);  // the other heap went too, not orphaned
     EXPECT_FALSE(QLISHEAP(other) & 0xFF);
     EXPECT_EQ(QLMEMQUERYTOTALALLOCS(), 0u);
     // A new start begins afresh.
@@ -131,13 +131,14 @@ TEST_F(HeapTest, ForcedFailureCountsDownThenTurnsItselfOff) {
 
 TEST_F(HeapTest, DestroyAllWithOnlyTheDefaultHeapResetsEverything) {
     ASSERT_EQ(QLUSEDEFAULTHEAP("Default"), 0);
+    HeapHandle def = QLQUERYDEFHEAP();
     void* p = nullptr;
-    ASSERT_EQ(QLALLOC(QLQUERYDEFHEAP(), 4, &p), 0);
+    ASSERT_EQ(QLALLOC(def, 4, &p), 0);
     EXPECT_GT(QLMEMQUERYTOTALALLOCS(), 0u);
     EXPECT_EQ(QLDESTROYALLHEAPS(), 0);
     EXPECT_EQ(QLMEMQUERYTOTALALLOCS(), 0u);
     EXPECT_EQ(QLQUERYDEFHEAP(), 0u);
-    EXPECT_EQ(LangHeapBlockSize(p), 0);
+    EXPECT_EQ(LangHeapAlloc(def, 1), nullptr);  // the heap itself is gone
 }
 
 TEST_F(HeapTest, UnsupportedQueriesAndNullArguments) {
