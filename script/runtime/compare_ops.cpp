@@ -12,8 +12,12 @@ namespace merok::script {
 namespace {
 
 bool IsObject(std::uint8_t t) { return t == VtScriptObject || t == VtHostObject; }
-// EMPTY and a null object reference are nothing.
-bool IsNothing(const ValueSlot& s) { return s.type == VtEmpty || (IsObject(s.type) && s.v.ptr == nullptr); }
+// EMPTY and a null object reference are nothing, and so is an object that answers it is.
+bool IsNothing(const ValueSession& ses, const ValueSlot& s) {
+    if (s.type == VtEmpty) return true;
+    if (!IsObject(s.type)) return false;
+    return s.v.object == 0 || (ses.objects.isNothing && ses.objects.isNothing(s.v.object));
+}
 
 int OrderMask(int order) { return order < 0 ? kCmpLess | kCmpUnequal : order > 0 ? kCmpGreater | kCmpUnequal : kCmpEqual; }
 
@@ -34,8 +38,8 @@ int CompareValues(ValueSession& s, ValueSlot* pair) {
     ValueSlot& R = pair[1];
     if (L.type == VtNull || R.type == VtNull) return 0;
     if (L.type == VtEmpty || IsObject(L.type)) {
-        if (IsNothing(L) && IsNothing(R)) return kCmpEqual;
-        if (IsObject(L.type) && IsObject(R.type) && L.v.ptr == R.v.ptr) return kCmpEqual;
+        if (IsNothing(s, L) && IsNothing(s, R)) return kCmpEqual;
+        if (IsObject(L.type) && IsObject(R.type) && L.v.object == R.v.object) return kCmpEqual;
         return kCmpUnequal;
     }
     if (L.type == VtString) {

@@ -17,6 +17,25 @@ namespace merok::script {
 using HostTextCompare =
     std::function<int(const char* a, const char* b, std::uint16_t count, std::uint16_t caseBlind)>;
 
+struct RecordType;
+
+// What assignment and comparison need of the object run time and the module's types.
+struct ObjectHooks {
+    // An object that answers it is nothing (a null handle always is).
+    std::function<bool(std::uint32_t object)> isNothing;
+    // Does the object fit the declared type 34 (script class) or 35 (host class) named by
+    // owner and index (the class, its bases, or a type of another module)?
+    std::function<bool(std::uint32_t object, std::uint8_t declared, std::uint32_t owner, std::uint16_t index)>
+        fits;
+    std::function<void(std::uint32_t object)> addRef;
+    std::function<void(std::uint32_t object)> release;
+    // The host's set-property operation: property index of the owner's table, the value.
+    std::function<void(std::uint32_t object, std::uint32_t owner, std::uint16_t index, ValueSlot& value)>
+        setProperty;
+    // The member layout of user-defined type index of module owner.
+    std::function<const RecordType*(std::uint32_t owner, std::uint16_t index)> recordType;
+};
+
 struct ValueSession {
     ValueSession() = default;
     ValueSession(const ValueSession&) = delete;
@@ -38,6 +57,7 @@ struct ValueSession {
     // The current year (from the platform's date), used where a date text omits it.
     std::function<std::int16_t()> currentYear;
 
+    ObjectHooks objects;
     StringPool strings;  // the session's run-time strings
 };
 

@@ -61,6 +61,7 @@ struct ValueSlot {
         double f64;
         std::int64_t cy;
         StringHandle str;
+        std::uint32_t object;  // object reference: a 32-bit object handle, 0 = nothing
         void* ptr;
         std::uint64_t bits;
     } v;
