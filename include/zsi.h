@@ -20,6 +20,7 @@ typedef uint32_t ZSITHREAD;   /* also 0: the current thread, 1: the main thread,
 typedef uint32_t ZSIMODULE;
 typedef uint32_t ZSISTRING;   /* a run-time string of the session's pool */
 typedef uint32_t ZSIENUM;
+typedef uint32_t ZSIPARSER;   /* a keyword-table handle */
 typedef uint16_t ZSISTATUS;
 
 /* ApiStatus values; their texts are strings 200 + n of the library's string table. */
@@ -166,6 +167,12 @@ ZSISTRING ZSISTRINGCREATE(ZSISESSION s, const char* text, int16_t length);
 uint16_t ZSISTRINGLENGTH(ZSISESSION s, ZSISTRING str);
 ZSISTRING ZSISTRINGREF(ZSISESSION s, ZSISTRING str);
 ZSISTRING ZSISTRINGDEREF(ZSISESSION s, ZSISTRING str);
+
+/* Keywords: the token code of a keyword, 0 for any other text */
+ZSISTATUS ZSIPARSERHANDLECREATE(ZSISESSION s, ZSIPARSER* out);
+uint16_t ZSIPARSERISKEYWORD(ZSISESSION s, ZSIPARSER handle, const char* text);
+ZSISTATUS ZSIPARSERHANDLEDELETE(ZSISESSION s, ZSIPARSER handle);
+uint16_t ZSIISKEYWORD(ZSISESSION s, const char* text);
 
 /* Modules */
 uint32_t ZSIMODULEREFCONGET(ZSISESSION s, ZSIMODULE m);

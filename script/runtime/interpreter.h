@@ -104,6 +104,14 @@ void UnloadModule(ScriptSession& s, ScriptModule* m);
 ScriptThread* CreateThread(ScriptSession& s);
 void DeleteThread(ScriptSession& s, ScriptThread* t);
 void CloseSession(ScriptSession& s);
+// USE of a module: asks the host (event 32) and links it; answers 0, 150, 174 or 175 with the
+// name kept as the error's insert.
+std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_view name);
+// Code just compiled in immediate mode, resumed while it is suspended.
+std::uint16_t RunImmediateCode(ScriptModule& m, std::uint16_t code_offset, ScriptSession& s);
+// A constant expression's code; on success its value is delivered (untrapped errors are not
+// reported to the host).
+std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out, ScriptSession& s);
 std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc,
                                  std::uint16_t argc, const ValueSlot* argv);
 

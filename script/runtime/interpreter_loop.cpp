@@ -635,6 +635,11 @@ bool Loop::Run() {
         case BC_INVALID_5:
         case BC_INVALID_14: Invalid(op, at);
         case BC_INFO: Info(); break;
+        case BC_USE: {
+            ScriptModule& m = *cs().module;
+            if (std::uint16_t error = LoadUsedModule(s_, m, NameText(m, u16(o)))) RaiseRunError(error);
+            break;
+        }
         default:
             if (op >= kOpcodeCount) Invalid(op, at);
             NotImplemented(op);

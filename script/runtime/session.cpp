@@ -6,6 +6,7 @@
 #include "runtime/live_handles.h"
 #include "runtime/opcodes.h"
 #include "runtime/value_strings.h"
+#include "compiler/use_graph.h"
 
 namespace merok::script {
 namespace {
@@ -179,6 +180,41 @@ std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_
     ReleaseReturnValue(t);
     t.debug_mode = s.debug_mode;
     return RunProcedure(m, proc, argc, argv, t);
+}
+
+std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_view name) {
+    std::string text(name);
+    ZSIUSEREQUEST request{0, 1};
+    std::uint16_t answer =
+        CallClientProc(s, 32, reinterpret_cast<std::uintptr_t>(text.c_str()), reinterpret_cast<std::uintptr_t>(&request));
+    ScriptModule* used = answer ? nullptr : ModuleOf(s, request.module);
+    std::uint16_t error = 0;
+    if (!used) error = 150;
+    else if (used->state_flags & kModBeingCompiled) error = 174;
+    else if (request.check_names && HasPublicNameClash(user, *used)) error = 175;
+    if (error) {
+        s.inserts[0] = text;
+        return error;
+    }
+    AddUseLink(*used, user);
+    return 0;
+}
+
+std::uint16_t RunImmediateCode(ScriptModule& m, std::uint16_t code_offset, ScriptSession& s) {
+    std::uint16_t st = RunCodeAt(m, code_offset, false, *s.current);
+    while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
+    return st;
+}
+
+std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out, ScriptSession& s) {
+    ScriptThread& t = *s.current;
+    ReleaseReturnValue(t);
+    std::uint16_t st = RunCodeAt(m, code_offset, true, t);
+    if (st == 0) {
+        out = t.return_value;  // the return value's reference goes to the caller
+        t.return_value = MakeEmptySlot();
+    }
+    return st;
 }
 
 }  // namespace merok::script

@@ -181,3 +181,46 @@ TEST_F(CallsTest, ModuleEntryCodeRunsOnceEvenWhenTheLoaderRanIt) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+using CompilerRunsTest = ScriptTest;
+
+TEST_F(CompilerRunsTest, ConstantExpressionsDeliverTheirValueAndFailSilently) {
+    ModuleBuilder b(*mod);
+    std::uint16_t good = static_cast<std::uint16_t>(b.Here());
+    b.Int(6).Int(7).Op(BC_ADD + 2).Op(BC_END_PROC);  // BC_MUL
+    std::uint16_t bad = static_cast<std::uint16_t>(b.Here());
+    b.Raise(5).Op(BC_END_PROC);
+    ValueSlot out = MakeEmptySlot();
+    ASSERT_EQ(RunConstantExpression(*mod, good, out, *s), 0);
+    EXPECT_EQ(out.type, VtInteger);
+    EXPECT_EQ(out.v.i16, 42);
+    EXPECT_EQ(RunConstantExpression(*mod, bad, out, *s), kRunFailed);
+    EXPECT_TRUE(ErrorReports().empty());
+    EXPECT_EQ(s->current->cs.top, 0);
+}
+
+TEST_F(CompilerRunsTest, UseAsksTheHostAndLinksOrFails) {
+    ScriptModule* lib = NewModule("LIB");
+    ModuleBuilder b(*mod);
+    std::uint16_t code = static_cast<std::uint16_t>(b.Here());
+    b.Line(1).Op16(BC_USE, b.Intern("lib")).Op16(BC_USE, b.Intern("missing")).Op(BC_END_PROC);
+    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        if (e.code != 32) return 0;
+        if (e.text == "lib") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = lib->id();
+        return 0;
+    };
+    EXPECT_EQ(RunImmediateCode(*mod, code, *s), kRunFailed);
+    EXPECT_EQ(ErrorReports(), std::vector<std::string>{"MAIN+1: Cannot find module missing"});
+    ZSIENUM e = 0;
+    ASSERT_EQ(ZSIMODULEUSEENUMBEGIN(session, mod->id(), &e, 1), 0);
+    ZSIMODULEENUMENTRY entry{};
+    EXPECT_EQ(ZSIMODULEUSEENUMNEXT(session, e, &entry), 0);
+    EXPECT_EQ(entry.module, lib->id());
+    ZSIMODULEUSEENUMEND(session, e);
+}
+
+}  // namespace
+}  // namespace merok::script::testing

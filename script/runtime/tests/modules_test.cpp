@@ -1,6 +1,7 @@
 // The modules exports: names, finding, unloading, enumeration, look-ups and USE links.
 #include "script/runtime/tests/script_fixture.h"
 
+#include "compiler/tokens.h"
 #include "compiler/use_graph.h"
 
 namespace merok::script::testing {
@@ -160,6 +161,28 @@ TEST_F(ModulesTest, UseLinksAreEnumeratedBothWays) {
     EXPECT_EQ(e, 0u);
     EXPECT_EQ(ZSIMODULEUSEENUMNEXT(session, 0, nullptr), ZSI_S_ENUMEND);
     EXPECT_EQ(ZSIMODULEUSEENUMEND(session, 0), 0);
+}
+
+}  // namespace
+}  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+TEST(Keywords, ParserHandlesAnswerTokenCodes) {
+    ZSIPARSER p = 0;
+    ASSERT_EQ(ZSIPARSERHANDLECREATE(0, &p), 0);
+    struct Case {
+        const char* text;
+        std::uint16_t token;
+    } cases[] = {{"print", TokPrint}, {"Resume", TokResume}, {"FOOBAR", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZSIPARSERISKEYWORD(0, p, c.text), c.token) << c.text;
+        EXPECT_EQ(ZSIISKEYWORD(0, c.text), c.token) << c.text;
+    }
+    EXPECT_EQ(ZSIPARSERHANDLEDELETE(0, p), 0);
+    EXPECT_EQ(ZSIPARSERISKEYWORD(0, p, "print"), 0);  // the handle is gone
+    EXPECT_EQ(ZSIPARSERHANDLECREATE(0, nullptr), ZSI_S_BADARG);
 }
 
 }  // namespace
