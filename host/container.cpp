@@ -38,7 +38,7 @@ ContainerRecord* new_record(HeapHandle heap) {
 void publish(ContainerRecord* c, std::uint8_t mode) {
     c->mode = mode;
     c->self = c->self2 = c;
-    note_live(c);
+    note_live(c, c->heap);
 }
 
 void abort_library(ContainerRecord* c);
@@ -76,6 +76,7 @@ void abort_library(ContainerRecord* c) {
 // Releases every record of the container: its heap goes with them.
 void release(ContainerRecord* c) {
     close_open_objects(c, false);
+    forget_cursors_of(c);
     forget_live(c);
     c->self = c->self2 = nullptr;
     c->library = nullptr;

@@ -82,7 +82,7 @@ ContainerObjectRecord* object_record(ContainerRecord* c, CMObject library, std::
     o->library = library;
     o->kind = kind;
     o->container = c;
-    note_live(o);
+    note_live(o, c->heap);
     return o;
 }
 
@@ -305,7 +305,7 @@ CMObject CONTAINERENUMOBJECTS(ContainerHandle c, CMObject previous, std::uint8_t
 ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle c, ContainerObjectHandle cursor, char* buffer) {
     return host_call(static_cast<ContainerObjectHandle>(nullptr), [&]() -> ContainerObjectHandle {
         if (!valid(c) || !buffer) return nullptr;
-        if (cursor && !(is_live(cursor) && cursor->container == c)) return nullptr;
+        if (cursor && cursor_container(cursor) != c) return nullptr;
         if (!cursor) {
             // A cursor shaped like an object handle but not among the open objects; a caller
             // that stops early frees it with QLFREE.
@@ -313,11 +313,11 @@ ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle c, ContainerObjectHan
             if (!cursor) return nullptr;
             cursor->kind = kObjectScreen;
             cursor->container = c;
-            note_live(cursor);
+            note_cursor(cursor, c);
         }
         CMObject o = next_named(c, cursor->library, kObjectScreen);
         if (!o) {
-            forget_live(cursor);
+            forget_cursor(cursor);
             QLFREE(cursor);
             return nullptr;
         }

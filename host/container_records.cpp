@@ -1,19 +1,42 @@
 #include "container_internal.h"
 
+#include "heap_watch.h"
 #include "merok/bytes.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace qrlhost {
 
 namespace {
 
-std::unordered_set<const void*>& live() {
-    static std::unordered_set<const void*> s;
+std::unordered_map<const ContainerObjectRecord*, const ContainerRecord*>& cursors() {
+    static std::unordered_map<const ContainerObjectRecord*, const ContainerRecord*> m;
+    return m;
+}
+
+// Live records by the heap they are in: when a heap goes, its records are forgotten.
+std::unordered_map<const void*, HeapHandle>& live() {
+    static std::unordered_map<const void*, HeapHandle> s = [] {
+        watch_heaps([](HeapHandle h) {
+            std::erase_if(live(), [&](const auto& e) { return e.second == h; });
+            std::erase_if(cursors(), [&](const auto& e) { return e.second->heap == h; });
+        });
+        return std::unordered_map<const void*, HeapHandle>{};
+    }();
     return s;
 }
 
 }  // namespace
+
+void note_cursor(const ContainerObjectRecord* cursor, const ContainerRecord* c) { cursors()[cursor] = c; }
+void forget_cursor(const ContainerObjectRecord* cursor) { cursors().erase(cursor); }
+void forget_cursors_of(const ContainerRecord* c) {
+    std::erase_if(cursors(), [&](const auto& e) { return e.second == c; });
+}
+const ContainerRecord* cursor_container(const ContainerObjectRecord* cursor) {
+    auto it = cursors().find(cursor);
+    return it == cursors().end() ? nullptr : it->second;
+}
 
 char* heap_copy(HeapHandle heap, const char* text) {
     std::size_t n = std::strlen(text);
@@ -22,7 +45,7 @@ char* heap_copy(HeapHandle heap, const char* text) {
     return p;
 }
 
-void note_live(const void* record) { live().insert(record); }
+void note_live(const void* record, HeapHandle heap) { live()[record] = heap; }
 void forget_live(const void* record) { live().erase(record); }
 bool is_live(const void* record) { return record && live().count(record); }
 

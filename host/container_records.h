@@ -72,9 +72,15 @@ T* heap_record(HeapHandle heap, std::size_t size = sizeof(T)) {
 
 char* heap_copy(HeapHandle heap, const char* text);
 
-void note_live(const void* record);
+void note_live(const void* record, HeapHandle heap);
 void forget_live(const void* record);
 bool is_live(const void* record);
+
+// Screen enumeration cursors: known apart from object handles, by the container they walk.
+void note_cursor(const ContainerObjectRecord* cursor, const ContainerRecord* c);
+void forget_cursor(const ContainerObjectRecord* cursor);
+void forget_cursors_of(const ContainerRecord* c);
+const ContainerRecord* cursor_container(const ContainerObjectRecord* cursor);
 
 bool valid(ContainerHandle c);
 bool valid(ContainerObjectHandle o);

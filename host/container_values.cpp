@@ -25,7 +25,7 @@ ContainerDataRecord* data_record(ContainerObjectRecord* o, CMValue library, std:
     d->object = o;
     d->buffer_size = buffer_size;
     d->state = kValueFresh;
-    note_live(d);
+    note_live(d, c->heap);
     return d;
 }
 

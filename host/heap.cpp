@@ -2,11 +2,14 @@
 // the names live in the default heap, so the default heap is made first and destroyed last.
 #include "qrlhost/heap.h"
 
+#include "heap_watch.h"
+
 #include "outside/qrllang/lang_heap.h"
 #include "outside/qrlutil/qrlutil.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,17 @@ struct HeapState {
 HeapState& state() {
     static HeapState s;
     return s;
+}
+
+std::vector<qrlhost::HeapGone>& watchers() {
+    static std::vector<qrlhost::HeapGone> w;
+    return w;
+}
+
+// Those who keep records in the heap hear of it while the records are still there.
+void destroy(HeapHandle heap) {
+    for (auto w : watchers()) w(heap);
+    LangHeapDestroy(heap);
 }
 
 RegistryEntry* find_entry(HeapHandle heap) {
@@ -88,15 +102,17 @@ void destroy_all() {
             continue;
         }
         UtilListRemove(s.registry, e);
-        LangHeapDestroy(e->heap);
+        destroy(e->heap);
         LangHeapFree(e);
     }
-    if (s.default_heap) LangHeapDestroy(s.default_heap);
+    if (s.default_heap) destroy(s.default_heap);
     UtilListDestroy(s.users);  // its names were in the default heap, its nodes are not
     s = HeapState{};
 }
 
 }  // namespace
+
+void qrlhost::watch_heaps(HeapGone callback) { watchers().push_back(callback); }
 
 extern "C" {
 
@@ -132,7 +148,7 @@ std::int16_t QLDESTROYHEAP(HeapHandle heap) {
         destroy_all();
         return 0;
     }
-    LangHeapDestroy(heap);
+    destroy(heap);
     if (RegistryEntry* e = find_entry(heap)) {
         QLFREE(e->name);
         UtilListRemove(s.registry, e);

@@ -3,6 +3,8 @@
 #include "memory_file.h"
 
 #include "qrlhost/heap.h"
+
+#include "heap_watch.h"
 #include "outside/qrlutil/qrlutil.h"
 
 #include <algorithm>
@@ -32,16 +34,17 @@ struct FileState {
 };
 
 FileState& fs() {
-    static FileState s;
+    static FileState s = [] {
+        // The heap goes at shut-down with everything in it; the state goes with it.
+        qrlhost::watch_heaps([](HeapHandle h) {
+            if (h == fs().heap) fs() = FileState{};
+        });
+        return FileState{};
+    }();
     return s;
 }
 
-// The heap goes at shut-down with everything in it; then the state is stale.
-bool ready() {
-    FileState& s = fs();
-    if (s.heap && !(QLISHEAP(s.heap) & 0xFF)) s = FileState{};
-    return s.heap && s.files;
-}
+bool ready() { return fs().heap && fs().files; }
 
 bool is_memory_name(const char* name) { return name[0] == '_' && name[1] == '_'; }
 
@@ -234,7 +237,6 @@ extern "C" {
 
 std::int16_t QLMFINIT() {
     FileState& s = fs();
-    ready();
     if (!s.heap && QLCREATENAMEDHEAP(0, "File Heap", &s.heap) != 0) return 1;
     if (!s.files) s.files = UtilListNewInHeap(s.heap);
     return s.files ? 0 : 1;

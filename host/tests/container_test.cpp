@@ -133,6 +133,14 @@ TEST_F(ContainerTest, EnumerationKeepsCreationOrderAndUniqueNamesFillGaps) {
         names.push_back(buf);
     EXPECT_EQ(names.size(), 4u);
     EXPECT_EQ(names.back(), "Alpha");
+    // A cursor is no object handle, and it walks only its own container.
+    ContainerObjectHandle cursor = CONTAINERENUMSCREENS(c, nullptr, buf);
+    EXPECT_FALSE(CONTAINEROBJECTCLOSE(cursor) & 0xFF);
+    EXPECT_EQ(CONTAINERDATAOPEN(cursor, 2, 0), nullptr);
+    ContainerHandle other = CONTAINERNEWTEMPFILE();
+    EXPECT_EQ(CONTAINERENUMSCREENS(other, cursor, buf), nullptr);
+    CONTAINERCLOSE(other, 0);
+    QLFREE(cursor);
     char unique[32] = "untouched";
     CONTAINERGENERATEUNIQUENAME(c, kObjectScreen, unique);
     EXPECT_STREQ(unique, "screen_2");
@@ -474,6 +482,36 @@ TEST_F(ContainerTest, FileRemovalAndRenaming) {
     EXPECT_EQ(shown[0], "Dravi Jor|" + std::string(std::strerror(EINVAL)) + ":  " + long_path);
     EXPECT_EQ(shown[1], "Dravi Jor|" + std::string(std::strerror(ENOENT)) + ": " + a + " " + b);
     user::SetMessageBoxProvider(nullptr);
+}
+
+TEST_F(ContainerTest, TermEndsTheSessionAndInitStartsAgain) {
+    std::string path = file("term.jor");
+    build_app(path);
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerRead);
+    ASSERT_NE(c, nullptr);
+    CMSession before = CONTAINERGETSESSIONDATA();
+    CONTAINERTERM();
+    EXPECT_EQ(CONTAINERGETSESSIONDATA(), nullptr);
+    EXPECT_EQ(CONTAINEROPEN(path.c_str(), kContainerRead), nullptr);  // no library, no containers
+    ASSERT_TRUE(CONTAINERINIT() & 0xFF);
+    EXPECT_NE(CONTAINERGETSESSIONDATA(), nullptr);
+    (void)before;
+    c = CONTAINEROPEN(path.c_str(), kContainerRead);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+}
+
+TEST_F(ContainerTest, HandlesDieWithTheirHeapAtShutDown) {
+    std::string path = file("late.jor");
+    build_app(path);
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerRead);
+    ContainerObjectHandle o = CONTAINEROBJECTOPEN(c, kObjectScreen, "Main");
+    ASSERT_NE(o, nullptr);
+    QLDESTROYALLHEAPS();
+    EXPECT_EQ(CONTAINEROPENMODE(c), 0);  // refused without reading the freed record
+    EXPECT_FALSE(CONTAINEROBJECTCLOSE(o) & 0xFF);
+    EXPECT_FALSE(CONTAINERCLOSE(c, 0) & 0xFF);
+    EXPECT_EQ(QLMFCREAT("__late", 0, 0), kMfFailed);  // memory files need QLMFINIT again
 }
 
 TEST_F(ContainerTest, MemoryFilesCopyToAndFromValues) {

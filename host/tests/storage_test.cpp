@@ -120,6 +120,8 @@ TEST_F(MemoryFileTest, BlocksGrowAsWritten) {
     EXPECT_EQ(QLMFGETSIZE(f, &size), 0);
     EXPECT_EQ(size, 5100u);
     EXPECT_EQ(f->blocks, 2);
+    EXPECT_EQ(QLMFALLOCATE(f, 10), 0);  // room left in the last block: nothing allocated
+    EXPECT_EQ(f->blocks, 2);
 
     // Read across the block boundary, then past the end.
     ASSERT_EQ(QLMFSEEK(f, 4990, 0), 4990);
@@ -147,6 +149,10 @@ TEST_F(MemoryFileTest, SeekOrigins) {
     MemoryFile* f = QLMFCREAT("__s", 0, 16);  // first block of 10 usable bytes
     ASSERT_NE(f, kMfFailed);
     QLMFSETPARMS(f, 0, 16);
+    ASSERT_EQ(QLMFALLOCATE(f, 4), 0);  // reserves the first block ahead of the writes
+    std::uint16_t avail = 0;
+    QLMFGETCBAVAIL(f, &avail);
+    EXPECT_EQ(avail, 10);
     auto data = pattern(30);
     ASSERT_EQ(QLMFWRITE(f, data.data(), 30), 30);
     struct Case { std::int32_t offset; std::uint16_t origin; std::int32_t result; };
