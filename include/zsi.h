@@ -144,6 +144,27 @@ ZSISTATUS ZSISOURCEPATHSET(ZSISESSION s, const char* path);
 ZSISTRING ZSISOURCEPATHGET(ZSISESSION s);
 ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION s, ZSICOMPAREPROC proc);
 
+/* Compiling. reader: ZSI_READ_FILE (name is a file name, ".zss" added when it has no
+ * extension; the module takes the file's name), ZSI_READ_STREAM (source is the address of a
+ * ZSISOURCESTREAM over a NUL-terminated text), or a ZSISOURCEREADERPROC that answers the next
+ * character, 0 at the end. uses: names of modules to USE before the first statement, ended by
+ * a null pointer, or null. flags: 2 compile into the immediate target ("Default"), 4 replace
+ * a module of the same name (else 41), 8/16/32 compile options. A failed compile sends event 9
+ * with `source` as the reference value and leaves no module behind. */
+enum { ZSI_READ_STREAM = 0, ZSI_READ_FILE = 1 };
+typedef struct ZSISOURCESTREAM {
+    const char* start;
+    const char* current;
+    int16_t more;
+} ZSISOURCESTREAM;
+typedef int16_t (*ZSISOURCEREADERPROC)(ZSISESSION s, ZSIMODULE m);
+/* Compile errors: (session, module, 0, error id, line, text, included file or null); a nonzero
+ * answer ends the compilation. */
+typedef uint16_t (*ZSIERRORPROC)(ZSISESSION s, ZSIMODULE m, uint16_t zero, uint16_t id, uint16_t line,
+                                 const char* text, const char* include_file);
+ZSISTATUS ZSICOMPILE(ZSISESSION s, const char* name, uintptr_t source, const char* const* uses,
+                     uintptr_t reader, ZSIERRORPROC errors, uint16_t flags, ZSIMODULE* out);
+
 /* Runs */
 ZSISTATUS ZSIRUN(ZSISESSION s, ZSIMODULE m, uint16_t procedure, uint16_t argc, const ZSIVALUESLOT* argv);
 ZSISTATUS ZSIRESUME(ZSISESSION s);
