@@ -5,6 +5,8 @@
 #include "container_records.h"
 #include "user/message_box.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -499,6 +501,31 @@ TEST_F(ContainerTest, TermEndsTheSessionAndInitStartsAgain) {
     c = CONTAINEROPEN(path.c_str(), kContainerRead);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+}
+
+TEST_F(ContainerTest, CommittedFilesKeepTheirPermissionsAndFollowTheirPath) {
+    namespace fs = std::filesystem;
+    std::string path = file("perm.jor"), moved = file("moved.jor");
+    mode_t mask = ::umask(022);
+    build_app(path);
+    ::umask(mask);
+    // A new file gets the usual permissions, not those of the private working file.
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::none);
+    EXPECT_NE(fs::status(path).permissions() & (fs::perms::group_read | fs::perms::others_read), fs::perms::none);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
+    CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "More"));
+    ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    c = CONTAINERNEW(file("first.jor").c_str(), kContainerWrite);
+    EXPECT_EQ(CONTAINERSETFILENAME(c, moved.c_str()), 0);
+    char name[256];
+    CONTAINERGETFILENAME(c, name);
+    EXPECT_EQ(name, moved);
+    ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+    EXPECT_TRUE(CONTAINERISVALID(moved.c_str()) & 0xFF);
+    EXPECT_FALSE(fs::exists(file("first.jor")));
 }
 
 TEST_F(ContainerTest, HandlesDieWithTheirHeapAtShutDown) {
