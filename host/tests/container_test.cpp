@@ -2,6 +2,7 @@
 
 #include "qrlhost/storage.h"
 
+#include "container/container_format.h"
 #include "container_records.h"
 #include "user/message_box.h"
 
@@ -34,6 +35,19 @@ TEST_F(ContainerTest, NewFileBeginsWithTheHeaderAndIsValid) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), testkit::hex("36 12 03 00 00 00 00 00"));
     EXPECT_TRUE(CONTAINERISVALID(path.c_str()) & 0xFF);
     EXPECT_EQ(listing(), std::vector<std::string>{"app.jor"});
+    // The schema's global names, in the order of registration.
+    auto trailer = cmformat::decode_trailer(std::span(bytes).last(cmformat::kTrailerSize), bytes.size());
+    auto toc = cmformat::decode_toc(std::span(bytes).subspan(trailer.toc_offset, trailer.toc_length), trailer);
+    std::vector<std::string> expected;
+    for (const char* n : {"HeaderProp", "ScreenDataProp", "ScreenNameProp", "ScreenHeaderProp", "ScreenPrintProp",
+                          "ScreenSourceProp", "ScreenObjectProp", "ScreenDebugProp", "Fixups", "AppDataProp",
+                          "GlobalModuleNameProp", "GlobalModuleDataProp", "AFID", "AFIDData", "ConnName", "ConnData",
+                          "BinaryData", "StringData"})
+        expected.push_back(std::string("Merok:Quarnell:") + n);
+    EXPECT_EQ(toc.names, expected);
+    ASSERT_EQ(toc.objects.size(), 1u);  // the header object alone
+    ASSERT_EQ(toc.objects[0].values.size(), 1u);
+    EXPECT_EQ(toc.objects[0].values[0].segments[0].offset, 0u);
     EXPECT_EQ(CONTAINEROPEN(path.c_str(), kContainerWrite), nullptr);
     CONTAINERGETFILENAME(nullptr, name);
     EXPECT_STREQ(name, "");
