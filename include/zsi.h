@@ -195,6 +195,22 @@ uint16_t ZSIPARSERISKEYWORD(ZSISESSION s, ZSIPARSER handle, const char* text);
 ZSISTATUS ZSIPARSERHANDLEDELETE(ZSISESSION s, ZSIPARSER handle);
 uint16_t ZSIISKEYWORD(ZSISESSION s, const char* text);
 
+/* Dates: DATE values are day serials from 30 December 1899, the time of day as the fraction.
+ * Answers 0, or 17 when the conversion fails. */
+typedef struct ZSIDATEPARTS {
+    int16_t year, month, day;
+} ZSIDATEPARTS;
+typedef struct ZSITIMEPARTS {
+    int16_t hour, minute, second;
+} ZSITIMEPARTS;
+/* pattern: the order of the date numbers (null: the session's short date format); retry
+ * nonzero allows a second reading of a bad month or day in another order. */
+ZSISTATUS ZSISTRINGTODATE(ZSISESSION s, const char* text, const char* pattern, uint16_t retry, double* out);
+ZSISTATUS ZSIDATESPLIT(ZSISESSION s, double value, ZSIDATEPARTS* parts);
+ZSISTATUS ZSITIMESPLIT(ZSISESSION s, double value, ZSITIMEPARTS* parts);
+ZSISTATUS ZSIDATESERIAL(ZSISESSION s, const ZSIDATEPARTS* parts, double* out);
+ZSISTATUS ZSITIMESERIAL(ZSISESSION s, const ZSITIMEPARTS* parts, double* out);
+
 /* Modules */
 uint32_t ZSIMODULEREFCONGET(ZSISESSION s, ZSIMODULE m);
 uint32_t ZSIMODULEREFCONSET(ZSISESSION s, ZSIMODULE m, uint32_t value);

@@ -97,3 +97,34 @@ TEST(SourceText, FileNamesGetTheirExtension) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+using DateExportsTest = ScriptTest;
+
+TEST_F(DateExportsTest, SerialsSplitAndTextRoundTrip) {
+    ZSIDATEPARTS date{1994, 7, 15};
+    double serial = 0;
+    ASSERT_EQ(ZSIDATESERIAL(session, &date, &serial), 0);
+    EXPECT_EQ(serial, 34530.0);
+    ZSIDATEPARTS back{};
+    EXPECT_EQ(ZSIDATESPLIT(session, serial + 0.75, &back), 0);
+    EXPECT_EQ(back.year, 1994);
+    EXPECT_EQ(back.day, 15);
+    ZSITIMEPARTS time{};
+    EXPECT_EQ(ZSITIMESPLIT(session, serial + 0.75, &time), 0);
+    EXPECT_EQ(time.hour, 18);
+    ZSITIMEPARTS noon{12, 0, 0};
+    ASSERT_EQ(ZSITIMESERIAL(session, &noon, &serial), 0);
+    EXPECT_EQ(serial, 0.5);
+    ZSIDATEPARTS bad{-5, 1, 1};
+    EXPECT_EQ(ZSIDATESERIAL(session, &bad, &serial), ZSI_S_BADARG);
+    EXPECT_EQ(ZSISTRINGTODATE(session, "7/15/1994", nullptr, 0, &serial), 0);
+    EXPECT_EQ(serial, 34530.0);
+    EXPECT_EQ(ZSISTRINGTODATE(session, "not a date", nullptr, 0, &serial), ZSI_S_BADARG);
+    EXPECT_EQ(ZSISTRINGTODATE(0, "7/15/1994", nullptr, 0, &serial), ZSI_S_BADARG);
+}
+
+}  // namespace
+}  // namespace merok::script::testing

@@ -1,0 +1,54 @@
+// The date exports: thin wrappers over the run time's date serials and date text reader.
+#include "runtime/date_serial.h"
+#include "runtime/date_text.h"
+#include "runtime/interpreter.h"
+#include "zsi.h"
+
+using namespace merok::script;
+
+extern "C" {
+
+ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, uint16_t retry, double* out) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !text || !out) return ZSI_S_BADARG;
+    try {
+        double serial = 0;
+        if (!ParseDateText(*s, text, pattern, retry, serial)) return ZSI_S_BADARG;
+        *out = serial;
+        return ZSI_S_OK;
+    } catch (...) {
+        return ZSI_S_BADARG;
+    }
+}
+
+ZSISTATUS ZSIDATESPLIT(ZSISESSION, double value, ZSIDATEPARTS* parts) {
+    if (parts) {
+        DateFields f = DateSplit(value);
+        *parts = ZSIDATEPARTS{f.year, f.month, f.day};
+    }
+    return ZSI_S_OK;
+}
+
+ZSISTATUS ZSITIMESPLIT(ZSISESSION, double value, ZSITIMEPARTS* parts) {
+    if (parts) {
+        TimeFields f = TimeSplit(value);
+        *parts = ZSITIMEPARTS{f.hour, f.minute, f.second};
+    }
+    return ZSI_S_OK;
+}
+
+ZSISTATUS ZSIDATESERIAL(ZSISESSION, const ZSIDATEPARTS* parts, double* out) {
+    double serial = 0;
+    if (!parts || !out || !DateSerial(DateFields{parts->year, parts->month, parts->day}, serial)) return ZSI_S_BADARG;
+    *out = serial;
+    return ZSI_S_OK;
+}
+
+ZSISTATUS ZSITIMESERIAL(ZSISESSION, const ZSITIMEPARTS* parts, double* out) {
+    double serial = 0;
+    if (!parts || !out || !TimeSerial(TimeFields{parts->hour, parts->minute, parts->second}, serial)) return ZSI_S_BADARG;
+    *out = serial;
+    return ZSI_S_OK;
+}
+
+}  // extern "C"
