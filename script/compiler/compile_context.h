@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/declarations.h"
 #include "compiler/parse_tree.h"
 
 namespace merok::script {
@@ -133,6 +134,7 @@ struct CompileContext {
     // Semantic state the parser's own actions keep.
     int blockNesting = 0;
     std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure
+    DeclarationState decls;                 // declaration state (declarations.h)
 };
 
 }  // namespace merok::script

@@ -21,6 +21,7 @@ void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSo
     ctx.includeDepth = 0;
     ctx.scanner = ScannerFlags{};
     ctx.scanner.statementStart = true;
+    StartDeclarations(ctx);
     OpenNodePool(ctx.pool);
     StartParser(ctx);
 }

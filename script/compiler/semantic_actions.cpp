@@ -3,6 +3,7 @@
 // statements to the code generator. Slots without an action here are filled by the
 // declaration and reference actions as they are built.
 #include "compiler/compile_driver.h"
+#include "compiler/decl_actions.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
 
@@ -50,54 +51,48 @@ void StatementOfBody(CompileContext& ctx) {  // 72
     if (statement != nullptr) HandOver(statement, ctx);
 }
 
-// The scope flags follow the headers and ends of TYPE, CLASS and procedures; the scanner's
-// rules for CLASS bodies read them.
-void ClassHeader(CompileContext& ctx) { ctx.scopeFlags = 3; }               // 3
-void TypeHeader(CompileContext& ctx) { ctx.scopeFlags = 5; }                // 62
-void EndOfSection(CompileContext& ctx) { ctx.scopeFlags = 1; }              // 68, 85
-void ProcedureHeader(CompileContext& ctx) { ctx.scopeFlags |= 8; }          // 61
-void ForwardDeclaration(CompileContext& ctx) { ctx.scopeFlags &= ~8; }      // 22
-
-void HeaderOrEnd(CompileContext& ctx) {  // 21: the header goes to the code generator at once
+void HeaderOrEnd(CompileContext& ctx) {  // 21, 48: headers go to the code generator at once
     if (ctx.actionValue != nullptr) GenerateStatement(ctx.actionValue, ctx);
 }
 
-void PropertyHeader(CompileContext& ctx) {  // 48
-    ProcedureHeader(ctx);
+void PropertyHeader(CompileContext& ctx) {  // 48: a procedure scope until its end
+    ctx.scopeFlags |= 8;
     HeaderOrEnd(ctx);
-}
-
-void ProcedureEnd(CompileContext& ctx) {  // 60: the end goes over and its tree is freed
-    ctx.scopeFlags &= ~8;
-    if (ctx.actionValue != nullptr) HandOver(ctx.actionValue, ctx);
-}
-
-void ClassEnd(CompileContext& ctx) {  // 13
-    if (ctx.actionValue != nullptr) HandOver(ctx.actionValue, ctx);
 }
 
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
-    t[Node_CLASSDCL] = ClassHeader;
+    t[Node_CLASSDCL] = ActClassHeader;
+    t[Node_CONSTDCL] = ActConstant;
+    t[Node_CORTNAME] = ActTypeName;
+    t[Node_DEFTYPE] = ActDeftype;
     t[Node_DOBLOCK] = LowerNesting;
-    t[Node_ENDCLASS] = ClassEnd;
+    t[Node_ENDCLASS] = ActEndClass;
+    t[Node_FWDDCL] = ActForward;
+    t[Node_IDDCL] = ActDeclaredId;
+    t[Node_LRANGE] = ActRangeLetter;
+    t[Node_SUBPDCL] = ActProcedureHeader;
+    t[Node_TYPEDCL] = ActTypeHeader;
+    t[Node_USESTMT] = ActUse;
     t[Node_FORBLOCK] = LowerNesting;
-    t[Node_FULLSUBPDCL] = HeaderOrEnd;
+    t[Node_FULLSUBPDCL] = ActHeaderEnd;
     t[Node_IFBLOCK] = LowerNesting;
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
-    t[Node_FWDDCL] = ForwardDeclaration;
     t[Node_PROPDCL] = PropertyHeader;
     t[Node_SELECTBLOCK] = LowerNesting;
-    t[Node_SUBPBLK] = ProcedureEnd;
-    t[Node_SUBPDCL] = ProcedureHeader;
-    t[Node_TYPEDCL] = TypeHeader;
+    t[Node_SUBPBLK] = ActProcedureEnd;
     t[Node_WHILEBLOCK] = LowerNesting;
-    t[68] = EndOfSection;
     t[71] = RaiseNesting;
+    t[68] = ActEndSection;
+    t[69] = ActEndDeclaration;
     t[72] = StatementOfBody;
+    t[73] = ActEndType;
+    t[79] = ActOption;
     t[80] = StatementOfList;
-    t[85] = EndOfSection;
+    t[85] = ActModuleLevel;
+    t[86] = ActDeclKeyword;
+    t[87] = ActDeftypeKeyword;
     return t;
 }
 

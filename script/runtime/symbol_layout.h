@@ -34,7 +34,7 @@ inline constexpr std::uint8_t kSymFlagParameter = 0x20;  // variable record of a
 inline constexpr std::uint8_t kSymFlagNoInfo = 0x80;
 
 // Storage class of a variable: the low two bits of its flags.
-enum StorageClass : std::uint8_t { kStoreModule = 0, kStoreLocal = 1, kStoreParameter = 2, kStoreMember = 3 };
+enum StorageClass : std::uint8_t { kStoreModule = 0, kStoreParameter = 1, kStoreLocal = 2, kStoreMember = 3 };
 
 // Field offsets from a record's head.
 namespace sym {

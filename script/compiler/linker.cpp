@@ -1,0 +1,435 @@
+#include "compiler/linker.h"
+
+#include <string>
+#include <vector>
+
+#include <merok/bytes.h>
+
+#include "compiler/script_error.h"
+#include "compiler/symbol_records.h"
+#include "compiler/symbol_table.h"
+#include "runtime/interpreter.h"
+#include "runtime/run_state.h"
+
+namespace merok::script {
+
+namespace {
+
+std::uint16_t EntryOf(const ScriptModule& m, std::uint16_t ref) { return m.symbols.u16(ref - 4u); }
+std::uint16_t ResolvedOf(const ScriptModule& m, std::uint16_t ref) { return m.symbols.u16(ref - 2u); }
+void SetResolved(ScriptModule& m, std::uint16_t ref, std::uint16_t v) { m.symbols.set_u16(ref - 2u, v); }
+
+[[noreturn]] void RaiseNamed(std::uint16_t number, std::string_view name, ScriptModule& module) {
+    if (module.session != nullptr) {
+        module.session->inserts[0] = std::string(name);
+        module.session->inserts[1] = std::monostate{};
+    }
+    RaiseRunError(number);
+}
+
+std::string_view NameOf(const ScriptModule& m, std::uint16_t rec) { return NameAt(m.names, SymbolName(m, rec)); }
+
+std::uint16_t InternIn(ScriptModule& m, std::string_view text) {
+    std::uint16_t out = 0;
+    InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), out, m.names);
+    return out;
+}
+
+// Reserves a record of n bytes (reference records: the prefix first) and chains it.
+std::uint16_t NewRecord(ScriptModule& m, std::uint16_t n, std::uint16_t prefix, std::uint8_t kind,
+                        std::uint8_t flags, std::string_view name, int table) {
+    const std::uint16_t at = ReserveSymbolSpace(n, m);
+    const std::uint16_t rec = static_cast<std::uint16_t>(at + prefix);
+    const std::uint16_t nameOffset = InternIn(m, name);
+    AddSymbolRecord(m, rec, HashName(name), kind, flags, TableRef::Module(table));
+    SetSymbolName(m, rec, nameOffset);
+    return rec;
+}
+
+bool IsProcedure(std::uint8_t kind) { return kind == kSymFunction || kind == kSymSub || kind == kSymProperty; }
+
+// Second word of a typed variable-like record as the asking module must hold it: a named
+// type is made known there first.
+std::uint16_t SecondWordFor(ScriptModule& asking, ScriptModule& defining, std::uint16_t tw, std::uint16_t second) {
+    if ((tw & kTwNamedMask) && second != 0) return ImportSymbol(asking, defining, second);
+    return second;
+}
+
+std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
+                                    std::uint16_t entry) {
+    const ModuleBlock& d = defining.symbols;
+    const std::uint16_t tw = d.u16(symbol + sym::kTypeWord);
+    const bool typed = (tw & (kTwNamedMask | kTwFixed)) != 0;
+    const bool array = (tw & kTwArray) != 0;
+    const std::uint16_t size = array ? kArrayVariableRefSize : typed ? kTypedVariableRefSize : kVariableRefSize;
+    const std::uint16_t second = typed || array ? d.u16(symbol + sym::kSecondWord) : 0;
+    const std::uint16_t imported = typed ? SecondWordFor(asking, defining, tw, second) : 0;
+    std::uint8_t dims = 0;
+    if (array) {
+        const std::uint16_t desc = d.u16(symbol + sym::kArrayDescriptorRef);
+        if (desc) dims = d.u8(desc + sym::kDimensions);
+    }
+    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(defining, symbol) & ~kFlPublic) | kSymFlagReference);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kSymVariable, flags, NameOf(defining, symbol), 1);
+    ModuleBlock& s = asking.symbols;
+    s.set_u16(rec - 4u, entry);
+    s.set_u16(rec - 2u, symbol);
+    s.set_u16(rec + sym::kTypeWord, tw);
+    if (typed || array) s.set_u16(rec + sym::kStorage, second);
+    if (typed) s.set_u16(rec + kRefImported, imported);
+    if (array) s.set_u8(rec + kRefDimensions, dims);
+    return rec;
+}
+
+struct TypeEntry {
+    std::uint16_t tw;
+    std::uint16_t second;
+};
+
+// Result and parameter types of a procedure half, in order.
+std::vector<TypeEntry> ProcedureTypes(const ScriptModule& m, std::uint16_t proc) {
+    std::vector<TypeEntry> out;
+    out.push_back({m.symbols.u16(proc + sym::kTypeWord), m.symbols.u16(proc + sym::kResultSecond)});
+    ForEachSymbol(m, TableRef::InBlock(proc + sym::kLocalTable), [&](std::uint16_t rec) {
+        if ((SymbolFlags(m, rec) & kFlStorageMask) != kStoreParameter) return;
+        if (m.symbols.u16(rec + sym::kStorage) == 0xFFFF) return;  // a FUNCTION's result
+        const std::uint16_t tw = m.symbols.u16(rec + sym::kTypeWord);
+        const bool typed = (tw & (kTwNamedMask | kTwFixed)) != 0;
+        out.push_back({tw, typed ? m.symbols.u16(rec + sym::kSecondWord) : std::uint16_t(0)});
+    });
+    return out;
+}
+
+std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
+                                     std::uint16_t entry) {
+    const std::uint8_t kind = SymbolKind(defining, symbol);
+    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(defining, symbol) & ~kFlPublic) | kSymFlagReference);
+    if (kind == kSymProperty) {
+        const std::uint16_t rec = NewRecord(asking, kPropertyRefSize, sym::kReferencePrefix, kind, flags,
+                                            NameOf(defining, symbol), 1);
+        ModuleBlock& s = asking.symbols;
+        s.set_u16(rec - 4u, entry);
+        s.set_u16(rec - 2u, symbol);
+        const ModuleBlock& d = defining.symbols;
+        const bool hasGet = d.u8(symbol + 1u) & kFlDeclared;
+        const std::uint16_t half = hasGet ? symbol : static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
+        s.set_u16(rec + sym::kTypeWord, d.u16(half + sym::kTypeWord));
+        s.set_u16(rec + kRefGetHalf, hasGet ? symbol : 0);
+        s.set_u16(rec + kRefSetHalf, (d.u8(symbol + sym::kProcedureSize + 1u) & kFlDeclared)
+                                         ? static_cast<std::uint16_t>(symbol + sym::kProcedureSize)
+                                         : 0);
+        return rec;
+    }
+    std::vector<TypeEntry> types = ProcedureTypes(defining, symbol);
+    std::uint16_t named = 0;
+    for (const TypeEntry& t : types)
+        if (t.tw & kTwNamedMask) ++named;
+    const std::uint16_t params = static_cast<std::uint16_t>(types.size() - 1);
+    const std::uint16_t size = static_cast<std::uint16_t>(kProcedureRefBase + 2 * params + 2 * named);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, NameOf(defining, symbol), 1);
+    ModuleBlock& s = asking.symbols;
+    s.set_u16(rec - 4u, entry);
+    s.set_u16(rec - 2u, symbol);
+    s.set_u16(rec + sym::kTypeWord, types[0].tw);
+    s.set_u16(rec + sym::kParamCount, params);
+    std::uint32_t at = rec + kRefTypeList;
+    for (const TypeEntry& t : types) {
+        s.set_u16(at, t.tw);
+        at += 2;
+        if (t.tw & kTwNamedMask) {
+            const std::uint16_t imported = SecondWordFor(asking, defining, t.tw, t.second);
+            asking.symbols.set_u16(at, imported);
+            at += 2;
+        }
+    }
+    return rec;
+}
+
+std::uint16_t CopyConstant(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
+    const std::uint16_t rec = NewRecord(asking, sym::kConstantSize, 0, kSymConstant,
+                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                                        NameOf(defining, symbol), 0);
+    for (std::uint32_t i = 8; i < sym::kConstantSize; ++i)
+        asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
+    // A text constant holds the pool offset of its text.
+    if (asking.symbols.u8(rec + sym::kConstValue + 10) == VtString)
+        asking.symbols.set_u16(rec + sym::kConstValue,
+                               TranslateName(defining, defining.symbols.u16(symbol + sym::kConstValue), asking));
+    return rec;
+}
+
+std::uint16_t CopyRecord(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol, std::uint16_t size,
+                         int table) {
+    const std::uint16_t rec = NewRecord(asking, size, 0, SymbolKind(defining, symbol),
+                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                                        NameOf(defining, symbol), table);
+    for (std::uint32_t i = 8; i < size; ++i) asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
+    return rec;
+}
+
+// Follows references in `m` until the defining symbol.
+std::uint16_t Defining(ScriptModule*& m, std::uint16_t symbol) {
+    while (SymbolFlags(*m, symbol) & kSymFlagReference) {
+        ScriptModule* found = nullptr;
+        symbol = ResolveExternalName(symbol, found, *m);
+        m = found;
+    }
+    return symbol;
+}
+
+}  // namespace
+
+std::uint16_t TranslateName(const ScriptModule& source, std::uint16_t nameOffset, ScriptModule& module) {
+    if (nameOffset == 0 || nameOffset == 0xFFFF) return nameOffset;
+    return InternIn(module, NameAt(source.names, nameOffset));
+}
+
+std::uint16_t ImportSymbol(ScriptModule& asking, ScriptModule& definingIn, std::uint16_t symbol) {
+    ScriptModule* defining = &definingIn;
+    symbol = Defining(defining, symbol);
+    if (defining == &asking) return symbol;
+    const std::string_view name = NameOf(*defining, symbol);
+    const std::uint16_t hash = HashName(name);
+    const std::uint8_t kind = SymbolKind(*defining, symbol);
+    const std::uint16_t known = FindName(name, asking.names);
+    if (known != kNoName) {
+        if (kind == kSymHostClass) {
+            const std::uint16_t r = FindSymbol(asking, hash, known, TableRef::Module(2));
+            if (r && SymbolKind(asking, r) == kSymHostClass) return r;
+        } else {
+            const std::uint16_t r = FindSymbol(asking, hash, known, TableRef::Module(3));
+            if (r && ResolvedOf(asking, r) == symbol) {
+                const std::uint16_t e = EntryOf(asking, r);
+                if (asking.symbols.u32(e + kUseEntryModule) == defining->id()) return r;
+            }
+        }
+    }
+    if (kind == kSymHostClass) {
+        const std::uint16_t rec = CopyRecord(asking, *defining, symbol, sym::kHostClassSize, 2);
+        return rec;
+    }
+    if (kind != kSymType && kind != kSymClass) RaiseNamed(kErrExternalMismatch, name, asking);
+    const std::uint16_t entry = AddUseLink(*defining, asking);
+    const std::uint16_t size = kind == kSymType ? kTypeRefSize : kClassRefSize;
+    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(*defining, symbol) & ~kFlPublic) | kSymFlagReference);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, name, 3);
+    ModuleBlock& s = asking.symbols;
+    s.set_u16(rec - 4u, entry);
+    s.set_u16(rec - 2u, symbol);
+    s.set_u16(rec + sym::kInstanceSize, defining->symbols.u16(symbol + sym::kInstanceSize));
+    s.set_u16(rec + sym::kClassId, defining->symbols.u16(symbol + sym::kClassId));
+    if (kind == kSymClass) {
+        s.set_u16(rec + sym::kParentClassId, defining->symbols.u16(symbol + sym::kParentClassId));
+        if (const std::uint16_t parent = defining->symbols.u16(symbol + sym::kParentClass)) {
+            const std::uint16_t p = ImportSymbol(asking, *defining, parent);
+            asking.symbols.set_u16(rec + sym::kParentClass, p);
+        }
+    }
+    return rec;
+}
+
+std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
+    const std::uint8_t kind = SymbolKind(defining, symbol);
+    switch (kind) {
+    case kSymConstant: return CopyConstant(asking, defining, symbol);
+    case kSymType: case kSymClass: case kSymHostClass: return ImportSymbol(asking, defining, symbol);
+    case kSymExternal: {
+        const std::uint16_t count = defining.symbols.u16(symbol + sym::kTypeListCount);
+        const std::uint32_t size = sym::kTypeList + 2u * count;
+        if (size > 0xFFFF) RaiseRunError(ErrInternal);
+        const std::uint16_t rec = CopyRecord(asking, defining, symbol, static_cast<std::uint16_t>(size), 0);
+        asking.symbols.set_u16(rec + sym::kAliasName,
+                               TranslateName(defining, defining.symbols.u16(symbol + sym::kAliasName), asking));
+        return rec;
+    }
+    default: break;
+    }
+    const std::uint16_t entry = AddUseLink(defining, asking);
+    if (kind == kSymVariable) return MakeVariableReference(asking, defining, symbol, entry);
+    if (IsProcedure(kind)) return MakeProcedureReference(asking, defining, symbol, entry);
+    RaiseNamed(kErrExternalMismatch, NameOf(defining, symbol), asking);
+}
+
+std::uint16_t MakeKnownByLinker(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol, const NameQuery&) {
+    return MakeReferenceSymbol(asking, defining, symbol);
+}
+
+ScriptModule& GetUsedModule(std::uint16_t entry, ScriptModule& module) {
+    if (ScriptModule* m = ModuleById(module.symbols.u32(entry + kUseEntryModule))) return *m;
+    const std::string_view name = NameAt(module.names, module.symbols.u16(entry + kUseEntryName));
+    ScriptModule* found = module.session ? FindModuleByName(*module.session, name) : nullptr;
+    if (found == nullptr || found == &module) RaiseNamed(kErrModuleNotFound, name, module);
+    AddUseLink(*found, module);
+    return *found;
+}
+
+namespace {
+
+bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb, std::uint16_t twb,
+              std::uint16_t sb, int depth);
+
+bool SameMembers(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uint16_t b, int depth) {
+    std::vector<std::uint16_t> la, lb;
+    ForEachSymbol(ma, TableRef::InBlock(a + sym::kMemberTable), [&](std::uint16_t r) { la.push_back(r); });
+    ForEachSymbol(mb, TableRef::InBlock(b + sym::kMemberTable), [&](std::uint16_t r) { lb.push_back(r); });
+    if (la.size() != lb.size()) return false;
+    for (std::size_t i = 0; i < la.size(); ++i) {
+        const std::uint16_t x = la[i], y = lb[i];
+        if (SymbolKind(ma, x) != kSymVariable || SymbolKind(mb, y) != kSymVariable) {
+            if (SymbolKind(ma, x) != SymbolKind(mb, y) || NameOf(ma, x) != NameOf(mb, y)) return false;
+            continue;
+        }
+        if (NameOf(ma, x) != NameOf(mb, y)) return false;
+        const std::uint16_t twx = ma.symbols.u16(x + sym::kTypeWord), twy = mb.symbols.u16(y + sym::kTypeWord);
+        const bool typed = (twx & (kTwNamedMask | kTwFixed | kTwArray)) != 0;
+        if (!SameType(ma, twx, typed ? ma.symbols.u16(x + sym::kSecondWord) : 0, mb, twy,
+                      typed ? mb.symbols.u16(y + sym::kSecondWord) : 0, depth + 1))
+            return false;
+        if (twx & kTwArray) {
+            const std::uint16_t dx = ma.symbols.u16(x + sym::kArrayDescriptorRef);
+            const std::uint16_t dy = mb.symbols.u16(y + sym::kArrayDescriptorRef);
+            const std::uint8_t nx = dx ? ma.symbols.u8(dx + sym::kDimensions) : 0;
+            const std::uint8_t ny = dy ? mb.symbols.u8(dy + sym::kDimensions) : 0;
+            if (nx != ny) return false;
+            for (std::uint32_t k = 0; k < 4u * nx; ++k)
+                if (ma.symbols.u8(dx + sym::kBounds + k) != mb.symbols.u8(dy + sym::kBounds + k)) return false;
+        }
+    }
+    return true;
+}
+
+bool SameNamed(ScriptModule& ma0, std::uint16_t a, ScriptModule& mb0, std::uint16_t b, int depth) {
+    if (depth > 32) return false;  // nesting that deep only comes from a damaged file
+    ScriptModule* ma = &ma0;
+    ScriptModule* mb = &mb0;
+    a = Defining(ma, a);
+    b = Defining(mb, b);
+    if (ma == mb && a == b) return true;
+    const std::uint8_t ka = SymbolKind(*ma, a), kb = SymbolKind(*mb, b);
+    if (ka != kb) return false;
+    if (ka == kSymHostClass)
+        return ma->symbols.u16(a + sym::kClassId) == mb->symbols.u16(b + sym::kClassId) &&
+               NameOf(*ma, a) == NameOf(*mb, b);
+    if (ka != kSymType && ka != kSymClass) return false;
+    return SameMembers(*ma, a, *mb, b, depth);
+}
+
+bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb, std::uint16_t twb,
+              std::uint16_t sb, int depth) {
+    if (twa != twb) return false;
+    if (twa & kTwFixed) return sa == sb;
+    if (twa & kTwNamedMask) return sa && sb && SameNamed(ma, sa, mb, sb, depth);
+    return true;
+}
+
+// Checks the found symbol against the reference; false on a mismatch.
+bool Agrees(ScriptModule& refm, std::uint16_t ref, ScriptModule& defm, std::uint16_t def) {
+    const std::uint8_t kind = SymbolKind(refm, ref);
+    if (SymbolKind(defm, def) != kind) return false;
+    const ModuleBlock& r = refm.symbols;
+    const ModuleBlock& d = defm.symbols;
+    switch (kind) {
+    case kSymVariable: {
+        const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
+        if (d.u16(def + sym::kTypeWord) != tw) return false;
+        if (tw & kTwArray) {
+            const std::uint16_t desc = d.u16(def + sym::kArrayDescriptorRef);
+            if ((desc ? d.u8(desc + sym::kDimensions) : 0) != r.u8(ref + kRefDimensions)) return false;
+        }
+        if (tw & kTwFixed) return d.u16(def + sym::kSecondWord) == r.u16(ref + sym::kStorage);
+        if (tw & kTwNamedMask)
+            return SameNamed(refm, r.u16(ref + kRefImported), defm, d.u16(def + sym::kSecondWord), 0);
+        return true;
+    }
+    case kSymFunction: case kSymSub: {
+        std::vector<TypeEntry> types = ProcedureTypes(defm, def);
+        if (types.size() - 1 != r.u16(ref + sym::kParamCount)) return false;
+        std::uint32_t at = ref + kRefTypeList;
+        for (const TypeEntry& t : types) {
+            const std::uint16_t tw = r.u16(at);
+            at += 2;
+            if (tw != t.tw) return false;
+            if (tw & kTwNamedMask) {
+                if (!SameNamed(refm, r.u16(at), defm, t.second, 0)) return false;
+                at += 2;
+            }
+        }
+        return true;
+    }
+    case kSymProperty: {
+        const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
+        for (std::size_t field : {kRefGetHalf, kRefSetHalf}) {
+            if (r.u16(ref + field) == 0) continue;  // the half this reference does not name
+            const std::uint16_t half = static_cast<std::uint16_t>(def + (field == kRefSetHalf ? sym::kProcedureSize : 0));
+            if (!(d.u8(half + 1u) & kFlDeclared)) return false;
+            if ((d.u16(half + sym::kTypeWord) & ~kTwByValue) != (tw & ~kTwByValue)) return false;
+        }
+        return true;
+    }
+    case kSymType: case kSymClass:
+        return d.u16(def + sym::kClassId) == r.u16(ref + sym::kClassId);
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+bool SameNamedType(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uint16_t b) {
+    return SameNamed(ma, a, mb, b, 0);
+}
+
+std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found, ScriptModule& module) {
+    try {
+        if (!(SymbolFlags(module, symbol) & kSymFlagReference) || symbol < sym::kReferencePrefix) {
+            found = &module;
+            return symbol;
+        }
+        const std::uint16_t entry = EntryOf(module, symbol);
+        const std::string_view name = NameOf(module, symbol);
+        if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
+            if (ScriptModule* used = ModuleById(module.symbols.u32(entry + kUseEntryModule))) {
+                // A resolved offset from a damaged image must still name a record there.
+                if (resolved + 8u > used->symbols.used) RaiseRunError(ErrInternal);
+                found = used;
+                return resolved;
+            }
+        }
+        ScriptModule& used = GetUsedModule(entry, module);
+        const std::uint8_t kind = SymbolKind(module, symbol);
+        const std::uint16_t flags =
+            static_cast<std::uint16_t>(kSearchSelf | (kind == kSymType || kind == kSymClass ? kSearchTypes : 0));
+        ScriptModule* where = nullptr;
+        const std::uint16_t def = FindNameInUseGraph(name, flags, used, {}, &where);
+        if (def == 0 || where != &used) RaiseNamed(kErrExternalNotFound, name, module);
+        if (!Agrees(module, symbol, used, def)) {
+            SetResolved(module, symbol, 0);
+            RaiseNamed(kErrExternalMismatch, name, module);
+        }
+        SetResolved(module, symbol, def);
+        found = &used;
+        return def;
+    } catch (const ByteRangeError&) {
+        RaiseRunError(ErrInternal);
+    }
+}
+
+void ResetModuleLinks(ScriptModule& module) {
+    module.first_user = nullptr;
+    module.first_user_entry = 0;
+    std::uint32_t steps = module.symbols.used / kUseEntrySize + 1;
+    for (std::uint16_t e = module.use_list; e && steps--; e = module.symbols.u16(e + kUseEntryNext)) {
+        module.symbols.set_u32(e + kUseEntryModule, 0);
+        module.symbols.set_u32(e + kUseEntryNextUser, 0);
+        module.symbols.set_u16(e + kUseEntryNextUserEntry, 0);
+    }
+    for (int table : {1, 3})
+        ForEachSymbol(module, TableRef::Module(table), [&](std::uint16_t rec) {
+            if (rec >= sym::kReferencePrefix) SetResolved(module, rec, 0);
+        });
+    steps = module.symbols.used / kLibraryEntrySize + 1;
+    for (std::uint16_t e = module.library_list; e && steps--; e = module.symbols.u16(e))
+        module.symbols.set_u32(e + 4u, 0);
+}
+
+}  // namespace merok::script
