@@ -32,7 +32,8 @@ std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvaluator eva
     SetModuleName(*c->module, "M");
     parser_test::g_reports = &c->reports;
     parser_test::g_stopAfter = 0;
-    parser_test::TextTokens tokens(text);
+    parser_test::TextScanner scanner(text, {});
+    TokenSource& tokens = *scanner.tokens;
     parser_test::Recorder recorder;
     CompileContext ctx;
     ctx.generator = &recorder;
