@@ -6,46 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/module_image.h"
-#include "parse_harness.h"
+#include "decl_harness.h"
 
 namespace {
 
-using namespace merok::script;
-using parser_test::Report;
-
-struct Compiled {
-    std::unique_ptr<ModuleLists> lists = std::make_unique<ModuleLists>();
-    std::unique_ptr<ScriptModule> module = std::make_unique<ScriptModule>();
-    std::vector<Report> reports;
-    std::vector<int> ids() const {
-        std::vector<int> v;
-        for (const Report& r : reports) v.push_back(r.id);
-        return v;
-    }
-};
-
-std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvaluator evaluate = {}) {
-    auto c = std::make_unique<Compiled>();
-    InitModuleImage(nullptr, c->lists.get(), kDefaultBlockSize, kDefaultBlockSize, kDefaultBlockSize, 0, *c->module);
-    SetModuleName(*c->module, "M");
-    parser_test::g_reports = &c->reports;
-    parser_test::g_stopAfter = 0;
-    parser_test::TextScanner scanner(text, {});
-    TokenSource& tokens = *scanner.tokens;
-    parser_test::Recorder recorder;
-    CompileContext ctx;
-    ctx.generator = &recorder;
-    ctx.decls.evaluate = std::move(evaluate);
-    InitCompileContext(ctx, parser_test::RecordError, tokens, c->module.get(), nullptr);
-    try {
-        CompileModule(ctx);
-    } catch (const ScriptException&) {
-    }
-    parser_test::g_reports = nullptr;
-    return c;
-}
+using namespace decl_test;
 
 // One symbol as "kind flags type storage [second]" in hex, looked up by name in a table
 // (or in a record's table).
@@ -72,11 +37,6 @@ std::string Dump(const ScriptModule& m, std::uint16_t rec) {
         std::snprintf(buf, sizeof buf, "kind %u", kind);
     }
     return buf;
-}
-
-std::uint16_t Find(const ScriptModule& m, TableRef table, const std::string& name) {
-    const std::uint16_t off = FindName(name, m.names);
-    return off == kNoName ? 0 : FindSymbol(m, HashName(name), off, table);
 }
 
 std::string DumpName(const ScriptModule& m, const std::string& name, TableRef table = TableRef::Module(0)) {

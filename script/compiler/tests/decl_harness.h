@@ -1,0 +1,55 @@
+// Compiles source snippets into a module of their own, for the declaration and linker tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/declarations.h"
+#include "compiler/module_image.h"
+#include "parse_harness.h"
+
+namespace decl_test {
+
+using namespace merok::script;
+using parser_test::Report;
+
+struct Compiled {
+    std::unique_ptr<ModuleLists> lists = std::make_unique<ModuleLists>();
+    std::unique_ptr<ScriptModule> module = std::make_unique<ScriptModule>();
+    std::vector<Report> reports;
+    std::vector<int> ids() const {
+        std::vector<int> v;
+        for (const Report& r : reports) v.push_back(r.id);
+        return v;
+    }
+};
+
+inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvaluator evaluate = {},
+                                         const char* name = "M") {
+    auto c = std::make_unique<Compiled>();
+    InitModuleImage(nullptr, c->lists.get(), kDefaultBlockSize, kDefaultBlockSize, kDefaultBlockSize, 0, *c->module);
+    SetModuleName(*c->module, name);
+    parser_test::g_reports = &c->reports;
+    parser_test::g_stopAfter = 0;
+    parser_test::TextScanner scanner(text, {});
+    TokenSource& tokens = *scanner.tokens;
+    parser_test::Recorder recorder;
+    CompileContext ctx;
+    ctx.generator = &recorder;
+    ctx.decls.evaluate = std::move(evaluate);
+    InitCompileContext(ctx, parser_test::RecordError, tokens, c->module.get(), nullptr);
+    try {
+        CompileModule(ctx);
+    } catch (const ScriptException&) {
+    }
+    parser_test::g_reports = nullptr;
+    return c;
+}
+
+inline std::uint16_t Find(const ScriptModule& m, TableRef table, const std::string& name) {
+    const std::uint16_t off = FindName(name, m.names);
+    return off == kNoName ? 0 : FindSymbol(m, HashName(name), off, table);
+}
+
+}  // namespace decl_test
