@@ -289,3 +289,34 @@ TEST_F(SessionsTest, ThreadsAreMadeSwitchedAndDeleted) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+TEST_F(SessionsTest, ASuspendedThreadIsUnwoundWhenItGoes) {
+    ModuleBuilder b(*mod);
+    std::uint16_t inner = b.Proc(kSymSub, "INNER");
+    std::uint16_t local = b.Local(inner, "S", 6, 4);
+    std::uint16_t main = b.Proc(kSymSub, "MAIN");
+    b.Body(inner);
+    b.Line(1).Op16(BC_REF_LOCAL, local).Str("kept while suspended").Op(BC_ASSIGN);
+    b.Line(2).Op(BC_STOP).Say("never").Op(BC_END_PROC);
+    b.Body(main);
+    b.Line(3).Call(inner).Op(BC_CALL).Op(BC_END_PROC);
+    ZSITHREAD t = 0;
+    ASSERT_EQ(ZSITHREADCREATE(session, &t), 0);
+    ZSITHREADSET(session, t);
+    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t { return e.code == 23 ? 2 : 0; };
+    std::size_t live = s->strings.LiveCount();
+    ASSERT_EQ(Run(main), 2);
+    EXPECT_GT(s->strings.LiveCount(), live);
+    EXPECT_EQ(ZSIMODULEUNLOAD(session, mod->id()), 48);  // its calls are still in progress
+    ZSITHREADSET(session, 1);
+    ASSERT_EQ(ZSITHREADDELETE(session, t), 0);
+    EXPECT_EQ(s->strings.LiveCount(), live);
+    EXPECT_EQ(host.printed(), "");
+    EXPECT_EQ(ZSIMODULEUNLOAD(session, mod->id()), 0);
+}
+
+}  // namespace
+}  // namespace merok::script::testing
