@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "runtime/assignment.h"
 #include "runtime/error_handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
@@ -621,12 +622,11 @@ bool Loop::Run() {
         case BC_FIX:
         case BC_FRACTION: CheckTop(); WholePart(s_, &t_.top(), op - BC_INT); break;
         case BC_ASSIGN: {
-            if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
-            ValueSlot& value = t_.top();
-            ValueSlot target = t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
-            AssignThroughReference(s_, target, value);
+            ValueSlot* pair = Pair();
+            if (!pair[0].isIndirect() || !pair[0].v.ptr) RaiseRunError(ErrTypeMismatch);
+            StoreValue(s_, pair);
             PopRelease(t_);
-            PopRelease(t_);
+            cs().top -= kSlotBytes;  // the reference owns nothing
             break;
         }
         case BC_INVALID_177:

@@ -1,5 +1,5 @@
 // The few value operations the interpreter loop applies itself: the INTEGER operand of
-// ERROR, Err and PRINT TAB, the text of a PRINT item and assignment through a reference.
+// ERROR, Err and PRINT TAB, and the text of a PRINT item.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,5 @@ namespace merok::script {
 std::int16_t ToIntegerSlot(ScriptSession& s, ValueSlot& v);
 // The PRINT form of a value.
 std::string PrintText(ScriptSession& s, const ValueSlot& v);
-// Stores value into the storage the reference designates, taking over the value's string.
-void AssignThroughReference(ScriptSession& s, const ValueSlot& target, ValueSlot& value);
 
 }  // namespace merok::script
