@@ -53,6 +53,20 @@ std::uint16_t ElementSize(const TypeRecord& t, std::uint16_t scalar) {
     return scalar;
 }
 
+// Enters the body of a procedure half: the previous symbol, flags and scope are kept for its
+// end; the body's declarations are locals (statics with STATIC).
+void OpenProcedure(std::uint16_t half, std::uint8_t flags, CompileContext& ctx) {
+    DeclarationState& d = D(ctx);
+    d.replaced = d.declaring;
+    d.savedFlags = d.statementFlags;
+    d.savedScope = ctx.scopeFlags;
+    d.declaring = half;
+    d.procedureOpen = true;
+    ctx.scopeFlags |= kScopeProcedure;
+    d.statementFlags = d.flags = (flags & kFlStatic) ? 0x22 : 0x02;
+    d.publicWritten = d.privateWritten = false;
+}
+
 enum class VarRole { Plain, Parameter };
 
 // Type of a FUNCTION's result from its header's name and As clause.
@@ -648,14 +662,7 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
     }
     if (classScope && name == d.nameNew) m.symbols.set_u16(d.current + sym::kSubNew, proc);
     if (classScope && name == d.nameDelete) m.symbols.set_u16(d.current + sym::kSubDelete, proc);
-    d.replaced = d.declaring;
-    d.savedFlags = d.statementFlags;
-    d.savedScope = ctx.scopeFlags;
-    d.declaring = proc;
-    d.procedureOpen = true;
-    ctx.scopeFlags |= kScopeProcedure;
-    d.statementFlags = d.flags = (flags & kFlStatic) ? 0x22 : 0x02;
-    d.publicWritten = d.privateWritten = false;
+    OpenProcedure(proc, flags, ctx);
     if (completing) {
         MatchForwardSignature(proc, node, ctx);
     } else {
@@ -770,6 +777,191 @@ void ActProcedureEnd(CompileContext& ctx) {  // 60
         GenerateStatement(node, ctx);
         FreeNodeTree(node, ctx);
     }
+}
+
+void ActPropertyHeader(CompileContext& ctx) {  // 48
+    ParseNode* node = ctx.actionValue;
+    if (ctx.module == nullptr || node == nullptr) {
+        ctx.scopeFlags |= kScopeProcedure;
+        if (node != nullptr) GenerateStatement(node, ctx);
+        return;
+    }
+    DeclarationState& d = D(ctx);
+    ScriptModule& m = *ctx.module;
+    const bool isSet = ProductionParameter(ctx) == TokSet;
+    ParseNode* id = FirstChild(node);
+    ParseNode* typeNode = NextSibling(id);
+    const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
+    const bool classScope = InClass(ctx);
+    d.anyExplicit = d.forbidsDeftype = true;
+    if (InProcedure(ctx)) ReportPlain(139, ctx);
+    if ((classScope && name == d.nameNew) || name == d.nameDelete) {
+        ReportPlain(61, ctx);
+        return;
+    }
+    const TableRef table = DeclarationTable(ctx);
+    std::uint16_t prop = FindSymbol(m, hash, name, table);
+    const std::uint32_t halfAt = isSet ? sym::kProcedureSize : 0;
+    if (prop != 0 && (SymbolKind(m, prop) != kSymProperty || (m.symbols.u8(prop + halfAt + 1u) & kFlDeclared))) {
+        Report(6, name, ctx);
+        return;
+    }
+    std::uint8_t flags = d.flags;
+    if (AtModuleLevel(ctx) && (flags & kFlPublic) &&
+        FindNameInUseGraph(NameAt(m.names, name), kSearchUses | kSearchVisible, m))
+        Report(136, name, ctx);
+    if (classScope && (flags & kFlStatic)) {
+        Report(24, name, ctx);
+        flags &= static_cast<std::uint8_t>(~kFlStatic);
+    }
+    const bool existing = prop != 0;
+    if (!existing) {
+        prop = NewSymbol(sym::kPropertySize, kSymProperty, flags, name, hash, table, ctx);
+        const std::uint16_t set = static_cast<std::uint16_t>(prop + sym::kProcedureSize);
+        m.symbols.set_u8(set, kSymProperty);
+        m.symbols.set_u8(set + 1u, flags);
+        m.symbols.set_u16(set + 6u, name);
+        for (std::uint16_t half : {prop, set}) m.symbols.set_u16(half + sym::kOwnerClass, d.current);
+        m.symbols.set_u16(set + sym::kParamCount, 1);
+    } else {
+        const std::uint32_t other = isSet ? 0 : sym::kProcedureSize;
+        if ((m.symbols.u8(prop + other + 1u) & ~kFlDeclared) != (flags & ~kFlDeclared)) ReportPlain(170, ctx);
+    }
+    const std::uint16_t half = static_cast<std::uint16_t>(prop + halfAt);
+    m.symbols.set_u8(half + 1u, static_cast<std::uint8_t>(flags | kFlDeclared));
+    OpenProcedure(half, flags, ctx);
+    // The value: a parameter with the property's name and type.
+    TypeRecord t = ResultType(id, typeNode, ctx);
+    if (isSet) t.typeWord |= kTwByValue;
+    const std::uint16_t value =
+        NewSymbol(sym::kTypedVariableSize, kSymVariable, kStoreParameter, name, hash, CurrentScopeTable(ctx), ctx);
+    m.symbols.set_u16(value + sym::kTypeWord, t.typeWord);
+    m.symbols.set_u16(value + sym::kSecondWord, t.second);
+    m.symbols.set_u16(half + sym::kTypeWord, t.typeWord);
+    m.symbols.set_u16(half + sym::kResultSecond, t.second);
+    if (t.typeWord & (kTwFixed | kTwType)) Report(93, name, ctx);
+    if ((t.typeWord & kTwClass) && (flags & kFlPublic) && !PublicOrReference(t.second, ctx)) {
+        if (classScope && (SymbolFlags(m, d.current) & kFlPublic)) Report(142, name, ctx);
+        else if (!classScope) Report(158, name, ctx);
+    }
+    const std::uint16_t otherHalf = static_cast<std::uint16_t>(prop + (isSet ? 0 : sym::kProcedureSize));
+    if (existing && (m.symbols.u8(otherHalf + 1u) & kFlDeclared) &&
+        ((m.symbols.u16(otherHalf + sym::kTypeWord) & ~kTwByValue) != (t.typeWord & ~kTwByValue)))
+        ReportPlain(19, ctx);
+    if (!existing && classScope)
+        if (const std::uint16_t parent = m.symbols.u16(d.current + sym::kParentClass))
+            if (const std::uint16_t member = FindMemberInClassChain(parent, name, hash, ctx)) {
+                if (SymbolKind(m, member) != kSymProperty) Report(101, name, ctx);
+                else if ((m.symbols.u16(member + sym::kTypeWord) & ~kTwByValue) != (t.typeWord & ~kTwByValue))
+                    Report(102, name, ctx);
+            }
+    d.flags = d.statementFlags;
+    node->value = half;
+    GenerateStatement(node, ctx);
+}
+
+namespace {
+
+// The module's library entry for a library name, added at the front when missing.
+std::uint16_t FindOrAddLibraryEntry(std::string_view library, CompileContext& ctx) {
+    ScriptModule& m = *ctx.module;
+    const std::uint16_t name = InternNameUpper(library, nullptr, m.names);
+    std::uint32_t steps = m.symbols.used / kLibraryEntrySize + 1;
+    for (std::uint16_t e = m.library_list; e && steps--; e = m.symbols.u16(e))
+        if (m.symbols.u16(e + 2u) == name) return e;
+    const std::uint16_t e = ReserveSymbolSpace(kLibraryEntrySize, m);
+    m.symbols.set_u16(e, m.library_list);
+    m.symbols.set_u16(e + 2u, name);
+    m.symbols.set_u32(e + 4u, 0);
+    m.library_list = e;
+    return e;
+}
+
+}  // namespace
+
+void ActExternalProcedure(CompileContext& ctx) {  // 8
+    ParseNode* node = ctx.actionValue;
+    if (ctx.module == nullptr || node == nullptr) return;
+    DeclarationState& d = D(ctx);
+    ScriptModule& m = *ctx.module;
+    if (!AtModuleLevel(ctx)) {
+        ReportPlain(139, ctx);
+        return;
+    }
+    d.anyExplicit = d.forbidsDeftype = true;
+    const bool function = ProductionParameter(ctx) == kSymFunction;
+    ParseNode* id = FirstChild(node);
+    const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
+    ParseNode* lib = NextSibling(id);
+    ParseNode* alias = nullptr;
+    ParseNode* args = nullptr;
+    ParseNode* typeNode = nullptr;
+    for (ParseNode* c = NextSibling(lib); c; c = c->next) {
+        if (c->kind == Node_AliasExpr) alias = c;
+        else if (c->kind == Node_ArgList) args = c;
+        else typeNode = c;
+    }
+    if (!function && HasSuffix(id)) Report(7, name, ctx);
+    std::uint8_t flags = d.flags;
+    if (std::uint16_t err = CheckNewName(name, hash, false, (flags & kFlPublic) != 0, ctx)) {
+        Report(err, name, ctx);
+        return;
+    }
+    if (flags & kFlStatic) {
+        Report(24, name, ctx);
+        flags &= static_cast<std::uint8_t>(~kFlStatic);
+    }
+    std::vector<std::uint16_t> words;
+    std::uint16_t result = kDtNoResult;
+    if (function) {
+        TypeRecord t = ResultType(id, typeNode, ctx);
+        const std::uint8_t dt = t.typeWord & 0xFF;
+        if (dt == kDtVariant || dt == kDtAny || (t.typeWord & (kTwFixed | kTwType))) Report(84, name, ctx);
+        result = t.typeWord;
+        if (dt == kDtString) result |= kTwByValue;
+        words.push_back(result);
+        if (t.typeWord & (kTwClass | kTwHostClass)) words.push_back(t.second);
+    } else {
+        words.push_back(kDtNoResult);
+    }
+    std::uint16_t params = 0;
+    for (ParseNode* p = args ? args->firstChild : nullptr; p; p = p->next) {
+        if (p->kind != Node_VARDCL && p->kind != Node_ByValArgItem) continue;
+        ++params;
+        TypeRecord t;
+        ParseTypeClause(p, t, true, ctx);
+        const std::uint16_t pname = NameOfId(FirstChild(p));
+        if (t.typeWord & (kTwList | kTwFixed)) Report(82, pname, ctx);
+        if (p->kind == Node_ByValArgItem) {
+            if (t.typeWord & (kTwArray | kTwType | kTwClass)) Report(46, pname, ctx);
+            else t.typeWord |= kTwByValue;
+        }
+        ParseNode* shape = NextSibling(FirstChild(p));
+        if ((t.typeWord & kTwArray) && shape && shape->firstChild) Report(14, pname, ctx);
+        words.push_back(t.typeWord);
+        if (t.typeWord & (kTwClass | kTwHostClass)) words.push_back(t.second);
+    }
+    if (params >= 32) {
+        Report(87, name, ctx);
+        params = 31;
+    }
+    const std::uint16_t size = static_cast<std::uint16_t>(sym::kTypeList + 2 * words.size());
+    const std::uint16_t rec = NewSymbol(size, kSymExternal, flags, name, hash, TableRef::Module(0), ctx);
+    ModuleBlock& s = Sym(ctx);
+    s.set_u16(rec + sym::kTypeWord, result);
+    s.set_u16(rec + sym::kLibraryEntry,
+              FindOrAddLibraryEntry(UnquoteStringLiteral(NodeText(*lib, ctx.pool)), ctx));
+    if (alias != nullptr && FirstChild(alias) != nullptr) {
+        const std::string text = UnquoteStringLiteral(NodeText(*FirstChild(alias), ctx.pool));
+        std::uint16_t off = 0;
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m.names);
+        s.set_u16(rec + sym::kAliasName, off);
+    }
+    s.set_u16(rec + sym::kExternalParams, params);
+    s.set_u16(rec + sym::kTypeListCount, static_cast<std::uint16_t>(words.size()));
+    for (std::size_t i = 0; i < words.size(); ++i) s.set_u16(rec + sym::kTypeList + 2 * i, words[i]);
+    d.flags = d.statementFlags;
+    node->value = rec;
 }
 
 void ActUse(CompileContext& ctx) {  // 63

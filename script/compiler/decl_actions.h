@@ -8,6 +8,7 @@ struct CompileContext;
 
 void ActClassHeader(CompileContext& ctx);      // 3
 void ActConstant(CompileContext& ctx);         // 5
+void ActExternalProcedure(CompileContext& ctx);  // 8
 void ActTypeName(CompileContext& ctx);         // 7
 void ActDeftype(CompileContext& ctx);          // 9
 void ActEndClass(CompileContext& ctx);         // 13
@@ -15,6 +16,7 @@ void ActHeaderEnd(CompileContext& ctx);        // 21
 void ActForward(CompileContext& ctx);          // 22
 void ActDeclaredId(CompileContext& ctx);       // 24
 void ActRangeLetter(CompileContext& ctx);      // 39
+void ActPropertyHeader(CompileContext& ctx);   // 48
 void ActProcedureEnd(CompileContext& ctx);     // 60
 void ActProcedureHeader(CompileContext& ctx);  // 61
 void ActTypeHeader(CompileContext& ctx);       // 62

@@ -51,20 +51,13 @@ void StatementOfBody(CompileContext& ctx) {  // 72
     if (statement != nullptr) HandOver(statement, ctx);
 }
 
-void HeaderOrEnd(CompileContext& ctx) {  // 21, 48: headers go to the code generator at once
-    if (ctx.actionValue != nullptr) GenerateStatement(ctx.actionValue, ctx);
-}
-
-void PropertyHeader(CompileContext& ctx) {  // 48: a procedure scope until its end
-    ctx.scopeFlags |= 8;
-    HeaderOrEnd(ctx);
-}
 
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
     t[Node_CLASSDCL] = ActClassHeader;
     t[Node_CONSTDCL] = ActConstant;
     t[Node_CORTNAME] = ActTypeName;
+    t[Node_CSUBPDECL] = ActExternalProcedure;
     t[Node_DEFTYPE] = ActDeftype;
     t[Node_DOBLOCK] = LowerNesting;
     t[Node_ENDCLASS] = ActEndClass;
@@ -79,7 +72,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_IFBLOCK] = LowerNesting;
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
-    t[Node_PROPDCL] = PropertyHeader;
+    t[Node_PROPDCL] = ActPropertyHeader;
     t[Node_SELECTBLOCK] = LowerNesting;
     t[Node_SUBPBLK] = ActProcedureEnd;
     t[Node_WHILEBLOCK] = LowerNesting;

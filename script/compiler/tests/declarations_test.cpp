@@ -251,11 +251,59 @@ TEST(Declarations, Errors) {
         {"TYPE t\n  a AS INTEGER\nEND TYPE\nPUBLIC v AS t\n", {158}},
         {"SUB s\nDIM x AS STRING * 30000\nDIM y AS STRING * 30000\nDIM z AS STRING * 30000\nEND SUB\n", {80}},
         {"TYPE t\n  a AS STRING * 20000\n  b AS STRING * 13000\nEND TYPE\n", {191}},
+        {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPUBLIC PROPERTY SET p AS INTEGER\nEND PROPERTY\n", {170}},
+        {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPROPERTY SET p AS LONG\nEND PROPERTY\n", {19}},
+        {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPROPERTY GET p AS INTEGER\nEND PROPERTY\n", {6}},
+        {"PROPERTY GET p AS STRING * 2\nEND PROPERTY\n", {93}},
+        {"DECLARE FUNCTION f LIB \"x\" () AS VARIANT\n", {84}},
+        {"DECLARE SUB s LIB \"x\" (BYVAL a() AS INTEGER)\n", {46}},
+        {"DECLARE SUB s LIB \"x\" (f AS STRING * 3)\n", {82}},
+        {"DECLARE SUB s LIB \"x\" (a(3) AS INTEGER)\n", {14}},
+        {"DIM s\nDECLARE SUB s LIB \"x\"\n", {6}},
     };
     for (const ErrorCase& c : cases) {
         auto r = Compile(c.source);
         EXPECT_EQ(r->ids(), c.ids) << c.source << parser_test::ReportsText(r->reports);
     }
+}
+
+TEST(Declarations, PropertyHalves) {
+    auto r = Compile("PROPERTY GET p AS LONG\nEND PROPERTY\nPROPERTY SET p AS LONG\nEND PROPERTY\n");
+    EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
+    const ScriptModule& m = *r->module;
+    const std::uint16_t p = Find(m, TableRef::Module(0), "P");
+    ASSERT_NE(p, 0);
+    const std::uint16_t set = static_cast<std::uint16_t>(p + sym::kProcedureSize);
+    EXPECT_EQ(SymbolKind(m, p), kSymProperty);
+    EXPECT_EQ(SymbolKind(m, set), kSymProperty);
+    EXPECT_EQ(SymbolFlags(m, p), kFlDeclared);
+    EXPECT_EQ(SymbolFlags(m, set), kFlDeclared);
+    EXPECT_EQ(m.symbols.u16(p + sym::kTypeWord), kDtLong);
+    EXPECT_EQ(m.symbols.u16(set + sym::kTypeWord), kDtLong | kTwByValue);
+    EXPECT_EQ(m.symbols.u16(set + sym::kParamCount), 1);
+    EXPECT_EQ(SymbolTableView(const_cast<ScriptModule&>(m), TableRef::Module(0)).count(), 1);
+}
+
+TEST(Declarations, ExternalProcedureRecord) {
+    auto r = Compile("DECLARE FUNCTION GetTicks LIB \"user\" ALIAS \"GetTickCount\" (BYVAL n AS INTEGER, s AS STRING) AS STRING\n"
+                     "DECLARE SUB Chime LIB \"USER\"\n");
+    EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
+    const ScriptModule& m = *r->module;
+    const std::uint16_t f = Find(m, TableRef::Module(0), "GETTICKS");
+    const std::uint16_t b = Find(m, TableRef::Module(0), "CHIME");
+    ASSERT_TRUE(f && b);
+    EXPECT_EQ(SymbolKind(m, f), kSymExternal);
+    EXPECT_EQ(m.symbols.u16(f + sym::kTypeWord), kDtString | kTwByValue);
+    EXPECT_EQ(m.symbols.u16(f + sym::kExternalParams), 2);
+    ASSERT_EQ(m.symbols.u16(f + sym::kTypeListCount), 3);
+    EXPECT_EQ(m.symbols.u16(f + sym::kTypeList), kDtString | kTwByValue);
+    EXPECT_EQ(m.symbols.u16(f + sym::kTypeList + 2), kDtInteger | kTwByValue);
+    EXPECT_EQ(m.symbols.u16(f + sym::kTypeList + 4), kDtString);
+    EXPECT_EQ(NameAt(m.names, m.symbols.u16(f + sym::kAliasName)), "GetTickCount");
+    EXPECT_EQ(m.symbols.u16(b + sym::kTypeWord), kDtNoResult);
+    // One library entry serves both spellings of the name.
+    EXPECT_EQ(m.symbols.u16(f + sym::kLibraryEntry), m.symbols.u16(b + sym::kLibraryEntry));
+    EXPECT_EQ(NameAt(m.names, m.symbols.u16(m.library_list + 2u)), "USER");
 }
 
 TEST(Declarations, ThirtyOneParametersAreTheLimit) {
