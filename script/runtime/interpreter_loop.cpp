@@ -381,6 +381,31 @@ bool Loop::Run() {
             Push(t_, v);
             break;
         }
+        case BC_FOR_INIT: {
+            if (cs().top < cs().floor + 5 * kSlotBytes) RaiseUntrappable(ErrInternal);
+            ValueSlot* cells = &t_.slot(static_cast<std::uint16_t>(cs().top - 4 * kSlotBytes));
+            auto* record = static_cast<std::uint8_t*>(cells[4].v.ptr);
+            if (!cells[0].isIndirect() || !cells[0].v.ptr || !record) RaiseUntrappable(ErrInternal);
+            ForLoopState& loop = t_.for_loops[record];
+            loop = ForLoopState{};
+            bool finished = ForStart(s_, cells, loop) != 0;
+            *record = finished ? 0 : 1;
+            cs().top -= kSlotBytes;  // the control record's reference
+            for (int i = 0; i < 3; ++i) PopRelease(t_);
+            cs().top -= kSlotBytes;  // the loop variable's reference
+            if (finished) JumpTo(at + *len, i16(o));
+            break;
+        }
+        case BC_FOR_NEXT: {
+            CheckTop();
+            auto* record = static_cast<std::uint8_t*>(t_.top().v.ptr);
+            cs().top -= kSlotBytes;
+            auto it = record ? t_.for_loops.find(record) : t_.for_loops.end();
+            if (!record || *record != 1 || it == t_.for_loops.end()) RaiseRunError(92);
+            if (it->second.test(1, s_, it->second)) *record = 0;
+            else JumpTo(at + *len, i16(o));
+            break;
+        }
         case BC_JUMP_FALSE:
         case BC_JUMP_TRUE: {
             CheckTop();

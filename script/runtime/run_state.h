@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/error_text.h"
+#include "runtime/for_loop.h"
 #include "runtime/script_module.h"
 #include "runtime/value_session.h"
 #include "runtime/value_slot.h"
@@ -98,6 +99,9 @@ struct ScriptThread {
     std::string output;                // the open PRINT line
     std::uint16_t column = 1;
     ValueSlot return_value{};
+    // FOR loops by the address of their control record; the record's first byte says
+    // whether the loop is active.
+    std::unordered_map<const void*, ForLoopState> for_loops;
 
     ValueSlot& slot(std::uint16_t off) { return stack[off / kSlotBytes]; }
     ValueSlot& top() { return slot(cs.top); }

@@ -224,3 +224,46 @@ TEST_F(CompilerRunsTest, UseAsksTheHostAndLinksOrFails) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+using ForLoopTest = ScriptTest;
+
+TEST_F(ForLoopTest, LoopsRunTheirPassesAndNextNeedsAnInitialisedLoop) {
+    struct Case {
+        std::int16_t from, to, step;
+        const char* printed;
+        std::uint16_t status;
+    } cases[] = {
+        {1, 3, 1, " 1 \n 2 \n 3 \ndone\n", 0},
+        {3, 1, -1, " 3 \n 2 \n 1 \ndone\n", 0},
+        {5, 1, 1, "done\n", 0},  // no pass at all
+    };
+    for (const Case& c : cases) {
+        host.clear();
+        ScriptModule* m = NewModule("LOOPS");
+        ModuleBuilder b(*m);
+        std::uint16_t main = b.Proc(kSymSub, "MAIN");
+        std::uint16_t i = b.Local(main, "I", 1, 4);
+        std::uint16_t control = b.Local(main, "", 0, 16);
+        Label body, done;
+        b.Body(main);
+        b.Line(1).Op16(BC_REF_LOCAL, i).Int(c.from).Int(c.to).Int(c.step).Op16(BC_REF_LOCAL, control);
+        b.Jump(BC_FOR_INIT, done);
+        b.Bind(body);
+        b.Line(2).Op16(BC_LOAD_LOCAL, i).Print();
+        b.Line(3).Op16(BC_REF_LOCAL, control).Jump(BC_FOR_NEXT, body);
+        b.Bind(done);
+        b.Line(4).Say("done");
+        b.Line(5).Op16(BC_REF_LOCAL, control).Jump(BC_FOR_NEXT, body);  // the loop is over
+        b.Op(BC_END_PROC);
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), kRunFailed) << c.from;
+        EXPECT_EQ(host.printed(), c.printed) << c.from;
+        EXPECT_EQ(ErrorReports(), std::vector<std::string>{"LOOPS+5: FOR loop not initialized"}) << c.from;
+        ZSIMODULEUNLOAD(session, m->id());
+    }
+}
+
+}  // namespace
+}  // namespace merok::script::testing
