@@ -143,6 +143,13 @@ uint16_t ZSIVERSION(ZSISESSION s);
 ZSISTATUS ZSISOURCEPATHSET(ZSISESSION s, const char* path);
 ZSISTRING ZSISOURCEPATHGET(ZSISESSION s);
 ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION s, ZSICOMPAREPROC proc);
+/* International settings of the session, item = one bit 0x0001 to 0x8000. Set: an integer
+ * item takes the low 16 bits of value, a text item the NUL-terminated text value points at
+ * (cut to its field); 13 for an unknown item. Get: an integer item writes an int16_t to *out,
+ * a text item the address of the session's text (valid while the session lives); 16 for an
+ * unknown item. Get loads nothing. */
+ZSISTATUS ZSISETPROFILE(ZSISESSION s, uint16_t item, uintptr_t value);
+ZSISTATUS ZSIGETPROFILE(ZSISESSION s, uint16_t item, void* out);
 
 /* Compiling. reader: ZSI_READ_FILE (name is a file name, ".zss" added when it has no
  * extension; the module takes the file's name), ZSI_READ_STREAM (source is the address of a

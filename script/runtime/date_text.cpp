@@ -1,6 +1,5 @@
 #include "runtime/date_text.h"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -226,12 +225,6 @@ bool Interpret(DateParseState& st, int retry, double& serial) {
     return true;
 }
 
-std::int16_t CurrentYear(const ValueSession& s) {
-    if (s.currentYear) return s.currentYear();
-    auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-    return static_cast<std::int16_t>(static_cast<int>(today.year()));
-}
-
 }  // namespace
 
 bool ParseDateText(ValueSession& s, std::string_view text, const char* pattern, int retry,
@@ -240,7 +233,7 @@ bool ParseDateText(ValueSession& s, std::string_view text, const char* pattern, 
     DateParseState st{};
     st.session = &s;
     st.defaultGroup = s.intl.sTime[0] == ' ' ? TkTimeSep : TkDateSep;
-    st.date[FieldYear] = CurrentYear(s);
+    st.date[FieldYear] = SessionCurrentYear(s);
     if (!Tokenise(st, text)) return false;
     ReadOrder(st, pattern ? pattern : s.intl.sShortDate);
     return Interpret(st, retry, serial);

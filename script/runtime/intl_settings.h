@@ -72,6 +72,11 @@ std::uint16_t IntlGetProfile(const IntlSettings& s, std::uint16_t bit, std::int1
 
 // Fills every item not yet set, from the source, else from the defaults. Answers 1.
 int LoadIntlSettings(IntlSettings& s, const IntlSource& source);
+// The session's form: its own source when it has one, else WIN.INI "intl" through PLAT.
+int LoadIntlSettings(ValueSession& s);
+IntlSource PlatIntlSource();
+// The current year for date texts that leave it out: the session's clock, else PLAT's date.
+std::int16_t SessionCurrentYear(const ValueSession& s);
 
 // Day, month and answer names, loaded once per session from the library's strings.
 struct DateNames {

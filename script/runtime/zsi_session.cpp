@@ -140,6 +140,7 @@ ZSISTATUS ZSIRUN(ZSISESSION h, ZSIMODULE mh, uint16_t procedure, uint16_t argc, 
     ScriptModule* m = ModuleOf(*s, mh);
     if (!m || !IsLoadedModule(*s, m) || (argc && !argv) || !s->current) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
+        LoadIntlSettings(*s);
         std::vector<ValueSlot> args;
         ToSlots(argv, argc, args);
         return RunModuleProcedure(*s, *m, procedure, argc, args.data());

@@ -1,0 +1,59 @@
+// The profile exports of a session and the settings read from WIN.INI through PLAT.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/task.h"
+#include "runtime/interpreter.h"
+#include "runtime/intl_settings.h"
+#include "testkit/testkit.h"
+#include "zas.h"
+#include "zsi.h"
+
+using namespace merok::script;
+
+TEST(IntlProfile, HostItemsKeptAndExportsAnswerByItem) {
+    ZSISESSION h = 0;
+    ASSERT_EQ(ZSIOPEN("host", "", nullptr, &h), 0);
+    ScriptSession* s = SessionOf(h);
+    s->intlSource = [](int, std::int32_t&, std::string&) { return false; };  // no "intl" section
+    const char* comma = ",";
+    EXPECT_EQ(ZSISETPROFILE(h, IntlDecimal, reinterpret_cast<uintptr_t>(comma)), 0);
+    EXPECT_EQ(ZSISETPROFILE(h, 0x0003, 1), 13);
+    const char* text = nullptr;
+    EXPECT_EQ(ZSIGETPROFILE(h, IntlThousand, &text), 0);
+    EXPECT_STREQ(text, "");  // not loaded yet
+    LoadIntlSettings(*s);
+    EXPECT_EQ(ZSIGETPROFILE(h, IntlDecimal, &text), 0);
+    EXPECT_STREQ(text, ",");
+    EXPECT_EQ(ZSIGETPROFILE(h, IntlThousand, &text), 0);
+    EXPECT_STREQ(text, ",");
+    std::int16_t value = -1;
+    EXPECT_EQ(ZSIGETPROFILE(h, IntlTime, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(ZSIGETPROFILE(h, 0x0003, &value), 16);
+    ZSICLOSE(h);
+}
+
+TEST(IntlProfile, SettingsComeFromWinIniThroughPlat) {
+    kernel::TaskContext task(4711);
+    setenv("MEROK_WINDIR", testkit::testdata("values").c_str(), 1);
+    ServiceObject* started[3] = {ZASSERVICEINIT(zas::MakeServiceId("MEM ")),
+                                 ZASSERVICEINIT(zas::MakeServiceId("SAM ")),
+                                 ZASSERVICEINIT(zas::MakeServiceId("PLAT"))};
+    ASSERT_NE(started[2], nullptr);
+    IntlSettings s;
+    LoadIntlSettings(s, PlatIntlSource());
+    EXPECT_STREQ(s.sDecimal, ",");
+    EXPECT_STREQ(s.sThousand, ".");
+    EXPECT_STREQ(s.sShortDate, "dd.MM.yyyy");
+    EXPECT_STREQ(s.s1159, "vorm.");
+    EXPECT_EQ(s.iTime, 1);
+    EXPECT_STREQ(s.sDate, "/");  // absent: the default
+    EXPECT_STREQ(s.sLongDate, "dddd, MMMM dd, yyyy");
+    ZASSERVICETERM(zas::MakeServiceId("PLAT"));
+    ZASSERVICETERM(zas::MakeServiceId("SAM "));
+    ZASSERVICETERM(zas::MakeServiceId("MEM "));
+    unsetenv("MEROK_WINDIR");
+}
