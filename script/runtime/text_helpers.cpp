@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/ansi.h"
 #include "runtime/value_session.h"
 
 namespace merok::script {
 
-unsigned char AnsiToUpper(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x9A: return 0x8A;
-        case 0x9C: return 0x8C;
-        case 0x9E: return 0x8E;
-        case 0xFF: return 0x9F;
-        default: return c;
-    }
-}
+unsigned char AnsiToUpper(unsigned char c) { return kernel::AnsiUpperChar(c); }
 
 int CompareText(const ValueSession& s, std::string_view a, std::string_view b, bool caseBlind) {
     if (a.empty()) return b.empty() ? 0 : -1;

@@ -9,7 +9,7 @@ namespace merok::script {
 
 struct ValueSession;
 
-// Upper case of one byte in the Windows character set.
+// Upper case of one byte in the Windows character set (the platform's mapping, as CLS uses).
 unsigned char AnsiToUpper(unsigned char c);
 
 // -1, 0 or 1; an empty text is less than any other; equal prefixes: the shorter is less.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "runtime/text_helpers.h"
 #include "value_test_support.h"
 
 using namespace merok::script;
@@ -242,4 +243,16 @@ TEST(Operators, UnaryOperations) {
         {truth, Str(s, "2"), "I:-1"}, {truth, Str(s, "0.4"), "I:0"}, {truth, Nul(), "NULL"},
     };
     for (auto& c : cases) EXPECT_EQ(Unary(s, c.op, c.in), c.want) << c.want;
+}
+
+TEST(Operators, CaseBlindTextFollowsTheWindowsCharacterSet) {
+    DefaultSession s;
+    s.textCompareMode = 1;
+    // "\xe9" and "\xc9" are e-acute in lower and upper case; "\xf7" (division sign) has no case.
+    EXPECT_EQ(VarCompare(s, CompareEqual, Str(s, "caf\xe9"), Str(s, "CAF\xc9")), "I:-1");
+    EXPECT_EQ(VarCompare(s, CompareEqual, Str(s, "\xf7"), Str(s, "\xd7")), "I:0");
+    EXPECT_EQ(FindSubstring("xx\xc9T\xc9", 3, "\xe9t\xe9", true, false), 0u);
+    EXPECT_EQ(FindSubstring("xx\xc9T\xc9", 2, "\xe9t\xe9", true, false), 3u);
+    EXPECT_EQ(FindSubstring("abB", 0, "b", false, false), 2u);
+    EXPECT_EQ(FindSubstring("aBB", 0, "b", false, false), 0u);
 }
