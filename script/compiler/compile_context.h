@@ -131,6 +131,11 @@ struct CompileContext {
     int rememberedKeyword = -1;             // keyword taken as a member name (for messages)
     int includeDepth = 0;
 
+    // Module-level code.
+    const char* const* useList = nullptr;   // names of modules to USE, ended by null
+    std::uint16_t lastCodeLink = 0;         // offset of the last module-level code link
+    std::uint8_t immediateFlags = 0;        // 1 run at once, 2 keep chained, 4 set by actions
+
     // Semantic state the parser's own actions keep.
     int blockNesting = 0;
     std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure

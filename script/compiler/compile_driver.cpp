@@ -5,7 +5,11 @@
 
 #include "compiler/compile_errors.h"
 #include "compiler/lr_parser.h"
+#include "compiler/module_image.h"
+#include "compiler/node_kinds.h"
 #include "compiler/script_error.h"
+#include "runtime/interpreter.h"
+#include "runtime/script_module.h"
 
 namespace merok::script {
 
@@ -26,38 +30,107 @@ void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSo
     StartParser(ctx);
 }
 
+namespace {
+
+constexpr std::uint8_t kOpEndProc = 27;
+constexpr std::uint8_t kOpJump = 48;
+constexpr std::uint8_t kOpUse = 167;
+
+// The module-level statements whose code stays where it was emitted.
+bool StaysInPlace(int kind) {
+    return kind == Node_FULLSUBPDCL || kind == Node_SUBPBLK || kind == Node_ENDCLASS || kind == Node_LABELDEF;
+}
+
+// Links the modules of the caller's USE list, then emits the code link placeholder.
+void LinkUseList(CompileContext& ctx) {
+    ScriptModule& m = *ctx.module;
+    for (const char* const* name = ctx.useList; name != nullptr && *name != nullptr; ++name) {
+        if (ctx.session != nullptr) {
+            if (std::uint16_t n = LoadUsedModule(*ctx.session, m, *name))
+                ReportCompileError(static_cast<std::uint16_t>(300 + n), *name, kSeverityFatal, ctx);
+        }
+        std::uint16_t offset = InternNameUpper(*name, nullptr, m.names);
+        EmitOpcode(kOpUse, m);
+        EmitWord(offset, m);
+    }
+    ctx.lastCodeLink = EmitOpcode(kOpEndProc, m);
+    EmitWord(0, m);
+}
+
+void FreeCompileStorage(CompileContext& ctx) { FreePoolBlocks(ctx.pool); }
+
+// A failed compilation leaves no module behind, unless it compiled into an existing one.
+void DropFailedModule(CompileContext& ctx) {
+    if (ctx.module == nullptr || (ctx.module->state_flags & kModBeingCompiledInto)) return;
+    DetachModule(*ctx.module);
+    FreeNamePool(ctx.module->names);
+}
+
+}  // namespace
+
 std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
-    if (ctx.statementInError || statement == nullptr || ctx.generator == nullptr) return 0;
-    return ctx.generator->Generate(statement, ctx);
+    if (ctx.statementInError || statement == nullptr) return 0;
+    ScriptModule* m = ctx.module;
+    ctx.immediateFlags &= 5;
+    if (m != nullptr && (m->state_flags & kModCompileOption16)) ctx.immediateFlags |= 1;
+    const std::uint16_t start = m != nullptr ? m->code.used : 0;
+    if (ctx.generator != nullptr) ctx.generator->Generate(statement, ctx);
+    if (m != nullptr && ctx.scopeFlags == 1 && !StaysInPlace(statement->kind) && m->code.used != start) {
+        if (ctx.errorCount > 0) {
+            m->code.used = start;
+        } else if (ctx.immediateFlags & 1) {
+            const std::uint16_t link = EmitOpcode(kOpEndProc, *m);
+            EmitWord(0, *m);
+            if (ctx.session != nullptr && RunImmediateCode(*m, start, *ctx.session) != 0) EndCompilation();
+            if (ctx.immediateFlags & 2) {
+                // The previous link becomes a jump to this statement's code.
+                const std::uint16_t from = static_cast<std::uint16_t>(ctx.lastCodeLink + 3);
+                PatchCodeByte(ctx.lastCodeLink, kOpJump, *m);
+                PatchCodeWord(static_cast<std::uint16_t>(ctx.lastCodeLink + 1), static_cast<std::uint16_t>(start - from), *m);
+                ctx.lastCodeLink = link;
+            } else {
+                m->code.used = start;
+            }
+        } else {
+            ReportCompileError(157, nullptr, kSeverityError, ctx);
+            m->code.used = start;
+        }
+    }
+    ctx.immediateFlags = 0;
+    return start;
 }
 
 void CompileModule(CompileContext& ctx) {
     try {
+        if (ctx.module != nullptr) LinkUseList(ctx);
         RunLrParser(ctx);
         if (ctx.errorCount > 0) EndCompilation();
     } catch (const ScriptException& e) {
         const std::uint16_t family = static_cast<std::uint16_t>(e.code >> 16);
         const std::uint16_t number = static_cast<std::uint16_t>(e.code & 0xFFFF);
-        FreePoolBlocks(ctx.pool);
-        if (family == kApiStatusFamily) throw;  // already reported
-        try {
-            if (family == kCompileErrorFamily) {
-                ReportCompileError(number, nullptr, kSeverityFatal, ctx);
-            } else {
-                ReportCompileError(static_cast<std::uint16_t>(300 + number), nullptr, kSeverityStatement, ctx);
+        if (family != kApiStatusFamily) {
+            try {
+                if (family == kCompileErrorFamily) {
+                    ReportCompileError(number, nullptr, kSeverityFatal, ctx);
+                } else {
+                    ReportCompileError(static_cast<std::uint16_t>(300 + number), nullptr, kSeverityStatement, ctx);
+                }
+            } catch (const ScriptException&) {
             }
-        } catch (const ScriptException&) {
         }
+        DropFailedModule(ctx);
+        FreeCompileStorage(ctx);
         EndCompilation();
     } catch (const std::bad_alloc&) {
-        FreePoolBlocks(ctx.pool);
         try {
             ReportCompileError(307, nullptr, kSeverityFatal, ctx);
         } catch (const ScriptException&) {
         }
+        DropFailedModule(ctx);
+        FreeCompileStorage(ctx);
         EndCompilation();
     }
-    FreePoolBlocks(ctx.pool);
+    FreeCompileStorage(ctx);
 }
 
 }  // namespace merok::script
