@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compiler/module_image.h"
 #include "parse_harness.h"
 #include "testkit/testkit.h"
 
@@ -19,6 +20,22 @@ TEST(Parser, EmptyTextParses) {
         EXPECT_TRUE(r.ok) << text << "\n" << ReportsText(r.reports);
         EXPECT_EQ(r.trees, "");
     }
+}
+
+TEST(Parser, EmptyTextCompilesToTheCodeLinkPlaceholder) {
+    ScriptModule module;
+    InitModuleImage(nullptr, nullptr, 0, 0, 0, 0, module);
+    std::vector<Report> reports;
+    g_reports = &reports;
+    TextScanner scanner("", {});
+    CompileContext ctx;
+    InitCompileContext(ctx, RecordError, *scanner.tokens, &module, nullptr);
+    CompileModule(ctx);
+    g_reports = nullptr;
+    ASSERT_EQ(module.code.used, 3);
+    EXPECT_EQ(module.code.u8(0), 27);
+    EXPECT_EQ(module.code.u16(1), 0);
+    EXPECT_EQ(ctx.lastCodeLink, 0);
 }
 
 }  // namespace
