@@ -59,9 +59,10 @@ void LinkUseList(CompileContext& ctx) {
 
 void FreeCompileStorage(CompileContext& ctx) { FreePoolBlocks(ctx.pool); }
 
-// A failed compilation leaves no module behind, unless it compiled into an existing one.
+// A failed compilation leaves no module behind in its session, unless it compiled into an
+// existing one. (A module compiled outside any session is left to its owner.)
 void DropFailedModule(CompileContext& ctx) {
-    if (ctx.module == nullptr || (ctx.module->state_flags & kModBeingCompiledInto)) return;
+    if (ctx.module == nullptr || ctx.session == nullptr || (ctx.module->state_flags & kModBeingCompiledInto)) return;
     DetachModule(*ctx.module);
     FreeNamePool(ctx.module->names);
 }
