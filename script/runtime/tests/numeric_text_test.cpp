@@ -49,6 +49,7 @@ TEST(NumericText, RunTimeTextUnderTheSessionSeparators) {
     DefaultSession eu;
     SetIntlItem(eu.intl, IntlDecimal, 0, ",");
     SetIntlItem(eu.intl, IntlThousand, 0, ".");
+    const std::string longText(300, '1');
     struct { ValueSession* s; const char* text; std::uint8_t wanted; const char* want; } cases[] = {
         {&eu, "1.234,5", 1, "D:1234.5"}, {&eu, "1,5", VtSingle, "S:1.5"},
         {&us, "1,234.5", 1, "D:1234.5"}, {&us, "  ,12", 1, "D:12"},
@@ -58,7 +59,7 @@ TEST(NumericText, RunTimeTextUnderTheSessionSeparators) {
         {&us, "", 1, "status -2"}, {&us, "&HFF", 1, "I:255"}, {&us, "&H1,000", 1, "I:4096"},
         {&us, "&,H1", 1, "status -2"}, {&us, ",&H1", 1, "status -2"}, {&us, "50%", VtCurrency, "C:5000"},
         {&us, "1E5", VtInteger, "status -3"}, {&us, "7", VtDate, "status -2"},
-        {&us, std::string(300, '1').c_str(), 1, "status -2"},
+        {&us, longText.c_str(), 1, "status -2"},
     };
     for (auto& c : cases) EXPECT_EQ(Parse(c.s, c.text, 0, c.wanted, us), c.want) << c.text;
 }
