@@ -386,6 +386,18 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
     return FindNameInUseGraph(name, flags, m, MakeKnownByLinker);
 }
 
+CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, CompileContext& ctx) {
+    if (ctx.module == nullptr || scope == NameScope::DefaultClass) return {};
+    bool inScope = false;
+    const std::uint16_t rec = FindDeclaredName(upperName, false, inScope, ctx);
+    if (rec == 0) return {};
+    const std::uint8_t kind = SymbolKind(*ctx.module, rec);
+    CallableSymbol out;
+    out.kind = kind;
+    if (kind == kSymExternal || kind == kSymHostMethod) out.result_type = ctx.module->symbols.u16(rec + sym::kTypeWord);
+    return out;
+}
+
 std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName, bool isPublic,
                            CompileContext& ctx) {
     ScriptModule& m = *ctx.module;

@@ -19,6 +19,8 @@ namespace merok::script {
 
 struct CompileContext;
 struct ParseNode;
+struct CallableSymbol;        // scanner.h
+enum class NameScope;         // scanner.h
 
 // Folds a constant expression into out, converted to the wanted data type (8: keep the
 // value's own type). Answers 0 on success. The code generator installs the evaluator that
@@ -110,6 +112,10 @@ TableRef DeclarationTable(CompileContext& ctx);
 
 // Symbol found for a name; inScope when it is in the current scope table.
 std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope, CompileContext& ctx);
+// What a name is for the scanner's statement-call test: the declared symbol's kind and, for
+// external and host procedures, its result type word.
+CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, CompileContext& ctx);
+
 // 0, 6 or 136.
 std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName, bool isPublic,
                            CompileContext& ctx);

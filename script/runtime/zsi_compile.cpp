@@ -94,8 +94,10 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
             if (std::uint16_t error = LoadUsedModule(*s, *target, *u)) RaiseRunError(error);
         target->state_flags |= kModBeingCompiled;
         TextSource text_source{text};
-        ScannerTokenSource tokens(ReadTextSource, s, &text_source);
         CompileContext ctx;
+        // Declared SUBs stand as statement calls: the scanner asks the declarations.
+        ScannerTokenSource tokens(ReadTextSource, s, &text_source, {},
+                                  [&ctx](std::string_view name, NameScope scope) { return LookupCallable(name, scope, ctx); });
         InitCompileContext(ctx, ReportError, tokens, target, s);
         CompileModule(ctx);
         target->state_flags = static_cast<std::uint16_t>(

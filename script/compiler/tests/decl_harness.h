@@ -7,6 +7,7 @@
 
 #include "compiler/declarations.h"
 #include "compiler/module_image.h"
+#include "compiler/scanner_token_source.h"
 #include "parse_harness.h"
 
 namespace decl_test {
@@ -32,10 +33,11 @@ inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvalua
     SetModuleName(*c->module, name);
     parser_test::g_reports = &c->reports;
     parser_test::g_stopAfter = 0;
-    parser_test::TextScanner scanner(text, {});
-    TokenSource& tokens = *scanner.tokens;
-    parser_test::Recorder recorder;
     CompileContext ctx;
+    TextSource source{text, 0};
+    ScannerTokenSource tokens(ReadTextSource, nullptr, &source, {},
+                              [&ctx](std::string_view n, NameScope s) { return LookupCallable(n, s, ctx); });
+    parser_test::Recorder recorder;
     ctx.generator = &recorder;
     ctx.decls.evaluate = std::move(evaluate);
     InitCompileContext(ctx, parser_test::RecordError, tokens, c->module.get(), nullptr);

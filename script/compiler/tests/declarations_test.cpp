@@ -306,6 +306,12 @@ TEST(Declarations, ExternalProcedureRecord) {
     EXPECT_EQ(NameAt(m.names, m.symbols.u16(m.library_list + 2u)), "USER");
 }
 
+TEST(Declarations, DeclaredSubsStandAsStatementCalls) {
+    auto r = Compile("SUB Show(a, b)\nEND SUB\nDECLARE SUB Chime LIB \"user\" (n AS INTEGER)\nShow 1, 2\nChime 3\n");
+    EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
+    EXPECT_FALSE(Compile("DIM Show\nShow 1, 2\n")->reports.empty()) << "a variable is no SUB";
+}
+
 TEST(Declarations, ThirtyOneParametersAreTheLimit) {
     auto params = [](int n) {
         std::string s = "FUNCTION f(";
