@@ -964,6 +964,50 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     node->value = rec;
 }
 
+void ActRedimItem(CompileContext& ctx) {  // 50
+    ParseNode* node = ctx.actionValue;
+    if (ctx.module == nullptr || node == nullptr) return;
+    ScriptModule& m = *ctx.module;
+    ParseNode* ref = FirstChild(node);
+    ParseNode* id = ref && ref->kind == Node_REF ? FirstChild(ref) : nullptr;
+    if (id == nullptr || id->kind != Node_IDEXPR) return;
+    std::string text(NodeText(*id, ctx.pool));
+    int suffix = 7;
+    std::string upper = text.substr(0, ScanNameLength(text, suffix, ctx));
+    for (char& c : upper) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    bool inScope = false;
+    const std::uint16_t rec = FindDeclaredName(upper, false, inScope, ctx);
+    if (rec == 0) return;  // an undeclared name is declared by the reference actions
+    const std::uint16_t tw = SymbolKind(m, rec) == kSymVariable ? m.symbols.u16(rec + sym::kTypeWord) : 0;
+    const std::uint8_t flags = SymbolFlags(m, rec);
+    const bool dynamic = (tw & kTwArray) && (flags & kFlDeclared);
+    const bool parameter = (tw & kTwArray) && (flags & kFlStorageMask) == kStoreParameter;
+    if (!dynamic && !parameter) {
+        ReportText(89, upper, kSeverityError, ctx);
+        return;
+    }
+    if (ParseNode* typeNode = NextSibling(ref)) {
+        ParseNode shape{};
+        shape.kind = Node_ArrayDecl;
+        shape.next = typeNode;
+        ParseNode idCopy = *id;
+        idCopy.kind = Node_IDDCL;
+        idCopy.value = SymbolName(m, rec);
+        idCopy.suffixOrLine = static_cast<std::uint16_t>(suffix);
+        idCopy.next = &shape;
+        idCopy.firstChild = nullptr;
+        ParseNode item{};
+        item.kind = Node_VARDCL;
+        item.firstChild = &idCopy;
+        TypeRecord t;
+        ParseTypeClause(&item, t, false, ctx);
+        if ((t.typeWord & ~kTwByValue) != (tw & ~kTwByValue) ||
+            ((tw & (kTwNamedMask | kTwFixed)) && t.second != m.symbols.u16(rec + sym::kSecondWord)))
+            ReportText(44, upper, kSeverityError, ctx);
+    }
+    node->value = rec;
+}
+
 void ActUse(CompileContext& ctx) {  // 63
     if (ctx.module == nullptr) return;
     if (!AtModuleLevel(ctx)) ReportPlain(139, ctx);

@@ -17,6 +17,7 @@ void ActForward(CompileContext& ctx);          // 22
 void ActDeclaredId(CompileContext& ctx);       // 24
 void ActRangeLetter(CompileContext& ctx);      // 39
 void ActPropertyHeader(CompileContext& ctx);   // 48
+void ActRedimItem(CompileContext& ctx);        // 50
 void ActProcedureEnd(CompileContext& ctx);     // 60
 void ActProcedureHeader(CompileContext& ctx);  // 61
 void ActTypeHeader(CompileContext& ctx);       // 62

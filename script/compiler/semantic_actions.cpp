@@ -73,6 +73,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
     t[Node_PROPDCL] = ActPropertyHeader;
+    t[Node_REDIMITEM] = ActRedimItem;
     t[Node_SELECTBLOCK] = LowerNesting;
     t[Node_SUBPBLK] = ActProcedureEnd;
     t[Node_WHILEBLOCK] = LowerNesting;

@@ -260,6 +260,12 @@ TEST(Declarations, Errors) {
         {"DECLARE SUB s LIB \"x\" (f AS STRING * 3)\n", {82}},
         {"DECLARE SUB s LIB \"x\" (a(3) AS INTEGER)\n", {14}},
         {"DIM s\nDECLARE SUB s LIB \"x\"\n", {6}},
+        {"DIM a() AS INTEGER\nREDIM a(5)\n", {}},
+        {"DIM a() AS INTEGER\nREDIM a(5) AS INTEGER\n", {}},
+        {"SUB s(p() AS LONG)\nREDIM p(2)\nEND SUB\n", {}},
+        {"DIM x\nREDIM x(3)\n", {89}},
+        {"DIM a(4)\nREDIM a(3)\n", {89}},
+        {"DIM a() AS INTEGER\nREDIM a(3) AS LONG\n", {44}},
     };
     for (const ErrorCase& c : cases) {
         auto r = Compile(c.source);
