@@ -69,20 +69,26 @@ void OpenProcedure(std::uint16_t half, std::uint8_t flags, CompileContext& ctx) 
 
 enum class VarRole { Plain, Parameter };
 
-// Type of a FUNCTION's result from its header's name and As clause.
-TypeRecord ResultType(ParseNode* id, ParseNode* typeNode, CompileContext& ctx) {
-    ParseNode scalar{};
-    scalar.kind = Node_ScalarDecl;
-    scalar.next = typeNode;
-    ParseNode idCopy = *id;
-    idCopy.next = &scalar;
+// Type of a name and an As clause that do not stand in a declaration item of their own (a
+// FUNCTION or PROPERTY header, a REDIM item): a stand-in item of the given shape.
+TypeRecord TypeOfParts(const ParseNode& id, std::int16_t shapeKind, ParseNode* typeNode, bool takeDefault,
+                       CompileContext& ctx) {
+    ParseNode shape{};
+    shape.kind = shapeKind;
+    shape.next = typeNode;
+    ParseNode idCopy = id;
+    idCopy.next = &shape;
     idCopy.firstChild = nullptr;
     ParseNode item{};
     item.kind = Node_VARDCL;
     item.firstChild = &idCopy;
     TypeRecord t;
-    ParseTypeClause(&item, t, true, ctx);
+    ParseTypeClause(&item, t, takeDefault, ctx);
     return t;
+}
+
+TypeRecord ResultType(ParseNode* id, ParseNode* typeNode, CompileContext& ctx) {
+    return TypeOfParts(*id, Node_ScalarDecl, typeNode, true, ctx);
 }
 
 // Declares one variable item (VARDCL, ByValArgItem or CONSTRUCTOR node); answers the
@@ -987,20 +993,11 @@ void ActRedimItem(CompileContext& ctx) {  // 50
         return;
     }
     if (ParseNode* typeNode = NextSibling(ref)) {
-        ParseNode shape{};
-        shape.kind = Node_ArrayDecl;
-        shape.next = typeNode;
-        ParseNode idCopy = *id;
-        idCopy.kind = Node_IDDCL;
-        idCopy.value = SymbolName(m, rec);
-        idCopy.suffixOrLine = static_cast<std::uint16_t>(suffix);
-        idCopy.next = &shape;
-        idCopy.firstChild = nullptr;
-        ParseNode item{};
-        item.kind = Node_VARDCL;
-        item.firstChild = &idCopy;
-        TypeRecord t;
-        ParseTypeClause(&item, t, false, ctx);
+        ParseNode name = *id;
+        name.kind = Node_IDDCL;
+        name.value = SymbolName(m, rec);
+        name.suffixOrLine = static_cast<std::uint16_t>(suffix);
+        const TypeRecord t = TypeOfParts(name, Node_ArrayDecl, typeNode, false, ctx);
         if ((t.typeWord & ~kTwByValue) != (tw & ~kTwByValue) ||
             ((tw & (kTwNamedMask | kTwFixed)) && t.second != m.symbols.u16(rec + sym::kSecondWord)))
             ReportText(44, upper, kSeverityError, ctx);
