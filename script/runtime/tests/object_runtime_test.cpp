@@ -312,5 +312,17 @@ TEST_F(ObjectsTest, BindNamedObject) {
     EXPECT_EQ(host.codes(), (Codes{43, 45, 43, 43}));
 }
 
+TEST_F(ObjectsTest, CreateAnsweringAKeyAlreadyHeldKeepsOneCellPerKey) {
+    std::uint32_t first = rt.createHostObject(cls, 0, nullptr);
+    rt.addRef(first);
+    host.nextKey = 100;  // the host answers the same object again
+    host.clear();
+    std::uint32_t again = rt.createHostObject(cls, 0, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(host.codes(), (Codes{41}));
+    EXPECT_EQ(rt.hashTable().entries(), 1u);
+    EXPECT_EQ(rt.statistic(30), 1u);
+}
+
 }  // namespace
 }  // namespace merok::script
