@@ -1,0 +1,110 @@
+#include "runtime/record_codec.h"
+
+#include <cstring>
+#include <string>
+
+#include "compiler/script_error.h"
+#include "runtime/run_error.h"
+#include "runtime/value_strings.h"
+
+namespace merok::script {
+
+namespace {
+
+inline constexpr std::uint16_t ErrInputPastEnd = 62;
+
+std::uint32_t ScalarSize(std::uint8_t type) {
+    switch (type) {
+        case VtInteger: return 2;
+        case VtLong:
+        case VtSingle: return 4;
+        case VtDouble:
+        case VtCurrency:
+        case VtDate: return 8;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+std::uint32_t RecordValueSize(const ValueSession& s, const ValueSlot& v, bool variant) {
+    std::uint32_t size = variant ? 2 : 0;
+    if (v.type == VtEmpty || v.type == VtNull) return variant ? size : 0;
+    if (v.type == VtString)
+        return size + static_cast<std::uint32_t>(SlotText(s, v).size()) + ((v.flags & kSlotFixed) ? 0 : 2);
+    const std::uint32_t n = ScalarSize(v.type);
+    if (n == 0) RaiseRunError(ErrIllegalCall);
+    return size + n;
+}
+
+void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, StringForm form, merok::ByteWriter& w) {
+    if (variant) {
+        if (v.type != VtEmpty && v.type != VtNull && v.type != VtString && ScalarSize(v.type) == 0)
+            RaiseRunError(ErrIllegalCall);
+        w.u16(v.type);
+        form = StringForm::Counted;
+    }
+    switch (v.type) {
+        case VtEmpty:
+        case VtNull:
+            if (!variant) RaiseRunError(ErrIllegalCall);
+            return;
+        case VtInteger: w.i16(v.v.i16); return;
+        case VtLong: w.i32(v.v.i32); return;
+        case VtSingle: w.f32(v.v.f32); return;
+        case VtDouble:
+        case VtDate: w.f64(v.v.f64); return;
+        case VtCurrency: w.i64(v.v.cy); return;
+        case VtString: {
+            const std::string_view t = SlotText(s, v);
+            if (!(v.flags & kSlotFixed) && form == StringForm::Counted) w.u16(static_cast<std::uint16_t>(t.size()));
+            w.bytes({reinterpret_cast<const std::uint8_t*>(t.data()), t.size()});
+            return;
+        }
+        default: RaiseRunError(ErrIllegalCall);
+    }
+}
+
+void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& r) {
+    try {
+        std::uint8_t type = v.type;
+        if (variant) {
+            const std::uint16_t stored = r.u16();
+            type = static_cast<std::uint8_t>(stored);
+            if (stored > VtString || (type != VtEmpty && type != VtNull && type != VtString && ScalarSize(type) == 0))
+                RaiseRunError(ErrIllegalCall);
+            form = StringForm::Counted;
+        }
+        ValueSlot out = MakeEmptySlot();
+        switch (type) {
+            case VtEmpty: break;
+            case VtNull: out.setNull(); break;
+            case VtInteger: out.setInteger(r.i16()); break;
+            case VtLong: out.setLong(r.i32()); break;
+            case VtSingle: out.setSingle(r.f32()); break;
+            case VtDouble: out.setDouble(r.f64()); break;
+            case VtDate: out.setDate(r.f64()); break;
+            case VtCurrency: out.setCurrency(r.i64()); break;
+            case VtString: {
+                if (!variant && (v.flags & kSlotFixed)) {
+                    const std::size_t n = v.fixedLength();
+                    const std::string text = r.str(n);
+                    std::memcpy(v.v.ptr, text.data(), n);
+                    return;
+                }
+                const std::size_t n = form == StringForm::Counted ? r.u16() : SlotText(s, v).size();
+                const std::string text = r.str(n);
+                SetSlotText(s, out, text);
+                break;
+            }
+            default: RaiseRunError(ErrIllegalCall);
+        }
+        if (v.type == VtString && !(v.flags & kSlotFixed)) ReleaseSlotString(s, v);
+        v = out;
+        if (variant) v.markVariant();
+    } catch (const merok::ByteRangeError&) {
+        RaiseRunError(ErrInputPastEnd);
+    }
+}
+
+}  // namespace merok::script

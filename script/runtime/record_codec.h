@@ -1,0 +1,26 @@
+// The byte form of values written by PUT and read by GET (little-endian, no padding).
+#pragma once
+
+#include <cstdint>
+
+#include "merok/bytes.h"
+#include "runtime/value_session.h"
+#include "runtime/value_slot.h"
+
+namespace merok::script {
+
+// How a STRING stands: with a 16-bit length in front (RANDOM files, Variant contents), or as
+// its bytes alone (a plain String variable in a BINARY file).
+enum class StringForm { Counted, Plain };
+
+// Bytes PUT writes for the value in a RANDOM file; error 5 for a type it cannot write.
+std::uint32_t RecordValueSize(const ValueSession& s, const ValueSlot& v, bool variant);
+
+// variant: the variable is a Variant (its type word goes first). Error 5 for other types.
+void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, StringForm form, merok::ByteWriter& w);
+
+// Reads into v, whose type (or Variant flag) says what to read; a Variant takes the stored
+// type. A Plain string reads as many bytes as v holds. Error 62 when the bytes run out.
+void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& r);
+
+}  // namespace merok::script
