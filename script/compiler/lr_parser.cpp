@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compiler/compile_errors.h"
+#include "compiler/node_kinds.h"
 #include "compiler/tokens.h"
 
 namespace merok::script {
@@ -21,9 +22,35 @@ int ReductionOf(int state, int token) {
 
 int GotoOf(int state, int production) { return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]]; }
 
+// Whether the reductions the state makes whatever comes next lead to a state where a
+// statement may start: after a line's end the parser still stands before those reductions
+// when the scanner classifies the next word.
+bool StatementStartAhead(const CompileContext& ctx) {
+    std::vector<std::int16_t> stack = ctx.stateStack;
+    int s = ctx.currentState;
+    for (int step = 0; step < 32; ++step) {
+        if (StateIs(s, StateStatementStart)) return true;
+        int p = T.defaultReduction[s];
+        if (p <= 0) return false;
+        for (int chain = 0;; ++chain) {
+            const int n = T.rhsMinusOne[p];
+            if (n < 0) stack.push_back(static_cast<std::int16_t>(s));
+            else if (static_cast<std::size_t>(n) >= stack.size() || chain > 32) return false;
+            else stack.resize(stack.size() - static_cast<std::size_t>(n));
+            const int g = GotoOf(stack.back(), p);
+            if (g > 0) {
+                s = g;
+                break;
+            }
+            p = -g;
+        }
+    }
+    return false;
+}
+
 void SetScannerFlags(CompileContext& ctx) {
     const int s = ctx.currentState;
-    ctx.scanner.statementStart = StateIs(s, StateStatementStart);
+    ctx.scanner.statementStart = StateIs(s, StateStatementStart) || StatementStartAhead(ctx);
     ctx.scanner.afterDot = StateIs(s, StateAfterDot);
     ctx.scanner.dotStatement = StateIs(s, StateDotStatement);
     ctx.scanner.memberDecl = StateIs(s, StateMemberDecl);
@@ -154,6 +181,16 @@ int HandleInclude(CompileContext& ctx) {
     return after;
 }
 
+// A called SUB's name stays in the tree as a leaf, so that the call keeps it when arguments
+// follow.
+ParseNode* SubNameLeaf(CompileContext& ctx) {
+    ParseNode* leaf = AllocNode(ctx.pool);
+    leaf->kind = Node_IDEXPR;
+    leaf->value = TokSubName;
+    SetNodeText(*leaf, ctx.tokenText, ctx.pool);
+    return leaf;
+}
+
 }  // namespace
 
 bool CanShift(int state, int token) {
@@ -190,7 +227,7 @@ void RunLrParser(CompileContext& ctx) {
                 RunPendingActions(ctx);
                 ctx.visited.clear();
                 PushState(ctx);
-                ctx.valueStack.push_back(nullptr);
+                ctx.valueStack.push_back(token == TokSubName ? SubNameLeaf(ctx) : nullptr);
                 ctx.shiftedBefore = ctx.lastShifted;
                 ctx.lastShifted = token;
                 ctx.lastShiftedText = ctx.tokenText;

@@ -6,6 +6,7 @@
 #include "compiler/decl_actions.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
+#include "compiler/statement_actions.h"
 
 namespace merok::script {
 
@@ -54,6 +55,7 @@ void StatementOfBody(CompileContext& ctx) {  // 72
 
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
+    t[Node_CASEISEXPR] = ActCaseIs;
     t[Node_CLASSDCL] = ActClassHeader;
     t[Node_CONSTDCL] = ActConstant;
     t[Node_CORTNAME] = ActTypeName;

@@ -95,9 +95,9 @@ enum StackMarker : std::uint8_t {
 // Type-word flags of a value slot that the instructions use.
 inline constexpr std::uint16_t kTwVariant = 0x8000;
 inline constexpr std::uint16_t kTwIndirect = 0x4000;
-inline constexpr std::uint16_t kTwArray = 0x2000;
+inline constexpr std::uint16_t kTwSlotArray = 0x2000;
 inline constexpr std::uint16_t kTwFixedString = 0x1000;
-inline constexpr std::uint16_t kTwList = 0x0800;
+inline constexpr std::uint16_t kTwSlotList = 0x0800;
 inline constexpr std::uint16_t kTwByVal = 0x0400;
 
 }  // namespace merok::script

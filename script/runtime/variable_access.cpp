@@ -25,6 +25,13 @@ std::size_t StorageSize(std::uint16_t tw, std::uint16_t second) {
     return dt < 7 ? kSize[dt] : 16;
 }
 
+// The second word of a variable record: only records of fixed-length strings, named types
+// and arrays carry one (a plain record ends before it).
+std::uint16_t SecondWord(const SymbolBlock& sb, std::uint16_t symbol, std::uint16_t tw) {
+    if (!(tw & (kTwDeclFixed | kTwDeclArray | kTwRecord | kTwHostObject | kTwScriptObject))) return 0;
+    return sb.u16(symbol + sym::kSecondWord);
+}
+
 [[noreturn]] void NotHere(ScriptThread& t, std::uint8_t op) {
     t.session->inserts[0] = std::int32_t{op};
     RaiseRunError(157);
@@ -38,7 +45,7 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     if (kind != kSymVariable && kind != kSymIteration && kind != kSymAlias) RaiseUntrappable(ErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t off = sb.u16(symbol + sym::kStorage);
-    std::size_t size = StorageSize(tw, sb.u16(symbol + sym::kSecondWord));
+    std::size_t size = StorageSize(tw, SecondWord(sb, symbol, tw));
     CallState& cs = t.cs;
     switch (sb.flags(symbol) & 3) {
     case kStoreModule:
@@ -87,7 +94,7 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
+    std::uint16_t second = SecondWord(sb, symbol, tw);
     if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
     if (tw & kTwDeclFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
     if (tw & kTwRecord) {
@@ -121,7 +128,7 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    std::uint16_t second = sb.u16(symbol + sym::kSecondWord);
+    std::uint16_t second = SecondWord(sb, symbol, tw);
     if (tw & (kTwDeclArray | kTwDeclList)) NotHere(t, BC_REF_ELEM_MODVAR);
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;

@@ -1,6 +1,7 @@
 // ZSICOMPILE: a source text into a new module (or into the immediate target).
 #include <cstring>
 
+#include "compiler/code_generator.h"
 #include "compiler/compile_driver.h"
 #include "compiler/scanner_token_source.h"
 #include "runtime/interpreter.h"
@@ -99,6 +100,8 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         ScannerTokenSource tokens(ReadTextSource, s, &text_source, {},
                                   [&ctx](std::string_view name, NameScope scope) { return LookupCallable(name, scope, ctx); });
         InitCompileContext(ctx, ReportError, tokens, target, s);
+        CodeGenerator generator;
+        AttachCodeGenerator(generator, ctx);
         CompileModule(ctx);
         target->state_flags = static_cast<std::uint16_t>(
             (target->state_flags & ~(kModBeingCompiled | kModBeingCompiledInto)) | kModCompiledHere);

@@ -1,0 +1,974 @@
+// The code generator: statements, expressions, calls, control flow and PRINT.
+// Static types of expressions (0 Variant, 1 Integer .. 6 String, 9 object, 13 NOTHING, 14 in
+// error) decide between the typed and the generic opcodes and where conversions go.
+#include "compiler/code_generator.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "compiler/compile_errors.h"
+#include "compiler/declarations.h"
+#include "compiler/module_image.h"
+#include "compiler/node_kinds.h"
+#include "compiler/symbol_table.h"
+#include "compiler/tokens.h"
+#include "runtime/opcodes.h"
+
+namespace merok::script {
+namespace {
+
+constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13, kStError = 14;
+constexpr std::uint8_t kAsIs = 8;
+
+constexpr std::uint16_t kErrTypeMismatch = 313;
+constexpr std::uint16_t kErrTypeMismatchOn = 44;
+constexpr std::uint16_t kErrWrongArgCount = 42;
+constexpr std::uint16_t kErrIllegalExit = 65;
+constexpr std::uint16_t kErrTooManyItems = 151;
+constexpr std::uint16_t kErrNamedConstantTarget = 54;
+
+// Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.
+struct OperatorCode {
+    std::uint8_t typed, generic;
+    bool binary;
+    std::uint8_t rule;
+};
+constexpr OperatorCode kNoOp{0, 0, false, 0};
+constexpr OperatorCode kOperators[] = {
+    {168, 168, false, 1},  // ABS
+    {160, 160, true, 3},   // AND
+    kNoOp,                 // BYVAL
+    {132, 132, true, 1},   // CONCAT
+    {136, 140, true, 5},   // DIV
+    {146, 152, true, 2},   // EQ
+    {157, 157, true, 3},   // EQV
+    {143, 143, true, 6},   // EXP
+    {170, 170, false, 1},  // FIX
+    {171, 171, false, 1},  // FRACTION
+    {147, 153, true, 2},   // GE
+    {148, 154, true, 2},   // GT
+    {141, 141, true, 4},   // IDIV
+    {156, 156, true, 3},   // IMP
+    {169, 169, false, 1},  // INT
+    {146, 146, true, 2},   // IS
+    {145, 151, true, 2},   // LE
+    {161, 161, true, 7},   // LIKE
+    {179, 179, false, 8},  // ZSI_INFO
+    {144, 150, true, 2},   // LT
+    {134, 138, true, 1},   // MINUS
+    {142, 142, true, 4},   // MOD
+    {135, 139, true, 1},   // MUL
+    {149, 155, true, 2},   // NE
+    {130, 130, false, 3},  // NOT
+    {159, 159, true, 3},   // OR
+    kNoOp,                 // PAREN
+    {133, 137, true, 1},   // PLUS
+    {129, 129, false, 0},  // UMINUS
+    {158, 158, true, 3},   // XOR
+};
+static_assert(sizeof kOperators / sizeof kOperators[0] == Node_OP_XOR - Node_OP_ABS + 1);
+
+bool IsOperator(int kind) { return kind >= Node_OP_ABS && kind <= Node_OP_XOR; }
+bool IsScalar(std::uint8_t t) { return t <= kStString; }
+bool IsNumeric(std::uint8_t t) { return t >= 1 && t <= 5; }
+
+// Conversion opcode of a static data type: 120 + its ValueType.
+std::uint8_t ConversionOpcode(std::uint8_t dt) { return static_cast<std::uint8_t>(120 + ValueTypeOfDataType(dt)); }
+
+class Emitter {
+public:
+    Emitter(CodeGenerator& g, CompileContext& ctx) : g_(g), ctx_(ctx), m_(*ctx.module) {}
+
+    void Statement(ParseNode* n);
+
+private:
+    // ---- code and depth ----
+    std::uint16_t Here() const { return m_.code.used; }
+    void Op(std::uint8_t op) { EmitOpcode(op, m_); }
+    void Word(std::uint16_t w) { EmitWord(w, m_); }
+    void Byte(std::uint8_t b) { EmitOpcode(b, m_); }
+    void Add(int n) {
+        g_.depth = static_cast<std::uint16_t>(g_.depth + n);
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+    }
+    void Drop(int n) {
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+        g_.depth = static_cast<std::uint16_t>(g_.depth >= n ? g_.depth - n : 0);
+    }
+    void EndDepth() {
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+        g_.depth = 0;
+    }
+    // A placeholder jump operand; answers its offset.
+    std::uint16_t Placeholder(std::uint16_t chain = 0) {
+        const std::uint16_t at = Here();
+        Word(chain);
+        return at;
+    }
+    std::uint16_t PatchHere(std::uint16_t operand) {
+        return PatchCodeWord(operand, static_cast<std::uint16_t>(Here() - (operand + 2)), m_);
+    }
+    void PatchChain(std::uint16_t head) {
+        while (head != 0) head = PatchHere(head);
+    }
+    void JumpBack(std::uint8_t op, std::uint16_t target) {
+        Op(op);
+        Word(static_cast<std::uint16_t>(target - (Here() + 2)));
+    }
+
+    // ---- errors ----
+    void Error(std::uint16_t id) { ReportCompileError(id, nullptr, kSeverityStatement, ctx_); }
+    void ErrorNamed(std::uint16_t id, std::uint16_t name) { ReportNamed(id, name, kSeverityStatement, ctx_); }
+    void ErrorText(std::uint16_t id, std::string_view text) { ReportText(id, text, kSeverityStatement, ctx_); }
+
+    // ---- names and symbols ----
+    std::string Upper(std::string_view s) const {
+        std::string u(s);
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return u;
+    }
+    std::uint16_t Resolve(ParseNode* id, bool declare);
+    std::uint16_t DeclareImplicit(std::string_view base, int suffix);
+    std::uint16_t TypeWordOf(std::uint16_t s) const { return m_.symbols.u16(s + sym::kTypeWord); }
+    std::uint8_t StaticTypeOfWord(std::uint16_t tw) const {
+        if (tw & (kTwArray | kTwList)) return tw & kTwList ? 12 : 11;
+        if (tw & (kTwType | kTwClass | kTwHostClass)) return kStObject;
+        const std::uint8_t dt = tw & 0xFF;
+        return dt <= kStString ? dt : kStVariant;
+    }
+    ParseNode* RefName(ParseNode* ref) const { return ref && ref->kind == Node_REF ? FirstChild(ref) : nullptr; }
+    ParseNode* RefArgs(ParseNode* ref) const { return ref && ref->kind == Node_REF ? NextSibling(FirstChild(ref)) : nullptr; }
+    std::uint16_t RefSymbol(ParseNode* ref);
+    bool IsCurrentResult(std::uint16_t s) const;
+
+    // ---- expressions ----
+    std::uint8_t TypeOf(ParseNode* n);
+    std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
+    std::uint8_t Expression(ParseNode* n);
+    void Convert(std::uint8_t from, std::uint8_t to);
+    bool ExpressionAs(ParseNode* n, std::uint8_t wanted);
+    void Constant(const ValueSlot& v);
+    void Reference(ParseNode* ref, bool asReference);
+    void Variable(std::uint16_t s, bool asReference);
+    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name);
+    void Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name);
+
+    // ---- statements ----
+    void List(ParseNode* first);
+    void Position(ParseNode* linenum);
+    void Let(ParseNode* n);
+    void CallStatement(ParseNode* n);
+    void If(ParseNode* n);
+    void Loop(ParseNode* n, bool isDo);
+    void For(ParseNode* n);
+    void Select(ParseNode* n);
+    void Exit(ParseNode* n);
+    void Print(ParseNode* n);
+    void ProcedureStart(ParseNode* n);
+    void ProcedureEnd(ParseNode* n);
+
+    CodeGenerator& g_;
+    CompileContext& ctx_;
+    ScriptModule& m_;
+};
+
+// ---------------------------------------------------------------- names
+
+std::uint16_t Emitter::DeclareImplicit(std::string_view base, int suffix) {
+    std::uint16_t hash = 0;
+    const std::uint16_t name = InternNameUpper(base, &hash, m_.names);
+    std::uint8_t dt = suffix < 6 ? SuffixDataType(suffix) : DefaultTypeOfName(name, ctx_);
+    if (dt == kDtNoResult) dt = kDtVariant;
+    const bool inProcedure = (ctx_.scopeFlags & kScopeProcedure) != 0;
+    const std::uint8_t flags = inProcedure ? kStoreLocal : kStoreModule;
+    std::uint16_t err = 0;
+    const std::uint16_t at = ReserveVariableSpace(ScalarSize(dt), true, err, ctx_);
+    if (err) {
+        ErrorNamed(err, name);
+        return 0;
+    }
+    const std::uint16_t rec = ReserveSymbolSpace(sym::kPlainVariableSize, m_);
+    AddSymbolRecord(m_, rec, hash, kSymVariable, flags, DeclarationTable(ctx_));
+    SetSymbolName(m_, rec, name);
+    m_.symbols.set_u16(rec + sym::kTypeWord, dt);
+    m_.symbols.set_u16(rec + sym::kStorage, at);
+    return rec;
+}
+
+// The symbol an identifier names; an undeclared name becomes a variable of its suffix's or
+// its DEFtype's type unless OPTION DECLARE asks for declarations.
+std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
+    if (id == nullptr) return 0;
+    std::string text(NodeText(*id, ctx_.pool));
+    int suffix = 7;
+    const std::uint16_t len = ScanNameLength(text, suffix, ctx_);
+    const std::string base = Upper(std::string_view(text).substr(0, len));
+    bool inScope = false;
+    if (std::uint16_t s = FindDeclaredName(base, false, inScope, ctx_)) return s;
+    if (!declare) return 0;
+    if (ctx_.decls.options & kOptDeclare) {
+        ErrorText(34, base);
+        return 0;
+    }
+    return DeclareImplicit(base, suffix);
+}
+
+std::uint16_t Emitter::RefSymbol(ParseNode* ref) {
+    if (ref == nullptr) return 0;
+    if (ref->kind == Node_REF) {
+        if (ref->value == 0) ref->value = Resolve(RefName(ref), true);
+        return static_cast<std::uint16_t>(ref->value);
+    }
+    return 0;
+}
+
+bool Emitter::IsCurrentResult(std::uint16_t s) const {
+    if (g_.procedure == 0 || SymbolKind(m_, g_.procedure) != kSymFunction) return false;
+    return SymbolKind(m_, s) == kSymVariable && (SymbolFlags(m_, s) & kFlStorageMask) == kStoreParameter &&
+           m_.symbols.u16(s + sym::kStorage) == 0 && SymbolName(m_, s) == SymbolName(m_, g_.procedure);
+}
+
+// ---------------------------------------------------------------- typing
+
+std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic) {
+    const OperatorCode& oc = kOperators[n->kind - Node_OP_ABS];
+    *conv = 0;
+    *generic = false;
+    ParseNode* a = FirstChild(n);
+    const std::uint8_t ta = TypeOf(a);
+    if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return ta;
+    if (ta == kStError) return kStError;
+    if (!IsScalar(ta)) return kStError;
+    std::uint8_t r = ta;
+    if (oc.binary) {
+        const std::uint8_t tb = TypeOf(NextSibling(a));
+        if (tb == kStError || !IsScalar(tb)) return kStError;
+        if (n->kind == Node_OP_LIKE) return 1;
+        if (ta == kStVariant || tb == kStVariant || n->kind == Node_OP_CONCAT) {
+            *generic = true;
+            return kStVariant;
+        }
+        if ((ta == kStString) != (tb == kStString)) return kStError;
+        r = ta > tb ? ta : tb;
+    } else if (ta == kStVariant) {
+        *generic = true;
+        return kStVariant;
+    }
+    const bool str = r == kStString;
+    switch (oc.rule) {
+    case 1:
+        if (str && n->kind != Node_OP_PLUS) return kStError;
+        *conv = r;
+        return r;
+    case 2: {
+        const std::uint8_t tb = oc.binary ? TypeOf(NextSibling(a)) : ta;
+        if (ta >= 3 && ta <= 5 && tb >= 3 && tb <= 5) {
+            *generic = true;
+        } else {
+            *conv = r;
+        }
+        return 1;
+    }
+    case 3:
+        if (str) return kStError;
+        return r == 1 ? 1 : 2;
+    case 4:
+        if (str) return kStError;
+        *conv = r;
+        return r == 1 ? 1 : 2;
+    case 5:
+        if (str) return kStError;
+        *conv = r;
+        return 4;
+    case 6:
+        if (str) return kStError;
+        return 4;
+    case 8: return kStVariant;
+    default: *conv = r; return r;
+    }
+}
+
+std::uint8_t Emitter::TypeOf(ParseNode* n) {
+    if (n == nullptr) return kStError;
+    if (IsOperator(n->kind)) {
+        std::uint8_t conv;
+        bool generic;
+        return OperatorType(n, &conv, &generic);
+    }
+    switch (n->kind) {
+    case Node_NCONST: {
+        if (n->value == TokNothing) return kStNothing;
+        if (n->value == TokNull) return kStVariant;
+        ValueSlot v = MakeEmptySlot();
+        if (EvaluateConstantNode(n, v, kAsIs, ctx_) != 0) return kStError;
+        return DataTypeOfValueType(v.type);
+    }
+    case Node_SCONST: return kStString;
+    case Node_ArgItem: return TypeOf(FirstChild(n));
+    case Node_REF: {
+        const std::uint16_t s = RefSymbol(n);
+        if (s == 0) return kStError;
+        const std::uint8_t k = SymbolKind(m_, s);
+        if (k == kSymConstant) {
+            return DataTypeOfValueType(m_.symbols.u8(s + sym::kConstValue + 10));
+        }
+        if (IsCurrentResult(s) && RefArgs(n)) return StaticTypeOfWord(TypeWordOf(g_.procedure));
+        return StaticTypeOfWord(TypeWordOf(s));
+    }
+    default: return kStVariant;
+    }
+}
+
+// ---------------------------------------------------------------- emitting
+
+void Emitter::Constant(const ValueSlot& v) {
+    Add(1);
+    if (v.type == VtInteger) {
+        const std::int16_t x = v.v.i16;
+        if (x == -1) return Op(BC_PUSH_TRUE);
+        if (x == 0) return Op(BC_PUSH_FALSE);
+        if (x == 1) return Op(BC_PUSH_ONE);
+        if (x >= -128 && x <= 127) {
+            Op(BC_PUSH_INT8);
+            return Byte(static_cast<std::uint8_t>(x));
+        }
+        Op(BC_PUSH_INT16);
+        return Word(static_cast<std::uint16_t>(x));
+    }
+    if (v.type == VtLong && v.v.i32 >= -32768 && v.v.i32 <= 32767) {
+        const std::int32_t x = v.v.i32;
+        if (x == -1) return Op(BC_PUSH_LONG_M1);
+        if (x == 0) return Op(BC_PUSH_LONG_0);
+        if (x == 1) return Op(BC_PUSH_LONG_1);
+        if (x >= -128 && x <= 127) {
+            Op(BC_PUSH_INT8_CVT);
+            Byte(static_cast<std::uint8_t>(x));
+            return Byte(VtLong);
+        }
+        Op(BC_PUSH_INT16_CVT);
+        Word(static_cast<std::uint16_t>(x));
+        return Byte(VtLong);
+    }
+    // A constant record in the symbol block: link, then the 16-byte value.
+    const std::uint16_t rec = ReserveSymbolSpace(18, m_);
+    m_.symbols.set_u16(rec, m_.constant_chain);
+    m_.constant_chain = rec;
+    std::uint8_t bytes[sizeof(ValueSlot)];
+    std::memcpy(bytes, &v, sizeof bytes);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) m_.symbols.set_u8(static_cast<std::uint32_t>(rec + 2 + i), bytes[i]);
+    Op(BC_PUSH_CONST);
+    Word(rec);
+}
+
+void Emitter::Convert(std::uint8_t from, std::uint8_t to) {
+    if (to == kAsIs || to == kStError || from == to || !IsScalar(to) || !IsScalar(from)) return;
+    Op(ConversionOpcode(to));
+}
+
+// Emits n converted to the wanted type (8: as it is); false after a type error.
+bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
+    const std::uint8_t t = TypeOf(n);
+    if (t == kStError) {
+        Error(kErrTypeMismatch);
+        return false;
+    }
+    if (IsScalar(wanted) && IsScalar(t) && t != kStVariant && wanted != kStVariant &&
+        ((t == kStString) != (wanted == kStString))) {
+        Error(kErrTypeMismatch);
+        return false;
+    }
+    Expression(n);
+    Convert(t, wanted);
+    return true;
+}
+
+void Emitter::Variable(std::uint16_t s, bool asReference) {
+    const std::uint8_t flags = SymbolFlags(m_, s);
+    std::uint8_t op;
+    switch (flags & kFlStorageMask) {
+    case kStoreModule: op = asReference ? BC_REF_MODVAR : BC_LOAD_MODVAR; break;
+    case kStoreParameter: op = asReference ? BC_REF_PARAM : BC_LOAD_PARAM; break;
+    case kStoreLocal: op = asReference ? BC_REF_LOCAL : BC_LOAD_LOCAL; break;
+    default: op = asReference ? BC_REF_MEMBER : BC_LOAD_MEMBER; break;
+    }
+    if ((flags & kSymFlagReference) && (op == BC_REF_MODVAR || op == BC_LOAD_MODVAR || op == BC_REF_MEMBER ||
+                                        op == BC_LOAD_MEMBER))
+        ++op;
+    Op(op);
+    Word(s);
+    Add(1);
+}
+
+void Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name) {
+    std::vector<std::uint16_t> params;
+    ForEachParameter(m_, proc, [&](std::uint16_t p) { params.push_back(p); });
+    std::vector<ParseNode*> given;
+    if (args && args->kind == Node_ArgList) {
+        for (ParseNode* a = args->firstChild; a; a = a->next) given.push_back(a);
+    } else {
+        for (ParseNode* a = args; a; a = a->next) given.push_back(a);
+    }
+    if (given.size() != params.size()) {
+        ErrorNamed(kErrWrongArgCount, name);
+        return;
+    }
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        ParseNode* a = given[i]->kind == Node_ArgItem ? FirstChild(given[i]) : given[i];
+        const std::uint16_t tw = TypeWordOf(params[i]);
+        const std::uint8_t pt = StaticTypeOfWord(tw);
+        // A plain variable of the parameter's own type goes by reference; anything else by value.
+        if (!(tw & kTwByValue) && a && a->kind == Node_REF && !RefArgs(a)) {
+            const std::uint16_t s = RefSymbol(a);
+            if (s && SymbolKind(m_, s) == kSymVariable && !IsCurrentResult(s) &&
+                StaticTypeOfWord(TypeWordOf(s)) == pt) {
+                Variable(s, true);
+                continue;
+            }
+        }
+        ExpressionAs(a, pt == kStObject ? kAsIs : pt);
+    }
+}
+
+void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name) {
+    const bool function = SymbolKind(m_, proc) == kSymFunction;
+    Op(BC_FRAME);
+    Word(proc);
+    Add(5 + (function ? 1 : 0));
+    const int before = g_.depth;
+    if (args && args->kind == Node_EmptyParens) args = nullptr;
+    Arguments(proc, args, name);
+    Op(BC_CALL);
+    Drop(g_.depth - before + 5);
+}
+
+void Emitter::Reference(ParseNode* ref, bool asReference) {
+    const std::uint16_t s = RefSymbol(ref);
+    if (s == 0) return;
+    ParseNode* args = RefArgs(ref);
+    const std::uint16_t name = SymbolName(m_, s);
+    switch (SymbolKind(m_, s)) {
+    case kSymVariable:
+    case kSymIteration:
+        if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
+        if (args) return ErrorNamed(27, name);
+        return Variable(s, asReference);
+    case kSymConstant:
+        if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
+        Op(BC_PUSH_CONST);
+        Word(static_cast<std::uint16_t>(s + 8));
+        return Add(1);
+    case kSymFunction:
+    case kSymSub: return Call(s, args, name);
+    default: return ErrorNamed(kErrTypeMismatchOn, name);
+    }
+}
+
+std::uint8_t Emitter::Expression(ParseNode* n) {
+    if (IsOperator(n->kind)) {
+        std::uint8_t conv;
+        bool generic;
+        const std::uint8_t r = OperatorType(n, &conv, &generic);
+        const OperatorCode& oc = kOperators[n->kind - Node_OP_ABS];
+        ParseNode* a = FirstChild(n);
+        const std::uint8_t ta = TypeOf(a);
+        Expression(a);
+        if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return r;
+        Convert(ta, conv);
+        if (oc.binary) {
+            ParseNode* b = NextSibling(a);
+            const std::uint8_t tb = TypeOf(b);
+            Expression(b);
+            Convert(tb, conv);
+            Drop(1);
+        }
+        Op(generic ? oc.generic : oc.typed);
+        return r;
+    }
+    switch (n->kind) {
+    case Node_NCONST: {
+        if (n->value == TokNothing || n->value == TokNull) {
+            Op(n->value == TokNull ? BC_PUSH_NULL : BC_PUSH_EMPTY);
+            Add(1);
+            return TypeOf(n);
+        }
+        ValueSlot v = MakeEmptySlot();
+        EvaluateConstantNode(n, v, kAsIs, ctx_);
+        Constant(v);
+        return TypeOf(n);
+    }
+    case Node_SCONST: {
+        const std::string text = UnquoteStringLiteral(NodeText(*n, ctx_.pool));
+        std::uint16_t off = kNoName;
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
+        Op(BC_PUSH_STR);
+        Word(off);
+        Add(1);
+        return kStString;
+    }
+    case Node_ArgItem: return Expression(FirstChild(n));
+    case Node_REF: Reference(n, false); return TypeOf(n);
+    default:
+        ErrorText(kErrTypeMismatch, "");
+        return kStError;
+    }
+}
+
+// ---------------------------------------------------------------- statements
+
+void Emitter::Position(ParseNode* n) {
+    if (n == nullptr || n->kind != Node_LINENUM) return;
+    if (n->suffixOrLine != 0) {
+        Op(BC_LINE);
+        Word(n->suffixOrLine);
+    } else {
+        Op(BC_STMT);
+    }
+    ctx_.statementLine = n->hashOrLine;
+}
+
+void Emitter::List(ParseNode* first) {
+    EndDepth();
+    for (ParseNode* s = first; s; s = s->next) {
+        Statement(s);
+        EndDepth();
+    }
+}
+
+void Emitter::Let(ParseNode* n) {
+    ParseNode* target = FirstChild(n);
+    ParseNode* value = NextSibling(target);
+    const std::uint16_t s = RefSymbol(target);
+    if (s == 0) return;
+    Reference(target, true);
+    std::uint8_t wanted = TypeOf(target);
+    if (!IsScalar(wanted)) wanted = kAsIs;
+    if (!ExpressionAs(value, wanted)) return;
+    Op(BC_ASSIGN);
+    Drop(2);
+}
+
+void Emitter::CallStatement(ParseNode* n) {
+    ParseNode* c = FirstChild(n);
+    std::uint16_t proc = 0;
+    ParseNode* args = nullptr;
+    if (n->kind == Node_SUBNAME) {
+        proc = Resolve(c, false);
+        args = NextSibling(c);
+    } else if (c && c->kind == Node_REF) {
+        proc = RefSymbol(c);
+        args = RefArgs(c);
+    }
+    if (proc == 0) return Error(kErrTypeMismatch);
+    const std::uint8_t k = SymbolKind(m_, proc);
+    if (k != kSymSub && k != kSymFunction) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, proc));
+    Call(proc, args, SymbolName(m_, proc));
+    if (k == kSymFunction) {
+        Op(BC_POP);
+        Drop(1);
+    }
+}
+
+void Emitter::If(ParseNode* n) {
+    struct Clause {
+        ParseNode* pos;
+        ParseNode* cond;
+        ParseNode* body;  // BlockBody, ThenBlock, ElseBlock, or IfGoto
+    };
+    std::vector<Clause> clauses;
+    ParseNode* c = FirstChild(n);
+    ParseNode* endPos = nullptr;
+    ParseNode* pos = nullptr;
+    if (c && c->kind == Node_LINENUM) {
+        pos = c;
+        c = c->next;
+    }
+    ParseNode* cond = c;
+    c = c ? c->next : nullptr;
+    clauses.push_back({pos, cond, c});
+    c = c ? c->next : nullptr;
+    // ELSEIF clauses nest: each holds the ones before it as its first children.
+    std::function<void(ParseNode*)> addElseIf = [&](ParseNode* e) {
+        ParseNode* p = e->firstChild;
+        if (p && p->kind == Node_ElseIfBlock) {
+            addElseIf(p);
+            p = p->next;
+        }
+        ParseNode* ec = p ? p->next : nullptr;
+        clauses.push_back({p, ec, ec ? ec->next : nullptr});
+    };
+    for (; c; c = c->next) {
+        if (c->kind == Node_ElseIfBlock) {
+            addElseIf(c);
+        } else if (c->kind == Node_ElseBlock) {
+            ParseNode* first = FirstChild(c);
+            if (first && first->kind == Node_LINENUM && first->firstChild == nullptr)
+                clauses.push_back({first, nullptr, first->next});
+            else
+                clauses.push_back({nullptr, nullptr, c});
+        } else if (c->kind == Node_LINENUM) {
+            endPos = c;
+        }
+    }
+    std::uint16_t endChain = 0;
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        const Clause& cl = clauses[i];
+        std::uint16_t falseJump = 0;
+        const bool hasFalse = cl.cond != nullptr;
+        if (cl.cond) {
+            if (i > 0 || cl.pos) Position(cl.pos);
+            if (!ExpressionAs(cl.cond, kAsIs)) return;
+            Op(BC_JUMP_FALSE);
+            Drop(1);
+            falseJump = Placeholder();
+        }
+        EndDepth();
+        if (cl.body && cl.body->kind == Node_IfGoto) {
+            Op(BC_JUMP);
+            Placeholder();  // labels are resolved by the label statements
+        } else if (cl.body) {
+            List(cl.body->firstChild);
+        }
+        if (i + 1 < clauses.size()) {
+            const Clause& next = clauses[i + 1];
+            if (next.cond == nullptr && next.pos) Position(next.pos);
+            else Op(BC_STMT);
+            Op(BC_JUMP);
+            endChain = Placeholder(endChain);
+        }
+        if (hasFalse) PatchHere(falseJump);
+    }
+    if (endPos) Position(endPos);
+    PatchChain(endChain);
+}
+
+void Emitter::Loop(ParseNode* n, bool isDo) {
+    ParseNode* c = FirstChild(n);
+    ParseNode* pos = nullptr;
+    ParseNode* top = nullptr;
+    ParseNode* body = nullptr;
+    ParseNode* endPos = nullptr;
+    ParseNode* bottom = nullptr;
+    for (; c; c = c->next) {
+        if (c->kind == Node_LINENUM) (body ? endPos : pos) = c;
+        else if (c->kind == Node_BlockBody) body = c;
+        else (body ? bottom : top) = c;
+    }
+    if (isDo) g_.blocks.push_back({2, 0});
+    Position(pos);
+    const std::uint16_t loopTop = Here();
+    Op(BC_STMT);
+    // WHILE's condition is a bare expression; DO's carry WhileExpr or UntilExpr.
+    auto condition = [](ParseNode* x) { return x && (x->kind == Node_WhileExpr || x->kind == Node_UntilExpr) ? FirstChild(x) : x; };
+    std::uint16_t exitJump = 0;
+    if (top) {
+        if (!ExpressionAs(condition(top), kAsIs)) return;
+        Op(top->kind == Node_UntilExpr ? BC_JUMP_TRUE : BC_JUMP_FALSE);
+        Drop(1);
+        exitJump = Placeholder();
+    }
+    EndDepth();
+    if (body) List(body->firstChild);
+    Position(endPos);
+    if (bottom) {
+        if (!ExpressionAs(condition(bottom), kAsIs)) return;
+        JumpBack(bottom->kind == Node_UntilExpr ? BC_JUMP_FALSE : BC_JUMP_TRUE, loopTop);
+        Drop(1);
+    } else {
+        JumpBack(BC_JUMP, loopTop);
+    }
+    if (exitJump) PatchHere(exitJump);
+    if (isDo) {
+        PatchChain(g_.blocks.back().exitChain);
+        g_.blocks.pop_back();
+    }
+}
+
+void Emitter::For(ParseNode* n) {
+    ParseNode* c = FirstChild(n);
+    ParseNode* pos = nullptr;
+    if (c && c->kind == Node_LINENUM) {
+        pos = c;
+        c = c->next;
+    }
+    ParseNode* counter = c;
+    ParseNode* start = counter ? counter->next : nullptr;
+    ParseNode* end = start ? start->next : nullptr;
+    ParseNode* step = nullptr;
+    ParseNode* body = nullptr;
+    ParseNode* endPos = nullptr;
+    for (ParseNode* x = end ? end->next : nullptr; x; x = x->next) {
+        if (x->kind == Node_ForExpr) step = x;
+        else if (x->kind == Node_BlockBody) body = x;
+        else if (x->kind == Node_LINENUM) endPos = x;
+    }
+    const std::uint16_t var = Resolve(counter, true);
+    if (var == 0 || start == nullptr || end == nullptr) return;
+    g_.blocks.push_back({1, 0});
+    Position(pos);
+    Variable(var, true);
+    const std::uint8_t vt = StaticTypeOfWord(TypeWordOf(var));
+    for (ParseNode* e : {start, end, step ? FirstChild(step) : nullptr}) {
+        if (e == nullptr) continue;
+        if (TypeOf(e) == kStString) return Error(kErrTypeMismatch);
+        if (!ExpressionAs(e, vt)) return;
+    }
+    if (!step) {
+        if (vt == kStVariant) {
+            Op(BC_PUSH_ONE);
+        } else {
+            Op(BC_PUSH_1_CVT);
+            Byte(ValueTypeOfDataType(vt));
+        }
+        Add(1);
+    }
+    // The loop's hidden control record.
+    std::uint16_t err = 0;
+    const std::uint16_t at = ReserveVariableSpace(48, true, err, ctx_);
+    if (err) return Error(err);
+    const std::uint16_t rec = ReserveSymbolSpace(sym::kIterationSize, m_);
+    m_.symbols.set_u8(rec, kSymIteration);
+    m_.symbols.set_u8(rec + 1u, (ctx_.scopeFlags & kScopeProcedure) ? kStoreLocal : kStoreModule);
+    m_.symbols.set_u16(rec + sym::kStorage, at);
+    Variable(rec, true);
+    Op(BC_FOR_INIT);
+    const std::uint16_t exitJump = Placeholder();
+    EndDepth();
+    const std::uint16_t loopTop = Here();
+    if (body) List(body->firstChild);
+    Position(endPos);
+    Variable(rec, true);
+    JumpBack(BC_FOR_NEXT, loopTop);
+    EndDepth();
+    PatchHere(exitJump);
+    PatchChain(g_.blocks.back().exitChain);
+    g_.blocks.pop_back();
+}
+
+void Emitter::Select(ParseNode* n) {
+    ParseNode* c = FirstChild(n);
+    ParseNode* pos = nullptr;
+    if (c && c->kind == Node_LINENUM) {
+        pos = c;
+        c = c->next;
+    }
+    ParseNode* selector = c;
+    std::vector<ParseNode*> cases;
+    ParseNode* elseBlock = nullptr;
+    ParseNode* endPos = nullptr;
+    std::function<void(ParseNode*)> collect = [&](ParseNode* e) {
+        if (e->firstChild && e->firstChild->kind == Node_CaseBlock) collect(e->firstChild);
+        cases.push_back(e);
+    };
+    for (ParseNode* x = selector ? selector->next : nullptr; x; x = x->next) {
+        if (x->kind == Node_CaseBlock) collect(x);
+        else if (x->kind == Node_CaseElseBlock) elseBlock = x;
+        else if (x->kind == Node_LINENUM) endPos = x;
+    }
+    Position(pos);
+    std::uint8_t t = TypeOf(selector);
+    if (t == kStError) return Error(kErrTypeMismatch);
+    if (!IsScalar(t)) t = kStVariant;
+    Expression(selector);
+    std::uint16_t endChain = 0;
+    auto compare = [&](ParseNode* value, int opKind) {
+        if (!ExpressionAs(value, t == kStVariant ? kAsIs : t)) return;
+        const OperatorCode& oc = kOperators[opKind - Node_OP_ABS];
+        Op(t == kStVariant || (t >= 3 && t <= 5) ? oc.generic : oc.typed);
+        Drop(1);
+    };
+    for (ParseNode* cb : cases) {
+        ParseNode* x = cb->firstChild;
+        while (x && x->kind == Node_CaseBlock) x = x->next;
+        Position(x && x->kind == Node_LINENUM ? x : nullptr);
+        if (x && x->kind == Node_LINENUM) x = x->next;
+        std::vector<ParseNode*> items;
+        ParseNode* body = nullptr;
+        for (; x; x = x->next) {
+            if (x->kind == Node_CaseBody) body = x;
+            else items.push_back(x);
+        }
+        std::uint16_t bodyChain = 0;
+        std::uint16_t falseJump = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ParseNode* it = items[i];
+            Op(BC_DUP);
+            Add(1);
+            if (it->kind == Node_RangeExpr) {
+                compare(FirstChild(it), Node_OP_GE);
+                Op(BC_OVER);
+                Add(1);
+                compare(SecondChild(it), Node_OP_LE);
+                Op(BC_AND);
+                Drop(1);
+            } else if (it->kind == Node_CASEISEXPR) {
+                compare(FirstChild(it), static_cast<int>(it->value));
+            } else {
+                compare(it, Node_OP_EQ);
+            }
+            Drop(1);
+            if (i + 1 < items.size()) {
+                Op(BC_JUMP_TRUE);
+                bodyChain = Placeholder(bodyChain);
+            } else {
+                Op(BC_JUMP_FALSE);
+                falseJump = Placeholder();
+            }
+        }
+        PatchChain(bodyChain);
+        Op(BC_POP);
+        EndDepth();
+        if (body) List(body->firstChild);
+        Add(1);  // the selector is still on the stack at the next clause
+        Op(BC_STMT);
+        Op(BC_JUMP);
+        endChain = Placeholder(endChain);
+        if (falseJump) PatchHere(falseJump);
+    }
+    if (elseBlock) {
+        ParseNode* x = elseBlock->firstChild;
+        if (x && x->kind == Node_LINENUM) {
+            Position(x);
+            x = x->next;
+        }
+        Op(BC_POP);
+        EndDepth();
+        if (x) List(x->firstChild);
+    } else {
+        Op(BC_POP);
+    }
+    Position(endPos);
+    PatchChain(endChain);
+}
+
+void Emitter::Exit(ParseNode* n) {
+    ParseNode* arg = FirstChild(n);
+    const int token = arg ? static_cast<int>(arg->value) : 0;
+    std::uint16_t kind = 0;
+    const char* word = "";
+    switch (token) {
+    case TokFunction: kind = kSymFunction; word = "FUNCTION"; break;
+    case TokSub: kind = kSymSub; word = "SUB"; break;
+    case TokProperty: kind = kSymProperty; word = "PROPERTY"; break;
+    case TokDo: kind = 2; word = "DO"; break;
+    case TokFor: kind = 1; word = "FOR"; break;
+    default: kind = 0; word = "FORALL"; break;
+    }
+    for (auto it = g_.blocks.rbegin(); it != g_.blocks.rend(); ++it) {
+        if (it->kind != kind) continue;
+        if (kind >= kSymFunction) {
+            Op(BC_EXIT_PROC);
+        } else {
+            Op(BC_JUMP);
+            it->exitChain = Placeholder(it->exitChain);
+        }
+        return;
+    }
+    ErrorText(kErrIllegalExit, word);
+}
+
+void Emitter::Print(ParseNode* n) {
+    ParseNode* c = FirstChild(n);
+    const bool toFile = c && c->kind == Node_FileNumber;
+    if (toFile) {
+        if (!ExpressionAs(FirstChild(c), 1)) return;
+        c = c->next;
+    }
+    int count = 0;
+    bool endsWithSeparator = false;
+    for (; c; c = c->next) {
+        endsWithSeparator = c->kind == Node_PrintComma || c->kind == Node_PrintSemi;
+        if (c->kind == Node_PrintSemi) continue;
+        ++count;
+        if (c->kind == Node_PrintComma) {
+            Op(BC_PRINT_COMMA);
+            Add(1);
+        } else if (c->kind == Node_TabExpr || c->kind == Node_SpcExpr) {
+            if (!ExpressionAs(FirstChild(c), 1)) return;
+            Op(c->kind == Node_TabExpr ? BC_PRINT_TAB : BC_PRINT_SPC);
+        } else if (!ExpressionAs(c, kAsIs)) {
+            return;
+        }
+    }
+    if (count > 255) return Error(kErrTooManyItems);
+    if (toFile) {
+        Op(BC_FILE);
+        Byte(endsWithSeparator ? 4 : 3);
+    } else {
+        Op(endsWithSeparator ? BC_PRINT_NOLF : BC_PRINT);
+    }
+    Byte(static_cast<std::uint8_t>(count));
+}
+
+void Emitter::ProcedureStart(ParseNode* n) {
+    ParseNode* header = FirstChild(n);
+    const std::uint16_t proc = header ? static_cast<std::uint16_t>(header->value) : 0;
+    if (proc == 0) return;
+    g_.procedure = proc;
+    g_.bodyStart = Here();
+    g_.blocks.clear();
+    g_.blocks.push_back({SymbolKind(m_, proc), 0});
+    g_.depth = g_.maxDepth = 0;
+}
+
+void Emitter::ProcedureEnd(ParseNode* n) {
+    const std::uint16_t proc = static_cast<std::uint16_t>(n->value);
+    if (proc == 0 || proc != g_.procedure) return;
+    ParseNode* endPos = nullptr;
+    for (ParseNode* c = FirstChild(n); c; c = c->next)
+        if (c->kind == Node_LINENUM && c->firstChild == nullptr) endPos = c;
+    if (endPos) Position(endPos);
+    m_.symbols.set_u16(proc + sym::kEntry, g_.bodyStart);
+    if (!g_.blocks.empty()) PatchChain(g_.blocks.front().exitChain);
+    EndDepth();
+    m_.symbols.set_u16(proc + sym::kStackNeed, g_.maxDepth);
+    Op(BC_END_PROC);
+    g_.blocks.clear();
+    g_.procedure = 0;
+    g_.depth = g_.maxDepth = 0;
+}
+
+void Emitter::Statement(ParseNode* n) {
+    if (n == nullptr) return;
+    switch (n->kind) {
+    case Node_LINENUM:
+        if (n->firstChild == nullptr) return;
+        Position(n);
+        return Statement(n->firstChild);
+    case Node_ASSIGNMENTSTMT: return Let(n);
+    case Node_SUBNAME:
+    case Node_SUBCALL: return CallStatement(n);
+    case Node_IFBLOCK: return If(n);
+    case Node_WHILEBLOCK: return Loop(n, false);
+    case Node_DOBLOCK: return Loop(n, true);
+    case Node_FORBLOCK: return For(n);
+    case Node_SELECTBLOCK: return Select(n);
+    case Node_EXITSTMT: return Exit(n);
+    case Node_PRINTSTMT: return Print(n);
+    case Node_FULLSUBPDCL: return ProcedureStart(n);
+    case Node_SUBPBLK: return ProcedureEnd(n);
+    case Node_STOPSTMT: return Op(BC_STOP);
+    case Node_ENDSTMT: return Op(BC_END);
+    case Node_BEEPSTMT:
+        Op(BC_BUILTIN);
+        return Byte(1);
+    default: return;  // declarations and kinds without code
+    }
+}
+
+}  // namespace
+
+std::uint16_t CodeGenerator::Generate(ParseNode* statement, CompileContext& ctx) {
+    if (ctx.module == nullptr || statement == nullptr) return 0;
+    const std::uint16_t start = ctx.module->code.used;
+    Emitter e(*this, ctx);
+    e.Statement(statement);
+    if (depth > maxDepth) maxDepth = depth;
+    depth = 0;
+    return start;
+}
+
+void AttachCodeGenerator(CodeGenerator& generator, CompileContext& ctx) { ctx.generator = &generator; }
+
+}  // namespace merok::script

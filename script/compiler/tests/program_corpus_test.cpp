@@ -1,0 +1,209 @@
+// Whole programs compiled from source and run through the recording host; their PRINT output
+// is compared with the expected text.
+#include "script/runtime/tests/script_fixture.h"
+
+#include "compiler/symbol_table.h"
+
+namespace merok::script::testing {
+namespace {
+
+std::vector<std::string> g_errors;
+std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
+                          const char* text, const char*) {
+    g_errors.push_back(std::to_string(id) + "@" + std::to_string(line) + " " + (text ? text : ""));
+    return 0;
+}
+
+class ProgramTest : public ScriptTest {
+protected:
+    // Compiles the source and runs its SUB MAIN; answers the printed text, or the errors.
+    std::string RunProgram(const std::string& source) {
+        g_errors.clear();
+        host.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        const ZSISTATUS st = ZSICOMPILE(session, "PROG", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                                        ZSI_READ_STREAM, RecordError, 4, &m);
+        if (st != 0) {
+            std::string out = "compile " + std::to_string(st) + ":";
+            for (auto& e : g_errors) out += " " + e;
+            return out;
+        }
+        ScriptModule* mod = ModuleOf(*s, m);
+        const std::uint16_t name = FindName("MAIN", mod->names);
+        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), name, TableRef::Module(0));
+        if (main == 0) return "no MAIN";
+        const std::uint16_t rc = ZSIRUN(session, m, main, 0, nullptr);
+        std::string out = host.printed();
+        if (rc != 0) out += "[run " + std::to_string(rc) + "]";
+        for (auto& e : ErrorReports()) out += "[" + e + "]";
+        return out;
+    }
+};
+
+struct Program {
+    const char* what;
+    const char* source;
+    const char* printed;
+};
+
+const Program kPrograms[] = {
+    {"arithmetic and precedence",
+     "Sub Main\n"
+     "  Dim a As Integer, b As Long, d As Double\n"
+     "  a = 7: b = 70000: d = 2.5\n"
+     "  Print a + 2 * 3; b - 1; d * 2; 7 \\ 2; 7 Mod 3; 2 ^ 10\n"
+     "End Sub\n",
+     " 13  69999  5  3  1  1024 \n"},
+    {"string building",
+     "Sub Main\n"
+     "  Dim s As String\n"
+     "  s = \"\"\n"
+     "  For i% = 1 To 3\n"
+     "    s = s & \"ab\" + \"-\"\n"
+     "  Next\n"
+     "  Print s\n"
+     "End Sub\n",
+     "ab-ab-ab-\n"},
+    {"nested loops with step",
+     "Sub Main\n"
+     "  For i = 1 To 3\n"
+     "    For j = 10 To 1 Step -5\n"
+     "      Print i * j;\n"
+     "    Next j\n"
+     "  Next i\n"
+     "  Print\n"
+     "End Sub\n",
+     " 10  5  20  10  30  15 \n"},
+    {"recursion through a FUNCTION",
+     "Function Fact(n As Integer) As Long\n"
+     "  If n <= 1 Then\n"
+     "    Fact = 1\n"
+     "  Else\n"
+     "    Fact = n * Fact(n - 1)\n"
+     "  End If\n"
+     "End Function\n"
+     "Sub Main\n"
+     "  Print Fact(10)\n"
+     "End Sub\n",
+     " 3628800 \n"},
+    {"SUB arguments by reference",
+     "Sub Bump(x As Integer)\n"
+     "  x = x + 1\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim k As Integer\n"
+     "  k = 4\n"
+     "  Bump k\n"
+     "  Call Bump(k)\n"
+     "  Print k\n"
+     "End Sub\n",
+     " 6 \n"},
+    {"IF, ELSEIF and ELSE",
+     "Sub Show(n As Integer)\n"
+     "  If n < 0 Then\n"
+     "    Print \"neg\"\n"
+     "  ElseIf n = 0 Then\n"
+     "    Print \"zero\"\n"
+     "  ElseIf n < 10 Then\n"
+     "    Print \"small\"\n"
+     "  Else\n"
+     "    Print \"big\"\n"
+     "  End If\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Show -3: Show 0: Show 4: Show 40\n"
+     "  If 1 < 2 Then Print \"one\" Else Print \"two\"\n"
+     "End Sub\n",
+     "neg\nzero\nsmall\nbig\none\n"},
+    {"DO and WHILE loops with EXIT",
+     "Sub Main\n"
+     "  n = 0\n"
+     "  Do While n < 3\n"
+     "    n = n + 1\n"
+     "  Loop\n"
+     "  Do\n"
+     "    n = n + 10\n"
+     "    If n > 40 Then Exit Do\n"
+     "  Loop Until n > 100\n"
+     "  While n > 40\n"
+     "    n = n - 1\n"
+     "  Wend\n"
+     "  For i = 1 To 10\n"
+     "    If i = 4 Then Exit For\n"
+     "  Next\n"
+     "  Print n; i\n"
+     "End Sub\n",
+     " 40  4 \n"},
+    {"SELECT CASE with lists, ranges and IS",
+     "Sub Kind(n As Integer)\n"
+     "  Select Case n\n"
+     "  Case 1, 3\n"
+     "    Print \"odd\";\n"
+     "  Case 4 To 6\n"
+     "    Print \"mid\";\n"
+     "  Case Is > 100\n"
+     "    Print \"huge\";\n"
+     "  Case Else\n"
+     "    Print \"other\";\n"
+     "  End Select\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  For i = 1 To 6\n"
+     "    Kind i\n"
+     "  Next\n"
+     "  Kind 500\n"
+     "  Print\n"
+     "End Sub\n",
+     "oddotheroddmidmidmidhuge\n"},
+    {"PRINT separators",
+     "Sub Main\n"
+     "  Print \"a\", \"b\"\n"
+     "  Print \"c\";\n"
+     "  Print \"d\"\n"
+     "End Sub\n",
+     "a            b\ncd\n"},
+    {"EXIT SUB and a FUNCTION used as a statement",
+     "Function Twice(x As Integer) As Integer\n"
+     "  Twice = x * 2\n"
+     "  Print \"in\";\n"
+     "End Function\n"
+     "Sub Early()\n"
+     "  Print \"before\";\n"
+     "  Exit Sub\n"
+     "  Print \"after\";\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Call Twice(3)\n"
+     "  Early\n"
+     "  Print Twice(4)\n"
+     "End Sub\n",
+     "inbeforein 8 \n"},
+};
+
+TEST_F(ProgramTest, ProgramsPrintTheirResults) {
+    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+}
+
+struct BadProgram {
+    const char* source;
+    const char* error;  // start of the first report
+};
+
+TEST_F(ProgramTest, CodeGenerationErrorsAreReported) {
+    const BadProgram cases[] = {
+        {"Sub Main\n  x = \"a\" - \"b\"\nEnd Sub\n", "313@2"},
+        {"Sub Main\n  Exit For\nEnd Sub\n", "65@2 Illegal EXIT FOR"},
+        {"Function F() As Integer\n  Exit Sub\nEnd Function\nSub Main\nEnd Sub\n", "65@2"},
+        {"Sub S(a As Integer)\nEnd Sub\nSub Main\n  S 1, 2\nEnd Sub\n", "42@4"},
+        {"Sub Main\n  For s$ = \"a\" To \"b\"\n  Next\nEnd Sub\n", "313@2"},
+    };
+    for (const BadProgram& c : cases) {
+        const std::string out = RunProgram(c.source);
+        ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.source << out;
+        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.source << " -> " << out;
+    }
+}
+
+}  // namespace
+}  // namespace merok::script::testing
