@@ -55,10 +55,10 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
     EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{8, 9}));
     EXPECT_EQ(g_error_lines, std::vector<std::uint16_t>{2});
 
-    // Compiling into the immediate target makes no module.
+    // Compiling into the immediate target makes no module; its statements run at once (16).
     host.clear();
     ZSISOURCESTREAM good{"x = 1\n", nullptr, 0};
-    ASSERT_EQ(ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr, ZSI_READ_STREAM, nullptr, 2, &m), 0);
+    ASSERT_EQ(ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr, ZSI_READ_STREAM, nullptr, 2 | 16, &m), 0);
     EXPECT_EQ(m, s->default_module->id());
     EXPECT_TRUE(host.events.empty());
 }
