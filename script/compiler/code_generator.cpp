@@ -167,6 +167,14 @@ private:
     void Exit(ParseNode* n);
     void Print(ParseNode* n);
     void ProcedureStart(ParseNode* n);
+    std::uint16_t Label(ParseNode* n);
+    void LabelReference(ParseNode* n);
+    void DefineLabel(ParseNode* n);
+    void Goto(ParseNode* n);
+    void OnGoto(ParseNode* n);
+    void OnError(ParseNode* n);
+    void Resume(ParseNode* n);
+    void RaiseError(ParseNode* n);
     void ProcedureEnd(ParseNode* n);
 
     CodeGenerator& g_;
@@ -306,6 +314,7 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
         return DataTypeOfValueType(v.type);
     }
     case Node_SCONST: return kStString;
+    case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
     case Node_ArgItem: return TypeOf(FirstChild(n));
     case Node_REF: {
         const std::uint16_t s = RefSymbol(n);
@@ -507,6 +516,16 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         Add(1);
         return kStString;
     }
+    case Node_ERRCALL:
+        Add(1);
+        if (ParseNode* arg = NextSibling(FirstChild(n))) {
+            if (!ExpressionAs(arg, 1)) return kStError;
+            Drop(1);
+            Op(BC_ERROR_STR_N);
+            return kStString;
+        }
+        Op(n->value == TokErl ? BC_ERL : n->value == TokErr ? BC_ERR : BC_ERROR_STR);
+        return TypeOf(n);
     case Node_ArgItem: return Expression(FirstChild(n));
     case Node_REF: Reference(n, false); return TypeOf(n);
     default:
@@ -626,7 +645,7 @@ void Emitter::If(ParseNode* n) {
         EndDepth();
         if (cl.body && cl.body->kind == Node_IfGoto) {
             Op(BC_JUMP);
-            Placeholder();  // labels are resolved by the label statements
+            LabelReference(FirstChild(cl.body));
         } else if (cl.body) {
             List(cl.body->firstChild);
         }
@@ -901,6 +920,123 @@ void Emitter::Print(ParseNode* n) {
     Byte(static_cast<std::uint8_t>(count));
 }
 
+// The label symbol a LABELDEF or LABELREF names, made on first sight in the procedure's
+// label table; 0 outside a procedure.
+std::uint16_t Emitter::Label(ParseNode* n) {
+    if (n == nullptr || g_.procedure == 0) return 0;
+    std::string text(NodeText(*n, ctx_.pool));
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    std::uint16_t hash = 0;
+    const std::uint16_t name = InternNameUpper(text, &hash, m_.names);
+    const TableRef table = TableRef::InBlock(static_cast<std::uint16_t>(g_.procedure + sym::kLabelTable));
+    if (std::uint16_t l = FindSymbol(m_, hash, name, table)) return l;
+    const std::uint16_t l = ReserveSymbolSpace(sym::kLabelSize, m_);
+    AddSymbolRecord(m_, l, hash, kSymLabel, kFlForward, table);
+    SetSymbolName(m_, l, name);
+    m_.symbols.set_u16(l + sym::kLabelFixups, 0);
+    return l;
+}
+
+// The jump operand to a label: resolved at once for a defined label, else chained.
+void Emitter::LabelReference(ParseNode* n) {
+    const std::uint16_t l = Label(n);
+    if (l == 0) return Word(0);
+    if (!(SymbolFlags(m_, l) & kFlForward)) {
+        Word(static_cast<std::uint16_t>(m_.symbols.u16(l + sym::kLabelCode) - (Here() + 2)));
+        return;
+    }
+    const std::uint16_t at = Placeholder(m_.symbols.u16(l + sym::kLabelFixups));
+    m_.symbols.set_u16(l + sym::kLabelFixups, at);
+}
+
+void Emitter::DefineLabel(ParseNode* n) {
+    const std::uint16_t l = Label(n);
+    if (l == 0) return;
+    if (!(SymbolFlags(m_, l) & kFlForward)) return ErrorNamed(49, SymbolName(m_, l));
+    PatchChain(m_.symbols.u16(l + sym::kLabelFixups));
+    m_.symbols.set_u8(l + 1u, static_cast<std::uint8_t>(SymbolFlags(m_, l) & ~kFlForward));
+    m_.symbols.set_u16(l + sym::kLabelCode, Here());
+    m_.symbols.set_u16(l + sym::kLabelFixups, 0);
+}
+
+void Emitter::Goto(ParseNode* n) {
+    Op(n->flags == BC_GOSUB ? BC_GOSUB : BC_JUMP);
+    LabelReference(FirstChild(n));
+}
+
+void Emitter::OnGoto(ParseNode* n) {
+    ParseNode* selector = FirstChild(n);
+    if (!ExpressionAs(selector, 1)) return;
+    Op(n->flags == BC_ON_GOSUB ? BC_ON_GOSUB : BC_ON_GOTO);
+    Drop(1);
+    const std::uint16_t countAt = Here();
+    Byte(0);
+    int count = 0;
+    for (ParseNode* l = selector->next; l; l = l->next) {
+        if (++count > 255) return Error(152);
+        LabelReference(l);
+    }
+    PatchCodeByte(countAt, static_cast<std::uint8_t>(count), m_);
+}
+
+// ON ERROR [n] RESUME NEXT (form 1), GOTO label (2), GOTO 0 (3).
+void Emitter::OnError(ParseNode* n) {
+    std::int16_t number = 0;
+    ParseNode* label = nullptr;
+    for (ParseNode* c = FirstChild(n); c; c = c->next) {
+        if (c->kind == Node_ErrorItem) {
+            ParseNode item = *c;
+            item.kind = c->value == TokIntegerconst ? Node_NCONST : Node_REF;
+            ParseNode id = *c;
+            id.kind = Node_IDEXPR;
+            item.firstChild = item.kind == Node_REF ? &id : nullptr;
+            id.next = nullptr;
+            if (ConstantIntegerValue(&item, number, ctx_) != 0) return Error(kErrTypeMismatch);
+        } else if (c->kind == Node_LABELREF) {
+            label = c;
+        }
+    }
+    if (n->flags == 3) {
+        Op(BC_ONERROR_OFF);
+        return Word(static_cast<std::uint16_t>(number));
+    }
+    // The handler record lives in the procedure's locals.
+    std::uint16_t err = 0;
+    const std::uint16_t slot = ReserveVariableSpace(16, true, err, ctx_);
+    if (err) return Error(err);
+    Op(n->flags == 1 ? BC_ONERROR_RESUME_NEXT : BC_ONERROR_GOTO);
+    Word(static_cast<std::uint16_t>(number));
+    Word(slot);
+    if (n->flags == 1) return;
+    Op(BC_HANDLER_ENTRY);
+    Op(BC_JUMP);
+    LabelReference(label);
+}
+
+void Emitter::Resume(ParseNode* n) {
+    switch (n->flags) {
+    case 1: return Op(BC_RESUME_NEXT);
+    case 2:
+        Op(BC_RESUME_LABEL);
+        return LabelReference(FirstChild(n));
+    case 3:
+        if (std::string(NodeText(*n, ctx_.pool)) != "0") return Error(81);
+        return Op(BC_RESUME);
+    default: return Op(BC_RESUME);
+    }
+}
+
+void Emitter::RaiseError(ParseNode* n) {
+    ParseNode* number = FirstChild(n);
+    if (!ExpressionAs(number, 1)) return;
+    if (ParseNode* text = NextSibling(number)) {
+        if (!ExpressionAs(text, kStString)) return;
+        Op(BC_ERROR_TEXT);
+    } else {
+        Op(BC_ERROR);
+    }
+}
+
 void Emitter::ProcedureStart(ParseNode* n) {
     ParseNode* header = FirstChild(n);
     const std::uint16_t proc = header ? static_cast<std::uint16_t>(header->value) : 0;
@@ -948,6 +1084,16 @@ void Emitter::Statement(ParseNode* n) {
     case Node_PRINTSTMT: return Print(n);
     case Node_FULLSUBPDCL: return ProcedureStart(n);
     case Node_SUBPBLK: return ProcedureEnd(n);
+    case Node_LABELDEF: return DefineLabel(n);
+    case Node_GOTOSTMT: return Goto(n);
+    case Node_RETURNSTMT: return Op(BC_RETURN);
+    case Node_ONGOTOSTMT: return OnGoto(n);
+    case Node_ONERRORSTMT: return OnError(n);
+    case Node_RESUMESTMT: return Resume(n);
+    case Node_ERRORSTMT: return RaiseError(n);
+    case Node_ERRSTMT:
+        if (!ExpressionAs(FirstChild(n), 1)) return;
+        return Op(BC_SET_ERR);
     case Node_STOPSTMT: return Op(BC_STOP);
     case Node_ENDSTMT: return Op(BC_END);
     case Node_BEEPSTMT:

@@ -56,6 +56,10 @@ void StatementOfBody(CompileContext& ctx) {  // 72
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
     t[Node_CASEISEXPR] = ActCaseIs;
+    t[Node_GOTOSTMT] = ActStatementForm;
+    t[Node_ONERRORSTMT] = ActStatementForm;
+    t[Node_ONGOTOSTMT] = ActStatementForm;
+    t[Node_RESUMESTMT] = ActStatementForm;
     t[Node_CLASSDCL] = ActClassHeader;
     t[Node_CONSTDCL] = ActConstant;
     t[Node_CORTNAME] = ActTypeName;

@@ -10,4 +10,8 @@ void ActCaseIs(CompileContext& ctx) {
     if (ctx.actionValue != nullptr) ctx.actionValue->value = static_cast<std::uint32_t>(ProductionParameter(ctx));
 }
 
+void ActStatementForm(CompileContext& ctx) {
+    if (ctx.actionValue != nullptr) ctx.actionValue->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
+}
+
 }  // namespace merok::script

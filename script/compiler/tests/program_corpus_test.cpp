@@ -179,6 +179,38 @@ const Program kPrograms[] = {
      "  Print Twice(4)\n"
      "End Sub\n",
      "inbeforein 8 \n"},
+    {"error handlers, RESUME NEXT, ERR and ERROR",
+     "Sub Main\n"
+     "  On Error GoTo Handler\n"
+     "  Error 11\n"
+     "  Print \"back\"; Err\n"
+     "  On Error Resume Next\n"
+     "  Error 5\n"
+     "  Print \"next\"; Err\n"
+     "  Exit Sub\n"
+     "Handler:\n"
+     "  Print \"caught\"; Err; Erl\n"
+     "  Resume Next\n"
+     "End Sub\n",
+     "caught 11  3 \nback 0 \nnext 5 \n"},
+    {"GOTO, GOSUB and ON GOTO",
+     "Sub Main\n"
+     "  n = 0\n"
+     "Again:\n"
+     "  n = n + 1\n"
+     "  If n < 3 Then GoTo Again\n"
+     "  GoSub Show\n"
+     "  On n - 1 GoTo One, Two\n"
+     "One:\n"
+     "  Print \"one\"\n"
+     "Two:\n"
+     "  Print \"two\"\n"
+     "  Exit Sub\n"
+     "Show:\n"
+     "  Print n\n"
+     "  Return\n"
+     "End Sub\n",
+     " 3 \ntwo\n"},
 };
 
 TEST_F(ProgramTest, ProgramsPrintTheirResults) {
@@ -197,6 +229,7 @@ TEST_F(ProgramTest, CodeGenerationErrorsAreReported) {
         {"Function F() As Integer\n  Exit Sub\nEnd Function\nSub Main\nEnd Sub\n", "65@2"},
         {"Sub S(a As Integer)\nEnd Sub\nSub Main\n  S 1, 2\nEnd Sub\n", "42@4"},
         {"Sub Main\n  For s$ = \"a\" To \"b\"\n  Next\nEnd Sub\n", "313@2"},
+        {"Sub Main\nA:\nA:\nEnd Sub\n", "49@"},
     };
     for (const BadProgram& c : cases) {
         const std::string out = RunProgram(c.source);
