@@ -13,6 +13,7 @@
 #include "compiler/node_kinds.h"
 #include "compiler/symbol_table.h"
 #include "compiler/tokens.h"
+#include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 
 namespace merok::script {
@@ -147,6 +148,8 @@ private:
     std::uint8_t TypeOf(ParseNode* n);
     std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
     std::uint8_t Expression(ParseNode* n);
+    bool IsConstant(ParseNode* n);
+    bool Fold(ParseNode* n, std::uint8_t type, std::uint8_t from = kAsIs);
     void Convert(std::uint8_t from, std::uint8_t to);
     bool ExpressionAs(ParseNode* n, std::uint8_t wanted);
     void Constant(const ValueSlot& v);
@@ -388,6 +391,7 @@ bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
         Error(kErrTypeMismatch);
         return false;
     }
+    if (IsNumeric(wanted) && t != wanted && IsConstant(n) && Fold(n, wanted, t)) return true;
     Expression(n);
     Convert(t, wanted);
     return true;
@@ -474,22 +478,78 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
     }
 }
 
+// Whether the value is known at compile time: literals, named constants and operators over them.
+bool Emitter::IsConstant(ParseNode* n) {
+    if (n == nullptr) return false;
+    if (IsOperator(n->kind)) {
+        if (n->kind == Node_OP_ZSI || n->kind == Node_OP_IS || n->kind == Node_OP_BYVAL) return false;
+        for (ParseNode* c = FirstChild(n); c; c = c->next)
+            if (!IsConstant(c)) return false;
+        return true;
+    }
+    if (n->kind == Node_NCONST) return n->value != TokNothing && n->value != TokNull;
+    if (n->kind == Node_SCONST) return true;
+    if (n->kind == Node_REF && !RefArgs(n)) {
+        const std::uint16_t s = RefSymbol(n);
+        return s != 0 && SymbolKind(m_, s) == kSymConstant;
+    }
+    return false;
+}
+
+// Runs the operator's code on the session's thread and pushes its value instead; answers
+// false when the expression is not folded (no thread, or a String or Variant result).
+// With `from` given, the value of n (of that type) is converted to `type` first.
+bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
+    if ((from == kAsIs && n->kind == Node_OP_PAREN) || !IsNumeric(type) || !IsConstant(n)) return false;
+    ScriptSession* session = ctx_.session;
+    if (session == nullptr || session->current == nullptr) return false;
+    const std::uint16_t start = Here(), chain = m_.constant_chain, symbolsUsed = m_.symbols.used;
+    const std::uint16_t depth = g_.depth, maxDepth = g_.maxDepth;
+    const std::uint16_t keep = n->flags;
+    if (from == kAsIs) n->flags |= 0x8000;  // emitting the operator itself now
+    Expression(n);
+    n->flags = keep;
+    if (from != kAsIs) Convert(from, type);
+    Op(BC_END_PROC);
+    ValueSlot out = MakeEmptySlot();
+    std::uint16_t status = 0;
+    try {
+        status = RunConstantExpression(m_, start, out, *session);
+    } catch (...) {
+        status = 51;
+    }
+    for (std::uint32_t i = symbolsUsed; i < m_.symbols.used; ++i) m_.symbols.set_u8(i, 0);
+    m_.symbols.used = symbolsUsed;
+    m_.constant_chain = chain;
+    m_.code.used = start;
+    g_.depth = depth;
+    g_.maxDepth = maxDepth;
+    if (status != 0) {
+        const std::uint16_t number = session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
+        ErrorText(108, RunErrorText(number, *session->current));
+        return true;
+    }
+    Constant(out);
+    return true;
+}
+
 std::uint8_t Emitter::Expression(ParseNode* n) {
     if (IsOperator(n->kind)) {
         std::uint8_t conv;
         bool generic;
         const std::uint8_t r = OperatorType(n, &conv, &generic);
+        if (!(n->flags & 0x8000) && Fold(n, r)) return r;
         const OperatorCode& oc = kOperators[n->kind - Node_OP_ABS];
         ParseNode* a = FirstChild(n);
         const std::uint8_t ta = TypeOf(a);
         Expression(a);
         if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return r;
-        Convert(ta, conv);
+        if (conv != 0) Convert(ta, conv);
         if (oc.binary) {
             ParseNode* b = NextSibling(a);
             const std::uint8_t tb = TypeOf(b);
             Expression(b);
-            Convert(tb, conv);
+            if (conv != 0) Convert(tb, conv);
             Drop(1);
         }
         Op(generic ? oc.generic : oc.typed);

@@ -230,6 +230,7 @@ TEST_F(ProgramTest, CodeGenerationErrorsAreReported) {
         {"Sub S(a As Integer)\nEnd Sub\nSub Main\n  S 1, 2\nEnd Sub\n", "42@4"},
         {"Sub Main\n  For s$ = \"a\" To \"b\"\n  Next\nEnd Sub\n", "313@2"},
         {"Sub Main\nA:\nA:\nEnd Sub\n", "49@"},
+        {"Sub Main\n  Print 1 / 0\nEnd Sub\n", "108@2 Division by zero"},
     };
     for (const BadProgram& c : cases) {
         const std::string out = RunProgram(c.source);
