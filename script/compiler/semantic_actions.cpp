@@ -60,6 +60,11 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_ONERRORSTMT] = ActStatementForm;
     t[Node_ONGOTOSTMT] = ActStatementForm;
     t[Node_RESUMESTMT] = ActStatementForm;
+    t[Node_FILEFLAG] = ActStatementForm;
+    t[Node_FSTRSTMT] = ActStatementForm;
+    t[Node_INPUTSTMT] = ActStatementForm;
+    t[Node_LOCKSTMT] = ActStatementForm;
+    t[Node_PUTSTMT] = ActStatementForm;
     t[Node_CLASSDCL] = ActClassHeader;
     t[Node_CONSTDCL] = ActConstant;
     t[Node_CORTNAME] = ActTypeName;

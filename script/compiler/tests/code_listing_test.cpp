@@ -63,6 +63,14 @@ const Snippet kSnippets[] = {
      "  On Error GoTo Fail\nFail:\n",
      "0003 BC_LINE 2 0\n0006 BC_ONERROR_GOTO 0 0 0 0\n000b BC_HANDLER_ENTRY\n000c BC_JUMP ->15\n000f BC_LINE 4 0\n"
      "0012 BC_END_PROC\n"},
+    {"file statements: one close per number, LOCK ranges, the OPEN mode word",
+     "  Close #1, #2\n  Close\n  Lock #1, 5\n  Lock #1\n  Open \"f\" For Output As #3\n",
+     "0003 BC_LINE 2 0\n0006 BC_PUSH_ONE\n0007 BC_FILE 1\n0009 BC_PUSH_INT8 2\n000b BC_FILE 1\n"
+     "000d BC_LINE 3 0\n0010 BC_PUSH_EMPTY\n0011 BC_FILE 1\n0013 BC_LINE 4 0\n0016 BC_PUSH_ONE\n"
+     "0017 BC_PUSH_INT8_CVT 5 3\n001a BC_PUSH_INT8_CVT 5 3\n001d BC_FILE 15\n001f BC_LINE 5 0\n0022 BC_PUSH_ONE\n"
+     "0023 BC_PUSH_LONG_0\n0024 BC_PUSH_LONG_0\n0025 BC_FILE 15\n0027 BC_LINE 6 0\n002a BC_PUSH_STR \"f\"\n"
+     "002d BC_PUSH_INT16 4 0\n0030 BC_PUSH_INT8 3\n0032 BC_PUSH_EMPTY\n0033 BC_FILE 0\n0035 BC_LINE 7 0\n"
+     "0038 BC_END_PROC\n"},
 };
 
 TEST_F(CodeListingTest, SnippetsCompileToTheirSequences) {
