@@ -1284,6 +1284,28 @@ void Emitter::Statement(ParseNode* n) {
     case Node_EXECUTESTMT:
         if (!ExpressionAs(FirstChild(n), kStString)) return;
         return Op(BC_EXECUTE);
+    case Node_RANDOMIZESTMT:
+        if (ParseNode* seed = FirstChild(n)) {
+            if (!ExpressionAs(seed, 3)) return;
+        } else {
+            Op(BC_BUILTIN);
+            Byte(49);  // TIMER
+            Add(1);
+        }
+        Op(BC_BUILTIN);
+        return Byte(8);
+    case Node_SENDKEYSSTMT: {
+        ParseNode* keys = FirstChild(n);
+        if (!ExpressionAs(keys, kStString)) return;
+        if (ParseNode* wait = NextSibling(keys)) {
+            if (!ExpressionAs(wait, 1)) return;
+        } else {
+            Op(BC_PUSH_FALSE);
+            Add(1);
+        }
+        Op(BC_BUILTIN);
+        return Byte(11);
+    }
     case Node_DOEVENTSSTMT:
         Op(BC_BUILTIN);
         return Byte(3);

@@ -71,6 +71,11 @@ const Snippet kSnippets[] = {
      "0023 BC_PUSH_LONG_0\n0024 BC_PUSH_LONG_0\n0025 BC_FILE 15\n0027 BC_LINE 6 0\n002a BC_PUSH_STR \"f\"\n"
      "002d BC_PUSH_INT16 4 0\n0030 BC_PUSH_INT8 3\n0032 BC_PUSH_EMPTY\n0033 BC_FILE 0\n0035 BC_LINE 7 0\n"
      "0038 BC_END_PROC\n"},
+    {"RANDOMIZE without a seed takes TIMER; SENDKEYS without wait pushes FALSE",
+     "  Randomize\n  Randomize 3\n  SendKeys \"a\"\n",
+     "0003 BC_LINE 2 0\n0006 BC_BUILTIN 49\n0008 BC_BUILTIN 8\n000a BC_LINE 3 0\n000d BC_PUSH_CONST 140 0\n"
+     "0010 BC_BUILTIN 8\n0012 BC_LINE 4 0\n0015 BC_PUSH_STR \"a\"\n0018 BC_PUSH_FALSE\n0019 BC_BUILTIN 11\n"
+     "001b BC_LINE 5 0\n001e BC_END_PROC\n"},
 };
 
 TEST_F(CodeListingTest, SnippetsCompileToTheirSequences) {
