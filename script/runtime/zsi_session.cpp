@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/interpreter.h"
+#include "runtime/send_keys.h"
 #include "runtime/string_table.h"
 #include "runtime/value_strings.h"
 #include "zsi.h"
@@ -71,6 +72,7 @@ ZSISTATUS ZSICLOSE(ZSISESSION h) {
     // Closing from inside the session's own callback would free what the run still uses.
     if (s->run_depth || s->callback_depth) return ZSI_S_ACCESS;
     try {
+        StopSendKeys(s);
         CloseSession(*s);
     } catch (...) {
     }
