@@ -65,6 +65,14 @@ typedef struct ZSIADTMETHODBLOCK {
     uint16_t method_id;
 } ZSIADTMETHODBLOCK;
 
+/* ref is the object's ZSIOBJECTCONTEXT as the control procedure received it.
+ * ZSIADTGETPROPERTY: clears the slot and sends code 47 with {slot, property, class id of ref};
+ * 0, or 16 when the script holds no cell for the object (0 too for a null session or slot).
+ * ZSIADTDESTROYED: the host object is gone; its cell leaves the table and reads as Nothing;
+ * 0, 16 when no cell exists, 17 for a null session or reference. */
+ZSISTATUS ZSIADTGETPROPERTY(ZSISESSION session, const void* ref, uint16_t property, void* slot);
+ZSISTATUS ZSIADTDESTROYED(ZSISESSION session, const void* ref);
+
 #ifdef __cplusplus
 }
 #endif

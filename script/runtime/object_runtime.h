@@ -150,6 +150,7 @@ public:
 
     Hooks hooks;
     std::uint32_t session() const { return session_; }
+    void setSession(std::uint32_t session) { session_ = session; }
 
     // Destroys everything the run time still holds.
     void close();

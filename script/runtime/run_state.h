@@ -11,6 +11,7 @@
 
 #include "runtime/error_text.h"
 #include "runtime/for_loop.h"
+#include "runtime/object_runtime.h"
 #include "runtime/script_module.h"
 #include "runtime/value_session.h"
 #include "runtime/value_slot.h"
@@ -143,6 +144,7 @@ struct ScriptSession : ValueSession {
     std::set<std::uint16_t> breakpoints;      // lines with an enabled breakpoint
     RunString source_path = 0;
     ZSICOMPAREPROC compare = nullptr;
+    std::unique_ptr<ObjectRunTime> objects_rt;  // made by AttachObjectRunTime
 };
 
 // The module's count of calls in progress.

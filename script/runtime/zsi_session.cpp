@@ -2,6 +2,7 @@
 // and catches whatever is raised inside it.
 #include <cstring>
 
+#include "runtime/session_objects.h"
 #include "runtime/interpreter.h"
 #include "runtime/send_keys.h"
 #include "runtime/string_table.h"
@@ -58,7 +59,9 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         AddToVisibleList(s->lists, *registry);
         s->registration_target = registry;
         s->main_thread = s->current = CreateThread(*s);
+        AttachObjectRunTime(*s);
         if (!RegisterSession(s.get())) return ZSI_S_NOMEMORY;
+        s->objects_rt->setSession(s->handle);
         *out = s.release()->handle;
         return ZSI_S_OK;
     } catch (...) {
