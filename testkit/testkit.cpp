@@ -67,4 +67,11 @@ std::filesystem::path testdata(std::string_view rel) {
     return std::filesystem::path(MEROK_TESTDATA_ROOT) / rel;
 }
 
+std::string dos_path(const std::filesystem::path& p) {
+    std::string s = p.string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return "C:" + s;
+}
+
 }  // namespace testkit

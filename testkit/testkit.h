@@ -33,4 +33,7 @@ std::vector<std::uint8_t> hex(std::string_view text);
 // A directory of the repository's test fixtures.
 std::filesystem::path testdata(std::string_view rel);
 
+// An absolute host path in DOS form on drive C (the host's root by default): "C:\tmp\x".
+std::string dos_path(const std::filesystem::path& p);
+
 }  // namespace testkit

@@ -19,6 +19,8 @@ struct ScopeCase {
     bool freed;
 };
 
+void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
+
 class SamScopes : public TaskTest, public ::testing::WithParamInterface<ScopeCase> {};
 
 // Kind 1 is undone at every end of its scope, kinds 2 and 3 only when an exception passes.

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 const ServiceId kTest = zas::MakeServiceId("TEST");
 const fs::path kServices = MEROK_TESTSERVICES;
 
-std::string Dos(const fs::path& p) {
-    std::string s = p.string();
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return "C:" + s;
-}
-
 // A Windows directory whose "merok.ini" points at a product directory with a tools folder.
 class ServiceMap : public ::testing::Test {
 protected:
@@ -34,7 +27,7 @@ protected:
         fs::create_directories(tools());
         fs::create_directories(win());
         ::setenv(kernel::kWindowsDirVariable, win().c_str(), 1);
-        testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=" + Dos(common()) + "\r\n");
+        testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=" + testkit::dos_path(common()) + "\r\n");
     }
     ~ServiceMap() override { ::unsetenv(kernel::kWindowsDirVariable); }
 
@@ -76,7 +69,7 @@ TEST_F(ServiceMap, LibraryInToolsSuppliesTheServiceAndGoesWithIt) {
 TEST_F(ServiceMap, AbsolutePathInTheMapIsUsedAsItStands) {
     fs::create_directories(root_ / "elsewhere");
     Install("testsvc", root_ / "elsewhere");
-    Map(Dos(root_ / "elsewhere" / "SVC.DLL"));
+    Map(testkit::dos_path(root_ / "elsewhere" / "SVC.DLL"));
     ASSERT_NE(ZASSERVICEINIT(kTest), nullptr);
     ZASSERVICETERM(kTest);
     ZASSERVICETERM(zas::kMem);
@@ -88,6 +81,8 @@ struct Refusal {
     bool in_cwd;
     bool world_writable;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class ServiceMapRefuses : public ServiceMap, public ::testing::WithParamInterface<Refusal> {};
 

@@ -13,16 +13,9 @@ namespace fs = std::filesystem;
 
 const fs::path kModules = MEROK_TESTMODULES;
 
-std::string Dos(const fs::path& p) {
-    std::string s = p.string();
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return "C:" + s;
-}
-
 TEST(ModuleLoader, LoadsByCaseBlindNameWithExportsAndStrings) {
     // Directory in DOS form, name in other case, with an extension.
-    std::string name = Dos(kModules / "KModSample.DLL");
+    std::string name = testkit::dos_path(kModules / "KModSample.DLL");
     kernel::HMODULE h = kernel::LoadLibrary(name.c_str());
     ASSERT_GE(h, 32);
     EXPECT_EQ(kernel::LoadLibrary("kmodsample"), h);  // already loaded: found by name alone
@@ -84,7 +77,7 @@ TEST(ModuleLoader, RefusesWritableFilesAndNeverSearchesTheCurrentDirectory) {
     fs::current_path(cwd);
 
     ::chmod((dir / "kmodplain.so").c_str(), 0666);
-    EXPECT_EQ(kernel::LoadLibrary(Dos(dir / "kmodplain.dll").c_str()), kernel::LOAD_ACCESS_DENIED);
+    EXPECT_EQ(kernel::LoadLibrary(testkit::dos_path(dir / "kmodplain.dll").c_str()), kernel::LOAD_ACCESS_DENIED);
     EXPECT_EQ(kernel::LoadLibrary("no-such-module"), kernel::LOAD_FILE_NOT_FOUND);
     EXPECT_EQ(kernel::LoadLibrary(""), kernel::LOAD_FILE_NOT_FOUND);
 }
