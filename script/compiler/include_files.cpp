@@ -40,17 +40,7 @@ std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view 
     }
     ZASFMCLOSE(fm, h);
     if (failed) return std::nullopt;
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\r') {
-            text += raw[i];
-            continue;
-        }
-        text += '\n';
-        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    }
-    return text;
+    return raw;
 }
 
 IncludeOpener SourcePathOpener(ServiceObject* fm, std::string source_path) {

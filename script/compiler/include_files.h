@@ -1,5 +1,5 @@
 // Reading an %INCLUDE file: found along the session's ";"-separated source path through the
-// FILE service, read with writing denied to others, its line ends made single newlines.
+// FILE service and read with writing denied to others.
 #pragma once
 
 #include "compiler/scanner_token_source.h"
@@ -15,8 +15,7 @@ namespace merok::script {
 // The name with ".zss" added when its last part has no extension.
 std::string SourceFileName(std::string_view name);
 
-// The whole text of the file, or nothing when it cannot be found, opened or read. A carriage
-// return is read as a newline and a carriage return with a newline as one newline.
+// The whole text of the file, or nothing when it cannot be found, opened or read.
 std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view name, std::string_view source_path);
 
 // The token source's opener over ReadIncludedFile (fm null: the calling task's FILE service).

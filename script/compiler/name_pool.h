@@ -21,7 +21,7 @@ inline constexpr std::uint16_t kDefaultNamePoolSize = 4096;
 struct NamePool {
     std::vector<std::uint8_t> block;  // its size is the capacity
     std::uint16_t used = 0;
-    std::array<std::uint16_t, kNamePoolBuckets> heads{};
+    std::array<std::uint16_t, kNamePoolBuckets> heads{kNoName, kNoName, kNoName, kNoName, kNoName, kNoName, kNoName};
 
     std::uint16_t capacity() const { return static_cast<std::uint16_t>(block.size()); }
 };

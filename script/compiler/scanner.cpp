@@ -91,6 +91,7 @@ int Scan(SourceReader& r) {
 
         if (c == kEndChar) {
             // The text always ends with a newline before its end.
+            if (r.last_token == TokEndOfFile || r.last_token == kScanIncludeEnd) return r.last_token;
             if (r.last_token != TokEol) {
                 r.prev_token = r.last_token;
                 r.last_token = TokEol;

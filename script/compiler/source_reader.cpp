@@ -87,7 +87,10 @@ bool SourceReader::NextLine() {
 int ReadTextSource(ScriptSession*, void* source) {
     auto* src = static_cast<TextSource*>(source);
     if (!src || src->pos >= src->text.size()) return kEndOfText;
-    return static_cast<std::uint8_t>(src->text[src->pos++]);
+    const char c = src->text[src->pos++];
+    if (c != '\r') return static_cast<std::uint8_t>(c);
+    if (src->pos < src->text.size() && src->text[src->pos] == '\n') ++src->pos;
+    return '\n';
 }
 
 void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, SourceReadProc read,

@@ -104,7 +104,8 @@ private:
     bool complete_ = false;
 };
 
-// An in-memory text as a source record.
+// An in-memory text as a source record. Its reader answers a carriage return, and a carriage
+// return with a newline, as one newline.
 struct TextSource {
     std::string_view text;
     std::size_t pos = 0;

@@ -49,7 +49,7 @@ TEST(IncludeFileNames, DefaultExtension) {
 TEST_F(IncludeFiles, FoundAlongTheSourcePath) {
     testkit::write_file(dir_ / "more" / "common.zss", "a = 1\r\nb = 2\rc = 3\n");
     testkit::write_file(dir_ / "lib" / "other.inc", "x");
-    EXPECT_EQ(ReadIncludedFile(nullptr, "common", "D:\\lib;D:\\more"), "a = 1\nb = 2\nc = 3\n");
+    EXPECT_EQ(ReadIncludedFile(nullptr, "common", "D:\\lib;D:\\more"), "a = 1\r\nb = 2\rc = 3\n");
     EXPECT_EQ(ReadIncludedFile(nullptr, "other.inc", "D:\\more;D:\\lib"), "x");
     EXPECT_EQ(ReadIncludedFile(nullptr, "missing", "D:\\lib;D:\\more"), std::nullopt);
     // A NUL in the file stays in the text (the scanner reports it) instead of ending it.

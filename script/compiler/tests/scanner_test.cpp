@@ -61,7 +61,7 @@ TEST(Scanner, SnippetsToTokenStreams) {
         {"|open\n", "!3(|open\n)"},
         // characters that no token takes
         {"x ?", "<id>(x) !1(?)"},
-        {"x\r\n", "<id>(x) !1(\r)"},
+        {"x\r\ny\rz", "<id>(x) <eol> <id>(y) <eol> <id>(z) <eol> <eof>"},  // the text reader's line ends
         {std::string("x\0y", 3), "<id>(x) !1(" + std::string(1, '\0') + ")"},  // a NUL never ends the text
         {"%INCEND\nx", "!1(%)"},                                                // nor does a written end marker
         {"x\x1Ay", "<id>(x) <eol> <eof>"},
@@ -69,6 +69,32 @@ TEST(Scanner, SnippetsToTokenStreams) {
     for (auto& c : cases) {
         ScanFixture f(c.source);
         EXPECT_EQ(f.Stream(), c.tokens) << "source: " << c.source;
+    }
+}
+
+namespace {
+int ReadRaw(ScriptSession*, void* source) {
+    auto* s = static_cast<TextSource*>(source);
+    return s->pos < s->text.size() ? static_cast<std::uint8_t>(s->text[s->pos++]) : kEndOfText;
+}
+}  // namespace
+
+TEST(Scanner, CarriageReturnReachingTheScannerIsUnknown) {
+    TextSource text{"x\r\n"};
+    SourceReader reader(ReadRaw, nullptr, &text, false);
+    reader.Open();
+    EXPECT_EQ(ScanToken(reader), TokId);
+    EXPECT_EQ(ScanToken(reader), kScanNoToken);
+    EXPECT_EQ(reader.Slice(reader.tok_start, reader.pos), "\r");
+}
+
+TEST(Scanner, EndIsAnsweredAgain) {
+    for (bool included : {false, true}) {
+        TextSource text{"x"};
+        SourceReader reader(ReadTextSource, nullptr, &text, included);
+        reader.Open();
+        const int end = included ? kScanIncludeEnd : TokEndOfFile;
+        for (int want : {int(TokId), int(TokEol), end, end, end}) EXPECT_EQ(ScanToken(reader), want) << included;
     }
 }
 
