@@ -213,6 +213,9 @@ typedef struct ZSITIMEPARTS {
 /* pattern: the order of the date numbers (null: the session's short date format); retry
  * nonzero allows a second reading of a bad month or day in another order. */
 ZSISTATUS ZSISTRINGTODATE(ZSISESSION s, const char* text, const char* pattern, uint16_t retry, double* out);
+/* The DATE value as text under format (null: the general date), copied with its NUL into
+ * buffer when it is shorter than size, else 17. */
+ZSISTATUS ZSIDATETOSTRING(ZSISESSION s, double value, const char* format, uint16_t size, char* buffer);
 ZSISTATUS ZSIDATESPLIT(ZSISESSION s, double value, ZSIDATEPARTS* parts);
 ZSISTATUS ZSITIMESPLIT(ZSISESSION s, double value, ZSITIMEPARTS* parts);
 ZSISTATUS ZSIDATESERIAL(ZSISESSION s, const ZSIDATEPARTS* parts, double* out);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/assignment.h"
+#include "runtime/builtin_table.h"
 #include "runtime/error_handlers.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
@@ -65,6 +66,22 @@ private:
     void PushLong(std::int32_t n) { ValueSlot v = MakeEmptySlot(); v.setLong(n); Push(t_, v); }
     void Print(std::uint8_t count, bool new_line);
     void Info();
+    // Opcode 4: the routine gets the first of its argument slots (or one pushed result
+    // slot when it has none); a function leaves one slot, its first.
+    void CallBuiltin(std::uint8_t index) {
+        const BuiltinDescriptor& d = BuiltinDescriptors()[index];
+        const BuiltinProc routine = BuiltinRoutine(index);
+        if (!routine) NotImplemented(BC_BUILTIN);
+        const int result = d.flags & kBuiltinHasResult;
+        if (d.count == 0) {
+            if (result) Push(t_, MakeEmptySlot());
+            routine(s_, &t_.top());
+            return;
+        }
+        if (cs().top < cs().floor + d.count * kSlotBytes) RaiseUntrappable(ErrInternal);
+        routine(s_, &t_.slot(static_cast<std::uint16_t>(cs().top - (d.count - 1) * kSlotBytes)));
+        cs().top = static_cast<std::uint16_t>(cs().top - (d.count - result) * kSlotBytes);
+    }
     void CheckTop() { if (cs().top <= cs().frame) RaiseUntrappable(ErrInternal); }
     [[noreturn]] void NotImplemented(std::uint8_t op) {
         s_.inserts[0] = std::int32_t{op};
@@ -237,8 +254,9 @@ bool Loop::Run() {
                 if (HostEvent(26, ZSI_YIELD_STATEMENT)) return true;
                 break;
             }
-            if (index > 81) Invalid(op, at);
-            NotImplemented(op);
+            if (index >= kBuiltinEntries) Invalid(op, at);
+            CallBuiltin(index);
+            break;
         }
         case BC_RESUME_AT:
             cs().ip = cs().resume;

@@ -145,6 +145,7 @@ struct ScriptSession : ValueSession {
     RunString source_path = 0;
     ZSICOMPAREPROC compare = nullptr;
     std::unique_ptr<ObjectRunTime> objects_rt;  // made by AttachObjectRunTime
+    float random_seed = 0;                    // RND's state; TIMER when the session opens
 };
 
 // The module's count of calls in progress.

@@ -1,6 +1,10 @@
 // The date exports: thin wrappers over the run time's date serials and date text reader.
 #include "runtime/date_serial.h"
+#include <cstring>
+
 #include "runtime/date_text.h"
+#include "runtime/format_engine.h"
+#include "runtime/value_strings.h"
 #include "runtime/interpreter.h"
 #include "zsi.h"
 
@@ -15,6 +19,25 @@ ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, u
         double serial = 0;
         if (!ParseDateText(*s, text, pattern, retry, serial)) return ZSI_S_BADARG;
         *out = serial;
+        return ZSI_S_OK;
+    } catch (...) {
+        return ZSI_S_BADARG;
+    }
+}
+
+ZSISTATUS ZSIDATETOSTRING(ZSISESSION h, double value, const char* format, uint16_t size, char* buffer) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !buffer) return ZSI_S_BADARG;
+    try {
+        LoadIntlSettings(*s);
+        ValueSlot slot{};
+        slot.type = VtDate;
+        slot.v.f64 = value;
+        DateToText(*s, format, slot);
+        const std::string text(SlotText(*s, slot));
+        ReleaseSlotString(*s, slot);
+        if (text.size() >= size) return ZSI_S_BADARG;
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
         return ZSI_S_OK;
     } catch (...) {
         return ZSI_S_BADARG;

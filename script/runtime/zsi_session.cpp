@@ -2,6 +2,8 @@
 // and catches whatever is raised inside it.
 #include <cstring>
 
+#include "runtime/builtin_routines.h"
+#include "runtime/format_engine.h"
 #include "runtime/session_objects.h"
 #include "runtime/interpreter.h"
 #include "runtime/send_keys.h"
@@ -50,6 +52,9 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         s->host_name = host_name ? host_name : "";
         s->host_text = host_text ? host_text : "";
         s->client = proc;
+        // Every DATE value's text comes from the FORMAT engine's general date.
+        s->dateText = [](ValueSession& vs, ValueSlot& slot) { DateToText(vs, nullptr, slot); };
+        s->random_seed = SecondsSinceMidnight();
         s->null_text = std::string(LibraryString(kNullText));
         s->error_location_format = std::string(LibraryString(kErrorLocationFormat));
         s->default_module = CreateModule(*s, "Default");

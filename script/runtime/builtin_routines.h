@@ -1,0 +1,29 @@
+// The routines of the BuiltinTable (see builtin_table.h for how they are called).
+#pragma once
+
+#include "runtime/value_slot.h"
+
+namespace merok::script {
+
+struct ScriptSession;
+
+#define MEROK_BUILTIN(name) void Builtin##name(ScriptSession& s, ValueSlot* args);
+// builtin_math.cpp
+MEROK_BUILTIN(Acos) MEROK_BUILTIN(Asin) MEROK_BUILTIN(Atn) MEROK_BUILTIN(Atn2) MEROK_BUILTIN(Cos)
+MEROK_BUILTIN(Sin) MEROK_BUILTIN(Tan) MEROK_BUILTIN(Exp) MEROK_BUILTIN(Log) MEROK_BUILTIN(Sqr)
+MEROK_BUILTIN(Sgn) MEROK_BUILTIN(Round)
+// builtin_strings.cpp
+MEROK_BUILTIN(Len) MEROK_BUILTIN(Asc) MEROK_BUILTIN(Chr) MEROK_BUILTIN(LCase) MEROK_BUILTIN(UCase)
+MEROK_BUILTIN(LTrim) MEROK_BUILTIN(RTrim) MEROK_BUILTIN(Trim) MEROK_BUILTIN(Left) MEROK_BUILTIN(Right)
+MEROK_BUILTIN(Mid) MEROK_BUILTIN(Space) MEROK_BUILTIN(Str) MEROK_BUILTIN(StrCompare)
+MEROK_BUILTIN(IsEmpty) MEROK_BUILTIN(IsNull) MEROK_BUILTIN(IsNumeric) MEROK_BUILTIN(DataType)
+// builtin_library.cpp
+MEROK_BUILTIN(Val) MEROK_BUILTIN(Instr) MEROK_BUILTIN(String) MEROK_BUILTIN(Bin) MEROK_BUILTIN(Oct)
+MEROK_BUILTIN(Hex) MEROK_BUILTIN(Randomize) MEROK_BUILTIN(Rnd) MEROK_BUILTIN(Timer) MEROK_BUILTIN(Format)
+MEROK_BUILTIN(Beep)
+#undef MEROK_BUILTIN
+
+// Seconds since midnight from the platform's clock, hundredths included (TIMER).
+float SecondsSinceMidnight();
+
+}  // namespace merok::script

@@ -1,0 +1,222 @@
+// The string built-ins: LEN, ASC, CHR, case, trimming, LEFT, RIGHT, MID, SPACE, STR,
+// STRCOMPARE and the value tests.
+#include <algorithm>
+
+#include "kernel/ansi.h"
+#include "runtime/builtin_args.h"
+#include "runtime/builtin_routines.h"
+#include "runtime/interpreter.h"
+#include "runtime/numeric_text.h"
+#include "runtime/text_helpers.h"
+
+namespace merok::script {
+
+namespace {
+
+// NULL stays NULL (answers false); any other value is converted to text in place.
+bool TextArgument(ScriptSession& s, ValueSlot& slot) {
+    if (slot.type == VtNull) return false;
+    if (slot.type != VtString) ToText(s, &slot);
+    return true;
+}
+
+// The text of slot, which is released; the result is a new string in the same slot.
+template <typename Edit>
+void EditText(ScriptSession& s, ValueSlot& slot, Edit edit) {
+    if (!TextArgument(s, slot)) return;
+    std::string text(SlotText(s, slot));
+    edit(text);
+    SetResultText(s, slot, text);
+}
+
+std::int32_t CheckedCount(ScriptSession& s, ValueSlot& slot, std::int32_t low) {
+    const std::int32_t n = ArgLong(s, slot);
+    if (n < low || n > kBuiltinMaxCount) RaiseRunError(ErrIllegalCall);
+    return n;
+}
+
+// The Variant rules of LEN: EMPTY 0, NULL stays, a text its length, others their text's.
+void VariantLength(ScriptSession& s, ValueSlot& value, ValueSlot& result) {
+    if (value.type == VtNull) return result.setNull();
+    std::size_t n = 0;
+    if (value.type == VtString) n = SlotText(s, value).size();
+    else if (value.type != VtEmpty) {
+        ValueSlot copy = value;
+        copy.flags &= static_cast<std::uint8_t>(~kSlotIndirect);
+        ToText(s, &copy);
+        n = SlotText(s, copy).size();
+        ReleaseSlotString(s, copy);
+    }
+    result.setLong(static_cast<std::int32_t>(n));
+}
+
+std::int32_t TypedSize(std::uint8_t type) {
+    switch (type) {
+        case VtInteger: return 2;
+        case VtLong: case VtSingle: return 4;
+        case VtDouble: case VtCurrency: return 8;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void BuiltinLen(ScriptSession& s, ValueSlot* args) {
+    ValueSlot& a = args[0];
+    if (a.flags & kSlotArray) RaiseRunError(ErrIllegalCall);
+    if (a.isIndirect()) {
+        ValueSlot* target = static_cast<ValueSlot*>(a.v.ptr);
+        if (!target) RaiseRunError(ErrIllegalCall);
+        if (target->isVariant()) {
+            VariantLength(s, *target, a);
+        } else if (const std::int32_t size = TypedSize(target->type); size > 0) {
+            a.setLong(size);
+        } else if (target->type == VtString || target->type == VtDate) {
+            VariantLength(s, *target, a);
+        } else {
+            RaiseRunError(ErrIllegalCall);
+        }
+    } else if (a.isVariant()) {
+        const bool held = a.type == VtString;
+        ValueSlot value = a;
+        VariantLength(s, value, a);
+        if (held) ReleaseSlotString(s, value);
+    } else if (a.type == VtString) {
+        const auto n = static_cast<std::int32_t>(SlotText(s, a).size());
+        ReleaseSlotString(s, a);
+        a.setLong(n);
+    } else {
+        RaiseRunError(ErrIllegalCall);  // a number that is no variable
+    }
+    if (a.type == VtLong) MarkVariant(a);
+}
+
+void BuiltinAsc(ScriptSession& s, ValueSlot* args) {
+    const std::string text = ArgText(s, args[0]);
+    if (text.empty()) RaiseRunError(ErrIllegalCall);
+    DropString(s, args[0]);
+    args[0].setInteger(static_cast<unsigned char>(text[0]));
+}
+
+void BuiltinChr(ScriptSession& s, ValueSlot* args) {
+    const auto code = static_cast<std::uint16_t>(ArgInteger(s, args[0]));
+    if (code >= 256) RaiseRunError(ErrIllegalCall);
+    SetResultText(s, args[0], std::string(1, static_cast<char>(code)));
+}
+
+void BuiltinLCase(ScriptSession& s, ValueSlot* args) {
+    EditText(s, args[0], [](std::string& t) {
+        for (char& c : t) c = static_cast<char>(kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
+    });
+}
+
+void BuiltinUCase(ScriptSession& s, ValueSlot* args) {
+    EditText(s, args[0], [](std::string& t) {
+        for (char& c : t) c = static_cast<char>(kernel::AnsiUpperChar(static_cast<std::uint8_t>(c)));
+    });
+}
+
+void BuiltinLTrim(ScriptSession& s, ValueSlot* args) {
+    EditText(s, args[0], [](std::string& t) { t.erase(0, std::min(t.find_first_not_of(' '), t.size())); });
+}
+
+void BuiltinRTrim(ScriptSession& s, ValueSlot* args) {
+    EditText(s, args[0], [](std::string& t) {
+        const auto last = t.find_last_not_of(' ');
+        t.erase(last == std::string::npos ? 0 : last + 1);
+    });
+}
+
+void BuiltinTrim(ScriptSession& s, ValueSlot* args) {
+    BuiltinRTrim(s, args);
+    BuiltinLTrim(s, args);
+}
+
+void BuiltinLeft(ScriptSession& s, ValueSlot* args) {
+    if (!TextArgument(s, args[0])) return;
+    const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
+    EditText(s, args[0], [count](std::string& t) { if (count < t.size()) t.resize(count); });
+}
+
+void BuiltinRight(ScriptSession& s, ValueSlot* args) {
+    if (!TextArgument(s, args[0])) return;
+    const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
+    EditText(s, args[0], [count](std::string& t) { if (count < t.size()) t.erase(0, t.size() - count); });
+}
+
+void BuiltinMid(ScriptSession& s, ValueSlot* args) {
+    if (!TextArgument(s, args[0])) return;
+    const auto start = static_cast<std::size_t>(CheckedCount(s, args[1], 1));
+    const bool hasLength = !Omitted(args[2]);
+    const auto length = hasLength ? static_cast<std::size_t>(CheckedCount(s, args[2], 0)) : 0;
+    EditText(s, args[0], [&](std::string& t) {
+        const std::size_t offset = std::min(start - 1, t.size());
+        t = t.substr(offset, std::min(t.size() - offset, hasLength ? length : t.size()));
+    });
+}
+
+void BuiltinSpace(ScriptSession& s, ValueSlot* args) {
+    const auto count = static_cast<std::size_t>(CheckedCount(s, args[0], 0));
+    SetResultText(s, args[0], std::string(count, ' '));
+}
+
+void BuiltinStr(ScriptSession& s, ValueSlot* args) {
+    ValueSlot& a = args[0];
+    if (a.type == VtEmpty) a.setInteger(0);
+    if (a.type == VtString) {
+        if (!a.isVariant()) RaiseRunError(ErrTypeMismatch);
+        TextToNumber(s, a, kWantSmallest);
+    }
+    const bool date = a.type == VtDate;
+    ToText(s, &a);
+    const std::string text(SlotText(s, a));
+    if (!date && (text.empty() || text[0] != '-')) SetResultText(s, a, " " + text);
+}
+
+void BuiltinStrCompare(ScriptSession& s, ValueSlot* args) {
+    ValueSlot &a = args[0], &b = args[1];
+    if (a.type == VtNull || b.type == VtNull) {
+        DropString(s, a);
+        DropString(s, b);
+        return a.setNull();
+    }
+    std::int16_t compare = Omitted(args[2]) ? static_cast<std::int16_t>(s.textCompareMode) : ArgInteger(s, args[2]);
+    if (compare != 0 && compare != 1) RaiseRunError(ErrIllegalCall);
+    const std::string x = ArgText(s, a), y = ArgText(s, b);
+    DropString(s, a);
+    DropString(s, b);
+    a.setInteger(static_cast<std::int16_t>(CompareText(s, x, y, compare == 1)));
+    MarkVariant(a);
+}
+
+void BuiltinIsEmpty(ScriptSession& s, ValueSlot* args) {
+    const bool empty = args[0].type == VtEmpty;
+    DropString(s, args[0]);
+    args[0].setInteger(empty ? -1 : 0);
+}
+
+void BuiltinIsNull(ScriptSession& s, ValueSlot* args) {
+    const bool null = args[0].type == VtNull;
+    DropString(s, args[0]);
+    args[0].setInteger(null ? -1 : 0);
+}
+
+void BuiltinIsNumeric(ScriptSession& s, ValueSlot* args) {
+    ValueSlot& a = args[0];
+    bool numeric = a.type != VtNull;
+    if (a.type == VtString) {
+        const std::string_view text = SlotText(s, a);
+        ValueSlot out = MakeEmptySlot();
+        numeric = !text.empty() && ParseNumericText(&s, text, out, kParseRunTime, kWantSmallest) == kParseOk;
+        ReleaseSlotString(s, a);
+    }
+    a.setInteger(numeric ? -1 : 0);
+}
+
+void BuiltinDataType(ScriptSession& s, ValueSlot* args) {
+    const std::uint8_t type = args[0].type;
+    DropString(s, args[0]);
+    args[0].setInteger(type);
+}
+
+}  // namespace merok::script

@@ -1,0 +1,151 @@
+#include "runtime/builtin_table.h"
+
+#include <array>
+#include <vector>
+
+#include "runtime/builtin_routines.h"
+
+namespace merok::script {
+
+namespace {
+
+// Argument words: type in the low nibble, flags above it; the high byte is 8 for values,
+// 0 for a variable written in place (LSET, RSET, Mid statement) or an array (LBOUND,
+// UBOUND), 1 for any variable or value (LEN).
+constexpr std::uint16_t V = 0x0800 | ArgVariant, I = 0x0800 | ArgInteger, L = 0x0800 | ArgLong,
+                        S = 0x0800 | ArgSingle, D = 0x0800 | ArgDouble, T = 0x0800 | ArgString,
+                        O = kArgOptional, VT = T | kArgVariantOrString, Target = ArgString,
+                        Array = ArgArray, Any = 0x0100 | ArgVariant, Cmp = I | O | kArgCompareMode;
+
+struct Row {
+    const char* name;
+    std::uint8_t flags;
+    std::vector<std::uint16_t> words;  // a function's result word first, then the arguments
+    BuiltinProc routine;
+};
+
+constexpr std::uint8_t F = kBuiltinHasResult, FC = kBuiltinHasResult | kBuiltinCarried;
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        {"ACTIVATEAPP", 0, {T}, nullptr},
+        {"BEEP", 0, {}, BuiltinBeep},
+        {"DATE", 0, {T}, nullptr},
+        {"YIELD", 0, {}, nullptr},
+        {"LSET", 0, {Target, T}, nullptr},
+        {"MID", 0, {Target, L, L | O, T}, nullptr},
+        {"MIDB", 0, {Target, L, L | O, T}, nullptr},
+        {"MESSAGEBOX", 0, {T, I | O, T | O}, nullptr},
+        {"RANDOMIZE", 0, {S | O}, BuiltinRandomize},
+        {"RSET", 0, {Target, T}, nullptr},
+        {"RUN", 0, {T, T}, nullptr},
+        {"SENDKEYS", 0, {T, I | O}, nullptr},
+        {"TIME", 0, {T}, nullptr},
+        {"ACOS", FC, {D, D}, BuiltinAcos},
+        {"ASC", FC, {I, T}, BuiltinAsc},
+        {"ASIN", FC, {D, D}, BuiltinAsin},
+        {"ATN", FC, {D, D}, BuiltinAtn},
+        {"ATN2", FC, {D, D, D}, BuiltinAtn2},
+        {"COS", FC, {D, D}, BuiltinCos},
+        {"DATENUMBER", FC, {V, I, I, I}, nullptr},
+        {"DATEVALUE", F, {V, T}, nullptr},
+        {"DAY", F, {V, V}, nullptr},
+        {"YIELD", F, {I}, nullptr},
+        {"EXP", FC, {D, D}, BuiltinExp},
+        {"HOUR", F, {V, V}, nullptr},
+        {"IMESTATUS", F, {I}, nullptr},
+        {"INSTR", FC, {L, L | O, V, V, Cmp}, BuiltinInstr},
+        {"INSTRB", FC, {L, L | O, V, V, Cmp}, BuiltinInstr},
+        {"ISDATE", F, {I, V}, nullptr},
+        {"ISEMPTY", FC, {I, V}, BuiltinIsEmpty},
+        {"ISNULL", FC, {I, V}, BuiltinIsNull},
+        {"ISNUMERIC", FC, {I, V}, BuiltinIsNumeric},
+        {"LBOUND", F, {I, Array, I | O}, nullptr},
+        {"LEN", FC, {V, Any}, BuiltinLen},
+        {"LENB", FC, {V, Any}, BuiltinLen},
+        {"LOG", FC, {D, D}, BuiltinLog},
+        {"MINUTE", F, {V, V}, nullptr},
+        {"MONTH", F, {V, V}, nullptr},
+        {"MESSAGEBOX", F, {I, T, I | O, T | O}, nullptr},
+        {"NOW", F, {V}, nullptr},
+        {"RND", F, {S, S | O}, BuiltinRnd},
+        {"ROUND", FC, {D, D, I}, BuiltinRound},
+        {"SECOND", F, {V, V}, nullptr},
+        {"SGN", FC, {I, D}, BuiltinSgn},
+        {"SHELL", F, {I, T, I | O}, nullptr},
+        {"SIN", FC, {D, D}, BuiltinSin},
+        {"SQR", FC, {D, D}, BuiltinSqr},
+        {"STRCOMPARE", FC, {V, V, V, Cmp}, BuiltinStrCompare},
+        {"TAN", FC, {D, D}, BuiltinTan},
+        {"TIMER", F, {S}, BuiltinTimer},
+        {"TIMENUMBER", FC, {V, I, I, I}, nullptr},
+        {"TIMEVALUE", F, {V, T}, nullptr},
+        {"TODAY", F, {V}, nullptr},
+        {"UBOUND", F, {I, Array, I | O}, nullptr},
+        {"VAL", FC, {D, T}, BuiltinVal},
+        {"DATATYPE", FC, {I, V}, BuiltinDataType},
+        {"WEEKDAY", F, {V, V}, nullptr},
+        {"YEAR", F, {V, V}, nullptr},
+        {"BIN", FC, {VT, L}, BuiltinBin},
+        {"CHR", F, {VT, I}, BuiltinChr},
+        {"COMMAND", F, {VT}, nullptr},
+        {"DATE", F, {VT}, nullptr},
+        {"ENVIRON", F, {VT, V}, nullptr},
+        {"FORMAT", F, {VT, V, T | O}, BuiltinFormat},
+        {"HEX", FC, {VT, L}, BuiltinHex},
+        {"INPUTBOX", F, {VT, T, T | O, T | O, I | O, I | O}, nullptr},
+        {"LCASE", FC, {VT, VT}, BuiltinLCase},
+        {"LEFT", FC, {VT, VT, L}, BuiltinLeft},
+        {"LEFTB", FC, {VT, VT, L}, BuiltinLeft},
+        {"LTRIM", FC, {VT, VT}, BuiltinLTrim},
+        {"MID", FC, {VT, VT, L, L | O}, BuiltinMid},
+        {"MIDB", FC, {VT, VT, L, L | O}, BuiltinMid},
+        {"OCT", FC, {VT, L}, BuiltinOct},
+        {"RIGHT", FC, {VT, VT, L}, BuiltinRight},
+        {"RIGHTB", FC, {VT, VT, L}, BuiltinRight},
+        {"RTRIM", FC, {VT, VT}, BuiltinRTrim},
+        {"SPACE", FC, {VT, L}, BuiltinSpace},
+        {"STR", FC, {VT, V}, BuiltinStr},
+        {"STRING", F, {VT, L, V}, BuiltinString},
+        {"TIME", F, {VT}, nullptr},
+        {"TRIM", FC, {VT, VT}, BuiltinTrim},
+        {"UCASE", FC, {VT, VT}, BuiltinUCase},
+    };
+    return rows;
+}
+
+struct Tables {
+    std::array<BuiltinDescriptor, kBuiltinEntries> descriptors{};
+    std::vector<std::uint16_t> words;
+};
+
+const Tables& Built() {
+    static const Tables tables = [] {
+        Tables t;
+        const auto& rows = Rows();
+        for (std::size_t i = 0; i < rows.size() && i < kBuiltinEntries; ++i) {
+            const Row& r = rows[i];
+            const bool result = r.flags & kBuiltinHasResult;
+            t.descriptors[i] = BuiltinDescriptor{r.flags, static_cast<std::uint8_t>(r.words.size() - (result ? 1 : 0)),
+                                                 static_cast<std::uint8_t>(t.words.size()), 0};
+            t.words.insert(t.words.end(), r.words.begin(), r.words.end());
+        }
+        return t;
+    }();
+    return tables;
+}
+
+}  // namespace
+
+std::span<const BuiltinDescriptor, kBuiltinEntries> BuiltinDescriptors() { return Built().descriptors; }
+std::span<const std::uint16_t> BuiltinArgPatterns() { return Built().words; }
+
+std::string_view BuiltinName(std::uint8_t index) {
+    return index < Rows().size() ? Rows()[index].name : "";
+}
+
+BuiltinProc BuiltinRoutine(std::uint8_t index) {
+    return index < Rows().size() ? Rows()[index].routine : nullptr;
+}
+
+}  // namespace merok::script
