@@ -280,6 +280,55 @@ TEST_F(BuiltinsTest, NumberAndTestResults) {
     }
 }
 
+TEST_F(BuiltinsTest, DateFunctions) {
+    struct Case {
+        std::uint8_t index;
+        ValueSlot arg;
+        std::int16_t value;  // -999: NULL
+        int error;
+    };
+    ValueSlot date = MakeEmptySlot();
+    date.setDate(34530.75);  // Friday 15 July 1994, 18:00
+    const Case cases[] = {
+        {21, date, 15, 0},  {37, date, 7, 0},           {57, date, 1994, 0},     {24, date, 18, 0},
+        {36, date, 0, 0},   {42, date, 0, 0},           {56, date, 6, 0},        {21, Null(), -999, 0},
+        {21, Dbl(36000), 24, 0}, {21, Dbl(3000000), 0, 5}, {28, Dbl(36000), 0, 0}, {28, date, -1, 0},
+        {28, Null(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<ValueSlot> args{c.arg};
+        ASSERT_EQ(Call(c.index, args), c.error) << BuiltinName(c.index);
+        if (c.error) continue;
+        if (c.value == -999) {
+            EXPECT_EQ(args[0].type, VtNull);
+            continue;
+        }
+        ASSERT_EQ(args[0].type, VtInteger) << BuiltinName(c.index);
+        EXPECT_EQ(args[0].v.i16, c.value) << BuiltinName(c.index);
+    }
+    std::vector<ValueSlot> text{Text("7/15/1994 6:00 PM")};
+    ASSERT_EQ(Call(28, text), 0);
+    EXPECT_EQ(text[0].v.i16, -1);
+    std::vector<ValueSlot> bad{Text("no date")};
+    ASSERT_EQ(Call(28, bad), 0);
+    EXPECT_EQ(bad[0].v.i16, 0);
+    std::vector<ValueSlot> made{Integer(1994), Integer(7), Integer(15)};
+    ASSERT_EQ(Call(19, made), 0);
+    EXPECT_EQ(made[0].type, VtDate);
+    EXPECT_EQ(made[0].v.f64, 34530.0);
+    std::vector<ValueSlot> noon{Integer(12), Integer(0), Integer(0)};
+    ASSERT_EQ(Call(50, noon), 0);
+    EXPECT_EQ(noon[0].v.f64, 0.5);
+    std::vector<ValueSlot> part{Text("7/15/1994 6:00 PM")};
+    ASSERT_EQ(Call(20, part), 0);
+    EXPECT_EQ(part[0].v.f64, 34530.0);
+    std::vector<ValueSlot> time{Text("7/15/1994 6:00 PM")};
+    ASSERT_EQ(Call(51, time), 0);
+    EXPECT_EQ(time[0].v.f64, 0.75);
+    std::vector<ValueSlot> wrong{Text("no date")};
+    EXPECT_EQ(Call(20, wrong), 5);
+}
+
 TEST_F(BuiltinsTest, LenOfVariablesCountsTheirTypes) {
     struct Case {
         ValueSlot target;
