@@ -329,6 +329,15 @@ TEST_F(BuiltinsTest, DateFunctions) {
     EXPECT_EQ(Call(20, wrong), 5);
 }
 
+TEST_F(BuiltinsTest, EnvironAndShellCheckTheirArguments) {
+    for (ValueSlot bad : {Empty(), Null(), Integer(0), Integer(256), Text("")}) {
+        std::vector<ValueSlot> args{bad};
+        EXPECT_EQ(Call(62, args), 5);
+    }
+    std::vector<ValueSlot> style{Text("true"), Integer(10)};
+    EXPECT_EQ(Call(44, style), 5);
+}
+
 TEST_F(BuiltinsTest, LenOfVariablesCountsTheirTypes) {
     struct Case {
         ValueSlot target;
