@@ -274,6 +274,7 @@ TEST_F(SessionsTest, ThreadsAreMadeSwitchedAndDeleted) {
         ZSITHREADINFO(ss, 0, &info);
         return 0;
     };
+    SetTickSource([] { return 0u; });  // no poll falls due: the one host call is the print
     ZSITHREADSET(session, t);
     ASSERT_EQ(Run(main), 0);
     EXPECT_EQ(deletes, std::vector<ZSISTATUS>{ZSI_S_ACCESS});
