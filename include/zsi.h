@@ -172,6 +172,19 @@ typedef uint16_t (*ZSIERRORPROC)(ZSISESSION s, ZSIMODULE m, uint16_t zero, uint1
 ZSISTATUS ZSICOMPILE(ZSISESSION s, const char* name, uintptr_t source, const char* const* uses,
                      uintptr_t reader, ZSIERRORPROC errors, uint16_t flags, ZSIMODULE* out);
 
+/* Compiled module files. The host's stream callback: the save form (stream, type, length,
+ * null, null) answers a buffer of at least 4092 bytes for the next record's data; type 0 only
+ * asks for it, another type writes the record of that type made of the buffer's first
+ * `length` bytes. The load form (stream, 1, 0, &type, &length) reads the next record and
+ * answers its data. A null answer is an I/O failure (38). With a null callback the stream
+ * value is a file name (".zso" added when it has no extension). Load flags: 4 replace a
+ * loaded module of the same name, 2 load beside it (else 41). */
+typedef void* (*ZSIMODULEIOPROC)(uint32_t stream, uint16_t type, uint16_t length, uint16_t* out_type,
+                                 uint16_t* out_length);
+ZSISTATUS ZSISAVE(ZSISESSION s, ZSIMODULE m, ZSIMODULEIOPROC proc, uintptr_t stream);
+ZSISTATUS ZSILOAD(ZSISESSION s, ZSIMODULEIOPROC proc, uintptr_t stream, uint32_t reference, uint16_t flags,
+                  ZSIMODULE* out);
+
 /* Runs */
 ZSISTATUS ZSIRUN(ZSISESSION s, ZSIMODULE m, uint16_t procedure, uint16_t argc, const ZSIVALUESLOT* argv);
 ZSISTATUS ZSIRESUME(ZSISESSION s);
