@@ -1,0 +1,194 @@
+// The code generator's emitter: the state and helpers shared by the files that generate the
+// code of the statement families (code_generator.cpp holds expressions, control flow, PRINT and
+// file statements). Internal to the compiler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/code_generator.h"
+#include "compiler/compile_errors.h"
+#include "compiler/declarations.h"
+#include "compiler/module_image.h"
+#include "compiler/node_kinds.h"
+#include "compiler/symbol_table.h"
+#include "compiler/tokens.h"
+#include "runtime/interpreter.h"
+#include "runtime/opcodes.h"
+
+namespace merok::script::codegen {
+
+
+constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13, kStError = 14;
+constexpr std::uint8_t kAsIs = 8;
+
+constexpr std::uint16_t kErrTypeMismatch = 313;
+constexpr std::uint16_t kErrTypeMismatchOn = 44;
+constexpr std::uint16_t kErrWrongArgCount = 42;
+constexpr std::uint16_t kErrIllegalExit = 65;
+constexpr std::uint16_t kErrTooManyItems = 151;
+constexpr std::uint16_t kErrNamedConstantTarget = 54;
+
+// Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.
+struct OperatorCode {
+    std::uint8_t typed, generic;
+    bool binary;
+    std::uint8_t rule;
+};
+constexpr OperatorCode kNoOp{0, 0, false, 0};
+inline constexpr OperatorCode kOperators[] = {
+    {168, 168, false, 1},  // ABS
+    {160, 160, true, 3},   // AND
+    kNoOp,                 // BYVAL
+    {132, 132, true, 1},   // CONCAT
+    {136, 140, true, 5},   // DIV
+    {146, 152, true, 2},   // EQ
+    {157, 157, true, 3},   // EQV
+    {143, 143, true, 6},   // EXP
+    {170, 170, false, 1},  // FIX
+    {171, 171, false, 1},  // FRACTION
+    {147, 153, true, 2},   // GE
+    {148, 154, true, 2},   // GT
+    {141, 141, true, 4},   // IDIV
+    {156, 156, true, 3},   // IMP
+    {169, 169, false, 1},  // INT
+    {146, 146, true, 2},   // IS
+    {145, 151, true, 2},   // LE
+    {161, 161, true, 7},   // LIKE
+    {179, 179, false, 8},  // ZSI_INFO
+    {144, 150, true, 2},   // LT
+    {134, 138, true, 1},   // MINUS
+    {142, 142, true, 4},   // MOD
+    {135, 139, true, 1},   // MUL
+    {149, 155, true, 2},   // NE
+    {130, 130, false, 3},  // NOT
+    {159, 159, true, 3},   // OR
+    kNoOp,                 // PAREN
+    {133, 137, true, 1},   // PLUS
+    {129, 129, false, 0},  // UMINUS
+    {158, 158, true, 3},   // XOR
+};
+static_assert(sizeof kOperators / sizeof kOperators[0] == Node_OP_XOR - Node_OP_ABS + 1);
+
+inline bool IsOperator(int kind) { return kind >= Node_OP_ABS && kind <= Node_OP_XOR; }
+inline bool IsScalar(std::uint8_t t) { return t <= kStString; }
+inline bool IsNumeric(std::uint8_t t) { return t >= 1 && t <= 5; }
+
+// Conversion opcode of a static data type: 120 + its ValueType.
+inline std::uint8_t ConversionOpcode(std::uint8_t dt) { return static_cast<std::uint8_t>(120 + ValueTypeOfDataType(dt)); }
+
+class Emitter {
+public:
+    Emitter(CodeGenerator& g, CompileContext& ctx) : g_(g), ctx_(ctx), m_(*ctx.module) {}
+
+    void Statement(ParseNode* n);
+
+private:
+    // ---- code and depth ----
+    std::uint16_t Here() const { return m_.code.used; }
+    void Op(std::uint8_t op) { EmitOpcode(op, m_); }
+    void Word(std::uint16_t w) { EmitWord(w, m_); }
+    void Byte(std::uint8_t b) { EmitOpcode(b, m_); }
+    void Add(int n) {
+        g_.depth = static_cast<std::uint16_t>(g_.depth + n);
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+    }
+    void Drop(int n) {
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+        g_.depth = static_cast<std::uint16_t>(g_.depth >= n ? g_.depth - n : 0);
+    }
+    void EndDepth() {
+        if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
+        g_.depth = 0;
+    }
+    // A placeholder jump operand; answers its offset.
+    std::uint16_t Placeholder(std::uint16_t chain = 0) {
+        const std::uint16_t at = Here();
+        Word(chain);
+        return at;
+    }
+    std::uint16_t PatchHere(std::uint16_t operand) {
+        return PatchCodeWord(operand, static_cast<std::uint16_t>(Here() - (operand + 2)), m_);
+    }
+    void PatchChain(std::uint16_t head) {
+        while (head != 0) head = PatchHere(head);
+    }
+    void JumpBack(std::uint8_t op, std::uint16_t target) {
+        Op(op);
+        Word(static_cast<std::uint16_t>(target - (Here() + 2)));
+    }
+
+    // ---- errors ----
+    void Error(std::uint16_t id) { ReportCompileError(id, nullptr, kSeverityStatement, ctx_); }
+    void ErrorNamed(std::uint16_t id, std::uint16_t name) { ReportNamed(id, name, kSeverityStatement, ctx_); }
+    void ErrorText(std::uint16_t id, std::string_view text) { ReportText(id, text, kSeverityStatement, ctx_); }
+
+    // ---- names and symbols ----
+    std::string Upper(std::string_view s) const {
+        std::string u(s);
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return u;
+    }
+    std::uint16_t Resolve(ParseNode* id, bool declare);
+    std::uint16_t DeclareImplicit(std::string_view base, int suffix);
+    std::uint16_t TypeWordOf(std::uint16_t s) const { return m_.symbols.u16(s + sym::kTypeWord); }
+    std::uint8_t StaticTypeOfWord(std::uint16_t tw) const {
+        if (tw & (kTwArray | kTwList)) return tw & kTwList ? 12 : 11;
+        if (tw & (kTwType | kTwClass | kTwHostClass)) return kStObject;
+        const std::uint8_t dt = tw & 0xFF;
+        return dt <= kStString ? dt : kStVariant;
+    }
+    ParseNode* RefName(ParseNode* ref) const { return ref && ref->kind == Node_REF ? FirstChild(ref) : nullptr; }
+    ParseNode* RefArgs(ParseNode* ref) const { return ref && ref->kind == Node_REF ? NextSibling(FirstChild(ref)) : nullptr; }
+    std::uint16_t RefSymbol(ParseNode* ref);
+    bool IsCurrentResult(std::uint16_t s) const;
+
+    // ---- expressions ----
+    std::uint8_t TypeOf(ParseNode* n);
+    std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
+    std::uint8_t Expression(ParseNode* n);
+    bool IsConstant(ParseNode* n);
+    bool Fold(ParseNode* n, std::uint8_t type, std::uint8_t from = kAsIs);
+    void Convert(std::uint8_t from, std::uint8_t to);
+    bool ExpressionAs(ParseNode* n, std::uint8_t wanted);
+    void Constant(const ValueSlot& v);
+    void Reference(ParseNode* ref, bool asReference);
+    void Variable(std::uint16_t s, bool asReference);
+    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name);
+    void Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name);
+
+    // ---- statements ----
+    void List(ParseNode* first);
+    void Position(ParseNode* linenum);
+    void Let(ParseNode* n);
+    void CallStatement(ParseNode* n);
+    void If(ParseNode* n);
+    void Loop(ParseNode* n, bool isDo);
+    void For(ParseNode* n);
+    void Select(ParseNode* n);
+    void Exit(ParseNode* n);
+    void Print(ParseNode* n);
+    void ProcedureStart(ParseNode* n);
+    std::uint16_t Label(ParseNode* n);
+    void LabelReference(ParseNode* n);
+    void DefineLabel(ParseNode* n);
+    void Goto(ParseNode* n);
+    void OnGoto(ParseNode* n);
+    void OnError(ParseNode* n);
+    void Resume(ParseNode* n);
+    void RaiseError(ParseNode* n);
+    void FileStatement(ParseNode* n);
+    void FileOp(std::uint8_t subop) {
+        Op(BC_FILE);
+        Byte(subop);
+    }
+    void ProcedureEnd(ParseNode* n);
+
+    CodeGenerator& g_;
+    CompileContext& ctx_;
+    ScriptModule& m_;
+};
+
+}  // namespace merok::script::codegen
