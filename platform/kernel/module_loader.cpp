@@ -5,6 +5,7 @@
 #include "merok/handle_table.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,75 @@ HMODULE LoadLibrary(const char* name) {
         return Add(l, n.base, def, dl);
     }
     return LOAD_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// The directory the dynamic linker loaded the object from; empty when it cannot tell.
+std::string LoadedFrom(void* dl) {
+    struct link_map* map = nullptr;
+    if (::dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+    return map->l_name;
+}
+
+bool InCurrentDirectory(const std::string& path) {
+    if (path.empty() || path[0] != '/') return true;
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    return !ec && std::filesystem::equivalent(std::filesystem::path(path).parent_path(), cwd, ec);
+}
+
+}  // namespace
+
+HMODULE LoadSystemLibrary(const char* name) {
+    if (!name || !*name) return LOAD_FILE_NOT_FOUND;
+    HMODULE h = LoadLibrary(name);
+    if (h != LOAD_FILE_NOT_FOUND) return h;
+    std::string file(name);
+    ModuleName n = SplitName(name);
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    if (HMODULE found = Find(l, n.base)) {
+        ++l.modules.get(found)->loads;
+        return found;
+    }
+    void* dl = nullptr;
+    if (file[0] == '/') {
+        if (!SafeToLoad(file)) return std::filesystem::exists(file) ? LOAD_ACCESS_DENIED : LOAD_FILE_NOT_FOUND;
+        dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    } else if (file.find_first_of("/\\") == std::string::npos && file != "." && file != "..") {
+        dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (dl) {
+            // A search path may hold relative entries; nothing is taken from the current
+            // directory or by a relative path.
+            std::string from = LoadedFrom(dl);
+            if (InCurrentDirectory(from) || !SafeToLoad(from)) {
+                ::dlclose(dl);
+                return LOAD_ACCESS_DENIED;
+            }
+        }
+    } else {
+        return LOAD_FILE_NOT_FOUND;
+    }
+    if (!dl) return LOAD_FILE_NOT_FOUND;
+    return Add(l, n.base, nullptr, dl);
+}
+
+const char* GetProcSignature(HMODULE module, const void* address) {
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    if (!m || !m->def || !address) return nullptr;
+    for (std::size_t i = 0; i < m->def->export_count; ++i)
+        if (m->def->exports[i].address == address) return m->def->exports[i].signature;
+    return nullptr;
+}
+
+bool HasExportTable(HMODULE module) {
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.get(module);
+    return m && m->def;
 }
 
 void FreeLibrary(HMODULE module) {

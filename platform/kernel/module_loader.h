@@ -23,6 +23,9 @@ struct ModuleExport {
     std::uint16_t ordinal;  // 0: reached by name only
     const char* name;       // null: reached by ordinal only
     void* address;
+    // The entry's machine signature for callers that check it (null: not given): the result
+    // code, then one code per argument (see the interpreter's zsi_native.h).
+    const char* signature = nullptr;
 };
 
 struct StringResource {
@@ -47,6 +50,10 @@ inline constexpr const char* kModuleDefinitionSymbol = "MerokModuleDefinition";
 void RegisterBuiltinModule(const ModuleDefinition* def);
 
 HMODULE LoadLibrary(const char* name);
+// As LoadLibrary; a module found nowhere else is then taken as a shared object of the system:
+// an absolute name is that very file, a bare name goes through the system's library search
+// (never resolving to the current directory).
+HMODULE LoadSystemLibrary(const char* name);
 // Drops one load; the module goes when its last load is dropped.
 void FreeLibrary(HMODULE module);
 // The handle of a loaded module by name, 0 when it is not loaded.
@@ -59,6 +66,11 @@ struct Ordinal {
 
 void* GetProcAddress(HMODULE module, const char* name);
 void* GetProcAddress(HMODULE module, Ordinal ordinal);
+
+// The signature of a module's export at that address; null when none is given.
+const char* GetProcSignature(HMODULE module, const void* address);
+// Whether the module was defined with an export table (built in, or offering one).
+bool HasExportTable(HMODULE module);
 
 // Copies string resource id of the module into buf (at most size - 1 bytes and a NUL) and
 // answers the bytes copied; 0 when there is no such string.

@@ -866,25 +866,6 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     GenerateStatement(node, ctx);
 }
 
-namespace {
-
-// The module's library entry for a library name, added at the front when missing.
-std::uint16_t FindOrAddLibraryEntry(std::string_view library, CompileContext& ctx) {
-    ScriptModule& m = *ctx.module;
-    const std::uint16_t name = InternNameUpper(library, nullptr, m.names);
-    std::uint32_t steps = m.symbols.used / kLibraryEntrySize + 1;
-    for (std::uint16_t e = m.library_list; e && steps--; e = m.symbols.u16(e))
-        if (m.symbols.u16(e + 2u) == name) return e;
-    const std::uint16_t e = ReserveSymbolSpace(kLibraryEntrySize, m);
-    m.symbols.set_u16(e, m.library_list);
-    m.symbols.set_u16(e + 2u, name);
-    m.symbols.set_u32(e + 4u, 0);
-    m.library_list = e;
-    return e;
-}
-
-}  // namespace
-
 void ActExternalProcedure(CompileContext& ctx) {  // 8
     ParseNode* node = ctx.actionValue;
     if (ctx.module == nullptr || node == nullptr) return;
@@ -956,7 +937,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     ModuleBlock& s = Sym(ctx);
     s.set_u16(rec + sym::kTypeWord, result);
     s.set_u16(rec + sym::kLibraryEntry,
-              FindOrAddLibraryEntry(UnquoteStringLiteral(NodeText(*lib, ctx.pool)), ctx));
+              FindOrAddLibraryEntry(UnquoteStringLiteral(NodeText(*lib, ctx.pool)), m));
     if (alias != nullptr && FirstChild(alias) != nullptr) {
         const std::string text = UnquoteStringLiteral(NodeText(*FirstChild(alias), ctx.pool));
         std::uint16_t off = 0;

@@ -361,8 +361,9 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
     const std::uint16_t hash = HashName(name);
     const std::uint16_t off = FindName(name, m.names);
     const bool classScope = (ctx.scopeFlags & kScopeClass) && ctx.decls.current;
-    if (off == kNoName) return 0;
-    if (typeName) {
+    // A name missing from this module's pool may still be a PUBLIC name of another module.
+    if (off == kNoName) {
+    } else if (typeName) {
         if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(2))) return r;
         if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(3))) return r;
     } else {

@@ -238,8 +238,18 @@ std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining, 
         const std::uint32_t size = sym::kTypeList + 2u * count;
         if (size > 0xFFFF) RaiseRunError(ErrInternal);
         const std::uint16_t rec = CopyRecord(asking, defining, symbol, static_cast<std::uint16_t>(size), 0);
-        asking.symbols.set_u16(rec + sym::kAliasName,
-                               TranslateName(defining, defining.symbols.u16(symbol + sym::kAliasName), asking));
+        if (!(SymbolFlags(defining, symbol) & 0x08))  // an ordinal stays a number
+            asking.symbols.set_u16(rec + sym::kAliasName,
+                                   TranslateName(defining, defining.symbols.u16(symbol + sym::kAliasName), asking));
+        // The copy binds through a library entry of its own module, afresh.
+        asking.symbols.set_u32(rec + sym::kEntryHandle, (SymbolFlags(defining, symbol) & 0x04)
+                                                            ? defining.symbols.u32(symbol + sym::kEntryHandle)
+                                                            : 0);
+        if (const std::uint16_t lib = defining.symbols.u16(symbol + sym::kLibraryEntry)) {
+            const std::uint16_t name = defining.symbols.u16(lib + 2u);
+            asking.symbols.set_u16(rec + sym::kLibraryEntry,
+                                   name == 0xFFFF ? 0 : FindOrAddLibraryEntry(NameAt(defining.names, name), asking));
+        }
         return rec;
     }
     default: break;

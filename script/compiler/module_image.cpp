@@ -138,6 +138,19 @@ void FreeModuleLibraries(ScriptModule& module) {
     }
 }
 
+std::uint16_t FindOrAddLibraryEntry(std::string_view library, ScriptModule& m) {
+    const std::uint16_t name = InternNameUpper(library, nullptr, m.names);
+    std::uint32_t steps = m.symbols.used / kLibraryEntrySize + 1;
+    for (std::uint16_t e = m.library_list; e && steps--; e = m.symbols.u16(e))
+        if (m.symbols.u16(e + 2u) == name) return e;
+    const std::uint16_t e = ReserveSymbolSpace(kLibraryEntrySize, m);
+    m.symbols.set_u16(e, m.library_list);
+    m.symbols.set_u16(e + 2u, name);
+    m.symbols.set_u32(e + 4u, 0);
+    m.library_list = e;
+    return e;
+}
+
 void DetachModule(ScriptModule& module) {
     FreeModuleLibraries(module);
     DropUsers(module);

@@ -141,5 +141,8 @@ std::uint8_t PatchCodeByte(std::uint16_t offset, std::uint8_t value, ScriptModul
 // Library entries of DECLARE ... LIB in the symbol block: {u16 next, u16 library name offset,
 // u32 library handle (0 until loaded)}.
 inline constexpr int kLibraryEntrySize = 8;
+// The module's library entry for a library name (interned upper case), added at the front of
+// the list when missing.
+std::uint16_t FindOrAddLibraryEntry(std::string_view library, ScriptModule& module);
 
 }  // namespace merok::script

@@ -73,12 +73,14 @@ inline constexpr std::size_t kLabelFixups = 10;
 // {i16 lower bound, u16 element count}.
 inline constexpr std::size_t kDimensions = 1;
 inline constexpr std::size_t kBounds = 8;
-// External procedure (15) and product method (18).
-inline constexpr std::size_t kLibraryEntry = 10;
-inline constexpr std::size_t kAliasName = 12;
-inline constexpr std::size_t kExternalParams = 14;
-inline constexpr std::size_t kEntryHandle = 16;     // u32, 0 until bound
+// External procedure (15) and product method (18); DECLARE ... LIB and host registration
+// make the same record.
+inline constexpr std::size_t kEntryHandle = 10;     // u32: bound entry (0 until bound), or host procedure number
+inline constexpr std::size_t kAliasName = 14;       // ALIAS / entry name offset, or the ordinal (flag 0x08)
+inline constexpr std::size_t kMethodClass = 16;     // method: its class symbol
+inline constexpr std::size_t kLibraryEntry = 18;    // 0: a host procedure
 inline constexpr std::size_t kTypeListCount = 20;
+inline constexpr std::size_t kExternalParams = 22;
 inline constexpr std::size_t kTypeList = 24;
 }  // namespace sym
 

@@ -173,7 +173,7 @@ std::uint16_t FindNameInUseGraph(std::string_view name, std::uint16_t flags, Scr
         for (ScriptModule* m = module.lists->visible; m && !found && guard--; m = m->global_next) {
             if (m == &module) continue;
             q.module = nullptr;
-            q.flags = flags;
+            q.flags = flags | kSearchSelf;  // a visible module's own names are the ones it offers
             found = SearchModuleForName(q, *m);
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/class_id_table.h"
 #include "runtime/error_text.h"
 #include "runtime/for_loop.h"
 #include "runtime/object_runtime.h"
@@ -146,6 +148,14 @@ struct ScriptSession : ValueSession {
     ZSICOMPAREPROC compare = nullptr;
     std::unique_ptr<ObjectRunTime> objects_rt;  // made by AttachObjectRunTime
     float random_seed = 0;                    // RND's state; TIMER when the session opens
+    // Host registration: class ids, what the object run time needs of each registered class,
+    // the default class and the count of registry modules made ("Registry_0" is the first).
+    ClassIdTable class_ids;
+    std::map<std::uint16_t, HostClassInfo> host_classes;
+    ScriptModule* default_class_module = nullptr;
+    std::uint16_t default_class_symbol = 0;
+    std::uint16_t registry_count = 1;
+    std::uint16_t execute_depth = 0;          // Execute statements in progress
 };
 
 // The module's count of calls in progress.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
 #include "runtime/live_handles.h"
 #include "runtime/opcodes.h"
@@ -99,6 +100,7 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
     CallClientProc(s, 9, m->reference_value, 0);
     for (ScriptModule** p : {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
         if (*p == m) *p = nullptr;
+    ForgetRegistrationsOf(s, *m);
     for (auto& t : s.threads) {
         // A suspended or idle thread must never run on in a module that is gone.
         if (t->cs.module == m) t->cs = CallState{};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
 #include "zsi_adt.h"
 
@@ -15,6 +16,7 @@ void AttachObjectRunTime(ScriptSession& s) {
     ScriptSession* session = &s;
     rt->hooks.strings = &s.strings;
     rt->hooks.clientProc = [session] { return session->client; };
+    rt->hooks.classById = [session](std::uint16_t id) { return HostClassById(*session, id); };
     s.objects.isNothing = [rt](std::uint32_t h) { return rt->isNothing(h); };
     s.objects.addRef = [rt](std::uint32_t h) { rt->addRef(h); };
     s.objects.release = [rt](std::uint32_t h) { rt->release(h); };

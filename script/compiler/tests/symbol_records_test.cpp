@@ -32,8 +32,8 @@ TEST(SymbolRecords, GoldenBytes) {
         // constant: type word, then the value slot (payload, aux, ValueType, flags, extra)
         {"C", "04 00 3600 0000 5400 | 0100 | 0500000000000000 0000 02 00 00000000"},
         {"G", "03 00 5200 0000 5a00 | 0220 0c00 0000 4600"},
-        // external: result, library entry, alias, parameters, entry handle, list count, 0, list
-        {"K", "0f 00 0000 0000 6000 | 0100 6e00 0000 0100 00000000 0200 0000 0100 0208"},
+        // external: result, entry handle, alias, 0, library entry, list count, parameters, list
+        {"K", "0f 00 0000 0000 6000 | 0100 00000000 0000 0000 6e00 0200 0100 0100 0208"},
     };
     for (const Case& c : cases) {
         std::string text(c.bytes);
