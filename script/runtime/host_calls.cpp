@@ -226,7 +226,18 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
     const std::uint16_t passed_count = static_cast<std::uint16_t>(nargs + (function ? 1 : 0));
     {
         HostFormScope host(object + 1, nargs, t);
-        rt.callHostMethod(handle, m.symbols.u16(symbol + sym::kAliasName), passed_count, passed);
+        const std::uint16_t id = m.symbols.u16(symbol + sym::kAliasName);
+        auto* cell = dynamic_cast<HostObjectCell*>(rt.find(handle));
+        if (cell && cell->context.key == 0) {
+            // The default class's keyless object: the class hears the call with key 0.
+            ZSIADTMETHODBLOCK block{passed, passed_count, id};
+            ZSICLASSCONTROLPROC proc = cell->control ? cell->control : s.client;
+            if (proc)
+                proc(s.handle, ZSI_ADT_CALLMETHOD, reinterpret_cast<std::uintptr_t>(&cell->context),
+                     reinterpret_cast<std::uintptr_t>(&block));
+        } else {
+            rt.callHostMethod(handle, id, passed_count, passed);
+        }
     }
     if (!function) return;
     ValueSlot r = *object;
