@@ -144,6 +144,8 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
         return DataTypeOfValueType(v.type);
     }
     case Node_SCONST: return kStString;
+    case Node_LISTTAGCALL: return kStString;
+    case Node_ISELEMENTCALL: return 1;
     case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
     case Node_ArgItem: return TypeOf(FirstChild(n));
     case Node_REF: {
@@ -154,6 +156,7 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
             return DataTypeOfValueType(m_.symbols.u8(s + sym::kConstValue + 10));
         }
         if (IsCurrentResult(s) && RefArgs(n)) return StaticTypeOfWord(TypeWordOf(g_.procedure));
+        if (IsElementReference(n)) return StaticTypeOfWord(ElementTypeWord(s));
         return StaticTypeOfWord(TypeWordOf(s));
     }
     default: return kStVariant;
@@ -258,6 +261,16 @@ void Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name)
         ParseNode* a = given[i]->kind == Node_ArgItem ? FirstChild(given[i]) : given[i];
         const std::uint16_t tw = TypeWordOf(params[i]);
         const std::uint8_t pt = StaticTypeOfWord(tw);
+        // A whole array or LIST goes by reference, and only to a parameter that is one.
+        if (a && a->kind == Node_REF && (!RefArgs(a) || RefArgs(a)->kind == Node_EmptyParens) &&
+            IsContainer(RefSymbol(a))) {
+            const std::uint16_t s = RefSymbol(a);
+            if ((tw & (kTwArray | kTwList)) != (TypeWordOf(s) & (kTwArray | kTwList)) ||
+                ElementTypeWord(s) != static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))
+                return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+            Variable(s, true);
+            continue;
+        }
         // A plain variable of the parameter's own type goes by reference; anything else by value.
         if (!(tw & kTwByValue) && a && a->kind == Node_REF && !RefArgs(a)) {
             const std::uint16_t s = RefSymbol(a);
@@ -292,8 +305,10 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
     case kSymVariable:
     case kSymIteration:
         if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
+        if (IsContainer(s)) return ContainerReference(s, args, asReference);
         if (args) return ErrorNamed(27, name);
         return Variable(s, asReference);
+    case kSymAlias: return AliasReference(s, asReference);
     case kSymConstant:
         if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
         Op(BC_PUSH_CONST);
@@ -415,6 +430,8 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         return TypeOf(n);
     case Node_ArgItem: return Expression(FirstChild(n));
     case Node_REF: Reference(n, false); return TypeOf(n);
+    case Node_LISTTAGCALL: ListTag(n); return kStString;
+    case Node_ISELEMENTCALL: IsElement(n); return 1;
     default:
         ErrorText(kErrTypeMismatch, "");
         return kStError;
@@ -447,6 +464,7 @@ void Emitter::Let(ParseNode* n) {
     ParseNode* value = NextSibling(target);
     const std::uint16_t s = RefSymbol(target);
     if (s == 0) return;
+    if (IsContainer(s) && !IsElementReference(target)) return ErrorNamed(145, SymbolName(m_, s));
     Reference(target, true);
     std::uint8_t wanted = TypeOf(target);
     if (!IsScalar(wanted)) wanted = kAsIs;
@@ -1077,6 +1095,9 @@ void Emitter::Statement(ParseNode* n) {
     case Node_WHILEBLOCK: return Loop(n, false);
     case Node_DOBLOCK: return Loop(n, true);
     case Node_FORBLOCK: return For(n);
+    case Node_ITERBLOCK: return ForAll(n);
+    case Node_REDIMSTMT: return Redim(n);
+    case Node_ERASESTMT: return Erase(n);
     case Node_SELECTBLOCK: return Select(n);
     case Node_EXITSTMT: return Exit(n);
     case Node_PRINTSTMT: return Print(n);

@@ -59,7 +59,10 @@ std::string DisassembleCode(const ScriptModule& m, std::uint16_t from, std::uint
             out += " \"" + (name < m.names.used ? std::string(NameAt(m.names, name)) : std::string()) + "\"";
         } else if (NamesSymbol(op)) {
             out += " " + SymbolText(m, word(at + 1));
-            if (*len == 5) out += " " + std::to_string(word(at + 3));
+            if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT)
+                out += " ->" + std::to_string(at + 5 + static_cast<std::int16_t>(word(at + 3)));
+            else if (*len == 5)
+                out += " " + std::to_string(word(at + 3));
         } else if (op == BC_PUSH_INT8) {
             out += " " + std::to_string(static_cast<std::int8_t>(code[at + 1]));
         } else {

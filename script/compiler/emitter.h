@@ -186,6 +186,23 @@ private:
     }
     void ProcedureEnd(ParseNode* n);
 
+    // ---- arrays, lists and FORALL (codegen_arrays.cpp) ----
+    bool IsContainer(std::uint16_t s) const;
+    bool IsElementReference(ParseNode* ref);
+    std::uint16_t ElementTypeWord(std::uint16_t s) const;
+    bool SettleDimensions(std::uint16_t s, std::size_t count);
+    int Subscripts(std::uint16_t s, ParseNode* args);
+    void Element(std::uint16_t s, ParseNode* args, bool asReference);
+    void ContainerReference(std::uint16_t s, ParseNode* args, bool asReference);
+    void AliasReference(std::uint16_t s, bool asReference);
+    void Redim(ParseNode* n);
+    std::uint16_t DeclareRedimArray(ParseNode* item);
+    void Erase(ParseNode* n);
+    void ForAll(ParseNode* n);
+    std::uint16_t DeclareAlias(ParseNode* aliasNode, std::uint16_t container);
+    void ListTag(ParseNode* n);
+    void IsElement(ParseNode* n);
+
     CodeGenerator& g_;
     CompileContext& ctx_;
     ScriptModule& m_;

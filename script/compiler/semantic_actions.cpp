@@ -65,6 +65,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_INPUTSTMT] = ActStatementForm;
     t[Node_LOCKSTMT] = ActStatementForm;
     t[Node_PUTSTMT] = ActStatementForm;
+    t[Node_REDIMSTMT] = ActStatementForm;
     t[Node_CLASSDCL] = ActClassHeader;
     t[Node_CONSTDCL] = ActConstant;
     t[Node_CORTNAME] = ActTypeName;

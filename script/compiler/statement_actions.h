@@ -7,7 +7,7 @@ struct CompileContext;
 
 void ActCaseIs(CompileContext& ctx);  // 2: the relational operator of CASE IS
 // 18 file mode flag, 20 file statement code, 23 GOTO/GOSUB, 27 INPUT form, 38 LOCK/UNLOCK,
-// 42 ON ERROR, 44 ON ... GOTO/GOSUB, 49 PUT/GET, 53 RESUME: the statement's form (the
+// 42 ON ERROR, 44 ON ... GOTO/GOSUB, 49 PUT/GET, 51 REDIM [PRESERVE], 53 RESUME: the statement's form (the
 // production's parameter) goes into the node's flags.
 void ActStatementForm(CompileContext& ctx);
 

@@ -22,7 +22,7 @@ std::uint32_t ArrayElementCount(const ArrayDescriptor& d) {
 }
 
 void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std::uint32_t count,
-                     std::uint16_t elementSize) {
+                     std::uint16_t elementSize, ElementType recordType) {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t* e = data + static_cast<std::size_t>(i) * elementSize;
         switch (cls) {
@@ -46,13 +46,14 @@ void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std:
                 if (obj && s.objects.release) s.objects.release(obj);
                 break;
             }
+            case ElementRecord: ReleaseRecordMembers(s, recordType, e); break;
             case ElementPlain: break;
         }
     }
 }
 
 void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions, ElementClass cls,
-                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve) {
+                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve, ElementType recordType) {
     if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(ErrSubscript);
     if (block && block->copy.dimensions != dimensions) RaiseRunError(ErrSubscript);
     preserve = preserve && block;
@@ -84,10 +85,11 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
     if (preserve && bytes < b->storage.size()) {
         // Elements that PRESERVE cuts off give back what they hold.
         const std::uint32_t kept = static_cast<std::uint32_t>(bytes / elementSize);
-        ReleaseElements(s, b->elementClass, b->data + bytes, ArrayElementCount(b->copy) - kept, b->elementSize);
+        ReleaseElements(s, b->elementClass, b->data + bytes, ArrayElementCount(b->copy) - kept, b->elementSize,
+                        b->recordType);
     }
     if (block && !preserve) {
-        ReleaseElements(s, b->elementClass, b->data, ArrayElementCount(b->copy), b->elementSize);
+        ReleaseElements(s, b->elementClass, b->data, ArrayElementCount(b->copy), b->elementSize, b->recordType);
         std::fill(b->storage.begin(), b->storage.end(), 0);
     }
     b->storage.resize(static_cast<std::size_t>(bytes), 0);
@@ -96,12 +98,14 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
     b->descriptor = &b->copy;
     b->elementSize = elementSize;
     b->elementClass = cls;
+    b->recordType = recordType;
     if (fresh) block = std::move(fresh);
 }
 
 void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block) {
     if (!block) return;
-    ReleaseElements(s, block->elementClass, block->data, ArrayElementCount(block->copy), block->elementSize);
+    ReleaseElements(s, block->elementClass, block->data, ArrayElementCount(block->copy), block->elementSize,
+                    block->recordType);
     block.reset();
 }
 

@@ -32,6 +32,13 @@ enum ElementClass : std::uint8_t {
     ElementString,       // a RunString handle (4 bytes)
     ElementVariant,      // a whole ValueSlot
     ElementObject,       // a 32-bit object handle
+    ElementRecord,       // an instance of a user-defined type, members inline
+};
+
+// The TYPE of record elements: its module (by reference) and symbol.
+struct ElementType {
+    std::uint32_t module = 0;
+    std::uint16_t symbol = 0;
 };
 
 struct ArrayBlock {
@@ -39,6 +46,7 @@ struct ArrayBlock {
     ArrayDescriptor* descriptor = nullptr;
     std::uint16_t elementSize = 0;
     ElementClass elementClass = ElementPlain;
+    ElementType recordType;
     ArrayDescriptor copy;
     std::vector<std::uint8_t> storage;
 };
@@ -57,14 +65,17 @@ struct RedimBounds {
 // (block above 65,535 bytes). On an error the array keeps its bounds and elements. Without
 // PRESERVE the old elements' strings and objects are released and the elements zeroed.
 void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions, ElementClass cls,
-                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve);
+                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve, ElementType recordType = {});
 
 // ERASE: releases what the elements hold and frees the block.
 void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block);
 
 // Releases the strings and objects of count elements at data.
 void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std::uint32_t count,
-                     std::uint16_t elementSize);
+                     std::uint16_t elementSize, ElementType recordType = {});
+// Releases the strings and objects held by the members of one record (defined by the
+// interpreter, which reads the TYPE's members from its module).
+void ReleaseRecordMembers(ValueSession& s, ElementType type, std::uint8_t* record);
 
 // Column-major element number of the subscripts; error 9 outside the bounds or for a count of
 // subscripts other than the array's.

@@ -29,6 +29,8 @@ MEROK_BUILTIN(DateStatement) MEROK_BUILTIN(TimeStatement)
 MEROK_BUILTIN(Val) MEROK_BUILTIN(Instr) MEROK_BUILTIN(String) MEROK_BUILTIN(Bin) MEROK_BUILTIN(Oct)
 MEROK_BUILTIN(Hex) MEROK_BUILTIN(Randomize) MEROK_BUILTIN(Rnd) MEROK_BUILTIN(Timer) MEROK_BUILTIN(Format)
 MEROK_BUILTIN(Beep)
+// builtin_bounds.cpp
+MEROK_BUILTIN(LBound) MEROK_BUILTIN(UBound)
 #undef MEROK_BUILTIN
 
 // Seconds since midnight from the platform's clock, hundredths included (TIMER).

@@ -85,6 +85,10 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
 void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length);
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
+// The value or reference slot of storage of a declared type word (without the array and LIST
+// bits) and its second word (type symbol or fixed length).
+void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second);
+void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second);
 void PushParameter(ScriptThread& t, std::uint16_t arg_slot);
 void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot);
 // Where a variable symbol of the running procedure or module lives.

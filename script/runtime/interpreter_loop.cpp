@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "runtime/array_ops.h"
 #include "runtime/assignment.h"
 #include "runtime/builtin_table.h"
 #include "runtime/error_handlers.h"
@@ -548,6 +549,35 @@ bool Loop::Run() {
             else PushVariableRef(t_, storage, m, member);
             break;
         }
+        case BC_LOAD_ELEM_MODVAR:
+        case BC_LOAD_ELEM_MODVAR_EXT:
+        case BC_LOAD_ELEM_MEMBER:
+        case BC_LOAD_ELEM_MEMBER_EXT:
+        case BC_LOAD_ELEM_PARAM:
+        case BC_LOAD_ELEM_LOCAL:
+        case BC_LOAD_ELEM_FIELD:
+        case BC_LOAD_ELEM_FIELD_EXT:
+        case BC_REF_ELEM_MODVAR:
+        case BC_REF_ELEM_MODVAR_EXT:
+        case BC_REF_ELEM_MEMBER:
+        case BC_REF_ELEM_MEMBER_EXT:
+        case BC_REF_ELEM_PARAM:
+        case BC_REF_ELEM_LOCAL:
+        case BC_REF_ELEM_FIELD:
+        case BC_REF_ELEM_FIELD_EXT: ElementInstruction(t_, op, u16(o)); break;
+        case BC_REDIM:
+        case BC_REDIM_PRESERVE: RedimInstruction(t_, u16(o), op == BC_REDIM_PRESERVE); break;
+        case BC_ERASE: EraseInstruction(t_); break;
+        case BC_ISELEMENT: break;  // consumed by a LIST element access before it
+        case BC_FORALL_INIT:
+            if (ForAllInit(t_, u16(o))) JumpTo(at + *len, i16(o + 2));
+            break;
+        case BC_FORALL_NEXT:
+            if (ForAllNext(t_, u16(o))) JumpTo(at + *len, i16(o + 2));
+            break;
+        case BC_LOAD_ALIAS:
+        case BC_REF_ALIAS: AliasInstruction(t_, u16(o), op == BC_REF_ALIAS); break;
+        case BC_LISTTAG: ListTagInstruction(t_, u16(o)); break;
         case BC_MARK_BYVAL: CheckTop(); t_.top().flags |= kSlotByValue; break;
         case BC_PUSH_NULL:
         case BC_PUSH_NULL_B: {

@@ -107,7 +107,7 @@ void RemoveListNode(ValueSession& s, ListHeader& header, ListNode* node, bool un
     if (node->tag) ReleaseString(s, node->tag);
     node->tag = 0;
     ReleaseElements(s, header.elementClass, node->element.data(), node->element.empty() ? 0 : 1,
-                    header.elementSize);
+                    header.elementSize, header.recordType);
     std::fill(node->element.begin(), node->element.end(), 0);
     if (!unlink) return;
     LeaveTree(header, node);

@@ -30,6 +30,7 @@ struct ListHeader {
     ListNode* first = nullptr;
     ListNode* free = nullptr;
     ElementClass elementClass = ElementPlain;
+    ElementType recordType;
     std::uint16_t elementSize = 0;
     std::vector<std::unique_ptr<ListNode>> nodes;  // every node ever made, live or free
 };

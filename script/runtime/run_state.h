@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/class_id_table.h"
+#include "runtime/container_store.h"
 #include "runtime/error_text.h"
 #include "runtime/for_loop.h"
 #include "runtime/object_runtime.h"
@@ -156,6 +157,7 @@ struct ScriptSession : ValueSession {
     std::uint16_t default_class_symbol = 0;
     std::uint16_t registry_count = 1;
     std::uint16_t execute_depth = 0;          // Execute statements in progress
+    ContainerStore containers;                // dynamic array blocks and LIST headers
 };
 
 // The module's count of calls in progress.

@@ -2,6 +2,7 @@
 // each declared type produces on the value stack.
 #include <cstring>
 
+#include "runtime/array_ops.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 #include "runtime/value_strings.h"
@@ -91,11 +92,7 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
     PushCopy(t, address, type_word, 0);
 }
 
-void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
-    SymbolBlock sb = SymbolsOf(m);
-    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    std::uint16_t second = SecondWord(sb, symbol, tw);
-    if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
+void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
     if (tw & kTwDeclFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
     if (tw & kTwRecord) {
         ValueSlot v = MakeEmptySlot();
@@ -125,11 +122,7 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
     PushCopy(t, storage, kScalarType[dt]);
 }
 
-void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
-    SymbolBlock sb = SymbolsOf(m);
-    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    std::uint16_t second = SecondWord(sb, symbol, tw);
-    if (tw & (kTwDeclArray | kTwDeclList)) NotHere(t, BC_REF_ELEM_MODVAR);
+void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;
     if (tw & kTwDeclFixed) {
@@ -146,6 +139,20 @@ void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, st
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | kScalarType[dt]));
     }
     Push(t, v);
+}
+
+void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
+    PushStored(t, storage, m, tw, SecondWord(sb, symbol, tw));
+}
+
+void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    if (tw & (kTwDeclArray | kTwDeclList)) return PushContainerRef(t, storage, m, symbol);
+    PushStoredRef(t, storage, m, tw, SecondWord(sb, symbol, tw));
 }
 
 void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
@@ -190,7 +197,11 @@ void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope
         if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != wanted) continue;
         std::uint16_t tw = sb.u16(s + sym::kTypeWord);
         std::uint16_t off = sb.u16(s + sym::kStorage);
-        if (tw & (kTwDeclFixed | kTwDeclArray | kTwDeclList | kTwRecord | kTwHostObject | kTwScriptObject)) continue;
+        if (tw & (kTwDeclArray | kTwDeclList)) {
+            ReleaseContainerVariable(t, m, s, base + off, off < limit ? limit - off : 0);
+            continue;
+        }
+        if (tw & (kTwDeclFixed | kTwRecord | kTwHostObject | kTwScriptObject)) continue;
         std::uint8_t dt = tw & 0xFF;
         if (dt == 6 && off + 4u <= limit) {
             StringHandle h;

@@ -1,33 +1,10 @@
 // Golden listings of the code generated for one snippet per construct.
-#include "script/runtime/tests/script_fixture.h"
-
-#include "compiler/disassembler.h"
-#include "compiler/symbol_table.h"
+#include "script/compiler/tests/program_runner.h"
 
 namespace merok::script::testing {
 namespace {
 
-class CodeListingTest : public ScriptTest {
-protected:
-    // The listing of SUB MAIN's body, whose source lines are the snippet.
-    std::string ListingOf(const std::string& body) {
-        const std::string source = "Sub Main\n" + body + "End Sub\n";
-        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-        ZSIMODULE m = 0;
-        if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, nullptr, 4,
-                       &m) != 0)
-            return "compile failed";
-        ScriptModule* mod = ModuleOf(*s, m);
-        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
-        return DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry));
-    }
-};
-
-struct Snippet {
-    const char* construct;
-    const char* body;
-    const char* listing;
-};
+using CodeListingTest = ListingTest;
 
 const Snippet kSnippets[] = {
     {"constants fold and take their shortest push",

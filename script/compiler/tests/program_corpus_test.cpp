@@ -1,51 +1,9 @@
 // Whole programs compiled from source and run through the recording host; their PRINT output
 // is compared with the expected text.
-#include "script/runtime/tests/script_fixture.h"
-
-#include "compiler/symbol_table.h"
+#include "script/compiler/tests/program_runner.h"
 
 namespace merok::script::testing {
 namespace {
-
-std::vector<std::string> g_errors;
-std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
-                          const char* text, const char*) {
-    g_errors.push_back(std::to_string(id) + "@" + std::to_string(line) + " " + (text ? text : ""));
-    return 0;
-}
-
-class ProgramTest : public ScriptTest {
-protected:
-    // Compiles the source and runs its SUB MAIN; answers the printed text, or the errors.
-    std::string RunProgram(const std::string& source) {
-        g_errors.clear();
-        host.clear();
-        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-        ZSIMODULE m = 0;
-        const ZSISTATUS st = ZSICOMPILE(session, "PROG", reinterpret_cast<uintptr_t>(&stream), nullptr,
-                                        ZSI_READ_STREAM, RecordError, 4, &m);
-        if (st != 0) {
-            std::string out = "compile " + std::to_string(st) + ":";
-            for (auto& e : g_errors) out += " " + e;
-            return out;
-        }
-        ScriptModule* mod = ModuleOf(*s, m);
-        const std::uint16_t name = FindName("MAIN", mod->names);
-        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), name, TableRef::Module(0));
-        if (main == 0) return "no MAIN";
-        const std::uint16_t rc = ZSIRUN(session, m, main, 0, nullptr);
-        std::string out = host.printed();
-        if (rc != 0) out += "[run " + std::to_string(rc) + "]";
-        for (auto& e : ErrorReports()) out += "[" + e + "]";
-        return out;
-    }
-};
-
-struct Program {
-    const char* what;
-    const char* source;
-    const char* printed;
-};
 
 const Program kPrograms[] = {
     {"arithmetic and precedence",

@@ -1,0 +1,244 @@
+// Programs over arrays, lists and FORALL, compiled and run through the recording host.
+#include "script/compiler/tests/program_runner.h"
+
+namespace merok::script::testing {
+namespace {
+
+const Program kPrograms[] = {
+    {"sorting an array passed by reference",
+     "Sub SortUp(a() As Integer, n As Integer)\n"
+     "  Dim i As Integer, j As Integer, t As Integer\n"
+     "  For i = 1 To n - 1\n"
+     "    For j = 1 To n - i\n"
+     "      If a(j) > a(j + 1) Then\n"
+     "        t = a(j): a(j) = a(j + 1): a(j + 1) = t\n"
+     "      End If\n"
+     "    Next\n"
+     "  Next\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim v(1 To 6) As Integer, k As Integer\n"
+     "  v(1) = 5: v(2) = -2: v(3) = 9: v(4) = 0: v(5) = 5: v(6) = 1\n"
+     "  SortUp v(), 6\n"
+     "  For k = 1 To 6\n"
+     "    Print v(k);\n"
+     "  Next\n"
+     "  Print\n"
+     "End Sub\n",
+     "-2  0  1  5  5  9 \n"},
+    {"two- and three-dimensional arrays",
+     "Sub Main\n"
+     "  Dim m(1 To 3, 0 To 1) As Long, c(2, 2, 2) As Double\n"
+     "  Dim i As Integer, j As Integer, k As Integer, total As Double\n"
+     "  For i = 1 To 3\n"
+     "    For j = 0 To 1\n"
+     "      m(i, j) = i * 10 + j\n"
+     "    Next\n"
+     "  Next\n"
+     "  Print m(2, 0); m(3, 1)\n"
+     "  For i = 0 To 2: For j = 0 To 2: For k = 0 To 2\n"
+     "    c(i, j, k) = i * 100 + j * 10 + k\n"
+     "  Next: Next: Next\n"
+     "  For i = 0 To 2\n"
+     "    total = total + c(i, i, 2 - i)\n"
+     "  Next\n"
+     "  Print c(1, 2, 0); total\n"
+     "End Sub\n",
+     " 20  31 \n 120  333 \n"},
+    {"REDIM PRESERVE keeps the elements while the last dimension grows",
+     "Sub Main\n"
+     "  Dim g() As Integer, s() As String, i As Integer, j As Integer\n"
+     "  ReDim g(1 To 3, 1 To 2)\n"
+     "  For i = 1 To 3: For j = 1 To 2: g(i, j) = i * 10 + j: Next: Next\n"
+     "  ReDim Preserve g(1 To 3, 1 To 4)\n"
+     "  Print g(1, 1); g(3, 2); g(2, 4)\n"
+     "  ReDim s(2)\n"
+     "  s(0) = \"a\": s(2) = \"c\"\n"
+     "  ReDim Preserve s(3)\n"
+     "  s(3) = s(0) & s(2)\n"
+     "  Print s(0); s(1); s(2); s(3)\n"
+     "  ReDim s(1)\n"
+     "  Print \"[\"; s(0); s(1); \"]\"\n"
+     "End Sub\n",
+     " 11  32  0 \nacac\n[]\n"},
+    {"a REDIM declares a name not declared before",
+     "Sub Main\n"
+     "  ReDim w(1 To 2) As Double\n"
+     "  w(2) = 2.5\n"
+     "  Print w(1); w(2)\n"
+     "End Sub\n",
+     " 0  2.5 \n"},
+    {"Variant and String arrays",
+     "Sub Main\n"
+     "  Dim v(2), t(1) As String\n"
+     "  v(0) = 1: v(1) = \"x\": v(2) = 2.5\n"
+     "  t(0) = \"p\": t(1) = t(0) & \"q\"\n"
+     "  Print v(0); v(1); v(2); t(1)\n"
+     "  Erase v, t\n"
+     "  Print \"[\"; v(1); t(1); \"]\"\n"
+     "End Sub\n",
+     " 1 x 2.5 pq\n[]\n"},
+    {"a LIST filled, looked up and walked in order of creation",
+     "Sub Main\n"
+     "  Dim ages List As Integer\n"
+     "  ages(\"ann\") = 31: ages(\"bob\") = 27: ages(\"cy\") = 40\n"
+     "  ages(\"bob\") = ages(\"bob\") + 1\n"
+     "  Print IsElement(ages(\"bob\")); IsElement(ages(\"dan\"))\n"
+     "  ForAll a In ages\n"
+     "    Print ListTag(a); a;\n"
+     "  End ForAll\n"
+     "  Print\n"
+     "End Sub\n",
+     "-1  0 \nann 31 bob 28 cy 40 \n"},
+    {"erasing the current element during FORALL goes on with the next one",
+     "Sub Main\n"
+     "  Dim l List As String\n"
+     "  l(\"a\") = \"1\": l(\"b\") = \"2\": l(\"c\") = \"3\": l(\"d\") = \"4\"\n"
+     "  ForAll e In l\n"
+     "    If e = \"2\" Or e = \"3\" Then Erase e\n"
+     "  End ForAll\n"
+     "  l(\"b\") = \"5\"\n"
+     "  ForAll e In l\n"
+     "    Print ListTag(e); e; \" \";\n"
+     "  End ForAll\n"
+     "  Print\n"
+     "End Sub\n",
+     "a1 d4 b5 \n"},
+    {"erasing a tag and the next element inside FORALL",
+     "Sub Main\n"
+     "  Dim l List As Integer\n"
+     "  l(\"a\") = 1: l(\"b\") = 2: l(\"c\") = 3\n"
+     "  ForAll e In l\n"
+     "    If ListTag(e) = \"a\" Then Erase l(\"b\")\n"
+     "    Print e;\n"
+     "  End ForAll\n"
+     "  Print\n"
+     "End Sub\n",
+     " 1  3 \n"},
+    {"ERASE of a whole list keeps it usable",
+     "Sub Main\n"
+     "  Dim l List\n"
+     "  l(\"x\") = 1: l(\"y\") = 2\n"
+     "  Erase l\n"
+     "  Print IsElement(l(\"x\"));\n"
+     "  l(\"z\") = \"new\"\n"
+     "  ForAll e In l\n"
+     "    Print ListTag(e); e\n"
+     "  End ForAll\n"
+     "End Sub\n",
+     " 0 znew\n"},
+    {"FORALL writes through its alias; an empty container skips the body",
+     "Sub Main\n"
+     "  Dim a(1 To 3) As Integer, d() As Integer, l List As Long, n As Integer\n"
+     "  ForAll x In a\n"
+     "    n = n + 1\n"
+     "    x = n * n\n"
+     "  End ForAll\n"
+     "  Print a(1); a(2); a(3)\n"
+     "  ForAll y In d\n"
+     "    Print \"never\"\n"
+     "  End ForAll\n"
+     "  ForAll z In l\n"
+     "    Print \"never\"\n"
+     "  End ForAll\n"
+     "  Print \"done\"\n"
+     "End Sub\n",
+     " 1  4  9 \ndone\n"},
+    {"a list passed to a SUB and tags compared without case",
+     "Option Compare NoCase\n"
+     "Sub Fill(l List As Integer)\n"
+     "  l(\"ab\") = 1\n"
+     "  l(\"AB\") = l(\"Ab\") + 1\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim l List As Integer\n"
+     "  Fill l\n"
+     "  ForAll e In l\n"
+     "    Print ListTag(e); e\n"
+     "  End ForAll\n"
+     "End Sub\n",
+     "AB 2 \n"},
+};
+
+TEST_F(ProgramTest, ArrayAndListProgramsPrintTheirResults) {
+    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+}
+
+// Run-time errors of element access, REDIM and lists, each trapped or ending the run.
+TEST_F(ProgramTest, ContainerRunTimeErrors) {
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"subscript below the lower bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  Print a(0, 0)\n", "9"},
+        {"subscript above the upper bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  a(2, 2) = 1\n", "9"},
+        {"dynamic array without bounds", "  Dim d() As Integer\n  d(1) = 1\n", "9"},
+        {"passed array of another dimension count",
+         "  Dim a(2, 2) As Integer\n  Take a()\n", "9"},
+        {"REDIM PRESERVE changing the first dimension",
+         "  Dim d() As Integer\n  ReDim d(1 To 10, 1 To 5)\n  ReDim Preserve d(1 To 11, 1 To 5)\n", "9"},
+        {"REDIM with upper below lower", "  Dim d() As Integer\n  ReDim d(5 To 4)\n", "9"},
+        {"REDIM over 64 KB", "  Dim d() As Double\n  ReDim d(1 To 8188)\n  ReDim d(1 To 8189)\n", "171"},
+        {"reading a missing tag", "  Dim l List As Integer\n  l(\"a\") = 1\n  Print l(\"b\")\n", "120"},
+        {"erasing a missing tag", "  Dim l List As Integer\n  Erase l(\"b\")\n", "120"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = std::string("Sub Take(x() As Integer)\n  x(1) = 1\nEnd Sub\n") +
+                                   "Sub Main\n  On Error GoTo Fail\n" + c.body +
+                                   "  Print \"no error\"\n  Exit Sub\nFail:\n  Print Err\n  Exit Sub\nEnd Sub\n";
+        EXPECT_EQ(RunProgram(source), std::string(" ") + c.printed + " \n") << c.what;
+    }
+}
+
+// After a failed REDIM the array keeps its bounds and elements.
+TEST_F(ProgramTest, FailedRedimKeepsTheArray) {
+    EXPECT_EQ(RunProgram("Sub Main\n"
+                         "  Dim d() As Long\n"
+                         "  ReDim d(1 To 4)\n"
+                         "  d(4) = 7\n"
+                         "  On Error Resume Next\n"
+                         "  ReDim Preserve d(1 To 20000)\n"
+                         "  Print Err; d(4)\n"
+                         "End Sub\n"),
+              " 171  7 \n");
+}
+
+TEST_F(ProgramTest, ContainerCompileErrors) {
+    struct Case {
+        const char* body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"  Dim a(3) As Integer\n  a(1, 2) = 0\n", "30@3"},
+        {"  Dim d() As Integer\n  ReDim d(3)\n  d(1, 1) = 0\n", "30@4"},
+        {"  Dim l List As Integer\n  l(\"a\", \"b\") = 0\n", "31@3"},
+        {"  Dim a(3) As Integer\n  Print a(1 To 2)\n", "56@3"},
+        {"  Dim i As Integer\n  ForAll x In i\n  End ForAll\n", "88@3"},
+        {"  Dim a(3) As Integer\n  ForAll x In a(1)\n  End ForAll\n", "166@3"},
+        {"  Dim i As Integer\n  Erase i\n", "94@3"},
+        {"  Dim a(3) As Integer\n  Erase a(1)\n", "94@3"},
+        {"  Dim a(3) As Integer, i As Integer\n  i = a\n", "145@3"},
+        {"  Dim a(3) As Integer\n  a = 1\n", "145@3"},
+        {"  Dim a(3) As Integer\n  ForAll x In a\n  End ForAll\n  Print x\n", "115@5"},
+        {"  Dim a(3) As Integer\n  ForAll x In a\n    ForAll x In a\n    End ForAll\n  End ForAll\n", "153@"},
+        {"  Dim a(3) As Integer, s(3) As String\n  ForAll x In a\n  End ForAll\n  ForAll x In s\n  End ForAll\n",
+         "114@"},
+        {"  Dim a(3) As Integer, x As Integer\n  ForAll x In a\n  End ForAll\n", "164@"},
+        {"  Dim a(3) As Integer\n  ForAll x% In a\n  End ForAll\n", "113@"},
+        {"  Dim a(3) As Integer\n  ForAll x In a\n    Print ListTag(a)\n  End ForAll\n", "50@4"},
+        {"  Dim a(3) As Integer\n  Print IsElement(a(1))\n", "159@3"},
+        {"  Dim a(3) As Integer\n  ReDim a(5)\n", "89@3"},
+        {"  Dim d() As Integer\n  ReDim d(1, 2, 3, 4, 5, 6, 7, 8, 9)\n", "29@3"},
+        {"  Dim d() As Integer\n  ReDim d(3)\n  ReDim d(3, 3)\n", "30@4"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = RunProgram(std::string("Sub Main\n") + c.body + "End Sub\n");
+        ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.body << out;
+        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.body << " -> " << out;
+    }
+}
+
+}  // namespace
+}  // namespace merok::script::testing

@@ -1,0 +1,78 @@
+// Fixtures of the compiled-program tests: a source text with a SUB MAIN compiled and run
+// through the recording host, and the code listing of a snippet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compiler/disassembler.h"
+#include "compiler/symbol_table.h"
+#include "script/runtime/tests/script_fixture.h"
+
+namespace merok::script::testing {
+
+inline std::vector<std::string> g_errors;
+inline std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
+                                 const char* text, const char*) {
+    g_errors.push_back(std::to_string(id) + "@" + std::to_string(line) + " " + (text ? text : ""));
+    return 0;
+}
+
+// A program and the text it prints.
+struct Program {
+    const char* what;
+    const char* source;
+    const char* printed;
+};
+
+class ProgramTest : public ScriptTest {
+protected:
+    // Compiles the source and runs its SUB MAIN; answers the printed text, or the errors.
+    std::string RunProgram(const std::string& source) {
+        g_errors.clear();
+        host.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        const ZSISTATUS st = ZSICOMPILE(session, "PROG", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                                        ZSI_READ_STREAM, RecordError, 4, &m);
+        if (st != 0) {
+            std::string out = "compile " + std::to_string(st) + ":";
+            for (auto& e : g_errors) out += " " + e;
+            return out;
+        }
+        ScriptModule* mod = ModuleOf(*s, m);
+        const std::uint16_t name = FindName("MAIN", mod->names);
+        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), name, TableRef::Module(0));
+        if (main == 0) return "no MAIN";
+        const std::uint16_t rc = ZSIRUN(session, m, main, 0, nullptr);
+        std::string out = host.printed();
+        if (rc != 0) out += "[run " + std::to_string(rc) + "]";
+        for (auto& e : ErrorReports()) out += "[" + e + "]";
+        return out;
+    }
+};
+
+// The code listing of SUB MAIN's body, whose source lines are the snippet.
+class ListingTest : public ScriptTest {
+protected:
+    std::string ListingOf(const std::string& body) {
+        const std::string source = "Sub Main\n" + body + "End Sub\n";
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, nullptr, 4,
+                       &m) != 0)
+            return "compile failed";
+        ScriptModule* mod = ModuleOf(*s, m);
+        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
+        return DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry));
+    }
+};
+
+// A construct and the listing of its snippet.
+struct Snippet {
+    const char* construct;
+    const char* body;
+    const char* listing;
+};
+
+}  // namespace merok::script::testing
