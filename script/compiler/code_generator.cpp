@@ -1086,6 +1086,8 @@ void Emitter::Statement(ParseNode* n) {
     switch (n->kind) {
     case Node_LINENUM:
         if (n->firstChild == nullptr) return;
+        // A declaration at module level is no executable statement: no statement start.
+        if (n->firstChild->kind == Node_DIMIDLIST && !(ctx_.scopeFlags & kScopeProcedure)) return Statement(n->firstChild);
         Position(n);
         return Statement(n->firstChild);
     case Node_ASSIGNMENTSTMT: return Let(n);

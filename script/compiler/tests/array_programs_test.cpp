@@ -1,6 +1,11 @@
 // Programs over arrays, lists and FORALL, compiled and run through the recording host.
 #include "script/compiler/tests/program_runner.h"
 
+#include <cstring>
+
+#include "compiler/symbol_records.h"
+#include "runtime/value_strings.h"
+
 namespace merok::script::testing {
 namespace {
 
@@ -144,6 +149,18 @@ const Program kPrograms[] = {
      "  Print \"done\"\n"
      "End Sub\n",
      " 1  4  9 \ndone\n"},
+    {"module-level arrays and lists shared by procedures",
+     "Dim squares(1 To 4) As Long, names List As String\n"
+     "Sub Fill\n"
+     "  Dim i As Integer\n"
+     "  For i = 1 To 4: squares(i) = i * i: Next\n"
+     "  names(\"one\") = \"1\": names(\"two\") = \"2\"\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Fill\n"
+     "  Print squares(4); names(\"two\")\n"
+     "End Sub\n",
+     " 16 2\n"},
     {"a list passed to a SUB and tags compared without case",
      "Option Compare NoCase\n"
      "Sub Fill(l List As Integer)\n"
@@ -183,6 +200,8 @@ TEST_F(ProgramTest, ContainerRunTimeErrors) {
         {"REDIM over 64 KB", "  Dim d() As Double\n  ReDim d(1 To 8188)\n  ReDim d(1 To 8189)\n", "171"},
         {"reading a missing tag", "  Dim l List As Integer\n  l(\"a\") = 1\n  Print l(\"b\")\n", "120"},
         {"erasing a missing tag", "  Dim l List As Integer\n  Erase l(\"b\")\n", "120"},
+        {"LISTTAG of an alias over an array",
+         "  Dim a(2) As String\n  ForAll x In a\n    Print ListTag(x)\n  End ForAll\n", "169"},
     };
     for (const Case& c : cases) {
         const std::string source = std::string("Sub Take(x() As Integer)\n  x(1) = 1\nEnd Sub\n") +
@@ -238,6 +257,106 @@ TEST_F(ProgramTest, ContainerCompileErrors) {
         ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.body << out;
         EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.body << " -> " << out;
     }
+}
+
+// A module compiled once whose SUBs run one after another, with the session's count of live
+// run-time strings between them.
+class ContainerLifetimeTest : public ProgramTest {
+protected:
+    ScriptModule* Compile(const std::string& source) {
+        g_errors.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        if (ZSICOMPILE(session, "LIFE", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
+                       4, &m) != 0) {
+            for (auto& e : g_errors) ADD_FAILURE() << e;
+            return nullptr;
+        }
+        handle_ = m;
+        return ModuleOf(*s, m);
+    }
+    std::uint16_t Symbol(ScriptModule& m, const char* name, TableRef table = TableRef::Module(0)) {
+        return FindSymbol(m, HashName(name), FindName(name, m.names), table);
+    }
+    std::uint16_t RunSub(ScriptModule& m, const char* name) { return ZSIRUN(session, handle_, Symbol(m, name), 0, nullptr); }
+    std::size_t Live() const { return s->strings.LiveCount(); }
+
+    ZSIMODULE handle_ = 0;
+};
+
+
+// REDIM without PRESERVE gives back the strings of the old elements; ERASE and the end of a
+// procedure give back those of its arrays and lists.
+TEST_F(ContainerLifetimeTest, StringsOfOldElementsAreReleased) {
+    ScriptModule* m = Compile(
+        "Dim s() As String, v() As Variant\n"
+        "Sub Fill\n"
+        "  Dim i As Integer\n"
+        "  ReDim s(1 To 50): ReDim v(1 To 50)\n"
+        "  For i = 1 To 50: s(i) = \"s\" & i: v(i) = \"v\" & i: Next\n"
+        "End Sub\n"
+        "Sub Again\n"
+        "  ReDim s(1 To 50): ReDim v(1 To 2)\n"
+        "End Sub\n"
+        "Sub Work\n"
+        "  Dim a(1 To 5) As String, d() As String, l List As String, i As Integer\n"
+        "  ReDim d(3)\n"
+        "  For i = 1 To 5: a(i) = \"a\" & i: l(\"t\" & i) = \"l\" & i: Next\n"
+        "  d(2) = a(1) & a(2)\n"
+        "End Sub\n");
+    ASSERT_NE(m, nullptr);
+    const std::size_t base = Live();
+    ASSERT_EQ(RunSub(*m, "FILL"), 0);
+    EXPECT_EQ(Live(), base + 100);
+    ASSERT_EQ(RunSub(*m, "AGAIN"), 0);
+    EXPECT_EQ(Live(), base);
+    ASSERT_EQ(RunSub(*m, "FILL"), 0);
+    ASSERT_EQ(RunSub(*m, "WORK"), 0);
+    ASSERT_EQ(RunSub(*m, "WORK"), 0);
+    EXPECT_EQ(Live(), base + 100);
+}
+
+// The strings held by members of record elements are released with the elements.
+TEST_F(ContainerLifetimeTest, RecordElementsReleaseTheirMembers) {
+    ScriptModule* m = Compile(
+        "Type Entry\n  n As Integer\n  s As String\n  v As Variant\n  t(1) As String\nEnd Type\n"
+        "Dim a() As Entry\n"
+        "Sub Make\n  ReDim a(1 To 3)\nEnd Sub\n"
+        "Sub Shrink\n  ReDim a(1 To 2)\nEnd Sub\n"
+        "Sub Drop\n  Erase a\nEnd Sub\n");
+    ASSERT_NE(m, nullptr);
+    const std::uint16_t type = Symbol(*m, "ENTRY", TableRef::Module(2));
+    const std::uint16_t array = Symbol(*m, "A");
+    ASSERT_NE(type, 0);
+    ASSERT_NE(array, 0);
+    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
+    const std::uint16_t size = m->symbols.u16(type + sym::kInstanceSize);
+    auto offset = [&](const char* member) { return m->symbols.u16(Symbol(*m, member, members) + sym::kStorage); };
+    auto fill = [&]() {
+        std::uint32_t handle = 0;
+        std::memcpy(&handle, DataOf(*m).data() + m->symbols.u16(array + sym::kStorage), 4);
+        ArrayBlock* block = s->containers.arrays.get(handle);
+        ASSERT_NE(block, nullptr);
+        for (std::uint32_t e = 0; e < ArrayElementCount(block->copy); ++e) {
+            std::uint8_t* rec = block->data + e * size;
+            StringHandle h = NewString(*s, "member");
+            std::memcpy(rec + offset("S"), &h, 4);
+            ValueSlot v = MakeEmptySlot();
+            v.setString(NewString(*s, "variant"));
+            std::memcpy(rec + offset("V"), &v, sizeof v);
+            h = NewString(*s, "fixed array element");
+            std::memcpy(rec + offset("T") + 4, &h, 4);
+        }
+    };
+    const std::size_t base = Live();
+    ASSERT_EQ(RunSub(*m, "MAKE"), 0);
+    fill();
+    EXPECT_EQ(Live(), base + 9);
+    ASSERT_EQ(RunSub(*m, "SHRINK"), 0);
+    EXPECT_EQ(Live(), base);
+    fill();
+    ASSERT_EQ(RunSub(*m, "DROP"), 0);
+    EXPECT_EQ(Live(), base);
 }
 
 }  // namespace
