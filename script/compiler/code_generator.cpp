@@ -280,6 +280,12 @@ void Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name)
                 continue;
             }
         }
+        // So do an array or LIST element and a FORALL alias of the parameter's type.
+        if (!(tw & kTwByValue) && a && a->kind == Node_REF && TypeOf(a) == pt &&
+            (IsElementReference(a) || (RefSymbol(a) && SymbolKind(m_, RefSymbol(a)) == kSymAlias && !RefArgs(a)))) {
+            Reference(a, true);
+            continue;
+        }
         ExpressionAs(a, pt == kStObject ? kAsIs : pt);
     }
 }

@@ -597,6 +597,17 @@ void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     EraseContainer(*t.session, c, true);
 }
 
+bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage, ArrayView& out) {
+    out = ArrayView{};
+    Container c;
+    c.decl = Declaration(m, symbol);
+    c.storage = storage;
+    if (c.decl.list() || (c.decl.dynamic() && BlockOf(s, c) == nullptr)) return false;
+    out.data = ArrayData(s, c, out.bounds);
+    out.elementSize = c.decl.element().size;
+    return true;
+}
+
 std::int32_t ArrayBoundOf(ScriptSession& s, const ValueSlot& array, int dimension, bool upper) {
     if (!(array.flags & kSlotArray)) RaiseRunError(ErrSubscript);
     const Container c = ContainerOfSlot(array);

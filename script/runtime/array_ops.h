@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/array_block.h"
 #include "runtime/interpreter.h"
 
 namespace merok::script {
@@ -33,6 +34,16 @@ void ListTagInstruction(ScriptThread& t, std::uint16_t alias);
 // `room` is the number of bytes of storage the scope has from the variable on.
 void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage,
                               std::size_t room);
+
+// The bounds and elements of an array variable (its symbol in module m, its storage): the
+// block of a dynamic array, the declaration of a fixed one. False for a dynamic array that
+// has no bounds yet.
+struct ArrayView {
+    ArrayDescriptor bounds;
+    std::uint8_t* data = nullptr;
+    std::uint16_t elementSize = 0;
+};
+bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage, ArrayView& out);
 
 // LBOUND / UBOUND of the array that a whole-array reference slot names.
 std::int32_t ArrayBoundOf(ScriptSession& s, const ValueSlot& array, int dimension, bool upper);

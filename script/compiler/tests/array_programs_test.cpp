@@ -149,6 +149,19 @@ const Program kPrograms[] = {
      "  Print \"done\"\n"
      "End Sub\n",
      " 1  4  9 \ndone\n"},
+    {"elements and aliases passed by reference",
+     "Sub Twice(n As Integer)\n  n = n * 2\nEnd Sub\n"
+     "Sub Main\n"
+     "  Dim a(1 To 3) As Integer, l List As Integer\n"
+     "  a(1) = 1: a(2) = 2: a(3) = 3: l(\"x\") = 5\n"
+     "  Twice a(2)\n"
+     "  Twice l(\"x\")\n"
+     "  ForAll e In a\n"
+     "    Twice e\n"
+     "  End ForAll\n"
+     "  Print a(1); a(2); a(3); l(\"x\")\n"
+     "End Sub\n",
+     " 2  8  6  10 \n"},
     {"module-level arrays and lists shared by procedures",
      "Dim squares(1 To 4) As Long, names List As String\n"
      "Sub Fill\n"

@@ -3,6 +3,7 @@
 #include "script/runtime/tests/script_fixture.h"
 
 #include "compiler/symbol_records.h"
+#include "runtime/array_ops.h"
 #include "runtime/builtin_table.h"
 
 #include <cstring>
@@ -81,8 +82,17 @@ TEST_F(ArrayOpsTest, BoundsOfADynamicArray) {
     B().Op16(BC_REF_MODVAR, arr).Int(2).Op(BC_BUILTIN).U8(ubound).Print(4);
     B().Op16(BC_REF_MODVAR, arr).Int(3).Op(BC_BUILTIN).U8(ubound).Print();
     B().Op(BC_END_PROC);
+    std::uint8_t* storage = DataOf(*mod).data() + data;
+    ArrayView view;
+    EXPECT_FALSE(ViewArray(*s, *mod, arr, storage, view));
     EXPECT_EQ(Run(main), ZSI_S_ABORT);
     EXPECT_EQ(host.printed(), " 9 \n-2  5  1  3 \n");
+    ASSERT_TRUE(ViewArray(*s, *mod, arr, storage, view));
+    EXPECT_EQ(view.bounds.dimensions, 2);
+    EXPECT_EQ(view.bounds.bounds[1].lower, 1);
+    EXPECT_EQ(view.bounds.bounds[1].count, 3);
+    EXPECT_EQ(view.elementSize, 4);
+    EXPECT_NE(view.data, nullptr);
 }
 
 // A fixed array member of a record: the record lies below the subscripts.
