@@ -64,6 +64,15 @@ bool Emitter::SettleDimensions(std::uint16_t s, std::size_t count) {
         ErrorNamed(kErrMaxDimensions, name);
         return false;
     }
+    if (SymbolFlags(m_, s) & kSymFlagReference) {
+        // An array of another module: its reference record keeps the dimension count.
+        const std::uint16_t dims = m_.symbols.u16(s + sym::kArrayDescriptorRef);
+        if (dims != 0 && dims != count) {
+            ErrorNamed(kErrSubscriptCount, name);
+            return false;
+        }
+        return true;
+    }
     const std::uint16_t desc = m_.symbols.u16(s + sym::kArrayDescriptorRef);
     if (desc == 0) return true;
     const std::uint8_t known = m_.symbols.u8(desc + sym::kDimensions);

@@ -162,6 +162,27 @@ const Program kPrograms[] = {
      "  Print a(1); a(2); a(3); l(\"x\")\n"
      "End Sub\n",
      " 2  8  6  10 \n"},
+    {"REDIM PRESERVE of an array parameter resizes the caller's array; FORALL over a list parameter",
+     "Sub Grow(a() As Integer)\n"
+     "  ReDim Preserve a(1 To 4)\n"
+     "  a(4) = 9\n"
+     "End Sub\n"
+     "Sub Show(l List As String)\n"
+     "  ForAll e In l\n"
+     "    Print ListTag(e); \"=\"; e; \" \";\n"
+     "  End ForAll\n"
+     "  Print\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim d() As Integer, names List As String\n"
+     "  ReDim d(1 To 2)\n"
+     "  d(1) = 4\n"
+     "  Grow d()\n"
+     "  Print d(1); d(3); d(4)\n"
+     "  names(\"k\") = \"v\": names(\"q\") = \"w\"\n"
+     "  Show names\n"
+     "End Sub\n",
+     " 4  0  9 \nk=v q=w \n"},
     {"module-level arrays and lists shared by procedures",
      "Dim squares(1 To 4) As Long, names List As String\n"
      "Sub Fill\n"
