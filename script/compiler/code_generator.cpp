@@ -1090,12 +1090,18 @@ void Emitter::ProcedureEnd(ParseNode* n) {
 void Emitter::Statement(ParseNode* n) {
     if (n == nullptr) return;
     switch (n->kind) {
-    case Node_LINENUM:
+    case Node_LINENUM: {
         if (n->firstChild == nullptr) return;
         // A declaration at module level is no executable statement: no statement start.
         if (n->firstChild->kind == Node_DIMIDLIST && !(ctx_.scopeFlags & kScopeProcedure)) return Statement(n->firstChild);
+        const std::uint16_t start = m_.code.used;
         Position(n);
-        return Statement(n->firstChild);
+        const std::uint16_t after = m_.code.used;
+        Statement(n->firstChild);
+        // A declaration at module level leaves no code, not even its position.
+        if (ctx_.scopeFlags == 1 && m_.code.used == after) m_.code.used = start;
+        return;
+    }
     case Node_ASSIGNMENTSTMT: return Let(n);
     case Node_SUBNAME:
     case Node_SUBCALL: return CallStatement(n);

@@ -138,11 +138,29 @@ void FreeModuleLibraries(ScriptModule& module) {
     }
 }
 
+namespace {
+
+bool SameLibraryName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::uint16_t FindOrAddLibraryEntry(std::string_view library, ScriptModule& m) {
-    const std::uint16_t name = InternNameUpper(library, nullptr, m.names);
+    // Library names are compared case-blind but kept as written: a path or a shared object's
+    // name on this system is case-sensitive.
     std::uint32_t steps = m.symbols.used / kLibraryEntrySize + 1;
     for (std::uint16_t e = m.library_list; e && steps--; e = m.symbols.u16(e))
-        if (m.symbols.u16(e + 2u) == name) return e;
+        if (SameLibraryName(NameAt(m.names, m.symbols.u16(e + 2u)), library)) return e;
+    std::uint16_t name = 0;
+    InternName(library.data(), static_cast<std::uint16_t>(library.size()), HashName(library), name, m.names);
     const std::uint16_t e = ReserveSymbolSpace(kLibraryEntrySize, m);
     m.symbols.set_u16(e, m.library_list);
     m.symbols.set_u16(e + 2u, name);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/declarations.h"
 #include "compiler/linker.h"
 #include "compiler/symbol_records.h"
 #include "runtime/host_registration.h"
@@ -46,10 +47,9 @@ void HostContextSlot(ValueSlot& v, const HostObjectCell* cell) {
 std::uint16_t DeclaredSlotType(std::uint16_t tw) {
     if ((tw & 0xFF) == kDtNamed && (tw & kTwHostClass)) return VtHostObject;
     if (tw & 0xFF00 & ~kTwByValue) return 0xFF;
-    static constexpr std::uint8_t kTypes[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
     const std::uint8_t dt = tw & 0xFF;
     if (dt == kDtVariant) return kTypeWordVariant;
-    return dt < 7 ? kTypes[dt] : 0xFF;
+    return dt < 7 ? ValueTypeOfDataType(dt) : 0xFF;
 }
 
 // The class of a declared host-object type entry.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/declarations.h"
 #include "compiler/linker.h"
 #include "compiler/name_pool.h"
 #include "compiler/script_error.h"
@@ -161,11 +162,6 @@ void MakeVisible(ScriptSession& s, ScriptModule& m) {
     if (!OnVisibleList(s, m)) AddToVisibleList(s.lists, m);
 }
 
-std::uint16_t ValueTypeOfData(std::uint16_t dt) {
-    static constexpr std::uint8_t kTypes[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
-    return dt < 7 ? kTypes[dt] : std::uint8_t{VtEmpty};
-}
-
 ZSISTATUS RegisterConstant(ScriptSession& s, const std::string& name, std::uint16_t type, std::uint16_t flags,
                            const void* value) {
     const std::uint16_t dt = type & 0x0F;
@@ -211,7 +207,7 @@ ZSISTATUS RegisterConstant(ScriptSession& s, const std::string& name, std::uint1
             break;
         }
         }
-        m.symbols.set_u8(v + 10, static_cast<std::uint8_t>(ValueTypeOfData(dt)));
+        m.symbols.set_u8(v + 10, ValueTypeOfDataType(static_cast<std::uint8_t>(dt)));
         m.symbols.set_u16(rec + sym::kTypeWord, dt);
         Enter(m, rec, off, hash, kSymConstant, (flags & ZSI_REG_PUBLIC) ? kFlPublic : 0, TableRef::Module(0));
     });

@@ -74,8 +74,14 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
     if (m.symbols.u8(symbol + 1u) & kProcByNumber) {
         address = kernel::GetProcAddress(h, kernel::Ordinal(entry));
     } else {
-        const std::string name(NameText(m, entry ? entry : m.symbols.u16(symbol + sym::kName)));
+        std::string name(NameText(m, entry ? entry : m.symbols.u16(symbol + sym::kName)));
         address = kernel::GetProcAddress(h, name.c_str());
+        if (!address && !entry) {
+            // Script names are kept in upper case; a shared object's entries mostly are not.
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            address = kernel::GetProcAddress(h, name.c_str());
+        }
     }
     if (!address) RaiseRunError(165);
     m.symbols.set_u32(symbol + sym::kEntryHandle, NativeEntryHandle(address));

@@ -309,7 +309,7 @@ TEST(Declarations, ExternalProcedureRecord) {
     EXPECT_EQ(m.symbols.u16(b + sym::kTypeWord), kDtNoResult);
     // One library entry serves both spellings of the name.
     EXPECT_EQ(m.symbols.u16(f + sym::kLibraryEntry), m.symbols.u16(b + sym::kLibraryEntry));
-    EXPECT_EQ(NameAt(m.names, m.symbols.u16(m.library_list + 2u)), "USER");
+    EXPECT_EQ(NameAt(m.names, m.symbols.u16(m.library_list + 2u)), "user");  // as first written
 }
 
 TEST(Declarations, DeclaredSubsStandAsStatementCalls) {

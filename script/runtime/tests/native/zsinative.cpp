@@ -1,0 +1,51 @@
+// A small shared object the external call tests DECLARE and call: one entry per way of
+// passing an argument or taking a result.
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "zsi_native.h"
+
+#define NATIVE extern "C" __attribute__((visibility("default")))
+
+NATIVE double Mix(std::int16_t i, std::int32_t l, float f, double d, std::int64_t c, const char* s) {
+    return i + l + f + d + static_cast<double>(c) / 10000.0 + static_cast<double>(std::strlen(s));
+}
+
+NATIVE void Bump(std::int16_t* i, std::int32_t* l, double* d, ZSIVALUESLOT* v) {
+    *i += 1;
+    *l += 1000;
+    *d *= 2;
+    v->bytes[0] = 9;  // a Variant holding an Integer: 9
+    v->bytes[1] = 0;
+}
+
+NATIVE void Shout(ZSISTRINGDESC* d) {
+    for (std::uint16_t k = 0; k < d->length; ++k) d->text[k] = static_cast<char>(std::toupper(d->text[k]));
+}
+
+NATIVE void Replace(ZSISTRINGDESC* d) {
+    static char other[] = "replaced";
+    d->text = other;
+}
+
+NATIVE void Stamp(char* s) {
+    if (*s) s[0] = '#';
+}
+
+NATIVE const char* Greet() { return "hi there"; }
+
+NATIVE std::int32_t Deref(std::int32_t* p) { return p ? *p : -1; }
+
+NATIVE void SetKey(ZSIOBJECTREF* r) { r->key = 4242; }
+
+NATIVE std::int64_t Twice(std::int64_t c) { return c * 2; }
+
+NATIVE ZSIVALUESLOT Echo(ZSIVALUESLOT v) { return v; }
+
+NATIVE std::int32_t CountExtra(std::int16_t first, std::uint16_t n, const std::uint32_t* types, void* const* values) {
+    std::int32_t sum = first * 1000 + n * 100;
+    for (std::uint16_t k = 0; k < n; ++k)
+        if (types[k] == 2) sum += *static_cast<const std::int32_t*>(values[k]);
+    return sum;
+}
