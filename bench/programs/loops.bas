@@ -1,0 +1,12 @@
+10 REM Nested arithmetic loops: 10,000 x 1,000 iterations.
+20 TOTAL = 0
+30 D = 0
+40 FOR I = 1 TO 10000
+50 FOR J = 1 TO 1000
+60 K = J MOD 7
+70 TOTAL = TOTAL + K
+80 D = D + K * 0.5
+90 NEXT J
+100 NEXT I
+110 PRINT TOTAL; D
+120 SYSTEM
