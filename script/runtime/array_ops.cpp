@@ -4,6 +4,7 @@
 #include "runtime/array_ops.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "compiler/linker.h"
@@ -464,12 +465,16 @@ void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
         PopRelease(t);
     }
     const ElementInfo e = c.decl.element();
-    if (block != nullptr) {
-        RedimArray(s, *block, d, e.cls, e.size, bounds, preserve, e.record);
-        return;
-    }
     std::unique_ptr<ArrayBlock> fresh;
-    RedimArray(s, fresh, d, e.cls, e.size, bounds, false, e.record);
+    try {
+        if (block != nullptr) {
+            RedimArray(s, *block, d, e.cls, e.size, bounds, preserve, e.record);
+            return;
+        }
+        RedimArray(s, fresh, d, e.cls, e.size, bounds, false, e.record);
+    } catch (const std::bad_alloc&) {
+        RaiseRunError(ErrNoMemory);
+    }
     const std::uint32_t added = s.containers.arrays.add(std::move(fresh));
     if (added == 0) RaiseRunError(ErrNoMemory);
     StoreHandle(c.storage, added);
