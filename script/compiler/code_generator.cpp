@@ -1092,8 +1092,6 @@ void Emitter::Statement(ParseNode* n) {
     switch (n->kind) {
     case Node_LINENUM: {
         if (n->firstChild == nullptr) return;
-        // A declaration at module level is no executable statement: no statement start.
-        if (n->firstChild->kind == Node_DIMIDLIST && !(ctx_.scopeFlags & kScopeProcedure)) return Statement(n->firstChild);
         const std::uint16_t start = m_.code.used;
         Position(n);
         const std::uint16_t after = m_.code.used;
