@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/class_members.h"
 #include "compiler/compile_context.h"
 #include "compiler/compile_errors.h"
 #include "compiler/linker.h"
@@ -338,21 +339,11 @@ TableRef DeclarationTable(CompileContext& ctx) {
     return TableRef::Module(0);
 }
 
-std::uint16_t FindMemberInClassChain(std::uint16_t cls, std::uint16_t nameOffset, std::uint16_t hash,
+std::uint16_t FindMemberInClassChain(std::uint16_t cls, std::uint16_t nameOffset, std::uint16_t,
                                      CompileContext& ctx) {
     ScriptModule& m = *ctx.module;
-    // Bounded by the number of records the block can hold, so a parent cycle cannot loop.
-    for (std::uint32_t guard = m.symbols.used / 8u + 1; cls != 0 && guard--;) {
-        const std::uint8_t kind = SymbolKind(m, cls);
-        if (kind != kSymClass && kind != kSymType && kind != kSymHostClass) return 0;
-        if (kind != kSymHostClass) {
-            if (std::uint16_t hit = FindSymbol(m, hash, nameOffset, TableRef::InBlock(cls + sym::kMemberTable)))
-                return hit;
-        }
-        if (kind != kSymClass) return 0;
-        cls = m.symbols.u16(cls + sym::kParentClass);
-    }
-    return 0;
+    const ClassSymbol hit = FindClassMember(cls, NameAt(m.names, nameOffset), true, m);
+    return hit.module == &m ? hit.symbol : 0;
 }
 
 std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope, CompileContext& ctx) {

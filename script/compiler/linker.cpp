@@ -5,8 +5,10 @@
 
 #include <merok/bytes.h>
 
+#include "compiler/class_members.h"
 #include "compiler/script_error.h"
 #include "compiler/symbol_records.h"
+#include "runtime/host_registration.h"
 #include "compiler/symbol_table.h"
 #include "runtime/interpreter.h"
 #include "runtime/run_state.h"
@@ -37,11 +39,11 @@ std::uint16_t InternIn(ScriptModule& m, std::string_view text) {
 
 // Reserves a record of n bytes (reference records: the prefix first) and chains it.
 std::uint16_t NewRecord(ScriptModule& m, std::uint16_t n, std::uint16_t prefix, std::uint8_t kind,
-                        std::uint8_t flags, std::string_view name, int table) {
+                        std::uint8_t flags, std::string_view name, TableRef table) {
     const std::uint16_t at = ReserveSymbolSpace(n, m);
     const std::uint16_t rec = static_cast<std::uint16_t>(at + prefix);
     const std::uint16_t nameOffset = InternIn(m, name);
-    AddSymbolRecord(m, rec, HashName(name), kind, flags, TableRef::Module(table));
+    AddSymbolRecord(m, rec, HashName(name), kind, flags, table);
     SetSymbolName(m, rec, nameOffset);
     return rec;
 }
@@ -55,8 +57,20 @@ std::uint16_t SecondWordFor(ScriptModule& asking, ScriptModule& defining, std::u
     return second;
 }
 
+// Where a reference goes: table 1 with a UseEntry, or a class reference's member table with
+// that reference as owner.
+struct Placement {
+    std::uint16_t prefix;  // UseEntry, or the owning class reference
+    TableRef table;
+    bool member;
+    std::uint8_t Flags(std::uint8_t defined) const {
+        return member ? static_cast<std::uint8_t>(defined | kSymFlagReference | kFlMemberRef)
+                      : static_cast<std::uint8_t>((defined & ~kFlPublic) | kSymFlagReference);
+    }
+};
+
 std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
-                                    std::uint16_t entry) {
+                                    const Placement& at) {
     const ModuleBlock& d = defining.symbols;
     const std::uint16_t tw = d.u16(symbol + sym::kTypeWord);
     const bool typed = (tw & (kTwNamedMask | kTwFixed)) != 0;
@@ -69,10 +83,11 @@ std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining
         const std::uint16_t desc = d.u16(symbol + sym::kArrayDescriptorRef);
         if (desc) dims = d.u8(desc + sym::kDimensions);
     }
-    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(defining, symbol) & ~kFlPublic) | kSymFlagReference);
-    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kSymVariable, flags, NameOf(defining, symbol), 1);
+    const std::uint8_t flags = at.Flags(SymbolFlags(defining, symbol));
+    const std::uint16_t rec =
+        NewRecord(asking, size, sym::kReferencePrefix, kSymVariable, flags, NameOf(defining, symbol), at.table);
     ModuleBlock& s = asking.symbols;
-    s.set_u16(rec - 4u, entry);
+    s.set_u16(rec - 4u, at.prefix);
     s.set_u16(rec - 2u, symbol);
     s.set_u16(rec + sym::kTypeWord, tw);
     if (typed || array) s.set_u16(rec + sym::kStorage, second);
@@ -101,14 +116,14 @@ std::vector<TypeEntry> ProcedureTypes(const ScriptModule& m, std::uint16_t proc)
 }
 
 std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
-                                     std::uint16_t entry) {
+                                     const Placement& at) {
     const std::uint8_t kind = SymbolKind(defining, symbol);
-    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(defining, symbol) & ~kFlPublic) | kSymFlagReference);
+    const std::uint8_t flags = at.Flags(SymbolFlags(defining, symbol));
     if (kind == kSymProperty) {
         const std::uint16_t rec = NewRecord(asking, kPropertyRefSize, sym::kReferencePrefix, kind, flags,
-                                            NameOf(defining, symbol), 1);
+                                            NameOf(defining, symbol), at.table);
         ModuleBlock& s = asking.symbols;
-        s.set_u16(rec - 4u, entry);
+        s.set_u16(rec - 4u, at.prefix);
         s.set_u16(rec - 2u, symbol);
         const ModuleBlock& d = defining.symbols;
         const bool hasGet = d.u8(symbol + 1u) & kFlDeclared;
@@ -126,20 +141,20 @@ std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& definin
         if (t.tw & kTwNamedMask) ++named;
     const std::uint16_t params = static_cast<std::uint16_t>(types.size() - 1);
     const std::uint16_t size = static_cast<std::uint16_t>(kProcedureRefBase + 2 * params + 2 * named);
-    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, NameOf(defining, symbol), 1);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, NameOf(defining, symbol), at.table);
     ModuleBlock& s = asking.symbols;
-    s.set_u16(rec - 4u, entry);
+    s.set_u16(rec - 4u, at.prefix);
     s.set_u16(rec - 2u, symbol);
     s.set_u16(rec + sym::kTypeWord, types[0].tw);
     s.set_u16(rec + sym::kParamCount, params);
-    std::uint32_t at = rec + kRefTypeList;
+    std::uint32_t pos = rec + kRefTypeList;
     for (const TypeEntry& t : types) {
-        s.set_u16(at, t.tw);
-        at += 2;
+        s.set_u16(pos, t.tw);
+        pos += 2;
         if (t.tw & kTwNamedMask) {
             const std::uint16_t imported = SecondWordFor(asking, defining, t.tw, t.second);
-            asking.symbols.set_u16(at, imported);
-            at += 2;
+            asking.symbols.set_u16(pos, imported);
+            pos += 2;
         }
     }
     return rec;
@@ -148,7 +163,7 @@ std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& definin
 std::uint16_t CopyConstant(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
     const std::uint16_t rec = NewRecord(asking, sym::kConstantSize, 0, kSymConstant,
                                         static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
-                                        NameOf(defining, symbol), 0);
+                                        NameOf(defining, symbol), TableRef::Module(0));
     for (std::uint32_t i = 8; i < sym::kConstantSize; ++i)
         asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
     // A text constant holds the pool offset of its text.
@@ -158,8 +173,8 @@ std::uint16_t CopyConstant(ScriptModule& asking, ScriptModule& defining, std::ui
     return rec;
 }
 
-std::uint16_t CopyRecord(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol, std::uint16_t size,
-                         int table) {
+std::uint16_t CopyRecord(ScriptModule& asking, const ScriptModule& defining, std::uint16_t symbol, std::uint16_t size,
+                         TableRef table) {
     const std::uint16_t rec = NewRecord(asking, size, 0, SymbolKind(defining, symbol),
                                         static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
                                         NameOf(defining, symbol), table);
@@ -184,6 +199,35 @@ std::uint16_t TranslateName(const ScriptModule& source, std::uint16_t nameOffset
     return InternIn(module, NameAt(source.names, nameOffset));
 }
 
+namespace {
+
+// A product class copied into the using module: its parent first, then the record with an
+// empty member table (members are copied in as they are looked up, class_members.h) and the
+// class data; the fields that are offsets into the defining module's block are rewritten
+// (names, event list, parent) or cleared (library entry, constructor), so that nothing in the
+// copy points into another block. The run time reaches those through the class-id table.
+std::uint16_t CopyProductClass(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
+    const ModuleBlock& d = defining.symbols;
+    std::uint16_t parent = d.u16(symbol + hostclass::kParentSymbol);
+    if (parent != 0) parent = ImportSymbol(asking, defining, parent);
+    const std::uint16_t rec = NewRecord(asking, sym::kHostClassSize, 0, kSymHostClass,
+                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                                        NameOf(defining, symbol), TableRef::Module(2));
+    ModuleBlock& s = asking.symbols;
+    s.set_u16(rec + sym::kTypeWord, d.u16(symbol + sym::kTypeWord));
+    for (std::uint32_t i = hostclass::kClassValue; i < sym::kHostClassSize; ++i) s.set_u8(rec + i, d.u8(symbol + i));
+    s.set_u16(rec + hostclass::kParentSymbol, parent);
+    s.set_u16(rec + hostclass::kLibraryEntry, 0);
+    s.set_u16(rec + hostclass::kConstructor, 0);
+    if (s.u16(rec + hostclass::kByOrdinal) == 0)
+        s.set_u16(rec + hostclass::kEntry, TranslateName(defining, d.u16(symbol + hostclass::kEntry), asking));
+    const std::uint16_t events = CopyEventList(defining, d.u16(symbol + hostclass::kEvents), asking);
+    asking.symbols.set_u16(rec + hostclass::kEvents, events);
+    return rec;
+}
+
+}  // namespace
+
 std::uint16_t ImportSymbol(ScriptModule& asking, ScriptModule& definingIn, std::uint16_t symbol) {
     ScriptModule* defining = &definingIn;
     symbol = Defining(defining, symbol);
@@ -204,15 +248,12 @@ std::uint16_t ImportSymbol(ScriptModule& asking, ScriptModule& definingIn, std::
             }
         }
     }
-    if (kind == kSymHostClass) {
-        const std::uint16_t rec = CopyRecord(asking, *defining, symbol, sym::kHostClassSize, 2);
-        return rec;
-    }
+    if (kind == kSymHostClass) return CopyProductClass(asking, *defining, symbol);
     if (kind != kSymType && kind != kSymClass) RaiseNamed(kErrExternalMismatch, name, asking);
     const std::uint16_t entry = AddUseLink(*defining, asking);
     const std::uint16_t size = kind == kSymType ? kTypeRefSize : kClassRefSize;
     const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(*defining, symbol) & ~kFlPublic) | kSymFlagReference);
-    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, name, 3);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, name, TableRef::Module(3));
     ModuleBlock& s = asking.symbols;
     s.set_u16(rec - 4u, entry);
     s.set_u16(rec - 2u, symbol);
@@ -233,31 +274,69 @@ std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining, 
     switch (kind) {
     case kSymConstant: return CopyConstant(asking, defining, symbol);
     case kSymType: case kSymClass: case kSymHostClass: return ImportSymbol(asking, defining, symbol);
-    case kSymExternal: {
-        const std::uint16_t count = defining.symbols.u16(symbol + sym::kTypeListCount);
-        const std::uint32_t size = sym::kTypeList + 2u * count;
-        if (size > 0xFFFF) RaiseRunError(ErrInternal);
-        const std::uint16_t rec = CopyRecord(asking, defining, symbol, static_cast<std::uint16_t>(size), 0);
-        if (!(SymbolFlags(defining, symbol) & 0x08))  // an ordinal stays a number
-            asking.symbols.set_u16(rec + sym::kAliasName,
-                                   TranslateName(defining, defining.symbols.u16(symbol + sym::kAliasName), asking));
-        // The copy binds through a library entry of its own module, afresh.
-        asking.symbols.set_u32(rec + sym::kEntryHandle, (SymbolFlags(defining, symbol) & 0x04)
-                                                            ? defining.symbols.u32(symbol + sym::kEntryHandle)
-                                                            : 0);
-        if (const std::uint16_t lib = defining.symbols.u16(symbol + sym::kLibraryEntry)) {
-            const std::uint16_t name = defining.symbols.u16(lib + 2u);
-            asking.symbols.set_u16(rec + sym::kLibraryEntry,
-                                   name == 0xFFFF ? 0 : FindOrAddLibraryEntry(NameAt(defining.names, name), asking));
-        }
-        return rec;
-    }
+    case kSymExternal: return CopyRegisteredProcedure(defining, symbol, asking, TableRef::Module(0));
     default: break;
     }
-    const std::uint16_t entry = AddUseLink(defining, asking);
-    if (kind == kSymVariable) return MakeVariableReference(asking, defining, symbol, entry);
-    if (IsProcedure(kind)) return MakeProcedureReference(asking, defining, symbol, entry);
+    const Placement at{AddUseLink(defining, asking), TableRef::Module(1), false};
+    if (kind == kSymVariable) return MakeVariableReference(asking, defining, symbol, at);
+    if (IsProcedure(kind)) return MakeProcedureReference(asking, defining, symbol, at);
     RaiseNamed(kErrExternalMismatch, NameOf(defining, symbol), asking);
+}
+
+std::uint16_t MakeMemberReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t member,
+                                  std::uint16_t owner) {
+    const Placement at{owner, TableRef::InBlock(static_cast<std::uint16_t>(owner + sym::kMemberTable)), true};
+    const std::uint8_t kind = SymbolKind(defining, member);
+    if (kind == kSymVariable) return MakeVariableReference(asking, defining, member, at);
+    if (IsProcedure(kind)) return MakeProcedureReference(asking, defining, member, at);
+    RaiseNamed(kErrExternalMismatch, NameOf(defining, member), asking);
+}
+
+std::uint16_t TypeListWords(std::uint16_t count, const ModuleBlock& block, std::uint32_t list) {
+    std::uint32_t words = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint16_t tw = block.u16(list + 2u * words);
+        words += HasSecondWord(tw) ? 2 : 1;
+    }
+    return static_cast<std::uint16_t>(words);
+}
+
+void CopyTypeList(ModuleBlock& dest, std::uint32_t to, const ScriptModule& source, std::uint32_t from,
+                  std::uint16_t words, ScriptModule& module) {
+    for (std::uint16_t i = 0; i < words; ++i) {
+        const std::uint16_t tw = source.symbols.u16(from + 2u * i);
+        dest.set_u16(to + 2u * i, tw);
+        if (!HasSecondWord(tw) || i + 1 >= words) continue;
+        ++i;
+        std::uint16_t second = source.symbols.u16(from + 2u * i);
+        if (SecondIsSymbol(tw) && second != 0)
+            second = ImportSymbol(module, const_cast<ScriptModule&>(source), second);
+        module.symbols.set_u16(to + 2u * i, second);
+    }
+}
+
+std::uint16_t CopyRegisteredProcedure(const ScriptModule& source, std::uint16_t symbol, ScriptModule& module,
+                                      TableRef table) {
+    const std::uint16_t words = source.symbols.u16(symbol + sym::kTypeListCount);
+    const std::uint32_t size = sym::kTypeList + 2u * words;
+    if (size > 0xFFFF) RaiseRunError(ErrInternal);
+    const std::uint16_t rec = CopyRecord(module, source, symbol, static_cast<std::uint16_t>(size), table);
+    const std::uint8_t flags = SymbolFlags(source, symbol);
+    if (!(flags & kProcByNumber))  // an ordinal or method id stays a number
+        module.symbols.set_u16(rec + sym::kAliasName,
+                               TranslateName(source, source.symbols.u16(symbol + sym::kAliasName), module));
+    // The copy binds through a library entry of its own module, afresh; a host procedure keeps
+    // its number.
+    module.symbols.set_u32(rec + sym::kEntryHandle,
+                           (flags & kProcHost) ? source.symbols.u32(symbol + sym::kEntryHandle) : 0);
+    std::uint16_t library = 0;
+    if (const std::uint16_t lib = source.symbols.u16(symbol + sym::kLibraryEntry)) {
+        const std::uint16_t name = source.symbols.u16(lib + 2u);
+        if (name != 0xFFFF) library = FindOrAddLibraryEntry(NameAt(source.names, name), module);
+    }
+    module.symbols.set_u16(rec + sym::kLibraryEntry, library);
+    CopyTypeList(module.symbols, rec + sym::kTypeList, source, symbol + sym::kTypeList, words, module);
+    return rec;
 }
 
 std::uint16_t MakeKnownByLinker(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol, const NameQuery&) {
@@ -318,7 +397,7 @@ bool SameNamed(ScriptModule& ma0, std::uint16_t a, ScriptModule& mb0, std::uint1
     const std::uint8_t ka = SymbolKind(*ma, a), kb = SymbolKind(*mb, b);
     if (ka != kb) return false;
     if (ka == kSymHostClass)
-        return ma->symbols.u16(a + sym::kClassId) == mb->symbols.u16(b + sym::kClassId) &&
+        return ma->symbols.u16(a + hostclass::kClassId) == mb->symbols.u16(b + hostclass::kClassId) &&
                NameOf(*ma, a) == NameOf(*mb, b);
     if (ka != kSymType && ka != kSymClass) return false;
     return SameMembers(*ma, a, *mb, b, depth);
@@ -383,6 +462,31 @@ bool Agrees(ScriptModule& refm, std::uint16_t ref, ScriptModule& defm, std::uint
     }
 }
 
+// A member reference: its class reference is bound first (which links the defining module),
+// then the member is looked up by name in that class's member table and checked.
+std::uint16_t ResolveMember(std::uint16_t symbol, ScriptModule*& found, ScriptModule& module) {
+    const std::uint16_t owner = EntryOf(module, symbol);
+    const std::string_view name = NameOf(module, symbol);
+    if (owner < sym::kReferencePrefix || owner + 8u > module.symbols.used ||
+        (SymbolFlags(module, owner) & (kSymFlagReference | kFlMemberRef)) != kSymFlagReference)
+        RaiseRunError(ErrInternal);
+    ScriptModule* used = nullptr;
+    const std::uint16_t cls = ResolveExternalName(owner, used, module);
+    if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
+        if (resolved + 8u > used->symbols.used) RaiseRunError(ErrInternal);
+        found = used;
+        return resolved;
+    }
+    const std::uint16_t off = FindName(name, used->names);
+    const std::uint16_t def =
+        off == kNoName ? 0 : FindSymbol(*used, HashName(name), off, TableRef::InBlock(cls + sym::kMemberTable));
+    if (def == 0) RaiseNamed(kErrExternalNotFound, name, module);
+    if (!Agrees(module, symbol, *used, def)) RaiseNamed(kErrExternalMismatch, name, module);
+    SetResolved(module, symbol, def);
+    found = used;
+    return def;
+}
+
 }  // namespace
 
 bool SameNamedType(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uint16_t b) {
@@ -395,6 +499,7 @@ std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found, Sc
             found = &module;
             return symbol;
         }
+        if ((SymbolFlags(module, symbol) & kFlMemberRef) == kFlMemberRef) return ResolveMember(symbol, found, module);
         const std::uint16_t entry = EntryOf(module, symbol);
         const std::string_view name = NameOf(module, symbol);
         if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
@@ -435,7 +540,7 @@ void ResetModuleLinks(ScriptModule& module) {
     }
     for (int table : {1, 3})
         ForEachSymbol(module, TableRef::Module(table), [&](std::uint16_t rec) {
-            if (rec >= sym::kReferencePrefix) SetResolved(module, rec, 0);
+            if (rec >= sym::kReferencePrefix) ClearReference(rec, module);
         });
     steps = module.symbols.used / kLibraryEntrySize + 1;
     for (std::uint16_t e = module.library_list; e && steps--; e = module.symbols.u16(e))

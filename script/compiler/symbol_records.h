@@ -24,8 +24,11 @@ inline constexpr std::uint16_t kTwArray = 0x2000;
 inline constexpr std::uint16_t kTwList = 0x4000;
 inline constexpr std::uint16_t kTwClassId = 0x8000;
 inline constexpr std::uint16_t kTwNamedMask = kTwType | kTwHostClass | kTwClass;
-// A type word followed by a second word in compact type lists.
-inline bool HasSecondWord(std::uint16_t tw) { return ((tw >> 8) & 7) != 0; }
+// A type word followed by a second word in compact type lists: a named type or class (by
+// symbol or, with 0x8000, by class id) or a fixed-length String.
+inline bool HasSecondWord(std::uint16_t tw) { return ((tw >> 8) & 0x17) != 0; }
+// A second word that is a class or type symbol of the list's module (not a class id).
+inline bool SecondIsSymbol(std::uint16_t tw) { return (tw & kTwNamedMask) != 0 && (tw & kTwClassId) == 0; }
 
 // Declaration flags as stored in a symbol's flags byte.
 inline constexpr std::uint8_t kFlStorageMask = 0x03;
@@ -82,6 +85,17 @@ inline constexpr std::size_t kLibraryEntry = 18;    // 0: a host procedure
 inline constexpr std::size_t kTypeListCount = 20;
 inline constexpr std::size_t kExternalParams = 22;
 inline constexpr std::size_t kTypeList = 24;
+// Product (host) class (16) and property (17): runtime/host_registration.h. A property
+// record is 14 bytes, 16 with a second word.
+inline constexpr std::uint16_t kHostPropertySize = 14;
+// Event list record: u16 next, u16 name, u16 event id, u16 argument count, and with
+// arguments u16 number of type words and the compact type list.
+inline constexpr std::size_t kEventNext = 0;
+inline constexpr std::size_t kEventName = 2;
+inline constexpr std::size_t kEventId = 4;
+inline constexpr std::size_t kEventArgCount = 6;
+inline constexpr std::size_t kEventWordCount = 8;
+inline constexpr std::size_t kEventTypes = 10;
 }  // namespace sym
 
 }  // namespace merok::script

@@ -1,5 +1,6 @@
 #include "compiler/use_graph.h"
 
+#include "compiler/symbol_records.h"
 #include "compiler/symbol_table.h"
 
 #include <algorithm>
@@ -117,8 +118,17 @@ void DropUsedLinks(ScriptModule& module) {
 void ClearReferencesThrough(std::uint16_t entry, ScriptModule& module) {
     for (int table : {1, 3})
         ForEachSymbol(module, TableRef::Module(table), [&](std::uint16_t rec) {
-            if (rec >= 4 && module.symbols.u16(rec - 4u) == entry) module.symbols.set_u16(rec - 2u, 0);
+            if (rec >= 4 && module.symbols.u16(rec - 4u) == entry) ClearReference(rec, module);
         });
+}
+
+void ClearReference(std::uint16_t rec, ScriptModule& module) {
+    module.symbols.set_u16(rec - 2u, 0);
+    // A class reference's member references were bound in the same defining module.
+    if (SymbolKind(module, rec) != kSymClass) return;
+    ForEachSymbol(module, TableRef::InBlock(static_cast<std::uint16_t>(rec + sym::kMemberTable)), [&](std::uint16_t member) {
+        if (member >= 4) module.symbols.set_u16(member - 2u, 0);
+    });
 }
 
 namespace {

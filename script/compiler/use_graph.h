@@ -37,6 +37,8 @@ void DropUsedLinks(ScriptModule& module);
 // Reference records of tables 1 and 3 carry a prefix {u16 use entry, u16 resolved offset}
 // just before their head; those made through the entry become unresolved.
 void ClearReferencesThrough(std::uint16_t entry, ScriptModule& module);
+// One reference record unresolved (a class reference with its member references).
+void ClearReference(std::uint16_t rec, ScriptModule& module);
 
 // Search flags.
 inline constexpr std::uint16_t kSearchTypes = 0x0001;     // table 2 instead of table 0

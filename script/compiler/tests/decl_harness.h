@@ -1,6 +1,7 @@
 // Compiles source snippets into a module of their own, for the declaration and linker tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "compiler/module_image.h"
 #include "compiler/scanner_token_source.h"
 #include "parse_harness.h"
+#include "runtime/run_error.h"
 
 namespace decl_test {
 
@@ -26,11 +28,15 @@ struct Compiled {
     }
 };
 
+// prepare runs on the fresh module before the text is compiled (symbols a host would have
+// registered, a session).
 inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvaluator evaluate = {},
-                                         const char* name = "M") {
+                                         const char* name = "M",
+                                         const std::function<void(ScriptModule&)>& prepare = {}) {
     auto c = std::make_unique<Compiled>();
     InitModuleImage(nullptr, c->lists.get(), kDefaultBlockSize, kDefaultBlockSize, kDefaultBlockSize, 0, *c->module);
     SetModuleName(*c->module, name);
+    if (prepare) prepare(*c->module);
     parser_test::g_reports = &c->reports;
     parser_test::g_stopAfter = 0;
     CompileContext ctx;
@@ -47,6 +53,16 @@ inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvalua
     }
     parser_test::g_reports = nullptr;
     return c;
+}
+
+// The run-time error f raises, 0 when none.
+inline int RunErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ScriptException& e) {
+        return RunErrorNumberOf(e);
+    }
+    return 0;
 }
 
 inline std::uint16_t Find(const ScriptModule& m, TableRef table, const std::string& name) {

@@ -10,15 +10,6 @@ namespace {
 
 using namespace decl_test;
 
-int RunErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ScriptException& e) {
-        return RunErrorNumberOf(e);
-    }
-    return 0;
-}
-
 std::uint16_t Public(const ScriptModule& m, const char* name, int table = 0) {
     return Find(m, TableRef::Module(table), name);
 }
