@@ -70,7 +70,12 @@ typedef struct ZSIVALUESLOT {
  *   2  PRINT ended, the line stays open  arg1 text, arg2 length
  *   3  an untrapped run-time error ended a run: arg1 text "module+line: error text",
  *      arg2 the error number; answer 47 keeps the session's files open
+ *   5  BEEP (both arguments 0)
+ *   6  INPUTBOX: arg2 address of a ZSIINPUTBOXREQUEST
+ *   7  MESSAGEBOX: arg2 address of a ZSIMESSAGEBOXREQUEST; the host sets its answer
  *   8  a module was made by ZSICOMPILE   arg1 the ZSIMODULE
+ *  10  RUN: arg2 address of a ZSIRUNREQUEST; a nonzero answer raises run-time error 5
+ *  11  COMMAND: arg2 address of a ZSICOMMANDREQUEST; a nonzero answer gives the empty text
  *   9  a module goes away                arg1 its reference value
  *  22  a statement starts, at most once per tick, while host events are on (arg2 thread)
  *  23  STOP (arg2 thread)   24 a breakpoint (arg2 thread)   25 a single step (arg2 thread)
@@ -91,6 +96,30 @@ typedef struct ZSIVALUESLOT {
 typedef uint16_t (*ZSICLIENTPROC)(ZSISESSION session, uint16_t event, uintptr_t arg1, uintptr_t arg2);
 
 enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
+
+/* The records of the host dialog events 6, 7, 10 and 11 (arg1 is 0). Texts are
+ * NUL-terminated and valid during the event; an omitted one is null. */
+typedef struct ZSIMESSAGEBOXREQUEST {
+    const char* text;
+    const char* title;
+    uint16_t options;  /* 0 when omitted */
+    uint16_t answer;   /* set by the host: the function's result */
+} ZSIMESSAGEBOXREQUEST;
+typedef struct ZSIINPUTBOXREQUEST {
+    const char* prompt;
+    const char* title;
+    const char* default_text;
+    int16_t x, y;             /* -1 when omitted */
+    ZSISTRING answer;         /* the host sets a string of the session (taken over) ... */
+    const char* answer_text;  /* ... or a NUL-terminated text (copied); neither: empty */
+} ZSIINPUTBOXREQUEST;
+typedef struct ZSIRUNREQUEST {
+    const char* first;
+    const char* second;
+} ZSIRUNREQUEST;
+typedef struct ZSICOMMANDREQUEST {
+    const char* text;  /* set by the host: the command line, NUL-terminated */
+} ZSICOMMANDREQUEST;
 
 /* The host's text compare: count bytes of a and b, case_blind 1 or 0; answers <0, 0 or >0. */
 typedef int16_t (*ZSICOMPAREPROC)(const char* a, const char* b, uint16_t count, uint16_t case_blind);

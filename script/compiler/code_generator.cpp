@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/emitter.h"
+#include "runtime/value_strings.h"
 
 namespace merok::script {
 namespace codegen {
@@ -148,6 +149,8 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
     case Node_ISELEMENTCALL: return 1;
     case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
     case Node_ArgItem: return TypeOf(FirstChild(n));
+    case Node_INTRCALL: return IntrinsicType(n);
+    case Node_COERCECALL: return CoerceType(n);
     case Node_REF: {
         const std::uint16_t s = RefSymbol(n);
         if (s == 0) return kStError;
@@ -337,6 +340,8 @@ bool Emitter::IsConstant(ParseNode* n) {
     }
     if (n->kind == Node_NCONST) return n->value != TokNothing && n->value != TokNull;
     if (n->kind == Node_SCONST) return true;
+    if (n->kind == Node_INTRCALL) return IntrinsicIsConstant(n);
+    if (n->kind == Node_COERCECALL) return IsNumeric(CoerceType(n)) && IsConstant(NextSibling(FirstChild(n)));
     if (n->kind == Node_REF && !RefArgs(n)) {
         const std::uint16_t s = RefSymbol(n);
         return s != 0 && SymbolKind(m_, s) == kSymConstant;
@@ -344,11 +349,14 @@ bool Emitter::IsConstant(ParseNode* n) {
     return false;
 }
 
-// Runs the operator's code on the session's thread and pushes its value instead; answers
-// false when the expression is not folded (no thread, or a String or Variant result).
-// With `from` given, the value of n (of that type) is converted to `type` first.
+// Runs the expression's code on the session's thread and pushes its value instead; answers
+// false when the expression is not folded (no thread, or a String or Variant operator
+// result). With `from` given, the value of n (of that type) is converted to `type` first;
+// `type` kAsIs (a built-in call) keeps the result's own type, a text going into the name pool.
 bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
-    if ((from == kAsIs && n->kind == Node_OP_PAREN) || !IsNumeric(type) || !IsConstant(n)) return false;
+    if ((from == kAsIs && n->kind == Node_OP_PAREN) || !(IsNumeric(type) || (type == kAsIs && from == kAsIs)) ||
+        !IsConstant(n))
+        return false;
     ScriptSession* session = ctx_.session;
     if (session == nullptr || session->current == nullptr) return false;
     const std::uint16_t start = Here(), chain = m_.constant_chain, symbolsUsed = m_.symbols.used;
@@ -375,6 +383,17 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     if (status != 0) {
         const std::uint16_t number = session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
         ErrorText(108, RunErrorText(number, *session->current));
+        return true;
+    }
+    if (out.type == VtString) {  // a text result goes into the name pool, never into a record
+        const std::string text(SlotText(*session, out));
+        ReleaseSlotString(*session, out);
+        std::uint16_t off = kNoName;
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
+        Op(BC_PUSH_STR);
+        Word(off);
+        Add(1);
+        if (out.flags & kSlotVariant) Op(BC_MARK_VARIANT);
         return true;
     }
     Constant(out);
@@ -438,6 +457,8 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
     case Node_REF: Reference(n, false); return TypeOf(n);
     case Node_LISTTAGCALL: ListTag(n); return kStString;
     case Node_ISELEMENTCALL: IsElement(n); return 1;
+    case Node_INTRCALL: return IntrinsicCall(n);
+    case Node_COERCECALL: return CoerceCall(n);
     default:
         ErrorText(kErrTypeMismatch, "");
         return kStError;
@@ -1169,6 +1190,9 @@ void Emitter::Statement(ParseNode* n) {
     case Node_BEEPSTMT:
         Op(BC_BUILTIN);
         return Byte(1);
+    case Node_BISTMT: return BuiltinStatement(n);
+    case Node_MIDSTMT:
+    case Node_MIDBSTMT: return MidStatement(n);
     default: return;  // declarations and kinds without code
     }
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "compiler/code_generator.h"
 #include "compiler/compile_errors.h"
@@ -15,6 +17,7 @@
 #include "compiler/symbol_table.h"
 #include "compiler/tokens.h"
 #include "runtime/interpreter.h"
+#include "runtime/builtin_table.h"
 #include "runtime/opcodes.h"
 
 namespace merok::script::codegen {
@@ -202,6 +205,25 @@ private:
     std::uint16_t DeclareAlias(ParseNode* aliasNode, std::uint16_t container);
     void ListTag(ParseNode* n);
     void IsElement(ParseNode* n);
+
+    // ---- built-in calls (codegen_builtins.cpp) ----
+    // INTRCALL of a built-in function, COERCECALL, the built-in statements (BISTMT) and the
+    // MID/MIDB statements. A call compiles to its argument slots in the order of the
+    // descriptor's argument words, then the opcode and the index byte.
+    std::uint8_t IntrinsicType(ParseNode* n);
+    std::uint8_t IntrinsicCall(ParseNode* n);
+    bool IntrinsicIsConstant(ParseNode* n);
+    std::uint8_t CoerceType(ParseNode* n);
+    std::uint8_t CoerceCall(ParseNode* n);
+    void BuiltinStatement(ParseNode* n);
+    void MidStatement(ParseNode* n);
+    // The argument slots of built-in `index` of a descriptor table, from the given argument
+    // nodes (VoidExpr for an empty one); answers false after an error.
+    bool BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d, std::span<const std::uint16_t> words,
+                          const std::vector<ParseNode*>& given, bool dollar, std::string_view name);
+    bool BuiltinArgument(ParseNode* a, std::uint16_t word, bool dollar, bool lenArgument);
+    bool StringTarget(ParseNode* target);
+    void EmitBuiltin(std::uint8_t index, int slots, bool result);
 
     CodeGenerator& g_;
     CompileContext& ctx_;

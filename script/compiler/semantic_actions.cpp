@@ -56,6 +56,9 @@ void StatementOfBody(CompileContext& ctx) {  // 72
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};
     t[Node_CASEISEXPR] = ActCaseIs;
+    t[Node_BISTMT] = ActBuiltinStatement;
+    t[Node_COERCECALL] = ActCoerceCall;
+    t[Node_INTRCALL] = ActBuiltinCall;
     t[Node_GOTOSTMT] = ActStatementForm;
     t[Node_ONERRORSTMT] = ActStatementForm;
     t[Node_ONGOTOSTMT] = ActStatementForm;

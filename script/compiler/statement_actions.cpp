@@ -1,6 +1,8 @@
 #include "compiler/statement_actions.h"
 
+#include "compiler/builtin_calls.h"
 #include "compiler/compile_context.h"
+#include "compiler/parse_tree.h"
 #include "compiler/lr_parser.h"
 
 namespace merok::script {
@@ -12,6 +14,23 @@ void ActCaseIs(CompileContext& ctx) {
 
 void ActStatementForm(CompileContext& ctx) {
     if (ctx.actionValue != nullptr) ctx.actionValue->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
+}
+
+// The built-in statement's table index, from its keyword (the production's parameter).
+void ActBuiltinStatement(CompileContext& ctx) {
+    if (ctx.actionValue != nullptr) ctx.actionValue->value = BuiltinStatementOfToken(ProductionParameter(ctx));
+}
+
+void ActCoerceCall(CompileContext& ctx) {
+    ParseNode* n = ctx.actionValue;
+    std::uint8_t type, opcode;
+    if (n != nullptr && n->firstChild != nullptr && CoercionOfToken(static_cast<int>(n->firstChild->value), type, opcode))
+        n->dataType = type;
+}
+
+void ActBuiltinCall(CompileContext& ctx) {
+    ParseNode* n = ctx.actionValue;
+    if (n != nullptr && n->firstChild != nullptr) n->dataType = BuiltinResultType(static_cast<int>(n->firstChild->value));
 }
 
 }  // namespace merok::script

@@ -7,6 +7,7 @@
 #include "runtime/date_serial.h"
 #include "runtime/date_text.h"
 #include "runtime/interpreter.h"
+#include "runtime/plat_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {
@@ -29,7 +30,7 @@ void DatePart(ScriptSession& s, ValueSlot& slot, Part part) {
 double Today() {
     PfDate d{};
     double serial = 0;
-    if (!ZASPFGETDATE(nullptr, &d) ||
+    if (!ZASPFGETDATE(PlatService(), &d) ||
         !DateSerial(DateFields{static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
                                static_cast<std::int16_t>(d.day)}, serial))
         RaiseRunError(ErrIllegalCall);
@@ -39,7 +40,7 @@ double Today() {
 double TimeNow() {
     PfTime t{};
     double serial = 0;
-    if (!ZASPFGETTIME(nullptr, &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFGETTIME(PlatService(), &t)) RaiseRunError(ErrIllegalCall);
     TimeFields f{static_cast<std::int16_t>(t.hour), static_cast<std::int16_t>(t.minute),
                  static_cast<std::int16_t>(t.second + (t.hundredths >= 50 ? 1 : 0))};
     if (f.second == 60 && !TimeSerial(TimeFields{f.hour, f.minute, 59}, serial)) RaiseRunError(ErrIllegalCall);

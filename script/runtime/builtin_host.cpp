@@ -4,9 +4,15 @@
 #include "runtime/builtin_routines.h"
 #include "runtime/date_serial.h"
 #include "runtime/interpreter.h"
+#include "runtime/plat_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {
+
+ServiceObject* PlatService() {
+    if (ServiceObject* plat = ZASSERVICEGETPTR(zas::kPlat)) return plat;
+    return ZASSERVICEINIT(zas::kPlat);
+}
 
 void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
     if (a[0].type == VtEmpty || a[0].type == VtNull) RaiseRunError(ErrIllegalCall);
@@ -14,11 +20,11 @@ void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
     if (a[0].type == VtString) {
         const std::string name(SlotText(s, a[0]));
         if (name.empty()) RaiseRunError(ErrIllegalCall);
-        ZASPFENVIRON(nullptr, 0, name.c_str(), &out);
+        ZASPFENVIRON(PlatService(), 0, name.c_str(), &out);
     } else {
         const std::int16_t n = ArgInteger(s, a[0]);
         if (n < 1 || n > 255) RaiseRunError(ErrIllegalCall);
-        ZASPFENVIRON(nullptr, static_cast<std::uint16_t>(n - 1), nullptr, &out);
+        ZASPFENVIRON(PlatService(), static_cast<std::uint16_t>(n - 1), nullptr, &out);
     }
     SetResultText(s, a[0], out ? out : "");
 }
@@ -32,7 +38,7 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
     }
     const std::string command = ArgText(s, a[0]);
     DropString(s, a[0]);
-    const std::uint16_t answer = ZASPFSHELL(nullptr, command.c_str(), style);
+    const std::uint16_t answer = ZASPFSHELL(PlatService(), command.c_str(), style);
     if (answer >= 32) return a[0].setInteger(static_cast<std::int16_t>(answer));
     switch (answer) {
         case 2: RaiseRunError(53);
@@ -45,11 +51,11 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
 void BuiltinActivateApp(ScriptSession& s, ValueSlot* a) {
     const std::string title = ArgText(s, a[0]);
     DropString(s, a[0]);
-    if (title.empty() || !ZASPFAPPACTIVATE(nullptr, title.c_str())) RaiseRunError(ErrIllegalCall);
+    if (title.empty() || !ZASPFAPPACTIVATE(PlatService(), title.c_str())) RaiseRunError(ErrIllegalCall);
 }
 
 void BuiltinImeStatus(ScriptSession&, ValueSlot* a) {
-    a[0].setInteger(static_cast<std::int16_t>(ZASPFIMESTATUS(nullptr)));
+    a[0].setInteger(static_cast<std::int16_t>(ZASPFIMESTATUS(PlatService())));
 }
 
 void BuiltinDateStatement(ScriptSession& s, ValueSlot* a) {
@@ -57,7 +63,7 @@ void BuiltinDateStatement(ScriptSession& s, ValueSlot* a) {
     const DateFields f = DateSplit(a[0].v.f64);
     const PfDate d{static_cast<std::uint16_t>(f.year), static_cast<std::uint16_t>(f.month),
                    static_cast<std::uint16_t>(f.day)};
-    if (!ZASPFSETDATE(nullptr, &d)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETDATE(PlatService(), &d)) RaiseRunError(ErrIllegalCall);
 }
 
 void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
@@ -65,7 +71,7 @@ void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
     const TimeFields f = TimeSplit(a[0].v.f64);
     const PfTime t{static_cast<std::uint16_t>(f.hour), static_cast<std::uint16_t>(f.minute),
                    static_cast<std::uint16_t>(f.second), 0};
-    if (!ZASPFSETTIME(nullptr, &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETTIME(PlatService(), &t)) RaiseRunError(ErrIllegalCall);
 }
 
 }  // namespace merok::script

@@ -6,13 +6,14 @@
 #include "runtime/interpreter.h"
 #include "runtime/random_numbers.h"
 #include "runtime/text_builtins.h"
+#include "runtime/plat_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {
 
 float SecondsSinceMidnight() {
     PfTime t{};
-    if (!ZASPFGETTIME(nullptr, &t)) return 0;
+    if (!ZASPFGETTIME(PlatService(), &t)) return 0;
     return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) + static_cast<float>(t.hundredths) * 0.01f;
 }
 

@@ -31,6 +31,11 @@ MEROK_BUILTIN(Hex) MEROK_BUILTIN(Randomize) MEROK_BUILTIN(Rnd) MEROK_BUILTIN(Tim
 MEROK_BUILTIN(Beep)
 // builtin_bounds.cpp
 MEROK_BUILTIN(LBound) MEROK_BUILTIN(UBound)
+// builtin_text_targets.cpp
+MEROK_BUILTIN(LSet) MEROK_BUILTIN(RSet) MEROK_BUILTIN(MidStatement)
+// builtin_dialogs.cpp
+MEROK_BUILTIN(MessageBoxStatement) MEROK_BUILTIN(MessageBox) MEROK_BUILTIN(InputBox) MEROK_BUILTIN(Command)
+MEROK_BUILTIN(Run) MEROK_BUILTIN(SendKeys)
 #undef MEROK_BUILTIN
 
 // Seconds since midnight from the platform's clock, hundredths included (TIMER).

@@ -1,9 +1,11 @@
 // The string built-ins: LEN, ASC, CHR, case, trimming, LEFT, RIGHT, MID, SPACE, STR,
 // STRCOMPARE and the value tests.
 #include <algorithm>
+#include <cstring>
 
 #include "kernel/ansi.h"
 #include "runtime/builtin_args.h"
+#include "runtime/assignment.h"
 #include "runtime/builtin_routines.h"
 #include "runtime/interpreter.h"
 #include "runtime/numeric_text.h"
@@ -61,22 +63,50 @@ std::int32_t TypedSize(std::uint8_t type) {
 
 }  // namespace
 
+namespace {
+
+// A reference names its variable's storage by the reference's own type word: a Variant's
+// slot, a String's handle, a fixed-length string's buffer, a number's bytes, a record.
+void ReferencedLength(ScriptSession& s, ValueSlot& a) {
+    const void* storage = a.v.ptr;
+    if (storage == nullptr) RaiseRunError(ErrIllegalCall);
+    if (a.flags & kSlotFixed) return a.setLong(a.fixedLength());
+    switch (a.type) {
+        case VtEmpty: {  // a Variant variable: looked through to its content
+            ValueSlot content = *static_cast<const ValueSlot*>(storage);
+            return VariantLength(s, content, a);
+        }
+        case VtString: {
+            StringHandle h;
+            std::memcpy(&h, storage, sizeof h);
+            return a.setLong(static_cast<std::int32_t>(StringText(s, h).size()));
+        }
+        case VtDate: {
+            ValueSlot date = MakeEmptySlot();
+            double serial;
+            std::memcpy(&serial, storage, sizeof serial);
+            date.setDate(serial);
+            return VariantLength(s, date, a);
+        }
+        case VtRecord: {
+            const RecordType* type = s.objects.recordType ? s.objects.recordType(a.extra, a.aux) : nullptr;
+            if (type == nullptr) RaiseRunError(ErrIllegalCall);
+            return a.setLong(type->size);
+        }
+        default:
+            if (const std::int32_t size = TypedSize(a.type); size > 0) return a.setLong(size);
+            RaiseRunError(ErrIllegalCall);
+    }
+}
+
+}  // namespace
+
 void BuiltinLen(ScriptSession& s, ValueSlot* args) {
     ValueSlot& a = args[0];
     if (a.flags & kSlotArray) RaiseRunError(ErrIllegalCall);
     if (a.isIndirect()) {
-        ValueSlot* target = static_cast<ValueSlot*>(a.v.ptr);
-        if (!target) RaiseRunError(ErrIllegalCall);
-        if (target->isVariant()) {
-            VariantLength(s, *target, a);
-        } else if (const std::int32_t size = TypedSize(target->type); size > 0) {
-            a.setLong(size);
-        } else if (target->type == VtString || target->type == VtDate) {
-            VariantLength(s, *target, a);
-        } else {
-            RaiseRunError(ErrIllegalCall);
-        }
-    } else if (a.isVariant()) {
+        ReferencedLength(s, a);
+    } else if (a.isVariant() || a.type == VtNull) {  // the NULL constant is a Variant value too
         const bool held = a.type == VtString;
         ValueSlot value = a;
         VariantLength(s, value, a);

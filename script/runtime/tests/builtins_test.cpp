@@ -339,15 +339,19 @@ TEST_F(BuiltinsTest, EnvironAndShellCheckTheirArguments) {
 }
 
 TEST_F(BuiltinsTest, LenOfVariablesCountsTheirTypes) {
+    // A reference carries its variable's type; a Variant's (type EMPTY) names the whole slot,
+    // a typed one the variable's bytes (here the payload at the slot's start).
     struct Case {
         ValueSlot target;
+        std::uint8_t refType;
         std::int32_t length;
     };
     ValueSlot text = Text("four");
-    Case cases[] = {{Integer(1), 2}, {Lng(1), 4}, {Dbl(1), 8}, {text, 4}, {VariantOf(Empty()), 0}};
+    Case cases[] = {{Integer(1), VtInteger, 2}, {Lng(1), VtLong, 4},  {Dbl(1), VtDouble, 8},
+                    {text, VtString, 4},         {text, VtEmpty, 4},  {VariantOf(Empty()), VtEmpty, 0}};
     for (Case& c : cases) {
         ValueSlot ref = MakeEmptySlot();
-        ref.flags = kSlotIndirect;
+        ref.setTypeWord(static_cast<std::uint16_t>(kTypeWordIndirect | c.refType));
         ref.v.ptr = &c.target;
         std::vector<ValueSlot> args{ref};
         ASSERT_EQ(Call(33, args), 0);
