@@ -158,6 +158,15 @@ const Program kPrograms[] = {
      "  Print LEN(i); LEN(l); LEN(d); LEN(f); LEN(v); LEN(s); LENB(\"ab\"); ISNULL(LEN(NULL))\n"
      "End Sub\n",
      " 2  4  8  7  0  3  2 -1 \n"},
+    {"an array by reference to LBOUND and UBOUND, an element to LEN",
+     "Sub Main\n"
+     "  Dim a(2 To 5) As Integer, m(1, 3) As String\n"
+     "  m(1, 2) = \"abc\"\n"
+     "  Print LBOUND(a); UBOUND(a); UBOUND(m, 2); LEN(a(3)); LEN(m(1, 2))\n"
+     "  LSET m(1, 2) = \"z\"\n"
+     "  Print \"[\" & m(1, 2) & \"]\"\n"
+     "End Sub\n",
+     " 2  5  3  2  3 \n[z  ]\n"},
     {"built-in errors are trapped by ON ERROR",
      "Sub Main\n"
      "  Dim s As String\n"
