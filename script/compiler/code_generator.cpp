@@ -268,6 +268,7 @@ void Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name)
         if (a && a->kind == Node_REF && (!RefArgs(a) || RefArgs(a)->kind == Node_EmptyParens) &&
             IsContainer(RefSymbol(a))) {
             const std::uint16_t s = RefSymbol(a);
+            if (!RefArgs(a)) return ErrorNamed(58, SymbolName(m_, s));  // written a() or l()
             if ((tw & (kTwArray | kTwList)) != (TypeWordOf(s) & (kTwArray | kTwList)) ||
                 ElementTypeWord(s) != static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))
                 return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));

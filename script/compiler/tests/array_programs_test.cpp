@@ -180,7 +180,7 @@ const Program kPrograms[] = {
      "  Grow d()\n"
      "  Print d(1); d(3); d(4)\n"
      "  names(\"k\") = \"v\": names(\"q\") = \"w\"\n"
-     "  Show names\n"
+     "  Show names()\n"
      "End Sub\n",
      " 4  0  9 \nk=v q=w \n"},
     {"module-level arrays and lists shared by procedures",
@@ -203,7 +203,7 @@ const Program kPrograms[] = {
      "End Sub\n"
      "Sub Main\n"
      "  Dim l List As Integer\n"
-     "  Fill l\n"
+     "  Fill l()\n"
      "  ForAll e In l\n"
      "    Print ListTag(e); e\n"
      "  End ForAll\n"
@@ -264,30 +264,33 @@ TEST_F(ProgramTest, ContainerCompileErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"  Dim a(3) As Integer\n  a(1, 2) = 0\n", "30@3"},
-        {"  Dim d() As Integer\n  ReDim d(3)\n  d(1, 1) = 0\n", "30@4"},
-        {"  Dim l List As Integer\n  l(\"a\", \"b\") = 0\n", "31@3"},
-        {"  Dim a(3) As Integer\n  Print a(1 To 2)\n", "56@3"},
-        {"  Dim i As Integer\n  ForAll x In i\n  End ForAll\n", "88@3"},
-        {"  Dim a(3) As Integer\n  ForAll x In a(1)\n  End ForAll\n", "166@3"},
-        {"  Dim i As Integer\n  Erase i\n", "94@3"},
-        {"  Dim a(3) As Integer\n  Erase a(1)\n", "94@3"},
-        {"  Dim a(3) As Integer, i As Integer\n  i = a\n", "145@3"},
-        {"  Dim a(3) As Integer\n  a = 1\n", "145@3"},
-        {"  Dim a(3) As Integer\n  ForAll x In a\n  End ForAll\n  Print x\n", "115@5"},
+        {"  Dim a(3) As Integer\n  a(1, 2) = 0\n", "30@5"},
+        {"  Dim d() As Integer\n  ReDim d(3)\n  d(1, 1) = 0\n", "30@6"},
+        {"  Dim l List As Integer\n  l(\"a\", \"b\") = 0\n", "31@5"},
+        {"  Dim a(3) As Integer\n  Print a(1 To 2)\n", "56@5"},
+        {"  Dim i As Integer\n  ForAll x In i\n  End ForAll\n", "88@5"},
+        {"  Dim a(3) As Integer\n  ForAll x In a(1)\n  End ForAll\n", "166@5"},
+        {"  Dim i As Integer\n  Erase i\n", "94@5"},
+        {"  Dim a(3) As Integer\n  Erase a(1)\n", "94@5"},
+        {"  Dim a(3) As Integer, i As Integer\n  i = a\n", "145@5"},
+        {"  Dim a(3) As Integer\n  a = 1\n", "145@5"},
+        {"  Dim a(3) As Integer\n  ForAll x In a\n  End ForAll\n  Print x\n", "115@7"},
         {"  Dim a(3) As Integer\n  ForAll x In a\n    ForAll x In a\n    End ForAll\n  End ForAll\n", "153@"},
         {"  Dim a(3) As Integer, s(3) As String\n  ForAll x In a\n  End ForAll\n  ForAll x In s\n  End ForAll\n",
          "114@"},
         {"  Dim a(3) As Integer, x As Integer\n  ForAll x In a\n  End ForAll\n", "164@"},
         {"  Dim a(3) As Integer\n  ForAll x% In a\n  End ForAll\n", "113@"},
-        {"  Dim a(3) As Integer\n  ForAll x In a\n    Print ListTag(a)\n  End ForAll\n", "50@4"},
-        {"  Dim a(3) As Integer\n  Print IsElement(a(1))\n", "159@3"},
-        {"  Dim a(3) As Integer\n  ReDim a(5)\n", "89@3"},
-        {"  Dim d() As Integer\n  ReDim d(1, 2, 3, 4, 5, 6, 7, 8, 9)\n", "29@3"},
-        {"  Dim d() As Integer\n  ReDim d(3)\n  ReDim d(3, 3)\n", "30@4"},
+        {"  Dim a(3) As Integer\n  ForAll x In a\n    Print ListTag(a)\n  End ForAll\n", "50@6"},
+        {"  Dim a(3) As Integer\n  Print IsElement(a(1))\n", "159@5"},
+        {"  Dim a(3) As Integer\n  ReDim a(5)\n", "89@5"},
+        {"  Dim d() As Integer\n  ReDim d(1, 2, 3, 4, 5, 6, 7, 8, 9)\n", "29@5"},
+        {"  Dim d() As Integer\n  ReDim d(3)\n  ReDim d(3, 3)\n", "30@6"},
+        {"  Dim a(3) As Integer\n  Take a\n", "58@5"},
+        {"  Dim a(3) As String\n  Take a()\n", "44@5"},
     };
     for (const Case& c : cases) {
-        const std::string out = RunProgram(std::string("Sub Main\n") + c.body + "End Sub\n");
+        const std::string out =
+            RunProgram(std::string("Sub Take(x() As Integer)\nEnd Sub\nSub Main\n") + c.body + "End Sub\n");
         ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.body << out;
         EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.body << " -> " << out;
     }
