@@ -7,7 +7,7 @@
 #include "runtime/date_serial.h"
 #include "runtime/date_text.h"
 #include "runtime/interpreter.h"
-#include "runtime/plat_service.h"
+#include "runtime/task_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {

@@ -4,15 +4,11 @@
 #include "runtime/builtin_routines.h"
 #include "runtime/date_serial.h"
 #include "runtime/interpreter.h"
-#include "runtime/plat_service.h"
+#include "runtime/task_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {
 
-ServiceObject* PlatService() {
-    if (ServiceObject* plat = ZASSERVICEGETPTR(zas::kPlat)) return plat;
-    return ZASSERVICEINIT(zas::kPlat);
-}
 
 void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
     if (a[0].type == VtEmpty || a[0].type == VtNull) RaiseRunError(ErrIllegalCall);

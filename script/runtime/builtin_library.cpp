@@ -6,7 +6,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/random_numbers.h"
 #include "runtime/text_builtins.h"
-#include "runtime/plat_service.h"
+#include "runtime/task_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {

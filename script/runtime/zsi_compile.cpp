@@ -1,11 +1,13 @@
 // ZSICOMPILE: a source text into a new module (or into the immediate target).
 #include <cstring>
+#include <memory>
 
 #include "compiler/code_generator.h"
 #include "compiler/compile_driver.h"
 #include "compiler/scanner_token_source.h"
 #include "runtime/interpreter.h"
 #include "runtime/source_text.h"
+#include "runtime/task_service.h"
 #include "zsi.h"
 
 using namespace merok::script;
@@ -47,13 +49,13 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
     try {
         CompileScope scope(*s, errors);
         std::string text, module_name = name ? name : "";
+        std::unique_ptr<SourceFileStream> file;  // a source file, read in chunks as scanned
         bool read_later = false;
         if (reader == ZSI_READ_FILE) {
             auto path = BuildFileName(module_name, ".zss", false);
             if (!path) RaiseRunError(ZSI_S_CREATEFILE);
-            auto file = ReadSourceFile(*path);
-            if (!file) RaiseRunError(ZSI_S_CREATEFILE);
-            text = std::move(*file);
+            file = std::make_unique<SourceFileStream>(TaskService(zas::kFile));
+            if (const std::uint16_t st = file->Open(*path)) RaiseRunError(st);
             module_name = ModuleNameOfFile(*path);
         } else if (reader == ZSI_READ_STREAM) {
             auto* stream = reinterpret_cast<ZSISOURCESTREAM*>(source);
@@ -97,7 +99,8 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         TextSource text_source{text};
         CompileContext ctx;
         // Declared SUBs stand as statement calls: the scanner asks the declarations.
-        ScannerTokenSource tokens(ReadTextSource, s, &text_source, {},
+        ScannerTokenSource tokens(file ? SourceFileStream::Read : ReadTextSource, s,
+                                  file ? static_cast<void*>(file.get()) : &text_source, {},
                                   [&ctx](std::string_view name, NameScope scope) { return LookupCallable(name, scope, ctx); });
         InitCompileContext(ctx, ReportError, tokens, target, s);
         CodeGenerator generator;
