@@ -2,10 +2,16 @@
 
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_context.h"
+#include "compiler/compile_errors.h"
+#include "compiler/declarations.h"
 #include "compiler/parse_tree.h"
 #include "compiler/lr_parser.h"
 
 namespace merok::script {
+
+namespace {
+constexpr std::uint16_t kErrOutsideSubprogram = 59;  // "Statement is illegal outside of a subprogram"
+}  // namespace
 
 // The production's parameter is the node kind of the operator (OP_EQ, OP_GE, ...).
 void ActCaseIs(CompileContext& ctx) {
@@ -14,6 +20,15 @@ void ActCaseIs(CompileContext& ctx) {
 
 void ActStatementForm(CompileContext& ctx) {
     if (ctx.actionValue != nullptr) ctx.actionValue->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
+}
+
+void ActSubprogramStatement(CompileContext& ctx) {
+    if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+}
+
+void ActSubprogramStatementForm(CompileContext& ctx) {
+    ActStatementForm(ctx);
+    ActSubprogramStatement(ctx);
 }
 
 // The built-in statement's table index, from its keyword (the production's parameter).

@@ -10,6 +10,11 @@ void ActCaseIs(CompileContext& ctx);  // 2: the relational operator of CASE IS
 // 42 ON ERROR, 44 ON ... GOTO/GOSUB, 49 PUT/GET, 51 REDIM [PRESERVE], 53 RESUME: the statement's form (the
 // production's parameter) goes into the node's flags.
 void ActStatementForm(CompileContext& ctx);
+// 11 YIELD, 14 END, 17 EXECUTE, 54 RETURN, 57 SENDKEYS, 58 STOP: error 59 at module level.
+void ActSubprogramStatement(CompileContext& ctx);
+// 23 GOTO/GOSUB, 42 ON ERROR, 44 ON ... GOTO/GOSUB, 53 RESUME: the form, and error 59 at
+// module level.
+void ActSubprogramStatementForm(CompileContext& ctx);
 void ActBuiltinStatement(CompileContext& ctx);  // 1: the built-in statement's table index
 void ActCoerceCall(CompileContext& ctx);        // 4: data type of CCUR .. CDAT
 void ActBuiltinCall(CompileContext& ctx);       // 28: data type of a built-in function's result
