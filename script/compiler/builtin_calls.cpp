@@ -53,6 +53,8 @@ bool CoercionOfToken(int token, std::uint8_t& type, std::uint8_t& opcode) {
 std::uint8_t BuiltinStatementOfToken(int token) {
     switch (token) {
     case TokActivateapp: return 0;
+    case TokDate: return 2;
+    case TokTime: return 12;
     case TokLset: return 4;
     case TokMessagebox: return 7;
     case TokRset: return 9;

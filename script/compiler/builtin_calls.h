@@ -17,8 +17,8 @@ std::uint8_t BuiltinResultType(int token);
 bool CoercionOfToken(int token, std::uint8_t& type, std::uint8_t& opcode);
 
 // The BuiltinTable index of a built-in statement's keyword token (LSET, RSET, ACTIVATEAPP,
-// MESSAGEBOX, RUN, and SHELL whose function form is called and its answer dropped); 0xFF
-// for another token.
+// DATE, TIME, MESSAGEBOX, RUN, and SHELL whose function form is called and its answer
+// dropped); 0xFF for another token.
 std::uint8_t BuiltinStatementOfToken(int token);
 
 }  // namespace merok::script

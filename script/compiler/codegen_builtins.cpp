@@ -20,7 +20,7 @@ constexpr std::uint16_t kErrIllegalPassByValue = 144;
 constexpr std::uint16_t kErrExpectedExpression = 180;
 constexpr std::uint16_t kErrIllegalProperty = 181;
 
-constexpr std::uint8_t kIndexLset = 4, kIndexMid = 5, kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9,
+constexpr std::uint8_t kIndexDate = 2, kIndexTime = 12, kIndexLset = 4, kIndexMid = 5, kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9,
                        kIndexRun = 10, kIndexYieldFunction = 22, kIndexInstr = 26, kIndexInstrB = 27,
                        kIndexLen = 33, kIndexLenB = 34, kIndexInputBox = 65;
 
@@ -265,6 +265,10 @@ void Emitter::BuiltinStatement(ParseNode* n) {
         ParseNode* target = FirstChild(n);
         if (!StringTarget(target) || !ExpressionAs(NextSibling(target), kStString)) return;
         return EmitBuiltin(index, 2, false);
+    }
+    if (index == kIndexDate || index == kIndexTime) {  // the value as it is: a DATE stays a DATE
+        if (!ExpressionAs(FirstChild(n), kAsIs)) return;
+        return EmitBuiltin(index, 1, false);
     }
     if (index >= kBuiltinEntries) return;
     const BuiltinDescriptor& d = BuiltinDescriptors()[index];

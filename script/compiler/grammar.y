@@ -440,6 +440,8 @@ assignment: target "=" expr                     { node(ASSIGNMENTSTMT) }
           | "MIDB" "(" arg_list ")" "=" expr    { node(MIDBSTMT) }
           | "MIDB$" "(" arg_list ")" "=" expr   { node(MIDBSTMT) }
           | "ERR" "=" expr                      { node(ERRSTMT) }
+          | "DATE" "=" expr                     { node(BISTMT) param(DATE) }
+          | "TIME" "=" expr                     { node(BISTMT) param(TIME) }
           ;
 target: reference                               { act(74) param(2) }
       ;

@@ -50,6 +50,9 @@ const Snippet kSnippets[] = {
      "0009 BC_REF_LOCAL S\n000c BC_PUSH_INT8_CVT 2 3\n000f BC_PUSH_EMPTY\n0010 BC_PUSH_STR \"z\"\n0013 BC_BUILTIN 5\n"
      "0015 BC_LINE 4 0\n0018 BC_REF_LOCAL S\n001b BC_PUSH_LONG_1\n001c BC_PUSH_LONG_1\n001d BC_PUSH_STR \"w\"\n"
      "0020 BC_BUILTIN 6\n"},
+    {"DATE and TIME statements take their value as it is",
+     "  Dim d\n  DATE = d\n  TIME = \"10:00\"\n",
+     "0009 BC_LOAD_LOCAL D\n000c BC_BUILTIN 2\n000e BC_LINE 4 0\n0011 BC_PUSH_STR \"10:00\"\n0014 BC_BUILTIN 12\n"},
     {"MESSAGEBOX and SHELL statements; SHELL's answer is dropped",
      "  Dim s As String\n  MESSAGEBOX \"hi\", 4\n  SHELL s\n",
      "0009 BC_PUSH_STR \"hi\"\n000c BC_PUSH_INT8 4\n000e BC_PUSH_EMPTY\n000f BC_BUILTIN 7\n0011 BC_LINE 4 0\n"
@@ -228,6 +231,22 @@ TEST_F(ProgramTest, BuiltinErrorsAreReported) {
         const std::string out = RunProgram(std::string("Sub Main\n  ") + c.statement + "\nEnd Sub\n");
         EXPECT_NE(out.find(c.error), std::string::npos) << c.statement << ": " << out;
     }
+}
+
+// The DATE statement moves the process's clock; the test puts the day back.
+TEST_F(ProgramTest, DateStatementSetsTheDay) {
+    EXPECT_EQ(RunProgram("Sub Main\n"
+                         "  Dim saved\n"
+                         "  saved = TODAY\n"
+                         "  DATE = DATENUMBER(2030, 6, 15)\n"
+                         "  Print YEAR(NOW); MONTH(TODAY); DAY(DATE)\n"
+                         "  DATE = \"6/16/2030\"\n"
+                         "  Print DAY(TODAY)\n"
+                         "  DATE = saved\n"
+                         "  Print TODAY = saved\n"
+                         "End Sub\n"),
+              " 2030  6  15 \n 16 \n-1 \n");
+    EXPECT_NE(RunProgram("Sub Main\n  DATE = \"no date\"\nEnd Sub\n").find("Type mismatch"), std::string::npos);
 }
 
 // The host dialogs: the record each event carries, and the host's answers.
