@@ -637,6 +637,26 @@ void Emitter::Loop(ParseNode* n, bool isDo) {
     }
 }
 
+// A FOR counter is a scalar variable that is not a String and that no enclosing FOR uses.
+bool Emitter::ForCounterFits(std::uint16_t var) {
+    const std::uint16_t name = SymbolName(m_, var);
+    const std::uint16_t tw = TypeWordOf(var);
+    if (SymbolKind(m_, var) != kSymVariable || (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))) {
+        ErrorNamed(kErrForCounterNotScalar, name);
+        return false;
+    }
+    if (StaticTypeOfWord(tw) == kStString) {
+        ErrorNamed(kErrTypeMismatchOn, name);
+        return false;
+    }
+    for (const BlockRecord& b : g_.blocks)
+        if (b.kind == 1 && b.counter == var) {
+            ErrorNamed(kErrForCounterInUse, name);
+            return false;
+        }
+    return true;
+}
+
 void Emitter::For(ParseNode* n) {
     ParseNode* c = FirstChild(n);
     ParseNode* pos = nullptr;
@@ -650,15 +670,18 @@ void Emitter::For(ParseNode* n) {
     ParseNode* step = nullptr;
     ParseNode* body = nullptr;
     ParseNode* endPos = nullptr;
+    ParseNode* nextName = nullptr;
     for (ParseNode* x = end ? end->next : nullptr; x; x = x->next) {
         if (x->kind == Node_ForExpr) step = x;
         else if (x->kind == Node_BlockBody) body = x;
         else if (x->kind == Node_LINENUM) endPos = x;
+        else if (x->kind == Node_IDEXPR) nextName = x;
     }
     const std::uint16_t var = Resolve(counter, true);
     if (var == 0 || start == nullptr || end == nullptr) return;
-    g_.blocks.push_back({1, 0});
     Position(pos);
+    if (!ForCounterFits(var)) return;
+    g_.blocks.push_back({1, 0, var});
     Variable(var, true);
     const std::uint8_t vt = StaticTypeOfWord(TypeWordOf(var));
     for (ParseNode* e : {start, end, step ? FirstChild(step) : nullptr}) {
@@ -690,6 +713,8 @@ void Emitter::For(ParseNode* n) {
     const std::uint16_t loopTop = Here();
     if (body) List(body->firstChild);
     Position(endPos);
+    if (nextName != nullptr && Resolve(nextName, false) != var)
+        return ErrorText(kErrNextNameMismatch, NodeText(*nextName, ctx_.pool));
     Variable(rec, true);
     JumpBack(BC_FOR_NEXT, loopTop);
     EndDepth();

@@ -10,10 +10,11 @@
 namespace merok::script {
 
 // One open loop or procedure: kind 0 FORALL, 1 FOR, 2 DO, or the procedure's symbol kind
-// (7, 8, 9), and the head of its chain of EXIT jumps.
+// (7, 8, 9), the head of its chain of EXIT jumps, and a FOR loop's counter.
 struct BlockRecord {
     std::uint16_t kind = 0;
     std::uint16_t exitChain = 0;
+    std::uint16_t counter = 0;  // a FOR loop's counter variable
 };
 
 class CodeGenerator final : public StatementGenerator {

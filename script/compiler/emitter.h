@@ -32,6 +32,7 @@ constexpr std::uint16_t kErrWrongArgCount = 42;
 constexpr std::uint16_t kErrIllegalExit = 65;
 constexpr std::uint16_t kErrTooManyItems = 151;
 constexpr std::uint16_t kErrNamedConstantTarget = 54;
+constexpr std::uint16_t kErrForCounterInUse = 52, kErrNextNameMismatch = 53, kErrForCounterNotScalar = 179;
 
 // Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.
 struct OperatorCode {
@@ -170,6 +171,7 @@ private:
     void If(ParseNode* n);
     void Loop(ParseNode* n, bool isDo);
     void For(ParseNode* n);
+    bool ForCounterFits(std::uint16_t var);
     void Select(ParseNode* n);
     void Exit(ParseNode* n);
     void Print(ParseNode* n);

@@ -1,5 +1,5 @@
-// Statements that only a procedure body may hold are refused at module level (59); inside a
-// SUB they compile.
+// Placement and use checks of statements: what only a procedure body may hold is refused at
+// module level (59); FOR counters.
 #include "script/compiler/tests/program_runner.h"
 
 namespace merok::script::testing {
@@ -17,6 +17,28 @@ TEST_F(ProgramTest, SubprogramStatementsAreRefusedAtModuleLevel) {
     // Inside a SUB the same statements are fine (the run ends at END or STOP).
     EXPECT_EQ(RunProgram("Sub Main\n  GoSub Here\n  Print \"back\"\n  End\nHere:\n  Print \"here\"\n  Return\nEnd Sub\n"),
               "here\nback\n");
+}
+
+// FOR counters: a scalar variable, not a String, not the counter of an enclosing FOR, and the
+// name after NEXT must be the counter.
+TEST_F(ProgramTest, ForCountersAreChecked) {
+    struct Case {
+        const char* loop;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"  For i = 1 To 2\n    For i = 1 To 2\n    Next\n  Next\n", "52@4 FOR count variable already in use: I"},
+        {"  For i = 1 To 2\n  Next j\n", "53@4 Name does not match FOR count variable: j"},
+        {"  For a = 1 To 2\n  Next\n", "179@3"},
+        {"  For s$ = \"a\" To \"b\"\n  Next\n", "44@3"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = RunProgram(std::string("Sub Main\n  Dim a(3) As Integer\n") + c.loop + "End Sub\n");
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.loop << ": " << out;
+    }
+    EXPECT_EQ(RunProgram("Sub Main\n  For i = 1 To 2\n    For j = 1 To 2\n      Print i * j;\n    Next j\n  Next i\n"
+                         "  Print\nEnd Sub\n"),
+              " 1  2  2  4 \n");
 }
 
 }  // namespace
