@@ -154,6 +154,19 @@ const Program kPrograms[] = {
      "  Print a; \"|\"; b\n"
      "End Sub\n",
      "x    |Jello\n"},
+    {"LSET and MID on parameters: by reference the caller's variable changes",
+     "Sub Fill(t As String, ByVal u As String)\n"
+     "  LSET t = \"xy\"\n"
+     "  MID(u, 1) = \"Q\"\n"
+     "  Print u;\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim a As String, b As String\n"
+     "  a = \"1234\": b = \"abc\"\n"
+     "  Fill a, b\n"
+     "  Print \"|\"; a; \"|\"; b\n"
+     "End Sub\n",
+     "Qbc|xy  |abc\n"},
     {"LEN of typed variables and Variants",
      "Sub Main\n"
      "  Dim i As Integer, l As Long, d As Double, f As String * 7, v, s As String\n"
