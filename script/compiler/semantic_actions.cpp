@@ -63,6 +63,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_RETURNSTMT] = ActSubprogramStatement;
     t[Node_SENDKEYSSTMT] = ActSubprogramStatement;
     t[Node_STOPSTMT] = ActSubprogramStatement;
+    t[Node_LABELDEF] = ActLabelDefinition;
     t[Node_COERCECALL] = ActCoerceCall;
     t[Node_INTRCALL] = ActBuiltinCall;
     t[Node_GOTOSTMT] = ActSubprogramStatementForm;

@@ -11,6 +11,7 @@ namespace merok::script {
 
 namespace {
 constexpr std::uint16_t kErrOutsideSubprogram = 59;  // "Statement is illegal outside of a subprogram"
+constexpr std::uint16_t kErrLabelOutsideSubprogram = 69;  // "Label is illegal outside of a subprogram"
 }  // namespace
 
 // The production's parameter is the node kind of the operator (OP_EQ, OP_GE, ...).
@@ -24,6 +25,10 @@ void ActStatementForm(CompileContext& ctx) {
 
 void ActSubprogramStatement(CompileContext& ctx) {
     if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+}
+
+void ActLabelDefinition(CompileContext& ctx) {
+    if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrLabelOutsideSubprogram, nullptr, 1, ctx);
 }
 
 void ActSubprogramStatementForm(CompileContext& ctx) {

@@ -15,6 +15,7 @@ void ActSubprogramStatement(CompileContext& ctx);
 // 23 GOTO/GOSUB, 42 ON ERROR, 44 ON ... GOTO/GOSUB, 53 RESUME: the form, and error 59 at
 // module level.
 void ActSubprogramStatementForm(CompileContext& ctx);
+void ActLabelDefinition(CompileContext& ctx);  // 34: error 69 at module level
 void ActBuiltinStatement(CompileContext& ctx);  // 1: the built-in statement's table index
 void ActCoerceCall(CompileContext& ctx);        // 4: data type of CCUR .. CDAT
 void ActBuiltinCall(CompileContext& ctx);       // 28: data type of a built-in function's result

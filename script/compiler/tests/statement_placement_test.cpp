@@ -14,6 +14,7 @@ TEST_F(ProgramTest, SubprogramStatementsAreRefusedAtModuleLevel) {
         const std::string out = RunProgram(std::string(statement) + "\nSub Main\nEnd Sub\n");
         EXPECT_NE(out.find("59@1"), std::string::npos) << statement << ": " << out;
     }
+    EXPECT_NE(RunProgram("Here:\nSub Main\nEnd Sub\n").find("69@1"), std::string::npos);
     // Inside a SUB the same statements are fine (the run ends at END or STOP).
     EXPECT_EQ(RunProgram("Sub Main\n  GoSub Here\n  Print \"back\"\n  End\nHere:\n  Print \"here\"\n  Return\nEnd Sub\n"),
               "here\nback\n");
