@@ -949,12 +949,24 @@ void Emitter::OnError(ParseNode* n) {
             id.kind = Node_IDEXPR;
             item.firstChild = item.kind == Node_REF ? &id : nullptr;
             id.next = nullptr;
-            if (ConstantIntegerValue(&item, number, ctx_) != 0) return Error(kErrTypeMismatch);
+            // A named error number is an Integer constant (66), a literal one an Integer (67).
+            if (item.kind == Node_REF) {
+                const std::uint16_t s = Resolve(&id, false);
+                if (s == 0 || SymbolKind(m_, s) != kSymConstant ||
+                    m_.symbols.u8(s + sym::kConstValue + 10) != VtInteger)
+                    return ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool));
+            }
+            if (ConstantIntegerValue(&item, number, ctx_) != 0)
+                return item.kind == Node_REF ? ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool))
+                                             : Error(kErrErrorNumberLiteral);
         } else if (c->kind == Node_LABELREF) {
             label = c;
         }
     }
     if (n->flags == 3) {
+        // ON ERROR GOTO with a number: only 0 (the number is the node's own text when no error
+        // number stands before GOTO).
+        if (FirstChild(n) == nullptr && NodeText(*n, ctx_.pool) != "0") return Error(kErrIllegalOnError);
         Op(BC_ONERROR_OFF);
         return Word(static_cast<std::uint16_t>(number));
     }

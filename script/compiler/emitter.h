@@ -32,6 +32,7 @@ constexpr std::uint16_t kErrWrongArgCount = 42;
 constexpr std::uint16_t kErrIllegalExit = 65;
 constexpr std::uint16_t kErrTooManyItems = 151;
 constexpr std::uint16_t kErrNamedConstantTarget = 54;
+constexpr std::uint16_t kErrIllegalOnError = 60, kErrErrorNumberName = 66, kErrErrorNumberLiteral = 67;
 constexpr std::uint16_t kErrForCounterInUse = 52, kErrNextNameMismatch = 53, kErrForCounterNotScalar = 179;
 
 // Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.

@@ -42,5 +42,27 @@ TEST_F(ProgramTest, ForCountersAreChecked) {
               " 1  2  2  4 \n");
 }
 
+// ON ERROR: a named error number is an Integer constant, a literal one an Integer; GOTO with
+// a number takes only 0.
+TEST_F(ProgramTest, OnErrorNumbersAreChecked) {
+    struct Case {
+        const char* statement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"On Error GoTo 5", "60@3"},
+        {"On Error 70000 GoTo H", "67@3"},
+        {"On Error Half GoTo H", "66@3 Error number must be INTEGER constant: Half"},
+        {"On Error v GoTo H", "66@3"},
+    };
+    for (const Case& c : cases) {
+        const std::string out =
+            RunProgram(std::string("Const Half = 1.5\nSub Main\n  ") + c.statement + "\nH:\nEnd Sub\n");
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.statement << ": " << out;
+    }
+    EXPECT_EQ(RunProgram("Const E = 11\nSub Main\n  On Error E GoTo H\n  On Error GoTo 0\n  Print 1\nH:\nEnd Sub\n"),
+              " 1 \n");
+}
+
 }  // namespace
 }  // namespace merok::script::testing
