@@ -321,6 +321,11 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
     case kSymAlias: return AliasReference(s, asReference);
     case kSymConstant:
         if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
+        if (m_.symbols.u8(s + sym::kConstValue + 10) == VtString) {  // its text lies in the name pool
+            Op(BC_PUSH_STR);
+            Word(m_.symbols.u16(s + sym::kConstValue));
+            return Add(1);
+        }
         Op(BC_PUSH_CONST);
         Word(static_cast<std::uint16_t>(s + 8));
         return Add(1);

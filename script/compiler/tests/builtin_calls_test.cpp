@@ -197,6 +197,12 @@ const Program kPrograms[] = {
      "Done:\n"
      "End Sub\n",
      " 5  2 \n"},
+    {"a String constant",
+     "Const S = \"abc\"\n"
+     "Sub Main\n"
+     "  Print S; LEN(S); UCASE$(S)\n"
+     "End Sub\n",
+     "abc 3 ABC\n"},
     {"string results folded at compile time",
      "Sub Main\n"
      "  Print UCASE$(\"abc\") & LEFT(\"xyz\", 1) & STR$(LEN(\"four\"))\n"
