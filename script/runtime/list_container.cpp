@@ -11,6 +11,13 @@ namespace merok::script {
 
 namespace {
 
+// FNV-1a over the tag's bytes.
+std::uint32_t OrderHash(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return h;
+}
+
 ListNode** LinkOf(ListHeader& h, ListNode* node) {
     if (!node->parent) return &h.root;
     return node->parent->left == node ? &node->parent->left : &node->parent->right;
@@ -65,12 +72,13 @@ ListNode* FindListNode(ValueSession& s, ListHeader* header, std::string_view tag
     if (s.textCompareMode == 1)
         for (char& c : key) c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
     const std::uint16_t hash = HashName(key);
+    const std::uint32_t order = OrderHash(key);
     ListNode* parent = nullptr;
     ListNode** link = header ? &header->root : nullptr;
     for (ListNode* n = header ? header->root : nullptr; n;) {
-        if (n->hash == hash && StringText(s, n->tag) == key) return n;
+        if (n->hash == hash && n->order == order && StringText(s, n->tag) == key) return n;
         parent = n;
-        link = hash < n->hash ? &n->left : &n->right;
+        link = order < n->order ? &n->left : &n->right;
         n = *link;
     }
     if (!header || !(mode & kListCreate)) {
@@ -87,6 +95,7 @@ ListNode* FindListNode(ValueSession& s, ListHeader* header, std::string_view tag
     node->left = node->right = nullptr;
     node->parent = parent;
     node->hash = hash;
+    node->order = order;
     node->tag = NewString(s, key);
     node->live = true;
     node->element.assign(header->elementSize, 0);

@@ -13,13 +13,17 @@
 
 namespace merok::script {
 
+// The tree is ordered by a 32-bit hash of the tag (`order`), not by its HashName: HashName
+// gives few distinct values for tags that differ in a few characters (100,000 numbered tags
+// share 486 of them), and a tree on it degrades into long runs of equal hashes.
 struct ListNode {
     ListNode* parent = nullptr;
-    ListNode* left = nullptr;   // smaller hashes
-    ListNode* right = nullptr;  // equal or greater hashes
+    ListNode* left = nullptr;   // smaller order
+    ListNode* right = nullptr;  // equal or greater order
     ListNode* previous = nullptr;
     ListNode* next = nullptr;   // ring successor; on the free chain the next free node
-    std::uint16_t hash = 0;
+    std::uint16_t hash = 0;     // HashName of the tag
+    std::uint32_t order = 0;    // the hash that orders the tree
     StringHandle tag = 0;
     bool live = false;
     std::vector<std::uint8_t> element;

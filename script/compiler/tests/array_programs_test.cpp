@@ -183,6 +183,28 @@ const Program kPrograms[] = {
      "  Show names()\n"
      "End Sub\n",
      " 4  0  9 \nk=v q=w \n"},
+    {"LBOUND and UBOUND of a dynamic array passed to a procedure follow its REDIMs",
+     "Function Total(a() As Long) As Long\n"
+     "  Dim i As Integer, j As Integer\n"
+     "  For i = LBound(a) To UBound(a)\n"
+     "    For j = LBound(a, 2) To UBound(a, 2)\n"
+     "      Total = Total + a(i, j)\n"
+     "    Next\n"
+     "  Next\n"
+     "End Function\n"
+     "Sub Main\n"
+     "  Dim g() As Long, i As Integer\n"
+     "  ReDim g(-1 To 1, 2 To 3)\n"
+     "  ForAll e In g\n"
+     "    i = i + 1\n"
+     "    e = i\n"
+     "  End ForAll\n"
+     "  Print Total(g()); LBound(g); UBound(g, 2)\n"
+     "  ReDim Preserve g(-1 To 1, 2 To 4)\n"
+     "  g(1, 4) = 100\n"
+     "  Print Total(g()); UBound(g, 2)\n"
+     "End Sub\n",
+     " 21 -1  3 \n 121  4 \n"},
     {"module-level arrays and lists shared by procedures",
      "Dim squares(1 To 4) As Long, names List As String\n"
      "Sub Fill\n"
@@ -234,6 +256,8 @@ TEST_F(ProgramTest, ContainerRunTimeErrors) {
         {"REDIM over 64 KB", "  Dim d() As Double\n  ReDim d(1 To 8188)\n  ReDim d(1 To 8189)\n", "171"},
         {"reading a missing tag", "  Dim l List As Integer\n  l(\"a\") = 1\n  Print l(\"b\")\n", "120"},
         {"erasing a missing tag", "  Dim l List As Integer\n  Erase l(\"b\")\n", "120"},
+        {"UBOUND of a dimension the array has not", "  Dim a(2, 2) As Integer\n  Print UBound(a, 3)\n", "9"},
+        {"LBOUND of an array without bounds", "  Dim d() As Integer\n  Print LBound(d)\n", "9"},
         {"LISTTAG of an alias over an array",
          "  Dim a(2) As String\n  ForAll x In a\n    Print ListTag(x)\n  End ForAll\n", "169"},
     };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "value_test_support.h"
 
 using namespace merok::script;
@@ -90,4 +94,20 @@ TEST_F(ListTest, EraseReleasesAndKeepsTheListUsable) {
     EXPECT_EQ(Tags(), "z ");
     FreeList(s, h);
     EXPECT_EQ(s.strings.LiveCount(), before);
+}
+
+// Numbered tags share few HashName values; the tree stays shallow all the same, and every
+// tag is found again after a third of them were removed.
+TEST_F(ListTest, NumberedTagsKeepTheTreeShallow) {
+    h.elementClass = ElementPlain;
+    for (int i = 1; i <= 20000; ++i) FindListNode(s, &h, "K" + std::to_string(i), kListCreate);
+    std::function<int(const ListNode*)> depth = [&](const ListNode* n) {
+        return n ? 1 + std::max(depth(n->left), depth(n->right)) : 0;
+    };
+    EXPECT_LT(depth(h.root), 100);
+    for (int i = 1; i <= 20000; i += 3) Remove(("K" + std::to_string(i)).c_str());
+    for (int i = 1; i <= 20000; ++i) {
+        ListNode* n = FindListNode(s, &h, "K" + std::to_string(i), 0);
+        ASSERT_EQ(n != nullptr, i % 3 != 1) << i;
+    }
 }
