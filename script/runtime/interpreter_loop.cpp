@@ -6,6 +6,7 @@
 #include "runtime/assignment.h"
 #include "runtime/builtin_table.h"
 #include "runtime/error_handlers.h"
+#include "runtime/execute_text.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 #include "runtime/operators.h"
@@ -708,6 +709,7 @@ bool Loop::Run() {
         case BC_INVALID_5:
         case BC_INVALID_14: Invalid(op, at);
         case BC_INFO: Info(); break;
+        case BC_EXECUTE: ExecuteText(t_); break;
         case BC_USE: {
             ScriptModule& m = *cs().module;
             if (std::uint16_t error = LoadUsedModule(s_, m, NameText(m, u16(o)))) RaiseRunError(error);

@@ -23,6 +23,7 @@
 namespace merok::script {
 
 struct ScriptThread;
+struct ExecuteInterception;
 
 // A code address: an offset in the running module's code block, or (with kStubSpace) in the
 // block of built-in code stubs.
@@ -157,6 +158,7 @@ struct ScriptSession : ValueSession {
     std::uint16_t default_class_symbol = 0;
     std::uint16_t registry_count = 1;
     std::uint16_t execute_depth = 0;          // Execute statements in progress
+    std::vector<ExecuteInterception*> executes;  // their interception records, innermost last
     ContainerStore containers;                // dynamic array blocks and LIST headers
 };
 
