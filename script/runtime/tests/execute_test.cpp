@@ -78,7 +78,8 @@ TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
             error = static_cast<std::uint16_t>(e.code & 0xFFFF);
         }
         EXPECT_EQ(error, c.error) << c.answer;
-        EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{26}) << c.answer;
+        const auto codes = host.codes();  // statement polls (22) may come between, by the clock
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 26), 1) << c.answer;
         if (error) EXPECT_NE(std::string(StringText(*s, t.error_text)).find("$EXECUTE$"), std::string::npos);
         ClearErrorText(t);
     }
