@@ -36,7 +36,6 @@ TEST_F(ExecuteTest, ErrorsBecome156WithTheTemporaryModulesText) {
     };
     const Case cases[] = {
         {"a syntax error", "\"x = = 1\"", " 156 $EXECUTE$+1: "},
-        {"a nested one", "\"Execute \"\"y = = 2\"\"\"", " 156 $EXECUTE$+1: $EXECUTE1$+1: "},
         {"a run-time error", "\"Print 1 / 0\"", " 156 $EXECUTE$+1: "},
     };
     for (const Case& c : cases) {
@@ -54,6 +53,24 @@ TEST_F(ExecuteTest, ErrorsBecome156WithTheTemporaryModulesText) {
         EXPECT_EQ(out.substr(0, std::string(c.printed).size()), c.printed) << c.what << ": " << out;
         EXPECT_EQ(s->execute_depth, 0) << c.what;
     }
+}
+
+TEST_F(ExecuteTest, NestedTextIsNamedByItsDepth) {
+    ScriptThread& t = *s->current;
+    ValueSlot text = MakeEmptySlot();
+    text.setString(AllocRunString("Sub Initialize\n  Execute \"y = = 2\"\nEnd Sub\n", -1, s->strings));
+    Push(t, text);
+    try {
+        ExecuteText(t);
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptException& e) {
+        EXPECT_EQ(e.code & 0xFFFF, 156u);
+    }
+    const std::string captured(StringText(*s, t.error_text));
+    EXPECT_EQ(captured.rfind("$EXECUTE$+2: ", 0), 0u) << captured;
+    EXPECT_NE(captured.find("$EXECUTE1$+1: "), std::string::npos) << captured;
+    EXPECT_EQ(s->execute_depth, 0);
+    ClearErrorText(t);
 }
 
 TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
