@@ -181,10 +181,11 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
     const std::uint8_t declared = target.type;
     OwnSource(s, src);
     if (declared == VtEmpty) {
-        auto* slot = static_cast<ValueSlot*>(target.v.ptr);
-        ValueSlot old = *slot;
+        // A Variant's storage is only 4-byte aligned: it is copied, never bound as a slot.
+        ValueSlot old;
+        std::memcpy(&old, target.v.ptr, sizeof old);
         src.flags &= static_cast<std::uint8_t>(~kSlotVariant);
-        *slot = src;
+        std::memcpy(target.v.ptr, &src, sizeof src);
         ReleaseSlotString(s, old);
         if (IsObjectType(old.type) && old.v.object && s.objects.release) s.objects.release(old.v.object);
         src.setEmpty();

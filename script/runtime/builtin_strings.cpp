@@ -73,7 +73,8 @@ void ReferencedLength(ScriptSession& s, ValueSlot& a) {
     if (a.flags & kSlotFixed) return a.setLong(a.fixedLength());
     switch (a.type) {
         case VtEmpty: {  // a Variant variable: looked through to its content
-            ValueSlot content = *static_cast<const ValueSlot*>(storage);
+            ValueSlot content;  // the storage is only 4-byte aligned
+            std::memcpy(&content, storage, sizeof content);
             return VariantLength(s, content, a);
         }
         case VtString: {

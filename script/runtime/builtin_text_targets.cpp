@@ -22,11 +22,12 @@ public:
         } else if (ref.type == VtString) {
             text_ = StringText(s, Handle());
         } else if (ref.type == VtEmpty) {  // a Variant variable: its content becomes text first
-            ValueSlot& v = *static_cast<ValueSlot*>(ref.v.ptr);
+            ValueSlot v = Variant();
             if (v.type != VtString) {
                 const std::uint8_t flags = v.flags & kSlotVariant;
                 ToText(s, &v);
                 v.flags |= flags;
+                std::memcpy(ref.v.ptr, &v, sizeof v);
             }
             text_ = SlotText(s, v);
         } else {
@@ -45,14 +46,21 @@ public:
             std::memcpy(ref_.v.ptr, &copy, sizeof copy);
             ReleaseString(s_, old);
         } else {
-            ValueSlot& v = *static_cast<ValueSlot*>(ref_.v.ptr);
+            ValueSlot v = Variant();
             const StringHandle old = v.v.str;
             v.v.str = copy;
+            std::memcpy(ref_.v.ptr, &v, sizeof v);
             ReleaseString(s_, old);
         }
     }
 
 private:
+    // A Variant's storage is only 4-byte aligned: its slot is copied in and out.
+    ValueSlot Variant() const {
+        ValueSlot v;
+        std::memcpy(&v, ref_.v.ptr, sizeof v);
+        return v;
+    }
     StringHandle Handle() const {
         StringHandle h;
         std::memcpy(&h, ref_.v.ptr, sizeof h);

@@ -1,10 +1,32 @@
 #include "runtime/task_service.h"
 
+#include <vector>
+
 namespace merok::script {
+
+namespace {
+
+// The services a thread started for itself, stopped again when the thread ends (the MEM
+// service that a first start brings along included).
+struct StartedServices {
+    std::vector<ServiceId> ids;
+    ~StartedServices() {
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) ZASSERVICETERM(*it);
+    }
+};
+thread_local StartedServices t_started;
+
+}  // namespace
 
 ServiceObject* TaskService(ServiceId id) {
     if (ServiceObject* object = ZASSERVICEGETPTR(id)) return object;
-    return ZASSERVICEINIT(id);
+    const bool memRunning = ZASSERVICEGETPTR(zas::kMem) != nullptr;
+    ServiceObject* object = ZASSERVICEINIT(id);
+    if (object != nullptr) {
+        if (!memRunning && id != zas::kMem) t_started.ids.push_back(zas::kMem);
+        t_started.ids.push_back(id);
+    }
+    return object;
 }
 
 }  // namespace merok::script

@@ -7,7 +7,7 @@
 namespace merok::script {
 
 // The calling task's object of the service; the first call of a task that has none starts it
-// for the task (it then lives as long as the task's services), so that no call reaches a
+// for the task until the calling thread ends, so that no call reaches a
 // service through a null object. Null only when the service cannot be started.
 ServiceObject* TaskService(ServiceId id);
 inline ServiceObject* PlatService() { return TaskService(zas::kPlat); }
