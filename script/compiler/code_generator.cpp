@@ -149,7 +149,7 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
     case Node_ISELEMENTCALL: return 1;
     case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
     case Node_ArgItem: return TypeOf(FirstChild(n));
-    case Node_INTRCALL: return IntrinsicType(n);
+    case Node_INTRCALL: return IsFileFunction(n) ? FileFunctionType(n) : IntrinsicType(n);
     case Node_COERCECALL: return CoerceType(n);
     case Node_REF: {
         const std::uint16_t s = RefSymbol(n);
@@ -463,7 +463,7 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
     case Node_REF: Reference(n, false); return TypeOf(n);
     case Node_LISTTAGCALL: ListTag(n); return kStString;
     case Node_ISELEMENTCALL: IsElement(n); return 1;
-    case Node_INTRCALL: return IntrinsicCall(n);
+    case Node_INTRCALL: return IsFileFunction(n) ? FileFunction(n) : IntrinsicCall(n);
     case Node_COERCECALL: return CoerceCall(n);
     default:
         ErrorText(kErrTypeMismatch, "");
@@ -1009,117 +1009,6 @@ void Emitter::RaiseError(ParseNode* n) {
         Op(BC_ERROR_TEXT);
     } else {
         Op(BC_ERROR);
-    }
-}
-
-// File statements: operands converted as each form needs, then 3 BC_FILE and the
-// sub-operation (with an item count for the list forms).
-void Emitter::FileStatement(ParseNode* n) {
-    ParseNode* c = FirstChild(n);
-    auto number = [&](ParseNode* f) { return f && f->kind == Node_FileNumber ? ExpressionAs(FirstChild(f), 1) : false; };
-    auto target = [&](ParseNode* t) {
-        if (RefSymbol(t) == 0) return false;
-        Reference(t, true);
-        return true;
-    };
-    switch (n->kind) {
-    case Node_OPENSTMT: {
-        if (!ExpressionAs(c, kStString)) return;
-        std::uint16_t mode = 0;
-        ParseNode* file = nullptr;
-        ParseNode* len = nullptr;
-        for (ParseNode* x = c->next; x; x = x->next) {
-            if (x->kind == Node_FILEFLAG) mode |= x->flags;
-            else if (x->kind == Node_FileNumber) file = x;
-            else if (x->kind == Node_LenExpr) len = x;
-        }
-        Op(BC_PUSH_INT16);
-        Word(mode);
-        Add(1);
-        if (!number(file)) return;
-        if (len) {
-            if (!ExpressionAs(FirstChild(len), 1)) return;
-        } else {
-            Op(BC_PUSH_EMPTY);
-            Add(1);
-        }
-        return FileOp(0);
-    }
-    case Node_CLOSESTMT:
-        if (c == nullptr) {
-            Op(BC_PUSH_EMPTY);
-            Add(1);
-            return FileOp(1);
-        }
-        for (; c; c = c->next) {
-            if (!number(c)) return;
-            FileOp(1);
-            EndDepth();
-        }
-        return;
-    case Node_RESETSTMT: return FileOp(2);
-    case Node_WRITESTMT: {
-        if (!number(c)) return;
-        int count = 0;
-        for (ParseNode* x = c->next; x; x = x->next, ++count)
-            if (!ExpressionAs(x, kAsIs)) return;
-        if (count > 255) return Error(kErrTooManyItems);
-        FileOp(5);
-        return Byte(static_cast<std::uint8_t>(count));
-    }
-    case Node_INPUTSTMT: {
-        if (!number(c)) return;
-        int count = 0;
-        for (ParseNode* x = c->next; x; x = x->next, ++count)
-            if (!target(x)) return;
-        if (count > 255) return Error(kErrTooManyItems);
-        FileOp(static_cast<std::uint8_t>(n->flags == 20 ? 20 : 19));
-        if (n->flags != 20) Byte(static_cast<std::uint8_t>(count));
-        return;
-    }
-    case Node_PUTSTMT: {
-        if (!number(c)) return;
-        ParseNode* x = c->next;
-        if (x && x->kind == Node_RecordNum) {
-            if (!ExpressionAs(FirstChild(x), 2)) return;
-            x = x->next;
-        } else {
-            Op(BC_PUSH_EMPTY);
-            Add(1);
-        }
-        if (!target(x)) return;
-        return FileOp(n->flags == TokPut ? 6 : 18);
-    }
-    case Node_LOCKSTMT: {
-        if (!number(c)) return;
-        ParseNode* r = c->next;
-        if (r == nullptr) {
-            Op(BC_PUSH_LONG_0);
-            Op(BC_PUSH_LONG_0);
-            Add(2);
-        } else if (r->kind == Node_RecordToSpec) {
-            Op(BC_PUSH_LONG_1);
-            Add(1);
-            if (!ExpressionAs(FirstChild(r), 2)) return;
-        } else {
-            ParseNode* first = FirstChild(r);
-            ParseNode* second = NextSibling(first);
-            if (!ExpressionAs(first, 2) || !ExpressionAs(second ? second : first, 2)) return;
-        }
-        return FileOp(n->flags == TokLock ? 15 : 16);
-    }
-    case Node_FSTRSTMT:
-        for (ParseNode* x = c; x; x = x->next)
-            if (!ExpressionAs(x, kStString)) return;
-        return FileOp(static_cast<std::uint8_t>(n->flags));
-    case Node_SEEKSTMT:
-    case Node_WIDTHSTMT:
-        if (!number(c) || !ExpressionAs(NextSibling(c), n->kind == Node_SEEKSTMT ? 2 : 1)) return;
-        return FileOp(n->kind == Node_SEEKSTMT ? 9 : 7);
-    case Node_SETATTRSTMT:
-        if (!ExpressionAs(c, kStString) || !ExpressionAs(NextSibling(c), 1)) return;
-        return FileOp(21);
-    default: return;
     }
 }
 

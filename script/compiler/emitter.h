@@ -1,6 +1,6 @@
 // The code generator's emitter: the state and helpers shared by the files that generate the
-// code of the statement families (code_generator.cpp holds expressions, control flow, PRINT and
-// file statements). Internal to the compiler.
+// code of the statement families (code_generator.cpp holds expressions, control flow and PRINT;
+// codegen_files.cpp the file statements and functions). Internal to the compiler.
 #pragma once
 
 #include <cstdint>
@@ -185,11 +185,17 @@ private:
     void OnError(ParseNode* n);
     void Resume(ParseNode* n);
     void RaiseError(ParseNode* n);
+
+    // ---- file statements and file functions (codegen_files.cpp)
     void FileStatement(ParseNode* n);
     void FileOp(std::uint8_t subop) {
         Op(BC_FILE);
         Byte(subop);
     }
+    bool IsFileFunction(const ParseNode* n) const;
+    std::uint8_t FileFunctionType(ParseNode* n);
+    std::uint8_t FileFunction(ParseNode* n);
+
     void ProcedureEnd(ParseNode* n);
 
     // ---- arrays, lists and FORALL (codegen_arrays.cpp) ----

@@ -114,25 +114,9 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
-struct Tables {
-    std::array<BuiltinDescriptor, kBuiltinEntries> descriptors{};
-    std::vector<std::uint16_t> words;
-};
-
-const Tables& Built() {
-    static const Tables tables = [] {
-        Tables t;
-        const auto& rows = Rows();
-        for (std::size_t i = 0; i < rows.size() && i < kBuiltinEntries; ++i) {
-            const Row& r = rows[i];
-            const bool result = r.flags & kBuiltinHasResult;
-            t.descriptors[i] = BuiltinDescriptor{r.flags, static_cast<std::uint8_t>(r.words.size() - (result ? 1 : 0)),
-                                                 static_cast<std::uint8_t>(t.words.size()), 0};
-            t.words.insert(t.words.end(), r.words.begin(), r.words.end());
-        }
-        return t;
-    }();
-    return tables;
+const DescriptorTable<kBuiltinEntries>& Built() {
+    static const DescriptorTable<kBuiltinEntries> table(Rows());
+    return table;
 }
 
 }  // namespace

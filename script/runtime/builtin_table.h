@@ -3,8 +3,10 @@
 // call; the interpreter loop reads the same descriptors to call the routine.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 #include <string_view>
 
 #include "runtime/value_slot.h"
@@ -33,6 +35,25 @@ struct BuiltinDescriptor {
     std::uint8_t count;    // argument slots of the call, omitted optional ones included
     std::uint8_t pattern;  // index of the first argument word (a function's result word first)
     std::uint8_t zero;
+};
+
+// Descriptors and the shared argument words, built from rows that have `flags` and `words`
+// (a function's result word first); the file sub-operation table is built the same way.
+template <std::size_t N>
+struct DescriptorTable {
+    std::array<BuiltinDescriptor, N> descriptors{};
+    std::vector<std::uint16_t> words;
+
+    template <class Rows>
+    explicit DescriptorTable(const Rows& rows) {
+        for (std::size_t i = 0; i < rows.size() && i < N; ++i) {
+            const auto& r = rows[i];
+            const bool result = r.flags & kBuiltinHasResult;
+            descriptors[i] = BuiltinDescriptor{r.flags, static_cast<std::uint8_t>(r.words.size() - (result ? 1 : 0)),
+                                               static_cast<std::uint8_t>(words.size()), 0};
+            words.insert(words.end(), r.words.begin(), r.words.end());
+        }
+    }
 };
 
 // The descriptors by index and the shared argument words.

@@ -13,8 +13,6 @@ namespace merok::script {
 namespace {
 
 inline constexpr std::uint16_t kStrNullText = 500;
-inline constexpr std::uint16_t ErrInputPastEnd = 62;
-inline constexpr std::uint16_t ErrBadFileMode = 102;
 
 std::string TextOf(ValueSession& s, const ValueSlot& item) {
     ValueSlot copy = item;
@@ -83,7 +81,7 @@ std::int32_t LengthOfOpenFile(const FileSeek& seek) {
 
 std::string InputFromFile(std::int32_t count, std::uint8_t mode, const FileRead& read) {
     if (count < 0 || count > 65534) RaiseRunError(ErrIllegalCall);
-    if (mode != FileInput && mode != FileBinary) RaiseRunError(ErrBadFileMode);
+    if (mode != FileInput && mode != FileBinary) RaiseRunError(ErrIllegalForFileMode);
     if (count == 0) return std::string();
     std::string bytes(static_cast<std::size_t>(count), '\0');
     const std::uint16_t got = read(bytes.data(), static_cast<std::uint16_t>(count));

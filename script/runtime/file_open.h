@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/file_errors.h"
+
 namespace merok::script {
 
 enum FileMode : std::uint8_t { FileRandom = 1, FileBinary = 2, FileInput = 3, FileOutput = 4, FileAppend = 5 };
 enum FileAccess : std::uint8_t { AccessRead = 1, AccessWrite = 2, AccessReadWrite = 3 };
 enum FileLockCode : std::uint8_t { LockShared = 1, LockRead = 2, LockWrite = 3, LockReadWrite = 4 };
-
-inline constexpr std::uint16_t ErrFileAlreadyOpen = 55;
-inline constexpr std::uint16_t ErrConflictingModes = 100;
-inline constexpr std::uint16_t ErrUnableToOpen = 101;
 
 struct OpenRequest {
     std::uint8_t mode = 0;    // 0: RANDOM

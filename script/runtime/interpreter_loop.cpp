@@ -7,6 +7,8 @@
 #include "runtime/builtin_table.h"
 #include "runtime/error_handlers.h"
 #include "runtime/execute_text.h"
+#include "runtime/file_op_table.h"
+#include "runtime/file_table.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 #include "runtime/operators.h"
@@ -241,13 +243,19 @@ bool Loop::Run() {
         cs().ip += static_cast<CodeAddr>(*len);
         switch (op) {
         case BC_END:
+            CloseAllFiles(s_);
             DispatchRunError(0, kUnwindLikeEnd, t_);
             status = kRunDone;
             break;
         case BC_HALT:
             cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(at);
             return true;
-        case BC_FILE: NotImplemented(op);
+        case BC_FILE: {
+            const std::uint8_t sub = u8(o);
+            if (sub >= kFileOpEntries) Invalid(op, at);
+            DispatchFileOp(t_, sub, file_suboperation_size(sub) ? u8(o + 1) : 0);
+            break;
+        }
         case BC_BUILTIN: {
             std::uint8_t index = u8(o);
             if (index == kYieldBuiltinStatement || index == kYieldBuiltinFunction) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/script_error.h"
+#include "runtime/file_errors.h"
 #include "runtime/run_error.h"
 #include "runtime/value_strings.h"
 
@@ -11,7 +12,6 @@ namespace merok::script {
 
 namespace {
 
-inline constexpr std::uint16_t ErrInputPastEnd = 62;
 
 std::uint32_t ScalarSize(std::uint8_t type) {
     switch (type) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "runtime/error_handlers.h"
+#include "runtime/file_table.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 #include "runtime/string_table.h"
@@ -10,6 +11,9 @@
 
 namespace merok::script {
 namespace {
+
+// The host's answer to the report of an untrapped error that keeps the files open.
+constexpr std::uint16_t kKeepFilesOpen = 47;
 
 // The line of the nearest frame from `st` that has one, not past the run's bottom frame.
 std::uint16_t NearestLine(ScriptThread& t, const CallState* st) {
@@ -148,7 +152,9 @@ std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThrea
                                           std::int32_t{raised_line},
                                           std::string(StringText(s, t.error_text))};
             std::string text = FormatErrorTemplate(s.error_location_format, parts);
-            CallClientProc(s, 3, reinterpret_cast<std::uintptr_t>(text.c_str()), t.error);
+            // The host answers 47 to keep the session's files open.
+            if (CallClientProc(s, 3, reinterpret_cast<std::uintptr_t>(text.c_str()), t.error) != kKeepFilesOpen)
+                CloseAllFiles(s);
         }
         return kRunFailed;
     } catch (...) {

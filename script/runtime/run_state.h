@@ -24,6 +24,7 @@ namespace merok::script {
 
 struct ScriptThread;
 struct ExecuteInterception;
+struct FileNumberTable;  // the session's open files (file_table.h)
 
 // A code address: an offset in the running module's code block, or (with kStubSpace) in the
 // block of built-in code stubs.
@@ -160,6 +161,7 @@ struct ScriptSession : ValueSession {
     std::uint16_t execute_depth = 0;          // Execute statements in progress
     std::vector<ExecuteInterception*> executes;  // their interception records, innermost last
     ContainerStore containers;                // dynamic array blocks and LIST headers
+    std::shared_ptr<FileNumberTable> files;   // made on first use; closed by CloseAllFiles
 };
 
 // The module's count of calls in progress.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/file_table.h"
 #include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
 #include "runtime/live_handles.h"
@@ -162,6 +163,7 @@ void CloseSession(ScriptSession& s) {
     s.main_thread = s.current = nullptr;
     if (s.source_path) ReleaseRunString(s.source_path, s.strings);
     s.source_path = 0;
+    CloseAllFiles(s);
 }
 
 std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
