@@ -32,7 +32,7 @@ struct Mapping {
 }
 
 std::uint16_t OpenForCopy(const std::string& name, std::uint16_t flags) {
-    const std::uint16_t h = ZASFMOPEN(nullptr, name.c_str(), flags);
+    const std::uint16_t h = ZASFMOPEN(FileService(), name.c_str(), flags);
     return h;
 }
 
@@ -54,28 +54,28 @@ void FileCopy(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     if (Failed(source)) RaiseCopyOpen(source);
     const std::uint16_t target = OpenForCopy(to, FM_CREATE | 0x01);
     if (Failed(target)) {
-        ZASFMCLOSE(nullptr, source);
+        ZASFMCLOSE(FileService(), source);
         RaiseCopyOpen(target);
     }
     bool ok = true;
     char block[kCopyBlock];
     for (;;) {
-        const std::uint16_t n = ZASFMREAD(nullptr, source, block, kCopyBlock);
+        const std::uint16_t n = ZASFMREAD(FileService(), source, block, kCopyBlock);
         if (n == 0) break;
-        if (n > kCopyBlock || ZASFMWRITE(nullptr, target, block, n) != n) {
+        if (n > kCopyBlock || ZASFMWRITE(FileService(), target, block, n) != n) {
             ok = false;
             break;
         }
     }
-    ZASFMCLOSE(nullptr, source);
-    ZASFMCLOSE(nullptr, target);
+    ZASFMCLOSE(FileService(), source);
+    ZASFMCLOSE(FileService(), target);
     if (!ok) RaiseRunError(ErrDeviceIo);
 }
 
 void FileName(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string from = ArgText(s, a[0]), to = ArgText(s, a[1]);
-    const std::uint16_t r = ZASFMRENAME(nullptr, from.c_str(), to.c_str());
+    const std::uint16_t r = ZASFMRENAME(FileService(), from.c_str(), to.c_str());
     if (!Failed(r)) return;
     RaiseMapped(r,
                 {{kRenameTargetExists, ErrFileAlreadyOpen}, {FM_NOT_SAME_DRIVE, ErrRenameAcrossDrives},
@@ -85,36 +85,36 @@ void FileName(ScriptThread& t, ValueSlot* a, std::uint8_t) {
 
 void FileKill(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    if (Failed(ZASFMKILL(nullptr, name.c_str()))) RaiseRunError(ErrPathFileAccess);
+    if (Failed(ZASFMKILL(FileService(), name.c_str()))) RaiseRunError(ErrPathFileAccess);
 }
 
 void FileMkDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    const std::uint16_t r = ZASFMMKDIR(nullptr, name.c_str());
+    const std::uint16_t r = ZASFMMKDIR(FileService(), name.c_str());
     if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, ErrPathNotFound}}, ErrPathFileAccess);
 }
 
 void FileRmDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    const std::uint16_t r = ZASFMRMDIR(nullptr, name.c_str());
+    const std::uint16_t r = ZASFMRMDIR(FileService(), name.c_str());
     if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, ErrPathNotFound}}, ErrPathFileAccess);
 }
 
 void FileChDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    if (Failed(ZASFMCHDIR(nullptr, name.c_str()))) RaiseRunError(ErrPathNotFound);
+    if (Failed(ZASFMCHDIR(FileService(), name.c_str()))) RaiseRunError(ErrPathNotFound);
 }
 
 void FileChDrive(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string drive = ArgText(*t.session, a[0]);
     if (drive.empty()) return;
-    if (Failed(ZASFMCHDRIVE(nullptr, DriveOfLetter(drive[0])))) RaiseRunError(ErrDeviceUnavailable);
+    if (Failed(ZASFMCHDRIVE(FileService(), DriveOfLetter(drive[0])))) RaiseRunError(ErrDeviceUnavailable);
 }
 
 void FileSetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
-    const std::uint16_t r = ZASFMSETATTR(nullptr, name.c_str(), static_cast<std::uint16_t>(ArgInteger(s, a[1])));
+    const std::uint16_t r = ZASFMSETATTR(FileService(), name.c_str(), static_cast<std::uint16_t>(ArgInteger(s, a[1])));
     if (Failed(r))
         RaiseMapped(r, {{FM_BAD_PATH, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
                     ErrCannotSetAttribute);
@@ -124,7 +124,7 @@ void FileGetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
     std::uint16_t attr = 0;
-    if (Failed(ZASFMGETATTR(nullptr, name.c_str(), &attr))) RaiseRunError(ErrFileNotFound);
+    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr))) RaiseRunError(ErrFileNotFound);
     DropString(s, a[0]);
     a[0].setInteger(static_cast<std::int16_t>(attr));
 }
@@ -133,8 +133,8 @@ void FileLen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
     std::uint16_t attr = 0;
-    if (Failed(ZASFMGETATTR(nullptr, name.c_str(), &attr)) || (attr & kAttrDirectory)) RaiseRunError(ErrFileNotFound);
-    const std::uint32_t size = ZASFMFILESIZE(nullptr, name.c_str());
+    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr)) || (attr & kAttrDirectory)) RaiseRunError(ErrFileNotFound);
+    const std::uint32_t size = ZASFMFILESIZE(FileService(), name.c_str());
     if ((size >> 16) == 0xFFFF || size > 0x7FFFFFFF) RaiseRunError(ErrFileNotFound);
     DropString(s, a[0]);
     a[0].setLong(static_cast<std::int32_t>(size));
@@ -144,7 +144,7 @@ void FileDateTime(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
     FmDateTime when{};
-    const std::uint32_t r = ZASFMDATETIME(nullptr, &when, name.c_str());
+    const std::uint32_t r = ZASFMDATETIME(FileService(), &when, name.c_str());
     if (r != 0) {
         RaiseMapped(static_cast<std::uint16_t>(r),
                     {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}}, ErrIllegalCall);
@@ -172,7 +172,7 @@ void FileCurDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
         }
     }
     char dir[256] = {};
-    if (Failed(ZASFMCURDIR(nullptr, drive, dir))) RaiseRunError(ErrDeviceUnavailable);
+    if (Failed(ZASFMCURDIR(FileService(), drive, dir))) RaiseRunError(ErrDeviceUnavailable);
     SetResultText(s, a[0], dir);
 }
 
@@ -190,11 +190,11 @@ void FileDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     std::uint16_t r = 0;
     if (pattern) {
         const std::string text = ArgText(s, a[0]);
-        r = ZASFMDIRFIRST(nullptr, text.c_str(), static_cast<std::uint16_t>(attr), &found);
+        r = ZASFMDIRFIRST(FileService(), text.c_str(), static_cast<std::uint16_t>(attr), &found);
         table.dir_active = true;
     } else {
         if (!table.dir_active) RaiseRunError(ErrIllegalCall);
-        r = ZASFMDIRNEXT(nullptr, &found);
+        r = ZASFMDIRNEXT(FileService(), &found);
     }
     if (r != 0 && r != FM_NOT_FOUND) {
         table.dir_active = false;

@@ -18,7 +18,7 @@ OpenFile& FileOfArg(ScriptThread& t, ValueSlot& a) { return OpenFileOf(*t.sessio
 
 void FileEof(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     OpenFile& f = FileOfArg(t, a[0]);
-    bool end = ZASFMENDOFFILE(nullptr, f.handle) == FM_GENERAL_FAILURE;
+    bool end = ZASFMENDOFFILE(FileService(), f.handle) == FM_GENERAL_FAILURE;
     if (!end && f.mode != FileRandom && f.mode != FileBinary) {
         // A sequential file's text ends at a Ctrl-Z.
         const std::uint32_t here = FilePosition(f);

@@ -253,7 +253,7 @@ void FileInputBytes(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::int32_t count = ArgLong(s, a[0]);
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[1]));
     const std::string bytes = InputFromFile(count, f.mode, [&](void* buf, std::uint16_t n) {
-        return ZASFMREAD(nullptr, f.handle, buf, n);
+        return ZASFMREAD(FileService(), f.handle, buf, n);
     });
     SetResultText(s, a[0], bytes);
 }

@@ -34,7 +34,7 @@ void LockRange(ScriptThread& t, ValueSlot* a, std::uint16_t mode) {
     if (first < 1 || last < 1 || first > 0x7FFFFFFF || last > 0x7FFFFFFF) RaiseRunError(ErrBadRecordNumber);
     // The service takes a 0-based offset and a byte count.
     const std::int64_t length = last - first + 1;
-    if (ZASFMFILELOCK(nullptr, mode, f.handle, static_cast<std::int32_t>(first - 1), static_cast<std::int32_t>(length)))
+    if (ZASFMFILELOCK(FileService(), mode, f.handle, static_cast<std::int32_t>(first - 1), static_cast<std::int32_t>(length)))
         RaiseRunError(ErrInternal);
 }
 
@@ -57,8 +57,8 @@ void FileOpen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
                                                                                   : kDefaultSequentialLength;
     if (!Omitted(a[3])) length = ArgInteger(s, a[3]);
     if (length <= 0) RaiseRunError(ErrIllegalCall);
-    const FileOpener opener{[&](std::uint16_t flags) { return ZASFMOPEN(nullptr, name.c_str(), flags); },
-                            [](std::uint16_t h) { ZASFMCLOSE(nullptr, h); }};
+    const FileOpener opener{[&](std::uint16_t flags) { return ZASFMOPEN(FileService(), name.c_str(), flags); },
+                            [](std::uint16_t h) { ZASFMCLOSE(FileService(), h); }};
     const OpenedFile opened = OpenScriptFile(opener, asked);
     auto f = std::make_unique<OpenFile>();
     f->handle = opened.handle;
@@ -66,8 +66,8 @@ void FileOpen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     f->access = opened.access;
     f->lock = opened.lock;
     f->record_length = static_cast<std::uint16_t>(length);
-    if (f->mode == FileAppend && (ZASFMSEEK(nullptr, f->handle, 0, 2) >> 16) == 0xFFFF) {
-        ZASFMCLOSE(nullptr, f->handle);
+    if (f->mode == FileAppend && (ZASFMSEEK(FileService(), f->handle, 0, 2) >> 16) == 0xFFFF) {
+        ZASFMCLOSE(FileService(), f->handle);
         RaiseRunError(ErrUnableToOpen);
     }
     table.files[static_cast<std::size_t>(number)] = std::move(f);

@@ -7,6 +7,7 @@
 #include "runtime/file_items.h"
 #include "runtime/value_strings.h"
 #include "runtime/run_error.h"
+#include "runtime/task_service.h"
 #include "zas_file.h"
 
 namespace merok::script {
@@ -17,6 +18,8 @@ constexpr std::uint32_t kChunk = 32768;  // bytes per FILE-service call
 bool SeekFailed(std::uint32_t r) { return (r >> 16) == 0xFFFF; }
 
 }  // namespace
+
+ServiceObject* FileService() { return TaskService(zas::kFile); }
 
 FileNumberTable& FilesOf(ScriptSession& s) {
     if (!s.files) s.files = std::make_shared<FileNumberTable>();
@@ -34,7 +37,7 @@ void CloseFileNumber(ScriptSession& s, std::int32_t number) {
     if (number < 1 || number > kMaxFileNumber || !s.files) return;
     std::unique_ptr<OpenFile>& slot = s.files->files[static_cast<std::size_t>(number)];
     if (!slot) return;
-    ZASFMCLOSE(nullptr, slot->handle);
+    ZASFMCLOSE(FileService(), slot->handle);
     slot.reset();
 }
 
@@ -60,25 +63,25 @@ void StoreThroughReference(ScriptSession& s, const ValueSlot& ref, ValueSlot val
 }
 
 std::uint32_t FilePosition(const OpenFile& f) {
-    const std::uint32_t r = ZASFMSEEK(nullptr, f.handle, 0, 1);
+    const std::uint32_t r = ZASFMSEEK(FileService(), f.handle, 0, 1);
     if (SeekFailed(r)) RaiseRunError(ErrInternal);
     return r;
 }
 
 bool SeekFile(const OpenFile& f, std::uint32_t offset) {
     if (offset > 0x7FFFFFFFu) return false;
-    return !SeekFailed(ZASFMSEEK(nullptr, f.handle, static_cast<std::int32_t>(offset), 0));
+    return !SeekFailed(ZASFMSEEK(FileService(), f.handle, static_cast<std::int32_t>(offset), 0));
 }
 
 std::uint32_t FileLength(const OpenFile& f) {
     return static_cast<std::uint32_t>(LengthOfOpenFile(
-        [&](std::int32_t offset, std::uint16_t origin) { return ZASFMSEEK(nullptr, f.handle, offset, origin); }));
+        [&](std::int32_t offset, std::uint16_t origin) { return ZASFMSEEK(FileService(), f.handle, offset, origin); }));
 }
 
 void WriteFileBytes(const OpenFile& f, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), kChunk));
-        const std::uint16_t done = ZASFMWRITE(nullptr, f.handle, bytes.data(), n);
+        const std::uint16_t done = ZASFMWRITE(FileService(), f.handle, bytes.data(), n);
         if (done != n) RaiseRunError(ErrDeviceIo);
         bytes.remove_prefix(n);
     }
@@ -90,7 +93,7 @@ std::string ReadFileBytes(const OpenFile& f, std::uint32_t count) {
         const auto want = static_cast<std::uint16_t>(std::min<std::size_t>(count - out.size(), kChunk));
         const std::size_t at = out.size();
         out.resize(at + want);
-        const std::uint16_t got = ZASFMREAD(nullptr, f.handle, out.data() + at, want);
+        const std::uint16_t got = ZASFMREAD(FileService(), f.handle, out.data() + at, want);
         if (got > want) RaiseRunError(ErrDeviceIo);
         out.resize(at + got);
         if (got < want) break;

@@ -9,6 +9,7 @@
 
 #include "runtime/file_errors.h"
 #include "runtime/run_state.h"
+#include "zas.h"
 
 namespace merok::script {
 
@@ -41,6 +42,9 @@ void CloseAllFiles(ScriptSession& s);
 void CheckFileTarget(const ValueSlot& ref);
 // Stores the value through the reference (converted to its type); the value is consumed.
 void StoreThroughReference(ScriptSession& s, const ValueSlot& ref, ValueSlot value);
+
+// The calling task's FILE service (started for the task when it has none yet).
+ServiceObject* FileService();
 
 // --- the FILE service over an open file ---
 // The byte offset of the file position; 51 when the service fails.

@@ -312,3 +312,19 @@ TEST_F(FileProgramTest, LockAndUnlockRanges) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+// A host that has not started the FILE service still gets the file statements: the run time
+// starts it for the task.
+TEST_F(ProgramTest, FileStatementsStartTheFileService) {
+    testkit::TempDir dir;
+    const std::string name = testkit::dos_path(dir / "started.txt");
+    EXPECT_EQ(RunProgram("Sub Main\n  Open \"" + name + "\" For Output As #1\n  Print #1, \"x\"\n  Close #1\n"
+                         "  Print FileLen(\"" + name + "\")\nEnd Sub\n"),
+              " 3 \n");
+}
+
+}  // namespace
+}  // namespace merok::script::testing
