@@ -90,12 +90,6 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 
 }  // namespace
 
-std::span<const std::uint8_t> CodeSpace(const CallState& cs, CodeAddr a) {
-    if (a & kStubSpace) return kCodeStubs;
-    if (!cs.module) return {};
-    return CodeOf(*cs.module);
-}
-
 void OpenFrame(ScriptThread& t, std::uint16_t symbol, void* object, bool late_bound) {
     ScriptModule& m = *t.cs.module;
     SymbolBlock sb = SymbolsOf(m);

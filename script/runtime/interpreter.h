@@ -7,7 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/opcodes.h"
 #include "runtime/run_state.h"
+#include "runtime/script_module.h"
 
 namespace merok::script {
 
@@ -96,7 +98,13 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
 void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base);
 
 // --- code ---
-std::span<const std::uint8_t> CodeSpace(const CallState& cs, CodeAddr a);
+// The code an address lies in: the built-in stubs, or the running module's code block.
+// Inline: the loop asks for it on every operand it reads.
+inline std::span<const std::uint8_t> CodeSpace(const CallState& cs, CodeAddr a) {
+    if (a & kStubSpace) return kCodeStubs;
+    if (!cs.module) return {};
+    return CodeOf(*cs.module);
+}
 
 // --- session bookkeeping ---
 ScriptModule* CreateModule(ScriptSession& s, std::string_view name);

@@ -1,5 +1,6 @@
 // The interpreter loop: fetch, dispatch, statement starts and the host's polls.
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 
 #include "runtime/array_ops.h"
@@ -236,11 +237,16 @@ bool Loop::Run() {
     }
     for (;;) {
         const std::size_t at = cs().ip & 0xFFFF;
-        auto len = instruction_length(code(), at);
-        const std::uint8_t op = at < code().size() ? u8(at) : 0xFF;
-        if (!len) Invalid(op, at);
+        const auto here = code();
+        const std::uint8_t op = at < here.size() ? here[at] : 0xFF;
+        std::size_t len = kFixedInstructionLength[op];
+        if (len == 0 || at + len > here.size()) {
+            auto whole = instruction_length(here, at);
+            if (!whole) Invalid(op, at);
+            len = *whole;
+        }
         const std::size_t o = at + 1;  // first operand byte
-        cs().ip += static_cast<CodeAddr>(*len);
+        cs().ip += static_cast<CodeAddr>(len);
         switch (op) {
         case BC_END:
             CloseAllFiles(s_);
@@ -310,7 +316,7 @@ bool Loop::Run() {
         case BC_RESUME_LABEL: {
             if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
             CodeAddr saved = cs().ip;
-            JumpTo(at + *len, i16(o));
+            JumpTo(at + len, i16(o));
             cs().resume = cs().ip;
             cs().ip = saved;
             Resume();
@@ -421,7 +427,7 @@ bool Loop::Run() {
             cs().top -= kSlotBytes;  // the control record's reference
             for (int i = 0; i < 3; ++i) PopRelease(t_);
             cs().top -= kSlotBytes;  // the loop variable's reference
-            if (finished) JumpTo(at + *len, i16(o));
+            if (finished) JumpTo(at + len, i16(o));
             break;
         }
         case BC_FOR_NEXT: {
@@ -431,7 +437,7 @@ bool Loop::Run() {
             auto it = record ? t_.for_loops.find(record) : t_.for_loops.end();
             if (!record || *record != 1 || it == t_.for_loops.end()) RaiseRunError(92);
             if (it->second.test(1, s_, it->second)) *record = 0;
-            else JumpTo(at + *len, i16(o));
+            else JumpTo(at + len, i16(o));
             break;
         }
         case BC_JUMP_FALSE:
@@ -440,10 +446,10 @@ bool Loop::Run() {
             TruthValue(s_, &t_.top());
             bool truth = t_.top().type == VtInteger && t_.top().v.i16 != 0;
             PopRelease(t_);
-            if (truth == (op == BC_JUMP_TRUE)) JumpTo(at + *len, i16(o));
+            if (truth == (op == BC_JUMP_TRUE)) JumpTo(at + len, i16(o));
             break;
         }
-        case BC_JUMP: JumpTo(at + *len, i16(o)); break;
+        case BC_JUMP: JumpTo(at + len, i16(o)); break;
         case BC_ON_GOTO:
         case BC_ON_GOSUB: {
             CheckTop();
@@ -473,7 +479,7 @@ bool Loop::Run() {
             ValueSlot r = MakeEmptySlot();
             r.type = kGosubReturn;
             r.v.i32 = static_cast<std::int32_t>(cs().ip);
-            JumpTo(at + *len, i16(o));
+            JumpTo(at + len, i16(o));
             Push(t_, r);
             cs().floor = cs().top;
             ++cs().gosub_depth;
@@ -579,10 +585,10 @@ bool Loop::Run() {
         case BC_ERASE: EraseInstruction(t_); break;
         case BC_ISELEMENT: break;  // consumed by a LIST element access before it
         case BC_FORALL_INIT:
-            if (ForAllInit(t_, u16(o))) JumpTo(at + *len, i16(o + 2));
+            if (ForAllInit(t_, u16(o))) JumpTo(at + len, i16(o + 2));
             break;
         case BC_FORALL_NEXT:
-            if (ForAllNext(t_, u16(o))) JumpTo(at + *len, i16(o + 2));
+            if (ForAllNext(t_, u16(o))) JumpTo(at + len, i16(o + 2));
             break;
         case BC_LOAD_ALIAS:
         case BC_REF_ALIAS: AliasInstruction(t_, u16(o), op == BC_REF_ALIAS); break;
@@ -734,8 +740,12 @@ bool Loop::Run() {
 
 std::uint32_t TickCount() {
     if (auto& source = TickSource()) return source();
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    // The coarse monotonic clock: read at every statement start, and a few milliseconds of
+    // resolution are finer than the tick that paces the polls.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 void SetTickSource(std::function<std::uint32_t()> source) { TickSource() = std::move(source); }

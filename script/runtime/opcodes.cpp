@@ -98,6 +98,14 @@ std::optional<std::size_t> instruction_length(std::span<const std::uint8_t> code
     return len;
 }
 
+const std::array<std::uint8_t, 256> kFixedInstructionLength = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (std::size_t op = 0; op < kOpcodeCount; ++op)
+        if (op != BC_FILE && op != BC_BUILTIN && op != BC_ON_GOTO && op != BC_ON_GOSUB)
+            lengths[op] = static_cast<std::uint8_t>(1 + kOpcodes[op].operand_size);
+    return lengths;
+}();
+
 std::optional<std::size_t> NextStatementAddress(std::span<const std::uint8_t> code, std::size_t at) {
     while (at < code.size()) {
         if (is_statement_boundary(code[at])) return at;

@@ -3,6 +3,7 @@
 // the debugger and the error run time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +70,12 @@ std::uint8_t builtin_operand_size(std::uint8_t index);
 // Whole length of the instruction at `at` (opcode byte included), or nothing when the
 // instruction is not a valid opcode or does not fit inside `code`.
 std::optional<std::size_t> instruction_length(std::span<const std::uint8_t> code, std::size_t at);
+
+// The interpreter loop's fetch: the whole length of each opcode whose length its operand table
+// fixes, derived from the instruction-set table; 0 for the opcodes whose length depends on their
+// next byte (BC_FILE, BC_BUILTIN, ON GOTO/GOSUB) and for invalid ones, which take
+// instruction_length.
+extern const std::array<std::uint8_t, 256> kFixedInstructionLength;
 
 // Statement boundaries for the code walker: BC_LINE_BP to BC_END_PROC.
 constexpr bool is_statement_boundary(std::uint8_t op) { return op >= BC_LINE_BP && op <= BC_END_PROC; }
