@@ -1,10 +1,13 @@
 // Drive map and DOS path resolution.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <vector>
 
 #include "kernel/ansi.h"
 #include "kernel/dos_state.h"
@@ -32,18 +35,64 @@ std::string_view TrimName(std::string_view name) {
     return name;
 }
 
+// A name of ASCII bytes whose case-blind equals are ASCII too, with at most this many bytes
+// that have another case, is looked up by trying its case variants instead of a scan.
+constexpr std::size_t kMaxVariantPlaces = 6;
+
+// The case variants of name that exist in dir: true with the first in byte order in best
+// (empty when none exists); false when name is not such a name. The variants are exactly the
+// entries a scan could match, so both answer the same.
+bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& best) {
+    std::array<std::uint8_t, 256> lower;
+    for (unsigned b = 0; b < 256; ++b) lower[b] = AnsiLowerChar(static_cast<std::uint8_t>(b));
+    std::vector<std::pair<std::size_t, std::vector<char>>> places;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const std::uint8_t c = static_cast<std::uint8_t>(name[i]);
+        if (c >= 0x80) return false;
+        std::vector<char> same;
+        for (unsigned b = 0; b < 256; ++b)
+            if (b != c && lower[b] == lower[c]) {
+                if (b >= 0x80) return false;
+                same.push_back(static_cast<char>(b));
+            }
+        if (same.empty()) continue;
+        if (places.size() == kMaxVariantPlaces) return false;
+        same.insert(same.begin(), static_cast<char>(c));
+        places.emplace_back(i, std::move(same));
+    }
+    std::string variant(name);
+    std::vector<std::size_t> pick(places.size(), 0);
+    struct stat sb;
+    for (;;) {
+        for (std::size_t k = 0; k < places.size(); ++k) variant[places[k].first] = places[k].second[pick[k]];
+        if (::lstat((dir / variant).c_str(), &sb) == 0 && (best.empty() || variant < best)) best = variant;
+        std::size_t k = 0;
+        while (k < places.size() && ++pick[k] == places[k].second.size()) pick[k++] = 0;
+        if (k == places.size()) return true;
+    }
+}
+
 // The on-disk (UTF-8) name of the entry of dir that matches the CP1252 name: the exact name
 // when it exists, else the first case-blind match in byte order; empty when there is none.
 std::string FindEntryName(const fs::path& dir, std::string_view name) {
     std::string exact = AnsiToUtf8(name);
     struct stat sb;
     if (::lstat((dir / exact).c_str(), &sb) == 0) return exact;
+    if (std::string best; FindCaseVariant(dir, name, best)) return best;
+    // The scan reads the entries in place: creating each of n files in a directory scans it
+    // once, so the cost per entry decides how long filling a directory takes.
     std::string best;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host = it->path().filename().string();
-        if (AnsiEqualNoCase(Utf8ToAnsi(host), name) && (best.empty() || host < best)) best = host;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return best;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view host(e->d_name);
+        if (host == "." || host == "..") continue;
+        const bool ascii = std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii ? host.size() != name.size() || !AnsiEqualNoCase(host, name) : !AnsiEqualNoCase(Utf8ToAnsi(host), name))
+            continue;
+        if (best.empty() || host < best) best = std::string(host);
     }
+    ::closedir(d);
     return best;
 }
 
