@@ -53,10 +53,12 @@ assert PROC_LINES == LUA_PROC.count("\n")
 
 
 def header(lines, lang):
-    """Declarations at the top of a module: named constants."""
+    """Declarations at the top of a module: named constants and module variables."""
     if lang == "zss":
-        return ["Const LIMIT%d = %d" % (i, i * 10) for i in range(lines)]
-    return ["local LIMIT%d = %d" % (i, i * 10) for i in range(lines)]
+        return ["Const LIMIT%d = %d" % (i, i * 10) for i in range(lines // 2)] + \
+               ["Dim g%d As Long, h%d As String" % (i, i) for i in range(lines - lines // 2)]
+    return ["local LIMIT%d = %d" % (i, i * 10) for i in range(lines // 2)] + \
+           ["local g%d, h%d = 0, \"\"" % (i, i) for i in range(lines - lines // 2)]
 
 
 def main():
