@@ -85,6 +85,8 @@ typedef struct ZSIVALUESLOT {
  *        arg1 = ZSI_YIELD_WAITING (1): the script waits for the host's message loop (a
  *          suspend request, as SendKeys makes). The event repeats while the host answers 0,
  *          1, 4 to 10 or above 11; 2 or 3 suspends, 11 stops.
+ *  31  a module compiled with flag 8 uses a product object or member: arg1 address of a
+ *      ZSIMEMBERUSE; the answer is not used
  *  32  USE names a module: arg1 name text, arg2 address of a ZSIUSEREQUEST
  *  33  the text of an error number above 177: arg1 number, arg2 address of a ZSISTRING that
  *      the host sets (the string is taken over); answer 0 with a string uses it
@@ -123,6 +125,20 @@ typedef struct ZSICOMMANDREQUEST {
 
 /* The host's text compare: count bytes of a and b, case_blind 1 or 0; answers <0, 0 or >0. */
 typedef int16_t (*ZSICOMPAREPROC)(const char* a, const char* b, uint16_t count, uint16_t case_blind);
+
+/* Event 31. code: low byte 0 the object itself, 1 a property, 2 a method of its product
+ * class; 0x0010 a named product object written in brackets; 0x1000 not a plain value use (an
+ * assignment target or a call). procedure: the procedure being compiled (null at module
+ * level). object: the object variable's name, or the bracketed text. class_id: the object
+ * variable's product class id (0 for a bracketed object). member_id: the property or method
+ * id, or the name-pool offset of a method bound by name (codes 1 and 2 only). */
+typedef struct ZSIMEMBERUSE {
+    uint16_t code;
+    const char* procedure;
+    const char* object;
+    uint16_t class_id;
+    uint16_t member_id;
+} ZSIMEMBERUSE;
 
 typedef struct ZSIUSEREQUEST {
     ZSIMODULE module;      /* 0 on entry; the host stores the module */

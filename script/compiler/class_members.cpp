@@ -1,14 +1,16 @@
 #include "compiler/class_members.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "compiler/declarations.h"
 #include "compiler/linker.h"
 #include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
 #include "compiler/symbol_table.h"
+#include "runtime/host_registration.h"
+#include "runtime/interpreter.h"
 #include "runtime/run_state.h"
 
 namespace merok::script {
@@ -229,6 +231,38 @@ std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, Scr
         head = rec;
     }
     return head;
+}
+
+void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable, std::string_view bracketName,
+                            std::uint16_t member, bool notValue, ScriptModule& module) {
+    if (module.session == nullptr || !(module.state_flags & kModCompileOption8)) return;
+    const ModuleBlock& s = module.symbols;
+    ZSIMEMBERUSE use{};
+    std::string procedureName, objectName;
+    if (procedure != 0) procedureName = NameAt(module.names, SymbolName(module, procedure));
+    if (objectVariable != 0) {
+        objectName = NameAt(module.names, SymbolName(module, objectVariable));
+        const std::uint16_t tw = s.u16(objectVariable + sym::kTypeWord);
+        const std::uint16_t cls = (tw & kTwHostClass) ? s.u16(objectVariable + sym::kSecondWord) : 0;
+        if (cls != 0 && SymbolKind(module, cls) == kSymHostClass) use.class_id = s.u16(cls + hostclass::kClassId);
+    } else {
+        objectName = std::string(bracketName);
+        use.code |= 0x0010;
+    }
+    if (member != 0) {
+        const std::uint8_t kind = SymbolKind(module, member);
+        if (kind == kSymHostProperty) {
+            use.code |= 1;
+            use.member_id = s.u16(member + hostprop::kId);
+        } else if (kind == kSymHostMethod) {
+            use.code |= 2;
+            use.member_id = s.u16(member + sym::kAliasName);  // the method id, or its entry name
+        }
+    }
+    if (notValue) use.code |= 0x1000;
+    use.procedure = procedure != 0 ? procedureName.c_str() : nullptr;
+    use.object = objectName.c_str();
+    CallClientProc(*module.session, 31, reinterpret_cast<std::uintptr_t>(&use), 0);
 }
 
 namespace {

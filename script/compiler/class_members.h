@@ -59,6 +59,14 @@ int FindClassEvent(std::uint16_t classSymbol, std::string_view name, std::uint16
 std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint16_t eventRecord,
                                 ClassSymbol& resolved);
 
+// Event 31 to the host of a module compiled with flag 8 (state flag 16): a product object, or
+// a member of its class, is used. procedure: the procedure being compiled (0 at module level);
+// objectVariable: the object variable's symbol, or 0 with the bracketed object's text in
+// bracketName; member: the product property or method, or 0 for the object itself; notValue:
+// an assignment target or a call.
+void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable, std::string_view bracketName,
+                            std::uint16_t member, bool notValue, ScriptModule& module);
+
 // Copies the event list that starts at first in source into module, names translated, in the
 // same order; answers the new list's head.
 std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, ScriptModule& module);

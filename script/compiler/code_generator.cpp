@@ -20,16 +20,19 @@ std::uint16_t Emitter::DeclareImplicit(std::string_view base, int suffix) {
     const std::uint16_t name = InternNameUpper(base, &hash, m_.names);
     std::uint8_t dt = suffix < 6 ? SuffixDataType(suffix) : DefaultTypeOfName(name, ctx_);
     if (dt == kDtNoResult) dt = kDtVariant;
-    const bool inProcedure = (ctx_.scopeFlags & kScopeProcedure) != 0;
-    const std::uint8_t flags = inProcedure ? kStoreLocal : kStoreModule;
+    const std::uint8_t flags = StorageClassOfScope(ctx_);
     std::uint16_t err = 0;
     const std::uint16_t at = ReserveVariableSpace(ScalarSize(dt), true, err, ctx_);
     if (err) {
         ErrorNamed(err, name);
         return 0;
     }
+    // USE, OPTION DECLARE and DEFtype may no longer follow.
+    ctx_.decls.implicitDecl = ctx_.decls.forbidsDeftype = true;
     const std::uint16_t rec = ReserveSymbolSpace(sym::kPlainVariableSize, m_);
-    AddSymbolRecord(m_, rec, hash, kSymVariable, flags, DeclarationTable(ctx_));
+    AddSymbolRecord(m_, rec, hash, kSymVariable,
+                    static_cast<std::uint8_t>(flags | (suffix < 7 ? kFlForward : 0)),  // 0x04: by its suffix
+                    DeclarationTable(ctx_));
     SetSymbolName(m_, rec, name);
     m_.symbols.set_u16(rec + sym::kTypeWord, dt);
     m_.symbols.set_u16(rec + sym::kStorage, at);
@@ -704,13 +707,8 @@ void Emitter::For(ParseNode* n) {
         Add(1);
     }
     // The loop's hidden control record.
-    std::uint16_t err = 0;
-    const std::uint16_t at = ReserveVariableSpace(48, true, err, ctx_);
-    if (err) return Error(err);
-    const std::uint16_t rec = ReserveSymbolSpace(sym::kIterationSize, m_);
-    m_.symbols.set_u8(rec, kSymIteration);
-    m_.symbols.set_u8(rec + 1u, (ctx_.scopeFlags & kScopeProcedure) ? kStoreLocal : kStoreModule);
-    m_.symbols.set_u16(rec + sym::kStorage, at);
+    const std::uint16_t rec = MakeIterationVariable(kSymIteration, ctx_);
+    if (rec == 0) return;
     Variable(rec, true);
     Op(BC_FOR_INIT);
     const std::uint16_t exitJump = Placeholder();

@@ -29,7 +29,6 @@ constexpr std::uint16_t kErrIsElementArgument = 159;
 constexpr std::uint16_t kErrAliasDeclared = 164;
 constexpr std::uint16_t kErrElementAsTarget = 166;
 
-constexpr std::uint16_t kAliasStorage = 48;
 constexpr std::uint8_t kAliasInUse = 0x08;
 
 // The items of an argument list (ArgList of ArgItems, or a chain of items).
@@ -345,22 +344,14 @@ std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t containe
         m_.symbols.set_u8(found + 1u, static_cast<std::uint8_t>(SymbolFlags(m_, found) | kAliasInUse));
         return found;
     }
-    const bool inProcedure = (ctx_.scopeFlags & kScopeProcedure) != 0;
-    std::uint16_t err = 0;
-    const std::uint16_t at = ReserveVariableSpace(kAliasStorage, true, err, ctx_);
-    if (err) {
-        ErrorText(err, base);
-        return 0;
-    }
+    const std::uint16_t rec = MakeIterationVariable(kSymAlias, ctx_);
+    if (rec == 0) return 0;
     std::uint16_t hash = 0;
     const std::uint16_t nameOffset = InternNameUpper(base, &hash, m_.names);
-    const std::uint16_t rec = ReserveSymbolSpace(sym::kAliasSize, m_);
-    AddSymbolRecord(m_, rec, hash, kSymAlias,
-                    static_cast<std::uint8_t>((inProcedure ? kStoreLocal : kStoreModule) | kAliasInUse),
+    AddSymbolRecord(m_, rec, hash, kSymAlias, static_cast<std::uint8_t>(SymbolFlags(m_, rec) | kAliasInUse),
                     DeclarationTable(ctx_));
     SetSymbolName(m_, rec, nameOffset);
     m_.symbols.set_u16(rec + sym::kTypeWord, tw);
-    m_.symbols.set_u16(rec + sym::kStorage, at);
     m_.symbols.set_u16(rec + sym::kSecondWord, secondWord);
     return rec;
 }

@@ -204,13 +204,29 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     return rec;
 }
 
+// A scalar object of a product class that its registration marks to be constructed with its
+// declaration (flag 0x04 on the class symbol).
+bool ConstructedWithDeclaration(std::uint16_t rec, CompileContext& ctx) {
+    const ScriptModule& m = *ctx.module;
+    const std::uint16_t tw = m.symbols.u16(rec + sym::kTypeWord);
+    if (!(tw & kTwHostClass) || (tw & (kTwArray | kTwList))) return false;
+    const std::uint16_t cls = m.symbols.u16(rec + sym::kSecondWord);
+    return cls != 0 && SymbolKind(m, cls) == kSymHostClass && (SymbolFlags(m, cls) & kFlForward);
+}
+
 // Declares every item of a DIM list.
 void DeclareList(ParseNode* list, CompileContext& ctx) {
     for (ParseNode* n = list; n != nullptr; n = n->next) {
         if (n->kind == Node_DIMIDLIST) {
             DeclareList(n->firstChild, ctx);
         } else if (n->kind == Node_VARDCL) {
-            DeclareVariable(n, VarRole::Plain, ctx);
+            const std::uint16_t rec = DeclareVariable(n, VarRole::Plain, ctx);
+            if (rec != 0 && ConstructedWithDeclaration(rec, ctx)) {
+                // Its construction runs at once; at module level it is kept for the module's
+                // initialisation as well.
+                ctx.immediateFlags |= AtModuleLevel(ctx) ? 5 : 1;
+                PrepareNewClause(n, false, ctx);
+            }
         } else if (n->kind == Node_CONSTRUCTOR) {
             ParseNode* cls = NextNext(FirstChild(n));
             if (cls && cls->kind == Node_CORTNAME && cls->value && SymbolKind(*ctx.module, static_cast<std::uint16_t>(cls->value)) == kSymType) {
@@ -218,9 +234,7 @@ void DeclareList(ParseNode* list, CompileContext& ctx) {
                 continue;
             }
             if (DeclareVariable(n, VarRole::Plain, ctx) == 0) continue;
-            ParseNode* shape = NextSibling(FirstChild(n));
-            if (shape && (shape->kind == Node_ArrayDecl || shape->kind == Node_ListDecl))
-                Report(77, NameOfId(FirstChild(n)), ctx);
+            PrepareNewClause(n, true, ctx);
         }
     }
 }
@@ -291,13 +305,7 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
 void ActDeclaredId(CompileContext& ctx) {  // 24
     ParseNode* node = ctx.actionValue;
     if (ctx.module == nullptr || node == nullptr) return;
-    std::string text(NodeText(*node, ctx.pool));
-    int suffix = 7;
-    const std::uint16_t len = ScanNameLength(text, suffix, ctx);
-    std::uint16_t hash = 0;
-    node->value = InternNameUpper(std::string_view(text).substr(0, len), &hash, ctx.module->names);
-    node->hashOrLine = hash;
-    node->suffixOrLine = static_cast<std::uint16_t>(suffix);
+    InternIdentifier(node, ctx);
 }
 
 void ActTypeName(CompileContext& ctx) {  // 7
@@ -990,6 +998,13 @@ void ActUse(CompileContext& ctx) {  // 63
     if (ctx.module == nullptr) return;
     if (!AtModuleLevel(ctx)) ReportPlain(139, ctx);
     else if (D(ctx).implicitDecl) ReportPlain(162, ctx);
+    // The statement runs as soon as it is generated: it loads and links the used module, whose
+    // names the rest of the compilation may need.
+    ctx.immediateFlags |= 1;
+}
+
+void ActEventId(CompileContext& ctx) {  // 16
+    if (ctx.module != nullptr && ctx.actionValue != nullptr) InternDeclaredName(ctx.actionValue, ctx);
 }
 
 }  // namespace merok::script

@@ -12,6 +12,7 @@ void ActExternalProcedure(CompileContext& ctx);  // 8
 void ActTypeName(CompileContext& ctx);         // 7
 void ActDeftype(CompileContext& ctx);          // 9
 void ActEndClass(CompileContext& ctx);         // 13
+void ActEventId(CompileContext& ctx);          // 16
 void ActHeaderEnd(CompileContext& ctx);        // 21
 void ActForward(CompileContext& ctx);          // 22
 void ActDeclaredId(CompileContext& ctx);       // 24

@@ -189,6 +189,11 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
     return size;
 }
 
+std::uint8_t StorageClassOfScope(const CompileContext& ctx) {
+    if (ctx.scopeFlags & kScopeProcedure) return (ctx.decls.flags & kFlStatic) ? kStoreModule : kStoreLocal;
+    return (ctx.scopeFlags & (kScopeClass | kScopeType)) ? kStoreMember : kStoreModule;
+}
+
 std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error, CompileContext& ctx) {
     error = 0;
     DeclarationState& d = ctx.decls;
@@ -536,6 +541,50 @@ std::uint16_t CheckParentMethod(std::uint16_t procedure, CompileContext& ctx) {
     if (SymbolKind(m, member) != SymbolKind(m, procedure)) return 100;
     Signature a = SignatureOf(m, procedure), b = SignatureOf(m, member);
     return a.types == b.types ? 0 : 99;
+}
+
+void InternIdentifier(ParseNode* node, CompileContext& ctx) {
+    std::string text(NodeText(*node, ctx.pool));
+    int suffix = 7;
+    const std::uint16_t len = ScanNameLength(text, suffix, ctx);
+    std::uint16_t hash = 0;
+    node->value = InternNameUpper(std::string_view(text).substr(0, len), &hash, ctx.module->names);
+    node->hashOrLine = hash;
+    node->suffixOrLine = static_cast<std::uint16_t>(suffix);
+}
+
+void InternDeclaredName(ParseNode* node, CompileContext& ctx) {
+    InternIdentifier(node, ctx);
+    if (node->suffixOrLine != 7) ReportNamed(7, static_cast<std::uint16_t>(node->value), kSeverityError, ctx);
+}
+
+bool PrepareNewClause(ParseNode* item, bool isNew, CompileContext& ctx) {
+    ParseNode* id = item->firstChild;
+    ParseNode* shape = id != nullptr ? id->next : nullptr;
+    if (shape != nullptr && (shape->kind == Node_ArrayDecl || shape->kind == Node_ListDecl)) {
+        if (isNew) ReportNamed(77, static_cast<std::uint16_t>(id->value), kSeverityError, ctx);
+        return false;
+    }
+    item->kind = Node_CONSTRUCTOR;
+    return true;
+}
+
+std::uint16_t MakeIterationVariable(std::uint8_t kind, CompileContext& ctx) {
+    ScriptModule& m = *ctx.module;
+    std::uint16_t err = 0;
+    const std::uint16_t at = ReserveVariableSpace(3 * sizeof(ValueSlot), true, err, ctx);
+    if (err) {
+        ReportCompileError(err, nullptr, kSeverityFatal, ctx);
+        return 0;
+    }
+    const std::uint16_t size = kind == kSymAlias ? sym::kAliasSize : sym::kIterationSize;
+    const std::uint16_t rec = ReserveSymbolSpace(size, m);
+    m.symbols.set_u8(rec + sym::kKind, kind);
+    m.symbols.set_u8(rec + sym::kFlags,
+                     static_cast<std::uint8_t>((ctx.decls.flags & ~kFlStorageMask) | StorageClassOfScope(ctx)));
+    m.symbols.set_u16(rec + sym::kTypeWord, kDtVariant);
+    m.symbols.set_u16(rec + sym::kStorage, at);
+    return rec;
 }
 
 void AddMemberName(std::uint16_t nameOffset, std::uint16_t hash, CompileContext& ctx) {

@@ -90,6 +90,10 @@ struct TypeRecord {
 // size of its scalar part.
 std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefault, CompileContext& ctx);
 
+// Storage class of a variable that ReserveVariableSpace places now: module data at module
+// level and in a STATIC procedure, local in other procedures, member in a TYPE or CLASS body.
+std::uint8_t StorageClassOfScope(const CompileContext& ctx);
+
 // Storage offset of n bytes in the scope being declared; error 80 or 191 goes to error and 0
 // is answered (nothing reserved).
 std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error, CompileContext& ctx);
@@ -145,6 +149,24 @@ int NumberParameters(std::uint16_t procedure, int first, CompileContext& ctx);
 std::uint16_t DeclareForwardSub(std::uint16_t nameOffset, std::uint16_t hash, CompileContext& ctx);
 // 0, 99 or 100.
 std::uint16_t CheckParentMethod(std::uint16_t procedure, CompileContext& ctx);
+
+// The name of the identifier node interned in the module's pool (cut to 40 characters,
+// upper-cased): the node gets the name offset, its hash and the suffix code.
+void InternIdentifier(ParseNode* node, CompileContext& ctx);
+// The same for a name that may not carry a type suffix (error 7).
+void InternDeclaredName(ParseNode* node, CompileContext& ctx);
+
+// A declaration item that constructs its object (DIM x AS NEW c(...) when isNew, or a scalar
+// of a product class constructed with its declaration) becomes a CONSTRUCTOR node for the
+// code generator: its value is the declared variable's symbol, its children stay the
+// declared name, the shape, the class name and the constructor's arguments. NEW on an array
+// or a LIST is error 77 and leaves the node as it is. Answers whether the node was turned.
+bool PrepareNewClause(ParseNode* item, bool isNew, CompileContext& ctx);
+
+// A FORALL alias (kind 5, 14 bytes) or iteration variable (12 bytes) with type word 0, the
+// current declaration flags and three value slots of storage; not in any table. A storage
+// error is reported (severity 2) and answers 0.
+std::uint16_t MakeIterationVariable(std::uint8_t kind, CompileContext& ctx);
 
 // Member-name set of the TYPE or CLASS block being declared.
 void AddMemberName(std::uint16_t nameOffset, std::uint16_t hash, CompileContext& ctx);

@@ -83,6 +83,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_DEFTYPE] = ActDeftype;
     t[Node_DOBLOCK] = LowerNesting;
     t[Node_ENDCLASS] = ActEndClass;
+    t[Node_EVENTID] = ActEventId;
     t[Node_FWDDCL] = ActForward;
     t[Node_IDDCL] = ActDeclaredId;
     t[Node_LRANGE] = ActRangeLetter;

@@ -3,6 +3,10 @@
 // their handlers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "compiler/class_members.h"
 #include "compiler/linker.h"
 #include "decl_harness.h"
@@ -245,6 +249,61 @@ TEST(ClassMembers, EventHandlerSignatures) {
         EXPECT_EQ(CheckEventHandler({&am, button}, {&am, h}, event, resolved), c.expected) << c.handler;
         EXPECT_EQ(resolved.symbol, h);
     }
+}
+
+std::vector<std::string> g_uses;
+
+std::uint16_t RecordUse(ZSISESSION, std::uint16_t event, std::uintptr_t a1, std::uintptr_t) {
+    if (event != 31) return 0;
+    const auto* u = reinterpret_cast<const ZSIMEMBERUSE*>(a1);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%04x %s %s %u %u", u->code, u->procedure ? u->procedure : "-", u->object,
+                  u->class_id, u->member_id);
+    g_uses.push_back(buf);
+    return 1;  // not looked at
+}
+
+TEST(ClassMembers, ProductMemberUseIsReportedToTheHost) {
+    ScriptSession session;
+    session.client = RecordUse;
+    std::uint16_t caption = 0, click = 0;
+    auto a = Compile("DIM b AS Button\nDIM n\nSUB s\nEND SUB\n", {}, "A", [&](ScriptModule& m) {
+        m.session = &session;
+        const std::uint16_t button = AddProductClass(session, m, "BUTTON", 7);
+        caption = AddProperty(m, button, "CAPTION", kDtString, 3);
+        click = AddMethod(m, button, "CLICK", 0, {kDtNoResult});
+        m.symbols.set_u16(click + sym::kAliasName, 12);  // its method id
+    });
+    ASSERT_TRUE(a->reports.empty()) << parser_test::ReportsText(a->reports);
+    ScriptModule& am = *a->module;
+    const std::uint16_t b = Find(am, TableRef::Module(0), "B");
+    const std::uint16_t s = Find(am, TableRef::Module(0), "S");
+    struct Case {
+        std::uint16_t procedure, object;
+        const char* bracketed;
+        std::uint16_t member;
+        bool notValue;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {0, b, "", caption, false, "0001 - B 7 3"},
+        {s, b, "", caption, true, "1001 S B 7 3"},
+        {s, b, "", click, true, "1002 S B 7 12"},
+        {0, b, "", 0, false, "0000 - B 7 0"},
+        {s, 0, "Form1", caption, false, "0011 S Form1 0 3"},
+        {0, Find(am, TableRef::Module(0), "N"), "", 0, false, "0000 - N 0 0"},
+    };
+    am.state_flags |= kModCompileOption8;
+    for (const Case& c : cases) {
+        g_uses.clear();
+        ReportProductMemberUse(c.procedure, c.object, c.bracketed, c.member, c.notValue, am);
+        EXPECT_EQ(g_uses, std::vector<std::string>{c.sent});
+    }
+    // Only for a module compiled with that option.
+    am.state_flags &= static_cast<std::uint16_t>(~kModCompileOption8);
+    g_uses.clear();
+    ReportProductMemberUse(0, b, "", caption, false, am);
+    EXPECT_TRUE(g_uses.empty());
 }
 
 }  // namespace

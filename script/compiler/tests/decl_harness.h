@@ -21,6 +21,8 @@ struct Compiled {
     std::unique_ptr<ModuleLists> lists = std::make_unique<ModuleLists>();
     std::unique_ptr<ScriptModule> module = std::make_unique<ScriptModule>();
     std::vector<Report> reports;
+    std::string trees;           // the statements handed to the code generator
+    std::vector<int> immediate;  // and their immediate flags
     std::vector<int> ids() const {
         std::vector<int> v;
         for (const Report& r : reports) v.push_back(r.id);
@@ -52,6 +54,8 @@ inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvalua
     } catch (const ScriptException&) {
     }
     parser_test::g_reports = nullptr;
+    c->trees = recorder.dump;
+    c->immediate = recorder.immediate;
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decl_harness.h"
+#include "product_class_fixture.h"
 
 namespace {
 
@@ -333,6 +334,53 @@ TEST(Declarations, LongNameIsCutAndReported) {
     auto r = Compile("DIM " + name + "\n");
     EXPECT_EQ(r->ids(), std::vector<int>{11});
     EXPECT_NE(Find(*r->module, TableRef::Module(0), name.substr(0, 40)), 0);
+}
+
+// What the actions hand to the code generator: the statement's form and its immediate flags.
+TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
+    struct Case {
+        const char* source;
+        const char* tree;      // a line the statement's tree holds ("" for none)
+        int immediate;         // flags of the last statement generated
+        std::vector<int> errors;
+    };
+    const Case cases[] = {
+        {"USE \"other\"\n", "USESTMT", 1, {}},
+        {"DIM x\nUSE \"other\"\n", "USESTMT", 1, {}},
+        // A product class registered to be constructed with its declaration.
+        {"DIM b AS Auto\n", "CONSTRUCTOR", 5, {}},
+        {"SUB s\n  DIM b AS Auto\nEND SUB\n", "CONSTRUCTOR", 0, {}},
+        {"DIM b(2) AS Auto\n", "VARDCL", 0, {}},
+        {"DIM b AS Plain\n", "VARDCL", 0, {}},
+        {"DIM b AS NEW Plain\n", "CONSTRUCTOR", 0, {}},
+        {"DIM b(2) AS NEW Plain\n", "", 0, {77}},
+        {"DIM b LIST AS NEW Plain\n", "", 0, {77}},
+        {"TYPE t\n  a AS INTEGER\nEND TYPE\nDIM v AS NEW t\n", "", 0, {91}},
+        {"SUB s\n  ON EVENT Pressed FROM b CALL h\nEND SUB\n", "EVENTID", 0, {}},
+        {"SUB s\n  ON EVENT Pressed% FROM b CALL h\nEND SUB\n", "", 0, {7}},
+    };
+    for (const Case& c : cases) {
+        ScriptSession session;
+        auto r = Compile(c.source, {}, "M", [&](ScriptModule& m) {
+            m.session = &session;
+            const std::uint16_t autoClass = AddProductClass(session, m, "AUTO", 3);
+            m.symbols.set_u8(autoClass + 1u, static_cast<std::uint8_t>(SymbolFlags(m, autoClass) | kFlForward));
+            AddProductClass(session, m, "PLAIN", 4);
+        });
+        EXPECT_EQ(r->ids(), c.errors) << c.source << parser_test::ReportsText(r->reports);
+        if (*c.tree) EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos) << c.source << r->trees;
+        if (c.errors.empty()) {
+            ASSERT_FALSE(r->immediate.empty()) << c.source;
+            EXPECT_EQ(r->immediate.back(), c.immediate) << c.source;
+        }
+        if (std::string(c.tree).find("CONSTRUCTOR") != std::string::npos) {
+            // The node names the declared variable.
+            const std::uint16_t b = Find(*r->module, TableRef::Module(0), "B");
+            EXPECT_TRUE(b != 0 || std::string(c.source).find("SUB") != std::string::npos) << c.source;
+        }
+        if (std::string(c.source).find("Pressed") != std::string::npos)
+            EXPECT_NE(FindName("PRESSED", r->module->names), kNoName) << "the event name is interned";
+    }
 }
 
 TEST(Declarations, InjectedEvaluatorFoldsBounds) {

@@ -60,9 +60,11 @@ public:
         DumpTree(statement, ctx.pool, 0, dump);
         statement->next = keep;
         ++statements;
+        immediate.push_back(ctx.immediateFlags);
         return 0;
     }
     std::string dump;
+    std::vector<int> immediate;  // the immediate flags each statement was generated with
     int statements = 0;
 };
 

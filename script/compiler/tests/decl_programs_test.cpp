@@ -1,0 +1,51 @@
+// Programs whose declarations decide where things live, compiled and run through the
+// recording host.
+#include "script/compiler/tests/program_runner.h"
+
+namespace merok::script::testing {
+namespace {
+
+const Program kPrograms[] = {
+    // A STATIC procedure's locals live in the module's data, and so do its hidden loop records.
+    {"loops in a STATIC SUB",
+     "Dim names List As String\n"
+     "Static Sub Count(n As Integer)\n"
+     "  Dim total As Integer\n"
+     "  For i% = 1 To n\n"
+     "    total = total + i%\n"
+     "  Next\n"
+     "  ForAll e In names\n"
+     "  End ForAll\n"
+     "  Print total;\n"
+     "End Sub\n"
+     "Sub Main\n"
+     "  Dim a As Integer, b As Integer\n"
+     "  a = 11: b = 22\n"
+     "  Count 3\n"
+     "  Count 2\n"
+     "  Print a; b\n"
+     "End Sub\n",
+     " 6  9  11  22 \n"},
+};
+
+TEST_F(ProgramTest, DeclarationProgramsPrintTheirResults) {
+    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+}
+
+// An implicit declaration in a procedure body closes the door to USE, OPTION DECLARE and
+// DEFtype further down, as an explicit one does for DEFtype.
+TEST_F(ProgramTest, StatementsThatMustPrecedeImplicitDeclarations) {
+    const Program cases[] = {
+        {"USE", "Sub Main\n  x = 1\nEnd Sub\nUse \"Other\"\n",
+         "compile 18: 162@4 Illegal USE statement after declaration"},
+        {"OPTION DECLARE", "Sub Main\n  x = 1\nEnd Sub\nOption Declare\n",
+         "compile 18: 165@4 Illegal OPTION DECLARE after implicit declaration"},
+        {"DEFtype", "Sub Main\n  x = 1\nEnd Sub\nDefInt A-Z\n",
+         "compile 18: 137@4 Illegal DEFtype statement after declaration"},
+        {"OPTION DECLARE first", "Option Declare\nSub Main\n  Print 1\nEnd Sub\n", " 1 \n"},
+    };
+    for (const Program& p : cases) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+}
+
+}  // namespace
+}  // namespace merok::script::testing
