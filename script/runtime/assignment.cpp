@@ -36,12 +36,6 @@ ValueSlot AssignTarget::HostProperty(std::uint32_t object, std::uint32_t owner, 
 
 namespace {
 
-std::uint32_t LoadU32(const void* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void StoreU32(void* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 // A source that refers to storage it does not own (a fixed-length buffer, an indirect slot)
 // becomes a value of its own, so a store never shares a buffer or a string.

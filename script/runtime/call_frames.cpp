@@ -2,7 +2,10 @@
 // and the binding of the host's arguments.
 #include <cstring>
 
+#include "compiler/symbol_records.h"
+#include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
+#include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
 #include "runtime/value_strings.h"
 
@@ -27,8 +30,15 @@ std::uint16_t PushRecord(ScriptThread& t) {
 }
 
 // The declared type of a function result as the value it starts with.
-void TypeResultSlot(ScriptThread& t, ValueSlot& r, std::uint16_t type_word) {
+void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSlot& r, std::uint16_t type_word) {
     r = MakeEmptySlot();
+    if (type_word & (kTwClass | kTwHostClass)) {
+        auto [cm, cls] = DefiningSymbol(m, SymbolsOf(m).u16(sym + sym::kResultSecond));
+        r.type = (type_word & kTwClass) ? VtScriptObject : VtHostObject;
+        r.extra = cm ? cm->id() : 0;
+        r.aux = cls;
+        return;
+    }
     switch (type_word & 0xFF) {
     case 0: t.cs.flags |= kRfVariantResult; break;
     case 1: r.setInteger(0); break;
@@ -44,7 +54,7 @@ void TypeResultSlot(ScriptThread& t, ValueSlot& r, std::uint16_t type_word) {
 // New registers for procedure `sym` whose frame record is at `record`; the caller's
 // registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
-                    void* object, int pushed, std::uint16_t extra_flags) {
+                    std::uint32_t object, int pushed, std::uint16_t extra_flags) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = sb.kind(sym);
     const CallState caller = t.cs;
@@ -77,10 +87,12 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     }
     std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
     if (need > kValueStackSize) RaiseRunError(28);
-    if (function) TypeResultSlot(t, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
+    if (function) TypeResultSlot(t, m, sym, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
     std::memset(StackBytes(t) + n.locals, 0, n.local_size);
     t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
     t.cs.flags |= kRfFrameReady;
+    // Objects made during the call die with it unless they gain a reference.
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) t.cs.temps = rt->openCallList();
     t.session->debug_mode = t.cs.debug_mode;
 }
 
@@ -90,48 +102,59 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 
 }  // namespace
 
-void OpenFrame(ScriptThread& t, std::uint16_t symbol, void* object, bool late_bound) {
-    ScriptModule& m = *t.cs.module;
+void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound, ScriptModule* in) {
+    ScriptModule& m = in ? *in : *t.cs.module;
     SymbolBlock sb = SymbolsOf(m);
-    std::uint8_t kind = sb.kind(symbol);
-    if (kind != kSymFunction && kind != kSymSub && kind != kSymProperty) {
-        if (kind == kSymExternal || kind == kSymHostMethod) {
-            t.session->inserts[0] = std::int32_t{BC_CALL};
-            RaiseRunError(157);
-        }
+    std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
+    bool result = kind == kSymFunction;
+    if (kind == kSymExternal || kind == kSymHostMethod) {
+        result = HasResult(m, symbol);
+    } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
         RaiseRunError(ErrInternal);
     }
     std::uint16_t base = t.cs.top;
     std::uint16_t record = PushRecord(t);
     t.frames.push_back(FrameRecord{record, t.cs.pending, object, base, symbol, late_bound, false, {}});
+    if (in && in != t.cs.module) t.frames.back().module = in;
     t.cs.pending = record;
-    if (kind == kSymFunction) Push(t, MakeEmptySlot());
+    if (result) Push(t, MakeEmptySlot());
 }
 
 void EnterPendingFrame(ScriptThread& t) {
     std::uint16_t record = t.cs.pending;
     FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
     if (!fr || fr->entered) RaiseUntrappable(ErrInternal);
-    ScriptModule& m = *t.cs.module;
-    SymbolBlock sb = SymbolsOf(m);
+    ScriptModule* m = fr->module ? fr->module : t.cs.module;
     std::uint16_t sym = fr->symbol;
-    std::uint8_t flags = sb.flags(sym);
-    if (flags & kSymFlagReference) {
-        // Procedures of other modules are linked by the linker; a reference that reaches
-        // the run time unlinked cannot be called.
-        t.session->inserts[0] = std::string(NameText(m, sb.u16(sym + sym::kName)));
-        RaiseRunError(151);
+    if (sym == 0) {  // NEW of a class without a constructor: nothing to run
+        std::uint16_t base = fr->base;
+        t.cs.pending = fr->previous_pending;
+        DropSlotsAbove(t, record);
+        PopFrameRecordsFrom(t, record);
+        t.cs.top = base;
+        return;
     }
-    if (flags & 0x04) RaiseRunError(35);
+    std::uint8_t kind = SymbolsOf(*m).kind(sym);
+    if (kind != kSymHostMethod && (SymbolsOf(*m).flags(sym) & kSymFlagReference)) {
+        sym = ResolveReference(*m, sym, m);
+        kind = SymbolsOf(*m).kind(sym);
+    }
+    if (kind == kSymExternal || kind == kSymHostMethod) {
+        t.cs.pending = fr->previous_pending;
+        RunHostCall(t, record, *m, sym);
+        return;
+    }
+    if (SymbolsOf(*m).flags(sym) & 0x04) RaiseRunError(35);
+    if (fr->late_bound && fr->object) LateBoundTarget(t, fr->object, m, sym);
     int pushed = (t.cs.top - record) / kSlotBytes;
     t.cs.pending = fr->previous_pending;
     fr->caller = t.cs;
     fr->caller.top = fr->base;
     fr->entered = true;
-    SetupProcedure(t, m, sym, record, fr->object, pushed, 0);
+    SetupProcedure(t, *m, sym, record, fr->object, pushed, 0);
 }
 
-void StartRun(ScriptModule& m, std::uint16_t proc, void* object, ScriptThread& t) {
+void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t) {
     std::uint16_t base = t.cs.top;
     std::uint16_t record = PushRecord(t);
     t.frames.push_back(FrameRecord{record, 0, object, base, proc, false, true, t.cs});
@@ -160,6 +183,12 @@ void ReturnRelease(ScriptThread& t) {
         ReleaseScopeVariables(t, *cs.module, cs.procedure, StackBytes(t) + cs.locals);
         std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
     }
+    if (cs.temps) {
+        FrameRecord* fr = FindFrame(t, cs.frame);
+        ObjectList* list = cs.temps;
+        cs.temps = nullptr;
+        if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->closeCallList(list, fr ? fr->caller.temps : nullptr);
+    }
 }
 
 void ReturnArgs(ScriptThread& t) {
@@ -180,6 +209,12 @@ bool ReturnFrame(ScriptThread& t) {
     ValueSlot result = has_result ? t.slot(callee.args) : MakeEmptySlot();
     t.cs = fr->caller;
     PopFrameRecordsFrom(t, callee.frame);
+    ObjectRunTime* rt = t.session->objects_rt.get();
+    if (rt) rt->setCallList(t.cs.temps);
+    // An object result gives back the reference its result slot held; unstored, it lives
+    // on the caller's call list until that call ends.
+    if (rt && has_result && (result.type == VtScriptObject || result.type == VtHostObject) && !result.isIndirect())
+        rt->releaseResult(result.v.object);
     if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
     // Stepping carries out of the callee into the caller.
     if (t.session->debug_mode == 0 && t.cs.debug_mode == 2) {
@@ -199,16 +234,16 @@ bool ReturnFrame(ScriptThread& t) {
     return (callee.flags & kRfRunBoundary) != 0;
 }
 
-std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t) {
+std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t, std::uint16_t filled) {
     try {
         CallState& cs = t.cs;
         ScriptModule& m = *cs.module;
         SymbolBlock sb = SymbolsOf(m);
         std::uint16_t nparams = sb.u16(cs.procedure + sym::kParamCount);
-        if (argc > nparams) return ZSI_S_ARGCOUNT;
-        std::uint16_t first = (cs.flags & kRfHasResult) ? 1 : 0;
+        if (argc + filled > nparams) return ZSI_S_ARGCOUNT;
+        std::uint16_t first = static_cast<std::uint16_t>(((cs.flags & kRfHasResult) ? 1 : 0) + filled);
         std::uint16_t p = sb.u16(cs.procedure + sym::kLocalFirst);
-        if (first && p) p = sb.u16(p + sym::kNextDecl);
+        for (std::uint16_t i = 0; i < first && p; ++i) p = sb.u16(p + sym::kNextDecl);
         for (std::uint16_t i = 0; i < argc; ++i) {
             ValueSlot v = argv[i];
             std::uint16_t tw = p ? sb.u16(p + sym::kTypeWord) : 0;
@@ -241,8 +276,7 @@ std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, Scrip
     }
 }
 
-// Takes a run frame off again before its procedure ran.
-static void PopRunFrame(ScriptThread& t) {
+void PopRunFrame(ScriptThread& t) {
     ReturnRelease(t);
     t.cs.flags &= static_cast<std::uint16_t>(~kRfHasResult);
     ReturnArgs(t);
@@ -254,7 +288,7 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
     if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;  // the thread stays untouched
     std::uint16_t before = t.cs.top;
     try {
-        StartRun(m, proc, nullptr, t);
+        StartRun(m, proc, 0, t);
     } catch (...) {
         std::uint16_t n = CaughtErrorNumber();
         if (t.cs.top == before && !(t.cs.flags & kRfRunBoundary)) return n;
@@ -282,7 +316,7 @@ std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool express
     } catch (...) {
         return CaughtErrorNumber();
     }
-    t.frames.push_back(FrameRecord{record, 0, nullptr, base, 0, false, true, t.cs});
+    t.frames.push_back(FrameRecord{record, 0, 0, base, 0, false, true, t.cs});
     t.frames.back().caller.top = base;
     CallState n;
     n.pending = t.cs.pending;
@@ -317,6 +351,7 @@ void UnwindThread(ScriptThread& t) {
             } catch (...) {
                 t.frames.clear();
                 t.cs = CallState{};
+                if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->setCallList(nullptr);
             }
         }
     }

@@ -51,12 +51,14 @@ void LeaveRun(ScriptSession& s);
 std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2);
 
 // --- runs and frames ---
-void StartRun(ScriptModule& m, std::uint16_t proc, void* object, ScriptThread& t);
+void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t);
 std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
                            const ValueSlot* argv, ScriptThread& t);
 std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression, ScriptThread& t);
 void UnwindThread(ScriptThread& t);
-std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t);
+// `filled`: leading parameters already bound (the host object of an event handler).
+std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
+                                std::uint16_t filled = 0);
 std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThread& t);
 void FormatRunErrorText(std::uint16_t number, std::uint16_t fallback, ScriptThread& t);
 // The text of error n for Error$(n): "" for 0, the host's for n above 177.
@@ -68,7 +70,11 @@ void ReleaseReturnValue(ScriptThread& t);
 bool IsErrorTrapped(ScriptThread& t, std::uint16_t number, bool current_only);
 
 // Instructions of the frame family, used by the loop.
-void OpenFrame(ScriptThread& t, std::uint16_t symbol, void* object, bool late_bound);
+// `in`: the module of the symbol when it is not the running one (a class's constructor).
+void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
+               ScriptModule* in = nullptr);
+// Takes a run frame off again before its procedure ran.
+void PopRunFrame(ScriptThread& t);
 void EnterPendingFrame(ScriptThread& t);
 void ReturnRelease(ScriptThread& t);
 void ReturnArgs(ScriptThread& t);
@@ -96,6 +102,11 @@ void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot);
 // Where a variable symbol of the running procedure or module lives.
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol);
 void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base);
+// Releases what the member variables of one class hold in an instance's data.
+void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol, std::uint8_t* data,
+                            std::size_t size);
+// Bytes of storage of a variable symbol.
+std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol);
 
 // --- code ---
 // The code an address lies in: the built-in stubs, or the running module's code block.

@@ -11,6 +11,7 @@
 #include "runtime/file_op_table.h"
 #include "runtime/file_table.h"
 #include "runtime/interpreter.h"
+#include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
 #include "runtime/operators.h"
 #include "runtime/string_table.h"
@@ -227,6 +228,15 @@ void Loop::Info() {
     case 18: v.setLong(cs().args); break;
     case 19: v.setLong(cs().locals); break;
     case 20: v.setLong(cs().floor); break;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+        v.setLong(s_.objects_rt ? static_cast<std::int32_t>(s_.objects_rt->statistic(static_cast<std::uint16_t>(n))) : 0);
+        break;
     default: break;  // the converted argument stays as the result
     }
 }
@@ -404,7 +414,13 @@ bool Loop::Run() {
             if (ReturnFrame(t_)) return true;
             break;
         case BC_CALL: EnterPendingFrame(t_); break;
-        case BC_FRAME: OpenFrame(t_, u16(o), nullptr, false); break;
+        case BC_CALL_NEW_PRODUCT: CallNewProduct(t_); break;
+        case BC_FRAME: OpenFrame(t_, u16(o), 0, false); break;
+        case BC_FRAME_NEW: NewScriptObject(t_, u16(o)); break;
+        case BC_FRAME_NEW_PRODUCT: NewHostObjectFrame(t_, u16(o)); break;
+        case BC_FRAME_METHOD: OpenMethodFrame(t_, u16(o), false, true); break;
+        case BC_FRAME_ME_VIRTUAL: OpenMethodFrame(t_, u16(o), true, true); break;
+        case BC_FRAME_ME_STATIC: OpenMethodFrame(t_, u16(o), true, false); break;
         case BC_POP: CheckTop(); PopRelease(t_); break;
         case BC_DUP:
         case BC_OVER: {
@@ -529,15 +545,28 @@ bool Loop::Run() {
         }
         case BC_LOAD_MODVAR:
         case BC_LOAD_LOCAL:
+        case BC_LOAD_MEMBER:
         case BC_REF_MODVAR:
-        case BC_REF_LOCAL: {
+        case BC_REF_LOCAL:
+        case BC_REF_MEMBER: {
             ScriptModule& m = *cs().module;
             std::uint16_t symbol = u16(o);
             std::uint8_t* storage = VariableStorage(t_, m, symbol);
-            if (op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL) PushVariable(t_, storage, m, symbol);
+            if (op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL || op == BC_LOAD_MEMBER) PushVariable(t_, storage, m, symbol);
             else PushVariableRef(t_, storage, m, symbol);
             break;
         }
+        case BC_LOAD_MODVAR_EXT:
+        case BC_LOAD_MEMBER_EXT: ExternalVariable(t_, u16(o), false); break;
+        case BC_REF_MODVAR_EXT:
+        case BC_REF_MEMBER_EXT: ExternalVariable(t_, u16(o), true); break;
+        case BC_LOAD_PRODUCT_PROP: LoadProductProperty(t_, u16(o)); break;
+        case BC_REF_PRODUCT_PROP: RefProductProperty(t_, u16(o)); break;
+        case BC_PUSH_ME: PushMe(t_); break;
+        case BC_BIND: BindObject(t_, u16(o)); break;
+        case BC_DELETE: DeleteObject(t_); break;
+        case BC_ON_EVENT: OnEvent(t_, u16(o), u16(o + 2), false); break;
+        case BC_OFF_EVENT: OnEvent(t_, u16(o), u16(o + 2), true); break;
         case BC_LOAD_PARAM:
         case BC_REF_PARAM: {
             SymbolBlock sb = SymbolsOf(*cs().module);
@@ -547,23 +576,13 @@ bool Loop::Run() {
             break;
         }
         case BC_LOAD_FIELD:
+        case BC_LOAD_FIELD_EXT:
         case BC_LOAD_FIELD_B:
+        case BC_LOAD_FIELD_EXT_B:
         case BC_REF_FIELD:
-        case BC_REF_FIELD_B: {
-            CheckTop();
-            ValueSlot rec = t_.top();
-            if (rec.type != VtRecord) {
-                if (rec.type == VtScriptObject && rec.v.i32) NotImplemented(op);
-                RaiseRunError(ErrObjectNotSet);
-            }
-            ScriptModule& m = *cs().module;
-            std::uint16_t member = u16(o);
-            auto* storage = static_cast<std::uint8_t*>(rec.v.ptr) + SymbolsOf(m).u16(member + sym::kStorage);
-            cs().top -= kSlotBytes;
-            if (op == BC_LOAD_FIELD || op == BC_LOAD_FIELD_B) PushVariable(t_, storage, m, member);
-            else PushVariableRef(t_, storage, m, member);
-            break;
-        }
+        case BC_REF_FIELD_EXT:
+        case BC_REF_FIELD_B:
+        case BC_REF_FIELD_EXT_B: ObjectField(t_, op, u16(o)); break;
         case BC_LOAD_ELEM_MODVAR:
         case BC_LOAD_ELEM_MODVAR_EXT:
         case BC_LOAD_ELEM_MEMBER:

@@ -140,6 +140,8 @@ void ObjectRunTime::close() {
         FlagScope f(flushing_);
         flushList(deleted_);
     }
+    for (auto& list : openLists_) flushList(*list);
+    openLists_.clear();
     for (HostObjectCell* c : hash_.drain()) {
         c->context.key = 0;  // already out of the table
         destroy(*c);
@@ -488,6 +490,28 @@ ObjectRunTime::CallScope::~CallScope() {
         rt_.flushList(list_);
     } catch (...) {
         // host callbacks of destruction never stop the return
+    }
+}
+
+ObjectList* ObjectRunTime::openCallList() {
+    try {
+        openLists_.push_back(std::make_unique<ObjectList>());
+    } catch (const std::bad_alloc&) {
+        RaiseRunError(kErrOutOfMemory);
+    }
+    currentCall_ = openLists_.back().get();
+    return currentCall_;
+}
+
+void ObjectRunTime::closeCallList(ObjectList* list, ObjectList* back) {
+    setCallList(back);
+    for (std::size_t i = openLists_.size(); i-- > 0;) {
+        if (openLists_[i].get() != list) continue;
+        std::unique_ptr<ObjectList> owned = std::move(openLists_[i]);
+        openLists_.erase(openLists_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (currentCall_ == list) currentCall_ = &sessionCall_;
+        flushList(*owned);
+        return;
     }
 }
 

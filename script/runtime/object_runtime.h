@@ -217,6 +217,13 @@ public:
     void setRunList(ObjectList* list) { currentRun_ = list ? list : &sessionRun_; }
     void spliceToSession(ObjectList& threadList);
 
+    // Call-temporaries lists of running procedures, owned here so that no frame outlives
+    // its objects: openCallList makes one and makes it current; closeCallList destroys its
+    // objects, frees it and makes `back` current (null: the session call list).
+    ObjectList* openCallList();
+    void closeCallList(ObjectList* list, ObjectList* back);
+    void setCallList(ObjectList* list) { currentCall_ = list ? list : &sessionCall_; }
+
     const ObjectHashTable& hashTable() const { return hash_; }
 
 private:
@@ -236,6 +243,7 @@ private:
     bool flushing_ = false;
     ObjectList sessionCall_, sessionRun_, deleted_;
     ObjectList* currentCall_ = &sessionCall_;
+    std::vector<std::unique_ptr<ObjectList>> openLists_;
     ObjectList* currentRun_ = &sessionRun_;
     ObjectHashTable hash_;
     LiveHandles<ObjectBase> handles_;

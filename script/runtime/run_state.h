@@ -51,7 +51,8 @@ enum RunFlag : std::uint16_t {
 struct CallState {
     ScriptModule* module = nullptr;
     CodeAddr ip = kStubSpace;         // the halt stub
-    void* object = nullptr;           // Me
+    std::uint32_t object = 0;         // Me: an object handle, 0 none
+    ObjectList* temps = nullptr;      // call-temporaries list of a script procedure
     std::uint16_t handlers = 0;       // stack offset of the first ON ERROR record, 0 none
     CodeAddr statement = kNoAddr;     // just after the current statement's start instruction
     CodeAddr resume = kNoAddr;        // where RESUME continues, none when no error is handled
@@ -76,12 +77,16 @@ struct CallState {
 struct FrameRecord {
     std::uint16_t offset = 0;         // offset of the record's top (CALLFRAME) slot
     std::uint16_t previous_pending = 0;
-    void* object = nullptr;
+    std::uint32_t object = 0;
     std::uint16_t base = 0;           // stack height before the frame
     std::uint16_t symbol = 0;
     bool late_bound = false;
     bool entered = false;
     CallState caller;
+    ScriptModule* module = nullptr;   // module of the symbol when it is not the caller's
+    // A host-class constructor's frame: the class to make (in place of Me).
+    ScriptModule* new_module = nullptr;
+    std::uint16_t new_class = 0;
 };
 
 inline constexpr std::uint16_t kSlotBytes = 16;

@@ -148,6 +148,13 @@ void CloseSession(ScriptSession& s) {
         DeleteThread(s, other);
     }
     if (s.main_thread) UnwindThread(*s.main_thread);
+    // Objects go while their classes' modules are still there (Delete procedures run).
+    if (s.objects_rt) {
+        try {
+            s.objects_rt->close();
+        } catch (...) {
+        }
+    }
     for (ScriptModule** head : {&s.lists.loaded, &s.lists.visible}) {
         while (ScriptModule* m = *head) {
             try {

@@ -6,6 +6,7 @@
 
 #include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
+#include "runtime/object_ops.h"
 #include "zsi_adt.h"
 
 namespace merok::script {
@@ -20,6 +21,13 @@ void AttachObjectRunTime(ScriptSession& s) {
     s.objects.isNothing = [rt](std::uint32_t h) { return rt->isNothing(h); };
     s.objects.addRef = [rt](std::uint32_t h) { rt->addRef(h); };
     s.objects.release = [rt](std::uint32_t h) { rt->release(h); };
+    rt->hooks.deleteInstance = [session](ScriptInstance& inst) { DeleteInstanceContents(*session, inst); };
+    rt->hooks.moduleLoaded = [session](std::uint32_t id) {
+        ScriptModule* m = ModuleById(id);
+        return m && IsLoadedModule(*session, m);
+    };
+    s.objects.setProperty = [session](std::uint32_t object, std::uint32_t owner, std::uint16_t index,
+                                      ValueSlot& value) { StoreHostProperty(*session, object, owner, index, value); };
 }
 
 namespace {

@@ -100,6 +100,15 @@ inline ValueSlot MakeEmptySlot() {
     return s;
 }
 
+// The 32-bit cells of in-memory storage (object handles, string handles) read and written
+// without alignment assumptions.
+inline std::uint32_t LoadU32(const void* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void StoreU32(void* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
 inline bool IsNumericType(std::uint8_t t) { return t >= VtInteger && t <= VtDate; }
 
 }  // namespace merok::script

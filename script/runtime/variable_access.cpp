@@ -2,8 +2,10 @@
 // each declared type produces on the value stack.
 #include <cstring>
 
+#include "compiler/symbol_records.h"
 #include "runtime/array_ops.h"
 #include "runtime/interpreter.h"
+#include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
 #include "runtime/value_strings.h"
 
@@ -38,7 +40,51 @@ std::uint16_t SecondWord(const SymbolBlock& sb, std::uint16_t symbol, std::uint1
     RaiseRunError(157);
 }
 
+// Releases what the variable `symbol` holds in storage at base (strings, Variants, object
+// references, arrays and LISTs) and clears it; `limit` bounds the storage.
+void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::uint8_t* base,
+                        std::size_t limit) {
+    ScriptSession& s = *t.session;
+    SymbolBlock sb = SymbolsOf(m);
+    const std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    const std::size_t off = sb.u16(symbol + sym::kStorage);
+    if (tw & (kTwDeclArray | kTwDeclList)) {
+        ReleaseContainerVariable(t, m, symbol, base + off, off < limit ? limit - off : 0);
+        return;
+    }
+    if (tw & (kTwDeclFixed | kTwRecord)) return;
+    if (tw & (kTwHostObject | kTwScriptObject)) {
+        if (off + 4u > limit) return;
+        std::uint32_t h;
+        std::memcpy(&h, base + off, 4);
+        std::memset(base + off, 0, 4);
+        if (h && s.objects.release) s.objects.release(h);
+        return;
+    }
+    std::uint8_t dt = tw & 0xFF;
+    if (dt == 6 && off + 4u <= limit) {
+        StringHandle h;
+        std::memcpy(&h, base + off, 4);
+        ReleaseString(s, h);
+        std::memset(base + off, 0, 4);
+    } else if (dt == 0 && off + 16u <= limit) {
+        ValueSlot v;
+        std::memcpy(&v, base + off, sizeof v);
+        std::memset(base + off, 0, sizeof v);
+        bool is_object = (v.type == VtScriptObject || v.type == VtHostObject) && !v.isIndirect();
+        std::uint32_t object = is_object ? v.v.object : 0;
+        ReleaseSlot(s, v);
+        if (object && s.objects.release) s.objects.release(object);
+    }
+}
+
 }  // namespace
+
+std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol) {
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    return StorageSize(tw, SecondWord(sb, symbol, tw));
+}
 
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
@@ -59,8 +105,7 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
         if (off >= cs.arg_slots) RaiseUntrappable(ErrInternal);
         return StackBytes(t) + cs.args + off * kSlotBytes;
     default:
-        if (!cs.object) RaiseRunError(ErrObjectNotSet);
-        NotHere(t, BC_LOAD_MEMBER);
+        return MemberStorage(t, cs.object, m, symbol);
     }
 }
 
@@ -195,25 +240,17 @@ void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope
     std::size_t limit = scope ? t.cs.local_size : m.data.used;
     for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
         if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != wanted) continue;
-        std::uint16_t tw = sb.u16(s + sym::kTypeWord);
-        std::uint16_t off = sb.u16(s + sym::kStorage);
-        if (tw & (kTwDeclArray | kTwDeclList)) {
-            ReleaseContainerVariable(t, m, s, base + off, off < limit ? limit - off : 0);
-            continue;
-        }
-        if (tw & (kTwDeclFixed | kTwRecord | kTwHostObject | kTwScriptObject)) continue;
-        std::uint8_t dt = tw & 0xFF;
-        if (dt == 6 && off + 4u <= limit) {
-            StringHandle h;
-            std::memcpy(&h, base + off, 4);
-            ReleaseString(*t.session, h);
-            std::memset(base + off, 0, 4);
-        } else if (dt == 0 && off + 16u <= limit) {
-            ValueSlot v;
-            std::memcpy(&v, base + off, sizeof v);
-            ReleaseSlot(*t.session, v);
-            std::memset(base + off, 0, sizeof v);
-        }
+        ReleaseStoredValue(t, m, s, base, limit);
+    }
+}
+
+void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol, std::uint8_t* data,
+                            std::size_t size) {
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint16_t s = sb.u16(classSymbol + sym::kMemberTable + 2);  // first of the member table
+    for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
+        if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != kStoreMember) continue;
+        ReleaseStoredValue(t, m, s, data, size);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/format_engine.h"
 #include "runtime/session_objects.h"
 #include "runtime/interpreter.h"
+#include "runtime/object_ops.h"
 #include "runtime/send_keys.h"
 #include "runtime/string_table.h"
 #include "runtime/value_strings.h"
@@ -167,11 +168,15 @@ ZSISTATUS ZSIRESUME(ZSISESSION h) {
     });
 }
 
-ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t, uint16_t, uint16_t argc, const ZSIVALUESLOT* argv) {
+ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t host_object, uint16_t event, uint16_t argc, const ZSIVALUESLOT* argv) {
     ScriptSession* s = SessionOf(h);
     if (!s || (argc && !argv)) return ZSI_S_BADARG;
-    // No ON EVENT binding is known for any host object.
-    return ZSI_S_NOTAVAILABLE;
+    return Guarded([&]() -> ZSISTATUS {
+        LoadIntlSettings(*s);
+        std::vector<ValueSlot> args;
+        ToSlots(argv, argc, args);
+        return RaiseHostEvent(*s, host_object, event, argc, args.data());
+    });
 }
 
 ZSISTATUS ZSIRAISEERROR(ZSISESSION h, ZSITHREAD th, uint16_t error, const char* text) {
