@@ -22,12 +22,5 @@ target_sources(mrksiw21 PRIVATE ${MEROK_LR_DIR}/lr_tables_data.cpp)
 # Fuzz target of the front end: a libFuzzer binary with -DMEROK_FUZZ=ON (clang), otherwise a
 # driver that ctest runs over the parser's fixtures.
 option(MEROK_FUZZ "Build fuzz targets (needs clang)" OFF)
-add_executable(parser_fuzz compiler/fuzz/parser_fuzz.cpp)
-target_link_libraries(parser_fuzz PRIVATE mrksiw21)
-if(MEROK_FUZZ)
-  target_compile_options(parser_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(parser_fuzz PRIVATE -fsanitize=fuzzer)
-else()
-  target_sources(parser_fuzz PRIVATE compiler/fuzz/run_inputs.cpp)
-  add_test(NAME parser_fuzz_fixtures COMMAND parser_fuzz ${CMAKE_SOURCE_DIR}/testdata/parser)
-endif()
+merok_fuzz_target(parser_fuzz SOURCE compiler/fuzz/parser_fuzz.cpp REPLAY compiler/fuzz/run_inputs.cpp
+                  CORPUS ${CMAKE_SOURCE_DIR}/testdata/parser LIBS mrksiw21)

@@ -9,18 +9,6 @@
 namespace merok::script {
 namespace {
 
-bool NamesSymbol(std::uint8_t op) {
-    return op == BC_FRAME || (op >= BC_FRAME_NEW && op <= BC_FRAME_ME_STATIC) ||
-           (op >= BC_LOAD_MODVAR && op <= BC_REF_ELEM_FIELD_EXT && op != BC_PUSH_ME) || op == BC_BIND ||
-           op == BC_LISTTAG || op == BC_REDIM || op == BC_REDIM_PRESERVE || op == BC_FORALL_INIT ||
-           op == BC_FORALL_NEXT || op == BC_ON_EVENT || op == BC_OFF_EVENT;
-}
-
-bool IsJump(std::uint8_t op) {
-    return op == BC_FOR_INIT || op == BC_FOR_NEXT || (op >= BC_JUMP_FALSE && op <= BC_JUMP) || op == BC_GOSUB ||
-           op == BC_RESUME_LABEL;
-}
-
 std::string SymbolText(const ScriptModule& m, std::uint16_t s) {
     if (s == 0 || s + 8u > m.symbols.used) return std::to_string(s);
     const std::uint16_t name = SymbolName(m, s);
@@ -52,12 +40,12 @@ std::string DisassembleCode(const ScriptModule& m, std::uint16_t from, std::uint
             out += " " + std::to_string(code[at + 1]);
             for (std::size_t i = 2; i + 1 < *len; i += 2)
                 out += " ->" + std::to_string(at + i + 2 + static_cast<std::int16_t>(word(at + i)));
-        } else if (IsJump(op)) {
+        } else if (operand_kind(op) == OperandKind::kJump) {
             out += " ->" + std::to_string(at + 3 + static_cast<std::int16_t>(word(at + 1)));
-        } else if (op == BC_PUSH_STR || op == BC_USE) {
+        } else if (operand_kind(op) == OperandKind::kName) {
             const std::uint16_t name = word(at + 1);
             out += " \"" + (name < m.names.used ? std::string(NameAt(m.names, name)) : std::string()) + "\"";
-        } else if (NamesSymbol(op)) {
+        } else if (operand_kind(op) == OperandKind::kSymbol) {
             out += " " + SymbolText(m, word(at + 1));
             if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT)
                 out += " ->" + std::to_string(at + 5 + static_cast<std::int16_t>(word(at + 3)));

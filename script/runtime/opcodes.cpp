@@ -75,6 +75,36 @@ std::uint8_t file_suboperation_size(std::uint8_t subop) {
 // No built-in carries inline operands in this instruction set.
 std::uint8_t builtin_operand_size(std::uint8_t) { return 0; }
 
+OperandKind operand_kind(std::uint8_t op) {
+    switch (op) {
+    case BC_RESUME_LABEL:
+    case BC_FOR_INIT:
+    case BC_FOR_NEXT:
+    case BC_JUMP_FALSE:
+    case BC_JUMP_TRUE:
+    case BC_JUMP:
+    case BC_GOSUB: return OperandKind::kJump;
+    case BC_ON_GOTO:
+    case BC_ON_GOSUB: return OperandKind::kJumpTable;
+    case BC_PUSH_STR:
+    case BC_USE: return OperandKind::kName;
+    case BC_PUSH_CONST: return OperandKind::kConstant;
+    case BC_FRAME:
+    case BC_BIND:
+    case BC_LISTTAG:
+    case BC_REDIM:
+    case BC_REDIM_PRESERVE:
+    case BC_FORALL_INIT:
+    case BC_FORALL_NEXT:
+    case BC_ON_EVENT:
+    case BC_OFF_EVENT: return OperandKind::kSymbol;
+    default:
+        if (op >= BC_FRAME_NEW && op <= BC_FRAME_ME_STATIC) return OperandKind::kSymbol;
+        if (op >= BC_LOAD_MODVAR && op <= BC_REF_ELEM_FIELD_EXT && op != BC_PUSH_ME) return OperandKind::kSymbol;
+        return OperandKind::kPlain;
+    }
+}
+
 std::optional<std::size_t> instruction_length(std::span<const std::uint8_t> code, std::size_t at) {
     if (at >= code.size()) return std::nullopt;
     std::uint8_t op = code[at];

@@ -67,6 +67,13 @@ const OpcodeInfo& opcode_info(std::uint8_t op);
 std::uint8_t file_suboperation_size(std::uint8_t subop);
 std::uint8_t builtin_operand_size(std::uint8_t index);
 
+// What the first operand word of an instruction names, for the walkers that check or print
+// code: a jump relative to the instruction's end, an ON GOTO/GOSUB table (a count byte, then
+// that many jumps each relative to its own end), a symbol record, a name-pool offset, or a
+// constant record (a link word, then a 16-byte value).
+enum class OperandKind : std::uint8_t { kPlain, kJump, kJumpTable, kSymbol, kName, kConstant };
+OperandKind operand_kind(std::uint8_t op);
+
 // Whole length of the instruction at `at` (opcode byte included), or nothing when the
 // instruction is not a valid opcode or does not fit inside `code`.
 std::optional<std::size_t> instruction_length(std::span<const std::uint8_t> code, std::size_t at);

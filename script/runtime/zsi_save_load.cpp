@@ -8,6 +8,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/source_text.h"
 #include "runtime/zsob_format.h"
+#include "runtime/zsob_verify.h"
 #include "zsi.h"
 
 using namespace merok::script;
@@ -105,6 +106,7 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
     ScriptModule* made = nullptr;
     try {
         ZsobImage image = LoadRecords(proc, stream);
+        VerifyZsobImage(image);
         const ZsobHeader& hd = image.header;
         made = CreateModule(*s, "");
         ScriptModule& m = *made;

@@ -4,44 +4,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "runtime/zsob_format.h"
+#include "script/runtime/tests/zsob_test_stream.h"
 #include "testkit/testkit.h"
 
 namespace merok::script::testing {
 namespace {
-
-// A host stream kept in memory: saved records, read back in order.
-struct MemoryStream {
-    std::vector<ZsobRecord> records;
-    std::size_t next = 0;
-    std::uint8_t buffer[kZsobRecordMax];
-    bool fail = false;
-};
-
-// The 32-bit stream value names a stream of this table.
-std::vector<MemoryStream*> g_streams;
-
-void* StreamProc(std::uint32_t stream, std::uint16_t type, std::uint16_t length, std::uint16_t* out_type,
-                 std::uint16_t* out_length) {
-    MemoryStream* ms = g_streams.at(stream);
-    if (ms->fail) return nullptr;
-    if (out_type) {  // load form
-        if (ms->next >= ms->records.size()) return nullptr;
-        const ZsobRecord& r = ms->records[ms->next++];
-        *out_type = r.type;
-        *out_length = static_cast<std::uint16_t>(r.data.size());
-        std::memcpy(ms->buffer, r.data.data(), r.data.size());
-        return ms->buffer;
-    }
-    if (type) ms->records.push_back({type, std::vector<std::uint8_t>(ms->buffer, ms->buffer + length)});
-    return ms->buffer;
-}
-
-std::uint16_t ShowError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line, const char* text,
-                        const char*) {
-    ADD_FAILURE() << "compile error " << id << " line " << line << ": " << (text ? text : "");
-    return 0;
-}
 
 const char* kProgram =
     "Function Twice(n As Integer) As Integer\n"
@@ -57,12 +24,7 @@ const char* kProgram =
 
 class SaveLoadTest : public ScriptTest {
 protected:
-    ZSIMODULE Compile(const char* name, const char* text) {
-        ZSISOURCESTREAM src{text, nullptr, 0};
-        ZSIMODULE m = 0;
-        EXPECT_EQ(ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&src), nullptr, ZSI_READ_STREAM, ShowError, 0, &m), 0);
-        return m;
-    }
+    ZSIMODULE Compile(const char* name, const char* text) { return CompileText(session, name, text); }
     std::string RunMain(ZSISESSION ses, ZSIMODULE m, testkit::RecordingHost& h) {
         std::uint16_t proc = 0;
         EXPECT_EQ(ZSIMODULEPROCFIND(ses, m, "MAIN", &proc), 0);
@@ -70,10 +32,7 @@ protected:
         EXPECT_EQ(ZSIRUN(ses, m, proc, 0, nullptr), 0);
         return h.printed();
     }
-    std::uintptr_t Handle(MemoryStream& ms) {
-        g_streams.push_back(&ms);
-        return g_streams.size() - 1;
-    }
+    std::uintptr_t Handle(MemoryStream& ms) { return ms.handle(); }
 };
 
 TEST_F(SaveLoadTest, ACompiledModuleRunsTheSameInANewSession) {

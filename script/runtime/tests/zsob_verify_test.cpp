@@ -1,0 +1,159 @@
+// Loading checks every offset of a module file: damaged files are refused with 36 and leave
+// the session as it was; compiled programs of every statement family load and run the same.
+#include "script/runtime/tests/script_fixture.h"
+
+#include "compiler/symbol_records.h"
+#include "runtime/opcodes.h"
+#include "script/runtime/tests/zsob_test_stream.h"
+
+namespace merok::script::testing {
+namespace {
+
+const char* kSample =
+    "Sub Main\n"
+    "  Dim i As Integer, k As Integer, Total As Long\n"
+    "  For i = 1 To 3\n"
+    "    If i = 2 Then Print \"two\" Else Print i\n"
+    "  Next i\n"
+    "  k = 2\n"
+    "  On k GoTo One, Two\n"
+    "One:\n"
+    "  Print \"one\"\n"
+    "Two:\n"
+    "  GoSub Sum\n"
+    "  Print Total\n"
+    "  Exit Sub\n"
+    "Sum:\n"
+    "  Total = Total + 5\n"
+    "  Return\n"
+    "End Sub\n";
+
+class VerifyTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        id = CompileText(session, "Sample", kSample);
+        ASSERT_NE(id, 0u);
+        sample = ModuleOf(*s, id);
+        ASSERT_EQ(ZSISAVE(session, id, StreamProc, saved.handle()), 0);
+        ASSERT_EQ(ZSIMODULEPROCFIND(session, id, "MAIN", &main_proc), 0);
+    }
+    // Offset of the first instruction with that opcode.
+    std::size_t Find(std::uint8_t op) const {
+        auto code = CodeOf(*sample);
+        for (std::size_t at = 0; at < code.size(); at += *instruction_length(code, at))
+            if (code[at] == op) return at;
+        ADD_FAILURE() << "no opcode " << int{op};
+        return 0;
+    }
+    static std::vector<std::uint8_t> W(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+
+    ZSIMODULE id = 0;
+    ScriptModule* sample = nullptr;
+    MemoryStream saved;
+    std::uint16_t main_proc = 0;
+};
+
+TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
+    const std::uint16_t code_end = sample->code.used, syms_end = sample->symbols.used, names_end = sample->names.used;
+    const std::uint16_t local = SymbolsOf(*sample).u16(main_proc + sym::kLocalFirst);
+    struct Case {
+        const char* what;
+        std::function<void(MemoryStream&)> damage;
+    } cases[] = {
+        {"opcode above 179", [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_PRINT), {180}); }},
+        {"instruction cut by the end",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, code_end - 1u, {BC_JUMP}); }},
+        {"jump past the code",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_JUMP) + 1, W(0x7FF0)); }},
+        {"jump before the code",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_JUMP_FALSE) + 1, W(0x8000)); }},
+        {"jump into an instruction",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_GOSUB) + 1, W(0xFFFE)); }},
+        {"ON GOTO table entry astray",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_ON_GOTO) + 2, W(0x6000)); }},
+        {"symbol operand outside the block",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_LOAD_LOCAL) + 1, W(syms_end)); }},
+        {"text operand not a name",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_PUSH_STR) + 1, W(1)); }},
+        {"last record of table 0 outside",
+         [&](MemoryStream& m) { m.records[0].data[44 + 4] = 0xF0, m.records[0].data[44 + 5] = 0xFF; }},
+        {"hash chain head outside",
+         [&](MemoryStream& m) { m.records[0].data[44 + 6] = 0x00, m.records[0].data[44 + 7] = 0xF0; }},
+        {"declaration chain that loops",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kNextDecl, W(main_proc)); }},
+        {"unknown symbol kind", [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc, {0xEE}); }},
+        {"symbol name not a name", [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kName, W(3)); }},
+        {"procedure entry past the code",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kEntry, W(code_end)); }},
+        {"local chain outside",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, local + sym::kNextDecl, W(syms_end - 2u)); }},
+        {"name bucket link into a name",
+         [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 0, W(5)); }},
+        {"name length past the pool",
+         [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 2, W(names_end)); }},
+    };
+    ZSIMODULE before_find = ZSIMODULEFIND(session, "sample");
+    for (const Case& c : cases) {
+        MemoryStream bad = saved;
+        c.damage(bad);
+        for (std::uint16_t flags : {0, 2, 4}) {
+            ZSIMODULE out = 0;
+            host.clear();
+            bad.next = 0;
+            EXPECT_EQ(ZSILOAD(session, StreamProc, bad.handle(), 0, flags, &out), ZSI_S_FILEFORMAT) << c.what;
+            EXPECT_EQ(out, 0u) << c.what;
+            EXPECT_EQ(ZSIMODULEFIND(session, "sample"), before_find) << c.what;
+            EXPECT_TRUE(host.events.empty()) << c.what;
+        }
+    }
+    // The undamaged file still loads in place of the module.
+    ZSIMODULE out = 0;
+    EXPECT_EQ(ZSILOAD(session, StreamProc, saved.handle(), 0, 4, &out), 0);
+}
+
+// Programs of each statement family: compiled, run, saved, loaded into a second session, run
+// there with the same output.
+TEST_F(VerifyTest, CompiledProgramsLoadAndRunTheSame) {
+    const char* programs[] = {
+        kSample,
+        "Const Greeting = \"hello\"\nConst Big = 70000\n"
+        "Sub Main\n  Print Greeting; Big\nEnd Sub\n",
+        "Function Fact(n As Integer) As Long\n  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)\n"
+        "End Function\nSub Main\n  Print Fact(6)\nEnd Sub\n",
+        "Sub Main\n  Dim s As String, i As Integer\n  Do While i < 4\n    i = i + 1\n"
+        "    Select Case i\n    Case 1: s = s & \"a\"\n    Case 2 To 3: s = s & \"b\"\n    Case Else: s = s & \"c\"\n"
+        "    End Select\n  Loop\n  Print s\nEnd Sub\n",
+        "Sub Main\n  On Error GoTo Oops\n  Error 11\n  Print \"not here\"\n  Exit Sub\n"
+        "Oops:\n  Print \"caught\"; Err\n  Resume Done\nDone:\n  Print \"done\"\nEnd Sub\n",
+        "Type Pair\n  a As Integer\n  b As String\nEnd Type\n"
+        "Sub Main\n  Dim p As Pair\n  p.a = 3\n  p.b = \"x\"\n  Print \"set\"\nEnd Sub\n",
+    };
+    int n = 0;
+    for (const char* text : programs) {
+        std::string name = "P" + std::to_string(++n);
+        ZSIMODULE m = CompileText(session, name.c_str(), text);
+        ASSERT_NE(m, 0u) << text;
+        std::uint16_t proc = 0;
+        ASSERT_EQ(ZSIMODULEPROCFIND(session, m, "MAIN", &proc), 0);
+        host.clear();
+        ASSERT_EQ(ZSIRUN(session, m, proc, 0, nullptr), 0) << text;
+        std::string expected = host.printed();
+        MemoryStream ms;
+        ASSERT_EQ(ZSISAVE(session, m, StreamProc, ms.handle()), 0);
+
+        testkit::RecordingHost other;
+        ZSISESSION second = 0;
+        ASSERT_EQ(ZSIOPEN("Other", "", testkit::RecordingHost::proc(), &second), 0);
+        other.attach(second);
+        ZSIMODULE loaded = 0;
+        EXPECT_EQ(ZSILOAD(second, StreamProc, ms.handle(), 0, 0, &loaded), 0) << text;
+        EXPECT_EQ(ZSIMODULEPROCFIND(second, loaded, "MAIN", &proc), 0);
+        EXPECT_EQ(ZSIRUN(second, loaded, proc, 0, nullptr), 0) << text;
+        EXPECT_EQ(other.printed(), expected) << text;
+        ZSICLOSE(second);
+    }
+}
+
+}  // namespace
+}  // namespace merok::script::testing
