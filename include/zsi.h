@@ -297,6 +297,110 @@ ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION s, ZSIMODULE m, ZSIENUM* out, uint16_
 ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIMODULEENUMENTRY* entry);
 ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION s, ZSIENUM e);
 
+/* Module contents: cursors over variables, procedures and types, and script arrays.
+ * Cursors are ZSIENUM handles owned by the host from BEGIN to END. Addresses handed out point
+ * into live script data and stay valid only until the script runs on. */
+typedef struct ZSIVARINFO {
+    const char* name;           /* in the module's name pool */
+    ZSIMODULE module;
+    void* value;                /* the variable's value, or null when it cannot be reached */
+    uint16_t scope;             /* symbol of the enumerated procedure, TYPE or CLASS; 0 module level */
+    uint16_t type;              /* the declared type word */
+    uint16_t second;            /* class id of a host class, else the second word of TYPE, CLASS, fixed String */
+    uint16_t storage;           /* 0x10 STATIC, 0x01 PUBLIC, 0x02 parameter, 0x04 local, 0x08 member; 0x40 host property */
+    uintptr_t call_state;       /* the frame the cursor reads (a ZSICALLFRAMEINFO call_state), or 0 */
+    uint16_t symbol;            /* the variable's symbol when it is an array (type bit 0x2000), else 0 */
+    uint32_t object_key;        /* host object or property: the object's key */
+    uint16_t class_id;          /* host object or property: the object's class id */
+    ZSISESSION session;         /* host property: the session */
+    uint16_t property;          /* host property: its identifier */
+    uint16_t property_type;     /* host property: the value type of its data */
+} ZSIVARINFO;
+
+typedef struct ZSITYPEINFO {
+    const char* name;
+    ZSIMODULE module;
+    uint16_t symbol;
+    uint16_t kind;              /* high byte 1 TYPE, 2 CLASS, 4 host class, 255 not described; low byte the flags */
+    uint16_t word12;            /* the symbol's word at offset 12 */
+} ZSITYPEINFO;
+
+typedef struct ZSIARRAYINFODATA {
+    uint16_t dimensions;
+    uint16_t count;             /* elements, modulo 65,536 */
+    uint16_t element_size;
+    void* first;
+} ZSIARRAYINFODATA;
+
+/* scope: 1 module level (symbol ignored); 4 parameters, 8 locals of the procedure, or 4/8 the
+ * members of the TYPE or CLASS at symbol; bit 0x1000 is ignored. call_state: a frame of the
+ * session's current thread from ZSICALLFRAMEENUMNEXT (others are refused with 17), or 0;
+ * base: the address of one TYPE instance whose members are listed, or null. */
+ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION s, ZSIMODULE m, uint16_t symbol, uintptr_t call_state, void* base,
+                                uint16_t scope, ZSIENUM* out);
+ZSISTATUS ZSIMODULEVARENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIVARINFO* info);
+ZSISTATUS ZSIMODULEVARENUMEND(ZSISESSION s, ZSIENUM e);
+/* class_symbol 0: the module's procedures; else the members of that CLASS or host class. */
+ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION s, ZSIMODULE m, uint16_t class_symbol, ZSIENUM* out);
+ZSISTATUS ZSIMODULEPROCENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIPROCINFO* info);
+ZSISTATUS ZSIMODULEPROCENUMEND(ZSISESSION s, ZSIENUM e);
+ZSISTATUS ZSIMODULETYPEENUMBEGIN(ZSISESSION s, ZSIMODULE m, ZSIENUM* out);
+ZSISTATUS ZSIMODULETYPEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSITYPEINFO* info);
+ZSISTATUS ZSIMODULETYPEENUMEND(ZSISESSION s, ZSIENUM e);
+ZSISTATUS ZSIMODULETYPEINFOGET(ZSISESSION s, ZSIMODULE m, uint16_t symbol, ZSITYPEINFO* info);
+/* An array described by a ZSIVARINFO of the variable cursor, or a loose one (module 0, value
+ * the array's block). Bounds: pairs of int16_t lower, upper. Subscripts: the first varies
+ * fastest. */
+ZSISTATUS ZSIARRAYINFO(ZSISESSION s, const ZSIVARINFO* var, ZSIARRAYINFODATA* info);
+ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION s, const ZSIVARINFO* var, int16_t* bounds, uint16_t pairs);
+ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION s, const ZSIVARINFO* var, const int16_t* subscripts, uint16_t count,
+                             void** element);
+
+/* Debugging. Breakpoints patch the statement's start instruction; stops reach the host as
+ * events 24 (an enabled breakpoint) and 25 (a single step). A session holds at most 100. */
+typedef struct ZSIBREAKPOINTINFODATA {
+    ZSIMODULE module;
+    uint16_t line;
+    uint16_t enabled;           /* 1 or 0 */
+    uint16_t id;
+} ZSIBREAKPOINTINFODATA;
+
+typedef struct ZSICALLFRAMEINFO {
+    ZSIMODULE module;
+    uintptr_t call_state;       /* names the frame for ZSIMODULEVARENUMBEGIN */
+    uint16_t procedure;
+    uint16_t line;
+    uint8_t depth;              /* low byte of the frame's call depth */
+    uint8_t kind;               /* 1 SUB, 2 FUNCTION, 3 PROPERTY, 4 registered procedure, 5 host property, 6 host method */
+    char name[41];
+} ZSICALLFRAMEINFO;
+
+/* flags bit 0: a line without a statement takes the next line that has one.
+ * 0; 15 identifier used or statement taken; 16 already 100; 46 no statement there; 17 bad arguments. */
+ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION s, uint16_t id, ZSIMODULE m, uint16_t line, uint16_t flags);
+ZSISTATUS ZSIBREAKPOINTCLEAR(ZSISESSION s, uint16_t id);
+ZSISTATUS ZSIBREAKPOINTENABLE(ZSISESSION s, uint16_t id, uint16_t enable);
+/* The identifier of the breakpoint on that line, or 101. */
+uint16_t ZSIBREAKPOINTFIND(ZSISESSION s, ZSIMODULE m, uint16_t line);
+ZSISTATUS ZSIBREAKPOINTINFO(ZSISESSION s, uint16_t id, ZSIBREAKPOINTINFODATA* info);
+/* Frames of a thread (0 current, 1 main) from the innermost out; module-level code is not
+ * reported. A cursor describes the thread as it is when NEXT is called. */
+ZSISTATUS ZSICALLFRAMEENUMBEGIN(ZSISESSION s, ZSITHREAD t, ZSIENUM* out);
+ZSISTATUS ZSICALLFRAMEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSICALLFRAMEINFO* info);
+ZSISTATUS ZSICALLFRAMEENUMEND(ZSISESSION s, ZSIENUM e);
+/* Modes: 0 no single steps; 1 step into calls; 2 step over calls; 3 run to the end of the
+ * procedure, then step; 4 no debugger and yield events. Answers the previous mode (same
+ * numbering), 17 for another mode, 0 for a null session. GET answers the stored mode. */
+uint16_t ZSIDEBUGMODESET(ZSISESSION s, uint16_t mode);
+uint16_t ZSIDEBUGMODEGET(ZSISESSION s);
+/* flags: 4 parameters or 8 locals of the frames from frame_index outward (optionally with
+ * 0x1000), and/or 1 the module's module-level variables. 0 found, 16 not found, 12, 17. */
+ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION s, ZSIMODULE m, const char* name, uint16_t flags, uint16_t frame_index,
+                          ZSIVARINFO* info);
+/* The value as text, read as data type (low four bits: 1 Integer, 2 Long, 3 Single, 4 Double,
+ * 5 Currency, 6 String, 0 none); a new ZSISTRING, or 0. */
+ZSISTRING ZSIDEBUGVALUEFORMAT(ZSISESSION s, const ZSIVALUESLOT* value, uint32_t data_type);
+
 #ifdef __cplusplus
 }
 #endif

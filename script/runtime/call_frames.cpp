@@ -64,7 +64,9 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     n.object = object;
     n.frame = record;
     n.procedure = sym;
-    n.debug_mode = caller.debug_mode == 2 ? 2 : 0;
+    // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
+    // when this procedure returns. A callee keeps its caller's mode only when it carries in.
+    n.debug_mode = (caller.debug_mode & 2) ? caller.debug_mode : 0;
     n.flags = static_cast<std::uint16_t>((caller.flags & kRfHostEvents) | extra_flags);
     n.call_depth = static_cast<std::uint16_t>(caller.call_depth + 1);
     n.args = static_cast<std::uint16_t>(record + kSlotBytes);
@@ -217,10 +219,10 @@ bool ReturnFrame(ScriptThread& t) {
         rt->releaseResult(result.v.object);
     if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
     // Stepping carries out of the callee into the caller.
-    if (t.session->debug_mode == 0 && t.cs.debug_mode == 2) {
-        t.cs.debug_mode = callee.debug_mode == 4 ? 1 : 0;
-    } else if (callee.debug_mode == 2 || callee.debug_mode == 4) {
-        t.cs.debug_mode = t.session->debug_mode = callee.debug_mode == 2 ? 3 : 1;
+    if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
+        t.cs.debug_mode = (callee.debug_mode & 4) ? 1 : 0;
+    } else if (callee.debug_mode & (2 | 4)) {
+        t.cs.debug_mode = t.session->debug_mode = (callee.debug_mode & 2) ? 3 : 1;
     }
     if (has_result) {
         if (callee.flags & kRfResultToHost) {

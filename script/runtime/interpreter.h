@@ -37,6 +37,16 @@ std::uint16_t CaughtErrorNumber(bool* trappable = nullptr);
 
 [[noreturn]] void RaiseUntrappable(std::uint16_t number);
 
+// Runs f for an export and answers its status; an exception answers the error number it carries.
+template <class F>
+ZSISTATUS Guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+}
+
 // The tick count that paces the polls of the host (milliseconds); replaceable for tests.
 std::uint32_t TickCount();
 void SetTickSource(std::function<std::uint32_t()> source);

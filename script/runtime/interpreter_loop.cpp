@@ -388,7 +388,7 @@ bool Loop::Run() {
             cs().line = u16(o);
             cs().statement = cs().ip;
             bool host = cs().flags & kRfHostEvents;
-            if (op == BC_LINE_BP && host && s_.breakpoints.count(cs().line)) {
+            if (op == BC_LINE_BP && host && BreakpointEnabledAt(s_, cs().module, cs().line)) {
                 if (HostEvent(24)) return true;
             } else if (host && (cs().debug_mode & 1)) {
                 if (HostEvent(25)) return true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/breakpoints.h"
 #include "runtime/class_id_table.h"
 #include "runtime/container_store.h"
 #include "runtime/error_text.h"
@@ -151,7 +152,7 @@ struct ScriptSession : ValueSession {
     ErrorInsert inserts[2];
     std::string error_location_format;
     std::string null_text;
-    std::set<std::uint16_t> breakpoints;      // lines with an enabled breakpoint
+    BreakpointList breakpoints;
     RunString source_path = 0;
     ZSICOMPAREPROC compare = nullptr;
     std::unique_ptr<ObjectRunTime> objects_rt;  // made by AttachObjectRunTime

@@ -107,6 +107,7 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
         if (t->cs.module == m) t->cs = CallState{};
     }
     s.running_calls.erase(m);
+    RemoveModuleBreakpoints(s, m);
     auto it = std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });
     if (it != s.modules.end()) s.modules.erase(it);  // detaches it from lists and USE links
 }

@@ -16,16 +16,6 @@ using namespace merok::script;
 
 namespace {
 
-// Runs f and answers its status; an exception answers the low word of its code.
-template <class F>
-ZSISTATUS Guarded(F&& f) {
-    try {
-        return f();
-    } catch (...) {
-        return CaughtErrorNumber();
-    }
-}
-
 // Runs f; an exception answers `fallback`.
 template <class R, class F>
 R GuardedValue(R fallback, F&& f) {

@@ -76,7 +76,7 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
         b.Say("two");
         if (c.event == 23) b.Op(BC_STOP);
         b.Line(3).Say("three").Op(BC_END_PROC);
-        s->breakpoints = {2};
+        s->breakpoints = {Breakpoint{m, 2, kBreakpointEnabled, 1}};
         std::uint32_t tick = 0;
         SetTickSource([&] { return tick; });
         bool once = true;
