@@ -286,6 +286,13 @@ void StopSendKeys(ScriptSession* s) {
     if (q.nodes.empty() && q.hook) EndPlayback(q);
 }
 
+void ForgetSendKeysThread(const ScriptThread* thread) {
+    SendKeysQueue& q = Queue();
+    std::lock_guard<std::recursive_mutex> guard(q.lock);
+    for (auto& n : q.nodes)
+        if (n->thread == thread) n->thread = nullptr;
+}
+
 bool SendKeysPlaying() {
     SendKeysQueue& q = Queue();
     std::lock_guard<std::recursive_mutex> guard(q.lock);

@@ -55,6 +55,8 @@ void StartSendKeys(ScriptSession& s, ValueSlot* args);
 // refused); the thread is suspended until its keys are played when `wait` is set.
 void QueueSendKeys(ScriptSession* s, ScriptThread* thread, std::string_view text, bool wait,
                    std::uint16_t instance);
+// A thread goes away: its queued keys are still played but no longer release it.
+void ForgetSendKeysThread(const ScriptThread* thread);
 // Drops the session's queued keys (every session's for nullptr); the hook goes with the last.
 void StopSendKeys(ScriptSession* s);
 

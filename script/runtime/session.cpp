@@ -5,6 +5,7 @@
 #include "runtime/file_table.h"
 #include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
+#include "runtime/send_keys.h"
 #include "runtime/live_handles.h"
 #include "runtime/opcodes.h"
 #include "runtime/value_strings.h"
@@ -135,6 +136,7 @@ void DeleteThread(ScriptSession& s, ScriptThread* t) {
     ScriptThread* previous = s.current;
     s.current = t;
     UnwindThread(*t);
+    ForgetSendKeysThread(t);
     ReleaseReturnValue(*t);
     ClearErrorText(*t);
     Threads().remove(t->handle);

@@ -167,6 +167,8 @@ private:
             case OperandKind::kSymbol: {
                 std::uint16_t s = Word(code, at + 1);
                 if (s != 0 && s + 8u > im_.symbols.size()) Bad();
+                // FORALL carries its loop's jump behind the alias symbol.
+                if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT) targets.push_back(Target(end, Word(code, at + 3)));
                 break;
             }
             case OperandKind::kName:

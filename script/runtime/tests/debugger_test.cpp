@@ -153,7 +153,9 @@ TEST_F(DebuggerTest, DebugModesStepIntoOverOrNotAtAll) {
     ASSERT_EQ(ZSIBREAKPOINTCLEAR(session, 1), 0);
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 2, id, 3, 0), 0);
     on_stop = [&](const testkit::RecordingHost::Event& e) {
-        if (e.code == 24) EXPECT_EQ(ZSIDEBUGMODESET(session, 3), 0);
+        if (e.code == 24) {
+            EXPECT_EQ(ZSIDEBUGMODESET(session, 3), 0);
+        }
     };
     EXPECT_EQ(RunMain(), (Stops{{24, 3}, {25, 12}, {25, 13}}));
 }

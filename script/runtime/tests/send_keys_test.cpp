@@ -149,6 +149,17 @@ TEST_F(SendKeysTest, ClosingASessionDropsOnlyItsKeys) {
     StopSendKeys(&b);
 }
 
+TEST_F(SendKeysTest, ADeletedThreadIsNoLongerTouched) {
+    ScriptThread gone, stays;
+    QueueSendKeys(nullptr, &gone, "a", true, 1);
+    QueueSendKeys(nullptr, &stays, "b", true, 1);
+    ForgetSendKeysThread(&gone);
+    gone.cs.flags = kRfSuspendRequest;  // stands for memory the deleted thread gave back
+    EXPECT_EQ(player.Drain(), "D65 U65 D66 U66");
+    EXPECT_TRUE(gone.cs.flags & kRfSuspendRequest);  // the played keys did not write into it
+    EXPECT_FALSE(stays.cs.flags & kRfSuspendRequest);
+}
+
 TEST(KeyNames, TableAndSingleCharacters) {
     struct Case {
         const char* name;
