@@ -111,7 +111,7 @@ TEST_F(HostCallsTest, MethodsAndPropertiesThroughTheControlProcedure) {
     NewHostObject(obj, Registry(), gadget, nullptr, 0, t);
     ASSERT_EQ(obj.type, VtHostObject);
     EXPECT_EQ(cls.codes(), (std::vector<std::uint16_t>{41, 45}));
-    EXPECT_EQ(reinterpret_cast<ZSIADTCREATEBLOCK*>(cls.calls[0].block)->class_value, 1234u);
+    EXPECT_EQ(cls.createdClassValue, 1234u);
     s->objects_rt->addRef(obj.v.object);
 
     bool changeKey = false;

@@ -55,7 +55,7 @@ inline void* StreamProc(std::uint32_t stream, std::uint16_t type, std::uint16_t 
         const ZsobRecord& r = ms->records[ms->next++];
         *out_type = r.type;
         *out_length = static_cast<std::uint16_t>(r.data.size());
-        std::memcpy(ms->buffer, r.data.data(), r.data.size());
+        if (!r.data.empty()) std::memcpy(ms->buffer, r.data.data(), r.data.size());
         return ms->buffer;
     }
     if (type) ms->records.push_back({type, std::vector<std::uint8_t>(ms->buffer, ms->buffer + length)});
