@@ -10,9 +10,12 @@ namespace {
 // service that a first start brings along included).
 struct StartedServices {
     std::vector<ServiceId> ids;
-    ~StartedServices() {
+    unsigned sessions = 0;  // sessions open on this thread
+    void stop() {
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) ZASSERVICETERM(*it);
+        ids.clear();
     }
+    ~StartedServices() { stop(); }
 };
 thread_local StartedServices t_started;
 
@@ -27,6 +30,12 @@ ServiceObject* TaskService(ServiceId id) {
         t_started.ids.push_back(id);
     }
     return object;
+}
+
+void NoteSessionOpened() { ++t_started.sessions; }
+
+void NoteSessionClosed() {
+    if (t_started.sessions && --t_started.sessions == 0) t_started.stop();
 }
 
 }  // namespace merok::script

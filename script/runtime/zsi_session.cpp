@@ -9,6 +9,7 @@
 #include "runtime/object_ops.h"
 #include "runtime/send_keys.h"
 #include "runtime/string_table.h"
+#include "runtime/task_service.h"
 #include "runtime/value_strings.h"
 #include "zsi.h"
 
@@ -59,6 +60,7 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         if (!RegisterSession(s.get())) return ZSI_S_NOMEMORY;
         s->objects_rt->setSession(s->handle);
         *out = s.release()->handle;
+        NoteSessionOpened();
         return ZSI_S_OK;
     } catch (...) {
         return ZSI_S_NOMEMORY;
@@ -77,6 +79,7 @@ ZSISTATUS ZSICLOSE(ZSISESSION h) {
     }
     ForgetSession(h);
     delete s;
+    NoteSessionClosed();
     return ZSI_S_OK;
 }
 

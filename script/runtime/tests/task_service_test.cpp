@@ -1,0 +1,38 @@
+// Services the run time starts for a thread the host left without them.
+#include <gtest/gtest.h>
+
+#include "runtime/task_service.h"
+#include "zas.h"
+#include "zsi.h"
+
+namespace merok::script {
+namespace {
+
+TEST(TaskServiceTest, ServicesStartedForTheThreadStopWithItsLastSession) {
+    ASSERT_EQ(ZASSERVICEGETPTR(zas::kPlat), nullptr);
+    ASSERT_EQ(ZASSERVICEGETPTR(zas::kMem), nullptr);
+    ZSISESSION a = 0, b = 0;
+    ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
+    ASSERT_EQ(ZSIOPEN("host", "", nullptr, &b), 0);
+    ASSERT_NE(PlatService(), nullptr);
+    EXPECT_NE(ZASSERVICEGETPTR(zas::kMem), nullptr);  // brought along by the first start
+    EXPECT_EQ(ZSICLOSE(a), 0);
+    EXPECT_NE(ZASSERVICEGETPTR(zas::kPlat), nullptr);  // b still runs on this thread
+    EXPECT_EQ(ZSICLOSE(b), 0);
+    EXPECT_EQ(ZASSERVICEGETPTR(zas::kPlat), nullptr);
+    EXPECT_EQ(ZASSERVICEGETPTR(zas::kMem), nullptr);
+}
+
+TEST(TaskServiceTest, AServiceTheHostStartedStaysTheHosts) {
+    ASSERT_NE(ZASSERVICEINIT(zas::kPlat), nullptr);
+    ZSISESSION a = 0;
+    ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
+    ASSERT_NE(PlatService(), nullptr);
+    EXPECT_EQ(ZSICLOSE(a), 0);
+    EXPECT_NE(ZASSERVICEGETPTR(zas::kPlat), nullptr);
+    ZASSERVICETERM(zas::kPlat);
+    if (ZASSERVICEGETPTR(zas::kMem)) ZASSERVICETERM(zas::kMem);
+}
+
+}  // namespace
+}  // namespace merok::script
