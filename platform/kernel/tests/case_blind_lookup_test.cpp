@@ -39,7 +39,7 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         dos::HostPath hp;
         ASSERT_EQ(dos::Resolve(std::string("D:\\") + c.asked, hp), dos::kOk);
         EXPECT_EQ(hp.exists, *c.found != 0);
-        if (*c.found) EXPECT_EQ(hp.host, dir.path() / c.found);
+        if (*c.found) { EXPECT_EQ(hp.host, dir.path() / c.found); }
         dos::ResetDrives();
     }
 }

@@ -368,7 +368,7 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
             AddProductClass(session, m, "PLAIN", 4);
         });
         EXPECT_EQ(r->ids(), c.errors) << c.source << parser_test::ReportsText(r->reports);
-        if (*c.tree) EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos) << c.source << r->trees;
+        if (*c.tree) { EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos) << c.source << r->trees; }
         if (c.errors.empty()) {
             ASSERT_FALSE(r->immediate.empty()) << c.source;
             EXPECT_EQ(r->immediate.back(), c.immediate) << c.source;
@@ -378,8 +378,9 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
             const std::uint16_t b = Find(*r->module, TableRef::Module(0), "B");
             EXPECT_TRUE(b != 0 || std::string(c.source).find("SUB") != std::string::npos) << c.source;
         }
-        if (std::string(c.source).find("Pressed") != std::string::npos)
+        if (std::string(c.source).find("Pressed") != std::string::npos) {
             EXPECT_NE(FindName("PRESSED", r->module->names), kNoName) << "the event name is interned";
+        }
     }
 }
 

@@ -23,8 +23,8 @@ TEST(ClassIdTable, GrowsByTwentyUpTo499Ids) {
     ClassIdTable t;
     for (std::uint16_t id = 1; id <= 499; ++id) {
         ASSERT_NE(t.add(id), nullptr) << id;
-        if (id == 19) EXPECT_EQ(t.capacity(), 20);
-        if (id == 20) EXPECT_EQ(t.capacity(), 40);
+        if (id == 19) { EXPECT_EQ(t.capacity(), 20); }
+        if (id == 20) { EXPECT_EQ(t.capacity(), 40); }
     }
     EXPECT_EQ(t.capacity(), 500);
     EXPECT_EQ(t.add(500), nullptr);

@@ -97,7 +97,7 @@ TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
         EXPECT_EQ(error, c.error) << c.answer;
         const auto codes = host.codes();  // statement polls (22) may come between, by the clock
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 26), 1) << c.answer;
-        if (error) EXPECT_NE(std::string(StringText(*s, t.error_text)).find("$EXECUTE$"), std::string::npos);
+        if (error) { EXPECT_NE(std::string(StringText(*s, t.error_text)).find("$EXECUTE$"), std::string::npos); }
         ClearErrorText(t);
     }
 }

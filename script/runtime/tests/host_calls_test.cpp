@@ -92,7 +92,7 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
         EXPECT_EQ(host.events[0].first, c.proc[0] == 'A' ? 7u : 8u) << c.what;
         if (error) continue;
         EXPECT_EQ(slots[0].type, c.wantType) << c.what;
-        if (c.wantType == VtLong) EXPECT_EQ(slots[0].v.i32, 15) << c.what;
+        if (c.wantType == VtLong) { EXPECT_EQ(slots[0].v.i32, 15) << c.what; }
         EXPECT_EQ(slots[1].v.i32, 5) << c.what;  // arguments are given back as they were
         if (c.wantType == VtHostObject) {
             // The key became a cell of the declared class, held by the result.

@@ -46,10 +46,10 @@ TEST_F(VariableAccessTest, LoadsGiveTheDeclaredTypesSlots) {
         else PushVariableRef(t, storage, *mod, c.symbol);
         const ValueSlot& v = t.top();
         EXPECT_EQ(v.typeWord(), c.type_word) << c.symbol << " " << int(c.op);
-        if (c.symbol == variant && c.op == BC_LOAD_MODVAR) EXPECT_EQ(v.v.i32, 70000);
-        if (c.symbol == fixed && c.op == BC_LOAD_MODVAR) EXPECT_EQ(StringText(*s, v.v.str), "ab   ");
-        if (c.symbol == fixed && c.op == BC_REF_MODVAR) EXPECT_EQ(v.fixedLength(), 5);
-        if (c.op == BC_REF_MODVAR) EXPECT_EQ(v.v.ptr, storage);
+        if (c.symbol == variant && c.op == BC_LOAD_MODVAR) { EXPECT_EQ(v.v.i32, 70000); }
+        if (c.symbol == fixed && c.op == BC_LOAD_MODVAR) { EXPECT_EQ(StringText(*s, v.v.str), "ab   "); }
+        if (c.symbol == fixed && c.op == BC_REF_MODVAR) { EXPECT_EQ(v.fixedLength(), 5); }
+        if (c.op == BC_REF_MODVAR) { EXPECT_EQ(v.v.ptr, storage); }
         PopRelease(t);
     }
     s->current->cs = CallState{};
