@@ -27,13 +27,14 @@ struct Program {
 
 class ProgramTest : public ScriptTest {
 protected:
-    // Compiles the source and runs its SUB MAIN; answers the printed text, or the errors.
-    std::string RunProgram(const std::string& source) {
+    // Compiles the source as module name and runs its SUB MAIN; answers the printed text, a
+    // run status other than 0 and the error reports, or the compile errors.
+    std::string RunProgram(const std::string& source, const char* name = "PROG") {
         g_errors.clear();
         host.clear();
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        const ZSISTATUS st = ZSICOMPILE(session, "PROG", reinterpret_cast<uintptr_t>(&stream), nullptr,
+        const ZSISTATUS st = ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr,
                                         ZSI_READ_STREAM, RecordError, 4, &m);
         if (st != 0) {
             std::string out = "compile " + std::to_string(st) + ":";
@@ -41,14 +42,18 @@ protected:
             return out;
         }
         ScriptModule* mod = ModuleOf(*s, m);
-        const std::uint16_t name = FindName("MAIN", mod->names);
-        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), name, TableRef::Module(0));
+        const std::uint16_t main = Find(*mod, "MAIN");
         if (main == 0) return "no MAIN";
         const std::uint16_t rc = ZSIRUN(session, m, main, 0, nullptr);
         std::string out = host.printed();
         if (rc != 0) out += "[run " + std::to_string(rc) + "]";
         for (auto& e : ErrorReports()) out += "[" + e + "]";
         return out;
+    }
+    // The symbol of a name in a module's table, 0 when there is none.
+    static std::uint16_t Find(const ScriptModule& m, const char* name, TableRef table = TableRef::Module(0)) {
+        const std::uint16_t off = FindName(name, m.names);
+        return off == kNoName ? 0 : FindSymbol(m, HashName(name), off, table);
     }
 };
 
