@@ -229,14 +229,12 @@ ZSISTATUS RegisterVariable(ScriptSession& s, const std::string& name, std::uint1
 
 }  // namespace
 
-bool TypeWordHasSecond(std::uint16_t t) { return (t & 0x1700) != 0; }
-
 bool TypeListEntry(const ScriptModule& m, std::uint16_t symbol, std::uint16_t i, TypeEntry& out) {
     const std::uint16_t count = m.symbols.u16(symbol + sym::kTypeListCount);
     std::uint16_t w = 0;
     for (std::uint16_t e = 0; w < count; ++e) {
         const std::uint16_t t = m.symbols.u16(symbol + sym::kTypeList + 2u * w);
-        const bool two = TypeWordHasSecond(t) && w + 1 < count;
+        const bool two = HasSecondWord(t) && w + 1 < count;
         if (e == i) {
             out.type = t;
             out.second = two ? m.symbols.u16(symbol + sym::kTypeList + 2u * (w + 1)) : 0;
@@ -372,7 +370,7 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         if (!UpperName(md.name, mname)) throw Refused{ZSI_S_BADARG};
         const std::uint16_t kind = md.flags & 0x0F;
         std::vector<std::uint16_t> words = CompactTypes(s, m, md.types, md.argc + 1u, a.id, cls);
-        if (!ResultAllowed(kind, words[0], words.size() > 1 && TypeWordHasSecond(words[0]) ? words[1] : 0))
+        if (!ResultAllowed(kind, words[0], words.size() > 1 && HasSecondWord(words[0]) ? words[1] : 0))
             throw Refused{ZSI_S_BADARG};
         std::uint16_t mhash = 0;
         const std::uint16_t moff = Intern(m, mname, mhash);
@@ -397,7 +395,7 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         const ZSICLASSPROPERTY& p = a.properties[i];
         std::string pname;
         if (!UpperName(p.name, pname)) throw Refused{ZSI_S_BADARG};
-        const bool second = TypeWordHasSecond(p.type);
+        const bool second = HasSecondWord(p.type);
         std::uint16_t phash = 0;
         const std::uint16_t poff = Intern(m, pname, phash);
         const std::uint16_t rec = NewRecord(m, second ? 16 : 14);
@@ -483,7 +481,7 @@ ZSISTATUS ZSIPROCREGISTER(ZSISESSION h, const char* name, const char* library, u
         const std::uint16_t kind = flags & ZSI_PROC_KIND_MASK;
         if (kind > 4 || (kind != 0 && (!library || !*library))) return ZSI_S_BADARG;
         const std::uint16_t result = types ? types[0].type : 0;
-        const std::uint16_t second = types && TypeWordHasSecond(result) ? types[0].second : 0;
+        const std::uint16_t second = types && HasSecondWord(result) ? types[0].second : 0;
         if (!ResultAllowed(kind, result, second)) return ZSI_S_BADARG;
         return RegisterProcedure(*s, upper, library, entry, flags, counts, types);
     } catch (...) {

@@ -44,8 +44,7 @@ inline constexpr std::uint8_t kProcByNumber = 0x08;      // entry by ordinal / m
 bool SetCallKind(std::uint16_t kind, ScriptModule& m, std::uint16_t symbol);
 
 // Compact type lists of kinds 15 and 18: the count of words at +20, the words from +24; an
-// entry is one word, or two when its type word carries 0x100, 0x200, 0x400 or 0x1000.
-bool TypeWordHasSecond(std::uint16_t type_word);
+// entry is one word, or two when its type word has a second word (HasSecondWord).
 struct TypeEntry {
     std::uint16_t type = 0;
     std::uint16_t second = 0;
