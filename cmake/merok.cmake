@@ -19,6 +19,8 @@ function(merok_platform_module name)
   target_link_libraries(platform_${name} PUBLIC merok_include ${M_LIBS})
 endfunction()
 
+option(MEROK_FUZZ "Build fuzz targets with libFuzzer (needs clang)" OFF)
+
 # merok_fuzz_target(<name> SOURCE <target file> REPLAY <driver file> CORPUS <dir> LIBS <targets...>)
 # A libFuzzer binary when MEROK_FUZZ is on (clang); otherwise the target linked with a driver
 # that replays the corpus directory, registered with ctest as <name>_corpus.
@@ -31,6 +33,7 @@ function(merok_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${F_REPLAY})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
   endif()
 endfunction()

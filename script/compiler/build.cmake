@@ -21,6 +21,5 @@ target_sources(mrksiw21 PRIVATE ${MEROK_LR_DIR}/lr_tables_data.cpp)
 
 # Fuzz target of the front end: a libFuzzer binary with -DMEROK_FUZZ=ON (clang), otherwise a
 # driver that ctest runs over the parser's fixtures.
-option(MEROK_FUZZ "Build fuzz targets (needs clang)" OFF)
 merok_fuzz_target(parser_fuzz SOURCE compiler/fuzz/parser_fuzz.cpp REPLAY compiler/fuzz/run_inputs.cpp
                   CORPUS ${CMAKE_SOURCE_DIR}/testdata/parser LIBS mrksiw21)
