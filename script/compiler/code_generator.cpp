@@ -498,9 +498,18 @@ void Emitter::List(ParseNode* first) {
 void Emitter::Let(ParseNode* n) {
     ParseNode* target = FirstChild(n);
     ParseNode* value = NextSibling(target);
-    const std::uint16_t s = RefSymbol(target);
-    if (s == 0) return;
-    if (IsContainer(s) && !IsElementReference(target)) return ErrorNamed(145, SymbolName(m_, s));
+    if (target == nullptr || value == nullptr) return;
+    if (target->kind == Node_REF) {
+        const std::uint16_t s = RefSymbol(target);
+        if (s == 0) return;
+        if (IsContainer(s) && !IsElementReference(target)) return ErrorNamed(145, SymbolName(m_, s));
+        // An object of a class is assigned with SET; a PROPERTY through its SET procedure.
+        const std::uint8_t k = SymbolKind(m_, s);
+        const std::uint16_t half = k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
+        const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
+        if (tw & (kTwClass | kTwHostClass)) return Error(118);
+        if (k == kSymProperty) return PropertyAssignment(s, value, false);
+    }
     Reference(target, true);
     std::uint8_t wanted = TypeOf(target);
     if (!IsScalar(wanted)) wanted = kAsIs;
@@ -837,7 +846,8 @@ void Emitter::Exit(ParseNode* n) {
     }
     for (auto it = g_.blocks.rbegin(); it != g_.blocks.rend(); ++it) {
         if (it->kind != kind) continue;
-        if (kind >= kSymFunction) {
+        // A derived class's destructor leaves through its end, where the parent's follows.
+        if (kind >= kSymFunction && !ParentDestructorFollows(g_.procedure)) {
             Op(BC_EXIT_PROC);
         } else {
             Op(BC_JUMP);
@@ -1011,7 +1021,9 @@ void Emitter::RaiseError(ParseNode* n) {
 }
 
 void Emitter::ProcedureStart(ParseNode* n) {
-    ParseNode* header = FirstChild(n);
+    // A PROPERTY half names itself; a SUB or FUNCTION header is the first child, its
+    // parent-constructor clause the second.
+    ParseNode* header = n->kind == Node_PROPDCL ? n : FirstChild(n);
     const std::uint16_t proc = header ? static_cast<std::uint16_t>(header->value) : 0;
     if (proc == 0) return;
     g_.procedure = proc;
@@ -1019,6 +1031,10 @@ void Emitter::ProcedureStart(ParseNode* n) {
     g_.blocks.clear();
     g_.blocks.push_back({SymbolKind(m_, proc), 0});
     g_.depth = g_.maxDepth = 0;
+    ParseNode* clause = n->kind == Node_PROPDCL ? nullptr : NextSibling(header);
+    // The parent's call counts toward the stack need, which keeps the body's maximum.
+    ParentConstructor(proc, clause && clause->kind == Node_AliasExpr ? clause : nullptr);
+    g_.depth = 0;
 }
 
 void Emitter::ProcedureEnd(ParseNode* n) {
@@ -1031,6 +1047,7 @@ void Emitter::ProcedureEnd(ParseNode* n) {
     m_.symbols.set_u16(proc + sym::kEntry, g_.bodyStart);
     if (!g_.blocks.empty()) PatchChain(g_.blocks.front().exitChain);
     EndDepth();
+    ParentDestructor(proc);
     m_.symbols.set_u16(proc + sym::kStackNeed, g_.maxDepth);
     Op(BC_END_PROC);
     g_.blocks.clear();
@@ -1064,8 +1081,16 @@ void Emitter::Statement(ParseNode* n) {
     case Node_SELECTBLOCK: return Select(n);
     case Node_EXITSTMT: return Exit(n);
     case Node_PRINTSTMT: return Print(n);
-    case Node_FULLSUBPDCL: return ProcedureStart(n);
+    case Node_FULLSUBPDCL:
+    case Node_PROPDCL: return ProcedureStart(n);
     case Node_SUBPBLK: return ProcedureEnd(n);
+    case Node_ENDCLASS: return ClassEnd(n);
+    case Node_SETSTMT: return Set(n);
+    case Node_BINDSTMT: return Bind(n);
+    case Node_DESTRUCTOR: return Delete(n);
+    case Node_DIMIDLIST: return DeclarationList(n);
+    case Node_ONEVENTSTMT: return OnEvent(n);
+    case Node_USESTMT: return Use(n);
     case Node_LABELDEF: return DefineLabel(n);
     case Node_GOTOSTMT: return Goto(n);
     case Node_RETURNSTMT: return Op(BC_RETURN);

@@ -234,6 +234,31 @@ private:
     bool StringTarget(ParseNode* target);
     void EmitBuiltin(std::uint8_t index, int slots, bool result);
 
+    // ---- objects: NEW, SET, BIND, DELETE, class bodies, ON EVENT, USE (codegen_classes.cpp) ----
+    // The class symbol of an object-typed variable, FUNCTION or PROPERTY half; 0 for others.
+    std::uint16_t ClassOf(std::uint16_t s) const;
+    bool IsScriptClass(std::uint16_t cls) const;
+    bool IsProductClass(std::uint16_t cls) const;
+    bool ClassCompatible(std::uint16_t wanted, std::uint16_t given) const;
+    bool ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uint16_t cls);
+    void New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bool inDeclaration);
+    void DeclarationList(ParseNode* n);
+    bool PropertySetFrame(std::uint16_t prop);
+    void PropertyAssignment(std::uint16_t prop, ParseNode* value, bool object);
+    bool ObjectValue(ParseNode* value, std::uint16_t cls, std::uint16_t targetName);
+    void Set(ParseNode* n);
+    void Bind(ParseNode* n);
+    void Delete(ParseNode* n);
+    std::uint16_t ParentClass(std::uint16_t cls) const;
+    template <typename F>
+    void ParentCall(std::uint16_t proc, F&& bind);
+    void ParentConstructor(std::uint16_t proc, ParseNode* clause);
+    void ParentDestructor(std::uint16_t proc);
+    bool ParentDestructorFollows(std::uint16_t proc) const;
+    void ClassEnd(ParseNode* n);
+    void OnEvent(ParseNode* n);
+    void Use(ParseNode* n);
+
     CodeGenerator& g_;
     CompileContext& ctx_;
     ScriptModule& m_;

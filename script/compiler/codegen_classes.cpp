@@ -1,0 +1,402 @@
+// The statement side of objects: NEW (SET x = NEW and DIM ... AS NEW), SET, BIND, DELETE,
+// assignments to PROPERTY targets, the parent constructor and destructor calls of class
+// bodies, the implicit NEW and DELETE made at END CLASS, ON EVENT and USE.
+#include "compiler/class_members.h"
+#include "compiler/emitter.h"
+#include "runtime/host_registration.h"
+
+namespace merok::script::codegen {
+
+namespace {
+
+constexpr std::uint16_t kErrSetRequired = 118;
+constexpr std::uint16_t kErrSetOnlyObjects = 117;
+constexpr std::uint16_t kErrNotProductClass = 90;
+constexpr std::uint16_t kErrConstructorArgs = 143;
+constexpr std::uint16_t kErrDeleteNotValid = 150;
+constexpr std::uint16_t kErrParentNewHasArgs = 161;
+constexpr std::uint16_t kErrIllegalPropertyUse = 181;
+constexpr std::uint16_t kErrPropertySetMissing = 105;
+
+}  // namespace
+
+// ---------------------------------------------------------------- classes of symbols
+
+std::uint16_t Emitter::ClassOf(std::uint16_t s) const {
+    if (s == 0) return 0;
+    const std::uint16_t tw = TypeWordOf(s);
+    if (!(tw & (kTwClass | kTwHostClass))) return 0;
+    const std::uint8_t k = SymbolKind(m_, s);
+    const std::size_t second = k == kSymFunction || k == kSymProperty ? sym::kResultSecond : sym::kSecondWord;
+    return m_.symbols.u16(s + second);
+}
+
+bool Emitter::IsScriptClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymClass; }
+bool Emitter::IsProductClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymHostClass; }
+
+// Whether an object of class `given` may stand where one of class `wanted` is asked for: the
+// same class, or (script classes) one derived from it, or (product classes) one whose chain
+// of parent class ids reaches the wanted id.
+bool Emitter::ClassCompatible(std::uint16_t wanted, std::uint16_t given) const {
+    if (wanted == 0 || given == 0 || wanted == given) return true;
+    if (IsScriptClass(wanted)) {
+        std::uint16_t c = given;
+        for (int guard = 0; c != 0 && guard < 256; ++guard) {
+            if (c == wanted) return true;
+            if (!IsScriptClass(c)) return false;
+            c = m_.symbols.u16(c + sym::kParentClass);
+        }
+        return false;
+    }
+    if (IsProductClass(wanted) && IsProductClass(given)) {
+        const std::uint16_t want = m_.symbols.u16(wanted + hostclass::kClassId);
+        std::uint16_t id = m_.symbols.u16(given + hostclass::kClassId);
+        for (int guard = 0; id != 0 && guard < 512; ++guard) {
+            if (id == want) return true;
+            ClassSymbol c = FindClassById(id, m_);
+            if (!c) return false;
+            id = c.module->symbols.u16(c.symbol + hostclass::kParentId);
+        }
+    }
+    return false;
+}
+
+// The arguments of a constructor (a NEW clause or a parent-constructor clause) bound against
+// the class's constructor; a wrong count is 143 with the class's name. Empty parentheses are
+// no arguments.
+bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uint16_t cls) {
+    if (args && args->kind == Node_EmptyParens) args = nullptr;
+    std::size_t given = 0;
+    for (ParseNode* a = args; a; a = a->next) ++given;
+    std::size_t wanted = 0;
+    if (ctor != 0 && SymbolKind(m_, ctor) == kSymHostMethod) {
+        wanted = m_.symbols.u16(ctor + sym::kExternalParams);
+    } else if (ctor != 0) {
+        ForEachParameter(m_, ctor, [&](std::uint16_t) { ++wanted; });
+    }
+    if (given != wanted) {
+        ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+        return false;
+    }
+    if (given != 0) Arguments(ctor, args, SymbolName(m_, ctor));
+    return true;
+}
+
+// ---------------------------------------------------------------- NEW
+
+// NEW of class `cls` with its argument nodes into the target (a REF node, or null with the
+// target variable `var` of a declaration). A PROPERTY target receives the object through its
+// SET procedure.
+void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bool inDeclaration) {
+    const std::uint16_t cls = classNode ? static_cast<std::uint16_t>(classNode->value) : 0;
+    ParseNode* args = classNode ? classNode->next : nullptr;
+    if (target != nullptr) var = RefSymbol(target);
+    if (var == 0 || cls == 0) return;
+    const std::uint16_t name = SymbolName(m_, var);
+    if (!IsScriptClass(cls) && !IsProductClass(cls)) return ErrorNamed(kErrTypeMismatchOn, name);
+    const bool property = SymbolKind(m_, var) == kSymProperty;
+    const std::uint16_t wanted = ClassOf(property ? static_cast<std::uint16_t>(var + sym::kProcedureSize) : var);
+    if ((wanted == 0 && StaticTypeOfWord(TypeWordOf(var)) != kStVariant) || !ClassCompatible(wanted, cls))
+        return ErrorNamed(kErrTypeMismatchOn, name);
+    const int before = g_.depth;
+    if (property) {
+        if (!PropertySetFrame(var)) return;
+    } else if (target != nullptr) {
+        Reference(target, true);
+    } else {
+        Variable(var, true);
+    }
+    if (IsScriptClass(cls)) {
+        Op(BC_FRAME_NEW);
+        Word(cls);
+        Add(6);
+        const int frame = g_.depth;
+        if (!ConstructorArguments(m_.symbols.u16(cls + sym::kSubNew), args, cls)) return;
+        Op(BC_CALL);
+        Drop(g_.depth - frame + 5);
+    } else {
+        const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor);
+        Op(BC_FRAME_NEW_PRODUCT);
+        Word(cls);
+        Add(6);
+        const int frame = g_.depth;
+        if (ctor == 0 || SymbolKind(m_, ctor) != kSymHostMethod) {
+            if (args && args->kind != Node_EmptyParens) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+            Drop(5);
+        } else {
+            if (!ConstructorArguments(ctor, args, cls)) return;
+            Op(BC_CALL_NEW_PRODUCT);
+            Drop(g_.depth - frame + 5);
+        }
+        // Run at once in immediate mode, a declaration's construction stays in the module's
+        // initialisation code, so a module loaded later constructs its object again.
+        if (inDeclaration && (ctx_.immediateFlags & 1)) ctx_.immediateFlags |= 2;
+    }
+    if (property) {
+        Op(BC_CALL);
+    } else {
+        Op(BC_ASSIGN);
+    }
+    Drop(g_.depth - before);
+}
+
+// A declaration list: the NEW of every item declared AS NEW (or constructed with its
+// declaration).
+void Emitter::DeclarationList(ParseNode* n) {
+    for (ParseNode* item = FirstChild(n); item; item = item->next) {
+        if (item->kind == Node_LINENUM) {
+            Position(item);
+            continue;
+        }
+        if (item->kind != Node_CONSTRUCTOR || item->value == 0) continue;
+        ParseNode* cls = NextNext(FirstChild(item));
+        New(nullptr, static_cast<std::uint16_t>(item->value), cls, true);
+        EndDepth();
+    }
+}
+
+// ---------------------------------------------------------------- SET, BIND, DELETE
+
+// The frame of a PROPERTY's SET procedure (a member of Me, or of the module); false after an
+// error.
+bool Emitter::PropertySetFrame(std::uint16_t prop) {
+    const std::uint16_t set = static_cast<std::uint16_t>(prop + sym::kProcedureSize);
+    if (!(SymbolFlags(m_, set) & kFlDeclared)) {
+        ErrorNamed(kErrPropertySetMissing, SymbolName(m_, prop));
+        return false;
+    }
+    Op(m_.symbols.u16(set + sym::kOwnerClass) != 0 ? BC_FRAME_ME_VIRTUAL : BC_FRAME);
+    Word(set);
+    Add(5);
+    return true;
+}
+
+// LET or SET of a PROPERTY named alone: its SET procedure called with the value.
+void Emitter::PropertyAssignment(std::uint16_t prop, ParseNode* value, bool object) {
+    const std::uint16_t set = static_cast<std::uint16_t>(prop + sym::kProcedureSize);
+    const int before = g_.depth;
+    if (!PropertySetFrame(prop)) return;
+    if (object) {
+        if (!ObjectValue(value, ClassOf(set), SymbolName(m_, prop))) return;
+    } else if (!ExpressionAs(value, StaticTypeOfWord(static_cast<std::uint16_t>(TypeWordOf(set) & ~kTwByValue)))) {
+        return;
+    }
+    Op(BC_CALL);
+    Drop(g_.depth - before);
+}
+
+// An object value for a target of class `cls` (0: any): NOTHING, an object variable or
+// function of a compatible class, or any other object expression. 44 with the target's name
+// for a value that is not an object of that class.
+bool Emitter::ObjectValue(ParseNode* value, std::uint16_t cls, std::uint16_t targetName) {
+    if (value == nullptr) return false;
+    if (value->kind == Node_NCONST && value->value == TokNothing) {
+        Op(BC_PUSH_EMPTY);
+        Add(1);
+        return true;
+    }
+    if (value->kind == Node_REF) {
+        const std::uint16_t s = RefSymbol(value);
+        if (s == 0) return false;
+        const std::uint8_t k = SymbolKind(m_, s);
+        const bool callable = k == kSymFunction || k == kSymProperty;
+        if (!(k == kSymVariable || callable) || (IsContainer(s) && !IsElementReference(value))) {
+            ErrorNamed(kErrTypeMismatchOn, targetName);
+            return false;
+        }
+        const bool element = IsElementReference(value);
+        const std::uint16_t tw = element ? ElementTypeWord(s) : TypeWordOf(s);
+        const bool variant = (tw & 0xFF) == kDtVariant && !(tw & kTwNamedMask);
+        const std::uint16_t given =
+            !(tw & (kTwClass | kTwHostClass)) ? 0 : element ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s);
+        if (!variant && (given == 0 || !ClassCompatible(cls, given))) {
+            ErrorNamed(kErrTypeMismatchOn, targetName);
+            return false;
+        }
+    }
+    Expression(value);
+    return true;
+}
+
+void Emitter::Set(ParseNode* n) {
+    ParseNode* target = FirstChild(n);
+    ParseNode* value = NextSibling(target);
+    if (value && value->kind == Node_CONSTRUCTOR) return New(target, 0, FirstChild(value), false);
+    if (target == nullptr || target->kind != Node_REF) {
+        // Members through objects: the reference decides.
+        Reference(target, true);
+        if (!ObjectValue(value, 0, 0)) return;
+        Op(BC_ASSIGN);
+        return Drop(2);
+    }
+    const std::uint16_t s = RefSymbol(target);
+    if (s == 0) return;
+    const std::uint8_t k = SymbolKind(m_, s);
+    const std::uint16_t half = k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
+    const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
+    const bool variant = (tw & 0xFF) == kDtVariant && !(tw & (kTwNamedMask | kTwArray | kTwList));
+    if (!(tw & (kTwClass | kTwHostClass)) && !variant) return Error(kErrSetOnlyObjects);
+    if (IsContainer(s) && !IsElementReference(target)) return Error(kErrSetOnlyObjects);
+    if (k == kSymProperty) return PropertyAssignment(s, value, true);
+    if (k != kSymVariable) return Error(kErrSetOnlyObjects);
+    Reference(target, true);
+    const std::uint16_t cls = (tw & (kTwClass | kTwHostClass)) ? (IsElementReference(target) ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s)) : 0;
+    if (!ObjectValue(value, cls, SymbolName(m_, s))) return;
+    Op(BC_ASSIGN);
+    Drop(2);
+}
+
+// BIND x = [class](name): the named product object of the class.
+void Emitter::Bind(ParseNode* n) {
+    ParseNode* target = FirstChild(n);
+    ParseNode* classNode = NextSibling(target);
+    const std::uint16_t s = RefSymbol(target);
+    if (s == 0 || classNode == nullptr) return;
+    if (SymbolKind(m_, s) == kSymProperty) return ErrorNamed(kErrIllegalPropertyUse, SymbolName(m_, s));
+    const std::uint16_t targetClass = ClassOf(s);
+    const bool variant = StaticTypeOfWord(TypeWordOf(s)) == kStVariant;
+    if (!variant && !IsScriptClass(targetClass) && !IsProductClass(targetClass)) return Error(kErrSetOnlyObjects);
+    const std::uint16_t cls = static_cast<std::uint16_t>(classNode->value);
+    if (!IsProductClass(cls)) return ErrorText(kErrNotProductClass, NodeText(*classNode, ctx_.pool));
+    if (!variant && !ClassCompatible(targetClass, cls)) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+    ParseNode* args = classNode->next;
+    if (args && args->kind == Node_EmptyParens) args = nullptr;
+    ParseNode* nameArg = args && args->kind == Node_ArgItem ? FirstChild(args) : args;
+    if (nameArg == nullptr || (args && args->next)) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+    Reference(target, true);
+    if (!ExpressionAs(nameArg, kStString)) return;
+    Op(BC_BIND);
+    Word(cls);
+    Op(BC_ASSIGN);
+    Drop(2);
+}
+
+void Emitter::Delete(ParseNode* n) {
+    ParseNode* target = FirstChild(n);
+    if (target == nullptr) return;
+    if (target->kind == Node_REF) {
+        const std::uint16_t s = RefSymbol(target);
+        if (s == 0) return;
+        const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(s);
+        if (SymbolKind(m_, s) != kSymVariable || (tw & kTwType) || (IsContainer(s) && !IsElementReference(target)))
+            return ErrorNamed(kErrDeleteNotValid, SymbolName(m_, s));
+        if (!(tw & (kTwClass | kTwHostClass)) && StaticTypeOfWord(tw) != kStVariant)
+            return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+    }
+    Reference(target, true);
+    Op(BC_DELETE);
+    Drop(1);
+}
+
+// ---------------------------------------------------------------- class bodies
+
+// The parent class of a class of this module whose constructor and destructor a derived
+// class's bodies call; 0 for none.
+std::uint16_t Emitter::ParentClass(std::uint16_t cls) const {
+    if (!IsScriptClass(cls)) return 0;
+    const std::uint16_t parent = m_.symbols.u16(cls + sym::kParentClass);
+    return IsScriptClass(parent) && !(SymbolFlags(m_, parent) & kSymFlagReference) ? parent : 0;
+}
+
+// The call of the parent's NEW or DELETE on Me; the frame's arguments are left to `bind`.
+template <typename F>
+void Emitter::ParentCall(std::uint16_t proc, F&& bind) {
+    Op(BC_FRAME_ME_STATIC);
+    Word(proc);
+    Add(5);
+    const int frame = g_.depth;
+    if (!bind()) return;
+    Op(BC_CALL);
+    Drop(g_.depth - frame + 5);
+    EndDepth();
+}
+
+// A derived class's SUB NEW starts with its parent's NEW: the arguments of its
+// parent-constructor clause, or its own parameters when the parent's NEW takes some.
+void Emitter::ParentConstructor(std::uint16_t proc, ParseNode* clause) {
+    const std::uint16_t owner = m_.symbols.u16(proc + sym::kOwnerClass);
+    const std::uint16_t parent = ParentClass(owner);
+    if (parent == 0 || SymbolName(m_, proc) != ctx_.decls.nameNew) return;
+    ctx_.statementLine = ctx_.lastShiftedLine;  // errors stand at the header
+    const std::uint16_t parentNew = m_.symbols.u16(parent + sym::kSubNew);
+    if (parentNew == 0) return;
+    ParentCall(parentNew, [&] {
+        if (clause != nullptr) return ConstructorArguments(parentNew, NextSibling(FirstChild(clause)), parent);
+        if (m_.symbols.u16(parentNew + sym::kParamCount) == 0) return true;
+        ForEachParameter(m_, proc, [&](std::uint16_t p) {
+            Op(TypeWordOf(p) & (kTwArray | kTwList) ? BC_REF_ELEM_PARAM : BC_REF_PARAM);
+            Word(p);
+            Add(1);
+        });
+        return true;
+    });
+}
+
+bool Emitter::ParentDestructorFollows(std::uint16_t proc) const {
+    if (proc == 0 || SymbolName(m_, proc) != ctx_.decls.nameDelete) return false;
+    const std::uint16_t parent = ParentClass(m_.symbols.u16(proc + sym::kOwnerClass));
+    return parent != 0 && m_.symbols.u16(parent + sym::kSubDelete) != 0;
+}
+
+// A derived class's SUB DELETE ends with its parent's DELETE.
+void Emitter::ParentDestructor(std::uint16_t proc) {
+    if (!ParentDestructorFollows(proc)) return;
+    const std::uint16_t parent = ParentClass(m_.symbols.u16(proc + sym::kOwnerClass));
+    ParentCall(m_.symbols.u16(parent + sym::kSubDelete), [] { return true; });
+}
+
+// END CLASS: the bodies of the NEW and DELETE that the class did not write (the declaration
+// actions made them at its end), each only the parent's call.
+void Emitter::ClassEnd(ParseNode* n) {
+    ParseNode* header = FirstChild(n);
+    const std::uint16_t cls = header && header->kind == Node_CLASSDCL ? static_cast<std::uint16_t>(header->value) : 0;
+    if (!IsScriptClass(cls)) return;
+    ctx_.statementLine = ctx_.lastShiftedLine;  // errors stand at END CLASS
+    const std::uint16_t parent = ParentClass(cls);
+    for (const std::size_t field : {sym::kSubNew, sym::kSubDelete}) {
+        const std::uint16_t proc = m_.symbols.u16(cls + field);
+        if (proc == 0 || m_.symbols.u16(proc + sym::kEntry) != 0) continue;  // a body of its own
+        g_.depth = g_.maxDepth = 0;
+        m_.symbols.set_u16(proc + sym::kEntry, Here());
+        if (parent != 0) {
+            const std::uint16_t inherited = m_.symbols.u16(parent + field);
+            if (field == sym::kSubNew && inherited && m_.symbols.u16(inherited + sym::kParamCount) != 0) {
+                ErrorNamed(kErrParentNewHasArgs, SymbolName(m_, cls));
+            } else if (inherited) {
+                ParentCall(inherited, [] { return true; });
+            }
+        }
+        m_.symbols.set_u16(proc + sym::kStackNeed, g_.maxDepth);
+        Op(BC_END_PROC);
+        g_.depth = g_.maxDepth = 0;
+    }
+}
+
+// ---------------------------------------------------------------- ON EVENT and USE
+
+// ON EVENT e FROM source CALL handler (175) or REMOVE [handler] (176); the action checked
+// the names and put the event id into the event node.
+void Emitter::OnEvent(ParseNode* n) {
+    ParseNode* event = FirstChild(n);
+    ParseNode* source = NextSibling(event);
+    ParseNode* handler = NextSibling(source);
+    if (event == nullptr || source == nullptr) return;
+    Expression(source);
+    Op(n->flags == TokRemove ? BC_OFF_EVENT : BC_ON_EVENT);
+    Word(event->flags);
+    Word(handler ? static_cast<std::uint16_t>(handler->value) : 0);
+    Drop(1);
+}
+
+// USE "module": loaded when the statement runs; its code stays in the module's
+// initialisation code, so a module loaded from a file links its used modules again.
+void Emitter::Use(ParseNode* n) {
+    ParseNode* name = FirstChild(n);
+    if (name == nullptr) return;
+    const std::string text = UnquoteStringLiteral(NodeText(*name, ctx_.pool));
+    ctx_.immediateFlags |= 2;
+    Op(BC_USE);
+    Word(InternNameUpper(text, nullptr, m_.names));
+}
+
+}  // namespace merok::script::codegen
