@@ -510,7 +510,7 @@ void Emitter::Let(ParseNode* n) {
         if (tw & (kTwClass | kTwHostClass)) return Error(118);
         if (k == kSymProperty) return PropertyAssignment(s, value, false);
     }
-    Reference(target, true);
+    if (!TargetReference(target)) return;
     std::uint8_t wanted = TypeOf(target);
     if (!IsScalar(wanted)) wanted = kAsIs;
     if (!ExpressionAs(value, wanted)) return;

@@ -82,6 +82,13 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
     return true;
 }
 
+// The target of an assignment as a reference; false when it has no code form.
+bool Emitter::TargetReference(ParseNode* target) {
+    const std::uint16_t before = Here();
+    Reference(target, true);
+    return Here() != before;
+}
+
 // ---------------------------------------------------------------- NEW
 
 // NEW of class `cls` with its argument nodes into the target (a REF node, or null with the
@@ -224,7 +231,7 @@ void Emitter::Set(ParseNode* n) {
     if (value && value->kind == Node_CONSTRUCTOR) return New(target, 0, FirstChild(value), false);
     if (target == nullptr || target->kind != Node_REF) {
         // Members through objects: the reference decides.
-        Reference(target, true);
+        if (!TargetReference(target)) return;
         if (!ObjectValue(value, 0, 0)) return;
         Op(BC_ASSIGN);
         return Drop(2);
@@ -283,7 +290,7 @@ void Emitter::Delete(ParseNode* n) {
         if (!(tw & (kTwClass | kTwHostClass)) && StaticTypeOfWord(tw) != kStVariant)
             return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
     }
-    Reference(target, true);
+    if (!TargetReference(target)) return;
     Op(BC_DELETE);
     Drop(1);
 }

@@ -241,6 +241,7 @@ private:
     bool IsProductClass(std::uint16_t cls) const;
     bool ClassCompatible(std::uint16_t wanted, std::uint16_t given) const;
     bool ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uint16_t cls);
+    bool TargetReference(ParseNode* target);
     void New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bool inDeclaration);
     void DeclarationList(ParseNode* n);
     bool PropertySetFrame(std::uint16_t prop);
