@@ -22,6 +22,13 @@
  *   the address of a ZSIOBJECTREF; a record or a script object as the address of its data.
  *   A by-reference argument marked BYVAL at the call passes its value, converted to Long, in
  *   place of the address (so "BYVAL 0&" passes a null address).
+ *   A whole array (written "a()") as the address of a ZSIARRAYREF: its elements in place
+ *   (column-major), its bounds and the element size. The element type must be the declared
+ *   one ("a() As Any" takes every array), else error 162; arrays of objects are refused (162).
+ *   String elements are passed as an array of char* (the texts of private copies, which the
+ *   procedure may change in place or point at other texts that the elements then receive).
+ *   A dynamic array without bounds comes with no elements and 0 dimensions. A LIST is
+ *   refused (162), and so is an array passed BYVAL.
  *   An argument whose type differs from the declared one is passed through a temporary of the
  *   declared type and not copied back.
  * Call kind 3 (registration kind 4) passes further arguments beyond the declared ones as a
@@ -37,8 +44,8 @@
  * Entries of built-in modules carry a signature: a result code, then one code per argument.
  * Codes: v none, h int16_t, l int32_t, f float, d double, c int64_t currency, s text, V
  * ZSIVALUESLOT, o object key; by reference H, L, F, D, C, W (Variant), S (ZSISTRINGDESC), O
- * (ZSIOBJECTREF), R (record or object data). A DECLARE that does not match raises 162 for its
- * arguments and 164 for its result, before anything is called.
+ * (ZSIOBJECTREF), R (record or object data), A (ZSIARRAYREF). A DECLARE that does not
+ * match raises 162 for its arguments and 164 for its result, before anything is called.
  */
 #ifndef ZSI_NATIVE_H
 #define ZSI_NATIVE_H
@@ -76,6 +83,31 @@ typedef struct ZSIOBJECTREF {
     uint16_t class_id;
     uint16_t type; /* 0x4023 for a variable, 35 for a value */
 } ZSIOBJECTREF;
+
+enum { ZSI_ARRAY_MAX_DIMENSIONS = 8 };
+
+/* The descriptor of an array passed by reference: kind 14, the number of dimensions, six
+ * bytes not used, then one entry per dimension, the first dimension first (count: the number
+ * of elements of that dimension). */
+typedef struct ZSIARRAYDIMENSION {
+    int16_t lower;
+    uint16_t count;
+} ZSIARRAYDIMENSION;
+
+typedef struct ZSIARRAYDESC {
+    uint8_t kind;
+    uint8_t dimensions;
+    uint8_t reserved[6];
+    ZSIARRAYDIMENSION bounds[ZSI_ARRAY_MAX_DIMENSIONS];
+} ZSIARRAYDESC;
+
+/* A whole array passed to a library procedure. data holds the elements, the first subscript
+ * varying fastest; the procedure may change them in place (never the bounds). */
+typedef struct ZSIARRAYREF {
+    void* data;
+    const ZSIARRAYDESC* descriptor;
+    uint16_t element_size;
+} ZSIARRAYREF;
 
 #ifdef __cplusplus
 }

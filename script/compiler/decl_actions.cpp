@@ -915,7 +915,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         result = t.typeWord;
         if (dt == kDtString) result |= kTwByValue;
         words.push_back(result);
-        if (t.typeWord & (kTwClass | kTwHostClass)) words.push_back(t.second);
+        if (HasSecondWord(t.typeWord)) words.push_back(t.second);
     } else {
         words.push_back(kDtNoResult);
     }
@@ -934,7 +934,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         ParseNode* shape = NextSibling(FirstChild(p));
         if ((t.typeWord & kTwArray) && shape && shape->firstChild) Report(14, pname, ctx);
         words.push_back(t.typeWord);
-        if (t.typeWord & (kTwClass | kTwHostClass)) words.push_back(t.second);
+        if (HasSecondWord(t.typeWord)) words.push_back(t.second);
     }
     if (params >= 32) {
         Report(87, name, ctx);

@@ -59,7 +59,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_BISTMT] = ActBuiltinStatement;
     t[Node_DOEVENTSSTMT] = ActSubprogramStatement;
     t[Node_ENDSTMT] = ActSubprogramStatement;
-    t[Node_EXECUTESTMT] = ActSubprogramStatement;
+    t[Node_EXECUTESTMT] = ActExecuteStatement;
     t[Node_RETURNSTMT] = ActSubprogramStatement;
     t[Node_SENDKEYSSTMT] = ActSubprogramStatement;
     t[Node_STOPSTMT] = ActSubprogramStatement;

@@ -6,6 +6,7 @@
 #include "compiler/declarations.h"
 #include "compiler/parse_tree.h"
 #include "compiler/lr_parser.h"
+#include "runtime/script_module.h"
 
 namespace merok::script {
 
@@ -25,6 +26,12 @@ void ActStatementForm(CompileContext& ctx) {
 
 void ActSubprogramStatement(CompileContext& ctx) {
     if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+}
+
+void ActExecuteStatement(CompileContext& ctx) {
+    // A module whose statements run as they compile (executed text) may execute text itself.
+    if (ctx.module != nullptr && (ctx.module->state_flags & kModCompileOption16)) return;
+    ActSubprogramStatement(ctx);
 }
 
 void ActLabelDefinition(CompileContext& ctx) {

@@ -10,8 +10,10 @@ void ActCaseIs(CompileContext& ctx);  // 2: the relational operator of CASE IS
 // 42 ON ERROR, 44 ON ... GOTO/GOSUB, 49 PUT/GET, 51 REDIM [PRESERVE], 53 RESUME: the statement's form (the
 // production's parameter) goes into the node's flags.
 void ActStatementForm(CompileContext& ctx);
-// 11 YIELD, 14 END, 17 EXECUTE, 54 RETURN, 57 SENDKEYS, 58 STOP: error 59 at module level.
+// 11 YIELD, 14 END, 54 RETURN, 57 SENDKEYS, 58 STOP: error 59 at module level.
 void ActSubprogramStatement(CompileContext& ctx);
+// 17 EXECUTE: error 59 at module level, unless the module runs its statements as they compile.
+void ActExecuteStatement(CompileContext& ctx);
 // 23 GOTO/GOSUB, 42 ON ERROR, 44 ON ... GOTO/GOSUB, 53 RESUME: the form, and error 59 at
 // module level.
 void ActSubprogramStatementForm(CompileContext& ctx);

@@ -44,13 +44,16 @@ std::uint16_t Intercept(ZSISESSION h, std::uint16_t event, std::uintptr_t a1, st
         }
         [[fallthrough]];
     default: {
-        // The host hears the event with its own procedure in place, and its answer counts.
+        // The enclosing level hears the event (the host, or the interception of an outer
+        // Execute, which then finds its own record innermost), and its answer counts.
+        s->executes.pop_back();
         s->client = rec->saved;
         std::uint16_t answer = 0;
         try {
             answer = s->client ? s->client(h, event, a1, a2) : 0;
         } catch (...) {
         }
+        s->executes.push_back(rec);
         s->client = &Intercept;
         return answer;
     }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "compiler/declarations.h"
+#include "compiler/linker.h"
 #include "compiler/symbol_records.h"
+#include "runtime/array_ops.h"
 #include "runtime/conversions.h"
 #include "runtime/host_calls.h"
 #include "runtime/host_registration.h"
@@ -48,6 +50,8 @@ struct Cell {
     ValueSlot temp{};
     ZSISTRINGDESC desc{};
     ZSIOBJECTREF ref{};
+    ZSIARRAYREF array{};
+    ZSIARRAYDESC bounds{};
 };
 
 // The data type (0 Variant .. 6 String, 9 host object) a value has; 0xFF for none.
@@ -330,7 +334,6 @@ private:
     void PassByReference(ValueSlot& a, const TypeEntry& p) {
         const std::uint8_t dt = p.type & 0xFF;
         const bool hostObject = IsHostObjectType(p.type);
-        if (a.flags & (kSlotArray | kSlotList)) RaiseRunError(kErrBadArgument);
         if ((a.flags & kSlotByValue) && dt != kDtString) {
             // In place of an address: the value as a Long.
             ValueSlot v = Referenced(a);
@@ -402,6 +405,13 @@ private:
     }
 
     void Argument(ValueSlot& slot, const TypeEntry& declaredEntry, bool declared) {
+        if (slot.flags & (kSlotArray | kSlotList)) {
+            // A whole array goes by reference only; a LIST never.
+            if ((slot.flags & kSlotList) || !declared || (declaredEntry.type & kTwByValue) || (slot.flags & kSlotByValue))
+                RaiseRunError(kErrBadArgument);
+            return PassArray(slot, declaredEntry);
+        }
+        if (declared && (declaredEntry.type & kTwArray)) RaiseRunError(kErrBadArgument);  // no array given
         ValueSlot* a = &slot;
         if (slot.type == VtHostProperty) a = FetchProperty(slot, declared && !(declaredEntry.type & kTwByValue));
         TypeEntry p = declaredEntry;
@@ -417,6 +427,68 @@ private:
         }
         if (byValue) return PassByValue(*a, dt, IsHostObjectType(p.type));
         PassByReference(*a, p);
+    }
+
+    // A whole array: a ZSIARRAYREF over its elements, whose type must be the declared one.
+    void PassArray(const ValueSlot& a, const TypeEntry& p) {
+        ScriptModule* am = ModuleById(a.extra);
+        if (!am || !a.v.ptr) RaiseRunError(kErrBadArgument);
+        const SymbolBlock sb = SymbolsOf(*am);
+        const std::uint16_t tw = sb.u16(a.aux + sym::kTypeWord);
+        const std::uint16_t second = sb.u16(a.aux + sym::kSecondWord);
+        const std::uint16_t element = static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue));
+        const std::uint16_t wanted = static_cast<std::uint16_t>(p.type & ~(kTwArray | kTwByValue));
+        const bool any = wanted == kDtAny;
+        if (!any && !(p.type & kTwArray)) RaiseRunError(kErrBadArgument);
+        if (element & (kTwClass | kTwHostClass)) RaiseRunError(kErrBadArgument);
+        if (!any) {
+            if (wanted & kTwType) {
+                if (!(element & kTwType) || !SameNamedType(m_, p.second, *am, second)) RaiseRunError(kErrBadArgument);
+            } else if (element != wanted) {
+                RaiseRunError(kErrBadArgument);
+            }
+        }
+        ArrayView view;
+        Cell& c = NewCell();
+        c.bounds.kind = 14;
+        if (ViewArray(s_, *am, a.aux, static_cast<std::uint8_t*>(a.v.ptr), view)) {
+            c.bounds.dimensions = view.bounds.dimensions;
+            for (int d = 0; d < view.bounds.dimensions && d < ZSI_ARRAY_MAX_DIMENSIONS; ++d)
+                c.bounds.bounds[d] = {view.bounds.bounds[d].lower, view.bounds.bounds[d].count};
+            c.array.data = view.data;
+            c.array.element_size = view.elementSize;
+            if ((element & 0xFF) == kDtString && !(element & (kTwFixed | kTwNamedMask)))
+                PassTexts(c.array, ArrayElementCount(view.bounds));
+        }
+        c.array.descriptor = &c.bounds;
+        Pass(&ffi_type_pointer, &(NewCell().ptr = &c.array), 'A');
+    }
+
+    // String elements hold run-time strings: the procedure gets the texts of private copies
+    // (char*), and an element whose pointer it replaced receives that text afterwards.
+    void PassTexts(ZSIARRAYREF& array, std::uint32_t count) {
+        auto texts = std::make_shared<std::vector<char*>>(count);
+        auto* elements = static_cast<std::uint8_t*>(array.data);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint8_t* at = elements + 4u * i;
+            const StringHandle old = LoadU32(at);
+            const StringHandle mine = PrivateCopy(old);
+            StoreU32(at, mine);
+            ReleaseString(s_, old);
+            (*texts)[i] = s_.strings.MutableText(mine);
+        }
+        after_.push_back([this, texts, elements] {
+            for (std::size_t i = 0; i < texts->size(); ++i) {
+                std::uint8_t* at = elements + 4u * i;
+                const StringHandle mine = LoadU32(at);
+                if ((*texts)[i] == s_.strings.MutableText(mine)) continue;
+                StoreU32(at, ToRunString(s_.strings, (*texts)[i]));
+                ReleaseString(s_, mine);
+            }
+        });
+        keep_.push_back(texts);
+        array.data = texts->data();
+        array.element_size = sizeof(char*);
     }
 
     // A property reference argument: the property's value in a temporary; written back after
@@ -444,6 +516,7 @@ private:
         auto pointerArray = std::make_shared<std::vector<void*>>(count);
         for (std::uint16_t i = 0; i < count; ++i) {
             ValueSlot& a = extra[i];
+            if (a.flags & (kSlotArray | kSlotList)) RaiseRunError(kErrBadArgument);
             const ValueSlot v = Referenced(a);
             const std::uint8_t dt = DataTypeOfValue(v);
             if (dt == 0xFF && v.type != VtRecord) RaiseRunError(kErrBadArgument);

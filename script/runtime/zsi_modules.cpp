@@ -1,6 +1,8 @@
 // The ZSI exports that name, find, list, inspect and unload modules.
 #include <cstring>
 
+#include "compiler/symbol_records.h"
+#include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
 #include "runtime/live_handles.h"
 #include "zsi.h"
@@ -234,9 +236,18 @@ ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROC
         auto add = [&](std::uint16_t t, std::uint16_t x) {
             if (n >= 30) return;
             std::uint16_t type = t, second = 0;
-            if (t == 0x109 || t == 0x409) second = x;
-            else if (t == 0x209) type = 0x8209, second = x;
-            else if (t == 0x1006 || t == 0x1806) type = 0x1006, second = x;
+            const std::uint16_t base = t & ~0x0800;
+            if (base == 0x109 || base == 0x409) {
+                second = x;
+            } else if (base == 0x209) {
+                // A host class by its symbol here: the host knows it by its class id.
+                const HostClassInfo* cls = HostClassOf(*s, *m, x);
+                type = 0x8209, second = cls ? cls->classId : 0;
+            } else if (base == 0x8209) {
+                type = 0x8209, second = x;  // already a class id (a class of another module)
+            } else if (base == 0x1006) {
+                type = 0x1006, second = x;
+            }
             if (t & 0x0800) type |= 0x0800;
             out.types[n++] = ZSITYPEENTRY{type, second};
         };
@@ -255,23 +266,17 @@ ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROC
                 add(sb.u16(p + sym::kTypeWord), sb.u16(p + sym::kSecondWord));
             out.entry_count = static_cast<std::uint16_t>(params + 1);
         } else {
-            // Registered and external procedures, product methods: their compact type list.
-            std::uint16_t count = sb.u16(symbol + 20);
-            std::size_t at = symbol + 24u;
+            // Registered and external procedures, product methods: their compact type list,
+            // the result and one entry per argument (+20 counts words, not entries).
+            const std::uint16_t params = sb.u16(symbol + sym::kExternalParams);
             bool result = false;
-            for (std::uint16_t i = 0; i < count; ++i) {
-                std::uint16_t t = sb.u16(at);
-                at += 2;
-                std::uint16_t x = 0;
-                if ((t >> 8) & 7) {
-                    x = sb.u16(at);
-                    at += 2;
-                }
-                if (i == 0) result = (t & 0xFF) != 10;
-                add(t, x);
+            TypeEntry e;
+            for (std::uint16_t i = 0; i <= params && TypeListEntry(*m, symbol, i, e); ++i) {
+                if (i == 0) result = (e.type & 0xFF) != kDtNoResult;
+                add(e.type, e.second);
             }
+            out.entry_count = static_cast<std::uint16_t>(params + 1);
             high = static_cast<std::uint8_t>((kind == kSymHostMethod ? 4 : 8) + (result ? 1 : 0));
-            out.entry_count = count;
         }
         if (flags & 0x80) high = 255;
         out.kind_word = static_cast<std::uint16_t>(flags | (high << 8));

@@ -73,6 +73,20 @@ TEST_F(ExecuteTest, NestedTextIsNamedByItsDepth) {
     ClearErrorText(t);
 }
 
+TEST_F(ExecuteTest, ExecutedTextExecutesTextAtItsModuleLevel) {
+    // Executed text runs its module-level statements, so Execute may stand there too; the
+    // inner text is "$EXECUTE1$".
+    const std::string out = RunProgram(
+        "Sub Main\n"
+        "  Execute \"Execute \"\"Print 1\"\" : Execute \"\"x = = 1\"\"\"\n"
+        "End Sub\n");
+    EXPECT_EQ(out.rfind(" 1 \n[run 11][", 0), 0u) << out;
+    EXPECT_NE(out.find("$EXECUTE1$+1: "), std::string::npos) << out;
+    EXPECT_EQ(s->execute_depth, 0);
+    // Outside executed text the statement stays refused at module level.
+    EXPECT_EQ(RunProgram("Execute \"Print 1\"\nSub Main\nEnd Sub\n").rfind("compile 18: 59@1", 0), 0u);
+}
+
 TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
     // The executed text yields to the host; the host's answer decides what happens there.
     struct Case {

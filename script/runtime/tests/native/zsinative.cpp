@@ -49,3 +49,35 @@ NATIVE std::int32_t CountExtra(std::int16_t first, std::uint16_t n, const std::u
         if (types[k] == 2) sum += *static_cast<const std::int32_t*>(values[k]);
     return sum;
 }
+
+// Arrays: the sum of Integer elements, each doubled in place.
+NATIVE std::int32_t SumInts(ZSIARRAYREF* a) {
+    std::uint32_t n = a->data ? 1 : 0;
+    for (int d = 0; d < a->descriptor->dimensions; ++d) n *= a->descriptor->bounds[d].count;
+    auto* e = static_cast<std::int16_t*>(a->data);
+    std::int32_t sum = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        sum += e[k];
+        e[k] = static_cast<std::int16_t>(e[k] * 2);
+    }
+    return sum;
+}
+
+// What the procedure sees of an array: 0 dimensions, 1 element size, 2 whether it has data,
+// 10 + d the lower bound and 20 + d the element count of dimension d.
+NATIVE std::int32_t Shape(const ZSIARRAYREF* a, std::int16_t which) {
+    if (which == 0) return a->descriptor->dimensions;
+    if (which == 1) return a->element_size;
+    if (which == 2) return a->data != nullptr;
+    if (which >= 20) return a->descriptor->bounds[which - 20].count;
+    return a->descriptor->bounds[which - 10].lower;
+}
+
+// String elements: upper-cased in place; the first one points at another text.
+NATIVE void UpperTexts(ZSIARRAYREF* a) {
+    static char other[] = "first";
+    auto** texts = static_cast<char**>(a->data);
+    for (std::uint16_t k = 0; k < a->descriptor->bounds[0].count; ++k)
+        for (char* c = texts[k]; *c; ++c) *c = static_cast<char>(std::toupper(*c));
+    texts[0] = other;
+}
