@@ -59,6 +59,7 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
 
 std::uint16_t Emitter::RefSymbol(ParseNode* ref) {
     if (ref == nullptr) return 0;
+    if (ref->kind == Node_DOTREF) return MemberSymbol(ref);
     if (ref->kind == Node_REF) {
         if (ref->value == 0) ref->value = Resolve(RefName(ref), true);
         return static_cast<std::uint16_t>(ref->value);
@@ -79,6 +80,7 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
     *conv = 0;
     *generic = false;
     ParseNode* a = FirstChild(n);
+    if (n->kind == Node_OP_IS) return IsObjectOperand(a) && IsObjectOperand(NextSibling(a)) ? 1 : kStError;
     const std::uint8_t ta = TypeOf(a);
     if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return ta;
     if (ta == kStError) return kStError;
@@ -154,6 +156,11 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
     case Node_ArgItem: return TypeOf(FirstChild(n));
     case Node_INTRCALL: return IsFileFunction(n) ? FileFunctionType(n) : IntrinsicType(n);
     case Node_COERCECALL: return CoerceType(n);
+    case Node_MEREF:
+    case Node_PRODUCTREF: return kStObject;
+    case Node_DOTREF:
+        if (MemberSymbol(n) == 0) return kStError;
+        return TypeOf(DotMember(n));
     case Node_REF: {
         const std::uint16_t s = RefSymbol(n);
         if (s == 0) return kStError;
@@ -163,6 +170,8 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
         }
         if (IsCurrentResult(s) && RefArgs(n)) return StaticTypeOfWord(TypeWordOf(g_.procedure));
         if (IsElementReference(n)) return StaticTypeOfWord(ElementTypeWord(s));
+        if (k == kSymSub || k == kSymHostClass) return k == kSymHostClass ? kStObject : kStVariant;
+        if ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(s) == kDtNoResult) return kStVariant;
         return StaticTypeOfWord(TypeWordOf(s));
     }
     default: return kStVariant;
@@ -222,6 +231,12 @@ bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
         Error(kErrTypeMismatch);
         return false;
     }
+    if (IsScalar(wanted) && (t == kStNothing || n->kind == Node_MEREF)) {
+        // NOTHING and ME stand only where an object may.
+        if (n->kind == Node_MEREF) ErrorText(kErrTypeMismatchOn, "ME");
+        else Error(kErrTypeMismatch);
+        return false;
+    }
     if (IsScalar(wanted) && IsScalar(t) && t != kStVariant && wanted != kStVariant &&
         ((t == kStString) != (wanted == kStString))) {
         Error(kErrTypeMismatch);
@@ -250,66 +265,18 @@ void Emitter::Variable(std::uint16_t s, bool asReference) {
     Add(1);
 }
 
-void Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name) {
-    std::vector<std::uint16_t> params;
-    ForEachParameter(m_, proc, [&](std::uint16_t p) { params.push_back(p); });
-    std::vector<ParseNode*> given;
-    if (args && args->kind == Node_ArgList) {
-        for (ParseNode* a = args->firstChild; a; a = a->next) given.push_back(a);
-    } else {
-        for (ParseNode* a = args; a; a = a->next) given.push_back(a);
-    }
-    if (given.size() != params.size()) {
-        ErrorNamed(kErrWrongArgCount, name);
-        return;
-    }
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        ParseNode* a = given[i]->kind == Node_ArgItem ? FirstChild(given[i]) : given[i];
-        const std::uint16_t tw = TypeWordOf(params[i]);
-        const std::uint8_t pt = StaticTypeOfWord(tw);
-        // A whole array or LIST goes by reference, and only to a parameter that is one.
-        if (a && a->kind == Node_REF && (!RefArgs(a) || RefArgs(a)->kind == Node_EmptyParens) &&
-            IsContainer(RefSymbol(a))) {
-            const std::uint16_t s = RefSymbol(a);
-            if (!RefArgs(a)) return ErrorNamed(58, SymbolName(m_, s));  // written a() or l()
-            if ((tw & (kTwArray | kTwList)) != (TypeWordOf(s) & (kTwArray | kTwList)) ||
-                ElementTypeWord(s) != static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))
-                return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
-            Variable(s, true);
-            continue;
-        }
-        // A plain variable of the parameter's own type goes by reference; anything else by value.
-        if (!(tw & kTwByValue) && a && a->kind == Node_REF && !RefArgs(a)) {
-            const std::uint16_t s = RefSymbol(a);
-            if (s && SymbolKind(m_, s) == kSymVariable && !IsCurrentResult(s) &&
-                StaticTypeOfWord(TypeWordOf(s)) == pt) {
-                Variable(s, true);
-                continue;
-            }
-        }
-        // So do an array or LIST element and a FORALL alias of the parameter's type.
-        if (!(tw & kTwByValue) && a && a->kind == Node_REF && TypeOf(a) == pt &&
-            (IsElementReference(a) || (RefSymbol(a) && SymbolKind(m_, RefSymbol(a)) == kSymAlias && !RefArgs(a)))) {
-            Reference(a, true);
-            continue;
-        }
-        ExpressionAs(a, pt == kStObject ? kAsIs : pt);
-    }
-}
-
-void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name) {
-    const bool function = SymbolKind(m_, proc) == kSymFunction;
-    Op(BC_FRAME);
-    Word(proc);
-    Add(5 + (function ? 1 : 0));
-    const int before = g_.depth;
-    if (args && args->kind == Node_EmptyParens) args = nullptr;
-    Arguments(proc, args, name);
-    Op(BC_CALL);
-    Drop(g_.depth - before + 5);
-}
-
 void Emitter::Reference(ParseNode* ref, bool asReference) {
+    if (ref == nullptr) return;
+    switch (ref->kind) {
+    case Node_DOTREF: return Member(ref, asReference);
+    case Node_MEREF:
+        if (asReference) return ErrorText(34, "ME");
+        return PushMe();
+    case Node_PRODUCTREF:
+        if (asReference) return Error(83);
+        return ProductReference(ref, DefaultClass());
+    default: break;
+    }
     const std::uint16_t s = RefSymbol(ref);
     if (s == 0) return;
     ParseNode* args = RefArgs(ref);
@@ -333,7 +300,25 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         Word(static_cast<std::uint16_t>(s + 8));
         return Add(1);
     case kSymFunction:
-    case kSymSub: return Call(s, args, name);
+    case kSymSub:
+    case kSymProperty:
+    case kSymExternal:
+    case kSymHostMethod: return Call(s, args, name, Via::Plain, asReference);
+    case kSymHostClass:
+        // A product object by name: Class("name").
+        if (args == nullptr || args->kind == Node_EmptyParens) return ErrorNamed(kErrTypeMismatchOn, name);
+        {
+            ParseNode* a = args->kind == Node_ArgList ? args->firstChild : args;
+            if (a && a->kind == Node_ArgItem) a = FirstChild(a);
+            if (a == nullptr || !ExpressionAs(a, kStString)) return;
+        }
+        Op(BC_BIND);
+        return Word(s);
+    case kSymHostProperty:
+        // A member of the default class named without its object.
+        ProductReference(nullptr, DefaultClass());
+        Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
+        return Word(s);
     default: return ErrorNamed(kErrTypeMismatchOn, name);
     }
 }
@@ -463,7 +448,10 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         Op(n->value == TokErl ? BC_ERL : n->value == TokErr ? BC_ERR : BC_ERROR_STR);
         return TypeOf(n);
     case Node_ArgItem: return Expression(FirstChild(n));
-    case Node_REF: Reference(n, false); return TypeOf(n);
+    case Node_REF:
+    case Node_DOTREF:
+    case Node_MEREF:
+    case Node_PRODUCTREF: Reference(n, false); return TypeOf(n);
     case Node_LISTTAGCALL: ListTag(n); return kStString;
     case Node_ISELEMENTCALL: IsElement(n); return 1;
     case Node_INTRCALL: return IsFileFunction(n) ? FileFunction(n) : IntrinsicCall(n);
@@ -510,6 +498,15 @@ void Emitter::Let(ParseNode* n) {
         if (tw & (kTwClass | kTwHostClass)) return Error(118);
         if (k == kSymProperty) return PropertyAssignment(s, value, false);
     }
+    if (target->kind == Node_DOTREF) {
+        const std::uint16_t s = RefSymbol(target);
+        if (s == 0) return;
+        if (IsContainer(s) && !IsElementReference(DotMember(target))) return ErrorNamed(145, SymbolName(m_, s));
+        if (IsPropertySet(target)) return MemberPropertyAssignment(target, value);
+        const std::uint8_t k = SymbolKind(m_, s);
+        const std::uint16_t tw = IsElementReference(DotMember(target)) ? ElementTypeWord(s) : TypeWordOf(s);
+        if (k == kSymVariable && (tw & (kTwClass | kTwHostClass))) return Error(118);
+    }
     if (!TargetReference(target)) return;
     std::uint8_t wanted = TypeOf(target);
     if (!IsScalar(wanted)) wanted = kAsIs;
@@ -520,20 +517,56 @@ void Emitter::Let(ParseNode* n) {
 
 void Emitter::CallStatement(ParseNode* n) {
     ParseNode* c = FirstChild(n);
-    std::uint16_t proc = 0;
-    ParseNode* args = nullptr;
+    auto returnsValue = [&](std::uint16_t proc) {
+        const std::uint8_t k = SymbolKind(m_, proc);
+        return k == kSymFunction || ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(proc) != kDtNoResult);
+    };
+    auto callable = [&](std::uint16_t proc) {
+        const std::uint8_t k = SymbolKind(m_, proc);
+        return k == kSymSub || k == kSymFunction || k == kSymExternal || k == kSymHostMethod;
+    };
     if (n->kind == Node_SUBNAME) {
-        proc = Resolve(c, false);
-        args = NextSibling(c);
-    } else if (c && c->kind == Node_REF) {
-        proc = RefSymbol(c);
-        args = RefArgs(c);
+        const std::uint16_t proc = Resolve(c, false);
+        if (proc == 0) return Error(kErrTypeMismatch);
+        if (!callable(proc)) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, proc));
+        Call(proc, NextSibling(c), SymbolName(m_, proc));
+    } else {
+        // obj.Name args, ME.Name args, Class..Name args and .Name args: the member's SubName
+        // leaf follows the object part; it is called as the member of a DOTREF made here.
+        ParseNode* sub = nullptr;
+        for (ParseNode* x = c; x; x = x->next)
+            if (x->kind == Node_IDEXPR && x->value == TokSubName) {
+                sub = x;
+                break;
+            }
+        ParseNode ref, dot;
+        ParseNode* target = c;
+        ParseNode* object = sub != nullptr && sub != c ? c : nullptr;
+        if (sub != nullptr) {
+            ref.kind = Node_REF;
+            ref.firstChild = sub;
+            dot.kind = Node_DOTREF;
+            dot.firstChild = object ? object : &ref;
+            if (object) object->next = &ref;
+            target = &dot;
+        }
+        const std::uint16_t proc = target && (target->kind == Node_REF || target->kind == Node_DOTREF) ? RefSymbol(target) : 0;
+        if (proc != 0 && callable(proc)) {
+            Reference(target, false);
+            if (returnsValue(proc)) {
+                Op(BC_POP);
+                Drop(1);
+            }
+        } else if (proc != 0) {
+            ErrorNamed(36, SymbolName(m_, proc));
+        } else if (target == c && (c == nullptr || c->kind != Node_DOTREF)) {
+            Error(kErrTypeMismatch);
+        }
+        if (object) object->next = sub;
+        return;
     }
-    if (proc == 0) return Error(kErrTypeMismatch);
-    const std::uint8_t k = SymbolKind(m_, proc);
-    if (k != kSymSub && k != kSymFunction) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, proc));
-    Call(proc, args, SymbolName(m_, proc));
-    if (k == kSymFunction) {
+    const std::uint16_t proc = Resolve(c, false);
+    if (returnsValue(proc)) {
         Op(BC_POP);
         Drop(1);
     }

@@ -230,7 +230,8 @@ void Emitter::Set(ParseNode* n) {
     ParseNode* value = NextSibling(target);
     if (value && value->kind == Node_CONSTRUCTOR) return New(target, 0, FirstChild(value), false);
     if (target == nullptr || target->kind != Node_REF) {
-        // Members through objects: the reference decides.
+        // Members through objects: the reference decides; a PROPERTY gets the value through its SET.
+        if (target && target->kind == Node_DOTREF && IsPropertySet(target)) return MemberPropertyAssignment(target, value);
         if (!TargetReference(target)) return;
         if (!ObjectValue(value, 0, 0)) return;
         Op(BC_ASSIGN);

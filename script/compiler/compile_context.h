@@ -140,6 +140,12 @@ struct CompileContext {
     int blockNesting = 0;
     std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure
     DeclarationState decls;                 // declaration state (declarations.h)
+
+    // Member context of the name after '.', ME. or '..' (reference_actions.cpp): the class
+    // whose members it names (0 none), and the mark of a leading '.' (the session's default
+    // class). The scanner reads it to tell a member SUB call.
+    std::uint16_t memberClass = 0;
+    bool memberOfDefault = false;
 };
 
 }  // namespace merok::script

@@ -14,6 +14,7 @@
 #include "compiler/script_error.h"
 #include "compiler/tokens.h"
 #include "compiler/use_graph.h"
+#include "runtime/host_registration.h"
 
 namespace merok::script {
 
@@ -384,9 +385,20 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
 }
 
 CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, CompileContext& ctx) {
-    if (ctx.module == nullptr || scope == NameScope::DefaultClass) return {};
-    bool inScope = false;
-    const std::uint16_t rec = FindDeclaredName(upperName, false, inScope, ctx);
+    if (ctx.module == nullptr) return {};
+    std::uint16_t rec = 0;
+    if (scope == NameScope::DefaultClass) {
+        // After '.': a member of the member context's class, or of the session's default class.
+        std::uint16_t cls = ctx.memberClass;
+        if (ctx.memberOfDefault) cls = ctx.session ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
+        if (cls == 0) return {};
+        const ClassSymbol hit = FindClassMember(cls, upperName, true, *ctx.module);
+        if (hit.module != ctx.module) return {};
+        rec = hit.symbol;
+    } else {
+        bool inScope = false;
+        rec = FindDeclaredName(upperName, false, inScope, ctx);
+    }
     if (rec == 0) return {};
     const std::uint8_t kind = SymbolKind(*ctx.module, rec);
     CallableSymbol out;

@@ -161,8 +161,6 @@ private:
     void Constant(const ValueSlot& v);
     void Reference(ParseNode* ref, bool asReference);
     void Variable(std::uint16_t s, bool asReference);
-    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name);
-    void Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name);
 
     // ---- statements ----
     void List(ParseNode* first);
@@ -259,6 +257,44 @@ private:
     void ClassEnd(ParseNode* n);
     void OnEvent(ParseNode* n);
     void Use(ParseNode* n);
+
+    // ---- objects: references and calls (codegen_objects.cpp) ----
+    // How a procedure is reached: by name (33, or 37 for a method of Me), through the object
+    // on the stack (36), or as a parent's member written with '..' (38).
+    enum class Via : std::uint8_t { Plain, Object, Parent };
+    // A parameter as argument binding sees it: its type word and class (or fixed length) word.
+    struct Parameter {
+        std::uint16_t type = 0;
+        std::uint16_t second = 0;
+    };
+    // Opens the frame, binds the arguments and calls; a PROPERTY as an assignment target
+    // (asTarget) calls its SET half, whose last argument the caller pushes after this (with
+    // openOnly nothing but the frame is emitted).
+    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via = Via::Plain, bool asTarget = false,
+              bool openOnly = false);
+    // Emits the arguments against proc's parameters; ctorClass names the class of a
+    // constructor (error 143 instead of 42). Answers the number emitted, -1 after an error.
+    int Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, std::uint16_t ctorClass = 0,
+                  int extra = 0);
+    bool Argument(ParseNode* a, Parameter p, bool registered, std::uint16_t procName);
+    std::vector<Parameter> Parameters(std::uint16_t proc, bool& furtherAsIs);
+    bool IsReferenceTo(ParseNode* a, std::uint8_t type);
+    std::uint16_t CurrentClass() const;
+    std::uint16_t DefaultClass();
+    ParseNode* DotMember(ParseNode* dotref) const;
+    ParseNode* DotObject(ParseNode* dotref) const;
+    std::uint16_t MemberSymbol(ParseNode* dotref);
+    std::uint16_t ObjectClass(ParseNode* object);
+    void ObjectPart(ParseNode* object);
+    void Member(ParseNode* dotref, bool asReference);
+    void ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference);
+    void PushMe();
+    bool IsObjectOperand(ParseNode* n);
+    void ProductReference(ParseNode* n, std::uint16_t cls);
+    void PushName(std::string_view text);
+    std::string IdName(ParseNode* id);
+    bool IsPropertySet(ParseNode* target);
+    void MemberPropertyAssignment(ParseNode* target, ParseNode* value);
 
     CodeGenerator& g_;
     CompileContext& ctx_;

@@ -157,7 +157,7 @@ bool IsCallableName(ScanContext& ctx) {
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<std::uint8_t>(text[i] - 'a' + 'A');
     if (!ctx.lookup) return false;
     // The token before this identifier: a lone '.' asks the session's default class.
-    const NameScope scope = r.prev_token == TokDot ? NameScope::DefaultClass
+    const NameScope scope = r.prev_token == TokDot || r.prev_token == TokDotDot ? NameScope::DefaultClass
                             : ctx.in_class          ? NameScope::Class
                                                     : NameScope::Current;
     const CallableSymbol sym = ctx.lookup(word, scope);

@@ -124,7 +124,12 @@ bool NextToken(CompileContext& ctx) {
         } else if (code >= kTokenCount) {
             code = TokError;
         }
-        if (code != TokError && T.scannerAction[code] == 0) code = ctx.tokens->ClassifyIdentifier(ctx);
+        if (code != TokError && T.scannerAction[code] == 0) {
+            // A member name of a statement call: the object's action sets the member context
+            // the scanner asks.
+            if (ctx.scanner.dotStatement) RunPendingActions(ctx);
+            code = ctx.tokens->ClassifyIdentifier(ctx);
+        }
         if (code < 0 || code >= kTokenCount) code = TokError;
         // After NEXT and its name, a comma closes that loop and starts a NEXT of the
         // next one: inject the tokens instead of rewriting the source.

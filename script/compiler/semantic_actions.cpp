@@ -6,6 +6,7 @@
 #include "compiler/decl_actions.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
+#include "compiler/reference_actions.h"
 #include "compiler/statement_actions.h"
 
 namespace merok::script {
@@ -110,6 +111,11 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[85] = ActModuleLevel;
     t[86] = ActDeclKeyword;
     t[87] = ActDeftypeKeyword;
+    t[70] = ActParentMember;
+    t[74] = ActEndOfReference;
+    t[76] = ActMeBeforeDot;
+    t[82] = ActLeadingDot;
+    t[84] = ActObjectBeforeDot;
     return t;
 }
 

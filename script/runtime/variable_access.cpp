@@ -118,6 +118,8 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
     case VtDouble:
     case VtDate:
     case VtCurrency: std::memcpy(&v.v.f64, address, 8); break;
+    case VtScriptObject:
+    case VtHostObject: std::memcpy(&v.v.i32, address, 4); break;  // an object variable's handle
     case VtString:
         if (type_word & kTwFixedString) {
             v.setString(NewString(*t.session, std::string_view(reinterpret_cast<const char*>(address), length)));

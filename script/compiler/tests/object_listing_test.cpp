@@ -1,0 +1,107 @@
+// Golden listings of object references and calls: fields through objects and of Me, method
+// frames (36 through an object, 37 of Me by name, 38 for a parent's member), ME, IS.
+#include "script/compiler/tests/program_runner.h"
+
+#include "compiler/symbol_records.h"
+
+namespace merok::script::testing {
+namespace {
+
+class ObjectListingTest : public ScriptTest {
+protected:
+    // The listing of one procedure of a module (a method: "CLASS.NAME").
+    std::string ListingOf(const std::string& source, const std::string& procedure) {
+        g_errors.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
+                       4, &m) != 0) {
+            std::string out = "compile failed:";
+            for (auto& e : g_errors) out += " " + e;
+            return out;
+        }
+        ScriptModule* mod = ModuleOf(*s, m);
+        TableRef table = TableRef::Module(0);
+        std::string name = procedure;
+        if (const auto dot = procedure.find('.'); dot != std::string::npos) {
+            const std::string cls = procedure.substr(0, dot);
+            const std::uint16_t c = FindSymbol(*mod, HashName(cls), FindName(cls, mod->names), TableRef::Module(2));
+            table = TableRef::InBlock(static_cast<std::uint16_t>(c + sym::kMemberTable));
+            name = procedure.substr(dot + 1);
+        }
+        const std::uint16_t p = FindSymbol(*mod, HashName(name), FindName(name, mod->names), table);
+        if (p == 0) return "no " + procedure;
+        std::string listing = DisassembleCode(*mod, mod->symbols.u16(p + sym::kEntry));
+        const auto end = listing.find("BC_END_PROC\n");
+        return end == std::string::npos ? listing : listing.substr(0, end + 12);
+    }
+};
+
+const char kClasses[] =
+    "Class Root\n"
+    "  Public n As Integer\n"
+    "  Public Sub Bump(by As Integer)\n"
+    "    n = n + by\n"
+    "  End Sub\n"
+    "  Public Function Twice() As Integer\n"
+    "    Twice = Me.n * 2\n"
+    "    Bump 1\n"
+    "    Me.Bump n\n"
+    "  End Function\n"
+    "End Class\n"
+    "Class Leaf As Root\n"
+    "  Public Sub Bump(by As Integer)\n"
+    "    Root..Bump by + 1\n"
+    "  End Sub\n"
+    "End Class\n"
+    "Sub Main\n"
+    "  Dim c As New Root, d As Root\n"
+    "  c.n = c.Twice() + 1\n"
+    "  c.Bump 3\n"
+    "  Print d Is Nothing; c Is d\n"
+    "End Sub\n";
+
+struct Case {
+    const char* construct;
+    const char* procedure;
+    const char* listing;
+};
+
+const Case kCases[] = {
+    {"fields through an object (80, 67), a FUNCTION method (36, depth of its result), a SUB method with an "
+     "argument, IS against NOTHING and between objects (146)",
+     "MAIN",
+     "004a BC_LINE 18 0\n"
+     "004d BC_REF_LOCAL C\n0050 BC_FRAME_NEW ROOT\n0053 BC_CALL\n0054 BC_ASSIGN\n"
+     "0055 BC_LINE 19 0\n"
+     "0058 BC_LOAD_LOCAL C\n005b BC_REF_FIELD N\n005e BC_LOAD_LOCAL C\n0061 BC_FRAME_METHOD TWICE\n0064 BC_CALL\n"
+     "0065 BC_PUSH_ONE\n0066 BC_ADD_T\n0067 BC_ASSIGN\n"
+     "0068 BC_LINE 20 0\n"
+     "006b BC_LOAD_LOCAL C\n006e BC_FRAME_METHOD BUMP\n0071 BC_PUSH_INT8 3\n0073 BC_CALL\n"
+     "0074 BC_LINE 21 0\n"
+     "0077 BC_LOAD_LOCAL D\n007a BC_PUSH_EMPTY\n007b BC_EQ_T\n007c BC_LOAD_LOCAL C\n007f BC_LOAD_LOCAL D\n"
+     "0082 BC_EQ_T\n0083 BC_PRINT 2\n"
+     "0085 BC_LINE 22 0\n0088 BC_END_PROC\n"},
+    {"members of Me: by name (63, 76; frame 37) and through ME (72, then 67 and frame 36); a member variable of the parameter's type goes by reference",
+     "ROOT.TWICE",
+     "0015 BC_LINE 7 0\n"
+     "0018 BC_REF_PARAM TWICE\n001b BC_PUSH_ME\n001c BC_LOAD_FIELD N\n001f BC_PUSH_INT8 2\n0021 BC_MUL_T\n"
+     "0022 BC_ASSIGN\n"
+     "0023 BC_LINE 8 0\n"
+     "0026 BC_FRAME_ME_VIRTUAL BUMP\n0029 BC_PUSH_ONE\n002a BC_CALL\n"
+     "002b BC_LINE 9 0\n"
+     "002e BC_PUSH_ME\n002f BC_FRAME_METHOD BUMP\n0032 BC_REF_MEMBER N\n0035 BC_CALL\n"
+     "0036 BC_LINE 10 0\n0039 BC_END_PROC\n"},
+    {"a parent's method written with .. (38)",
+     "LEAF.BUMP",
+     "003a BC_LINE 14 0\n"
+     "003d BC_FRAME_ME_STATIC BUMP\n0040 BC_LOAD_PARAM BY\n0043 BC_PUSH_ONE\n0044 BC_ADD_T\n0045 BC_CALL\n"
+     "0046 BC_LINE 15 0\n0049 BC_END_PROC\n"},
+};
+
+TEST_F(ObjectListingTest, ConstructsCompileToTheirSequences) {
+    for (const Case& c : kCases) EXPECT_EQ(ListingOf(kClasses, c.procedure), c.listing) << c.construct;
+}
+
+}  // namespace
+}  // namespace merok::script::testing
