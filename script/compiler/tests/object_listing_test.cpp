@@ -71,17 +71,17 @@ const Case kCases[] = {
     {"fields through an object (80, 67), a FUNCTION method (36, depth of its result), a SUB method with an "
      "argument, IS against NOTHING and between objects (146)",
      "MAIN",
-     "004a BC_LINE 18 0\n"
-     "004d BC_REF_LOCAL C\n0050 BC_FRAME_NEW ROOT\n0053 BC_CALL\n0054 BC_ASSIGN\n"
-     "0055 BC_LINE 19 0\n"
-     "0058 BC_LOAD_LOCAL C\n005b BC_REF_FIELD N\n005e BC_LOAD_LOCAL C\n0061 BC_FRAME_METHOD TWICE\n0064 BC_CALL\n"
-     "0065 BC_PUSH_ONE\n0066 BC_ADD_T\n0067 BC_ASSIGN\n"
-     "0068 BC_LINE 20 0\n"
-     "006b BC_LOAD_LOCAL C\n006e BC_FRAME_METHOD BUMP\n0071 BC_PUSH_INT8 3\n0073 BC_CALL\n"
-     "0074 BC_LINE 21 0\n"
-     "0077 BC_LOAD_LOCAL D\n007a BC_PUSH_EMPTY\n007b BC_EQ_T\n007c BC_LOAD_LOCAL C\n007f BC_LOAD_LOCAL D\n"
-     "0082 BC_EQ_T\n0083 BC_PRINT 2\n"
-     "0085 BC_LINE 22 0\n0088 BC_END_PROC\n"},
+     "0056 BC_LINE 18 0\n"
+     "0059 BC_REF_LOCAL C\n005c BC_FRAME_NEW ROOT\n005f BC_CALL\n0060 BC_ASSIGN\n"
+     "0061 BC_LINE 19 0\n"
+     "0064 BC_LOAD_LOCAL C\n0067 BC_REF_FIELD N\n006a BC_LOAD_LOCAL C\n006d BC_FRAME_METHOD TWICE\n0070 BC_CALL\n"
+     "0071 BC_PUSH_ONE\n0072 BC_ADD_T\n0073 BC_ASSIGN\n"
+     "0074 BC_LINE 20 0\n"
+     "0077 BC_LOAD_LOCAL C\n007a BC_FRAME_METHOD BUMP\n007d BC_PUSH_INT8 3\n007f BC_CALL\n"
+     "0080 BC_LINE 21 0\n"
+     "0083 BC_LOAD_LOCAL D\n0086 BC_PUSH_EMPTY\n0087 BC_EQ_T\n0088 BC_LOAD_LOCAL C\n008b BC_LOAD_LOCAL D\n"
+     "008e BC_EQ_T\n008f BC_PRINT 2\n"
+     "0091 BC_LINE 22 0\n0094 BC_END_PROC\n"},
     {"members of Me: by name (63, 76; frame 37) and through ME (72, then 67 and frame 36); a member variable of the parameter's type goes by reference",
      "ROOT.TWICE",
      "0015 BC_LINE 7 0\n"
@@ -94,9 +94,9 @@ const Case kCases[] = {
      "0036 BC_LINE 10 0\n0039 BC_END_PROC\n"},
     {"a parent's method written with .. (38)",
      "LEAF.BUMP",
-     "003a BC_LINE 14 0\n"
-     "003d BC_FRAME_ME_STATIC BUMP\n0040 BC_LOAD_PARAM BY\n0043 BC_PUSH_ONE\n0044 BC_ADD_T\n0045 BC_CALL\n"
-     "0046 BC_LINE 15 0\n0049 BC_END_PROC\n"},
+     "003c BC_LINE 14 0\n"
+     "003f BC_FRAME_ME_STATIC BUMP\n0042 BC_LOAD_PARAM BY\n0045 BC_PUSH_ONE\n0046 BC_ADD_T\n0047 BC_CALL\n"
+     "0048 BC_LINE 15 0\n004b BC_END_PROC\n"},
 };
 
 TEST_F(ObjectListingTest, ConstructsCompileToTheirSequences) {
