@@ -78,6 +78,7 @@ int ClassifyIdentifier(ScanContext& ctx) {
     SourceReader& r = *ctx.reader;
     const bool member_name = ctx.member_name || ctx.next_member_name;
     const bool member_decls = ctx.member_decls || ctx.next_member_decls;
+    const bool after_decl_keyword = ctx.next_member_decls;
     ctx.next_member_name = ctx.next_member_decls = false;
 
     const std::string_view word = r.Slice(r.tok_start, r.pos);
@@ -119,6 +120,8 @@ int ClassifyIdentifier(ScanContext& ctx) {
                     return true;
                 case TokDeclare:
                     return !NextWordIs(r, "AS");
+                case TokDim:  // DIM starts a member declaration (after PUBLIC it is a name)
+                    return !after_decl_keyword && !NextWordIs(r, "AS");
                 default: break;
                 }
             }

@@ -4,6 +4,7 @@
 // declaration and reference actions as they are built.
 #include "compiler/compile_driver.h"
 #include "compiler/decl_actions.h"
+#include "compiler/event_actions.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
 #include "compiler/reference_actions.h"
@@ -69,6 +70,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_INTRCALL] = ActBuiltinCall;
     t[Node_GOTOSTMT] = ActSubprogramStatementForm;
     t[Node_ONERRORSTMT] = ActSubprogramStatementForm;
+    t[Node_ONEVENTSTMT] = ActOnEvent;
     t[Node_ONGOTOSTMT] = ActSubprogramStatementForm;
     t[Node_RESUMESTMT] = ActSubprogramStatementForm;
     t[Node_FILEFLAG] = ActStatementForm;

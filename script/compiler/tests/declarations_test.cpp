@@ -356,8 +356,10 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
         {"DIM b(2) AS NEW Plain\n", "", 0, {77}},
         {"DIM b LIST AS NEW Plain\n", "", 0, {77}},
         {"TYPE t\n  a AS INTEGER\nEND TYPE\nDIM v AS NEW t\n", "", 0, {91}},
-        {"SUB s\n  ON EVENT Pressed FROM b CALL h\nEND SUB\n", "EVENTID", 0, {}},
-        {"SUB s\n  ON EVENT Pressed% FROM b CALL h\nEND SUB\n", "", 0, {7}},
+        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed FROM b CALL h\nEND SUB\n", "EVENTID",
+         0, {}},
+        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed% FROM b CALL h\nEND SUB\n", "", 0,
+         {7}},
     };
     for (const Case& c : cases) {
         ScriptSession session;
@@ -365,7 +367,7 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
             m.session = &session;
             const std::uint16_t autoClass = AddProductClass(session, m, "AUTO", 3);
             m.symbols.set_u8(autoClass + 1u, static_cast<std::uint8_t>(SymbolFlags(m, autoClass) | kFlForward));
-            AddProductClass(session, m, "PLAIN", 4);
+            AddEvent(m, AddProductClass(session, m, "PLAIN", 4), "PRESSED", 1, 0, {});
         });
         EXPECT_EQ(r->ids(), c.errors) << c.source << parser_test::ReportsText(r->reports);
         if (*c.tree) { EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos) << c.source << r->trees; }

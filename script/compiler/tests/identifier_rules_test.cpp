@@ -71,6 +71,8 @@ TEST(IdentifierRules, ContextDecidesKeywordOrName) {
         {"Declare As", class_body, "<id> AS"},
         {"Sub Print", class_body, "SUB <id>"},             // SUB makes the next word a member name
         {"Public Static Dim", class_body, "PUBLIC STATIC <id>"},
+        {"Dim hidden", class_body, "DIM <id>"},            // a later member declared with DIM
+        {"Dim As", class_body, "<id> AS"},
         {"Function", type_body, "<id>"},                   // only a CLASS keeps FUNCTION
     };
     for (auto& c : cases) EXPECT_EQ(Classify(c.text, c.flags), c.tokens) << c.text;

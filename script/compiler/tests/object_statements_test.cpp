@@ -53,6 +53,20 @@ const Program kClassPrograms[] = {
      "Class Dog As Animal\nEnd Class\n"
      "Sub Main\n  Dim a As Animal\n  Set a = New Dog\n  Delete a\nEnd Sub\n",
      "animal gone\n"},
+    {"a CLASS body declares members with DIM after other members",
+     "Class K\n  Public y As String\n  Dim hidden As Integer\n"
+     "  Sub New\n    hidden = 7\n    y = \"why\"\n    Print y; hidden\n  End Sub\nEnd Class\n"
+     "Sub Main\n  Dim k As New K\nEnd Sub\n",
+     "why 7 \n"},
+    {"assigning a PROPERTY runs its SET half, in a class and at module level",
+     "Class Box\n  Dim stored As Integer\n"
+     "  Property Get Size As Integer\n    Size = stored\n  End Property\n"
+     "  Property Set Size As Integer\n    stored = Size * 2\n  End Property\n"
+     "  Sub New\n    Size = 21\n    Print stored\n  End Sub\nEnd Class\n"
+     "Dim total As Integer\n"
+     "Property Set Count As Integer\n  total = total + Count\nEnd Property\n"
+     "Sub Main\n  Dim b As New Box\n  Count = 3\n  Count = 4\n  Print total\nEnd Sub\n",
+     " 42 \n 7 \n"},
 };
 
 TEST_F(ProgramTest, ClassProgramsPrintTheirResults) {
