@@ -63,23 +63,15 @@ bool Emitter::ClassCompatible(std::uint16_t wanted, std::uint16_t given) const {
 
 // The arguments of a constructor (a NEW clause or a parent-constructor clause) bound against
 // the class's constructor; a wrong count is 143 with the class's name. Empty parentheses are
-// no arguments.
+// no arguments; a class without a constructor takes none.
 bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uint16_t cls) {
     if (args && args->kind == Node_EmptyParens) args = nullptr;
-    std::size_t given = 0;
-    for (ParseNode* a = args; a; a = a->next) ++given;
-    std::size_t wanted = 0;
-    if (ctor != 0 && SymbolKind(m_, ctor) == kSymHostMethod) {
-        wanted = m_.symbols.u16(ctor + sym::kExternalParams);
-    } else if (ctor != 0) {
-        ForEachParameter(m_, ctor, [&](std::uint16_t) { ++wanted; });
-    }
-    if (given != wanted) {
+    if (ctor == 0) {
+        if (args == nullptr) return true;
         ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
         return false;
     }
-    if (given != 0) Arguments(ctor, args, SymbolName(m_, ctor));
-    return true;
+    return Arguments(ctor, args, SymbolName(m_, ctor), cls) >= 0;
 }
 
 // The target of an assignment as a reference; false when it has no code form.
