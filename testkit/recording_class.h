@@ -32,6 +32,7 @@ public:
 
     std::vector<Call> calls;
     std::uint32_t createdClassValue = 0;  // class value of the last create call
+    std::uint16_t createdArguments = 0;   // constructor arguments of the last create call
     std::uint32_t nextKey = 100;       // key given by 41 (then counted up); 0: the host makes nothing
     std::uint16_t destroyAnswer = 0;   // answer to 42
     std::function<std::uint32_t(const std::string& name)> named;  // key for 43 (default 0)
@@ -59,7 +60,10 @@ private:
         switch (code) {
             case ZSI_ADT_CREATE:
                 // The block lives only during the call: keep what tests look at.
-                if (block) self->createdClassValue = reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->class_value;
+                if (block) {
+                    self->createdClassValue = reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->class_value;
+                    self->createdArguments = reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->count;
+                }
                 ctx.key = self->nextKey;
                 if (self->nextKey) ++self->nextKey;
                 return 0;

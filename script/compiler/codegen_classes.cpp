@@ -3,7 +3,9 @@
 // bodies, the implicit NEW and DELETE made at END CLASS, ON EVENT and USE.
 #include "compiler/class_members.h"
 #include "compiler/emitter.h"
+#include "compiler/linker.h"
 #include "runtime/host_registration.h"
+#include "runtime/run_state.h"
 
 namespace merok::script::codegen {
 
@@ -74,6 +76,24 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
     return Arguments(ctor, args, SymbolName(m_, ctor), cls) >= 0;
 }
 
+// The constructor method of a product class as this module names it. A class copied from its
+// registration has none of its own: the registered one is copied in (outside the member
+// table, as registration keeps it), so that NEW runs it and its arguments are bound here.
+std::uint16_t Emitter::ProductConstructor(std::uint16_t cls) {
+    if (const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor)) return ctor;
+    const ClassIdEntry* reg = ctx_.session != nullptr ? ctx_.session->class_ids.lookup(m_.symbols.u16(cls + hostclass::kClassId)) : nullptr;
+    ScriptModule* holder = reg != nullptr ? ModuleById(reg->module) : nullptr;
+    if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 || reg->classSymbol + 8u > holder->symbols.used) return 0;
+    const std::uint16_t source = holder->symbols.u16(reg->classSymbol + hostclass::kConstructor);
+    if (source == 0) return 0;
+    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
+    const std::uint16_t ctor = CopyRegisteredProcedure(*holder, source, m_, members);
+    RemoveSymbolRecord(m_, ctor, HashName(NameAt(m_.names, SymbolName(m_, ctor))), members);
+    m_.symbols.set_u16(ctor + sym::kMethodClass, cls);
+    m_.symbols.set_u16(cls + hostclass::kConstructor, ctor);
+    return ctor;
+}
+
 // The target of an assignment as a reference; false when it has no code form.
 bool Emitter::TargetReference(ParseNode* target) {
     const std::uint16_t before = Here();
@@ -114,7 +134,7 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
         Op(BC_CALL);
         Drop(g_.depth - frame + 5);
     } else {
-        const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor);
+        const std::uint16_t ctor = ProductConstructor(cls);
         Op(BC_FRAME_NEW_PRODUCT);
         Word(cls);
         Add(6);

@@ -1,0 +1,120 @@
+// Compiled object statements against a host class: NEW with and without a constructor,
+// BIND to a named object, DELETE, and ON EVENT handlers run by ZSIRAISEEVENT, each seen through
+// the recording class's control procedure.
+#include <gtest/gtest.h>
+
+#include "kernel/module_loader.h"
+#include "runtime/value_strings.h"
+#include "script/runtime/tests/host_fixture.h"
+#include "testkit/recording_class.h"
+
+namespace merok::script::testing {
+namespace {
+
+using Codes = std::vector<std::uint16_t>;
+
+class ObjectStatementHostTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        static const kernel::ModuleExport exports[] = {
+            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
+        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
+        kernel::RegisterBuiltinModule(&def);
+        // Gadget (id 40): an event Click(n As Integer); Widget (id 41): a constructor taking
+        // an Integer and a String.
+        static const ZSITYPEENTRY click[] = {{1, 0}};
+        static const ZSICLASSEVENT events[] = {{"Click", 3, 1, click}};
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, 0, 0, nullptr, 0, nullptr, 1, events, "testadt",
+                                   reinterpret_cast<uintptr_t>("Control")), 0);
+        static const ZSITYPEENTRY make[] = {{10, 0}, {1, 0}, {6, 0}};
+        static const ZSICLASSMETHOD ctor[] = {{"Make", make, ZSI_METHOD_CONSTRUCTOR, 0, 2, 1, 7}};
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Widget", 41, 0, 99, 0, 0, nullptr, 1, ctor, 0, nullptr, "testadt",
+                                   reinterpret_cast<uintptr_t>("Control")), 0);
+        cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
+    }
+    testkit::RecordingClass cls;
+};
+
+TEST_F(ObjectStatementHostTest, NewAndDeleteReachTheHost) {
+    EXPECT_EQ(RunProgram("Sub Main\n  Dim g As Gadget, w As Widget\n  Set g = New Gadget\n  Print \"made\"\n"
+                         "  Set w = New Widget(5, \"five\")\n  Delete g\n  Print \"end\"\nEnd Sub\n"),
+              "made\nend\n");
+    // 41 create (no constructor), 45 held; 41 create through the constructor, 45; 42 and 46
+    // for the DELETE of g.
+    EXPECT_EQ(cls.codes(), (Codes{41, 45, 41, 45, 42, 46}));
+    EXPECT_EQ(cls.createdClassValue, 99u);  // Widget's, with the constructor's arguments
+    EXPECT_EQ(cls.createdArguments, 2);
+}
+
+TEST_F(ObjectStatementHostTest, ConstructorArgumentsAreChecked) {
+    EXPECT_EQ(RunProgram("Sub Main\n  Dim w As Widget\n  Set w = New Widget(5)\nEnd Sub\n"),
+              "compile 18: 143@3 Wrong number of arguments to constructor for class: WIDGET");
+    EXPECT_EQ(RunProgram("Sub Main\n  Dim g As Gadget\n  Set g = New Gadget(1)\nEnd Sub\n"),
+              "compile 18: 143@3 Wrong number of arguments to constructor for class: GADGET");
+}
+
+TEST_F(ObjectStatementHostTest, BindNamesAnObjectOfAProductClass) {
+    cls.named = [](const std::string& name) { return name == "Front" ? 500u : 0u; };
+    EXPECT_EQ(RunProgram("Dim g As Gadget\nSub Main\n  Bind g = Gadget(\"Front\")\n  Print \"bound\"\nEnd Sub\n"),
+              "bound\n");
+    ASSERT_FALSE(cls.calls.empty());
+    EXPECT_EQ(cls.calls[0].code, 43);
+    EXPECT_EQ(cls.calls[1], (testkit::RecordingClass::Call{45, 500, 0}));
+    struct Bad {
+        const char* source;
+        const char* error;
+    } bad[] = {
+        {"Class Mine\nEnd Class\nSub Main\n  Dim g As Gadget\n  Bind g = Mine(\"x\")\nEnd Sub\n",
+         "90@5 Not a product class: Mine"},
+        {"Sub Main\n  Dim i As Integer\n  Bind i = Gadget(\"x\")\nEnd Sub\n",
+         "117@3 SET may only be used on class instance assignments"},
+        {"Sub Main\n  Dim w As Widget\n  Bind w = Gadget(\"x\")\nEnd Sub\n", "44@3 Type mismatch on: W"},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(RunProgram(b.source), std::string("compile 18: ") + b.error) << b.source;
+}
+
+TEST_F(ObjectStatementHostTest, OnEventBindsAHandlerThatTheHostRuns) {
+    const char* source =
+        "Dim g As Gadget\n"
+        "Sub Clicked(source As Gadget, n As Integer)\n  Print \"clicked\"; n\nEnd Sub\n"
+        "Sub Main\n  Set g = New Gadget\n  On Event Click From g Call Clicked\nEnd Sub\n"
+        "Sub Off\n  On Event Click From g Remove Clicked\nEnd Sub\n";
+    ASSERT_EQ(RunProgram(source), "");
+    EXPECT_EQ(cls.codes(), (Codes{41, 45, 52}));  // the first binding of event 3 is announced
+    ValueSlot nine = MakeEmptySlot();
+    nine.setInteger(9);
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), 0);
+    EXPECT_EQ(host.printed(), "clicked 9 \n");
+    ScriptModule* mod = nullptr;
+    for (auto& m : s->modules)
+        if (SameName(m->Name(), "PROG")) mod = m.get();
+    ASSERT_NE(mod, nullptr);
+    cls.clear();
+    ASSERT_EQ(ZSIRUN(session, mod->id(), Find(*mod, "OFF"), 0, nullptr), 0);
+    EXPECT_EQ(cls.codes(), (Codes{53}));
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), ZSI_S_NOTAVAILABLE);
+}
+
+TEST_F(ObjectStatementHostTest, OnEventErrors) {
+    struct Bad {
+        const char* source;
+        const char* error;
+    } bad[] = {
+        {"Sub H(s As Gadget, n As Integer)\nEnd Sub\nSub Main\n  Dim i As Integer\n  On Event Click From i Call H\nEnd Sub\n",
+         "95@5 Not a product class instance: I"},
+        {"Sub H(s As Gadget, n As Integer)\nEnd Sub\nSub Main\n  Dim g As Gadget\n  On Event Drag From g Call H\nEnd Sub\n",
+         "5@5 Not an event name: DRAG"},
+        {"Function H(s As Gadget, n As Integer)\nEnd Function\nSub Main\n  Dim g As Gadget\n"
+         "  On Event Click From g Call H\nEnd Sub\n",
+         "163@5 Event handler must be a MerokScript SUB: H"},
+        {"Sub H(s As Gadget)\nEnd Sub\nSub Main\n  Dim g As Gadget\n  On Event Click From g Call H\nEnd Sub\n",
+         "42@5 Wrong number of arguments for: H"},
+        {"Sub H(s As Gadget, n As String)\nEnd Sub\nSub Main\n  Dim g As Gadget\n  On Event Click From g Call H\nEnd Sub\n",
+         "167@5 Wrong data type for event handler argument: H"},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(RunProgram(b.source), std::string("compile 18: ") + b.error) << b.source;
+}
+
+}  // namespace
+}  // namespace merok::script::testing
