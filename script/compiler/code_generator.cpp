@@ -226,9 +226,14 @@ void Emitter::Convert(std::uint8_t from, std::uint8_t to) {
 
 // Emits n converted to the wanted type (8: as it is); false after a type error.
 bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
+    // Typing may report an error of its own (a member reference); no type error follows it.
+    const std::uint16_t reported = ctx_.reportFlags & kReportAny;
+    ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
     const std::uint8_t t = TypeOf(n);
+    const bool typingReported = (ctx_.reportFlags & kReportAny) != 0;
+    ctx_.reportFlags |= reported;
     if (t == kStError) {
-        Error(kErrTypeMismatch);
+        if (!typingReported) Error(kErrTypeMismatch);
         return false;
     }
     if (IsScalar(wanted) && (t == kStNothing || n->kind == Node_MEREF)) {

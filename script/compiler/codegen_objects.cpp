@@ -273,7 +273,9 @@ void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via 
         }
     }
     const bool product = k == kSymHostMethod;
-    const bool result = k == kSymFunction || ((k == kSymExternal || product) && TypeWordOf(proc) != kDtNoResult);
+    // A GET half's frame starts with its value's slot, as a FUNCTION's with its result.
+    const bool result = k == kSymFunction || propertyRead ||
+                        ((k == kSymExternal || product) && TypeWordOf(proc) != kDtNoResult);
     const bool method = (k == kSymFunction || k == kSymSub || k == kSymProperty) &&
                         (IsReferenceRecord(m_, proc) ? (SymbolFlags(m_, proc) & kFlStorageMask) == kFlMemberRef
                                                      : m_.symbols.u16(proc + sym::kOwnerClass) != 0);
@@ -301,7 +303,7 @@ void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via 
     if (n < 0) return;
     if (asTarget && k == kSymProperty) return;  // the value and the call follow
     Op(BC_CALL);
-    Drop(n + 5 + (product ? 1 : 0) - (propertyRead ? 1 : 0));
+    Drop(n + 5 + (product ? 1 : 0));
 }
 
 // The parameter list: a script procedure's parameter symbols, an imported one's type list, a
@@ -340,6 +342,12 @@ std::vector<Emitter::Parameter> Emitter::Parameters(std::uint16_t proc, bool& fu
         const std::uint16_t tw = TypeWordOf(p);
         out.push_back({tw, HasSecondWord(tw) ? m_.symbols.u16(p + sym::kSecondWord) : std::uint16_t{0}});
     });
+    // A PROPERTY half holds its value variable among its parameters: the GET half's is its
+    // result, the SET half's its one argument.
+    if (k == kSymProperty) {
+        const std::size_t count = m_.symbols.u16(proc + sym::kParamCount);
+        if (out.size() > count) out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(count));
+    }
     return out;
 }
 

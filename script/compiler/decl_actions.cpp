@@ -589,6 +589,8 @@ void ActClassHeader(CompileContext& ctx) {  // 3
             else {
                 m.symbols.set_u16(rec + sym::kParentClass, p);
                 m.symbols.set_u16(rec + sym::kParentClassId, m.symbols.u16(p + sym::kClassId));
+                // The parent's members lead the instance data; the class's own follow them.
+                m.symbols.set_u16(rec + sym::kInstanceSize, m.symbols.u16(p + sym::kInstanceSize));
             }
         }
     }

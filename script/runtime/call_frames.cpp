@@ -51,6 +51,13 @@ void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSl
     }
 }
 
+// A procedure whose argument area starts with a result slot: a FUNCTION, and a PROPERTY's GET
+// half (parameter count 0), whose value variable is that slot.
+bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
+    const std::uint8_t kind = sb.kind(sym);
+    return kind == kSymFunction || (kind == kSymProperty && sb.u16(sym + sym::kParamCount) == 0);
+}
+
 // New registers for procedure `sym` whose frame record is at `record`; the caller's
 // registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
@@ -70,7 +77,7 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     n.flags = static_cast<std::uint16_t>((caller.flags & kRfHostEvents) | extra_flags);
     n.call_depth = static_cast<std::uint16_t>(caller.call_depth + 1);
     n.args = static_cast<std::uint16_t>(record + kSlotBytes);
-    bool function = kind == kSymFunction;
+    bool function = HasResultSlot(sb, sym);
     n.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (function ? 1 : 0));
     if (function) n.flags |= kRfHasResult;
     n.locals = static_cast<std::uint16_t>(n.args + n.arg_slots * kSlotBytes);
@@ -108,7 +115,7 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     ScriptModule& m = in ? *in : *t.cs.module;
     SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
-    bool result = kind == kSymFunction;
+    bool result = symbol && HasResultSlot(sb, symbol);
     if (kind == kSymExternal || kind == kSymHostMethod) {
         result = HasResult(m, symbol);
     } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
@@ -169,7 +176,7 @@ void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptT
     n.args = n.locals = static_cast<std::uint16_t>(record + kSlotBytes);
     n.flags = kRfRunBoundary;
     t.cs = n;
-    bool function = SymbolsOf(m).kind(proc) == kSymFunction;
+    bool function = HasResultSlot(SymbolsOf(m), proc);
     SetupProcedure(t, m, proc, record, object, -1,
                    static_cast<std::uint16_t>(kRfRunBoundary | (function ? kRfResultToHost : 0)));
 }

@@ -45,6 +45,57 @@ const Program kPrograms[] = {
      "  r.Both 7\n"
      "End Sub\n",
      "tally 1  7 \ntally 2  7 \n"},
+    {"late-bound calls of Me, a parent's method with ..; a derived instance holds its parent's members before its own",
+     "Class Root\n"
+     "  Public v As Integer\n"
+     "  Public Sub Show()\n"
+     "    Print \"root\"; v\n"
+     "  End Sub\n"
+     "  Public Sub Both()\n"
+     "    Show\n"
+     "    Me.Show\n"
+     "  End Sub\n"
+     "End Class\n"
+     "Class Leaf As Root\n"
+     "  Public w As Integer\n"
+     "  Public Sub Show()\n"
+     "    Print \"leaf\"; Me.v; w\n"
+     "    Root..Show\n"
+     "  End Sub\n"
+     "End Class\n"
+     "Sub Main\n"
+     "  Dim r As New Root, f As New Leaf\n"
+     "  r.v = 1: f.v = 2: f.w = 5\n"
+     "  r.Both\n"
+     "  f.Both\n"
+     "  Print f.v; f.w\n"
+     "End Sub\n",
+     "root 1 \nroot 1 \nleaf 2  5 \nroot 2 \nleaf 2  5 \nroot 2 \n 2  5 \n"},
+    {"PROPERTY GET and SET through an object, by name inside the class and through ME",
+     "Class Box\n"
+     "  Private raw As Integer\n"
+     "  Public Property Get Size As Integer\n"
+     "    Size = raw * 10\n"
+     "  End Property\n"
+     "  Public Property Set Size As Integer\n"
+     "    raw = Size\n"
+     "  End Property\n"
+     "  Public Property Get Fixed As Integer\n"
+     "    Fixed = 99\n"
+     "  End Property\n"
+     "  Public Sub Grow()\n"
+     "    Size = Size + 1\n"
+     "    Me.Size = Me.Size + 1\n"
+     "  End Sub\n"
+     "End Class\n"
+     "Sub Main\n"
+     "  Dim b As New Box\n"
+     "  b.Size = 2\n"
+     "  Print b.Size\n"
+     "  b.Grow\n"
+     "  Print b.Size; b.Fixed\n"
+     "End Sub\n",
+     " 20 \n 2110  99 \n"},
     {"objects as arguments by reference, fields as arguments, IS",
      "Sub Add(c As Counter, k As Integer)\n"
      "  c.n = c.n + k\n"
@@ -65,6 +116,61 @@ class ObjectProgramTest : public ProgramTest {};
 
 TEST_F(ObjectProgramTest, ProgramsPrintTheirResults) {
     for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(std::string(kCounter) + p.source), p.printed) << p.what;
+}
+
+// Compile errors of object references and calls: the ids reported, in order.
+struct CompileCase {
+    const char* what;
+    const char* body;  // statements of SUB MAIN, after the classes below
+    const char* errors;
+};
+
+const char kErrorClasses[] =
+    "Class Box\n"
+    "  Public n As Integer\n"
+    "  Private secret As Integer\n"
+    "  Public items(3) As Integer\n"
+    "  Public Property Get OnlyGet As Integer\n"
+    "    OnlyGet = 1\n"
+    "  End Property\n"
+    "  Public Property Set OnlySet As Integer\n"
+    "  End Property\n"
+    "  Public Sub Take(b As Box, k As Integer)\n"
+    "  End Sub\n"
+    "End Class\n"
+    "Sub Work(k As Integer)\n"
+    "End Sub\n";
+
+const CompileCase kErrors[] = {
+    {"a member that the class does not have", "  Dim b As New Box\n  b.missing = 1\n", "41"},
+    {"a private member through an object", "  Dim b As New Box\n  Print b.secret\n", "133"},
+    {"NEW named as a member", "  Dim b As New Box\n  b.New\n", "149"},
+    {"a member of an Integer", "  Dim i As Integer\n  i.n = 1\n", "40"},
+    {"a member of a whole array of objects", "  Dim a(2) As Box\n  a.n = 1\n", "145"},
+    {"ME outside a class", "  Print Me.n\n", "110"},
+    {"ME where a number is wanted", "  Dim i As Integer\n  i = Me\n", "44"},
+    {"assigning to a PROPERTY without SET", "  Dim b As New Box\n  b.OnlyGet = 2\n", "105"},
+    {"reading a PROPERTY without GET", "  Dim b As New Box\n  Print b.OnlySet\n", "106"},
+    {"too few and too many arguments", "  Dim b As New Box\n  b.Take b\n  Work 1, 2\n", "42 42"},
+    {"BYVAL on an argument of a script procedure", "  Dim k As Integer\n  Work ByVal k\n", "43"},
+    {"an object passed in parentheses", "  Dim b As New Box\n  b.Take (b), 1\n", "144"},
+    {"an Integer where an object parameter is", "  Dim b As New Box, i As Integer\n  b.Take i, 1\n", "44"},
+    {"IS between numbers", "  Dim i As Integer\n  Print i Is i\n", "313"},
+    {"NOTHING where a number is wanted", "  Dim i As Integer\n  i = Nothing\n", "313"},
+    {"an element of a field given too many subscripts", "  Dim b As New Box\n  b.items(1, 2) = 0\n", "30"},
+};
+
+std::string ErrorIds() {
+    std::string ids;
+    for (const std::string& e : g_errors) ids += (ids.empty() ? "" : " ") + e.substr(0, e.find('@'));
+    return ids;
+}
+
+TEST_F(ObjectProgramTest, ReferencesAndCallsReportTheirErrors) {
+    for (const CompileCase& c : kErrors) {
+        RunProgram(std::string(kErrorClasses) + "Sub Main\n" + c.body + "End Sub\n");
+        EXPECT_EQ(ErrorIds(), c.errors) << c.what;
+    }
 }
 
 }  // namespace
