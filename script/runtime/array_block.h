@@ -73,8 +73,8 @@ void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block);
 // Releases the strings and objects of count elements at data.
 void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std::uint32_t count,
                      std::uint16_t elementSize, ElementType recordType = {});
-// Releases the strings and objects held by the members of one record (defined by the
-// interpreter, which reads the TYPE's members from its module).
+// Releases the strings and objects held by the members of one record, by the TYPE's layout
+// (record_layout.cpp).
 void ReleaseRecordMembers(ValueSession& s, ElementType type, std::uint8_t* record);
 
 // Column-major element number of the subscripts; error 9 outside the bounds or for a count of

@@ -10,6 +10,7 @@
 #include "compiler/linker.h"
 #include "compiler/symbol_records.h"
 #include "merok/bytes.h"
+#include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
 #include "runtime/operators.h"
 #include "runtime/value_strings.h"
@@ -151,7 +152,7 @@ std::uint8_t* ScopeStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbo
     case kStoreLocal:
         if (&m != t.cs.module || off + size > t.cs.local_size) RaiseUntrappable(ErrInternal);
         return StackBytes(t) + t.cs.locals + off;
-    case kStoreMember: return VariableStorage(t, m, symbol);
+    case kStoreMember: return MemberStorage(t, t.cs.object, m, symbol, size);
     default: RaiseRunError(ErrNotImplemented);
     }
 }
@@ -384,9 +385,8 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
             if (holder.v.ptr == nullptr) RaiseRunError(ErrObjectNotSet);
             c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + SymbolsOf(*m).u16(symbol + sym::kStorage);
         } else if (holder.type == VtScriptObject) {
-            if (holder.v.object == 0) RaiseRunError(ErrObjectNotSet);
-            s.inserts[0] = std::int32_t{op};
-            RaiseRunError(ErrNotImplemented);  // instance data of script objects
+            // The container lies in the object's instance data (91 for Nothing or a deleted object).
+            c.storage = MemberStorage(t, ObjectHandleOf(holder), *m, symbol, StorageBytes(declared));
         } else {
             RaiseRunError(ErrInternal);
         }
@@ -619,24 +619,6 @@ std::int32_t ArrayBoundOf(ScriptSession& s, const ValueSlot& array, int dimensio
     ArrayDescriptor d;
     ArrayData(s, c, d);
     return ArrayBound(d, dimension, upper);
-}
-
-void ReleaseRecordMembers(ValueSession& vs, ElementType type, std::uint8_t* record) {
-    ScriptModule* m = ModuleById(type.module);
-    if (m == nullptr) return;
-    const SymbolBlock sb = SymbolsOf(*m);
-    if (sb.kind(type.symbol) != kSymType) return;
-    std::uint16_t member = sb.u16(type.symbol + sym::kMemberTable + 2);
-    for (int guard = 0; member != 0 && guard < 65536; ++guard, member = sb.u16(member + sym::kNextDecl)) {
-        if (sb.kind(member) != kSymVariable) continue;
-        const std::uint16_t tw = sb.u16(member + sym::kTypeWord);
-        const std::uint16_t second = (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? sb.u16(member + sym::kSecondWord) : 0;
-        if (tw & kTwType && second == type.symbol) continue;  // never a member of its own type
-        const ElementInfo e = ElementOf(*m, tw, second);
-        std::uint32_t count = 1;
-        if (tw & kTwArray) count = ArrayElementCount(Declaration(*m, member).descriptor());
-        ReleaseElements(vs, e.cls, record + sb.u16(member + sym::kStorage), count, e.size, e.record);
-    }
 }
 
 }  // namespace merok::script

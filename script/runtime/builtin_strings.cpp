@@ -7,8 +7,10 @@
 #include "runtime/builtin_args.h"
 #include "runtime/assignment.h"
 #include "runtime/builtin_routines.h"
+#include "runtime/host_calls.h"
 #include "runtime/interpreter.h"
 #include "runtime/numeric_text.h"
+#include "runtime/object_runtime.h"
 #include "runtime/text_helpers.h"
 
 namespace merok::script {
@@ -67,7 +69,26 @@ namespace {
 
 // A reference names its variable's storage by the reference's own type word: a Variant's
 // slot, a String's handle, a fixed-length string's buffer, a number's bytes, a record.
+// A host-object property is read first (an unset object or a refusal: 91) and measured by
+// the type of its value.
+void PropertyLength(ScriptSession& s, ValueSlot& a) {
+    const std::uint32_t object = a.v.object;
+    ScriptModule* m = ModuleById(a.extra);
+    if (!m || !s.current || !s.objects_rt || s.objects_rt->isNothing(object)) RaiseRunError(ErrObjectNotSet);
+    ValueSlot value = MakeEmptySlot();
+    if (GetHostPropertyValue(*s.current, *m, a.aux, object, value) != 0) {
+        ReleaseSlotString(s, value);
+        RaiseRunError(ErrObjectNotSet);
+    }
+    if (const std::int32_t size = TypedSize(value.type); size > 0) return a.setLong(size);
+    if (value.type != VtEmpty && value.type != VtNull && value.type != VtString && value.type != VtDate)
+        RaiseRunError(ErrIllegalCall);  // objects and types above 15
+    VariantLength(s, value, a);
+    ReleaseSlotString(s, value);
+}
+
 void ReferencedLength(ScriptSession& s, ValueSlot& a) {
+    if (a.type == VtHostProperty) return PropertyLength(s, a);
     const void* storage = a.v.ptr;
     if (storage == nullptr) RaiseRunError(ErrIllegalCall);
     if (a.flags & kSlotFixed) return a.setLong(a.fixedLength());

@@ -1,6 +1,7 @@
 // PUT and GET: a variable's bytes at a record (RANDOM) or byte position (BINARY).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/script_error.h"
 #include "merok/bytes.h"
@@ -10,6 +11,7 @@
 #include "runtime/file_routines.h"
 #include "runtime/file_table.h"
 #include "runtime/record_codec.h"
+#include "runtime/record_layout.h"
 #include "runtime/run_error.h"
 #include "runtime/value_strings.h"
 
@@ -26,7 +28,8 @@ struct Placed {
 Placed Place(ScriptSession& s, ValueSlot* a) {
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[0]));
     if (f.mode != FileRandom && f.mode != FileBinary) RaiseRunError(ErrIllegalForFileMode);
-    CheckFileTarget(a[2]);
+    if (a[2].type != VtRecord) CheckFileTarget(a[2]);
+    else if (!a[2].isIndirect() || !a[2].v.ptr || (a[2].flags & (kSlotArray | kSlotList))) RaiseRunError(ErrIllegalCall);
     std::int64_t offset = 0;
     if (Omitted(a[1])) {
         offset = FilePosition(f);
@@ -79,11 +82,69 @@ void Advance(const OpenFile& f, std::uint32_t offset, std::size_t bytes) {
                                    : offset + static_cast<std::uint32_t>(bytes));
 }
 
+constexpr std::size_t kNothingRead = SIZE_MAX;
+
+// Reads the value at the file's position with `decode`, starting from one record length of
+// bytes; a BINARY value that runs on past them reads on, one record length at a time. Answers
+// the bytes consumed, or kNothingRead when the file has no bytes there. `decode` leaves the
+// variable as it was when it fails.
+template <class Decode>
+std::size_t ReadValue(const OpenFile& f, Decode&& decode) {
+    std::string bytes = ReadFileBytes(f, f.record_length);
+    if (bytes.empty()) return kNothingRead;
+    for (;;) {
+        merok::ByteReader r(bytes.data(), bytes.size());
+        try {
+            decode(r);
+            return r.pos();
+        } catch (const ScriptException& e) {
+            const bool more = f.mode == FileBinary && RunErrorNumberOf(e) == ErrInputPastEnd &&
+                              bytes.size() % f.record_length == 0;
+            if (!more) throw;
+            const std::string next = ReadFileBytes(f, f.record_length);
+            if (next.empty()) throw;
+            bytes += next;
+        }
+    }
+}
+
+void PutRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
+    const OpenFile& f = *at.file;
+    const RecordType& type = RecordLayoutOf(s, ref.extra, ref.aux);
+    merok::ByteWriter w;
+    EncodeRecord(s, type, static_cast<const std::uint8_t*>(ref.v.ptr), w);
+    if (f.mode == FileRandom && w.size() > f.record_length) RaiseRunError(ErrBadRecordLength);
+    MoveTo(f, at.offset);
+    const auto& bytes = w.data();
+    WriteFileBytes(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Advance(f, at.offset, bytes.size());
+}
+
+// The record is read into a copy of its own and replaces the variable's members only once
+// all of it has been read.
+void GetRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
+    const OpenFile& f = *at.file;
+    const RecordType& type = RecordLayoutOf(s, ref.extra, ref.aux);
+    if (f.mode == FileRandom && type.size > f.record_length) RaiseRunError(ErrBadRecordLength);
+    MoveTo(f, at.offset);
+    std::vector<std::uint8_t> copy(type.size);
+    const std::size_t used = ReadValue(f, [&](merok::ByteReader& r) {
+        std::fill(copy.begin(), copy.end(), 0);
+        DecodeRecord(s, type, copy.data(), r);
+    });
+    if (used == kNothingRead) return MoveTo(f, at.offset);  // nothing read: variable and position kept
+    auto* record = static_cast<std::uint8_t*>(ref.v.ptr);
+    ReleaseRecord(s, type, record);
+    std::memcpy(record, copy.data(), copy.size());
+    Advance(f, at.offset, used);
+}
+
 }  // namespace
 
 void FilePut(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const Placed at = Place(s, a);
+    if (a[2].type == VtRecord) return PutRecord(s, a[2], at);
     const OpenFile& f = *at.file;
     const ValueSlot v = Referenced(a[2]);
     const bool variant = a[2].type == VtEmpty;
@@ -99,32 +160,26 @@ void FilePut(ScriptThread& t, ValueSlot* a, std::uint8_t) {
 void FileGet(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const Placed at = Place(s, a);
+    if (a[2].type == VtRecord) return GetRecord(s, a[2], at);
     const OpenFile& f = *at.file;
     const bool variant = a[2].type == VtEmpty;
     MoveTo(f, at.offset);
-    std::string bytes = ReadFileBytes(f, f.record_length);
-    if (bytes.empty()) return MoveTo(f, at.offset);  // nothing read: variable and position kept
-    for (;;) {
+    ValueSlot got = MakeEmptySlot();
+    const std::size_t used = ReadValue(f, [&](merok::ByteReader& r) {
         // The value as it stands gives the shape to read (a plain string its length).
         ValueSlot shape = variant ? MakeEmptySlot() : Referenced(a[2]);
         if (shape.type == VtString && !(shape.flags & kSlotFixed)) AddRefString(s, shape.v.str);
-        merok::ByteReader r(bytes.data(), bytes.size());
         try {
             DecodeRecordValue(s, shape, variant, FormIn(f), r);
-        } catch (const ScriptException& e) {
+        } catch (...) {
             ReleaseSlotString(s, shape);
-            // A BINARY value may go on behind the first block.
-            const bool more = f.mode == FileBinary && RunErrorNumberOf(e) == ErrInputPastEnd &&
-                              bytes.size() % f.record_length == 0;
-            if (!more) throw;
-            const std::string next = ReadFileBytes(f, f.record_length);
-            if (next.empty()) throw;
-            bytes += next;
-            continue;
+            throw;
         }
-        if (!(shape.flags & kSlotFixed)) StoreThroughReference(s, a[2], shape);
-        return Advance(f, at.offset, r.pos());
-    }
+        got = shape;
+    });
+    if (used == kNothingRead) return MoveTo(f, at.offset);  // nothing read: variable and position kept
+    if (!(got.flags & kSlotFixed)) StoreThroughReference(s, a[2], got);
+    Advance(f, at.offset, used);
 }
 
 }  // namespace merok::script

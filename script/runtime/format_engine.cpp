@@ -134,7 +134,7 @@ PatternKind ClassifyPattern(std::string_view p, std::vector<std::string_view>& s
 }
 
 int PrepareFormatValue(ValueSession& s, std::uint8_t wanted, ValueSlot& slot) {
-    const std::uint8_t numeric = wanted == VtDate ? VtDouble : wanted;
+    const std::uint8_t numeric = wanted == VtDate ? static_cast<std::uint8_t>(VtDouble) : wanted;
     if (slot.type == VtNull || slot.type == VtEmpty) {
         slot.setNull();
         return 1;

@@ -102,10 +102,15 @@ void PushMe(ScriptThread& t) {
 }
 
 std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member) {
+    return MemberStorage(t, object, m, member, VariableStorageSize(m, member));
+}
+
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member,
+                            std::size_t size) {
     ScriptInstance* inst = LiveInstance(ObjectsOf(*t.session), object);
     if (!inst) RaiseRunError(ErrObjectNotSet);
     std::size_t off = SymbolsOf(m).u16(member + sym::kStorage);
-    if (off + VariableStorageSize(m, member) > inst->size) RaiseUntrappable(ErrInternal);
+    if (off + size > inst->size) RaiseUntrappable(ErrInternal);
     return inst->data.get() + off;
 }
 

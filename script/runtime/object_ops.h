@@ -3,6 +3,7 @@
 // methods, which run through the host calls (host_calls.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -28,6 +29,10 @@ ValueSlot ObjectSlot(ObjectRunTime& rt, std::uint32_t handle);
 // The storage of a member variable in the instance data of a script object (91 when the
 // object is Nothing or deleted).
 std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member);
+// The same for a member whose storage is `size` bytes (a fixed array member's elements): the
+// whole of it must lie in the instance data.
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member,
+                            std::size_t size);
 
 // Instructions.
 void NewScriptObject(ScriptThread& t, std::uint16_t classSymbol);       // 34

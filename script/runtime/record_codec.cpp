@@ -5,13 +5,13 @@
 
 #include "compiler/script_error.h"
 #include "runtime/file_errors.h"
+#include "runtime/record_layout.h"
 #include "runtime/run_error.h"
 #include "runtime/value_strings.h"
 
 namespace merok::script {
 
 namespace {
-
 
 std::uint32_t ScalarSize(std::uint8_t type) {
     switch (type) {
@@ -104,6 +104,117 @@ void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm f
         if (variant) v.markVariant();
     } catch (const merok::ByteRangeError&) {
         RaiseRunError(ErrInputPastEnd);
+    }
+}
+
+namespace {
+
+std::uint64_t LoadScalar(const std::uint8_t* at, std::uint16_t size) {
+    std::uint16_t v16;
+    std::uint32_t v32;
+    std::uint64_t v64;
+    switch (size) {
+        case 2: std::memcpy(&v16, at, 2); return v16;
+        case 4: std::memcpy(&v32, at, 4); return v32;
+        case 8: std::memcpy(&v64, at, 8); return v64;
+        default: RaiseRunError(ErrInternal);
+    }
+}
+
+void StoreScalar(std::uint8_t* at, std::uint16_t size, std::uint64_t v) {
+    const auto v16 = static_cast<std::uint16_t>(v);
+    const auto v32 = static_cast<std::uint32_t>(v);
+    switch (size) {
+        case 2: std::memcpy(at, &v16, 2); break;
+        case 4: std::memcpy(at, &v32, 4); break;
+        case 8: std::memcpy(at, &v, 8); break;
+        default: RaiseRunError(ErrInternal);
+    }
+}
+
+// One member, or one element of an array member, of the given kind at `at`.
+void EncodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* nested, std::uint16_t size,
+               const std::uint8_t* at, merok::ByteWriter& w) {
+    switch (kind) {
+        case RecordMember::Variant: {
+            ValueSlot v;
+            std::memcpy(&v, at, sizeof v);
+            EncodeRecordValue(s, v, true, StringForm::Counted, w);
+            break;
+        }
+        case RecordMember::String: {
+            const std::string_view text = StringText(s, LoadU32(at));
+            w.u16(static_cast<std::uint16_t>(text.size()));
+            w.bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+            break;
+        }
+        case RecordMember::FixedString: w.bytes({at, size}); break;
+        case RecordMember::Scalar: {
+            const std::uint64_t v = LoadScalar(at, size);
+            if (size == 2) w.u16(static_cast<std::uint16_t>(v));
+            else if (size == 4) w.u32(static_cast<std::uint32_t>(v));
+            else w.u64(v);
+            break;
+        }
+        case RecordMember::Record: EncodeRecord(s, *nested, at, w); break;
+        default: RaiseRunError(ErrIllegalCall);
+    }
+}
+
+void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r);
+
+void DecodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* nested, std::uint16_t size,
+               std::uint8_t* at, merok::ByteReader& r) {
+    switch (kind) {
+        case RecordMember::Variant: {
+            ValueSlot v = MakeEmptySlot();
+            v.markVariant();
+            DecodeRecordValue(s, v, true, StringForm::Counted, r);
+            v.flags &= static_cast<std::uint8_t>(~kSlotVariant);  // stored Variants carry no flag
+            std::memcpy(at, &v, sizeof v);
+            break;
+        }
+        case RecordMember::String: {
+            const std::uint16_t n = r.u16();
+            StoreU32(at, NewString(s, r.str(n)));
+            break;
+        }
+        case RecordMember::FixedString: {
+            const std::string text = r.str(size);
+            std::memcpy(at, text.data(), size);
+            break;
+        }
+        case RecordMember::Scalar:
+            StoreScalar(at, size, size == 2 ? r.u16() : size == 4 ? r.u32() : r.u64());
+            break;
+        case RecordMember::Record: DecodeMembers(s, *nested, at, r); break;
+        default: RaiseRunError(ErrIllegalCall);
+    }
+}
+
+void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r) {
+    ForEachRecordValue(type, [&](RecordMember::Kind kind, const RecordType* nested, std::uint16_t size, std::size_t at) {
+        DecodeOne(s, kind, nested, size, record + at, r);
+    });
+}
+
+}  // namespace
+
+void EncodeRecord(ValueSession& s, const RecordType& type, const std::uint8_t* record, merok::ByteWriter& w) {
+    ForEachRecordValue(type, [&](RecordMember::Kind kind, const RecordType* nested, std::uint16_t size, std::size_t at) {
+        EncodeOne(s, kind, nested, size, record + at, w);
+    });
+}
+
+void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r) {
+    try {
+        DecodeMembers(s, type, record, r);
+    } catch (const merok::ByteRangeError&) {
+        ReleaseRecord(s, type, record);
+        RaiseRunError(ErrInputPastEnd);
+    } catch (...) {
+        ReleaseRecord(s, type, record);
+        throw;
     }
 }
 

@@ -27,7 +27,7 @@ std::string PrintText(ScriptSession& s, const ValueSlot& v) {
     std::string text(SlotText(s, t));
     ReleaseSlotString(s, t);
     if (IsNumericType(v.type) && v.type != VtDate) {
-        if (text.empty() || (text[0] != '-' && text[0] != '+')) text.insert(0, " ");
+        if (text.empty() || (text[0] != '-' && text[0] != '+')) text.insert(text.begin(), ' ');
         text += ' ';
     }
     return text;

@@ -7,6 +7,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
+#include "runtime/record_layout.h"
 #include "runtime/value_strings.h"
 
 namespace merok::script {
@@ -52,7 +53,11 @@ void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, 
         ReleaseContainerVariable(t, m, symbol, base + off, off < limit ? limit - off : 0);
         return;
     }
-    if (tw & (kTwDeclFixed | kTwRecord)) return;
+    if (tw & kTwRecord) {
+        if (off < limit) ReleaseRecordOf(s, m.id(), SecondWord(sb, symbol, tw), base + off, limit - off);
+        return;
+    }
+    if (tw & kTwDeclFixed) return;
     if (tw & (kTwHostObject | kTwScriptObject)) {
         if (off + 4u > limit) return;
         std::uint32_t h;

@@ -7,6 +7,7 @@
 #include "runtime/session_objects.h"
 #include "runtime/interpreter.h"
 #include "runtime/object_ops.h"
+#include "runtime/record_layout.h"
 #include "runtime/send_keys.h"
 #include "runtime/string_table.h"
 #include "runtime/task_service.h"
@@ -57,6 +58,7 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         s->registration_target = registry;
         s->main_thread = s->current = CreateThread(*s);
         AttachObjectRunTime(*s);
+        AttachRecordLayouts(*s);
         if (!RegisterSession(s.get())) return ZSI_S_NOMEMORY;
         s->objects_rt->setSession(s->handle);
         *out = s.release()->handle;

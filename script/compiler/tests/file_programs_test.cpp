@@ -1,58 +1,13 @@
 // File statements and functions end to end: programs compiled and run against drive D on a
 // temporary directory; the bytes they leave in files, what they read back, and their errors.
-#include "script/compiler/tests/program_runner.h"
+#include "script/compiler/tests/file_program_fixture.h"
 
 #include <filesystem>
-
-#include "kernel/dos_file.h"
-#include "kernel/task.h"
-#include "testkit/testkit.h"
-#include "zas.h"
-#include "zas_file.h"
 
 namespace merok::script::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FileProgramTest : public ProgramTest {
-protected:
-    FileProgramTest() : task_(4712) {
-        ZASSERVICEINIT(zas::kMem);
-        ZASSERVICEINIT(zas::kSam);
-        ZASSERVICEINIT(zas::kFile);
-        kernel::dos::MapDrive(4, dir_.path());
-        kernel::dos::SetDefaultDrive(4);
-    }
-    ~FileProgramTest() override {
-        ZASSERVICETERM(zas::kFile);
-        ZASSERVICETERM(zas::kSam);
-        ZASSERVICETERM(zas::kMem);
-        kernel::dos::ResetDrives();
-    }
-    // The program as the body of SUB MAIN.
-    std::string Run(const std::string& body) { return RunProgram("Sub Main\n" + body + "End Sub\n"); }
-    // The number of the untrapped error that ended the last run, 0 for none.
-    std::uintptr_t ErrorNumber() const {
-        for (auto& e : host.events)
-            if (e.code == 3) return e.second;
-        return 0;
-    }
-    std::string Bytes(const char* name) const {
-        std::string out;
-        static const char* digits = "0123456789ABCDEF";
-        for (std::uint8_t b : testkit::read_bytes(dir_ / name)) {
-            if (!out.empty()) out += ' ';
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-        return out;
-    }
-    void Write(const char* name, std::string_view bytes) { testkit::write_file(dir_ / name, bytes); }
-
-    kernel::TaskContext task_;
-    testkit::TempDir dir_;
-};
 
 struct Written {
     const char* what;
