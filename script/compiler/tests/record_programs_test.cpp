@@ -1,7 +1,6 @@
 // Records (TYPE variables) in compiled programs: PUT and GET member by member in BINARY and
 // RANDOM files, record-length errors, assignment, and the release of what their members
-// hold. Member values are read from the variables' storage, since the programs cannot name
-// members yet.
+// hold.
 #include <cstring>
 
 #include "compiler/symbol_records.h"
@@ -212,6 +211,42 @@ TEST_F(RecordFileTest, LocalRecordsReleaseTheirMembers) {
     ASSERT_EQ(RunSub("WORK"), 0u);
     EXPECT_EQ(Live(), live);
     ASSERT_EQ(RunSub("WORK"), 0u);
+    EXPECT_EQ(Live(), live);
+}
+
+
+// The same bytes from members a program sets, and back into another record's members.
+TEST_F(RecordFileTest, ProgramsWriteAndReadMembers) {
+    ASSERT_TRUE(Compile(
+        "Sub Main\n  r.i = -2: r.l = 16909060: r.x = 1.5: r.d = 1: r.c = 1.2345: r.s = \"hi\": r.f = \"ab\"\n"
+        "  r.v = 7: r.w = \"xyz\": r.n.a = 1: r.n.f = \"cat\": r.arr(1) = 3: r.arr(2) = 4: r.sa(2) = \"q\"\n"
+        "  r.ra(1).a = 5: r.ra(1).f = \"dog\": r.ra(2).a = 6: r.ra(2).f = \"  x\"\n"
+        "  Open \"out\" For Binary As #1\n  Put #1, , r\n  Get #1, 1, q\n  Close\n"
+        "  Print q.i; q.l; q.x; q.d; q.c; q.s; q.f; q.v; q.w; IsEmpty(q.e)\n"
+        "  Print q.n.a; q.n.f; q.arr(1); q.arr(2); Len(q.sa(1)); q.sa(2); q.ra(1).f; q.ra(2).a; q.ra(2).f\n"
+        "End Sub\n"));
+    ASSERT_EQ(RunSub("MAIN"), 0u);
+    EXPECT_EQ(Bytes("out"), Canonical(kRecBytes));
+    EXPECT_EQ(host.printed(), "-2  16909060  1.5  1  1.2345 hiab   7 xyz-1 \n 1 cat 3  4  0 qdog 6   x\n");
+}
+
+// A record's Variant member may hold an object: it is released with the record's scope, and a
+// record holding one cannot be copied (157). Records inside objects give back their strings when
+// the object goes.
+TEST_F(RecordFileTest, ObjectsAndStringsHeldThroughRecords) {
+    ASSERT_TRUE(Compile(
+        "Type Held\n  v As Variant\n  s As String\nEnd Type\n"
+        "Class C\n  Public h As Held\n  Public many(1 To 2) As Held\n"
+        "  Sub Delete\n    Print \"bye\"\n  End Sub\nEnd Class\n"
+        "Sub Scope\n  Dim a As Held, b As Held\n  Set a.v = New C\n  On Error Resume Next\n  b = a\n  Print Err\n"
+        "End Sub\n"
+        "Sub Owner\n  Dim o As New C\n  o.h.s = \"abc\": o.many(2).s = \"def\"\n  o.many(1) = o.h\n  Delete o\n"
+        "  Print \"deleted\"\nEnd Sub\n"));
+    ASSERT_EQ(RunSub("SCOPE"), 0u);
+    EXPECT_EQ(host.printed(), " 157 \nbye\n");
+    const std::size_t live = Live();
+    ASSERT_EQ(RunSub("OWNER"), 0u);
+    EXPECT_EQ(host.printed(), "bye\ndeleted\n");
     EXPECT_EQ(Live(), live);
 }
 
