@@ -198,6 +198,10 @@ void Emitter::Member(ParseNode* dotref, bool asReference) {
             return Call(s, RefArgs(ref), SymbolName(m_, s), Via::Parent, asReference);
         return Reference(ref, asReference);
     }
+    // A default-class method written with a leading '.': the call takes the class's keyless
+    // object when it finds no object (EMPTY) on the stack.
+    if (object == nullptr && SymbolKind(m_, s) == kSymHostMethod)
+        return Call(s, RefArgs(ref), SymbolName(m_, s), Via::Plain, asReference);
     const int before = g_.depth;
     ObjectPart(object);
     if (g_.depth == before) return;  // the object part failed

@@ -17,6 +17,7 @@ namespace merok::script {
 
 std::uint16_t ClassOfSymbol(ScriptModule& m, std::uint16_t s) {
     if (s == 0) return 0;
+    if (SymbolKind(m, s) == kSymHostClass) return s;  // Class("name"): an object of the class
     const std::uint16_t tw = m.symbols.u16(s + sym::kTypeWord);
     if (!(tw & kTwNamedMask)) return 0;
     std::uint16_t second = 0;

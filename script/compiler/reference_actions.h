@@ -13,8 +13,9 @@ struct ScriptModule;
 
 // The class or TYPE symbol (in module) whose instance a symbol holds or answers: a variable's
 // named type, a FUNCTION's or PROPERTY's result class, a product property's class, a product
-// method's or registered procedure's result class; a class given by id is found through the
-// session's class-id table. 0 when the symbol is not of an object or record type.
+// method's or registered procedure's result class, a product class itself (named with an
+// argument it is one of its objects); a class given by id is found through the session's
+// class-id table. 0 when the symbol is not of an object or record type.
 std::uint16_t ClassOfSymbol(ScriptModule& module, std::uint16_t symbol);
 
 void ActObjectBeforeDot(CompileContext& ctx);   // 84: the object's class becomes the member context

@@ -380,7 +380,8 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         m.symbols.set_u16(rec + sym::kAliasName, md.id ? md.id : moff);
         std::uint8_t f = kFlPublic;
         if (md.control && kind == 0) f |= kProcViaControl;
-        else if (md.id) f |= kProcByNumber;
+        // A method id stays a number wherever the method is copied to.
+        if (md.id) f |= kProcByNumber;
         if (md.flags & ZSI_METHOD_CONSTRUCTOR) {
             m.symbols.set_u8(rec + 1u, f);
             SetSymbolName(m, rec, moff);
