@@ -27,10 +27,7 @@ class HostCallsTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        static const kernel::ModuleExport exports[] = {
-            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
-        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
-        kernel::RegisterBuiltinModule(&def);
+        RegisterRecordingClassLibrary();
     }
     std::uint16_t Proc(const char* name) { return Find(Registry(), name); }
     std::uint16_t Member(std::uint16_t cls, const char* name) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "compiler/name_pool.h"
+#include "kernel/module_loader.h"
+#include "testkit/recording_class.h"
 #include "compiler/symbol_table.h"
 #include "script/compiler/tests/program_runner.h"
 #include "zsi_register.h"
@@ -14,6 +16,13 @@ namespace merok::script::testing {
 
 class HostTest : public ProgramTest {
 protected:
+    // The library "testadt" whose export "Control" is the recording class's control procedure.
+    static void RegisterRecordingClassLibrary() {
+        static const kernel::ModuleExport exports[] = {
+            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
+        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
+        kernel::RegisterBuiltinModule(&def);
+    }
     ScriptModule& Registry(const char* name = "Registry_0") {
         for (auto& m : s->modules)
             if (SameName(m->Name(), name)) return *m;

@@ -17,10 +17,7 @@ class HostObjectProgramTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        static const kernel::ModuleExport exports[] = {
-            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
-        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
-        kernel::RegisterBuiltinModule(&def);
+        RegisterRecordingClassLibrary();
         // Gadget: Label As String (property 3), Area(Integer) As Long (method 5), Reset (method 6).
         static const ZSITYPEENTRY area[] = {{2, 0}, {1, 0}};
         static const ZSITYPEENTRY reset[] = {{10, 0}};
