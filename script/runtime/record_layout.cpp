@@ -27,7 +27,10 @@ public:
         if (m == nullptr) return nullptr;
         auto [dm, ds] = DefiningSymbol(*m, symbol);
         if (dm == nullptr) return nullptr;
-        return &Lookup(*dm, ds, 0);
+        const RecordType& layout = Lookup(*dm, ds, 0);
+        // Storage is reserved by the size the naming module records for the TYPE.
+        if (SymbolsOf(*m).u16(symbol + sym::kInstanceSize) != layout.size) RaiseRunError(ErrInternal);
+        return &layout;
     }
 
 private:
@@ -78,6 +81,7 @@ private:
             auto [dm, ds] = DefiningSymbol(m, second);
             if (dm == nullptr) RaiseRunError(ErrInternal);
             nested = &Lookup(*dm, ds, depth + 1);
+            if (sb.u16(second + sym::kInstanceSize) != nested->size) RaiseRunError(ErrInternal);
             kind = RecordMember::Record;
             size = nested->size;
         } else if (tw & kTwFixed) {

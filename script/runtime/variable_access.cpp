@@ -19,10 +19,12 @@ constexpr std::uint16_t kTwDeclFixed = 0x1000, kTwDeclArray = 0x2000, kTwDeclLis
 // ValueType of a declared scalar data type (0 Variant .. 6 String).
 constexpr std::uint8_t kScalarType[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
 
-std::size_t StorageSize(std::uint16_t tw, std::uint16_t second) {
+// A record takes its TYPE's size (a TYPE of another module: the size its reference records,
+// which its layout checks against the defining TYPE).
+std::size_t StorageSize(const SymbolBlock& sb, std::uint16_t tw, std::uint16_t second) {
     if (tw & (kTwDeclArray | kTwDeclList)) return 4;
     if (tw & kTwDeclFixed) return second;
-    if (tw & kTwRecord) return 0;  // members are checked one by one
+    if (tw & kTwRecord) return second ? sb.u16(second + sym::kInstanceSize) : 0;
     if (tw & (kTwHostObject | kTwScriptObject)) return 4;
     static constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
     std::uint8_t dt = tw & 0xFF;
@@ -88,7 +90,7 @@ void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, 
 std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    return StorageSize(tw, SecondWord(sb, symbol, tw));
+    return StorageSize(sb, tw, SecondWord(sb, symbol, tw));
 }
 
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
@@ -97,7 +99,7 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     if (kind != kSymVariable && kind != kSymIteration && kind != kSymAlias) RaiseUntrappable(ErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t off = sb.u16(symbol + sym::kStorage);
-    std::size_t size = StorageSize(tw, SecondWord(sb, symbol, tw));
+    std::size_t size = StorageSize(sb, tw, SecondWord(sb, symbol, tw));
     CallState& cs = t.cs;
     switch (sb.flags(symbol) & 3) {
     case kStoreModule:

@@ -93,5 +93,21 @@ TEST_F(RecordLayoutTest, UnsoundSymbolsAreRefused) {
     EXPECT_EQ(Layout(notType), "error 51");
 }
 
+// A record variable whose TYPE needs more bytes than its storage has is refused before the
+// record is reached.
+TEST_F(RecordLayoutTest, ARecordLargerThanItsStorageIsRefused) {
+    const std::uint16_t big = Type("BIG", 100);
+    Member(big, "L", kDtLong, 96);
+    const std::uint16_t r = b_->ModuleVar("R", kTwType | kDtNamed, big);  // 8 bytes of data
+    const std::uint16_t main = b_->Proc(kSymSub, "MAIN");
+    const std::uint16_t slot = b_->HandlerSlot(main);
+    b_->Body(main);
+    b_->Line(1).OnErrorResumeNext(0, slot);
+    b_->Line(2).Op16(BC_REF_MODVAR, r).Op16(BC_LOAD_MODVAR, r).Op(BC_ASSIGN);
+    b_->Line(3).Say("trapped").Op(BC_END_PROC);
+    EXPECT_EQ(Run(main), kRunFailed);
+    EXPECT_EQ(host.printed(), "");
+}
+
 }  // namespace
 }  // namespace merok::script::testing
