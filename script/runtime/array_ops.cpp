@@ -383,7 +383,12 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
         const ValueSlot& holder = t.slot(static_cast<std::uint16_t>(firstAt - kSlotBytes));
         if (holder.type == VtRecord) {
             if (holder.v.ptr == nullptr) RaiseRunError(ErrObjectNotSet);
-            c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + SymbolsOf(*m).u16(symbol + sym::kStorage);
+            // The member's storage must lie inside the record's TYPE.
+            const ScriptModule& rm = ModuleOfSlot(holder);
+            const std::size_t off = SymbolsOf(*m).u16(symbol + sym::kStorage);
+            if (off + StorageBytes(declared) > SymbolsOf(rm).u16(holder.aux + sym::kInstanceSize))
+                RaiseUntrappable(ErrInternal);
+            c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + off;
         } else if (holder.type == VtScriptObject) {
             // The container lies in the object's instance data (91 for Nothing or a deleted object).
             c.storage = MemberStorage(t, ObjectHandleOf(holder), *m, symbol, StorageBytes(declared));

@@ -93,20 +93,29 @@ TEST_F(RecordLayoutTest, UnsoundSymbolsAreRefused) {
     EXPECT_EQ(Layout(notType), "error 51");
 }
 
-// A record variable whose TYPE needs more bytes than its storage has is refused before the
-// record is reached.
-TEST_F(RecordLayoutTest, ARecordLargerThanItsStorageIsRefused) {
+// A record variable whose TYPE needs more bytes than its storage has, and an array member
+// that runs past its record's TYPE, are refused before the record is reached.
+TEST_F(RecordLayoutTest, RecordsAndMembersPastTheirStorageAreRefused) {
     const std::uint16_t big = Type("BIG", 100);
     Member(big, "L", kDtLong, 96);
+    const std::uint16_t small = Type("SMALL", 4);
+    ArrayMember(small, kDtInteger, 0, 3);  // 6 bytes
+    const std::uint16_t array = b_->Get16(small + sym::kMemberTable + 2);
     const std::uint16_t r = b_->ModuleVar("R", kTwType | kDtNamed, big);  // 8 bytes of data
-    const std::uint16_t main = b_->Proc(kSymSub, "MAIN");
-    const std::uint16_t slot = b_->HandlerSlot(main);
-    b_->Body(main);
-    b_->Line(1).OnErrorResumeNext(0, slot);
-    b_->Line(2).Op16(BC_REF_MODVAR, r).Op16(BC_LOAD_MODVAR, r).Op(BC_ASSIGN);
-    b_->Line(3).Say("trapped").Op(BC_END_PROC);
-    EXPECT_EQ(Run(main), kRunFailed);
-    EXPECT_EQ(host.printed(), "");
+    const std::uint16_t q = b_->ModuleVar("Q", kTwType | kDtNamed, small);
+    for (bool member : {false, true}) {
+        SCOPED_TRACE(member ? "array member" : "whole record");
+        const std::uint16_t main = b_->Proc(kSymSub, member ? "MEMBER" : "WHOLE");
+        const std::uint16_t slot = b_->HandlerSlot(main);
+        b_->Body(main);
+        b_->Line(1).OnErrorResumeNext(0, slot);
+        if (member) b_->Line(2).Op16(BC_LOAD_MODVAR, q).Int(3).Op16(BC_REF_ELEM_FIELD, array).Int(7).Op(BC_ASSIGN);
+        else b_->Line(2).Op16(BC_REF_MODVAR, r).Op16(BC_LOAD_MODVAR, r).Op(BC_ASSIGN);
+        b_->Line(3).Say("trapped").Op(BC_END_PROC);
+        host.clear();
+        EXPECT_EQ(Run(main), kRunFailed);
+        EXPECT_EQ(host.printed(), "");
+    }
 }
 
 }  // namespace
