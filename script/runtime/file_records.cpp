@@ -72,6 +72,9 @@ ValueSlot Referenced(const ValueSlot& ref) {
 
 StringForm FormIn(const OpenFile& f) { return f.mode == FileRandom ? StringForm::Counted : StringForm::Plain; }
 
+// A RANDOM file's record length bounds every piece GET reads (59).
+std::size_t PieceLimit(const OpenFile& f) { return f.mode == FileRandom ? f.record_length : SIZE_MAX; }
+
 void MoveTo(const OpenFile& f, std::uint32_t offset) {
     if (!SeekFile(f, offset)) RaiseRunError(ErrInternal);
 }
@@ -85,9 +88,9 @@ void Advance(const OpenFile& f, std::uint32_t offset, std::size_t bytes) {
 constexpr std::size_t kNothingRead = SIZE_MAX;
 
 // Reads the value at the file's position with `decode`, starting from one record length of
-// bytes; a BINARY value that runs on past them reads on, one record length at a time. Answers
-// the bytes consumed, or kNothingRead when the file has no bytes there. `decode` leaves the
-// variable as it was when it fails.
+// bytes; a value that runs on past them reads on, one record length at a time, until the file
+// ends (62). Answers the bytes consumed, or kNothingRead when the file has no bytes there.
+// `decode` leaves the variable as it was when it fails.
 template <class Decode>
 std::size_t ReadValue(const OpenFile& f, Decode&& decode) {
     std::string bytes = ReadFileBytes(f, f.record_length);
@@ -98,8 +101,7 @@ std::size_t ReadValue(const OpenFile& f, Decode&& decode) {
             decode(r);
             return r.pos();
         } catch (const ScriptException& e) {
-            const bool more = f.mode == FileBinary && RunErrorNumberOf(e) == ErrInputPastEnd &&
-                              bytes.size() % f.record_length == 0;
+            const bool more = RunErrorNumberOf(e) == ErrInputPastEnd && bytes.size() % f.record_length == 0;
             if (!more) throw;
             const std::string next = ReadFileBytes(f, f.record_length);
             if (next.empty()) throw;
@@ -130,7 +132,7 @@ void GetRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
     std::vector<std::uint8_t> copy(type.size);
     const std::size_t used = ReadValue(f, [&](merok::ByteReader& r) {
         std::fill(copy.begin(), copy.end(), 0);
-        DecodeRecord(s, type, copy.data(), r);
+        DecodeRecord(s, type, copy.data(), r, PieceLimit(f));
     });
     if (used == kNothingRead) return MoveTo(f, at.offset);  // nothing read: variable and position kept
     auto* record = static_cast<std::uint8_t*>(ref.v.ptr);
@@ -170,7 +172,7 @@ void FileGet(ScriptThread& t, ValueSlot* a, std::uint8_t) {
         ValueSlot shape = variant ? MakeEmptySlot() : Referenced(a[2]);
         if (shape.type == VtString && !(shape.flags & kSlotFixed)) AddRefString(s, shape.v.str);
         try {
-            DecodeRecordValue(s, shape, variant, FormIn(f), r);
+            DecodeRecordValue(s, shape, variant, FormIn(f), r, PieceLimit(f));
         } catch (...) {
             ReleaseSlotString(s, shape);
             throw;

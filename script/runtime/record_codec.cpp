@@ -13,6 +13,21 @@ namespace merok::script {
 
 namespace {
 
+// The reads of one value: each piece (a scalar, a type word, a length word, a text) longer
+// than the limit is error 59, as a RANDOM file's record length bounds every read.
+struct Pieces {
+    merok::ByteReader& r;
+    std::size_t limit;
+
+    void Check(std::size_t n) const {
+        if (n > limit) RaiseRunError(ErrBadRecordLength);
+    }
+    std::uint16_t u16() { return Check(2), r.u16(); }
+    std::uint32_t u32() { return Check(4), r.u32(); }
+    std::uint64_t u64() { return Check(8), r.u64(); }
+    std::string str(std::size_t n) { return Check(n), r.str(n); }
+};
+
 std::uint32_t ScalarSize(std::uint8_t type) {
     switch (type) {
         case VtInteger: return 2;
@@ -65,7 +80,9 @@ void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, String
     }
 }
 
-void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& r) {
+void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& reader,
+                       std::size_t limit) {
+    Pieces r{reader, limit};
     try {
         std::uint8_t type = v.type;
         if (variant) {
@@ -79,12 +96,25 @@ void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm f
         switch (type) {
             case VtEmpty: break;
             case VtNull: out.setNull(); break;
-            case VtInteger: out.setInteger(r.i16()); break;
-            case VtLong: out.setLong(r.i32()); break;
-            case VtSingle: out.setSingle(r.f32()); break;
-            case VtDouble: out.setDouble(r.f64()); break;
-            case VtDate: out.setDate(r.f64()); break;
-            case VtCurrency: out.setCurrency(r.i64()); break;
+            case VtInteger: out.setInteger(static_cast<std::int16_t>(r.u16())); break;
+            case VtLong: out.setLong(static_cast<std::int32_t>(r.u32())); break;
+            case VtSingle: {
+                const std::uint32_t bits = r.u32();
+                float f;
+                std::memcpy(&f, &bits, 4);
+                out.setSingle(f);
+                break;
+            }
+            case VtDouble:
+            case VtDate: {
+                const std::uint64_t bits = r.u64();
+                double d;
+                std::memcpy(&d, &bits, 8);
+                if (type == VtDate) out.setDate(d);
+                else out.setDouble(d);
+                break;
+            }
+            case VtCurrency: out.setCurrency(static_cast<std::int64_t>(r.u64())); break;
             case VtString: {
                 if (!variant && (v.flags & kSlotFixed)) {
                     const std::size_t n = v.fixedLength();
@@ -161,15 +191,15 @@ void EncodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* neste
     }
 }
 
-void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r);
+void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, Pieces& r);
 
 void DecodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* nested, std::uint16_t size,
-               std::uint8_t* at, merok::ByteReader& r) {
+               std::uint8_t* at, Pieces& r) {
     switch (kind) {
         case RecordMember::Variant: {
             ValueSlot v = MakeEmptySlot();
             v.markVariant();
-            DecodeRecordValue(s, v, true, StringForm::Counted, r);
+            DecodeRecordValue(s, v, true, StringForm::Counted, r.r, r.limit);
             v.flags &= static_cast<std::uint8_t>(~kSlotVariant);  // stored Variants carry no flag
             std::memcpy(at, &v, sizeof v);
             break;
@@ -192,7 +222,7 @@ void DecodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* neste
     }
 }
 
-void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r) {
+void DecodeMembers(ValueSession& s, const RecordType& type, std::uint8_t* record, Pieces& r) {
     ForEachRecordValue(type, [&](RecordMember::Kind kind, const RecordType* nested, std::uint16_t size, std::size_t at) {
         DecodeOne(s, kind, nested, size, record + at, r);
     });
@@ -206,7 +236,9 @@ void EncodeRecord(ValueSession& s, const RecordType& type, const std::uint8_t* r
     });
 }
 
-void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r) {
+void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& reader,
+                  std::size_t limit) {
+    Pieces r{reader, limit};
     try {
         DecodeMembers(s, type, record, r);
     } catch (const merok::ByteRangeError&) {

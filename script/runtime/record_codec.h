@@ -1,6 +1,7 @@
 // The byte form of values written by PUT and read by GET (little-endian, no padding).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "merok/bytes.h"
@@ -21,8 +22,11 @@ std::uint32_t RecordValueSize(const ValueSession& s, const ValueSlot& v, bool va
 void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, StringForm form, merok::ByteWriter& w);
 
 // Reads into v, whose type (or Variant flag) says what to read; a Variant takes the stored
-// type. A Plain string reads as many bytes as v holds. Error 62 when the bytes run out.
-void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& r);
+// type. A Plain string reads as many bytes as v holds. Error 62 when the bytes run out, 59
+// when one piece of the value (a number, a type or length word, a text) is longer than
+// `limit` (a RANDOM file's record length).
+void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm form, merok::ByteReader& r,
+                       std::size_t limit = SIZE_MAX);
 
 // A record of a user-defined type: its members in declaration order, each by its own kind
 // (a Variant with its type word, a String with its 16-bit length, a fixed-length String by
@@ -32,7 +36,9 @@ void EncodeRecord(ValueSession& s, const RecordType& type, const std::uint8_t* r
 
 // Reads a record into `record`, type.size zero bytes that the caller keeps apart from the
 // variable until the whole record is read; on an error what was read into it is released.
-// Error 62 when the bytes run out, 5 for a member that has no byte form.
-void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r);
+// Error 62 when the bytes run out, 59 for a piece longer than `limit`, 5 for a member that has
+// no byte form.
+void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record, merok::ByteReader& r,
+                  std::size_t limit = SIZE_MAX);
 
 }  // namespace merok::script

@@ -250,5 +250,34 @@ TEST_F(RecordFileTest, ObjectsAndStringsHeldThroughRecords) {
     EXPECT_EQ(Live(), live);
 }
 
+// GET in a RANDOM file: a value that runs past its record reads on into the next one while the
+// file goes on (62 at its end); one piece longer than the record length is 59.
+TEST_F(RecordFileTest, RandomGetReadsOnOrRefusesLongPieces) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+        const char* body;
+        const char* printed;
+    } cases[] = {
+        {"a text that goes on in the next record", "08 00 03 00 61 62 63",
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print v; Seek(1); Err\n", "abc 2  0 \n"},
+        {"the file ends inside the text", "08 00 03 00 61",
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n", " 62 \n"},
+        {"a text longer than a record", "08 00 05 00 68 65 6C 6C 6F",
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n", " 59 \n"},
+        {"an Integer in records of one byte", "07 00",
+         "  Dim n As Integer\n  Open \"in\" For Random As #1 Len = 1\n  Get #1, 1, n\n  Print Err\n", " 59 \n"},
+        {"a String member longer than a record", "05 00 68 65 6C 6C 6F",
+         "  Dim t As Short\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, t\n  Print Err\n", " 59 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHex("in", c.bytes);
+        EXPECT_EQ(RunProgram(std::string("Type Short\n  s As String\nEnd Type\nSub Main\n  On Error Resume Next\n") +
+                             c.body + "  Close\nEnd Sub\n"),
+                  c.printed);
+    }
+}
+
 }  // namespace
 }  // namespace merok::script::testing
