@@ -85,6 +85,14 @@ void Advance(const OpenFile& f, std::uint32_t offset, std::size_t bytes) {
                                    : offset + static_cast<std::uint32_t>(bytes));
 }
 
+// Writes the encoded bytes at the offset and moves behind them (RANDOM: to the next record).
+void WriteAt(const OpenFile& f, std::uint32_t offset, const merok::ByteWriter& w) {
+    MoveTo(f, offset);
+    const auto& bytes = w.data();
+    WriteFileBytes(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Advance(f, offset, bytes.size());
+}
+
 constexpr std::size_t kNothingRead = SIZE_MAX;
 
 // Reads the value at the file's position with `decode`, starting from one record length of
@@ -116,10 +124,7 @@ void PutRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
     merok::ByteWriter w;
     EncodeRecord(s, type, static_cast<const std::uint8_t*>(ref.v.ptr), w);
     if (f.mode == FileRandom && w.size() > f.record_length) RaiseRunError(ErrBadRecordLength);
-    MoveTo(f, at.offset);
-    const auto& bytes = w.data();
-    WriteFileBytes(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    Advance(f, at.offset, bytes.size());
+    WriteAt(f, at.offset, w);
 }
 
 // The record is read into a copy of its own and replaces the variable's members only once
@@ -153,10 +158,7 @@ void FilePut(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     if (f.mode == FileRandom && RecordValueSize(s, v, variant) > f.record_length) RaiseRunError(ErrBadRecordLength);
     merok::ByteWriter w;
     EncodeRecordValue(s, v, variant, FormIn(f), w);
-    MoveTo(f, at.offset);
-    const auto& bytes = w.data();
-    WriteFileBytes(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    Advance(f, at.offset, bytes.size());
+    WriteAt(f, at.offset, w);
 }
 
 void FileGet(ScriptThread& t, ValueSlot* a, std::uint8_t) {
