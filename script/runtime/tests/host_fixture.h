@@ -10,6 +10,7 @@
 #include "testkit/recording_class.h"
 #include "compiler/symbol_table.h"
 #include "script/compiler/tests/program_runner.h"
+#include "testkit/recording_class.h"
 #include "zsi_register.h"
 
 namespace merok::script::testing {
@@ -28,6 +29,14 @@ protected:
             if (SameName(m->Name(), name)) return *m;
         ADD_FAILURE() << "no module " << name;
         return *s->modules.front();
+    }
+    // Host classes registered without a library send their control codes to the client
+    // procedure; this passes them on to the current recording class (other events answer 0).
+    void ForwardClassCodes() {
+        host.answer = [](ZSISESSION session, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+            if (e.code < ZSI_ADT_CREATE || e.code > ZSI_ADT_EVENTOFF) return 0;
+            return testkit::RecordingClass::proc()(session, e.code, e.first, e.second);
+        };
     }
 };
 

@@ -81,3 +81,5 @@ NATIVE void UpperTexts(ZSIARRAYREF* a) {
         for (char* c = texts[k]; *c; ++c) *c = static_cast<char>(std::toupper(*c));
     texts[0] = other;
 }
+
+NATIVE void ClearKey(ZSIOBJECTREF* r) { r->key = 0; }
