@@ -178,6 +178,10 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
         // A Variant's storage is only 4-byte aligned: it is copied, never bound as a slot.
         ValueSlot old;
         std::memcpy(&old, target.v.ptr, sizeof old);
+        // The Variant holds a reference of an object it takes, as an object variable does
+        // (the value on the stack holds none); taken before the old one goes.
+        if (IsObjectType(src.type) && !src.isIndirect() && src.v.object && s.objects.addRef)
+            s.objects.addRef(src.v.object);
         src.flags &= static_cast<std::uint8_t>(~kSlotVariant);
         std::memcpy(target.v.ptr, &src, sizeof src);
         ReleaseSlotString(s, old);

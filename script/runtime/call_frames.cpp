@@ -105,6 +105,12 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     t.session->debug_mode = t.cs.debug_mode;
 }
 
+// The object an argument slot carries by value (a slot of its own, not a reference), or 0.
+std::uint32_t CarriedObject(const ValueSlot& v) {
+    const bool object = v.type == VtScriptObject || v.type == VtHostObject;
+    return object && !(v.flags & (kSlotIndirect | kSlotArray | kSlotList)) ? v.v.object : 0;
+}
+
 void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
     while (!t.frames.empty() && t.frames.back().offset >= record) t.frames.pop_back();
 }
@@ -161,6 +167,14 @@ void EnterPendingFrame(ScriptThread& t) {
     fr->caller.top = fr->base;
     fr->entered = true;
     SetupProcedure(t, *m, sym, record, fr->object, pushed, 0);
+    // An argument slot is the parameter's storage: like a variable it holds a reference of
+    // the object it carries, so storing into the parameter never releases the caller's one.
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) {
+        const std::uint16_t first = static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
+        for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
+            if (std::uint32_t h = CarriedObject(t.slot(o))) rt->addRef(h);
+        t.cs.flags |= kRfArgsHeld;
+    }
 }
 
 void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t) {
@@ -204,9 +218,12 @@ void ReturnArgs(ScriptThread& t) {
     CallState& cs = t.cs;
     std::uint16_t keep = (cs.flags & kRfHasResult) ? cs.args : static_cast<std::uint16_t>(cs.args - kSlotBytes);
     if (cs.top > cs.locals - kSlotBytes) cs.top = static_cast<std::uint16_t>(cs.locals - kSlotBytes);
+    ObjectRunTime* rt = (cs.flags & kRfArgsHeld) ? t.session->objects_rt.get() : nullptr;
     while (cs.top > keep) {
+        const std::uint32_t held = rt ? CarriedObject(t.top()) : 0;
         ReleaseSlot(*t.session, t.top());
         cs.top -= kSlotBytes;
+        if (held) rt->release(held);
     }
 }
 

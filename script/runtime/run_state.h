@@ -36,6 +36,7 @@ inline constexpr CodeAddr kNoAddr = 0xFFFFFFFF;
 // Run flags.
 enum RunFlag : std::uint16_t {
     kRfFrameReady = 0x0001,
+    kRfArgsHeld = 0x0002,  // the argument slots hold a reference of the objects they carry
     kRfSuspendRequest = 0x0004,
     kRfHostEvents = 0x0008,
     kRfEventChain = 0x0040,
