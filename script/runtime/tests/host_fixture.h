@@ -10,7 +10,6 @@
 #include "testkit/recording_class.h"
 #include "compiler/symbol_table.h"
 #include "script/compiler/tests/program_runner.h"
-#include "testkit/recording_class.h"
 #include "zsi_register.h"
 
 namespace merok::script::testing {
