@@ -1014,10 +1014,7 @@ void Emitter::OnError(ParseNode* n) {
             label = c;
         }
     }
-    if (n->flags == 3) {
-        // ON ERROR GOTO with a number: only 0 (the number is the node's own text when no error
-        // number stands before GOTO).
-        if (FirstChild(n) == nullptr && NodeText(*n, ctx_.pool) != "0") return Error(kErrIllegalOnError);
+    if (n->flags == 3) {  // ON ERROR GOTO 0 (the action refused any other number)
         Op(BC_ONERROR_OFF);
         return Word(static_cast<std::uint16_t>(number));
     }

@@ -415,8 +415,10 @@ void Emitter::Use(ParseNode* n) {
     if (name == nullptr) return;
     const std::string text = UnquoteStringLiteral(NodeText(*name, ctx_.pool));
     ctx_.immediateFlags |= 2;
+    std::uint16_t offset = kNoName;
+    InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), offset, m_.names);
     Op(BC_USE);
-    Word(InternNameUpper(text, nullptr, m_.names));
+    Word(offset);
 }
 
 }  // namespace merok::script::codegen

@@ -138,6 +138,8 @@ struct CompileContext {
 
     // Semantic state the parser's own actions keep.
     int blockNesting = 0;
+    std::uint16_t singleIfLine = 0;         // line of a single-line IF's THEN or GOTO
+    bool constructorArgs = false;           // inside the arguments of NEW, BIND or a parent constructor
     std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure
     DeclarationState decls;                 // declaration state (declarations.h)
 

@@ -52,8 +52,6 @@ std::uint16_t SourceClass(ParseNode* source, CompileContext& ctx) {
 
 }  // namespace
 
-void ActOnEventMark(CompileContext&) {}
-
 void ActOnEvent(CompileContext& ctx) {
     ParseNode* node = ctx.actionValue;
     if (node == nullptr) return;

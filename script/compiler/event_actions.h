@@ -5,7 +5,6 @@ namespace merok::script {
 
 struct CompileContext;
 
-void ActOnEventMark(CompileContext& ctx);  // 75: an ON EVENT statement is being read
 // 43: ON EVENT e FROM source CALL handler / REMOVE [handler]: the source must be a product
 // object, e one of its class's events (its id goes into the event node's flags), the handler
 // a script SUB whose parameters fit the event (its symbol goes into the handler node).

@@ -49,6 +49,11 @@ void StatementOfList(CompileContext& ctx) {  // 80
     FreeNodeTree(ctx.actionValue, ctx);
 }
 
+void HeaderEnd(CompileContext& ctx) {  // 21: a parent-constructor clause's arguments end here too
+    ActEndConstructorArguments(ctx);
+    ActHeaderEnd(ctx);
+}
+
 void StatementOfBody(CompileContext& ctx) {  // 72
     ParseNode* statement = LastStatement(ctx);
     if (statement != nullptr) HandOver(statement, ctx);
@@ -69,7 +74,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_COERCECALL] = ActCoerceCall;
     t[Node_INTRCALL] = ActBuiltinCall;
     t[Node_GOTOSTMT] = ActSubprogramStatementForm;
-    t[Node_ONERRORSTMT] = ActSubprogramStatementForm;
+    t[Node_ONERRORSTMT] = ActOnError;
     t[Node_ONEVENTSTMT] = ActOnEvent;
     t[Node_ONGOTOSTMT] = ActSubprogramStatementForm;
     t[Node_RESUMESTMT] = ActSubprogramStatementForm;
@@ -94,8 +99,12 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_TYPEDCL] = ActTypeHeader;
     t[Node_USESTMT] = ActUse;
     t[Node_FORBLOCK] = LowerNesting;
-    t[Node_FULLSUBPDCL] = ActHeaderEnd;
-    t[Node_IFBLOCK] = LowerNesting;
+    t[Node_FULLSUBPDCL] = HeaderEnd;
+    t[Node_BINDSTMT] = ActEndConstructorArguments;
+    t[Node_CONSTRUCTOR] = ActEndConstructorArguments;
+    t[67] = ActConstructorArguments;
+    t[88] = ActSingleIfLine;
+    t[Node_IFBLOCK] = ActIf;
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
     t[Node_PROPDCL] = ActPropertyHeader;

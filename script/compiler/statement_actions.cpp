@@ -6,6 +6,8 @@
 #include "compiler/declarations.h"
 #include "compiler/parse_tree.h"
 #include "compiler/lr_parser.h"
+#include "compiler/node_kinds.h"
+#include "compiler/tokens.h"
 #include "runtime/script_module.h"
 
 namespace merok::script {
@@ -13,6 +15,23 @@ namespace merok::script {
 namespace {
 constexpr std::uint16_t kErrOutsideSubprogram = 59;  // "Statement is illegal outside of a subprogram"
 constexpr std::uint16_t kErrLabelOutsideSubprogram = 69;  // "Label is illegal outside of a subprogram"
+constexpr std::uint16_t kErrIllegalSingleLineIf = 57;
+constexpr std::uint16_t kErrIllegalOnError = 60;
+
+// Whether an Integer literal's text is 0 (an Integer suffix allowed).
+bool IsIntegerZero(std::string_view text) {
+    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c != '0') return false;
+    return true;
+}
+
+bool HasIfGoto(const ParseNode* n) {
+    for (const ParseNode* c = n ? n->firstChild : nullptr; c; c = c->next)
+        if (c->kind == Node_IfGoto) return true;
+    return false;
+}
 }  // namespace
 
 // The production's parameter is the node kind of the operator (OP_EQ, OP_GE, ...).
@@ -59,5 +78,32 @@ void ActBuiltinCall(CompileContext& ctx) {
     ParseNode* n = ctx.actionValue;
     if (n != nullptr && n->firstChild != nullptr) n->dataType = BuiltinResultType(static_cast<int>(n->firstChild->value));
 }
+
+void ActOnError(CompileContext& ctx) {
+    ActStatementForm(ctx);
+    if (ctx.scopeFlags == kScopeModule) {
+        ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+        return;
+    }
+    // ON ERROR [n] GOTO <number>: the number was the last token read.
+    if (ctx.actionValue != nullptr && ctx.actionValue->flags == 3 && !IsIntegerZero(ctx.lastShiftedText))
+        ReportCompileError(kErrIllegalOnError, nullptr, 1, ctx);
+}
+
+void ActSingleIfLine(CompileContext& ctx) {
+    if (ctx.tokens != nullptr) ctx.singleIfLine = ctx.tokens->CurrentLine();
+}
+
+void ActIf(CompileContext& ctx) {
+    if (ctx.blockNesting > 0) --ctx.blockNesting;
+    if (ProductionParameter(ctx) != TokIf) return;
+    if (ctx.tokens != nullptr && ctx.tokens->CurrentLine() != ctx.singleIfLine)
+        ReportCompileError(kErrIllegalSingleLineIf, nullptr, 2, ctx);
+    if (ctx.module != nullptr && HasIfGoto(ctx.actionValue) && ctx.scopeFlags == kScopeModule)
+        ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+}
+
+void ActConstructorArguments(CompileContext& ctx) { ctx.constructorArgs = true; }
+void ActEndConstructorArguments(CompileContext& ctx) { ctx.constructorArgs = false; }
 
 }  // namespace merok::script

@@ -54,14 +54,27 @@ TEST_F(ProgramTest, OnErrorNumbersAreChecked) {
         {"On Error 70000 GoTo H", "67@3"},
         {"On Error Half GoTo H", "66@3 Error number must be INTEGER constant: Half"},
         {"On Error v GoTo H", "66@3"},
+        // After an error number too, and only as an Integer.
+        {"On Error 11 GoTo 3", "60@3"},
+        {"On Error E GoTo 7", "60@3"},
+        {"On Error GoTo 0&", "60@3"},
     };
     for (const Case& c : cases) {
         const std::string out =
-            RunProgram(std::string("Const Half = 1.5\nSub Main\n  ") + c.statement + "\nH:\nEnd Sub\n");
+            RunProgram(std::string("Const Half = 1.5, E = 11\nSub Main\n  ") + c.statement + "\nH:\nEnd Sub\n");
         EXPECT_NE(out.find(c.error), std::string::npos) << c.statement << ": " << out;
     }
-    EXPECT_EQ(RunProgram("Const E = 11\nSub Main\n  On Error E GoTo H\n  On Error GoTo 0\n  Print 1\nH:\nEnd Sub\n"),
+    EXPECT_EQ(RunProgram("Const E = 11\nSub Main\n  On Error E GoTo H\n  On Error GoTo 0\n  On Error E GoTo 0\n"
+                         "  On Error GoTo 00%\n  Print 1\nH:\nEnd Sub\n"),
               " 1 \n");
+}
+
+// A single-line IF ends on its own line (57, which ends the compilation).
+TEST_F(ProgramTest, SingleLineIfStaysOnItsLine) {
+    EXPECT_EQ(RunProgram("Sub Main\n  If 1 Then Print 1, _\n 2\nEnd Sub\n"), "compile 18: 57@3 Illegal single-line IF");
+    EXPECT_EQ(RunProgram("Sub Main\n  If 1 _\n Then Print \"a\" Else Print \"b\"\n  If 0 Then GoTo L\n"
+                         "  Print \"c\"\nL:\nEnd Sub\n"),
+              "a\nc\n");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // the recording class's control procedure.
 #include <gtest/gtest.h>
 
+#include "compiler/disassembler.h"
 #include "kernel/module_loader.h"
 #include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 #include "testkit/recording_class.h"
+#include "testkit/testkit.h"
 
 namespace merok::script::testing {
 namespace {
@@ -31,6 +33,9 @@ protected:
         static const ZSICLASSMETHOD ctor[] = {{"Make", make, ZSI_METHOD_CONSTRUCTOR, 0, 2, 1, 7}};
         ASSERT_EQ(ZSICLASSREGISTER(session, "Widget", 41, 0, 99, 0, 0, nullptr, 1, ctor, 0, nullptr, "testadt",
                                    reinterpret_cast<uintptr_t>("Control")), 0);
+        // Auto (id 42): constructed with its declaration.
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Auto", 42, 0, 7, ZSI_CLASS_FLAG1, 0, nullptr, 0, nullptr, 0, nullptr,
+                                   "testadt", reinterpret_cast<uintptr_t>("Control")), 0);
         cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
     }
     testkit::RecordingClass cls;
@@ -114,6 +119,64 @@ TEST_F(ObjectStatementHostTest, OnEventErrors) {
          "167@5 Wrong data type for event handler argument: H"},
     };
     for (const Bad& b : bad) EXPECT_EQ(RunProgram(b.source), std::string("compile 18: ") + b.error) << b.source;
+}
+
+// The module's initialisation code (from offset 0, what a module loaded from a file runs
+// first) keeps the statements that must run again there: USE, and the construction of a
+// product object with its declaration. Other module-level code of an immediate compilation
+// runs once and is dropped.
+TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructions) {
+    ASSERT_EQ(RunProgram("Sub Main\nEnd Sub\n", "OTHER"), "");
+    ScriptModule* other = nullptr;
+    for (auto& m : s->modules)
+        if (SameName(m->Name(), "OTHER")) other = m.get();
+    ASSERT_NE(other, nullptr);
+    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        if (e.code == 32 && e.text == "Other") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = other->id();
+        return 0;
+    };
+    auto compile = [&](const char* source, std::uint16_t flags) -> ScriptModule* {
+        g_errors.clear();
+        ZSISOURCESTREAM stream{source, nullptr, 0};
+        ZSIMODULE m = 0;
+        if (ZSICOMPILE(session, "INIT", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
+                       flags, &m) != 0)
+            return nullptr;
+        return ModuleOf(*s, m);
+    };
+    host.clear();
+    cls.clear();
+    ScriptModule* mod = compile("Use \"Other\"\nDim a As Auto\nSub Main\nEnd Sub\n", 4);
+    ASSERT_NE(mod, nullptr) << (g_errors.empty() ? std::string("no report") : g_errors[0]) << ::testing::PrintToString(ErrorReports());
+    EXPECT_EQ(cls.codes(), (Codes{41, 45}));  // Auto was made while compiling
+    const std::uint16_t main = mod->symbols.u16(Find(*mod, "MAIN") + sym::kEntry);
+    // The code link placeholder after the last statement is 27 with the operand 0.
+    EXPECT_EQ(DisassembleCode(*mod, 0, main),
+              "0000 BC_JUMP ->3\n0003 BC_LINE 1 0\n0006 BC_USE \"Other\"\n0009 BC_JUMP ->12\n000c BC_LINE 2 0\n"
+              "000f BC_REF_MODVAR A\n0012 BC_FRAME_NEW_PRODUCT AUTO\n0015 BC_ASSIGN\n0016 BC_END_PROC\n"
+              "0017 BC_END\n0018 BC_END\n");
+
+    // Loading the saved module runs that code: the USE asks the host again, Auto is made again.
+    testkit::TempDir dir;
+    const std::string file = (dir.path() / "init").string();
+    ASSERT_EQ(ZSISAVE(session, mod->id(), nullptr, reinterpret_cast<uintptr_t>(file.c_str())), 0);
+    host.clear();
+    cls.clear();
+    ZSIMODULE loaded = 0;
+    ASSERT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(file.c_str()), 0, 4, &loaded), 0);
+    EXPECT_EQ(cls.codes(), (Codes{46, 41, 45}));  // the replaced module's object goes first
+    bool asked = false;
+    for (const auto& e : host.events) asked = asked || (e.code == 32 && e.text == "Other");
+    EXPECT_TRUE(asked);
+
+    host.clear();
+    mod = compile("Print \"now\"\nDim b As New Auto\nDim c As Auto\nSub Main\nEnd Sub\n", 4 | 16);
+    ASSERT_NE(mod, nullptr) << (g_errors.empty() ? std::string("no report") : g_errors[0]) << ::testing::PrintToString(ErrorReports());
+    EXPECT_EQ(host.printed(), "now\n");
+    EXPECT_EQ(DisassembleCode(*mod, 0, mod->symbols.u16(Find(*mod, "MAIN") + sym::kEntry)),
+              "0000 BC_JUMP ->3\n0003 BC_LINE 2 0\n0006 BC_REF_MODVAR B\n0009 BC_FRAME_NEW_PRODUCT AUTO\n"
+              "000c BC_ASSIGN\n000d BC_JUMP ->16\n0010 BC_LINE 3 0\n0013 BC_REF_MODVAR C\n"
+              "0016 BC_FRAME_NEW_PRODUCT AUTO\n0019 BC_ASSIGN\n001a BC_END_PROC\n001b BC_END\n001c BC_END\n");
 }
 
 }  // namespace
