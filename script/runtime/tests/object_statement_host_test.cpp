@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "compiler/disassembler.h"
-#include "kernel/module_loader.h"
 #include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 #include "testkit/recording_class.h"
@@ -19,10 +18,7 @@ class ObjectStatementHostTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        static const kernel::ModuleExport exports[] = {
-            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
-        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
-        kernel::RegisterBuiltinModule(&def);
+        RegisterRecordingClassLibrary();
         // Gadget (id 40): an event Click(n As Integer); Widget (id 41): a constructor taking
         // an Integer and a String.
         static const ZSITYPEENTRY click[] = {{1, 0}};
