@@ -118,7 +118,10 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
     if ((wanted == 0 && StaticTypeOfWord(TypeWordOf(var)) != kStVariant) || !ClassCompatible(wanted, cls))
         return ErrorNamed(kErrTypeMismatchOn, name);
     const int before = g_.depth;
-    if (property) {
+    if (property && target != nullptr && target->kind == Node_DOTREF) {
+        Member(target, true);  // the object and its SET half's frame
+        if (g_.depth == before) return;
+    } else if (property) {
         if (!PropertySetFrame(var)) return;
     } else if (target != nullptr) {
         Reference(target, true);

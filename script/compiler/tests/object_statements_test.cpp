@@ -67,6 +67,15 @@ const Program kClassPrograms[] = {
      "Property Set Count As Integer\n  total = total + Count\nEnd Property\n"
      "Sub Main\n  Dim b As New Box\n  Count = 3\n  Count = 4\n  Print total\nEnd Sub\n",
      " 42 \n 7 \n"},
+    {"SET of an object PROPERTY hands the object, a new one too, to its SET half",
+     "Class Leaf\n  Dim tag As Integer\n  Sub New(t As Integer)\n    tag = t\n  End Sub\n"
+     "  Sub Delete\n    Print \"leaf\"; tag\n  End Sub\nEnd Class\n"
+     "Class Holder\n  Dim kept As Leaf\n"
+     "  Property Set Child As Leaf\n    Print \"set\"\n    Set kept = Child\n  End Property\n"
+     "  Sub New\n    Set Child = New Leaf(1)\n    Dim other As New Leaf(2)\n    Set Child = other\n  End Sub\n"
+     "End Class\n"
+     "Sub Main\n  Dim h As New Holder\n  Set h.Child = New Leaf(3)\n  Print \"end\"\nEnd Sub\n",
+     "set\nset\nleaf 1 \nset\nleaf 2 \nend\nleaf 3 \n"},  // the holder keeps leaf 3 until MAIN ends
 };
 
 TEST_F(ProgramTest, ClassProgramsPrintTheirResults) {
@@ -121,6 +130,13 @@ TEST_F(ProgramTest, ClassBodyErrors) {
          "Class P\n  Sub New(n As Integer)\n  End Sub\nEnd Class\n"
          "Class C As P\n  Sub New(n As Integer) P(n, n)\n  End Sub\nEnd Class\n",
          "143@6 Wrong number of arguments to constructor for class: P"},
+        {"assigning a PROPERTY that has no SET half",
+         "Class S\n  Property Get Area As Integer\n    Area = 1\n  End Property\n"
+         "  Sub New\n    Area = 2\n  End Sub\nEnd Class\n",
+         "105@6 PROPERTY SET not defined for: AREA"},
+        {"LET of an object PROPERTY",
+         "Class S\n  Property Set Owner As S\n  End Property\n  Sub New\n    Owner = Nothing\n  End Sub\nEnd Class\n",
+         "118@5 SET required on class instance assignment"},
     };
     for (const Program& p : kBad) {
         const std::string out = RunProgram(std::string(p.source) + "Sub Main\nEnd Sub\n");

@@ -71,6 +71,9 @@ TEST_F(ObjectStatementHostTest, BindNamesAnObjectOfAProductClass) {
         {"Sub Main\n  Dim i As Integer\n  Bind i = Gadget(\"x\")\nEnd Sub\n",
          "117@3 SET may only be used on class instance assignments"},
         {"Sub Main\n  Dim w As Widget\n  Bind w = Gadget(\"x\")\nEnd Sub\n", "44@3 Type mismatch on: W"},
+        {"Class K\n  Property Set P As Gadget\n  End Property\n  Sub New\n    Bind P = Gadget(\"x\")\n  End Sub\n"
+         "End Class\n",
+         "181@5 Illegal use of property: P"},
     };
     for (const Bad& b : bad) EXPECT_EQ(RunProgram(b.source), std::string("compile 18: ") + b.error) << b.source;
 }
