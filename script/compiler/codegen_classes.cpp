@@ -36,6 +36,15 @@ std::uint16_t Emitter::ClassOf(std::uint16_t s) const {
 bool Emitter::IsScriptClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymClass; }
 bool Emitter::IsProductClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymHostClass; }
 
+// The NEW or DELETE of a script class as this module names it: the class's own for a class of
+// this module, a member reference for a class of a used module.
+std::uint16_t Emitter::ClassProcedure(std::uint16_t cls, bool isNew) {
+    if (!IsScriptClass(cls)) return 0;
+    if (!(SymbolFlags(m_, cls) & kSymFlagReference)) return m_.symbols.u16(cls + (isNew ? sym::kSubNew : sym::kSubDelete));
+    const ClassSymbol hit = FindClassMember(cls, isNew ? "NEW" : "DELETE", true, m_);
+    return hit.module == &m_ ? hit.symbol : 0;
+}
+
 // Whether an object of class `given` may stand where one of class `wanted` is asked for: the
 // same class, or (script classes) one derived from it, or (product classes) one whose chain
 // of parent class ids reaches the wanted id.
@@ -45,7 +54,8 @@ bool Emitter::ClassCompatible(std::uint16_t wanted, std::uint16_t given) const {
         std::uint16_t c = given;
         for (int guard = 0; c != 0 && guard < 256; ++guard) {
             if (c == wanted) return true;
-            if (!IsScriptClass(c)) return false;
+            // The chain is followed through this module's classes.
+            if (!IsScriptClass(c) || (SymbolFlags(m_, c) & kSymFlagReference)) return false;
             c = m_.symbols.u16(c + sym::kParentClass);
         }
         return false;
@@ -133,7 +143,7 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
         Word(cls);
         Add(6);
         const int frame = g_.depth;
-        if (!ConstructorArguments(m_.symbols.u16(cls + sym::kSubNew), args, cls)) return;
+        if (!ConstructorArguments(ClassProcedure(cls, true), args, cls)) return;
         Op(BC_CALL);
         Drop(g_.depth - frame + 5);
     } else {
@@ -313,12 +323,12 @@ void Emitter::Delete(ParseNode* n) {
 
 // ---------------------------------------------------------------- class bodies
 
-// The parent class of a class of this module whose constructor and destructor a derived
+// The parent class (of this module or a used one) whose constructor and destructor a derived
 // class's bodies call; 0 for none.
 std::uint16_t Emitter::ParentClass(std::uint16_t cls) const {
-    if (!IsScriptClass(cls)) return 0;
+    if (!IsScriptClass(cls) || (SymbolFlags(m_, cls) & kSymFlagReference)) return 0;
     const std::uint16_t parent = m_.symbols.u16(cls + sym::kParentClass);
-    return IsScriptClass(parent) && !(SymbolFlags(m_, parent) & kSymFlagReference) ? parent : 0;
+    return IsScriptClass(parent) ? parent : 0;
 }
 
 // The call of the parent's NEW or DELETE on Me; the frame's arguments are left to `bind`.
@@ -341,7 +351,7 @@ void Emitter::ParentConstructor(std::uint16_t proc, ParseNode* clause) {
     const std::uint16_t parent = ParentClass(owner);
     if (parent == 0 || SymbolName(m_, proc) != ctx_.decls.nameNew) return;
     ctx_.statementLine = ctx_.lastShiftedLine;  // errors stand at the header
-    const std::uint16_t parentNew = m_.symbols.u16(parent + sym::kSubNew);
+    const std::uint16_t parentNew = ClassProcedure(parent, true);
     if (parentNew == 0) return;
     ParentCall(parentNew, [&] {
         if (clause != nullptr) return ConstructorArguments(parentNew, NextSibling(FirstChild(clause)), parent);
@@ -355,17 +365,15 @@ void Emitter::ParentConstructor(std::uint16_t proc, ParseNode* clause) {
     });
 }
 
-bool Emitter::ParentDestructorFollows(std::uint16_t proc) const {
+bool Emitter::ParentDestructorFollows(std::uint16_t proc) {
     if (proc == 0 || SymbolName(m_, proc) != ctx_.decls.nameDelete) return false;
-    const std::uint16_t parent = ParentClass(m_.symbols.u16(proc + sym::kOwnerClass));
-    return parent != 0 && m_.symbols.u16(parent + sym::kSubDelete) != 0;
+    return ClassProcedure(ParentClass(m_.symbols.u16(proc + sym::kOwnerClass)), false) != 0;
 }
 
 // A derived class's SUB DELETE ends with its parent's DELETE.
 void Emitter::ParentDestructor(std::uint16_t proc) {
     if (!ParentDestructorFollows(proc)) return;
-    const std::uint16_t parent = ParentClass(m_.symbols.u16(proc + sym::kOwnerClass));
-    ParentCall(m_.symbols.u16(parent + sym::kSubDelete), [] { return true; });
+    ParentCall(ClassProcedure(ParentClass(m_.symbols.u16(proc + sym::kOwnerClass)), false), [] { return true; });
 }
 
 // END CLASS: the bodies of the NEW and DELETE that the class did not write (the declaration
@@ -382,7 +390,7 @@ void Emitter::ClassEnd(ParseNode* n) {
         g_.depth = g_.maxDepth = 0;
         m_.symbols.set_u16(proc + sym::kEntry, Here());
         if (parent != 0) {
-            const std::uint16_t inherited = m_.symbols.u16(parent + field);
+            const std::uint16_t inherited = ClassProcedure(parent, field == sym::kSubNew);
             if (field == sym::kSubNew && inherited && m_.symbols.u16(inherited + sym::kParamCount) != 0) {
                 ErrorNamed(kErrParentNewHasArgs, SymbolName(m_, cls));
             } else if (inherited) {

@@ -254,7 +254,8 @@ private:
     void ParentCall(std::uint16_t proc, F&& bind);
     void ParentConstructor(std::uint16_t proc, ParseNode* clause);
     void ParentDestructor(std::uint16_t proc);
-    bool ParentDestructorFollows(std::uint16_t proc) const;
+    bool ParentDestructorFollows(std::uint16_t proc);
+    std::uint16_t ClassProcedure(std::uint16_t cls, bool isNew);
     void ClassEnd(ParseNode* n);
     void OnEvent(ParseNode* n);
     void Use(ParseNode* n);

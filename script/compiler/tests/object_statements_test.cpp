@@ -82,6 +82,32 @@ TEST_F(ProgramTest, ClassProgramsPrintTheirResults) {
     for (const Program& p : kClassPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
 }
 
+// A class of a used module: NEW of it and a class derived from it, whose constructor and
+// destructor chain to the parent's in the other module.
+TEST_F(ProgramTest, ClassesOfAUsedModule) {
+    ASSERT_EQ(RunProgram("Public Class Root\n  Sub New(n As Integer)\n    Print \"root\"; n\n  End Sub\n"
+                         "  Sub Delete\n    Print \"root delete\"\n  End Sub\nEnd Class\nSub Main\nEnd Sub\n",
+                         "LIBM"),
+              "");
+    ScriptModule* lib = nullptr;
+    for (auto& m : s->modules)
+        if (SameName(m->Name(), "LIBM")) lib = m.get();
+    ASSERT_NE(lib, nullptr);
+    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        if (e.code == 32 && e.text == "Libm") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = lib->id();
+        return 0;
+    };
+    EXPECT_EQ(RunProgram("Use \"Libm\"\n"
+                         "Class Kid As Root\n  Sub New(n As Integer)\n    Print \"kid\"\n  End Sub\n"
+                         "  Sub Delete\n    Print \"kid delete\"\n  End Sub\nEnd Class\n"
+                         "Class Grandkid As Root\n  Sub New(n As Integer) Root(n * 10)\n  End Sub\nEnd Class\n"
+                         "Sub Main\n  Dim r As Root\n  Set r = New Root(1)\n  Delete r\n  Set r = New Kid(2)\n  Delete r\n"
+                         "  Set r = New Grandkid(3)\n  Delete r\nEnd Sub\n"),
+              "root 1 \nroot delete\nroot 2 \nkid\nkid delete\nroot delete\nroot 30 \nroot delete\n");
+    EXPECT_EQ(RunProgram("Use \"Libm\"\nSub Main\n  Dim r As Root\n  Set r = New Root\nEnd Sub\n"),
+              "compile 18: 143@4 Wrong number of arguments to constructor for class: ROOT");
+}
+
 struct BadStatement {
     const char* what;
     const char* source;
