@@ -1,91 +1,94 @@
-// Programs that use host objects and registered procedures: host-class properties and methods
-// through an object variable, a bracketed object and the default class, and registered host
-// procedures, run through the recording host and the recording class.
+// Host objects through compiled programs: property reads and writes (47, 48) and methods (49)
+// with their values, and ON EVENT bindings (52 and 53 for the first and the last binding of
+// an event id) whose handlers run when the host raises the event.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include "kernel/module_loader.h"
-#include "runtime/value_strings.h"
+#include "runtime/value_slot.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "testkit/recording_class.h"
 
 namespace merok::script::testing {
 namespace {
 
-class HostObjectProgramTest : public HostTest {
+class HostObjectProgramsTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        RegisterRecordingClassLibrary();
-        // Gadget: Label As String (property 3), Area(Integer) As Long (method 5), Reset (method 6).
+        ForwardClassCodes();
+        static const ZSICLASSPROPERTY props[] = {{"Size", 0, 2, 0, 4}};
         static const ZSITYPEENTRY area[] = {{2, 0}, {1, 0}};
-        static const ZSITYPEENTRY reset[] = {{10, 0}};
-        static const ZSICLASSMETHOD table[] = {{"Area", area, 0, 0, 1, 1, 5}, {"Reset", reset, 0, 0, 0, 1, 6}};
-        static const ZSICLASSPROPERTY props[] = {{"Label", 0, 6, 0, 3}};
-        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, 0, 1, props, 2, table, 0, nullptr, "testadt",
-                                   reinterpret_cast<uintptr_t>("Control")),
-                  0);
-        static const ZSITYPEENTRY addTen[] = {{2, 0}, {2, 0}};
-        ASSERT_EQ(ZSIPROCREGISTER(session, "AddTen", nullptr, 7, ZSI_PROC_HOST, 1, addTen), 0);
-        host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code != 30) return 0;
-            auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
-            auto* slots = reinterpret_cast<ValueSlot*>(block->slots);
-            slots[0] = MakeEmptySlot();
-            slots[0].setLong(slots[1].v.i32 + 10);
-            return 0;
-        };
+        static const ZSITYPEENTRY fire[] = {{10, 0}};
+        static const ZSICLASSMETHOD methods[] = {{"Area", area, 0, 0, 1, 1, 5}, {"Fire", fire, 0, 0, 0, 1, 6}};
+        static const ZSICLASSEVENT events[] = {{"Click", 7, 0, nullptr}};
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 1, props, 2, methods, 1, events, nullptr, 0), 0);
         cls.member = [this](std::uint16_t code, ZSIOBJECTCONTEXT& ctx, std::uintptr_t block) -> std::uint16_t {
-            if (code == ZSI_ADT_CALLMETHOD) {
-                auto* b = reinterpret_cast<ZSIADTMETHODBLOCK*>(block);
-                auto* slots = static_cast<ValueSlot*>(b->arguments);
-                if (b->method_id == 5) slots[0].v.i32 = slots[1].v.i16 * 3 + static_cast<std::int32_t>(ctx.key);
-                called.push_back(b->method_id);
-            } else if (code == ZSI_ADT_GETPROPERTY) {
+            if (code == ZSI_ADT_GETPROPERTY || code == ZSI_ADT_SETPROPERTY) {
                 auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
-                label = "key" + std::to_string(ctx.key) + ":" + label;
-                slot->v.ptr = const_cast<char*>(label.c_str());
-                slot->extra = ZSI_ADT_PLAIN_TEXT;
-            } else if (code == ZSI_ADT_SETPROPERTY) {
-                auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
-                label = std::string(s->strings.View(slot->v.str));
+                if (code == ZSI_ADT_SETPROPERTY) size = slot->v.i32;
+                else slot->v.i32 = size + 1;
+                return 0;
             }
+            auto* b = reinterpret_cast<ZSIADTMETHODBLOCK*>(block);
+            auto* slots = static_cast<ValueSlot*>(b->arguments);
+            if (b->method_id == 5) slots[0].v.i32 = slots[1].v.i16 * 3;
+            if (b->method_id == 6) ZSIRAISEEVENT(session, ctx.key, 7, 0, nullptr);  // the host raises Click
             return 0;
         };
-        cls.named = [](const std::string& name) -> std::uint32_t { return name == "knob" ? 7 : name.empty() ? 9 : 0; };
-        cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
+    }
+    // Prints (1) and control codes as the host saw them, in order.
+    std::vector<std::uint16_t> Sequence() {
+        std::vector<std::uint16_t> out;
+        for (auto& e : host.events)
+            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF)) out.push_back(e.code);
+        return out;
     }
     testkit::RecordingClass cls;
-    std::string label;
-    std::vector<std::uint16_t> called;
+    std::int32_t size = 0;
 };
 
-TEST_F(HostObjectProgramTest, PropertiesAndMethodsThroughAnObjectVariable) {
-    EXPECT_EQ(RunProgram("Sub Main\n"
-                         "  Dim g As New Gadget\n"
-                         "  g.Label = \"knob\"\n"
-                         "  Print g.Label\n"
-                         "  Print g.Area(7)\n"
-                         "  g.Reset\n"
-                         "  Call g.Reset()\n"
-                         "  Print AddTen(5) + 1\n"
-                         "End Sub\n"),
-              "key100:knob\n 121 \n 16 \n");
-    EXPECT_EQ(called, (std::vector<std::uint16_t>{5, 6, 6}));
+TEST_F(HostObjectProgramsTest, PropertiesAndMethodsCarryTheirValues) {
+    EXPECT_EQ(RunProgram("Sub Main\n  Dim g As New Gadget\n  g.Size = 41\n  Print g.Size; g.Area(5)\nEnd Sub\n"),
+              " 42  15 \n");
+    EXPECT_EQ(size, 41);
+    EXPECT_EQ(Sequence(), (std::vector<std::uint16_t>{41, 45, 48, 47, 49, 1, 46}));
 }
 
-TEST_F(HostObjectProgramTest, BracketedObjectsAndTheDefaultClass) {
-    ASSERT_EQ(ZSIDEFAULTCLASSSET(session, 40), 0);
-    EXPECT_EQ(RunProgram("Sub Main\n"
-                         "  [knob].Label = \"x\"\n"
-                         "  Print [knob].Area(1)\n"
-                         "  .Reset\n"
-                         "  Print .Area(2)\n"
-                         "  Print .Label\n"
-                         "End Sub\n"),
-              " 10 \n 6 \nkey9:x\n");
-    EXPECT_EQ(called, (std::vector<std::uint16_t>{5, 6, 5}));
+TEST_F(HostObjectProgramsTest, EventBindingsTellTheHostAndRunTheirHandlers) {
+    const std::string handlers = "Sub One(g As Gadget)\n  Print \"one\"\nEnd Sub\n"
+                                 "Sub Two(g As Gadget)\n  Print \"two\"\nEnd Sub\n";
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* printed;
+        std::vector<std::uint16_t> sequence;
+    };
+    const Case cases[] = {
+        {"two handlers: the host hears of the first only; the newest runs first",
+         "  On Event Click From g Call One\n  On Event Click From g Call Two\n  g.Fire\n", "two\none\n",
+         {41, 45, 52, 49, 1, 1, 46}},
+        {"removing one of two sends nothing, removing the last sends 53",
+         "  On Event Click From g Call One\n  On Event Click From g Call Two\n  On Event Click From g Remove One\n"
+         "  g.Fire\n  On Event Click From g Remove Two\n  g.Fire\n",
+         "two\n", {41, 45, 52, 49, 1, 53, 49, 46}},
+        {"removing all bindings of the event at once",
+         "  On Event Click From g Call One\n  On Event Click From g Call Two\n  On Event Click From g Remove\n"
+         "  g.Fire\n",
+         "", {41, 45, 52, 53, 49, 46}},
+    };
+    for (const Case& c : cases) {
+        cls.nextKey = 100;
+        EXPECT_EQ(RunProgram(handlers + "Sub Main\n  Dim g As New Gadget\n" + c.body + "End Sub\n"), c.printed)
+            << c.what;
+        EXPECT_EQ(Sequence(), c.sequence) << c.what;
+        ZSIMODULEUNLOAD(session, ZSIMODULEFIND(session, "PROG"));
+    }
+    // Removing a handler that is not bound: 166.
+    const std::string out =
+        RunProgram(handlers + "Sub Main\n  Dim g As New Gadget\n  On Event Click From g Remove One\nEnd Sub\n");
+    EXPECT_EQ(out.rfind("[run 11][", 0), 0u) << out;
+    EXPECT_NE(out.find("Event handler not attached"), std::string::npos) << out;
 }
 
 }  // namespace

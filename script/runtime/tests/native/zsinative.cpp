@@ -18,6 +18,7 @@ NATIVE void Bump(std::int16_t* i, std::int32_t* l, double* d, ZSIVALUESLOT* v) {
     *d *= 2;
     v->bytes[0] = 9;  // a Variant holding an Integer: 9
     v->bytes[1] = 0;
+    v->bytes[10] = 2;  // the INTEGER type
 }
 
 NATIVE void Shout(ZSISTRINGDESC* d) {
