@@ -48,6 +48,11 @@ TEST_F(ObjectLifetimeProgramsTest, HostObjectCodesForNewSetDeleteAndTheEndOfARun
         {"a local dies with its procedure, a module variable outlives the run",
          "Dim keep As Gadget\nSub Main\n  Set keep = New Gadget\n  Dim g As New Gadget\n  Print \"end\"\nEnd Sub\n",
          0, "end\n", {41, 45, 41, 45, 1, 46}},
+        {"an object a function made and nobody stored dies when the calling procedure returns",
+         "Function Make() As Gadget\n  Set Make = New Gadget\nEnd Function\n"
+         "Sub Inner\n  n& = Make().Size\n  Print \"inner\"\nEnd Sub\n"
+         "Sub Main\n  Inner\n  Print \"end\"\nEnd Sub\n",
+         0, "inner\nend\n", {41, 45, 47, 1, 46, 1}},
         {"SET over an object lets the old one go at once",
          "Sub Main\n  Dim g As New Gadget\n  Set g = New Gadget\n  Print \"end\"\nEnd Sub\n",
          0, "end\n", {41, 45, 41, 45, 46, 1, 46}},
@@ -60,7 +65,9 @@ TEST_F(ObjectLifetimeProgramsTest, HostObjectCodesForNewSetDeleteAndTheEndOfARun
         EXPECT_EQ(RunProgram(c.source), c.printed) << c.what;
         EXPECT_EQ(Sequence(), c.sequence) << c.what;
         EXPECT_EQ(cls.createdClassValue, 77u) << c.what;
+        // Unloading the module lets its variables' objects go: none is left.
         ZSIMODULEUNLOAD(session, ZSIMODULEFIND(session, "PROG"));
+        EXPECT_EQ(s->objects_rt->statistic(30), 0u) << c.what;
     }
 }
 
