@@ -11,7 +11,6 @@ namespace merok::script::codegen {
 
 namespace {
 
-constexpr std::uint16_t kErrSetRequired = 118;
 constexpr std::uint16_t kErrSetOnlyObjects = 117;
 constexpr std::uint16_t kErrNotProductClass = 90;
 constexpr std::uint16_t kErrConstructorArgs = 143;
@@ -40,7 +39,8 @@ bool Emitter::IsProductClass(std::uint16_t cls) const { return cls != 0 && Symbo
 // this module, a member reference for a class of a used module.
 std::uint16_t Emitter::ClassProcedure(std::uint16_t cls, bool isNew) {
     if (!IsScriptClass(cls)) return 0;
-    if (!(SymbolFlags(m_, cls) & kSymFlagReference)) return m_.symbols.u16(cls + (isNew ? sym::kSubNew : sym::kSubDelete));
+    if (!(SymbolFlags(m_, cls) & kSymFlagReference))
+        return m_.symbols.u16(cls + (isNew ? sym::kSubNew : sym::kSubDelete));
     const ClassSymbol hit = FindClassMember(cls, isNew ? "NEW" : "DELETE", true, m_);
     return hit.module == &m_ ? hit.symbol : 0;
 }
@@ -91,9 +91,11 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
 // table, as registration keeps it), so that NEW runs it and its arguments are bound here.
 std::uint16_t Emitter::ProductConstructor(std::uint16_t cls) {
     if (const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor)) return ctor;
-    const ClassIdEntry* reg = ctx_.session != nullptr ? ctx_.session->class_ids.lookup(m_.symbols.u16(cls + hostclass::kClassId)) : nullptr;
+    const std::uint16_t id = m_.symbols.u16(cls + hostclass::kClassId);
+    const ClassIdEntry* reg = ctx_.session != nullptr ? ctx_.session->class_ids.lookup(id) : nullptr;
     ScriptModule* holder = reg != nullptr ? ModuleById(reg->module) : nullptr;
-    if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 || reg->classSymbol + 8u > holder->symbols.used) return 0;
+    if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 || reg->classSymbol + 8u > holder->symbols.used)
+        return 0;
     const std::uint16_t source = holder->symbols.u16(reg->classSymbol + hostclass::kConstructor);
     if (source == 0) return 0;
     const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
@@ -256,7 +258,8 @@ void Emitter::Set(ParseNode* n) {
     if (value && value->kind == Node_CONSTRUCTOR) return New(target, 0, FirstChild(value), false);
     if (target == nullptr || target->kind != Node_REF) {
         // Members through objects: the reference decides; a PROPERTY gets the value through its SET.
-        if (target && target->kind == Node_DOTREF && IsPropertySet(target)) return MemberPropertyAssignment(target, value);
+        if (target && target->kind == Node_DOTREF && IsPropertySet(target))
+            return MemberPropertyAssignment(target, value);
         if (!TargetReference(target)) return;
         if (!ObjectValue(value, 0, 0)) return;
         Op(BC_ASSIGN);
@@ -273,7 +276,8 @@ void Emitter::Set(ParseNode* n) {
     if (k == kSymProperty) return PropertyAssignment(s, value, true);
     if (k != kSymVariable) return Error(kErrSetOnlyObjects);
     Reference(target, true);
-    const std::uint16_t cls = (tw & (kTwClass | kTwHostClass)) ? (IsElementReference(target) ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s)) : 0;
+    std::uint16_t cls = 0;
+    if (tw & (kTwClass | kTwHostClass)) cls = IsElementReference(target) ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s);
     if (!ObjectValue(value, cls, SymbolName(m_, s))) return;
     Op(BC_ASSIGN);
     Drop(2);
