@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/disassembler.h"
+#include "compiler/symbol_records.h"
 #include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 #include "testkit/recording_class.h"
@@ -98,6 +99,41 @@ TEST_F(ObjectStatementHostTest, OnEventBindsAHandlerThatTheHostRuns) {
     ASSERT_EQ(ZSIRUN(session, mod->id(), Find(*mod, "OFF"), 0, nullptr), 0);
     EXPECT_EQ(cls.codes(), (Codes{53}));
     EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), ZSI_S_NOTAVAILABLE);
+}
+
+// Two handlers run newest first; REMOVE without a handler takes every binding of the event.
+TEST_F(ObjectStatementHostTest, RemoveWithoutHandlerTakesEveryBinding) {
+    const char* source =
+        "Dim g As Gadget\n"
+        "Sub Early(source As Gadget, n As Integer)\n  Print \"early\"; n\nEnd Sub\n"
+        "Sub Late(source As Gadget, n As Integer)\n  Print \"late\"; n\nEnd Sub\n"
+        "Sub Main\n  Set g = New Gadget\n  On Event Click From g Call Early\n  On Event Click From g Call Late\n"
+        "End Sub\n"
+        "Sub Off\n  On Event Click From g Remove\nEnd Sub\n";
+    ASSERT_EQ(RunProgram(source), "");
+    ValueSlot one = MakeEmptySlot();
+    one.setInteger(1);
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&one)), 0);
+    EXPECT_EQ(host.printed(), "late 1 \nearly 1 \n");
+    ScriptModule* mod = nullptr;
+    for (auto& m : s->modules)
+        if (SameName(m->Name(), "PROG")) mod = m.get();
+    ASSERT_NE(mod, nullptr);
+    const std::uint16_t off = Find(*mod, "OFF");
+    // ON EVENT: the object, then 175 with the event id and the handler; REMOVE alone is 176
+    // with handler 0.
+    const std::uint16_t early = Find(*mod, "EARLY"), late = Find(*mod, "LATE");
+    EXPECT_EQ(DisassembleCode(*mod, mod->symbols.u16(Find(*mod, "MAIN") + sym::kEntry), mod->symbols.u16(off + sym::kEntry)),
+              "0021 BC_LINE 9 0\n0024 BC_REF_MODVAR G\n0027 BC_FRAME_NEW_PRODUCT GADGET\n002a BC_ASSIGN\n"
+              "002b BC_LINE 10 0\n002e BC_LOAD_MODVAR G\n0031 BC_ON_EVENT 3 " + std::to_string(early) +
+                  "\n0036 BC_LINE 11 0\n0039 BC_LOAD_MODVAR G\n003c BC_ON_EVENT 3 " + std::to_string(late) +
+                  "\n0041 BC_LINE 12 0\n0044 BC_END_PROC\n");
+    EXPECT_EQ(DisassembleCode(*mod, mod->symbols.u16(off + sym::kEntry)),
+              "0045 BC_LINE 14 0\n0048 BC_LOAD_MODVAR G\n004b BC_OFF_EVENT 3 0\n0050 BC_LINE 15 0\n0053 BC_END_PROC\n");
+    cls.clear();
+    ASSERT_EQ(ZSIRUN(session, mod->id(), off, 0, nullptr), 0);
+    EXPECT_EQ(cls.codes(), (Codes{53}));
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&one)), ZSI_S_NOTAVAILABLE);
 }
 
 TEST_F(ObjectStatementHostTest, OnEventErrors) {
