@@ -28,6 +28,8 @@ protected:
                 "Declare Function Twice" + lib + "\"Twice\" (ByVal c As Currency) As Currency\n"
                 "Declare Function Greet" + lib + "\"Greet\" () As String\n"
                 "Declare Sub SetKey" + lib + "\"SetKey\" (g As Gadget)\n"
+                "Declare Function KeyOf" + lib + "\"KeyOf\" (ByVal g As Gadget) As Long\n"
+                "Declare Function VariantInteger" + lib + "\"VariantInteger\" (ByVal v As Variant) As Integer\n"
                 "Declare Function SumInts" + lib + "\"SumInts\" (a() As Integer) As Long\n"
                 "Declare Function lstrlen Lib \"kernel\" (s As String) As Integer\n"
                 "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
@@ -54,6 +56,10 @@ TEST_F(DeclaredCallProgramsTest, ArgumentsByValueAndByReference) {
          "  Dim f As String * 5\n  f = \"xyz\"\n  Stamp f\n  Shout f\n  Print \"[\"; f; \"]\"\n", "[#YZ  ]\n"},
         {"an address or, marked BYVAL, a value in its place",
          "  Dim l As Long\n  l = 77\n  Print Deref(l); Deref(ByVal 0&)\n", " 77 -1 \n"},
+        {"a host object by value: its key, 0 for Nothing",
+         "  Dim g As New Gadget, h As Gadget\n  Print KeyOf(g); KeyOf(h)\n", " 100  0 \n"},
+        {"a Variant by value: the whole value", "  Dim v As Variant\n  v = 12\n  Print VariantInteger(v); VariantInteger(\"x\")\n",
+         " 12 -1 \n"},
         {"results of type Currency and String", "  Print Twice(2.5); Greet()\n", " 5 hi there\n"},
         {"a whole array, changed in place", "  Dim a(2) As Integer\n  a(1) = 4 : a(2) = 1\n  Print SumInts(a()); a(1)\n",
          " 5  8 \n"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 
 namespace merok::script::testing {
@@ -53,10 +54,16 @@ TEST_F(ObjectLifetimeProgramsTest, HostObjectCodesForNewSetDeleteAndTheEndOfARun
          "Sub Inner\n  n& = Make().Size\n  Print \"inner\"\nEnd Sub\n"
          "Sub Main\n  Inner\n  Print \"end\"\nEnd Sub\n",
          0, "inner\nend\n", {41, 45, 47, 1, 46, 1}},
+        {"BIND of one name twice: one object, the host hears of it once",
+         "Sub Main\n  Dim g As Gadget, h As Gadget\n  Bind g = Gadget(\"knob\")\n  Bind h = Gadget(\"knob\")\n"
+         "  Print \"bound\"\nEnd Sub\n",
+         0, "bound\n", {43, 45, 43, 1, 46}},
         {"SET over an object lets the old one go at once",
          "Sub Main\n  Dim g As New Gadget\n  Set g = New Gadget\n  Print \"end\"\nEnd Sub\n",
          0, "end\n", {41, 45, 41, 45, 46, 1, 46}},
     };
+    cls.named = [](const std::string& name) { return name == "knob" ? 500u : 0u; };
+    cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
     for (const Case& c : cases) {
         ForwardClassCodes();
         cls.nextKey = 100;

@@ -84,3 +84,11 @@ NATIVE void UpperTexts(ZSIARRAYREF* a) {
 }
 
 NATIVE void ClearKey(ZSIOBJECTREF* r) { r->key = 0; }
+
+NATIVE std::int32_t KeyOf(std::uint32_t key) { return static_cast<std::int32_t>(key); }
+
+// A Variant by value: its INTEGER payload, -1 for any other type.
+NATIVE std::int16_t VariantInteger(ZSIVALUESLOT v) {
+    if (v.bytes[10] != 2) return -1;
+    return static_cast<std::int16_t>(v.bytes[0] | (v.bytes[1] << 8));
+}
