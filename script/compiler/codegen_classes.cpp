@@ -283,7 +283,8 @@ void Emitter::Set(ParseNode* n) {
     Drop(2);
 }
 
-// BIND x = [class](name): the named product object of the class.
+// BIND x = Class(name), or BIND x = [name] for an object of x's own class (the session's
+// default class for a Variant): the named product object.
 void Emitter::Bind(ParseNode* n) {
     ParseNode* target = FirstChild(n);
     ParseNode* classNode = NextSibling(target);
@@ -293,6 +294,19 @@ void Emitter::Bind(ParseNode* n) {
     const std::uint16_t targetClass = ClassOf(s);
     const bool variant = StaticTypeOfWord(TypeWordOf(s)) == kStVariant;
     if (!variant && !IsScriptClass(targetClass) && !IsProductClass(targetClass)) return Error(kErrSetOnlyObjects);
+    if (classNode->kind == Node_PRODUCTNAME) {
+        const std::uint16_t cls = variant ? DefaultClass() : targetClass;
+        if (!IsProductClass(cls)) return ErrorNamed(kErrNotProductClass, SymbolName(m_, cls != 0 ? cls : s));
+        if (classNode->next != nullptr) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+        std::string text(NodeText(*classNode, ctx_.pool));
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+        Reference(target, true);
+        PushName(text);
+        Op(BC_BIND);
+        Word(cls);
+        Op(BC_ASSIGN);
+        return Drop(2);
+    }
     const std::uint16_t cls = static_cast<std::uint16_t>(classNode->value);
     if (!IsProductClass(cls)) return ErrorText(kErrNotProductClass, NodeText(*classNode, ctx_.pool));
     if (!variant && !ClassCompatible(targetClass, cls)) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));

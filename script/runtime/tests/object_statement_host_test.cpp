@@ -58,11 +58,17 @@ TEST_F(ObjectStatementHostTest, ConstructorArgumentsAreChecked) {
 
 TEST_F(ObjectStatementHostTest, BindNamesAnObjectOfAProductClass) {
     cls.named = [](const std::string& name) { return name == "Front" ? 500u : 0u; };
-    EXPECT_EQ(RunProgram("Dim g As Gadget\nSub Main\n  Bind g = Gadget(\"Front\")\n  Print \"bound\"\nEnd Sub\n"),
-              "bound\n");
-    ASSERT_FALSE(cls.calls.empty());
-    EXPECT_EQ(cls.calls[0].code, 43);
-    EXPECT_EQ(cls.calls[1], (testkit::RecordingClass::Call{45, 500, 0}));
+    // By the class's name, or by the bracketed name for an object of the target's class.
+    for (const char* clause : {"Gadget(\"Front\")", "[Front]"}) {
+        cls.clear();
+        EXPECT_EQ(RunProgram(std::string("Dim g As Gadget\nSub Main\n  Bind g = ") + clause +
+                             "\n  Print \"bound\"\nEnd Sub\n"),
+                  "bound\n");
+        ASSERT_GE(cls.calls.size(), 2u) << clause;  // after the replaced module's object (46)
+        const std::size_t n = cls.calls.size();
+        EXPECT_EQ(cls.calls[n - 2].code, 43) << clause;
+        EXPECT_EQ(cls.calls[n - 1], (testkit::RecordingClass::Call{45, 500, 0})) << clause;
+    }
     struct Bad {
         const char* source;
         const char* error;
@@ -72,6 +78,7 @@ TEST_F(ObjectStatementHostTest, BindNamesAnObjectOfAProductClass) {
         {"Sub Main\n  Dim i As Integer\n  Bind i = Gadget(\"x\")\nEnd Sub\n",
          "117@3 SET may only be used on class instance assignments"},
         {"Sub Main\n  Dim w As Widget\n  Bind w = Gadget(\"x\")\nEnd Sub\n", "44@3 Type mismatch on: W"},
+        {"Class Mine\nEnd Class\nSub Main\n  Dim m As Mine\n  Bind m = [x]\nEnd Sub\n", "90@5 Not a product class: MINE"},
         {"Class K\n  Property Set P As Gadget\n  End Property\n  Sub New\n    Bind P = Gadget(\"x\")\n  End Sub\n"
          "End Class\n",
          "181@5 Illegal use of property: P"},
