@@ -260,8 +260,18 @@ void Emitter::Set(ParseNode* n) {
         // Members through objects: the reference decides; a PROPERTY gets the value through its SET.
         if (target && target->kind == Node_DOTREF && IsPropertySet(target))
             return MemberPropertyAssignment(target, value);
+        std::uint16_t cls = 0, name = 0;
+        if (target && target->kind == Node_DOTREF) {
+            const std::uint8_t t = TypeOf(target);
+            if (t != kStObject && t != kStVariant) return Error(kErrSetOnlyObjects);
+            const std::uint16_t member = MemberSymbol(target);
+            if (member != 0 && SymbolKind(m_, member) == kSymVariable) {
+                name = SymbolName(m_, member);
+                cls = IsElementReference(DotMember(target)) ? m_.symbols.u16(member + sym::kSecondWord) : ClassOf(member);
+            }
+        }
         if (!TargetReference(target)) return;
-        if (!ObjectValue(value, 0, 0)) return;
+        if (!ObjectValue(value, cls, name)) return;
         Op(BC_ASSIGN);
         return Drop(2);
     }

@@ -53,6 +53,12 @@ const Program kClassPrograms[] = {
      "Class Dog As Animal\nEnd Class\n"
      "Sub Main\n  Dim a As Animal\n  Set a = New Dog\n  Delete a\nEnd Sub\n",
      "animal gone\n"},
+    {"SET, NEW and DELETE of members reached through objects",
+     "Class Node\n  Public v As Integer\n  Public nxt As Node\n"
+     "  Sub Delete\n    Print \"del\"; v\n  End Sub\nEnd Class\n"
+     "Sub Main\n  Dim head As New Node, keep As Node\n  head.v = 1\n  Set head.nxt = New Node\n  head.nxt.v = 2\n"
+     "  Set keep = head.nxt\n  Set head.nxt = Nothing\n  Print keep.v\n  Delete keep\n  Print \"x\"\nEnd Sub\n",
+     " 2 \ndel 2 \nx\ndel 1 \n"},
     {"a CLASS body declares members with DIM after other members",
      "Class K\n  Public y As String\n  Dim hidden As Integer\n"
      "  Sub New\n    hidden = 7\n    y = \"why\"\n    Print y; hidden\n  End Sub\nEnd Class\n"
@@ -115,7 +121,7 @@ struct BadStatement {
 };
 
 const char kClasses[] =
-    "Class Shape\n  Dim side As Integer\nEnd Class\n"
+    "Class Shape\n  Public side As Integer\n  Public next As Shape\nEnd Class\n"
     "Class Square As Shape\nEnd Class\n"
     "Class Other\nEnd Class\n"
     "Class Sized\n  Sub New(n As Integer)\n  End Sub\nEnd Class\n"
@@ -123,21 +129,25 @@ const char kClasses[] =
 
 const BadStatement kBadStatements[] = {
     {"LET of an object of a class", "  Dim a As Shape, b As Shape\n  a = b\n",
-     "118@17 SET required on class instance assignment"},
+     "118@18 SET required on class instance assignment"},
     {"SET of an Integer", "  Dim i As Integer\n  Set i = Nothing\n",
-     "117@17 SET may only be used on class instance assignments"},
-    {"SET of an unrelated class", "  Dim a As Shape, o As Other\n  Set a = o\n", "44@17 Type mismatch on: A"},
+     "117@18 SET may only be used on class instance assignments"},
+    {"SET of an unrelated class", "  Dim a As Shape, o As Other\n  Set a = o\n", "44@18 Type mismatch on: A"},
     {"SET of a parent into a derived class", "  Dim a As Shape, q As Square\n  Set q = a\n",
-     "44@17 Type mismatch on: Q"},
-    {"NEW of an unrelated class", "  Dim a As Shape\n  Set a = New Other\n", "44@17 Type mismatch on: A"},
-    {"DELETE of a TYPE record", "  Dim r As Rec\n  Delete r\n", "150@17 DELETE not valid on: R"},
-    {"DELETE of an Integer", "  Dim i As Integer\n  Delete i\n", "44@17 Type mismatch on: I"},
+     "44@18 Type mismatch on: Q"},
+    {"NEW of an unrelated class", "  Dim a As Shape\n  Set a = New Other\n", "44@18 Type mismatch on: A"},
+    {"SET of an Integer member", "  Dim a As New Shape\n  Set a.side = Nothing\n",
+     "117@18 SET may only be used on class instance assignments"},
+    {"SET of a member of an unrelated class", "  Dim a As New Shape, o As Other\n  Set a.next = o\n",
+     "44@18 Type mismatch on: NEXT"},
+    {"DELETE of a TYPE record", "  Dim r As Rec\n  Delete r\n", "150@18 DELETE not valid on: R"},
+    {"DELETE of an Integer", "  Dim i As Integer\n  Delete i\n", "44@18 Type mismatch on: I"},
     {"constructor arguments for a NEW without parameters", "  Dim a As Shape\n  Set a = New Shape(1)\n",
-     "143@17 Wrong number of arguments to constructor for class: SHAPE"},
+     "143@18 Wrong number of arguments to constructor for class: SHAPE"},
     {"too few constructor arguments", "  Dim z As Sized\n  Set z = New Sized()\n",
-     "143@17 Wrong number of arguments to constructor for class: SIZED"},
+     "143@18 Wrong number of arguments to constructor for class: SIZED"},
     {"DIM AS NEW with too many arguments", "  Dim z As New Sized(1, 2)\n",
-     "143@16 Wrong number of arguments to constructor for class: SIZED"},
+     "143@17 Wrong number of arguments to constructor for class: SIZED"},
 };
 
 TEST_F(ProgramTest, ObjectStatementErrors) {
