@@ -31,6 +31,7 @@ protected:
                 "Declare Function KeyOf" + lib + "\"KeyOf\" (ByVal g As Gadget) As Long\n"
                 "Declare Function VariantInteger" + lib + "\"VariantInteger\" (ByVal v As Variant) As Integer\n"
                 "Declare Function SumInts" + lib + "\"SumInts\" (a() As Integer) As Long\n"
+                "Declare Sub UpperTexts" + lib + "\"UpperTexts\" (a() As String)\n"
                 "Declare Function lstrlen Lib \"kernel\" (s As String) As Integer\n"
                 "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
                 "Declare Sub Missing Lib \"" MEROK_TEST_NATIVE "\" ()\n";
@@ -63,6 +64,10 @@ TEST_F(DeclaredCallProgramsTest, ArgumentsByValueAndByReference) {
         {"results of type Currency and String", "  Print Twice(2.5); Greet()\n", " 5 hi there\n"},
         {"a whole array, changed in place", "  Dim a(2) As Integer\n  a(1) = 4 : a(2) = 1\n  Print SumInts(a()); a(1)\n",
          " 5  8 \n"},
+        {"a dynamic array", "  Dim d() As Integer\n  ReDim d(1 To 2)\n  d(1) = 3 : d(2) = 4\n  Print SumInts(d()); d(2)\n",
+         " 7  8 \n"},
+        {"String elements changed in place or replaced",
+         "  Dim t(1) As String\n  t(0) = \"ab\" : t(1) = \"cd\"\n  UpperTexts t()\n  Print t(0); t(1)\n", "firstCD\n"},
     };
     for (const Program& c : cases) {
         EXPECT_EQ(RunProgram(decls + "Sub Main\n" + c.source + "End Sub\n"), c.printed) << c.what;

@@ -92,3 +92,5 @@ NATIVE std::int16_t VariantInteger(ZSIVALUESLOT v) {
     if (v.bytes[10] != 2) return -1;
     return static_cast<std::int16_t>(v.bytes[0] | (v.bytes[1] << 8));
 }
+
+NATIVE void Triple(std::int32_t* p) { *p *= 3; }
