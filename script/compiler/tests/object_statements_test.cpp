@@ -236,6 +236,12 @@ TEST_F(ClassListingTest, DerivedBodiesCallTheirParents) {
     EXPECT_EQ(Member("C", sym::kSubDelete),
               "001e BC_LINE 12 0\n0021 BC_PUSH_ONE\n0022 BC_PRINT 1\n0024 BC_LINE 13 0\n"
               "0027 BC_FRAME_ME_STATIC DELETE\n002a BC_CALL\n002b BC_END_PROC\n");
+    // The parent's call counts toward the stack need although the body itself needs nothing.
+    auto need = [&](const char* cls, std::size_t field) {
+        return mod_->symbols.u16(mod_->symbols.u16(Find(*mod_, cls, TableRef::Module(2)) + field) + sym::kStackNeed);
+    };
+    EXPECT_EQ(need("D", sym::kSubNew), 7);
+    EXPECT_EQ(need("E", sym::kSubNew), 5);
     // A class without its own NEW and DELETE gets bodies that only call its parent's.
     EXPECT_EQ(Member("E", sym::kSubNew), "0043 BC_FRAME_ME_STATIC NEW\n0046 BC_CALL\n0047 BC_END_PROC\n");
     EXPECT_EQ(Member("E", sym::kSubDelete), "0048 BC_FRAME_ME_STATIC DELETE\n004b BC_CALL\n004c BC_END_PROC\n");

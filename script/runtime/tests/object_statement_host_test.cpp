@@ -143,6 +143,19 @@ TEST_F(ObjectStatementHostTest, RemoveWithoutHandlerTakesEveryBinding) {
     EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&one)), ZSI_S_NOTAVAILABLE);
 }
 
+// A bracketed name is an object of the session's default class.
+TEST_F(ObjectStatementHostTest, OnEventFromANamedObject) {
+    ASSERT_EQ(ZSIDEFAULTCLASSSET(session, 40), 0);
+    cls.named = [](const std::string& name) { return name == "Front" ? 700u : 0u; };
+    EXPECT_EQ(RunProgram("Sub Clicked(source As Gadget, n As Integer)\nEnd Sub\n"
+                         "Sub Main\n  On Event Click From [Front] Call Clicked\nEnd Sub\n"),
+              "");
+    ASSERT_GE(cls.calls.size(), 3u);
+    EXPECT_EQ(cls.calls[0].code, 43);
+    EXPECT_EQ(cls.calls[1], (testkit::RecordingClass::Call{45, 700, 0}));
+    EXPECT_EQ(cls.calls[2], (testkit::RecordingClass::Call{52, 700, 3}));
+}
+
 TEST_F(ObjectStatementHostTest, OnEventErrors) {
     struct Bad {
         const char* source;
