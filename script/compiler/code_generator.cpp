@@ -512,6 +512,7 @@ void Emitter::Let(ParseNode* n) {
         const std::uint16_t tw = IsElementReference(DotMember(target)) ? ElementTypeWord(s) : TypeWordOf(s);
         if (k == kSymVariable && (tw & (kTwClass | kTwHostClass))) return Error(118);
     }
+    if (!RecordAssignmentFits(target, value)) return;
     if (!TargetReference(target)) return;
     std::uint8_t wanted = TypeOf(target);
     if (!IsScalar(wanted)) wanted = kAsIs;

@@ -113,6 +113,32 @@ bool Emitter::TargetReference(ParseNode* target) {
     return Here() != before;
 }
 
+// The TYPE of a record variable, element or member a reference names; 0 for anything else.
+std::uint16_t Emitter::RecordTypeOf(ParseNode* ref) {
+    if (ref == nullptr || (ref->kind != Node_REF && ref->kind != Node_DOTREF)) return 0;
+    const std::uint16_t s = RefSymbol(ref);
+    if (s == 0 || SymbolKind(m_, s) != kSymVariable) return 0;
+    ParseNode* named = ref->kind == Node_DOTREF ? DotMember(ref) : ref;
+    const bool element = IsElementReference(named);
+    if (IsContainer(s) && !element) return 0;
+    const std::uint16_t tw = element ? ElementTypeWord(s) : TypeWordOf(s);
+    return (tw & kTwType) ? m_.symbols.u16(s + sym::kSecondWord) : 0;
+}
+
+// LET between records: a record takes only a record of its own TYPE (44 with the value's
+// name; 313 for a value that is no reference), and a record is no value for anything else.
+bool Emitter::RecordAssignmentFits(ParseNode* target, ParseNode* value) {
+    const std::uint16_t want = RecordTypeOf(target), given = RecordTypeOf(value);
+    if (want == given) return true;
+    if (want != 0 && value->kind != Node_REF && value->kind != Node_DOTREF) {
+        Error(kErrTypeMismatch);
+        return false;
+    }
+    if (want == 0 && (value->kind == Node_REF || value->kind == Node_DOTREF) && given == 0) return true;
+    ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, RefSymbol(value)));
+    return false;
+}
+
 // ---------------------------------------------------------------- NEW
 
 // NEW of class `cls` with its argument nodes into the target (a REF node, or null with the

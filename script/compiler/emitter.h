@@ -240,6 +240,8 @@ private:
     bool ClassCompatible(std::uint16_t wanted, std::uint16_t given) const;
     bool ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uint16_t cls);
     bool TargetReference(ParseNode* target);
+    std::uint16_t RecordTypeOf(ParseNode* ref);
+    bool RecordAssignmentFits(ParseNode* target, ParseNode* value);
     std::uint16_t ProductConstructor(std::uint16_t cls);
     void New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bool inDeclaration);
     void DeclarationList(ParseNode* n);

@@ -59,6 +59,11 @@ const Program kClassPrograms[] = {
      "Sub Main\n  Dim head As New Node, keep As Node\n  head.v = 1\n  Set head.nxt = New Node\n  head.nxt.v = 2\n"
      "  Set keep = head.nxt\n  Set head.nxt = Nothing\n  Print keep.v\n  Delete keep\n  Print \"x\"\nEnd Sub\n",
      " 2 \ndel 2 \nx\ndel 1 \n"},
+    {"LET of a TYPE record copies it",
+     "Type Rec\n  x As Integer\n  s As String\nEnd Type\n"
+     "Sub Main\n  Dim a As Rec, b As Rec\n  b.x = 5\n  b.s = \"five\"\n  a = b\n  b.x = 6\n  b.s = \"six\"\n"
+     "  Print a.x; a.s; b.x; b.s\nEnd Sub\n",
+     " 5 five 6 six\n"},
     {"a CLASS body declares members with DIM after other members",
      "Class K\n  Public y As String\n  Dim hidden As Integer\n"
      "  Sub New\n    hidden = 7\n    y = \"why\"\n    Print y; hidden\n  End Sub\nEnd Class\n"
@@ -125,29 +130,33 @@ const char kClasses[] =
     "Class Square As Shape\nEnd Class\n"
     "Class Other\nEnd Class\n"
     "Class Sized\n  Sub New(n As Integer)\n  End Sub\nEnd Class\n"
-    "Type Rec\n  x As Integer\nEnd Type\n";
+    "Type Rec\n  x As Integer\nEnd Type\n"
+    "Type Big\n  x As Integer\n  y As Double\n  s As String\nEnd Type\n";
 
 const BadStatement kBadStatements[] = {
     {"LET of an object of a class", "  Dim a As Shape, b As Shape\n  a = b\n",
-     "118@18 SET required on class instance assignment"},
+     "118@23 SET required on class instance assignment"},
     {"SET of an Integer", "  Dim i As Integer\n  Set i = Nothing\n",
-     "117@18 SET may only be used on class instance assignments"},
-    {"SET of an unrelated class", "  Dim a As Shape, o As Other\n  Set a = o\n", "44@18 Type mismatch on: A"},
+     "117@23 SET may only be used on class instance assignments"},
+    {"SET of an unrelated class", "  Dim a As Shape, o As Other\n  Set a = o\n", "44@23 Type mismatch on: A"},
     {"SET of a parent into a derived class", "  Dim a As Shape, q As Square\n  Set q = a\n",
-     "44@18 Type mismatch on: Q"},
-    {"NEW of an unrelated class", "  Dim a As Shape\n  Set a = New Other\n", "44@18 Type mismatch on: A"},
+     "44@23 Type mismatch on: Q"},
+    {"NEW of an unrelated class", "  Dim a As Shape\n  Set a = New Other\n", "44@23 Type mismatch on: A"},
     {"SET of an Integer member", "  Dim a As New Shape\n  Set a.side = Nothing\n",
-     "117@18 SET may only be used on class instance assignments"},
+     "117@23 SET may only be used on class instance assignments"},
     {"SET of a member of an unrelated class", "  Dim a As New Shape, o As Other\n  Set a.next = o\n",
-     "44@18 Type mismatch on: NEXT"},
-    {"DELETE of a TYPE record", "  Dim r As Rec\n  Delete r\n", "150@18 DELETE not valid on: R"},
-    {"DELETE of an Integer", "  Dim i As Integer\n  Delete i\n", "44@18 Type mismatch on: I"},
+     "44@23 Type mismatch on: NEXT"},
+    {"LET of a record of another TYPE", "  Dim r As Rec, b As Big\n  r = b\n", "44@23 Type mismatch on: B"},
+    {"LET of a number to a record", "  Dim r As Rec\n  r = 1\n", "313@23 Type mismatch"},
+    {"LET of a record to a number", "  Dim r As Rec, i As Integer\n  i = r\n", "44@23 Type mismatch on: R"},
+    {"DELETE of a TYPE record", "  Dim r As Rec\n  Delete r\n", "150@23 DELETE not valid on: R"},
+    {"DELETE of an Integer", "  Dim i As Integer\n  Delete i\n", "44@23 Type mismatch on: I"},
     {"constructor arguments for a NEW without parameters", "  Dim a As Shape\n  Set a = New Shape(1)\n",
-     "143@18 Wrong number of arguments to constructor for class: SHAPE"},
+     "143@23 Wrong number of arguments to constructor for class: SHAPE"},
     {"too few constructor arguments", "  Dim z As Sized\n  Set z = New Sized()\n",
-     "143@18 Wrong number of arguments to constructor for class: SIZED"},
+     "143@23 Wrong number of arguments to constructor for class: SIZED"},
     {"DIM AS NEW with too many arguments", "  Dim z As New Sized(1, 2)\n",
-     "143@17 Wrong number of arguments to constructor for class: SIZED"},
+     "143@22 Wrong number of arguments to constructor for class: SIZED"},
 };
 
 TEST_F(ProgramTest, ObjectStatementErrors) {
