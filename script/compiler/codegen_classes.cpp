@@ -361,11 +361,13 @@ void Emitter::Bind(ParseNode* n) {
 void Emitter::Delete(ParseNode* n) {
     ParseNode* target = FirstChild(n);
     if (target == nullptr) return;
-    if (target->kind == Node_REF) {
+    if (target->kind == Node_REF || target->kind == Node_DOTREF) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
-        const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(s);
-        if (SymbolKind(m_, s) != kSymVariable || (tw & kTwType) || (IsContainer(s) && !IsElementReference(target)))
+        ParseNode* named = target->kind == Node_DOTREF ? DotMember(target) : target;
+        const bool element = IsElementReference(named);
+        const std::uint16_t tw = element ? ElementTypeWord(s) : TypeWordOf(s);
+        if (SymbolKind(m_, s) != kSymVariable || (tw & kTwType) || (IsContainer(s) && !element))
             return ErrorNamed(kErrDeleteNotValid, SymbolName(m_, s));
         if (!(tw & (kTwClass | kTwHostClass)) && StaticTypeOfWord(tw) != kStVariant)
             return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));

@@ -151,6 +151,8 @@ const BadStatement kBadStatements[] = {
     {"LET of a record to a number", "  Dim r As Rec, i As Integer\n  i = r\n", "44@23 Type mismatch on: R"},
     {"DELETE of a TYPE record", "  Dim r As Rec\n  Delete r\n", "150@23 DELETE not valid on: R"},
     {"DELETE of an Integer", "  Dim i As Integer\n  Delete i\n", "44@23 Type mismatch on: I"},
+    {"DELETE of an Integer member", "  Dim a As New Shape\n  Delete a.side\n", "44@23 Type mismatch on: SIDE"},
+    {"DELETE of a constant", "  Const c = 1\n  Delete c\n", "150@23 DELETE not valid on: C"},
     {"constructor arguments for a NEW without parameters", "  Dim a As Shape\n  Set a = New Shape(1)\n",
      "143@23 Wrong number of arguments to constructor for class: SHAPE"},
     {"too few constructor arguments", "  Dim z As Sized\n  Set z = New Sized()\n",
