@@ -77,6 +77,7 @@ typedef struct ZSIVALUESLOT {
  *  10  RUN: arg2 address of a ZSIRUNREQUEST; a nonzero answer raises run-time error 5
  *  11  COMMAND: arg2 address of a ZSICOMMANDREQUEST; a nonzero answer gives the empty text
  *   9  a module goes away                arg1 its reference value
+ *  20  a product constant: arg1 its name, arg2 address of a ZSIPRODUCTCONSTANT
  *  22  a statement starts, at most once per tick, while host events are on (arg2 thread)
  *  23  STOP (arg2 thread)   24 a breakpoint (arg2 thread)   25 a single step (arg2 thread)
  *  26  a yield. arg1 tells the two cases apart:
@@ -139,6 +140,15 @@ typedef struct ZSIMEMBERUSE {
     uint16_t class_id;
     uint16_t member_id;
 } ZSIMEMBERUSE;
+
+/* Event 20, a product constant ($name) met by the compiler: arg1 a ZSISTRING with the name
+ * (without its "$"), arg2 the address of this record. A host that knows the name sets found
+ * and fills the slot with a scalar value (a number, or a STRING whose text the compiler
+ * copies); an object or a missing answer is compile error 92. */
+typedef struct ZSIPRODUCTCONSTANT {
+    uint16_t found;      /* 0 on entry */
+    ZSIVALUESLOT* slot;  /* EMPTY on entry */
+} ZSIPRODUCTCONSTANT;
 
 typedef struct ZSIUSEREQUEST {
     ZSIMODULE module;      /* 0 on entry; the host stores the module */

@@ -150,6 +150,10 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
         return DataTypeOfValueType(v.type);
     }
     case Node_SCONST: return kStString;
+    case Node_PCONST: {
+        ValueSlot v;
+        return ProductConstant(n, v) ? DataTypeOfValueType(v.type) : kStError;
+    }
     case Node_LISTTAGCALL: return kStString;
     case Node_ISELEMENTCALL: return 1;
     case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
@@ -292,6 +296,7 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
         if (IsContainer(s)) return ContainerReference(s, args, asReference);
         if (args) return ErrorNamed(27, name);
+        if (!objectPart_) ReportMemberUse(ref, 0, asReference);
         return Variable(s, asReference);
     case kSymAlias: return AliasReference(s, asReference);
     case kSymConstant:
@@ -339,6 +344,10 @@ bool Emitter::IsConstant(ParseNode* n) {
     }
     if (n->kind == Node_NCONST) return n->value != TokNothing && n->value != TokNull;
     if (n->kind == Node_SCONST) return true;
+    if (n->kind == Node_PCONST) {
+        ValueSlot v;
+        return ProductConstant(n, v);
+    }
     if (n->kind == Node_INTRCALL) return IntrinsicIsConstant(n);
     if (n->kind == Node_COERCECALL) return IsNumeric(CoerceType(n)) && IsConstant(NextSibling(FirstChild(n)));
     if (n->kind == Node_REF && !RefArgs(n)) {
@@ -432,6 +441,18 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         EvaluateConstantNode(n, v, kAsIs, ctx_);
         Constant(v);
         return TypeOf(n);
+    }
+    case Node_PCONST: {
+        ValueSlot v;
+        if (!ProductConstant(n, v)) return kStError;
+        if (v.type != VtString) {
+            Constant(v);
+            return DataTypeOfValueType(v.type);
+        }
+        Op(BC_PUSH_STR);
+        Word(v.aux);
+        Add(1);
+        return kStString;
     }
     case Node_SCONST: {
         const std::string text = UnquoteStringLiteral(NodeText(*n, ctx_.pool));

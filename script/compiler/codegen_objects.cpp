@@ -6,6 +6,7 @@
 // A member REF under a DOTREF gets its member symbol when the DOTREF is first resolved (the
 // DOTREF's flags remember that it was, so an error is reported once however often the
 // expression is typed); it never goes through the plain name lookup.
+#include <cstring>
 #include <string>
 
 #include "compiler/class_members.h"
@@ -13,6 +14,8 @@
 #include "compiler/linker.h"
 #include "compiler/reference_actions.h"
 #include "runtime/host_registration.h"
+#include "runtime/value_strings.h"
+#include "zsi.h"
 
 namespace merok::script::codegen {
 
@@ -25,7 +28,8 @@ constexpr std::uint16_t kErrIllegalByValArgument = 43, kErrPassByValue = 144, kE
 constexpr std::uint16_t kErrNotInstance = 40, kErrNotMember = 41, kErrArrayReference = 145;
 constexpr std::uint16_t kErrNotPublic = 133, kErrIllegalCall = 149, kErrMeOutside = 110, kErrDotDotOutside = 111;
 constexpr std::uint16_t kErrNotParent = 154, kErrSetUndefined = 105, kErrGetUndefined = 106;
-constexpr std::uint16_t kErrCtorArgCount = 143, kErrNotSubprogram = 155;
+constexpr std::uint16_t kErrCtorArgCount = 143, kErrNotSubprogram = 155, kErrProductConstant = 92;
+constexpr std::uint16_t kProductConstantAsked = 0x4000, kProductConstantKnown = 0x2000;  // PCONST flags
 
 bool IsReferenceRecord(const ScriptModule& m, std::uint16_t s) { return (SymbolFlags(m, s) & kSymFlagReference) != 0; }
 
@@ -176,6 +180,7 @@ void Emitter::PushName(std::string_view text) {
 // class: the expected one, else the session's default class.
 void Emitter::ProductReference(ParseNode* n, std::uint16_t cls) {
     if (cls == 0 || SymbolKind(m_, cls) != kSymHostClass) return Error(kErrTypeMismatch);
+    if (n != nullptr && !objectPart_) ReportMemberUse(n, 0, false);
     std::string text;
     if (ParseNode* name = n ? FirstChild(n) : nullptr) {
         text = std::string(NodeText(*name, ctx_.pool));
@@ -203,9 +208,32 @@ void Emitter::Member(ParseNode* dotref, bool asReference) {
     if (object == nullptr && SymbolKind(m_, s) == kSymHostMethod)
         return Call(s, RefArgs(ref), SymbolName(m_, s), Via::Plain, asReference);
     const int before = g_.depth;
+    objectPart_ = true;
     ObjectPart(object);
+    objectPart_ = false;
     if (g_.depth == before) return;  // the object part failed
+    ReportMemberUse(object, s, asReference);
     ThroughObject(s, ref, asReference);
+}
+
+// A module compiled with flag 8 tells the host of each use of a product object variable, of a
+// product member through one, and of a member of a bracketed product object (event 31).
+void Emitter::ReportMemberUse(ParseNode* object, std::uint16_t member, bool notValue) {
+    if (!(m_.state_flags & kModCompileOption8)) return;
+    const std::uint8_t k = member ? SymbolKind(m_, member) : 0;
+    if (member != 0 && k != kSymHostProperty && k != kSymHostMethod) return;
+    if (k == kSymHostMethod) notValue = true;  // a call
+    if (object != nullptr && object->kind == Node_PRODUCTREF) {
+        std::string text;
+        if (ParseNode* name = FirstChild(object)) {
+            text = std::string(NodeText(*name, ctx_.pool));
+            if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+        }
+        return ReportProductMemberUse(g_.procedure, 0, text, member, notValue, m_);
+    }
+    const std::uint16_t var = object && object->kind == Node_REF ? RefSymbol(object) : 0;
+    if (var == 0 || SymbolKind(m_, var) != kSymVariable || !(TypeWordOf(var) & kTwHostClass)) return;
+    ReportProductMemberUse(g_.procedure, var, {}, member, notValue, m_);
 }
 
 // The member s of the object on the stack.
@@ -514,6 +542,58 @@ void Emitter::MemberPropertyAssignment(ParseNode* target, ParseNode* value) {
     if (!ExpressionAs(value, wanted == kStObject ? kAsIs : wanted)) return;
     Op(BC_CALL);
     Drop(g_.depth - start);
+}
+
+// ---------------------------------------------------------------- product constants
+
+// The node keeps the answer: its data type, and in its payload the value's 8 bytes, or for a
+// String the name-pool offset of its text. A String is interned and an object refused, so
+// that no pointer of the host's ever reaches a constant record (which a compiled module file
+// would carry).
+bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
+    out = MakeEmptySlot();
+    std::string name(NodeText(*n, ctx_.pool));
+    if (!name.empty() && name.front() == '$') name.erase(0, 1);
+    const bool first = !(n->flags & kProductConstantAsked);
+    if (first) {
+        n->flags |= kProductConstantAsked;
+        ScriptSession* session = ctx_.session;
+        ValueSlot v = MakeEmptySlot();
+        ZSIPRODUCTCONSTANT record{0, reinterpret_cast<ZSIVALUESLOT*>(&v)};
+        if (session != nullptr) {
+            const StringHandle text = NewString(*session, name);
+            try {
+                CallClientProc(*session, 20, text, reinterpret_cast<std::uintptr_t>(&record));
+            } catch (...) {
+                record.found = 0;
+            }
+            ReleaseString(*session, text);
+        }
+        const bool scalar = v.type <= VtString && v.type != VtEmpty && !v.isIndirect();
+        if (record.found != 0 && scalar) {
+            n->dataType = v.type;
+            if (v.type == VtString) {
+                const std::string textValue(SlotText(*session, v));
+                std::uint16_t off = kNoName;
+                InternName(textValue.data(), static_cast<std::uint16_t>(textValue.size()), HashName(textValue), off,
+                           m_.names);
+                std::memcpy(n->payload.data(), &off, sizeof off);
+            } else {
+                std::memcpy(n->payload.data(), &v.v, n->payload.size());
+            }
+            n->flags |= kProductConstantKnown;
+        }
+        if (v.type == VtString && session != nullptr) ReleaseSlotString(*session, v);
+    }
+    if (!(n->flags & kProductConstantKnown)) {
+        if (first) ErrorText(kErrProductConstant, Upper(name));
+        return false;
+    }
+    out.type = n->dataType;
+    if (out.type != VtString) std::memcpy(&out.v, n->payload.data(), n->payload.size());
+    else std::memcpy(&out.aux, n->payload.data(), sizeof out.aux);  // the name-pool offset
+    out.flags = kSlotHostText;
+    return true;
 }
 
 }  // namespace merok::script::codegen

@@ -299,6 +299,10 @@ private:
     std::string IdName(ParseNode* id);
     bool IsPropertySet(ParseNode* target);
     void MemberPropertyAssignment(ParseNode* target, ParseNode* value);
+    void ReportMemberUse(ParseNode* object, std::uint16_t member, bool notValue);
+    bool objectPart_ = false;  // the object part of a member reference is being emitted
+    // $Name: the host's value (event 20), asked once per node; false after error 92.
+    bool ProductConstant(ParseNode* n, ValueSlot& out);
 
     CodeGenerator& g_;
     CompileContext& ctx_;
