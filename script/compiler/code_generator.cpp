@@ -311,9 +311,11 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         return Add(1);
     case kSymFunction:
     case kSymSub:
-    case kSymProperty:
     case kSymExternal:
-    case kSymHostMethod: return Call(s, args, name, Via::Plain, asReference);
+    case kSymHostMethod:
+        if (asReference) return ErrorNamed(34, name);  // not an assignment target
+        return Call(s, args, name);
+    case kSymProperty: return Call(s, args, name, Via::Plain, asReference);
     case kSymHostClass:
         // A product object by name: Class("name").
         if (args == nullptr || args->kind == Node_EmptyParens) return ErrorNamed(kErrTypeMismatchOn, name);
@@ -476,6 +478,9 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
     case Node_ArgItem: return Expression(FirstChild(n));
     case Node_REF:
     case Node_DOTREF:
+        if (!IsValueReference(n)) return kStError;
+        Reference(n, false);
+        return TypeOf(n);
     case Node_MEREF:
     case Node_PRODUCTREF: Reference(n, false); return TypeOf(n);
     case Node_LISTTAGCALL: ListTag(n); return kStString;

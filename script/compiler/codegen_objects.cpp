@@ -256,8 +256,10 @@ void Emitter::ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference) {
         return Word(s);
     case kSymFunction:
     case kSymSub:
-    case kSymProperty:
-    case kSymHostMethod: return Call(s, args, name, Via::Object, asReference);
+    case kSymHostMethod:
+        if (asReference) return ErrorNamed(34, name);  // not an assignment target
+        return Call(s, args, name, Via::Object);
+    case kSymProperty: return Call(s, args, name, Via::Object, asReference);
     case kSymHostProperty:
         Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
         return Word(s);
@@ -284,6 +286,26 @@ bool Emitter::IsObjectOperand(ParseNode* n) {
     }
     default: return false;
     }
+}
+
+// Whether a reference may stand as a value: a SUB (or a registered procedure or product
+// method without a result) is 35; a FUNCTION (or one with a result) named without its
+// argument list is 32.
+bool Emitter::IsValueReference(ParseNode* n) {
+    const std::uint16_t s = RefSymbol(n);
+    if (s == 0) return true;  // its lookup answered the error
+    ParseNode* ref = n->kind == Node_DOTREF ? DotMember(n) : n;
+    const std::uint8_t k = SymbolKind(m_, s);
+    const bool registered = k == kSymExternal || k == kSymHostMethod;
+    if (k == kSymSub || (registered && TypeWordOf(s) == kDtNoResult)) {
+        ErrorNamed(35, SymbolName(m_, s));
+        return false;
+    }
+    if ((k == kSymFunction || registered) && RefArgs(ref) == nullptr) {
+        ErrorNamed(32, SymbolName(m_, s));
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- calls

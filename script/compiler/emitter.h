@@ -294,6 +294,7 @@ private:
     void ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference);
     void PushMe();
     bool IsObjectOperand(ParseNode* n);
+    bool IsValueReference(ParseNode* n);
     void ProductReference(ParseNode* n, std::uint16_t cls);
     void PushName(std::string_view text);
     std::string IdName(ParseNode* id);

@@ -139,7 +139,9 @@ const char kErrorClasses[] =
     "  End Sub\n"
     "End Class\n"
     "Sub Work(k As Integer)\n"
-    "End Sub\n";
+    "End Sub\n"
+    "Function Twice() As Integer\n"
+    "End Function\n";
 
 const CompileCase kErrors[] = {
     {"a member that the class does not have", "  Dim b As New Box\n  b.missing = 1\n", "41"},
@@ -158,6 +160,18 @@ const CompileCase kErrors[] = {
     {"IS between numbers", "  Dim i As Integer\n  Print i Is i\n", "313"},
     {"NOTHING where a number is wanted", "  Dim i As Integer\n  i = Nothing\n", "313"},
     {"an element of a field given too many subscripts", "  Dim b As New Box\n  b.items(1, 2) = 0\n", "30"},
+    {"a SUB as a value, a FUNCTION without its arguments", "  Dim i As Integer\n  i = Work\n  i = Twice\n", "35 32"},
+    {"a FUNCTION as an assignment target", "  Twice = 2\n", "34"},
+    {"a SUB method as a value", "  Dim b As New Box, i As Integer\n  i = b.Take(b, 1)\n", "35"},
+    {".. outside a class", "  Box..Take Nothing, 1\n", "111"},
+};
+
+// Errors that need a class of their own.
+const CompileCase kClassErrors[] = {
+    {"a class that is not a parent before ..",
+     "Class Other\n  Public Sub Go()\n    Box..Take Nothing, 1\n  End Sub\nEnd Class\n", "154"},
+    {"a member after .. that is no procedure",
+     "Class Leaf As Box\n  Public Sub Go()\n    Print Box..n\n  End Sub\nEnd Class\n", "155"},
 };
 
 std::string ErrorIds() {
@@ -169,6 +183,10 @@ std::string ErrorIds() {
 TEST_F(ObjectProgramTest, ReferencesAndCallsReportTheirErrors) {
     for (const CompileCase& c : kErrors) {
         RunProgram(std::string(kErrorClasses) + "Sub Main\n" + c.body + "End Sub\n");
+        EXPECT_EQ(ErrorIds(), c.errors) << c.what;
+    }
+    for (const CompileCase& c : kClassErrors) {
+        RunProgram(std::string(kErrorClasses) + c.body + "Sub Main\nEnd Sub\n");
         EXPECT_EQ(ErrorIds(), c.errors) << c.what;
     }
 }
