@@ -99,8 +99,36 @@ const Case kCases[] = {
      "0048 BC_LINE 15 0\n004b BC_END_PROC\n"},
 };
 
+const char kFieldsAndProperties[] =
+    "Class Box\n"
+    "  Public items(3) As Integer\n"
+    "  Private raw As Integer\n"
+    "  Public Property Get Size As Integer\n"
+    "    Size = raw\n"
+    "  End Property\n"
+    "  Public Property Set Size As Integer\n"
+    "    raw = Size\n"
+    "  End Property\n"
+    "End Class\n"
+    "Sub Main\n"
+    "  Dim b As New Box\n"
+    "  b.items(2) = b.items(1)\n"
+    "  b.Size = b.Size + 1\n"
+    "End Sub\n";
+
 TEST_F(ObjectListingTest, ConstructsCompileToTheirSequences) {
     for (const Case& c : kCases) EXPECT_EQ(ListingOf(kClasses, c.procedure), c.listing) << c.construct;
+    // Elements of a field: the object, the subscripts, 100 or 92. A PROPERTY through an object:
+    // its SET half's frame (36), the value, the call; a read is the GET half's frame and call.
+    EXPECT_EQ(ListingOf(kFieldsAndProperties, "MAIN"),
+              "0021 BC_LINE 12 0\n0024 BC_REF_LOCAL B\n0027 BC_FRAME_NEW BOX\n002a BC_CALL\n002b BC_ASSIGN\n"
+              "002c BC_LINE 13 0\n"
+              "002f BC_LOAD_LOCAL B\n0032 BC_PUSH_INT8 2\n0034 BC_REF_ELEM_FIELD ITEMS\n0037 BC_LOAD_LOCAL B\n"
+              "003a BC_PUSH_ONE\n003b BC_LOAD_ELEM_FIELD ITEMS\n003e BC_ASSIGN\n"
+              "003f BC_LINE 14 0\n"
+              "0042 BC_LOAD_LOCAL B\n0045 BC_FRAME_METHOD SIZE\n0048 BC_LOAD_LOCAL B\n004b BC_FRAME_METHOD SIZE\n"
+              "004e BC_CALL\n004f BC_PUSH_ONE\n0050 BC_ADD_T\n0051 BC_CALL\n"
+              "0052 BC_LINE 15 0\n0055 BC_END_PROC\n");
 }
 
 }  // namespace

@@ -96,6 +96,21 @@ const Program kPrograms[] = {
      "  Print b.Size; b.Fixed\n"
      "End Sub\n",
      " 20 \n 2110  99 \n"},
+    {"array fields through an object and through ME",
+     "Class Grid\n"
+     "  Public cells(1 To 3) As Long\n"
+     "  Public Function Total() As Long\n"
+     "    Total = cells(1) + Me.cells(2) + cells(3)\n"
+     "  End Function\n"
+     "End Class\n"
+     "Sub Main\n"
+     "  Dim g As New Grid, i As Integer\n"
+     "  For i = 1 To 3\n"
+     "    g.cells(i) = i * 100\n"
+     "  Next\n"
+     "  Print g.cells(2); g.Total()\n"
+     "End Sub\n",
+     " 200  600 \n"},
     {"objects as arguments by reference, fields as arguments, IS",
      "Sub Add(c As Counter, k As Integer)\n"
      "  c.n = c.n + k\n"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/module_loader.h"
+#include "compiler/symbol_records.h"
 #include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 #include "testkit/recording_class.h"
@@ -87,6 +88,40 @@ TEST_F(HostObjectReferenceTest, BracketedObjectsAndTheDefaultClass) {
                          "End Sub\n"),
               " 10 \n 6 \nkey9:x\n");
     EXPECT_EQ(called, (std::vector<std::uint16_t>{5, 6, 5}));
+}
+
+// The sequences: a product property 84 (target) and 71 (value) after the object; a product
+// method's frame 36 takes the object (EMPTY for a leading-dot method), one more slot for its
+// result; a bracketed object is its name and 162 with the default class; a registered
+// procedure opens 33.
+TEST_F(HostObjectReferenceTest, ProductReferencesCompileToTheirSequences) {
+    ASSERT_EQ(ZSIDEFAULTCLASSSET(session, 40), 0);
+    const std::string source =
+        "Sub Main\n"
+        "  Dim g As Gadget\n"
+        "  g.Label = \"a\"\n"
+        "  Print g.Label; [knob].Area(1)\n"
+        "  .Reset\n"
+        "  Print AddTen(1)\n"
+        "End Sub\n";
+    ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+    ZSIMODULE m = 0;
+    ASSERT_EQ(ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, nullptr, 4,
+                         &m),
+              0);
+    ScriptModule* mod = ModuleOf(*s, m);
+    const std::uint16_t main = Find(*mod, "MAIN");
+    EXPECT_EQ(DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry)),
+              "0003 BC_LINE 2 0\n0006 BC_LINE 3 0\n"
+              "0009 BC_LOAD_LOCAL G\n000c BC_REF_PRODUCT_PROP LABEL\n000f BC_PUSH_STR \"a\"\n0012 BC_ASSIGN\n"
+              "0013 BC_LINE 4 0\n"
+              "0016 BC_LOAD_LOCAL G\n0019 BC_LOAD_PRODUCT_PROP LABEL\n001c BC_PUSH_STR \"knob\"\n"
+              "001f BC_BIND GADGET\n0022 BC_FRAME_METHOD AREA\n0025 BC_PUSH_ONE\n0026 BC_CALL\n0027 BC_PRINT 2\n"
+              "0029 BC_LINE 5 0\n"
+              "002c BC_PUSH_EMPTY\n002d BC_FRAME_METHOD RESET\n0030 BC_CALL\n"
+              "0031 BC_LINE 6 0\n"
+              "0034 BC_FRAME ADDTEN\n0037 BC_PUSH_LONG_1\n0038 BC_CALL\n0039 BC_PRINT 1\n"
+              "003b BC_LINE 7 0\n003e BC_END_PROC\n");
 }
 
 // Product constants: numbers become constants of the module, a String's text goes into the
