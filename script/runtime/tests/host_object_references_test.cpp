@@ -58,6 +58,16 @@ protected:
         cls.named = [](const std::string& name) -> std::uint32_t { return name == "knob" ? 7 : name.empty() ? 9 : 0; };
         cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
     }
+    // Compiles without running; null after compile errors (in g_errors).
+    ScriptModule* CompileOnly(const char* name, const std::string& source, std::uint16_t flags) {
+        g_errors.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        ZSIMODULE m = 0;
+        if (ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError, flags,
+                       &m) != 0)
+            return nullptr;
+        return ModuleOf(*s, m);
+    }
     testkit::RecordingClass cls;
     std::string label;
     std::vector<std::uint16_t> called;
@@ -104,12 +114,8 @@ TEST_F(HostObjectReferenceTest, ProductReferencesCompileToTheirSequences) {
         "  .Reset\n"
         "  Print AddTen(1)\n"
         "End Sub\n";
-    ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-    ZSIMODULE m = 0;
-    ASSERT_EQ(ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, nullptr, 4,
-                         &m),
-              0);
-    ScriptModule* mod = ModuleOf(*s, m);
+    ScriptModule* mod = CompileOnly("LISTING", source, 4);
+    ASSERT_NE(mod, nullptr);
     const std::uint16_t main = Find(*mod, "MAIN");
     EXPECT_EQ(DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry)),
               "0003 BC_LINE 2 0\n0006 BC_LINE 3 0\n"
@@ -186,12 +192,7 @@ TEST_F(HostObjectReferenceTest, CompilingWithFlag8ReportsProductUses) {
         "  Set h = g\n"
         "  Print [knob].Area(2)\n"
         "End Sub\n";
-    ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-    ZSIMODULE m = 0;
-    ASSERT_EQ(ZSICOMPILE(session, "USES", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError, 4 | 8,
-                         &m),
-              0)
-        << (g_errors.empty() ? "" : g_errors[0]);
+    ASSERT_NE(CompileOnly("USES", source, 4 | 8), nullptr) << (g_errors.empty() ? "" : g_errors[0]);
     const std::vector<Use> want = {{1, "G", 3},      {0x1001, "G", 3}, {0x1002, "G", 6},
                                    {0x1000, "H", 0}, {0, "G", 0},      {0x1012, "knob", 5}};
     EXPECT_EQ(uses, want);
