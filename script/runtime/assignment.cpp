@@ -219,6 +219,9 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
         case VtRecord: {
             const RecordType* type = s.objects.recordType ? s.objects.recordType(TargetOwner(target), target.aux) : nullptr;
             if (!type || src.type != VtRecord) RaiseRunError(type ? ErrTypeMismatch : ErrInternal);
+            // The source must be a record of the same TYPE: copying by the target's layout
+            // from a smaller record would read past it.
+            if (s.objects.recordType(TargetOwner(src), src.aux) != type) RaiseRunError(ErrTypeMismatch);
             CopyRecord(s, *type, storage, src.v.ptr);
             break;
         }

@@ -139,6 +139,7 @@ TEST(Assignment, RecordCopiesAreDeep) {
     ValueSlot src = MakeEmptySlot();
     src.type = VtRecord;
     src.v.ptr = a;
+    src.aux = 1;  // the source's TYPE
     ASSERT_EQ(Store(s, AssignTarget::Make(b, VtRecord, 1), src), 0);
 
     EXPECT_FALSE(s.strings.IsRunString(replaced));
@@ -173,11 +174,19 @@ TEST(Assignment, RecordCopiesAreDeep) {
     unsigned char d[75] = {};
     std::memcpy(c, a, 71);
     src.v.ptr = c;
+    src.aux = 2;
     EXPECT_EQ(Store(s, AssignTarget::Make(d, VtRecord, 2), src), 157);
     EXPECT_EQ(d[0], 0);
     RecordType internal{2, {{RecordMember::Internal, 0, 2}}};
     types[3] = &internal;
+    src.aux = 3;
     EXPECT_EQ(Store(s, AssignTarget::Make(d, VtRecord, 3), src), 51);
+    // a record of another TYPE is refused before anything is read from it
+    types[4] = &inner;
+    src.aux = 4;
+    EXPECT_EQ(Store(s, AssignTarget::Make(d, VtRecord, 1), src), 13);
+    EXPECT_EQ(d[0], 0);
+    src.aux = 1;
     ValueSlot objectInVariant = MakeEmptySlot();
     objectInVariant.type = VtHostObject;
     objectInVariant.v.object = 7;
