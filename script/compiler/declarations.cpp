@@ -358,8 +358,13 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
     const std::uint16_t hash = HashName(name);
     const std::uint16_t off = FindName(name, m.names);
     const bool classScope = (ctx.scopeFlags & kScopeClass) && ctx.decls.current;
-    // A name missing from this module's pool may still be a PUBLIC name of another module.
+    // A name missing from this module's pool may still be a member that the class inherits
+    // from a class of another module, or a PUBLIC name of another module.
     if (off == kNoName) {
+        if (!typeName && classScope && ctx.scopeFlags != kScopeModule) {
+            const ClassSymbol hit = FindClassMember(ctx.decls.current, name, true, m);
+            if (hit.module == &m) return hit.symbol;
+        }
     } else if (typeName) {
         if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(2))) return r;
         if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(3))) return r;

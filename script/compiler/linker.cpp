@@ -105,9 +105,13 @@ struct TypeEntry {
 std::vector<TypeEntry> ProcedureTypes(const ScriptModule& m, std::uint16_t proc) {
     std::vector<TypeEntry> out;
     out.push_back({m.symbols.u16(proc + sym::kTypeWord), m.symbols.u16(proc + sym::kResultSecond)});
+    bool result = SymbolKind(m, proc) == kSymFunction;  // its first parameter record is the result
     ForEachSymbol(m, TableRef::InBlock(proc + sym::kLocalTable), [&](std::uint16_t rec) {
         if ((SymbolFlags(m, rec) & kFlStorageMask) != kStoreParameter) return;
-        if (m.symbols.u16(rec + sym::kStorage) == 0xFFFF) return;  // a FUNCTION's result
+        if (m.symbols.u16(rec + sym::kStorage) == 0xFFFF || result) {
+            result = false;
+            return;
+        }
         const std::uint16_t tw = m.symbols.u16(rec + sym::kTypeWord);
         const bool typed = (tw & (kTwNamedMask | kTwFixed)) != 0;
         out.push_back({tw, typed ? m.symbols.u16(rec + sym::kSecondWord) : std::uint16_t(0)});

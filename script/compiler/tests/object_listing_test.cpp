@@ -116,6 +116,32 @@ const char kFieldsAndProperties[] =
     "  b.Size = b.Size + 1\n"
     "End Sub\n";
 
+const char kDeclared[] =
+    "Declare Sub Poke Lib \"none.dll\" Alias \"Poke\" (v As Any)\n"
+    "Declare Sub Stamp Lib \"none.dll\" Alias \"Stamp\" (ByVal s As String)\n"
+    "Declare Sub Bump Lib \"none.dll\" Alias \"Bump\" (i As Integer)\n"
+    "Sub Main\n"
+    "  Dim k As Integer, t As String, l As Long\n"
+    "  Poke k\n"
+    "  Poke ByVal 5\n"
+    "  Stamp t\n"
+    "  Bump l\n"
+    "  Bump (k)\n"
+    "End Sub\n";
+
+TEST_F(ObjectListingTest, DeclaredProceduresTakeTheirArgumentsByTheirParameters) {
+    // ANY takes a variable by reference and BYVAL marks its value (102); a String variable goes
+    // by reference even to a BYVAL String; another type is converted, (k) is a value.
+    EXPECT_EQ(ListingOf(kDeclared, "MAIN"),
+              "0003 BC_LINE 5 0\n"
+              "0006 BC_LINE 6 0\n0009 BC_FRAME POKE\n000c BC_REF_LOCAL K\n000f BC_CALL\n"
+              "0010 BC_LINE 7 0\n0013 BC_FRAME POKE\n0016 BC_PUSH_INT8 5\n0018 BC_MARK_BYVAL\n0019 BC_CALL\n"
+              "001a BC_LINE 8 0\n001d BC_FRAME STAMP\n0020 BC_REF_LOCAL T\n0023 BC_CALL\n"
+              "0024 BC_LINE 9 0\n0027 BC_FRAME BUMP\n002a BC_LOAD_LOCAL L\n002d BC_CVT_INTEGER\n002e BC_CALL\n"
+              "002f BC_LINE 10 0\n0032 BC_FRAME BUMP\n0035 BC_LOAD_LOCAL K\n0038 BC_CALL\n"
+              "0039 BC_LINE 11 0\n003c BC_END_PROC\n");
+}
+
 TEST_F(ObjectListingTest, ConstructsCompileToTheirSequences) {
     for (const Case& c : kCases) EXPECT_EQ(ListingOf(kClasses, c.procedure), c.listing) << c.construct;
     // Elements of a field: the object, the subscripts, 100 or 92. A PROPERTY through an object:
