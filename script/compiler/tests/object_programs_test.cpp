@@ -136,20 +136,12 @@ TEST_F(ObjectProgramTest, ProgramsPrintTheirResults) {
 // Members of a used module's class: fields (the EXT forms through member references), methods
 // through an object, and a derived class's own members after the parent's.
 TEST_F(ObjectProgramTest, MembersOfAUsedModulesClass) {
-    ASSERT_EQ(RunProgram("Public Class Acc\n  Public total As Long\n"
+    ASSERT_NE(UsedModule("Public Class Acc\n  Public total As Long\n"
                          "  Public Sub Add(k As Long)\n    total = total + k\n  End Sub\n"
                          "  Public Function Doubled() As Long\n    Doubled = total * 2\n  End Function\n"
                          "End Class\nSub Main\nEnd Sub\n",
-                         "LIBM"),
-              "");
-    ScriptModule* lib = nullptr;
-    for (auto& m : s->modules)
-        if (SameName(m->Name(), "LIBM")) lib = m.get();
-    ASSERT_NE(lib, nullptr);
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 32 && e.text == "Libm") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = lib->id();
-        return 0;
-    };
+                         "LIBM", "Libm"),
+              nullptr);
     EXPECT_EQ(RunProgram("Use \"Libm\"\n"
                          "Class Tagged As Acc\n  Public tag As String\n"
                          "  Public Sub Show()\n    Print tag; total; Me.Doubled()\n  End Sub\nEnd Class\n"

@@ -96,18 +96,10 @@ TEST_F(ProgramTest, ClassProgramsPrintTheirResults) {
 // A class of a used module: NEW of it and a class derived from it, whose constructor and
 // destructor chain to the parent's in the other module.
 TEST_F(ProgramTest, ClassesOfAUsedModule) {
-    ASSERT_EQ(RunProgram("Public Class Root\n  Sub New(n As Integer)\n    Print \"root\"; n\n  End Sub\n"
+    ASSERT_NE(UsedModule("Public Class Root\n  Sub New(n As Integer)\n    Print \"root\"; n\n  End Sub\n"
                          "  Sub Delete\n    Print \"root delete\"\n  End Sub\nEnd Class\nSub Main\nEnd Sub\n",
-                         "LIBM"),
-              "");
-    ScriptModule* lib = nullptr;
-    for (auto& m : s->modules)
-        if (SameName(m->Name(), "LIBM")) lib = m.get();
-    ASSERT_NE(lib, nullptr);
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 32 && e.text == "Libm") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = lib->id();
-        return 0;
-    };
+                         "LIBM", "Libm"),
+              nullptr);
     EXPECT_EQ(RunProgram("Use \"Libm\"\n"
                          "Class Kid As Root\n  Sub New(n As Integer)\n    Print \"kid\"\n  End Sub\n"
                          "  Sub Delete\n    Print \"kid delete\"\n  End Sub\nEnd Class\n"

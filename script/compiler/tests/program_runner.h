@@ -50,6 +50,20 @@ protected:
         for (auto& e : ErrorReports()) out += "[" + e + "]";
         return out;
     }
+    // Compiles the source as module name and answers it to the host's USE request (event 32)
+    // for that name as the program writes it; null after compile errors.
+    ScriptModule* UsedModule(const std::string& source, const char* name, const std::string& written) {
+        if (!RunProgram(source, name).empty()) return nullptr;
+        ScriptModule* used = nullptr;
+        for (auto& m : s->modules)
+            if (SameName(m->Name(), name)) used = m.get();
+        if (used == nullptr) return nullptr;
+        host.answer = [used, written](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+            if (e.code == 32 && e.text == written) reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = used->id();
+            return 0;
+        };
+        return used;
+    }
     // The symbol of a name in a module's table, 0 when there is none.
     static std::uint16_t Find(const ScriptModule& m, const char* name, TableRef table = TableRef::Module(0)) {
         const std::uint16_t off = FindName(name, m.names);
