@@ -111,6 +111,20 @@ const Program kPrograms[] = {
      "  Print g.cells(2); g.Total()\n"
      "End Sub\n",
      " 200  600 \n"},
+    {"methods through fields and elements of fields that hold objects",
+     "Class Holder\n"
+     "  Public inner As Counter\n"
+     "  Public items(2) As Counter\n"
+     "End Class\n"
+     "Sub Main\n"
+     "  Dim h As New Holder\n"
+     "  Set h.inner = New Counter\n"
+     "  h.inner.Bump 3\n"
+     "  Set h.items(1) = h.inner\n"
+     "  h.items(1).Bump 4\n"
+     "  Print h.inner.n; h.items(1).Twice(); h.items(2) Is Nothing\n"
+     "End Sub\n",
+     " 7  14 -1 \n"},
     {"objects as arguments by reference, fields as arguments, IS",
      "Sub Add(c As Counter, k As Integer)\n"
      "  c.n = c.n + k\n"
