@@ -439,7 +439,7 @@ int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, 
         }
         Parameter p = i < params.size() ? params[i] : Parameter{kDtAny, 0};
         if (registered && (p.type & 0xFF) == kDtAny && !(p.type & kTwNamedMask)) p.type = kAnyParameter;
-        if (!Argument(a, p, registered, name)) return -1;
+        if (!Argument(a, p, registered)) return -1;
     }
     return static_cast<int>(given.size());
 }
@@ -465,7 +465,7 @@ bool Emitter::IsReferenceTo(ParseNode* a, std::uint8_t type) {
     return type == kAsIs || TypeOf(a) == type;
 }
 
-bool Emitter::Argument(ParseNode* a, Parameter p, bool registered, std::uint16_t procName) {
+bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
     const std::uint16_t tw = p.type;
     const bool any = tw == kAnyParameter;
     const bool aggregate = !any && (tw & (kTwNamedMask | kTwArray | kTwList)) != 0;
@@ -538,7 +538,6 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered, std::uint16_t
         emitRef(a);
         return true;
     }
-    (void)procName;
     return ExpressionAs(a, pt);
 }
 

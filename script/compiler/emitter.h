@@ -280,7 +280,7 @@ private:
     // constructor (error 143 instead of 42). Answers the number emitted, -1 after an error.
     int Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, std::uint16_t ctorClass = 0,
                   int extra = 0);
-    bool Argument(ParseNode* a, Parameter p, bool registered, std::uint16_t procName);
+    bool Argument(ParseNode* a, Parameter p, bool registered);
     std::vector<Parameter> Parameters(std::uint16_t proc, bool& furtherAsIs);
     bool IsReferenceTo(ParseNode* a, std::uint8_t type);
     std::uint16_t CurrentClass() const;
