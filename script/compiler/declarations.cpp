@@ -9,6 +9,7 @@
 #include "compiler/compile_errors.h"
 #include "compiler/linker.h"
 #include "compiler/node_kinds.h"
+#include "compiler/numeric_constants.h"
 #include "compiler/parse_tree.h"
 #include "compiler/scanner.h"
 #include "compiler/script_error.h"
@@ -266,26 +267,7 @@ ValueSlot ReadConstant(const ScriptModule& m, std::uint16_t rec) {
 int FoldLiteral(ParseNode* e, ValueSlot& out, CompileContext& ctx) {
     if (e == nullptr) return -1;
     switch (e->kind) {
-    case Node_NCONST: {
-        std::string text(NodeText(*e, ctx.pool));
-        if (e->value == TokIntegerconst) {
-            char* end = nullptr;
-            long long v = std::strtoll(text.c_str(), &end, 10);
-            if (v >= -32768 && v <= 32767) out.setInteger(static_cast<std::int16_t>(v));
-            else if (v >= INT32_MIN && v <= INT32_MAX) out.setLong(static_cast<std::int32_t>(v));
-            else out.setDouble(static_cast<double>(v));
-            return 0;
-        }
-        if (e->value == TokFloatconst) {
-            out.setDouble(std::strtod(text.c_str(), nullptr));
-            return 0;
-        }
-        if (e->value == TokTrue || e->value == TokFalse) {
-            out.setInteger(e->value == TokTrue ? -1 : 0);
-            return 0;
-        }
-        return -1;
-    }
+    case Node_NCONST: return NumericConstantValue(*e, out) ? 0 : -1;
     case Node_OP_PAREN: return FoldLiteral(FirstChild(e), out, ctx);
     case Node_OP_UMINUS: {
         if (FoldLiteral(FirstChild(e), out, ctx) != 0) return -1;
@@ -294,8 +276,16 @@ int FoldLiteral(ParseNode* e, ValueSlot& out, CompileContext& ctx) {
             if (out.v.i16 == -32768) out.setLong(32768);
             else out.setInteger(static_cast<std::int16_t>(-out.v.i16));
             return 0;
-        case VtLong: out.setLong(-out.v.i32); return 0;
+        case VtLong:
+            if (out.v.i32 == INT32_MIN) out.setDouble(2147483648.0);
+            else out.setLong(-out.v.i32);
+            return 0;
+        case VtSingle: out.setSingle(-out.v.f32); return 0;
         case VtDouble: out.setDouble(-out.v.f64); return 0;
+        case VtCurrency:
+            if (out.v.cy == INT64_MIN) return -1;
+            out.setCurrency(-out.v.cy);
+            return 0;
         default: return -1;
         }
     }

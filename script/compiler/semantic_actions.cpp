@@ -7,6 +7,7 @@
 #include "compiler/event_actions.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
+#include "compiler/numeric_constants.h"
 #include "compiler/reference_actions.h"
 #include "compiler/statement_actions.h"
 
@@ -107,6 +108,7 @@ constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     t[Node_IFBLOCK] = ActIf;
     t[Node_ITERBLOCK] = LowerNesting;
     t[Node_LINENUM] = StatementPosition;
+    t[Node_NCONST] = ActNumericConstant;
     t[Node_PROPDCL] = ActPropertyHeader;
     t[Node_REDIMITEM] = ActRedimItem;
     t[Node_SELECTBLOCK] = LowerNesting;

@@ -63,7 +63,6 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
                     std::uint32_t object, int pushed, std::uint16_t extra_flags) {
     SymbolBlock sb = SymbolsOf(m);
-    std::uint8_t kind = sb.kind(sym);
     const CallState caller = t.cs;
     CallState n;
     n.module = &m;

@@ -11,6 +11,7 @@
 #include "runtime/class_override.h"
 #include "runtime/host_registration.h"
 #include "runtime/opcodes.h"
+#include "runtime/record_layout.h"
 
 namespace merok::script {
 namespace {
@@ -125,7 +126,11 @@ void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
     std::uint8_t* storage;
     if (rec.type == VtRecord) {
         if (!rec.v.ptr) RaiseRunError(ErrObjectNotSet);
-        storage = static_cast<std::uint8_t*>(rec.v.ptr) + SymbolsOf(*m).u16(member + sym::kStorage);
+        // The member must lie inside the record's TYPE, whichever member the instruction names.
+        const std::size_t off = SymbolsOf(*m).u16(member + sym::kStorage);
+        if (off + VariableStorageSize(*m, member) > RecordLayoutOf(*t.session, rec.extra, rec.aux).size)
+            RaiseUntrappable(ErrInternal);
+        storage = static_cast<std::uint8_t*>(rec.v.ptr) + off;
     } else if (rec.type == VtScriptObject) {
         storage = MemberStorage(t, ObjectHandleOf(rec), *m, member);
     } else {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "compiler/symbol_records.h"
 #include "runtime/value_strings.h"
 
 namespace merok::script::testing {
@@ -58,8 +59,10 @@ TEST_F(VariableAccessTest, LoadsGiveTheDeclaredTypesSlots) {
 TEST_F(VariableAccessTest, RecordMembersAreReachedThroughTheRecord) {
     ModuleBuilder b(*mod);
     // TYPE T: a AS INTEGER, b AS LONG; DIM R AS T
-    std::uint16_t type = b.Record(kSymType, 0, "T", 72, TableRef::Module(2));
-    std::uint16_t member_b = b.Var("B", kStoreMember, 2, 4, 0, TableRef::InBlock(type + 12));
+    std::uint16_t type = b.Record(kSymType, 0, "T", sym::kTypeSize, TableRef::Module(2));
+    b.Put16(type + sym::kInstanceSize, 8);
+    b.Var("A", kStoreMember, 1, 0, 0, TableRef::InBlock(type + sym::kMemberTable));
+    std::uint16_t member_b = b.Var("B", kStoreMember, 2, 4, 0, TableRef::InBlock(type + sym::kMemberTable));
     std::uint16_t record = b.ModuleVar("R", 0x0109, type);
     mod->data.used = static_cast<std::uint16_t>(mod->data.used + 8);
     std::uint16_t main = b.Proc(kSymSub, "MAIN");
@@ -73,6 +76,32 @@ TEST_F(VariableAccessTest, RecordMembersAreReachedThroughTheRecord) {
     std::int32_t stored;
     std::memcpy(&stored, mod->data.bytes().data() + b.Get16(record + sym::kStorage) + 4, 4);
     EXPECT_EQ(stored, 1234);
+}
+
+// A field instruction naming a member of another, larger TYPE would reach past the record
+// into the variable behind it: refused before anything is written, and not trappable.
+TEST_F(VariableAccessTest, AMemberPastTheRecordsTypeIsRefused) {
+    ModuleBuilder b(*mod);
+    std::uint16_t small = b.Record(kSymType, 0, "T", sym::kTypeSize, TableRef::Module(2));
+    b.Put16(small + sym::kInstanceSize, 8);
+    b.Var("A", kStoreMember, 2, 0, 0, TableRef::InBlock(small + sym::kMemberTable));
+    std::uint16_t large = b.Record(kSymType, 0, "U", sym::kTypeSize, TableRef::Module(2));
+    b.Put16(large + sym::kInstanceSize, 16);
+    std::uint16_t far_member = b.Var("W", kStoreMember, 2, 12, 0, TableRef::InBlock(large + sym::kMemberTable));
+    std::uint16_t record = b.ModuleVar("R", 0x0109, small);
+    std::uint16_t behind = b.ModuleVar("N", 2);
+    std::uint16_t main = b.Proc(kSymSub, "MAIN");
+    std::uint16_t slot = b.HandlerSlot(main);
+    b.Body(main);
+    b.Line(1).OnErrorResumeNext(0, slot);
+    b.Line(2).Op16(BC_LOAD_MODVAR, record).Op16(BC_REF_FIELD, far_member).Int(1234).Op(BC_ASSIGN);
+    b.Line(3).Say("trapped").Op(BC_END_PROC);
+    ASSERT_EQ(b.Get16(behind + sym::kStorage), b.Get16(record + sym::kStorage) + 8);
+    EXPECT_EQ(Run(main), kRunFailed);
+    EXPECT_EQ(host.printed(), "");
+    std::int32_t stored;
+    std::memcpy(&stored, mod->data.bytes().data() + b.Get16(behind + sym::kStorage) + 4, 4);
+    EXPECT_EQ(stored, 0);
 }
 
 TEST_F(VariableAccessTest, SingleStepsReportEveryStatementStart) {

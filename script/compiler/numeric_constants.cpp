@@ -1,0 +1,85 @@
+#include "compiler/numeric_constants.h"
+
+#include <cstring>
+#include <numbers>
+#include <string_view>
+
+#include "compiler/compile_context.h"
+#include "compiler/compile_errors.h"
+#include "compiler/node_kinds.h"
+#include "compiler/parse_tree.h"
+#include "compiler/tokens.h"
+#include "runtime/numeric_text.h"
+
+namespace merok::script {
+namespace {
+
+constexpr std::uint16_t ErrIllegalNumeric = 15;
+constexpr std::uint16_t ErrNumericOverflow = 16;
+
+bool IsNumberToken(std::uint32_t token) {
+    return token == TokIntegerconst || token == TokFloatconst || token == TokHexconst || token == TokOctalconst ||
+           token == TokBinaryconst;
+}
+
+// The value type a number's suffix asks for; 0 for `$`, which no number takes.
+std::uint8_t WantedBySuffix(char c) {
+    switch (c) {
+    case '%': return VtInteger;
+    case '&': return VtLong;
+    case '!': return VtSingle;
+    case '#': return VtDouble;
+    case '@': return VtCurrency;
+    case '$': return 0;
+    default: return kWantSmallest;
+    }
+}
+
+void Hold(ParseNode& node, const ValueSlot& v, CompileContext& ctx) {
+    ParseNode* holder = node.holder != nullptr ? node.holder : AllocNode(ctx.pool);
+    holder->flags = v.type;
+    std::memcpy(holder->payload.data(), &v.v.bits, sizeof v.v.bits);
+    node.holder = holder;
+}
+
+}  // namespace
+
+void ActNumericConstant(CompileContext& ctx) {
+    ParseNode* node = ctx.actionValue;
+    if (node == nullptr || node->kind != Node_NCONST || node->firstChild != nullptr) return;
+    ValueSlot v = MakeEmptySlot();
+    switch (node->value) {
+    case TokTrue: v.setInteger(-1); break;
+    case TokFalse: v.setInteger(0); break;
+    case TokPi: v.setDouble(std::numbers::pi); break;
+    default: {
+        if (!IsNumberToken(node->value)) return;
+        std::string_view text = NodeText(*node, ctx.pool);
+        std::uint8_t wanted = kWantSmallest;
+        if (!text.empty()) {
+            wanted = WantedBySuffix(text.back());
+            if (wanted != kWantSmallest) text.remove_suffix(1);
+        }
+        int status = wanted == 0 ? kParseNotNumber : ParseNumericText(nullptr, text, v, kParseCompiler, wanted);
+        if (status != kParseOk) {
+            ReportCompileError(status == kParseOutOfRange ? ErrNumericOverflow : ErrIllegalNumeric, nullptr,
+                               kSeverityError, ctx);
+            v.setInteger(0);
+        }
+        break;
+    }
+    }
+    Hold(*node, v, ctx);
+}
+
+bool NumericConstantValue(const ParseNode& node, ValueSlot& out) {
+    if (node.holder == nullptr) return false;
+    out = MakeEmptySlot();
+    std::uint64_t bits;
+    std::memcpy(&bits, node.holder->payload.data(), sizeof bits);
+    out.v.bits = bits;
+    out.setTypeWord(node.holder->flags);
+    return true;
+}
+
+}  // namespace merok::script
