@@ -91,11 +91,23 @@ void ReturnArgs(ScriptThread& t);
 bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
 
 // --- the value stack ---
-void Push(ScriptThread& t, const ValueSlot& v);  // raises 28 when full
-void PopRelease(ScriptThread& t);
+// Inline: every load, operator and store of the loop pushes and pops.
+inline void Push(ScriptThread& t, const ValueSlot& v) {  // raises 28 when full
+    if (t.cs.top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+    t.cs.top += kSlotBytes;
+    t.top() = v;
+}
+// Pops a slot with what it owns; an abandoned frame mark takes its whole frame.
+void PopReleaseSlow(ScriptThread& t);
+inline void PopRelease(ScriptThread& t) {
+    ValueSlot& v = t.top();
+    if (v.type == VtString || v.type == kCallFrameMark) return PopReleaseSlow(t);
+    v.setEmpty();
+    t.cs.top -= kSlotBytes;
+}
 void DropSlotsAbove(ScriptThread& t, std::uint16_t floor);
 void ReleaseSlot(ScriptSession& s, ValueSlot& v);
-std::uint8_t* StackBytes(ScriptThread& t);
+inline std::uint8_t* StackBytes(ScriptThread& t) { return reinterpret_cast<std::uint8_t*>(t.stack.get()); }
 FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record);
 
 // --- variable access ---
@@ -103,6 +115,9 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
 void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length);
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
+// The value (or reference) slot of a variable symbol of the running procedure or module: the
+// load and reference instructions, with the symbol record decoded once.
+void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, bool reference);
 // The value or reference slot of storage of a declared type word (without the array and LIST
 // bits) and its second word (type symbol or fixed length).
 void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second);

@@ -17,14 +17,14 @@
 #include "runtime/string_table.h"
 #include "runtime/value_bridge.h"
 #include "runtime/value_strings.h"
+#include "runtime/variable_access.h"
 
 namespace merok::script {
 namespace {
 
-std::function<std::uint32_t()>& TickSource() {
-    static std::function<std::uint32_t()> source;
-    return source;
-}
+// A replacement of the clock for tests; empty: the monotonic clock. At namespace scope, so the
+// read at every statement start costs no guard of a local static.
+std::function<std::uint32_t()> g_tick_source;
 
 constexpr std::uint16_t kYieldBuiltinStatement = 3;
 constexpr std::uint16_t kYieldBuiltinFunction = 22;
@@ -43,8 +43,10 @@ public:
 private:
     CallState& cs() { return t_.cs; }
     std::span<const std::uint8_t> code() { return CodeSpace(t_.cs, t_.cs.ip); }
-    std::uint8_t u8(std::size_t at) { return code()[at]; }
-    std::uint16_t u16(std::size_t at) { auto c = code(); return static_cast<std::uint16_t>(c[at] | (c[at + 1] << 8)); }
+    // Operands of the instruction being executed, read from the code fetched with it (its
+    // whole length lies inside). Read them before a call that could run other code.
+    std::uint8_t u8(std::size_t at) { return fetched_[at]; }
+    std::uint16_t u16(std::size_t at) { return static_cast<std::uint16_t>(fetched_[at] | (fetched_[at + 1] << 8)); }
     std::int16_t i16(std::size_t at) { return static_cast<std::int16_t>(u16(at)); }
     void JumpTo(std::size_t base, std::int16_t rel) {
         std::int64_t target = static_cast<std::int64_t>(base) + rel;
@@ -102,6 +104,10 @@ private:
     ScriptThread& t_;
     ScriptSession& s_;
     std::uint32_t next_poll_;
+    const std::uint8_t* fetched_ = nullptr;  // the code the current instruction was fetched from
+    // The FOR loop state the last FOR_NEXT found, by its control record.
+    const void* for_record_ = nullptr;
+    ForLoopState* for_state_ = nullptr;
 };
 
 bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
@@ -256,6 +262,7 @@ bool Loop::Run() {
             len = *whole;
         }
         const std::size_t o = at + 1;  // first operand byte
+        fetched_ = here.data();
         cs().ip += static_cast<CodeAddr>(len);
         switch (op) {
         case BC_END:
@@ -436,6 +443,7 @@ bool Loop::Run() {
             ValueSlot* cells = &t_.slot(static_cast<std::uint16_t>(cs().top - 4 * kSlotBytes));
             auto* record = static_cast<std::uint8_t*>(cells[4].v.ptr);
             if (!cells[0].isIndirect() || !cells[0].v.ptr || !record) RaiseUntrappable(ErrInternal);
+            const std::int16_t exit = i16(o);
             ForLoopState& loop = t_.for_loops[record];
             loop = ForLoopState{};
             bool finished = ForStart(s_, cells, loop) != 0;
@@ -443,17 +451,23 @@ bool Loop::Run() {
             cs().top -= kSlotBytes;  // the control record's reference
             for (int i = 0; i < 3; ++i) PopRelease(t_);
             cs().top -= kSlotBytes;  // the loop variable's reference
-            if (finished) JumpTo(at + len, i16(o));
+            if (finished) JumpTo(at + len, exit);
             break;
         }
         case BC_FOR_NEXT: {
+            const std::int16_t back = i16(o);
             CheckTop();
             auto* record = static_cast<std::uint8_t*>(t_.top().v.ptr);
             cs().top -= kSlotBytes;
-            auto it = record ? t_.for_loops.find(record) : t_.for_loops.end();
-            if (!record || *record != 1 || it == t_.for_loops.end()) RaiseRunError(92);
-            if (it->second.test(1, s_, it->second)) *record = 0;
-            else JumpTo(at + len, i16(o));
+            // The states never leave the map, so the last one found stays valid for the run.
+            if (record && record != for_record_) {
+                auto it = t_.for_loops.find(record);
+                for_record_ = it == t_.for_loops.end() ? nullptr : record;
+                for_state_ = it == t_.for_loops.end() ? nullptr : &it->second;
+            }
+            if (!record || *record != 1 || record != for_record_) RaiseRunError(92);
+            if (for_state_->test(1, s_, *for_state_)) *record = 0;
+            else JumpTo(at + len, back);
             break;
         }
         case BC_JUMP_FALSE:
@@ -549,11 +563,8 @@ bool Loop::Run() {
         case BC_REF_MODVAR:
         case BC_REF_LOCAL:
         case BC_REF_MEMBER: {
-            ScriptModule& m = *cs().module;
-            std::uint16_t symbol = u16(o);
-            std::uint8_t* storage = VariableStorage(t_, m, symbol);
-            if (op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL || op == BC_LOAD_MEMBER) PushVariable(t_, storage, m, symbol);
-            else PushVariableRef(t_, storage, m, symbol);
+            const bool load = op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL || op == BC_LOAD_MEMBER;
+            LoadVariable(t_, *cs().module, u16(o), !load);
             break;
         }
         case BC_LOAD_MODVAR_EXT:
@@ -604,11 +615,11 @@ bool Loop::Run() {
         case BC_ERASE: EraseInstruction(t_); break;
         case BC_ISELEMENT: break;  // consumed by a LIST element access before it
         case BC_FORALL_INIT:
-            if (ForAllInit(t_, u16(o))) JumpTo(at + len, i16(o + 2));
+        case BC_FORALL_NEXT: {
+            const std::int16_t to = i16(o + 2);
+            if (op == BC_FORALL_INIT ? ForAllInit(t_, u16(o)) : ForAllNext(t_, u16(o))) JumpTo(at + len, to);
             break;
-        case BC_FORALL_NEXT:
-            if (ForAllNext(t_, u16(o))) JumpTo(at + len, i16(o + 2));
-            break;
+        }
         case BC_LOAD_ALIAS:
         case BC_REF_ALIAS: AliasInstruction(t_, u16(o), op == BC_REF_ALIAS); break;
         case BC_LISTTAG: ListTagInstruction(t_, u16(o)); break;
@@ -758,7 +769,7 @@ bool Loop::Run() {
 }  // namespace
 
 std::uint32_t TickCount() {
-    if (auto& source = TickSource()) return source();
+    if (g_tick_source) return g_tick_source();
     // The coarse monotonic clock: read at every statement start, and a few milliseconds of
     // resolution are finer than the tick that paces the polls.
     timespec now{};
@@ -767,7 +778,7 @@ std::uint32_t TickCount() {
                                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-void SetTickSource(std::function<std::uint32_t()> source) { TickSource() = std::move(source); }
+void SetTickSource(std::function<std::uint32_t()> source) { g_tick_source = std::move(source); }
 
 bool EnterRun(ScriptSession& s, ScriptThread& t) {
     if (s.run_depth >= kMaxRunDepth) return false;

@@ -1,13 +1,24 @@
 #include "runtime/conversions.h"
 #include "runtime/date_serial.h"
 #include "runtime/operators.h"
+#include "runtime/typed_arith.h"
 
 namespace merok::script {
 
 namespace {
 
+// Operands already of the entry's type are computed here; the rest (conversions, EMPTY,
+// NULL, text, division) go through TypedArithmetic.
 template <ArithOp op, std::uint8_t type>
 void Arith(ValueSession& s, ValueSlot* pair) {
+    if constexpr (op != OpDivide && (type == VtInteger || type == VtLong || type == VtDouble)) {
+        if (pair[0].type == type && pair[1].type == type) {
+            ValueSlot out = MakeEmptySlot();
+            if (!TryArith(op, type, pair[0], pair[1], out)) RaiseRunError(ErrOverflow);
+            pair[0] = out;
+            return;
+        }
+    }
     TypedArithmetic(s, pair, op, type);
 }
 

@@ -7,18 +7,10 @@
 
 namespace merok::script {
 
-std::uint8_t* StackBytes(ScriptThread& t) { return reinterpret_cast<std::uint8_t*>(t.stack.get()); }
-
 void ReleaseSlot(ScriptSession& s, ValueSlot& v) {
     if (v.type == VtString && !(v.flags & (kSlotFixed | kSlotIndirect | kSlotArray | kSlotList)))
         ReleaseString(s, v.v.str);
     v.setEmpty();
-}
-
-void Push(ScriptThread& t, const ValueSlot& v) {
-    if (t.cs.top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
-    t.cs.top += kSlotBytes;
-    t.top() = v;
 }
 
 FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record) {
@@ -27,7 +19,7 @@ FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record) {
     return nullptr;
 }
 
-void PopRelease(ScriptThread& t) {
+void PopReleaseSlow(ScriptThread& t) {
     ValueSlot& v = t.top();
     if (v.type == kCallFrameMark) {
         // An abandoned opened frame: its five slots and its record go together.

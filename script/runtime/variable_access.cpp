@@ -9,32 +9,13 @@
 #include "runtime/opcodes.h"
 #include "runtime/record_layout.h"
 #include "runtime/value_strings.h"
+#include "runtime/variable_access.h"
 
 namespace merok::script {
 namespace {
 
-constexpr std::uint16_t kTwRecord = 0x0100, kTwHostObject = 0x0200, kTwScriptObject = 0x0400;
-constexpr std::uint16_t kTwDeclFixed = 0x1000, kTwDeclArray = 0x2000, kTwDeclList = 0x4000;
-
-// ValueType of a declared scalar data type (0 Variant .. 6 String).
-constexpr std::uint8_t kScalarType[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
-
-// A record takes its TYPE's size (a TYPE of another module: the size its reference records,
-// which its layout checks against the defining TYPE).
-std::size_t StorageSize(const SymbolBlock& sb, std::uint16_t tw, std::uint16_t second) {
-    if (tw & (kTwDeclArray | kTwDeclList)) return 4;
-    if (tw & kTwDeclFixed) return second;
-    if (tw & kTwRecord) return second ? sb.u16(second + sym::kInstanceSize) : 0;
-    if (tw & (kTwHostObject | kTwScriptObject)) return 4;
-    static constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
-    std::uint8_t dt = tw & 0xFF;
-    return dt < 7 ? kSize[dt] : 16;
-}
-
-// The second word of a variable record: only records of fixed-length strings, named types
-// and arrays carry one (a plain record ends before it).
 std::uint16_t SecondWord(const SymbolBlock& sb, std::uint16_t symbol, std::uint16_t tw) {
-    if (!(tw & (kTwDeclFixed | kTwDeclArray | kTwRecord | kTwHostObject | kTwScriptObject))) return 0;
+    if (!CarriesSecondWord(tw)) return 0;
     return sb.u16(symbol + sym::kSecondWord);
 }
 
@@ -51,16 +32,16 @@ void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, 
     SymbolBlock sb = SymbolsOf(m);
     const std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     const std::size_t off = sb.u16(symbol + sym::kStorage);
-    if (tw & (kTwDeclArray | kTwDeclList)) {
+    if (tw & (kTwArray | kTwList)) {
         ReleaseContainerVariable(t, m, symbol, base + off, off < limit ? limit - off : 0);
         return;
     }
-    if (tw & kTwRecord) {
+    if (tw & kTwType) {
         if (off < limit) ReleaseRecordOf(s, m.id(), SecondWord(sb, symbol, tw), base + off, limit - off);
         return;
     }
-    if (tw & kTwDeclFixed) return;
-    if (tw & (kTwHostObject | kTwScriptObject)) {
+    if (tw & kTwFixed) return;
+    if (tw & (kTwHostClass | kTwClass)) {
         if (off + 4u > limit) return;
         std::uint32_t h;
         std::memcpy(&h, base + off, 4);
@@ -95,25 +76,32 @@ std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol) {
 
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
-    std::uint8_t kind = sb.kind(symbol);
-    if (kind != kSymVariable && kind != kSymIteration && kind != kSymAlias) RaiseUntrappable(ErrInternal);
+    if (!IsVariableKind(sb.kind(symbol))) RaiseUntrappable(ErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t off = sb.u16(symbol + sym::kStorage);
-    std::size_t size = StorageSize(sb, tw, SecondWord(sb, symbol, tw));
-    CallState& cs = t.cs;
-    switch (sb.flags(symbol) & 3) {
-    case kStoreModule:
-        if (off + size > m.data.used) RaiseUntrappable(ErrInternal);
-        return DataOf(m).data() + off;
-    case kStoreLocal:
-        if (off + size > cs.local_size) RaiseUntrappable(ErrInternal);
-        return StackBytes(t) + cs.locals + off;
-    case kStoreParameter:
-        if (off >= cs.arg_slots) RaiseUntrappable(ErrInternal);
-        return StackBytes(t) + cs.args + off * kSlotBytes;
-    default:
-        return MemberStorage(t, cs.object, m, symbol);
+    return StorageOf(t, m, symbol, VariableRecord{sb.flags(symbol), tw, off, SecondWord(sb, symbol, tw)});
+}
+
+void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, bool reference) {
+    const auto block = SymbolsOf(m).bytes();
+    if (std::size_t{symbol} + sym::kVariableSize > block.size()) {
+        // A record at the end of the block, perhaps without its second word: field by field.
+        std::uint8_t* storage = VariableStorage(t, m, symbol);
+        return reference ? PushVariableRef(t, storage, m, symbol) : PushVariable(t, storage, m, symbol);
     }
+    // The record read once: its kind, flags, type word, storage and second word.
+    const std::uint8_t* r = block.data() + symbol;
+    if (!IsVariableKind(r[sym::kKind])) RaiseUntrappable(ErrInternal);
+    const auto word = [r](std::size_t at) { return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8)); };
+    const std::uint16_t tw = word(sym::kTypeWord);
+    const std::uint16_t second = CarriesSecondWord(tw) ? word(sym::kSecondWord) : 0;
+    std::uint8_t* storage = StorageOf(t, m, symbol, VariableRecord{r[sym::kFlags], tw, word(sym::kStorage), second});
+    if (tw & (kTwArray | kTwList)) {
+        if (!reference) RaiseRunError(ErrTypeMismatch);
+        return PushContainerRef(t, storage, m, symbol);
+    }
+    if (reference) PushStoredRef(t, storage, m, tw, second);
+    else PushStored(t, storage, m, tw, second);
 }
 
 void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length) {
@@ -147,8 +135,8 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
 }
 
 void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
-    if (tw & kTwDeclFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
-    if (tw & kTwRecord) {
+    if (tw & kTwFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
+    if (tw & kTwType) {
         ValueSlot v = MakeEmptySlot();
         v.v.ptr = storage;
         v.extra = m.id();
@@ -156,36 +144,29 @@ void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::ui
         v.type = VtRecord;
         return Push(t, v);
     }
-    if (tw & (kTwHostObject | kTwScriptObject)) {
+    if (tw & (kTwHostClass | kTwClass)) {
         ValueSlot v = MakeEmptySlot();
         std::memcpy(&v.v.i32, storage, 4);
         v.extra = m.id();
         v.aux = second;
-        v.type = (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
+        v.type = (tw & kTwClass) ? VtScriptObject : VtHostObject;
         return Push(t, v);
     }
     std::uint8_t dt = tw & 0xFF;
     if (dt >= 7) RaiseUntrappable(ErrInternal);
-    if (dt == 0) {  // Variant: the stored slot, marked as a Variant value
-        ValueSlot v;
-        std::memcpy(&v, storage, sizeof v);
-        if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
-        v.flags |= kSlotVariant;
-        return Push(t, v);
-    }
-    PushCopy(t, storage, kScalarType[dt]);
+    PushScalar(t, storage, dt);
 }
 
 void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;
-    if (tw & kTwDeclFixed) {
+    if (tw & kTwFixed) {
         v.extra = second;
         v.setTypeWord(kTwIndirect | kTwFixedString | VtString);
-    } else if (tw & (kTwRecord | kTwHostObject | kTwScriptObject)) {
+    } else if (tw & (kTwType | kTwHostClass | kTwClass)) {
         v.extra = m.id();
         v.aux = second;
-        std::uint8_t type = (tw & kTwRecord) ? VtRecord : (tw & kTwScriptObject) ? VtScriptObject : VtHostObject;
+        std::uint8_t type = (tw & kTwType) ? VtRecord : (tw & kTwClass) ? VtScriptObject : VtHostObject;
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | type));
     } else {
         std::uint8_t dt = tw & 0xFF;
@@ -198,14 +179,14 @@ void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std:
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    if (tw & (kTwDeclArray | kTwDeclList)) RaiseRunError(ErrTypeMismatch);
+    if (tw & (kTwArray | kTwList)) RaiseRunError(ErrTypeMismatch);
     PushStored(t, storage, m, tw, SecondWord(sb, symbol, tw));
 }
 
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    if (tw & (kTwDeclArray | kTwDeclList)) return PushContainerRef(t, storage, m, symbol);
+    if (tw & (kTwArray | kTwList)) return PushContainerRef(t, storage, m, symbol);
     PushStoredRef(t, storage, m, tw, SecondWord(sb, symbol, tw));
 }
 
