@@ -23,8 +23,17 @@ public:
     std::uint32_t run();
 
 private:
-    // Bit input: the member's compressed bytes, then zeros.
-    void fill_bits(int n);
+    // Bit input: the member's compressed bytes, then zeros. The next 16 bits are always
+    // valid; the buffer holds up to 64 bits taken from the archive's input buffer, but a
+    // refill of that buffer (a read of the archive) happens only when those 16 bits need it,
+    // so the archive is read when and as far as a byte-by-byte reader reads it.
+    unsigned bits16() const { return static_cast<unsigned>(acc_ >> 48); }
+    void fill_bits(int n) {
+        acc_ <<= n;
+        acc_bits_ -= n;
+        if (acc_bits_ < 32) refill();
+    }
+    void refill();
     unsigned get_bits(int n);
 
     void read_pt_len(int nn, int nbit, int special);
@@ -38,34 +47,42 @@ private:
     Workspace& ws_;
     DecoderTables& t_;
     std::uint32_t left_;       // compressed bytes not yet taken
-    std::uint16_t bitbuf_ = 0;
-    unsigned subbitbuf_ = 0;
-    int bitcount_ = 0;
+    std::uint64_t acc_ = 0;  // the next bits from bit 63 down
+    int acc_bits_ = 0;       // bits of acc_ taken from the input (all 64 once it holds only zeros)
     unsigned blocksize_ = 0;
     std::uint32_t produced_ = 0;
 };
 
-void Decoder::fill_bits(int n) {
-    unsigned buf = static_cast<unsigned>(bitbuf_) << n;
-    while (n > bitcount_) {
-        n -= bitcount_;
-        buf |= subbitbuf_ << n;
-        if (left_ != 0) {
-            --left_;
-            subbitbuf_ = read_byte(ws_);
-        } else {
-            subbitbuf_ = 0;
-        }
-        bitcount_ = 8;
+void Decoder::refill() {
+    ArchiveInput& in = ws_.in;
+    // Whole words while the input buffer and the member have them.
+    while (acc_bits_ <= 32 && left_ >= 4 && in.fill - in.index >= 4) {
+        const std::uint8_t* p = in.buffer.data() + in.index;
+        const std::uint64_t word = (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) |
+                                   (std::uint64_t{p[2]} << 8) | p[3];
+        acc_ |= word << (32 - acc_bits_);
+        acc_bits_ += 32;
+        in.index += 4;
+        left_ -= 4;
     }
-    bitcount_ -= n;
-    buf |= subbitbuf_ >> bitcount_;
-    bitbuf_ = static_cast<std::uint16_t>(buf);
+    while (acc_bits_ <= 56) {
+        if (left_ == 0) {
+            acc_bits_ = 64;  // zeros from here on
+            return;
+        }
+        std::uint8_t byte;
+        if (in.index < in.fill) byte = in.buffer[in.index++];
+        else if (acc_bits_ >= 16) return;  // the archive is read only when the next 16 bits need it
+        else byte = read_byte(ws_);
+        --left_;
+        acc_ |= std::uint64_t{byte} << (56 - acc_bits_);
+        acc_bits_ += 8;
+    }
 }
 
 unsigned Decoder::get_bits(int n) {
     if (n == 0) return 0;
-    unsigned x = bitbuf_ >> (16 - n);
+    unsigned x = bits16() >> (16 - n);
     fill_bits(n);
     return x;
 }
@@ -133,9 +150,9 @@ void Decoder::read_pt_len(int nn, int nbit, int special) {
     if (n > nn) bad_table(ws_);
     int i = 0;
     while (i < n) {
-        unsigned c = bitbuf_ >> 13;
+        unsigned c = bits16() >> 13;
         if (c == 7) {
-            for (unsigned mask = 1u << 12; mask & bitbuf_; mask >>= 1) ++c;
+            for (unsigned mask = 1u << 12; mask & bits16(); mask >>= 1) ++c;
             if (c > kMaxCodeLength) bad_table(ws_);
         }
         fill_bits(c < 7 ? 3 : static_cast<int>(c) - 3);
@@ -162,7 +179,7 @@ void Decoder::read_c_len() {
     if (n > kNC) bad_table(ws_);
     int i = 0;
     while (i < n) {
-        unsigned c = t_.pt_table[bitbuf_ >> 8];
+        unsigned c = t_.pt_table[bits16() >> 8];
         c = walk_tree(c, kNT, kPTableBits);
         fill_bits(t_.pt_len[c]);
         if (c <= 2) {
@@ -182,7 +199,7 @@ void Decoder::read_c_len() {
 unsigned Decoder::walk_tree(unsigned node, int nchar, int tablebits) {
     for (unsigned mask = 1u << (15 - tablebits); node >= static_cast<unsigned>(nchar); mask >>= 1) {
         if (mask == 0) bad_table(ws_);
-        node = (bitbuf_ & mask) ? t_.right[node] : t_.left[node];
+        node = (bits16() & mask) ? t_.right[node] : t_.left[node];
     }
     return node;
 }
@@ -195,14 +212,14 @@ unsigned Decoder::decode_c() {
         read_pt_len(kNP, kPBits, -1);
     }
     --blocksize_;
-    unsigned j = t_.c_table[bitbuf_ >> 4];
+    unsigned j = t_.c_table[bits16() >> 4];
     j = walk_tree(j, kNC, kCTableBits);
     fill_bits(t_.c_len[j]);
     return j;
 }
 
 unsigned Decoder::decode_p() {
-    unsigned j = t_.pt_table[bitbuf_ >> 8];
+    unsigned j = t_.pt_table[bits16() >> 8];
     j = walk_tree(j, kNP, kPTableBits);
     fill_bits(t_.pt_len[j]);
     if (j != 0) {
@@ -220,7 +237,7 @@ void Decoder::flush(std::size_t n) {
 
 std::uint32_t Decoder::run() {
     report_progress(ws_, 0);
-    fill_bits(16);
+    refill();  // the first 16 bits
     const std::uint32_t original = ws_.header.original;
     auto& text = ws_.window;
     std::size_t r = 0;
