@@ -56,7 +56,7 @@ std::string UpperName(ParseNode* id, CompileContext& ctx) {
 }
 
 std::uint16_t DefaultClass(CompileContext& ctx) {
-    return ctx.session != nullptr ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
+    return ctx.session != nullptr && ctx.module != nullptr ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
 }
 
 // The symbol a reference names as far as the declarations know it now (no implicit
@@ -64,7 +64,7 @@ std::uint16_t DefaultClass(CompileContext& ctx) {
 std::uint16_t ParsedSymbol(ParseNode* ref, CompileContext& ctx);
 
 std::uint16_t ParsedClass(ParseNode* ref, CompileContext& ctx) {
-    if (ref == nullptr) return 0;
+    if (ref == nullptr || ctx.module == nullptr) return 0;  // parsing without a module
     switch (ref->kind) {
     case Node_MEREF: return ctx.decls.current;
     case Node_PRODUCTREF:
