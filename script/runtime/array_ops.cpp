@@ -318,9 +318,19 @@ ListNode* AliasListNode(ScriptSession& s, const AliasState& a, ListHeader** head
 
 }  // namespace
 
+std::size_t ContainerStorageBytes(ScriptModule& m, std::uint16_t symbol) {
+    return StorageBytes(Declaration(m, symbol));
+}
+
 void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     const Declaration d(m, symbol);
     const ElementInfo e = d.element();
+    // A fixed array of the data block or the frame is reached here with all its elements, not
+    // only the first bytes that loading the variable checked (members: MemberStorage).
+    const std::uint8_t storageClass = SymbolsOf(m).flags(symbol) & 3;
+    if (!d.list() && !d.dynamic() && (storageClass == kStoreModule || storageClass == kStoreLocal) &&
+        ScopeStorage(t, m, symbol, StorageBytes(d)) != storage)
+        RaiseUntrappable(ErrInternal);
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;
     v.aux = symbol;

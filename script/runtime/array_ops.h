@@ -16,6 +16,10 @@
 
 namespace merok::script {
 
+// Bytes of an array or LIST variable's storage: a fixed array's elements, else the 4-byte
+// handle of its block or header.
+std::size_t ContainerStorageBytes(ScriptModule& m, std::uint16_t symbol);
+
 // Pushes the reference slot of a whole array or LIST variable.
 void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
 

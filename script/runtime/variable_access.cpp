@@ -71,6 +71,7 @@ void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, 
 std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
+    if (tw & kTwArray) return ContainerStorageBytes(m, symbol);  // a fixed array: all its elements
     return StorageSize(sb, tw, SecondWord(sb, symbol, tw));
 }
 

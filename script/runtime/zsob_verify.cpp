@@ -3,11 +3,13 @@
 // exists, instead of failing somewhere inside a run.
 #include "runtime/zsob_verify.h"
 
+#include <utility>
 #include <vector>
 
 #include "compiler/symbol_records.h"
 #include "compiler/symbol_table.h"
 #include "compiler/use_graph.h"
+#include "runtime/array_block.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 
@@ -114,6 +116,7 @@ private:
             Fits(rec, (tw & kTwArray) ? sym::kArrayVariableSize
                       : (tw & (kTwFixed | kTwNamedMask)) ? sym::kTypedVariableSize
                                                           : sym::kPlainVariableSize);
+            Storage(rec, flags);
             break;
         }
         case kSymConstant: Fits(rec, sym::kConstantSize); break;
@@ -125,10 +128,13 @@ private:
             Procedure(static_cast<std::uint16_t>(rec + sym::kProcedureSize));
             break;
         case kSymType:
-        case kSymClass:
+        case kSymClass: {
             Fits(rec, kind == kSymType ? sym::kTypeSize : sym::kClassSize);
+            Area outer = std::exchange(area_, {kStoreMember, Sym(rec + sym::kInstanceSize)});
             TableAt(rec + sym::kMemberTable, false);
+            area_ = outer;
             break;
+        }
         case kSymLabel: Fits(rec, sym::kLabelSize); break;
         case kSymExternal:
         case kSymHostMethod: Fits(rec, sym::kExternalBaseSize); break;
@@ -143,8 +149,48 @@ private:
         Fits(rec, sym::kProcedureSize);
         std::uint16_t entry = Sym(rec + sym::kEntry);
         if (entry != 0 && entry >= im_.code.size()) Bad();
+        Area outer = std::exchange(area_, {kStoreLocal, Sym(rec + sym::kLocalSize)});
         TableAt(rec + sym::kLocalTable, false);
+        area_ = outer;
         TableAt(rec + sym::kLabelTable, false);
+    }
+
+    // Storage of a variable: a module variable lies inside the data block the loaded module
+    // gets (the header's data size), a local inside its procedure's frame, a member inside
+    // its TYPE's or CLASS's instance. A local or member found outside its procedure or TYPE
+    // is checked when it is reached; parameters are slot numbers, checked at each call.
+    void Storage(std::uint16_t rec, std::uint8_t flags) {
+        const std::uint8_t cls = flags & 3;
+        std::size_t limit;
+        if (cls == kStoreModule) limit = h_.data_used;
+        else if (cls == area_.cls) limit = area_.size;
+        else return;
+        if (Sym(rec + sym::kStorage) + StorageBytes(rec, flags) > limit) Bad();
+    }
+    // The bytes the run time reaches from a variable's storage: a fixed array's elements, a
+    // record its TYPE's size, a dynamic array or LIST the handle.
+    std::size_t StorageBytes(std::uint16_t rec, std::uint8_t flags) const {
+        const std::uint16_t tw = Sym(rec + sym::kTypeWord);
+        const std::uint16_t second = (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? Sym(rec + sym::kSecondWord) : 0;
+        if (tw & kTwList) return 4;
+        if (!(tw & kTwArray)) return ElementBytes(tw, second);
+        if (flags & kFlDeclared) return 4;
+        const std::uint16_t at = Sym(rec + sym::kArrayDescriptorRef);
+        ArrayDescriptor d;
+        if (at != 0) {
+            d.dimensions = SymByte(at + sym::kDimensions);
+            if (d.dimensions > kMaxArrayDimensions) Bad();
+            for (int i = 0; i < d.dimensions; ++i) d.bounds[i].count = Sym(at + sym::kBounds + 4u * i + 2);
+        }
+        return std::size_t{ArrayElementCount(d)} * ElementBytes(tw, second);
+    }
+    std::size_t ElementBytes(std::uint16_t tw, std::uint16_t second) const {
+        if (tw & kTwFixed) return second;
+        if (tw & kTwType) return second ? Sym(second + sym::kInstanceSize) : 0;
+        if (tw & (kTwHostClass | kTwClass)) return 4;
+        static constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
+        const std::uint8_t dt = tw & 0xFF;
+        return dt < 7 ? kSize[dt] : 16;
     }
 
     // Code: whole instructions from 0 to the used size; jumps land on instruction starts;
@@ -206,8 +252,16 @@ private:
             if (proc) Record(proc, false);
     }
 
+    // The area whose variables the table being walked declares: a procedure's frame or a
+    // TYPE's or CLASS's instance (cls 0: neither).
+    struct Area {
+        std::uint8_t cls = 0;
+        std::size_t size = 0;
+    };
+
     const ZsobImage& im_;
     const ZsobHeader& h_;
+    Area area_;
     std::vector<bool> entry_;
     std::vector<bool> visited_;
 };

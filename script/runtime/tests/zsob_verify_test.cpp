@@ -10,8 +10,13 @@ namespace merok::script::testing {
 namespace {
 
 const char* kSample =
+    "Dim Count As Long, Cells(3) As Integer\n"
+    "Type Pair\n"
+    "  a As Integer\n"
+    "  b As Long\n"
+    "End Type\n"
     "Sub Main\n"
-    "  Dim i As Integer, k As Integer, Total As Long\n"
+    "  Dim i As Integer, k As Integer, Total As Long, Row(2) As Long\n"
     "  For i = 1 To 3\n"
     "    If i = 2 Then Print \"two\" Else Print i\n"
     "  Next i\n"
@@ -46,6 +51,13 @@ protected:
         ADD_FAILURE() << "no opcode " << int{op};
         return 0;
     }
+    // A symbol of the sample by name in one of its tables.
+    std::uint16_t Symbol(const char* name, TableRef t = TableRef::Module(0)) const {
+        const std::uint16_t off = FindName(name, sample->names);
+        const std::uint16_t s = off == kNoName ? 0 : FindSymbol(*sample, HashName(name), off, t);
+        EXPECT_NE(s, 0u) << name;
+        return s;
+    }
     static std::vector<std::uint8_t> W(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
 
     ZSIMODULE id = 0;
@@ -57,6 +69,14 @@ protected:
 TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
     const std::uint16_t code_end = sample->code.used, syms_end = sample->symbols.used, names_end = sample->names.used;
     const std::uint16_t local = SymbolsOf(*sample).u16(main_proc + sym::kLocalFirst);
+    const SymbolBlock sb = SymbolsOf(*sample);
+    const std::uint16_t data_end = sample->data.used, frame = sb.u16(main_proc + sym::kLocalSize);
+    auto in = [](std::uint16_t owner, std::size_t table) { return TableRef::InBlock(static_cast<std::uint16_t>(owner + table)); };
+    const std::uint16_t count = Symbol("COUNT"), cells = Symbol("CELLS"), pair = Symbol("PAIR", TableRef::Module(2));
+    const std::uint16_t total = Symbol("TOTAL", in(main_proc, sym::kLocalTable));
+    const std::uint16_t row = Symbol("ROW", in(main_proc, sym::kLocalTable));
+    const std::uint16_t member_b = Symbol("B", in(pair, sym::kMemberTable));
+    const std::uint16_t row_bounds = sb.u16(row + sym::kArrayDescriptorRef);
     struct Case {
         const char* what;
         std::function<void(MemoryStream&)> damage;
@@ -92,6 +112,21 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
          [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 0, W(5)); }},
         {"name length past the pool",
          [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 2, W(names_end)); }},
+        // Storage of variables, by the sizes the run time reaches.
+        {"module variable past the data block",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, count + sym::kStorage, W(data_end - 2u)); }},
+        {"data block smaller than its variables",
+         [&](MemoryStream& m) { m.records[0].data[14] = 0, m.records[0].data[15] = 0; }},
+        {"fixed array whose handle-sized start fits but not its elements",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, cells + sym::kStorage, W(data_end - 4u)); }},
+        {"local past its procedure's frame",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, total + sym::kStorage, W(frame - 2u)); }},
+        {"local fixed array with more elements than its frame holds",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, row_bounds + sym::kBounds + 2, W(0x4000)); }},
+        {"frame smaller than its locals",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kLocalSize, W(0)); }},
+        {"member past its TYPE",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, member_b + sym::kStorage, W(6)); }},
     };
     ZSIMODULE before_find = ZSIMODULEFIND(session, "sample");
     for (const Case& c : cases) {
