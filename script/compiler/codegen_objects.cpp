@@ -538,6 +538,14 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         emitRef(a);
         return true;
     }
+    // A product property to a library procedure's by-reference parameter: a property
+    // reference, which the call reads first and sets from what the procedure left.
+    if (registered && !(tw & kTwByValue) && a->kind == Node_DOTREF && MemberSymbol(a) != 0 &&
+        SymbolKind(m_, MemberSymbol(a)) == kSymHostProperty && !RefArgs(DotMember(a)) &&
+        (pt == kAsIs || TypeOf(a) == pt)) {
+        Member(a, true);
+        return true;
+    }
     return ExpressionAs(a, pt);
 }
 

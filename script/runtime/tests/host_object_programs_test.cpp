@@ -55,6 +55,15 @@ TEST_F(HostObjectProgramsTest, PropertiesAndMethodsCarryTheirValues) {
     EXPECT_EQ(Sequence(), (std::vector<std::uint16_t>{41, 45, 48, 47, 49, 1, 46}));
 }
 
+TEST_F(HostObjectProgramsTest, APropertyPassedByReferenceToALibraryIsWrittenBack) {
+    const std::string declare =
+        std::string("Declare Sub Triple Lib \"") + MEROK_TEST_NATIVE + "\" Alias \"Triple\" (p As Long)\n";
+    size = 4;
+    EXPECT_EQ(RunProgram(declare + "Sub Main\n  Dim g As New Gadget\n  Triple g.Size\nEnd Sub\n"), "");
+    EXPECT_EQ(size, 15);  // read as 5, tripled, set
+    EXPECT_EQ(Sequence(), (std::vector<std::uint16_t>{41, 45, 47, 48, 46}));
+}
+
 TEST_F(HostObjectProgramsTest, EventBindingsTellTheHostAndRunTheirHandlers) {
     const std::string handlers = "Sub One(g As Gadget)\n  Print \"one\"\nEnd Sub\n"
                                  "Sub Two(g As Gadget)\n  Print \"two\"\nEnd Sub\n";
