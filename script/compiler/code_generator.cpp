@@ -369,8 +369,7 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
         return false;
     ScriptSession* session = ctx_.session;
     if (session == nullptr || session->current == nullptr) return false;
-    const std::uint16_t start = Here(), chain = m_.constant_chain, symbolsUsed = m_.symbols.used;
-    const std::uint16_t depth = g_.depth, maxDepth = g_.maxDepth;
+    const CodeMark mark = Mark();
     const std::uint16_t keep = n->flags;
     if (from == kAsIs) n->flags |= 0x8000;  // emitting the operator itself now
     Expression(n);
@@ -380,16 +379,11 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     ValueSlot out = MakeEmptySlot();
     std::uint16_t status = 0;
     try {
-        status = RunConstantExpression(m_, start, out, *session);
+        status = RunConstantExpression(m_, mark.code, out, *session);
     } catch (...) {
         status = 51;
     }
-    for (std::uint32_t i = symbolsUsed; i < m_.symbols.used; ++i) m_.symbols.set_u8(i, 0);
-    m_.symbols.used = symbolsUsed;
-    m_.constant_chain = chain;
-    m_.code.used = start;
-    g_.depth = depth;
-    g_.maxDepth = maxDepth;
+    Rewind(mark);
     if (status != 0) {
         const std::uint16_t number = session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
         ErrorText(108, RunErrorText(number, *session->current));
@@ -408,6 +402,54 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     }
     Constant(out);
     return true;
+}
+
+int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint8_t wanted) {
+    out = MakeEmptySlot();
+    ScriptSession* session = ctx_.session;
+    if (n == nullptr || session == nullptr || session->current == nullptr) return -1;
+    const CodeMark mark = Mark();
+    const std::uint16_t reportFlags = ctx_.reportFlags, errorCount = ctx_.errorCount;
+    const bool inError = ctx_.statementInError;
+    // Quiet: a construct that is not constant answers -1 and the caller reports it.
+    ctx_.reportFlags = static_cast<std::uint16_t>((reportFlags | kReportSuppressNonFatal) & ~kReportAny);
+    int status = -1;
+    const std::uint8_t type = TypeOf(n);
+    const bool numeric = IsNumeric(type), wantNumber = IsNumeric(wanted);
+    const bool fits = wanted == kAsIs || type == wanted || (numeric && wantNumber) ||
+                      (type == kStVariant && (wantNumber || wanted == kStString));
+    if (fits && (numeric || type == kStString || type == kStVariant) && IsConstant(n)) {
+        Expression(n);
+        if (wanted != kAsIs && wanted != type) Convert(type, wanted);
+        Op(BC_END_PROC);
+        if (!(ctx_.reportFlags & kReportAny)) {
+            try {
+                status = RunConstantExpression(m_, mark.code, out, *session) == 0 ? 0 : -1;
+            } catch (...) {
+                status = -1;
+            }
+        }
+    }
+    Rewind(mark);
+    ctx_.reportFlags = reportFlags;
+    ctx_.errorCount = errorCount;
+    ctx_.statementInError = inError;
+    if (status != 0) {
+        ReleaseSlotString(*session, out);
+        out = MakeEmptySlot();
+        return -1;
+    }
+    if (out.type == VtString) {  // declarations keep texts in the name pool
+        const std::string text(SlotText(*session, out));
+        ReleaseSlotString(*session, out);
+        std::uint16_t off = kNoName;
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
+        out = MakeEmptySlot();
+        out.setTypeWord(VtString);
+        out.v.bits = off;
+    }
+    out.flags &= static_cast<std::uint8_t>(~kSlotVariant);
+    return 0;
 }
 
 std::uint8_t Emitter::Expression(ParseNode* n) {
@@ -1226,6 +1268,15 @@ std::uint16_t CodeGenerator::Generate(ParseNode* statement, CompileContext& ctx)
     return start;
 }
 
-void AttachCodeGenerator(CodeGenerator& generator, CompileContext& ctx) { ctx.generator = &generator; }
+void AttachCodeGenerator(CodeGenerator& generator, CompileContext& ctx) {
+    ctx.generator = &generator;
+    // Constant expressions that are more than a literal are compiled and run.
+    if (!ctx.decls.evaluate)
+        ctx.decls.evaluate = [&generator](ParseNode* e, ValueSlot& out, std::uint8_t wanted, CompileContext& c) {
+            if (c.module == nullptr) return -1;
+            codegen::Emitter emitter(generator, c);
+            return emitter.EvaluateDeclarationConstant(e, out, wanted);
+        };
+}
 
 }  // namespace merok::script

@@ -504,7 +504,7 @@ void ActConstant(CompileContext& ctx) {  // 5
     const std::uint8_t wanted = HasSuffix(id) ? SuffixDataType(id->suffixOrLine) : kDtAny;
     ValueSlot v = MakeEmptySlot();
     ModuleBlock& s = Sym(ctx);
-    if (expr != nullptr && expr->kind == Node_SCONST && !D(ctx).evaluate) {
+    if (expr != nullptr && expr->kind == Node_SCONST) {
         // Literal text goes straight into the pool.
         std::string text = UnquoteStringLiteral(NodeText(*expr, ctx.pool));
         std::uint16_t off = 0;

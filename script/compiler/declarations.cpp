@@ -314,12 +314,13 @@ int FoldLiteral(ParseNode* e, ValueSlot& out, CompileContext& ctx) {
 
 int EvaluateConstantNode(ParseNode* expr, ValueSlot& out, std::uint8_t wanted, CompileContext& ctx) {
     out = MakeEmptySlot();
-    if (ctx.decls.evaluate) return ctx.decls.evaluate(expr, out, wanted, ctx);
     if (expr != nullptr && expr->kind == Node_SCONST) return -1;  // the caller interns literal text
-    int status = FoldLiteral(expr, out, ctx);
-    if (status != 0 || wanted == kDtAny) return status;
-    // Conversions between numeric types belong to the evaluator that runs code.
-    return DataTypeOfValueType(out.type) == wanted ? 0 : -1;
+    const int literal = FoldLiteral(expr, out, ctx);
+    if (literal == 0 && (wanted == kDtAny || DataTypeOfValueType(out.type) == wanted)) return 0;
+    if (expr != nullptr && expr->kind == Node_NCONST && wanted == kDtAny) return literal;  // nothing to run
+    // Operators, built-ins and conversions belong to the evaluator that runs code.
+    out = MakeEmptySlot();
+    return ctx.decls.evaluate ? ctx.decls.evaluate(expr, out, wanted, ctx) : -1;
 }
 
 TableRef CurrentScopeTable(CompileContext& ctx) {

@@ -88,6 +88,11 @@ public:
     Emitter(CodeGenerator& g, CompileContext& ctx) : g_(g), ctx_(ctx), m_(*ctx.module) {}
 
     void Statement(ParseNode* n);
+    // A declaration's constant expression (CONST value, array bound, string length): typed
+    // against `wanted` (a data type, or kAsIs), compiled quietly, run on the session's thread
+    // and removed again. 0 with the value (a text as its name-pool offset), -1 when the
+    // expression is not constant or does not evaluate.
+    int EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint8_t wanted);
 
 private:
     // ---- code and depth ----
@@ -106,6 +111,20 @@ private:
     void EndDepth() {
         if (g_.depth > g_.maxDepth) g_.maxDepth = g_.depth;
         g_.depth = 0;
+    }
+    // Where the module's code, constant chain and symbol block stood, so that code emitted
+    // to be run at compile time can be taken back.
+    struct CodeMark {
+        std::uint16_t code, chain, symbols, depth, maxDepth;
+    };
+    CodeMark Mark() const { return {Here(), m_.constant_chain, m_.symbols.used, g_.depth, g_.maxDepth}; }
+    void Rewind(const CodeMark& mark) {
+        for (std::uint32_t i = mark.symbols; i < m_.symbols.used; ++i) m_.symbols.set_u8(i, 0);
+        m_.symbols.used = mark.symbols;
+        m_.constant_chain = mark.chain;
+        m_.code.used = mark.code;
+        g_.depth = mark.depth;
+        g_.maxDepth = mark.maxDepth;
     }
     // A placeholder jump operand; answers its offset.
     std::uint16_t Placeholder(std::uint16_t chain = 0) {

@@ -47,5 +47,33 @@ TEST_F(ProgramTest, StatementsThatMustPrecedeImplicitDeclarations) {
     for (const Program& p : cases) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
 }
 
+// Constant expressions of declarations are compiled and run: operators, foldable built-ins,
+// other constants and conversions to a suffix's type; anything that does not evaluate to a
+// constant of the wanted type is 21.
+TEST_F(ProgramTest, DeclarationConstantsAreEvaluated) {
+    const Program cases[] = {
+        {"operators over literals and constants",
+         "Const B = 4\nConst A = B * B + 1, H = (A - 1) / 2\nSub Main\n  Print A; H\nEnd Sub\n", " 17  8 \n"},
+        {"a suffix converts", "Const L& = 5, D# = 1 + 2\nSub Main\n  Print L; D; DataType(L); DataType(D)\nEnd Sub\n",
+         " 5  3  3  5 \n"},
+        {"text and foldable built-ins",
+         "Const T = \"ab\" & \"cd\", F = Left(\"hello\", 2), N = Len(\"abc\")\nSub Main\n  Print T; F; N\nEnd Sub\n",
+         "abcdhe 3 \n"},
+        {"array bounds and string lengths",
+         "Const N = 2 * 3\nDim a(N + 1) As Integer\nDim s As String * N\nSub Main\n  s = \"abcdefgh\"\n"
+         "  Print UBound(a); s\nEnd Sub\n",
+         " 7 abcdef\n"},
+        {"division by zero", "Const A = 1 / 0\nSub Main\nEnd Sub\n",
+         "compile 18: 21@1 Illegal constant expression for: A"},
+        {"a number for a text", "Const A$ = 5\nSub Main\nEnd Sub\n",
+         "compile 18: 21@1 Illegal constant expression for: A"},
+        {"an overflow of the suffix's type", "Const A% = 70000\nSub Main\nEnd Sub\n",
+         "compile 18: 21@1 Illegal constant expression for: A"},
+        {"a built-in that is not constant", "Const A = Now\nSub Main\nEnd Sub\n",
+         "compile 18: 21@1 Illegal constant expression for: A"},
+    };
+    for (const Program& p : cases) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+}
+
 }  // namespace
 }  // namespace merok::script::testing
