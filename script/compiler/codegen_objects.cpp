@@ -538,9 +538,10 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         emitRef(a);
         return true;
     }
-    // A product property to a library procedure's by-reference parameter: a property
-    // reference, which the call reads first and sets from what the procedure left.
-    if (registered && !(tw & kTwByValue) && a->kind == Node_DOTREF && MemberSymbol(a) != 0 &&
+    // A product property to a by-reference parameter: a property reference, which a library
+    // call reads first and sets from what the procedure left, and through which a script
+    // procedure reads and sets the property itself.
+    if (!(tw & kTwByValue) && a->kind == Node_DOTREF && MemberSymbol(a) != 0 &&
         SymbolKind(m_, MemberSymbol(a)) == kSymHostProperty && !RefArgs(DotMember(a)) &&
         (pt == kAsIs || TypeOf(a) == pt)) {
         Member(a, true);

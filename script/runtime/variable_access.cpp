@@ -4,6 +4,7 @@
 
 #include "compiler/symbol_records.h"
 #include "runtime/array_ops.h"
+#include "runtime/host_calls.h"
 #include "runtime/interpreter.h"
 #include "runtime/object_ops.h"
 #include "runtime/opcodes.h"
@@ -197,7 +198,13 @@ void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
     if (a.isIndirect() && a.type != VtRecord) {
         if (!a.v.ptr) RaiseRunError(ErrObjectNotSet);
         if (a.flags & kSlotFixed) return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), kTwFixedString | VtString, a.fixedLength());
-        if (a.type == VtHostProperty) NotHere(t, BC_LOAD_PRODUCT_PROP);
+        if (a.type == VtHostProperty) {  // a property passed by reference: its value now
+            ScriptModule* owner = ModuleById(a.extra);
+            if (!owner || ObjectsOf(*t.session).isNothing(a.v.object)) RaiseRunError(ErrObjectNotSet);
+            ValueSlot v = MakeEmptySlot();
+            GetHostPropertyValue(t, *owner, a.aux, a.v.object, v);
+            return Push(t, v);
+        }
         if (a.type == VtEmpty) {  // a Variant reference: the referenced slot, as a Variant value
             ValueSlot v;
             std::memcpy(&v, a.v.ptr, sizeof v);

@@ -64,6 +64,15 @@ TEST_F(HostObjectProgramsTest, APropertyPassedByReferenceToALibraryIsWrittenBack
     EXPECT_EQ(Sequence(), (std::vector<std::uint16_t>{41, 45, 47, 48, 46}));
 }
 
+// A script procedure's by-reference parameter bound to a property reads and sets the property.
+TEST_F(HostObjectProgramsTest, APropertyPassedByReferenceToAScriptProcedureIsTheProperty) {
+    size = 4;
+    EXPECT_EQ(RunProgram("Sub Twice(p As Long)\n  p = p * 2\n  Print p\nEnd Sub\n"
+                         "Sub Main\n  Dim g As New Gadget\n  Twice g.Size\nEnd Sub\n"),
+              " 11 \n");
+    EXPECT_EQ(size, 10);  // read as 5, doubled and set; read again as 11
+}
+
 TEST_F(HostObjectProgramsTest, EventBindingsTellTheHostAndRunTheirHandlers) {
     const std::string handlers = "Sub One(g As Gadget)\n  Print \"one\"\nEnd Sub\n"
                                  "Sub Two(g As Gadget)\n  Print \"two\"\nEnd Sub\n";
