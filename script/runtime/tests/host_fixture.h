@@ -29,6 +29,13 @@ protected:
         ADD_FAILURE() << "no module " << name;
         return *s->modules.front();
     }
+    // The program's host events: prints (1) and the classes' control codes, in order.
+    std::vector<std::uint16_t> Sequence() const {
+        std::vector<std::uint16_t> out;
+        for (auto& e : host.events)
+            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF)) out.push_back(e.code);
+        return out;
+    }
     // Host classes registered without a library send their control codes to the client
     // procedure; this passes them on to the current recording class (other events answer 0).
     void ForwardClassCodes() {

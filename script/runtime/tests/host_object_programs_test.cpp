@@ -37,13 +37,6 @@ protected:
             return 0;
         };
     }
-    // Prints (1) and control codes as the host saw them, in order.
-    std::vector<std::uint16_t> Sequence() {
-        std::vector<std::uint16_t> out;
-        for (auto& e : host.events)
-            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF)) out.push_back(e.code);
-        return out;
-    }
     testkit::RecordingClass cls;
     std::int32_t size = 0;
 };

@@ -19,13 +19,6 @@ protected:
         static const ZSICLASSPROPERTY props[] = {{"Size", 0, 2, 0, 4}};
         ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 77, 0, 1, props, 0, nullptr, 0, nullptr, nullptr, 0), 0);
     }
-    // The program's host events: prints (1) and the class's control codes, in order.
-    std::vector<std::uint16_t> Sequence() {
-        std::vector<std::uint16_t> out;
-        for (auto& e : host.events)
-            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF)) out.push_back(e.code);
-        return out;
-    }
     testkit::RecordingClass cls;
 };
 
