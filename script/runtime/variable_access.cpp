@@ -20,11 +20,6 @@ std::uint16_t SecondWord(const SymbolBlock& sb, std::uint16_t symbol, std::uint1
     return sb.u16(symbol + sym::kSecondWord);
 }
 
-[[noreturn]] void NotHere(ScriptThread& t, std::uint8_t op) {
-    t.session->inserts[0] = std::int32_t{op};
-    RaiseRunError(157);
-}
-
 // Releases what the variable `symbol` holds in storage at base (strings, Variants, object
 // references, arrays and LISTs) and clears it; `limit` bounds the storage.
 void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::uint8_t* base,
