@@ -30,12 +30,9 @@ protected:
     // Compiles the source as module name and runs its SUB MAIN; answers the printed text, a
     // run status other than 0 and the error reports, or the compile errors.
     std::string RunProgram(const std::string& source, const char* name = "PROG") {
-        g_errors.clear();
         host.clear();
-        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        const ZSISTATUS st = ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr,
-                                        ZSI_READ_STREAM, RecordError, 4, &m);
+        const ZSISTATUS st = Compile(source, name, m);
         if (st != 0) {
             std::string out = "compile " + std::to_string(st) + ":";
             for (auto& e : g_errors) out += " " + e;
@@ -49,6 +46,13 @@ protected:
         if (rc != 0) out += "[run " + std::to_string(rc) + "]";
         for (auto& e : ErrorReports()) out += "[" + e + "]";
         return out;
+    }
+    // Compiles the source as module name; the errors reported go to g_errors.
+    ZSISTATUS Compile(const std::string& source, const char* name, ZSIMODULE& out, std::uint16_t flags = 4) {
+        g_errors.clear();
+        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+        return ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
+                          flags, &out);
     }
     // Compiles the source as module name and answers it to the host's USE request (event 32)
     // for that name as the program writes it; null after compile errors.

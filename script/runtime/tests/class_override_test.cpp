@@ -15,10 +15,8 @@ TEST_F(ClassOverrideTest, TheObjectsClassDecides) {
         "PUBLIC CLASS Root\n  PUBLIC SUB Speak()\n  END SUB\n  PUBLIC SUB Quiet()\n  END SUB\nEND CLASS\n"
         "PUBLIC CLASS Derived AS Root\n  PUBLIC SUB Speak()\n  END SUB\nEND CLASS\n"
         "PUBLIC CLASS Other\nEND CLASS\n";
-    ZSISOURCESTREAM stream{text, nullptr, 0};
     ZSIMODULE h = 0;
-    ASSERT_EQ(ZSICOMPILE(session, "SHAPES", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                         RecordError, 4, &h), 0) << (g_errors.empty() ? "" : g_errors[0]);
+    ASSERT_EQ(Compile(text, "SHAPES", h), 0) << (g_errors.empty() ? "" : g_errors[0]);
     ScriptModule& m = *ModuleOf(*s, h);
     const std::uint16_t root = Find(m, "ROOT", TableRef::Module(2)), derived = Find(m, "DERIVED", TableRef::Module(2));
     const std::uint16_t other = Find(m, "OTHER", TableRef::Module(2));

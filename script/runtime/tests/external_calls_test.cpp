@@ -33,12 +33,8 @@ class ExternalCallsTest : public HostTest {
 protected:
     // Compiles the declarations into a module of their own.
     ScriptModule& Declare(const std::string& text) {
-        g_errors.clear();
-        ZSISOURCESTREAM stream{text.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        EXPECT_EQ(ZSICOMPILE(session, "DECLS", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                             RecordError, 4, &m), 0)
-            << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(Compile(text, "DECLS", m), 0) << (g_errors.empty() ? "" : g_errors[0]);
         decls = ModuleOf(*s, m);
         return *decls;
     }

@@ -19,10 +19,8 @@ TEST_F(ExternalErrorsTest, LoadAndEntryErrorsAreTrapped) {
     const std::string decls = "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
                               "Declare Sub Missing Lib \"" + kNative + "\" ()\n"
                               "Declare Sub Stamp Lib \"" + kNative + "\" Alias \"Stamp\" (ByVal s As String)\n";
-    ZSISOURCESTREAM stream{decls.c_str(), nullptr, 0};
     ZSIMODULE handle = 0;
-    ASSERT_EQ(ZSICOMPILE(session, "DECLS", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                         RecordError, 4, &handle), 0);
+    ASSERT_EQ(Compile(decls, "DECLS", handle), 0);
     ScriptModule& m = *ModuleOf(*s, handle);
     struct Case {
         const char* what;

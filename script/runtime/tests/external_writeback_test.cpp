@@ -28,10 +28,8 @@ protected:
                                  "Declare Sub Stamp" + lib + "\"Stamp\" (ByVal s As String)\n"
                                  "Declare Sub SetKey" + lib + "\"SetKey\" (g As Gadget)\n"
                                  "Declare Sub ClearKey" + lib + "\"ClearKey\" (g As Gadget)\n";
-        ZSISOURCESTREAM stream{text.c_str(), nullptr, 0};
         ZSIMODULE h = 0;
-        ASSERT_EQ(ZSICOMPILE(session, "DECLS", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                             RecordError, 4, &h), 0);
+        ASSERT_EQ(Compile(text, "DECLS", h), 0);
         decls = ModuleOf(*s, h);
         gadget = Find(Registry(), "GADGET", TableRef::Module(2));
         NewHostObject(object, Registry(), gadget, nullptr, 0, *s->current);

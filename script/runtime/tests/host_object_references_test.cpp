@@ -60,13 +60,8 @@ protected:
     }
     // Compiles without running; null after compile errors (in g_errors).
     ScriptModule* CompileOnly(const char* name, const std::string& source, std::uint16_t flags) {
-        g_errors.clear();
-        ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        if (ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError, flags,
-                       &m) != 0)
-            return nullptr;
-        return ModuleOf(*s, m);
+        return Compile(source, name, m, flags) == 0 ? ModuleOf(*s, m) : nullptr;
     }
     testkit::RecordingClass cls;
     std::string label;

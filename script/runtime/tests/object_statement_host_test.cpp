@@ -191,13 +191,8 @@ TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructio
         return 0;
     };
     auto compile = [&](const char* source, std::uint16_t flags) -> ScriptModule* {
-        g_errors.clear();
-        ZSISOURCESTREAM stream{source, nullptr, 0};
         ZSIMODULE m = 0;
-        if (ZSICOMPILE(session, "INIT", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
-                       flags, &m) != 0)
-            return nullptr;
-        return ModuleOf(*s, m);
+        return Compile(source, "INIT", m, flags) == 0 ? ModuleOf(*s, m) : nullptr;
     };
     host.clear();
     cls.clear();

@@ -33,9 +33,7 @@ TEST_F(RegisteredProcInfoTest, EntriesOfTwoWordsAreOneArgument) {
     ZSIMODULE decls = 0;
     const std::string text = "Type Pt\n  x As Long\nEnd Type\n"
                              "Declare Function Near Lib \"nosuchlibrary\" (p As Pt, ByVal n As Integer) As Long\n";
-    ZSISOURCESTREAM stream{text.c_str(), nullptr, 0};
-    ASSERT_EQ(ZSICOMPILE(session, "DECLS", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
-                         4, &decls), 0);
+    ASSERT_EQ(Compile(text, "DECLS", decls), 0);
     ScriptModule& d = *ModuleOf(*s, decls);
     const std::uint16_t gadget = Find(Registry(), "GADGET", TableRef::Module(2));
     const std::uint16_t method =
