@@ -310,7 +310,7 @@ bool Emitter::IsValueReference(ParseNode* n) {
 
 // ---------------------------------------------------------------- calls
 
-void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via, bool asTarget, bool openOnly) {
+void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via, bool asTarget) {
     const std::uint8_t k = SymbolKind(m_, proc);
     std::uint16_t target = proc;
     bool propertyRead = false;
@@ -352,7 +352,6 @@ void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via 
     Op(op);
     Word(target);
     Add((via == Via::Object && !product ? 4 : 5) + (result ? 1 : 0));
-    if (openOnly) return;
     const int n = Arguments(target, args, name, 0, asTarget && k == kSymProperty ? 1 : 0);
     if (n < 0) return;
     if (asTarget && k == kSymProperty) return;  // the value and the call follow

@@ -291,10 +291,8 @@ private:
         std::uint16_t second = 0;
     };
     // Opens the frame, binds the arguments and calls; a PROPERTY as an assignment target
-    // (asTarget) calls its SET half, whose last argument the caller pushes after this (with
-    // openOnly nothing but the frame is emitted).
-    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via = Via::Plain, bool asTarget = false,
-              bool openOnly = false);
+    // (asTarget) calls its SET half, whose last argument the caller pushes after this.
+    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via = Via::Plain, bool asTarget = false);
     // Emits the arguments against proc's parameters; ctorClass names the class of a
     // constructor (error 143 instead of 42). Answers the number emitted, -1 after an error.
     int Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, std::uint16_t ctorClass = 0,
