@@ -13,7 +13,8 @@ namespace {
 std::string SampleSource(int lines) {
     std::string s;
     for (int i = 0; i < lines; ++i)
-        s += "  total" + std::to_string(i % 97) + " = Left$(name, 3) & \"text\" + 1.5E+3 * &HFF ' note\n";
+        s += "  total" + std::to_string(i % 97) +
+             " = Left$(name, 3) & \"text\" + 1.5E+3 * &HFF ' note\n";
     return s;
 }
 

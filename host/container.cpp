@@ -44,16 +44,19 @@ void publish(ContainerRecord* c, std::uint8_t mode) {
 void abort_library(ContainerRecord* c);
 
 // Gives the record its path and working file and hands it out.
-ContainerHandle finish(ContainerRecord* c, const char* path, const std::string& work, std::uint8_t mode) {
+ContainerHandle finish(ContainerRecord* c, const char* path, const std::string& work,
+                       std::uint8_t mode) {
     c->path = heap_copy(c->heap, path);
     c->discard = work.empty() ? nullptr : heap_copy(c->heap, work.c_str());
-    if (!c->path || (!work.empty() && !c->discard)) throw ContainerError{"containerClose", kCMErrNoMemory, "no memory"};
+    if (!c->path || (!work.empty() && !c->discard))
+        throw ContainerError{"containerClose", kCMErrNoMemory, "no memory"};
     publish(c, mode);
     return c;
 }
 
 // A failed create or open leaves nothing: library containers, working file and heap go.
-ContainerHandle give_up(std::initializer_list<ContainerRecord*> records, const std::string& work, HeapHandle heap) {
+ContainerHandle give_up(std::initializer_list<ContainerRecord*> records, const std::string& work,
+                        HeapHandle heap) {
     for (ContainerRecord* c : records) {
         if (!c) continue;
         close_open_objects(c, false);
@@ -115,8 +118,10 @@ void open_new_library(ContainerRecord* c, const std::string& work, ErrorScope& s
     c->refcon = CREATEREFCONFORMYHANDLERS(session(), work.c_str(), 0, 0);
     if (!c->refcon) throw ContainerError{"CMOpenNewContainer", kCMErrNoMemory, "no file handlers"};
     scope.step("CMOpenNewContainer");
-    c->library = CM(_CMOpenNewContainer, session(), c->refcon, kContainerTypeName, kCMWriting, 1, 0);
-    if (!c->library) throw ContainerError{"CMOpenNewContainer", kCMErrIo, "cannot create the container"};
+    c->library =
+        CM(_CMOpenNewContainer, session(), c->refcon, kContainerTypeName, kCMWriting, 1, 0);
+    if (!c->library)
+        throw ContainerError{"CMOpenNewContainer", kCMErrIo, "cannot create the container"};
     register_schema(c);
 }
 
@@ -169,7 +174,8 @@ bool close_library(ContainerRecord* c, ErrorScope& scope) {
     }
 }
 
-bool commit(ContainerRecord* c, const std::string& work, const std::string& target, ErrorScope& scope) {
+bool commit(ContainerRecord* c, const std::string& work, const std::string& target,
+            ErrorScope& scope) {
     bool ok = close_library(c, scope);
     if (ok) ok = replace_file(work, target);
     if (!ok) remove_quietly(work);
@@ -235,7 +241,8 @@ ContainerHandle CONTAINERNEWTEMPFILE() {
 }
 
 ContainerHandle CONTAINEROPEN(const char* path, std::uint8_t mode) {
-    if (!path || !*path || (mode != kContainerRead && mode != kContainerUpdate) || !session()) return nullptr;
+    if (!path || !*path || (mode != kContainerRead && mode != kContainerUpdate) || !session())
+        return nullptr;
     if (!(CONTAINERISVALID(path) & 0xFF)) return nullptr;
     ErrorScope scope;
     HeapHandle heap = 0;
@@ -248,26 +255,31 @@ ContainerHandle CONTAINEROPEN(const char* path, std::uint8_t mode) {
         source = new_record(heap);
         if (!source) throw ContainerError{"CMOpenContainer", kCMErrNoMemory, "no memory"};
         source->refcon = CREATEREFCONFORMYHANDLERS(session(), target.c_str(), 0, 0);
-        if (!source->refcon) throw ContainerError{"CMOpenContainer", kCMErrNoMemory, "no file handlers"};
+        if (!source->refcon)
+            throw ContainerError{"CMOpenContainer", kCMErrNoMemory, "no file handlers"};
         scope.step("CMOpenContainer");
         source->library = CM(CMOpenContainer, session(), source->refcon, kContainerTypeName, 0);
-        if (!source->library) throw ContainerError{"CMOpenContainer", kCMErrDamaged, "cannot open the container"};
+        if (!source->library)
+            throw ContainerError{"CMOpenContainer", kCMErrDamaged, "cannot open the container"};
         register_schema(source);
         scope.step("reading header");
         read_stored_header(source, source->header);
         if (header_field(source, kHeaderMagic) != kContainerMagic ||
             header_field(source, kHeaderVersion) < kContainerOldestVersion)
-            throw ContainerError{"reading header", kCMErrDamaged, "not an application file of a known version"};
+            throw ContainerError{"reading header", kCMErrDamaged,
+                                 "not an application file of a known version"};
         if (mode == kContainerRead) return finish(source, path, {}, kContainerRead);
         // UPDATE: every change goes to a working copy beside the file.
         work_path = make_temp_beside(target, "UPD");
-        if (work_path.empty()) throw ContainerError{"CMOpenNewContainer", kCMErrIo, "no working file"};
+        if (work_path.empty())
+            throw ContainerError{"CMOpenNewContainer", kCMErrIo, "no working file"};
         work = new_record(heap);
         if (!work) throw ContainerError{"CMOpenNewContainer", kCMErrNoMemory, "no memory"};
         open_new_library(work, work_path, scope);
         std::memcpy(work->header, source->header, sizeof work->header);
         scope.step("CopyContainer");
-        if (!copy_container(source, work)) throw ContainerError{"CopyContainer", kCMErrNoMemory, "no memory"};
+        if (!copy_container(source, work))
+            throw ContainerError{"CopyContainer", kCMErrNoMemory, "no memory"};
         scope.step("CMCloseContainer");
         CM(CMCloseContainer, source->library);
         source->library = nullptr;
@@ -280,7 +292,9 @@ ContainerHandle CONTAINEROPEN(const char* path, std::uint8_t mode) {
     }
 }
 
-std::uint8_t CONTAINEROPENMODE(ContainerHandle c) { return valid(c) ? c->mode : 0; }
+std::uint8_t CONTAINEROPENMODE(ContainerHandle c) {
+    return valid(c) ? c->mode : 0;
+}
 
 std::uint16_t CONTAINERCLOSE(ContainerHandle c, std::uint8_t discard) {
     if (!valid(c)) return 0;
@@ -377,7 +391,8 @@ ContainerHandle CONTAINERSAVE(ContainerHandle c, const char* new_path) {
         std::memcpy(saved->header, stored, sizeof stored);
         set_header_field(saved, kHeaderFlags, 0);
         scope.step("CopyContainer");
-        if (!copy_container(c, saved)) throw ContainerError{"CopyContainer", kCMErrNoMemory, "no memory"};
+        if (!copy_container(c, saved))
+            throw ContainerError{"CopyContainer", kCMErrNoMemory, "no memory"};
         add_flags(saved, kObjsAdd | kHdrMod);
         return finish(saved, new_path, work, kContainerWrite);
     } catch (...) {
@@ -408,8 +423,11 @@ std::int16_t CONTAINERSETFILENAME(ContainerHandle c, const char* path) {
     return c->path ? 0 : -1;
 }
 
-std::uint32_t CONTAINERSIZE(ContainerHandle c) { return valid(c) ? CONTAINERSIZE_STANDARDHND(c->refcon) : 0; }
+std::uint32_t CONTAINERSIZE(ContainerHandle c) {
+    return valid(c) ? CONTAINERSIZE_STANDARDHND(c->refcon) : 0;
+}
 
-CMContainer CONTAINERGETBENTOCNTRIDFROMCNTR(ContainerHandle c) { return valid(c) ? c->library : nullptr; }
-
+CMContainer CONTAINERGETBENTOCNTRIDFROMCNTR(ContainerHandle c) {
+    return valid(c) ? c->library : nullptr;
+}
 }

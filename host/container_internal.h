@@ -19,12 +19,13 @@ std::string read_name(CMValue value, std::size_t max_bytes);
 // The next object after previous that has the kind's name property.
 CMObject next_named(ContainerRecord* c, CMObject previous, std::uint8_t kind);
 // The first object of the kind with that name (compared as the kind compares), or null.
-CMObject find_object(ContainerRecord* c, std::uint8_t kind, const char* name, std::size_t read_bytes);
+CMObject find_object(ContainerRecord* c, std::uint8_t kind, const char* name,
+                     std::size_t read_bytes);
 bool names_equal(std::uint8_t kind, const std::string& a, const char* b);
 
 ContainerObjectRecord* object_record(ContainerRecord* c, CMObject library, std::uint8_t kind);
-void object_close(ContainerObjectRecord* o);   // closes (and flushes) its open values first
-void object_drop(ContainerObjectRecord* o);    // forgets the record and its values, no library calls
+void object_close(ContainerObjectRecord* o);  // closes (and flushes) its open values first
+void object_drop(ContainerObjectRecord* o);   // forgets the record and its values, no library calls
 
 ContainerDataRecord* data_new(ContainerObjectRecord* o, int data_kind);
 ContainerDataRecord* data_open(ContainerObjectRecord* o, int data_kind);

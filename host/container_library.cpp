@@ -27,7 +27,7 @@ LibraryState& lib_state() {
 }
 
 bool bind_all(kernel::HMODULE module, ContainerLibrary& e) {
-#define QRL_CM_BIND(name)                                                                 \
+#define QRL_CM_BIND(name)                                                               \
     e.name = reinterpret_cast<decltype(e.name)>(kernel::GetProcAddress(module, #name)); \
     if (!e.name) return false;
     QRL_CM_ENTRY_POINTS(QRL_CM_BIND)
@@ -42,8 +42,12 @@ const char* const kEntryPointNames[] = {QRL_CM_ENTRY_POINTS(QRL_CM_NAME)};
 #undef QRL_CM_NAME
 const int kEntryPointCount = sizeof kEntryPointNames / sizeof kEntryPointNames[0];
 
-const ContainerLibrary& library() { return lib_state().entry; }
-CMSession session() { return lib_state().session; }
+const ContainerLibrary& library() {
+    return lib_state().entry;
+}
+CMSession session() {
+    return lib_state().session;
+}
 
 void check_library() {
     BentoErrTarget* t = GETBENTOERRJMP();
@@ -55,7 +59,9 @@ void check_library() {
 
 ErrorScope::ErrorScope() : saved_(SETBENTOERRJMP(&target_)) {}
 
-ErrorScope::~ErrorScope() { SETBENTOERRJMP(saved_); }
+ErrorScope::~ErrorScope() {
+    SETBENTOERRJMP(saved_);
+}
 
 void ErrorScope::forward(const ContainerError& e) {
     if (!saved_ || saved_->raised) return;
@@ -109,10 +115,15 @@ void CONTAINERTERM() {
     s = LibraryState{};
 }
 
-BentoErrTarget* CONTAINERSETERRJMP(BentoErrTarget* target) { return SETBENTOERRJMP(target); }
+BentoErrTarget* CONTAINERSETERRJMP(BentoErrTarget* target) {
+    return SETBENTOERRJMP(target);
+}
 
-BentoErrTarget* CONTAINERGETERRJMP() { return GETBENTOERRJMP(); }
+BentoErrTarget* CONTAINERGETERRJMP() {
+    return GETBENTOERRJMP();
+}
 
-CMSession CONTAINERGETSESSIONDATA() { return session(); }
-
+CMSession CONTAINERGETSESSIONDATA() {
+    return session();
+}
 }

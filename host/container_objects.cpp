@@ -14,9 +14,12 @@ namespace {
 constexpr std::size_t kExistReadBytes = 32, kFindReadBytes = 64, kEnumReadBytes = 33;
 constexpr int kUniqueNameLimit = 16000;
 
-bool name_fits(const char* name) { return name && std::strlen(name) <= kMaxObjectName; }
+bool name_fits(const char* name) {
+    return name && std::strlen(name) <= kMaxObjectName;
+}
 
-void write_name(ContainerRecord* c, CMObject object, int data_kind, const char* name, bool existing) {
+void write_name(ContainerRecord* c, CMObject object, int data_kind, const char* name,
+                bool existing) {
     CMValue v = existing ? CM(CMUseValue, object, c->properties[data_kind], c->types[data_kind])
                          : CM(_CMNewValue, object, c->properties[data_kind], c->types[data_kind]);
     if (!v) throw ContainerError{"name", kCMErrNotFound, "no name value"};
@@ -27,7 +30,8 @@ void write_name(ContainerRecord* c, CMObject object, int data_kind, const char* 
 // True when every value of the object is one of the schema's (property, type) pairs other than
 // the AFID name: such objects are copied by data kind, the others value by value.
 bool copies_by_kind(ContainerRecord* c, CMObject o) {
-    for (CMProperty p = CM(CMGetNextObjectProperty, o, nullptr); p; p = CM(CMGetNextObjectProperty, o, p)) {
+    for (CMProperty p = CM(CMGetNextObjectProperty, o, nullptr); p;
+         p = CM(CMGetNextObjectProperty, o, p)) {
         int k = data_kind_of(c, p);
         if (k == kNoDataKind || k == kAfidData) return false;
         if (CM(CMCountValues, o, p, nullptr) != CM(CMCountValues, o, p, c->types[k])) return false;
@@ -46,7 +50,8 @@ std::string read_name(CMValue value, std::size_t max_bytes) {
 
 bool names_equal(std::uint8_t kind, const std::string& a, const char* b) {
     const ObjectKindInfo* info = object_kind(kind);
-    return info && info->case_blind ? kernel::lstrcmpi(a.c_str(), b) == 0 : kernel::lstrcmp(a.c_str(), b) == 0;
+    return info && info->case_blind ? kernel::lstrcmpi(a.c_str(), b) == 0
+                                    : kernel::lstrcmp(a.c_str(), b) == 0;
 }
 
 CMObject next_named(ContainerRecord* c, CMObject previous, std::uint8_t kind) {
@@ -55,7 +60,8 @@ CMObject next_named(ContainerRecord* c, CMObject previous, std::uint8_t kind) {
     return CM(CMGetNextObjectWithProperty, c->library, previous, c->properties[info->finder]);
 }
 
-CMObject find_object(ContainerRecord* c, std::uint8_t kind, const char* name, std::size_t read_bytes) {
+CMObject find_object(ContainerRecord* c, std::uint8_t kind, const char* name,
+                     std::size_t read_bytes) {
     const ObjectKindInfo* info = object_kind(kind);
     if (!info) return nullptr;
     if (!info->named) return next_named(c, nullptr, kind);
@@ -87,7 +93,8 @@ ContainerObjectRecord* object_record(ContainerRecord* c, CMObject library, std::
 }
 
 void object_drop(ContainerObjectRecord* o) {
-    while (o->values->first) data_drop(static_cast<ContainerDataRecord*>(o->values->first->element));
+    while (o->values->first)
+        data_drop(static_cast<ContainerDataRecord*>(o->values->first->element));
     UtilListRemove(o->container->objects, o);
     UtilListDestroy(o->values);
     forget_live(o);
@@ -95,7 +102,8 @@ void object_drop(ContainerObjectRecord* o) {
 }
 
 void object_close(ContainerObjectRecord* o) {
-    while (o->values->first) data_close(static_cast<ContainerDataRecord*>(o->values->first->element));
+    while (o->values->first)
+        data_close(static_cast<ContainerDataRecord*>(o->values->first->element));
     CM(CMReleaseObject, o->library);
     object_drop(o);
 }
@@ -103,7 +111,8 @@ void object_close(ContainerObjectRecord* o) {
 void flush_open_values(ContainerRecord* c) {
     for (UtilListNode* n = c->objects->first; n; n = n->next) {
         auto* o = static_cast<ContainerObjectRecord*>(n->element);
-        for (UtilListNode* m = o->values->first; m; m = m->next) data_flush(static_cast<ContainerDataRecord*>(m->element));
+        for (UtilListNode* m = o->values->first; m; m = m->next)
+            data_flush(static_cast<ContainerDataRecord*>(m->element));
     }
 }
 
@@ -132,7 +141,8 @@ void copy_value_data(CMValue from, CMValue to, std::uint8_t* buffer) {
     }
 }
 
-void copy_property_values(CMObject from, CMProperty p, ContainerRecord* target, CMObject to, std::uint8_t* buffer) {
+void copy_property_values(CMObject from, CMProperty p, ContainerRecord* target, CMObject to,
+                          std::uint8_t* buffer) {
     for (CMValue v = CM(CMGetNextValue, from, p, nullptr); v; v = CM(CMGetNextValue, from, p, v)) {
         CMProperty property = nullptr;
         CMType type = nullptr;
@@ -148,10 +158,12 @@ void copy_property_values(CMObject from, CMProperty p, ContainerRecord* target, 
 bool copy_container(ContainerRecord* source, ContainerRecord* target) {
     CopyBuffer buffer(source);
     if (!buffer.get()) return false;
-    for (CMObject o = CM(CMGetNextObject, source->library, nullptr); o; o = CM(CMGetNextObject, source->library, o)) {
+    for (CMObject o = CM(CMGetNextObject, source->library, nullptr); o;
+         o = CM(CMGetNextObject, source->library, o)) {
         CMObject to = CM(CMNewObject, target->library);
         bool by_kind = copies_by_kind(source, o);
-        for (CMProperty p = CM(CMGetNextObjectProperty, o, nullptr); p; p = CM(CMGetNextObjectProperty, o, p)) {
+        for (CMProperty p = CM(CMGetNextObjectProperty, o, nullptr); p;
+             p = CM(CMGetNextObjectProperty, o, p)) {
             if (!by_kind) {
                 copy_property_values(o, p, target, to, buffer.get());
                 continue;
@@ -219,11 +231,13 @@ std::uint16_t CONTAINEROBJECTDELETE(ContainerObjectHandle o) {
     });
 }
 
-std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle target, const char* new_name) {
+std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle target,
+                                  const char* new_name) {
     return host_call(std::uint16_t{0}, [&]() -> std::uint16_t {
         if (!valid(source) || !valid(target) || (new_name && !name_fits(new_name))) return 0;
         ContainerRecord* c = source->container;
-        for (UtilListNode* n = source->values->first; n; n = n->next) data_flush(static_cast<ContainerDataRecord*>(n->element));
+        for (UtilListNode* n = source->values->first; n; n = n->next)
+            data_flush(static_cast<ContainerDataRecord*>(n->element));
         CMObject to = CM(CMNewObject, target->library);
         add_flags(target, kObjsAdd | kHdrMod);
         CopyBuffer buffer(c);
@@ -233,7 +247,8 @@ std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle 
         for (CMProperty p = CM(CMGetNextObjectProperty, source->library, nullptr); p;
              p = CM(CMGetNextObjectProperty, source->library, p)) {
             int k = data_kind_of(c, p);
-            CMValue from = k == kNoDataKind ? nullptr : CM(CMUseValue, source->library, p, c->types[k]);
+            CMValue from =
+                k == kNoDataKind ? nullptr : CM(CMUseValue, source->library, p, c->types[k]);
             if (!from) {
                 // A property of the schema's under another type, or none of the schema's.
                 copy_property_values(source->library, p, target, to, buffer.get());
@@ -241,7 +256,8 @@ std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle 
             }
             CMValue into = CM(_CMNewValue, to, target->properties[k], target->types[k]);
             if (new_name && k == name_kind)
-                CM(CMWriteValueData, into, new_name, 0, static_cast<CMSize>(std::strlen(new_name) + 1));
+                CM(CMWriteValueData, into, new_name, 0,
+                   static_cast<CMSize>(std::strlen(new_name) + 1));
             else
                 copy_value_data(from, into, buffer.get());
             CM(CMReleaseValue, from);
@@ -251,7 +267,8 @@ std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle 
     });
 }
 
-std::uint16_t CONTAINEROBJECTRENAME(ContainerHandle c, const char* old_name, const char* new_name, std::uint8_t kind) {
+std::uint16_t CONTAINEROBJECTRENAME(ContainerHandle c, const char* old_name, const char* new_name,
+                                    std::uint8_t kind) {
     return host_call(std::uint16_t{0}, [&]() -> std::uint16_t {
         const ObjectKindInfo* info = object_kind(kind);
         if (!valid(c) || !info || !info->named || !old_name || !name_fits(new_name)) return 0;
@@ -288,7 +305,8 @@ void CONTAINERGENERATEUNIQUENAME(ContainerHandle c, std::uint8_t kind, char* out
     });
 }
 
-CMObject CONTAINERENUMOBJECTS(ContainerHandle c, CMObject previous, std::uint8_t kind, char* buffer) {
+CMObject CONTAINERENUMOBJECTS(ContainerHandle c, CMObject previous, std::uint8_t kind,
+                              char* buffer) {
     return host_call(static_cast<CMObject>(nullptr), [&]() -> CMObject {
         const ObjectKindInfo* info = object_kind(kind);
         if (!valid(c) || !info || !info->named || !buffer) return nullptr;
@@ -302,7 +320,8 @@ CMObject CONTAINERENUMOBJECTS(ContainerHandle c, CMObject previous, std::uint8_t
     });
 }
 
-ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle c, ContainerObjectHandle cursor, char* buffer) {
+ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle c, ContainerObjectHandle cursor,
+                                           char* buffer) {
     return host_call(static_cast<ContainerObjectHandle>(nullptr), [&]() -> ContainerObjectHandle {
         if (!valid(c) || !buffer) return nullptr;
         if (cursor && cursor_container(cursor) != c) return nullptr;
@@ -330,7 +349,10 @@ ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle c, ContainerObjectHan
     });
 }
 
-CMObject CONTAINERGETOBJECTFROMCNOBJECT(ContainerObjectHandle o) { return valid(o) ? o->library : nullptr; }
-ContainerHandle CONTAINERGETCNTRFROMOBJECT(ContainerObjectHandle o) { return valid(o) ? o->container : nullptr; }
-
+CMObject CONTAINERGETOBJECTFROMCNOBJECT(ContainerObjectHandle o) {
+    return valid(o) ? o->library : nullptr;
+}
+ContainerHandle CONTAINERGETCNTRFROMOBJECT(ContainerObjectHandle o) {
+    return valid(o) ? o->container : nullptr;
+}
 }

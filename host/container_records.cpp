@@ -28,8 +28,12 @@ std::unordered_map<const void*, HeapHandle>& live() {
 
 }  // namespace
 
-void note_cursor(const ContainerObjectRecord* cursor, const ContainerRecord* c) { cursors()[cursor] = c; }
-void forget_cursor(const ContainerObjectRecord* cursor) { cursors().erase(cursor); }
+void note_cursor(const ContainerObjectRecord* cursor, const ContainerRecord* c) {
+    cursors()[cursor] = c;
+}
+void forget_cursor(const ContainerObjectRecord* cursor) {
+    cursors().erase(cursor);
+}
 void forget_cursors_of(const ContainerRecord* c) {
     std::erase_if(cursors(), [&](const auto& e) { return e.second == c; });
 }
@@ -45,24 +49,43 @@ char* heap_copy(HeapHandle heap, const char* text) {
     return p;
 }
 
-void note_live(const void* record, HeapHandle heap) { live()[record] = heap; }
-void forget_live(const void* record) { live().erase(record); }
-bool is_live(const void* record) { return record && live().count(record); }
+void note_live(const void* record, HeapHandle heap) {
+    live()[record] = heap;
+}
+void forget_live(const void* record) {
+    live().erase(record);
+}
+bool is_live(const void* record) {
+    return record && live().count(record);
+}
 
-bool valid(ContainerHandle c) { return is_live(c) && c->self == c && c->self2 == c; }
-bool valid(ContainerObjectHandle o) { return is_live(o) && valid(o->container); }
-bool valid(ContainerDataHandle d) { return is_live(d) && valid(d->object); }
+bool valid(ContainerHandle c) {
+    return is_live(c) && c->self == c && c->self2 == c;
+}
+bool valid(ContainerObjectHandle o) {
+    return is_live(o) && valid(o->container);
+}
+bool valid(ContainerDataHandle d) {
+    return is_live(d) && valid(d->object);
+}
 
-std::uint16_t header_field(const ContainerRecord* c, int offset) { return merok::load_u16(c->header + offset); }
-void set_header_field(ContainerRecord* c, int offset, std::uint16_t v) { merok::store_u16(c->header + offset, v); }
+std::uint16_t header_field(const ContainerRecord* c, int offset) {
+    return merok::load_u16(c->header + offset);
+}
+void set_header_field(ContainerRecord* c, int offset, std::uint16_t v) {
+    merok::store_u16(c->header + offset, v);
+}
 void add_flags(ContainerRecord* c, std::uint16_t flags) {
-    set_header_field(c, kHeaderFlags, static_cast<std::uint16_t>(header_field(c, kHeaderFlags) | flags));
+    set_header_field(c, kHeaderFlags,
+                     static_cast<std::uint16_t>(header_field(c, kHeaderFlags) | flags));
 }
 
 void register_schema(ContainerRecord* c) {
-    for (std::uint8_t k : kRegistrationOrder) c->properties[k] = CM(CMRegisterProperty, c->library, kPropertyNames[k]);
     for (std::uint8_t k : kRegistrationOrder)
-        c->types[k] = CM(CMRegisterType, c->library, kIsStringData[k] ? kStringDataType : kBinaryDataType);
+        c->properties[k] = CM(CMRegisterProperty, c->library, kPropertyNames[k]);
+    for (std::uint8_t k : kRegistrationOrder)
+        c->types[k] =
+            CM(CMRegisterType, c->library, kIsStringData[k] ? kStringDataType : kBinaryDataType);
 }
 
 int data_kind_of(const ContainerRecord* c, CMProperty property) {

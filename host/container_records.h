@@ -51,12 +51,16 @@ struct ContainerDataRecord {
     std::uint8_t last;
     std::uint16_t state;
 };
-
 }
 
 namespace qrlhost {
 
-enum : std::uint16_t { kValueFresh = 0, kValuePending = 2, kValueFlushed = 3, kValueRepositioned = 4 };
+enum : std::uint16_t {
+    kValueFresh = 0,
+    kValuePending = 2,
+    kValueFlushed = 3,
+    kValueRepositioned = 4
+};
 constexpr std::uint16_t kNewValueBuffer = 8192;
 constexpr std::uint32_t kLargestSingleRead = 32768;
 constexpr std::uint32_t kCopyPiece = 8192;

@@ -18,8 +18,8 @@ extern const char* const kStringDataType;
 // Data kinds in the order of registration.
 extern const std::array<std::uint8_t, kDataKinds> kRegistrationOrder;
 
-constexpr int kHeaderData = 0, kScreenNameData = 2, kAppData = 8, kGlobalModuleNameData = 9, kAfidData = 11,
-              kConnNameData = 13;
+constexpr int kHeaderData = 0, kScreenNameData = 2, kAppData = 8, kGlobalModuleNameData = 9,
+              kAfidData = 11, kConnNameData = 13;
 
 // Per object kind: the data kind that names (or finds) it, whether names compare without
 // regard to case, and the prefix of generated names (null: the kind has no names).

@@ -57,8 +57,9 @@ ContainerDataRecord* data_open(ContainerObjectRecord* o, int kind) {
     if (!v) return nullptr;
     CMSize size = CM(CMGetValueSize, v);
     // One byte more than the value lets the first load see the end of it.
-    std::uint16_t buffer_size = size <= kLargestSingleRead ? static_cast<std::uint16_t>(size + 1)
-                                                           : static_cast<std::uint16_t>(kLargestSingleRead);
+    std::uint16_t buffer_size = size <= kLargestSingleRead
+                                    ? static_cast<std::uint16_t>(size + 1)
+                                    : static_cast<std::uint16_t>(kLargestSingleRead);
     return data_record(o, v, size, buffer_size);
 }
 
@@ -106,7 +107,8 @@ std::uint32_t data_write(ContainerDataRecord* d, const void* source, std::uint32
     }
     auto* in = static_cast<const std::uint8_t*>(source);
     for (std::uint32_t done = 0; done < count;) {
-        std::uint16_t n = static_cast<std::uint16_t>(std::min<std::uint32_t>(count - done, d->left));
+        std::uint16_t n =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(count - done, d->left));
         std::memcpy(d->buffer + d->offset, in + done, n);
         d->offset = static_cast<std::uint16_t>(d->offset + n);
         d->position += n;
@@ -130,7 +132,8 @@ std::uint32_t data_read(ContainerDataRecord* d, void* destination, std::uint32_t
             if (d->left == 0) break;
             continue;
         }
-        std::uint16_t n = static_cast<std::uint16_t>(std::min<std::uint32_t>(count - done, d->left));
+        std::uint16_t n =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(count - done, d->left));
         std::memcpy(out + done, d->buffer + d->offset, n);
         d->offset = static_cast<std::uint16_t>(d->offset + n);
         d->position += n;
@@ -261,7 +264,10 @@ std::int32_t CONTAINERSEEK(ContainerDataHandle d, std::int32_t offset, std::uint
     });
 }
 
-ContainerObjectHandle CONTAINERGETOBJECTFROMDATA(ContainerDataHandle d) { return valid(d) ? d->object : nullptr; }
-ContainerHandle CONTAINERGETCNTRFROMDATA(ContainerDataHandle d) { return valid(d) ? d->object->container : nullptr; }
-
+ContainerObjectHandle CONTAINERGETOBJECTFROMDATA(ContainerDataHandle d) {
+    return valid(d) ? d->object : nullptr;
+}
+ContainerHandle CONTAINERGETCNTRFROMDATA(ContainerDataHandle d) {
+    return valid(d) ? d->object->container : nullptr;
+}
 }

@@ -88,20 +88,26 @@ int errno_of(std::uint16_t dos_error) {
     switch (dos_error) {
         case dos::kFileNotFound:
         case dos::kPathNotFound:
-        case dos::kInvalidDrive: return ENOENT;
+        case dos::kInvalidDrive:
+            return ENOENT;
         case dos::kAccessDenied:
         case dos::kSharingViolation:
-        case dos::kLockViolation: return EACCES;
-        case dos::kNotSameDevice: return EXDEV;
-        case dos::kFileExists: return EEXIST;
-        default: return EINVAL;
+        case dos::kLockViolation:
+            return EACCES;
+        case dos::kNotSameDevice:
+            return EXDEV;
+        case dos::kFileExists:
+            return EEXIST;
+        default:
+            return EINVAL;
     }
 }
 
 // The message box of a failed file operation: the error's text, then the paths when they fit.
 void show_file_error(int err, const char* first, const char* second) {
     std::string text = std::strerror(err);
-    std::size_t extra = second ? std::strlen(first) + std::strlen(second) + 4 : std::strlen(first) + 3;
+    std::size_t extra =
+        second ? std::strlen(first) + std::strlen(second) + 4 : std::strlen(first) + 3;
     if (text.size() + extra <= kMaxMessage)
         text += second ? std::string(": ") + first + " " + second : std::string(":  ") + first;
     user::MessageBox(0, text.c_str(), "Dravi Jor", user::MB_OK);
@@ -139,5 +145,4 @@ std::int16_t QLRENAMEFILE(const char* old_path, const char* new_path) {
     show_file_error(err, old_path, new_path);
     return -1;
 }
-
 }

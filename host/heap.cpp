@@ -73,7 +73,10 @@ void register_heap(HeapHandle heap, const char* name) {
     e->name = nullptr;
     if (name) {
         e->name = copy_into_default_heap(name);
-        if (!e->name) { LangHeapFree(e); return; }
+        if (!e->name) {
+            LangHeapFree(e);
+            return;
+        }
     }
     if (UtilListAppend(s.registry, e) != 0) {
         QLFREE(e->name);
@@ -84,7 +87,8 @@ void register_heap(HeapHandle heap, const char* name) {
 char* find_user(const char* client) {
     if (!state().users || !client) return nullptr;
     for (UtilListNode* n = state().users->first; n; n = n->next)
-        if (std::strcmp(static_cast<char*>(n->element), client) == 0) return static_cast<char*>(n->element);
+        if (std::strcmp(static_cast<char*>(n->element), client) == 0)
+            return static_cast<char*>(n->element);
     return nullptr;
 }
 
@@ -112,7 +116,9 @@ void destroy_all() {
 
 }  // namespace
 
-void qrlhost::watch_heaps(HeapGone callback) { watchers().push_back(callback); }
+void qrlhost::watch_heaps(HeapGone callback) {
+    watchers().push_back(callback);
+}
 
 extern "C" {
 
@@ -194,7 +200,9 @@ std::int16_t QLFREE(void* block) {
     return 0;
 }
 
-std::int16_t QLQUERYHEAP(std::uint32_t, std::uint32_t) { return -1; }
+std::int16_t QLQUERYHEAP(std::uint32_t, std::uint32_t) {
+    return -1;
+}
 
 std::int16_t QLQUERYSIZE(void* block, std::uint16_t* out) {
     if (!out) return -1;
@@ -204,11 +212,17 @@ std::int16_t QLQUERYSIZE(void* block, std::uint16_t* out) {
     return 0;
 }
 
-std::int16_t QLQUERYHEAPOPTIONS(std::uint32_t, std::uint32_t) { return -1; }
+std::int16_t QLQUERYHEAPOPTIONS(std::uint32_t, std::uint32_t) {
+    return -1;
+}
 
-std::int16_t QLQUERYHEAPSTATS(std::uint32_t, void*) { return 0; }
+std::int16_t QLQUERYHEAPSTATS(std::uint32_t, void*) {
+    return 0;
+}
 
-HeapHandle QLQUERYDEFHEAP() { return state().default_heap; }
+HeapHandle QLQUERYDEFHEAP() {
+    return state().default_heap;
+}
 
 std::int16_t QLUSEDEFAULTHEAP(const char* client) {
     if (!client) return 0;
@@ -233,7 +247,9 @@ std::int16_t QLRELEASEDEFAULTHEAP(const char* client) {
     return 0;
 }
 
-std::uint32_t QLMEMQUERYTOTALALLOCS() { return state().allocs; }
+std::uint32_t QLMEMQUERYTOTALALLOCS() {
+    return state().allocs;
+}
 
 std::int16_t QLMEMFORCEALLOCFAIL(std::int32_t countdown, std::int32_t failures) {
     state().countdown = countdown;
@@ -269,6 +285,7 @@ std::int16_t QLQUERYHEAPCOUNT(std::uint32_t, std::uint32_t* out) {
     return 0;
 }
 
-std::uint16_t QLISHEAP(HeapHandle heap) { return heap && find_entry(heap) ? 1 : 0; }
-
+std::uint16_t QLISHEAP(HeapHandle heap) {
+    return heap && find_entry(heap) ? 1 : 0;
+}
 }

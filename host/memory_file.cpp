@@ -44,9 +44,13 @@ FileState& fs() {
     return s;
 }
 
-bool ready() { return fs().heap && fs().files; }
+bool ready() {
+    return fs().heap && fs().files;
+}
 
-bool is_memory_name(const char* name) { return name[0] == '_' && name[1] == '_'; }
+bool is_memory_name(const char* name) {
+    return name[0] == '_' && name[1] == '_';
+}
 
 // A record is ours only when it is in the list: a stale pointer is never read.
 bool known(const MemoryFile* f) {
@@ -165,7 +169,8 @@ std::int32_t write_bytes(MemoryFile* f, std::uint32_t count, std::uint32_t first
             }
             continue;
         }
-        std::uint16_t want = static_cast<std::uint16_t>(std::min<std::uint32_t>(room, count - done));
+        std::uint16_t want =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(room, count - done));
         std::int32_t got = fill(f->current->data + f->offset, want);
         if (got <= 0) break;
         advance(f, static_cast<std::uint16_t>(got));
@@ -254,8 +259,9 @@ MemoryFile* QLMFCREAT(const char* name, std::uint16_t attribute, std::uint32_t f
     }
     MemoryFile* f = new_record(name);
     if (!f) return kMfFailed;
-    f->first_size = first_size == 0 ? 4096 : first_size > kMaxBlock ? kMaxBlock
-                                                                     : static_cast<std::uint16_t>(first_size);
+    f->first_size = first_size == 0          ? 4096
+                    : first_size > kMaxBlock ? kMaxBlock
+                                             : static_cast<std::uint16_t>(first_size);
     f->later_size = 2048;
     f->flags = kFlagOpen;
     return f;
@@ -308,35 +314,41 @@ std::int16_t QLMFREAD(MemoryFile* f, void* destination, std::uint16_t count) {
     if (std::int16_t r = check_open_memory_file(f)) return r;
     if (!destination) return -1;
     if (f->flags & kFlagDisk)
-        return static_cast<std::int16_t>(STORAGEREAD(static_cast<StorageHandle>(f->handle), destination, count));
+        return static_cast<std::int16_t>(
+            STORAGEREAD(static_cast<StorageHandle>(f->handle), destination, count));
     auto* out = static_cast<std::uint8_t*>(destination);
     std::uint32_t at = 0;
-    return static_cast<std::int16_t>(read_bytes(f, count, [&](const std::uint8_t* p, std::uint16_t n) {
-        std::memcpy(out + at, p, n);
-        at += n;
-        return static_cast<std::int32_t>(n);
-    }));
+    return static_cast<std::int16_t>(
+        read_bytes(f, count, [&](const std::uint8_t* p, std::uint16_t n) {
+            std::memcpy(out + at, p, n);
+            at += n;
+            return static_cast<std::int32_t>(n);
+        }));
 }
 
 std::int16_t QLMFWRITE(MemoryFile* f, const void* source, std::uint16_t count) {
     if (std::int16_t r = check_open_memory_file(f)) return r;
     if (!source) return -1;
     if (f->flags & kFlagDisk)
-        return static_cast<std::int16_t>(STORAGEWRITE(static_cast<StorageHandle>(f->handle), source, count));
+        return static_cast<std::int16_t>(
+            STORAGEWRITE(static_cast<StorageHandle>(f->handle), source, count));
     auto* in = static_cast<const std::uint8_t*>(source);
     std::uint32_t at = 0;
-    return static_cast<std::int16_t>(write_bytes(f, count, count, [&](std::uint8_t* p, std::uint16_t n) {
-        std::memcpy(p, in + at, n);
-        at += n;
-        return static_cast<std::int32_t>(n);
-    }));
+    return static_cast<std::int16_t>(
+        write_bytes(f, count, count, [&](std::uint8_t* p, std::uint16_t n) {
+            std::memcpy(p, in + at, n);
+            at += n;
+            return static_cast<std::int32_t>(n);
+        }));
 }
 
 std::int32_t QLMFSEEK(MemoryFile* f, std::int32_t offset, std::uint16_t origin) {
     if (check_open_memory_file(f)) return -1;
-    if (f->flags & kFlagDisk) return STORAGESEEK(static_cast<StorageHandle>(f->handle), offset, origin);
+    if (f->flags & kFlagDisk)
+        return STORAGESEEK(static_cast<StorageHandle>(f->handle), offset, origin);
     std::int64_t target;
-    if (origin == 0) target = offset;
+    if (origin == 0)
+        target = offset;
     else if (origin == 1) {
         if (offset == 0) return static_cast<std::int32_t>(f->position);
         target = static_cast<std::int64_t>(f->position) + offset;
@@ -432,8 +444,9 @@ std::int32_t QLMFFROMSTORAGE(MemoryFile* f, StorageHandle source, std::int32_t c
     });
 }
 
-std::int16_t QLMFSEARCHPATH(std::uint16_t, std::uint16_t, std::uint16_t, const char* name, std::uint16_t,
-                            std::uint16_t, std::uint16_t, char* out, std::uint16_t size) {
+std::int16_t QLMFSEARCHPATH(std::uint16_t, std::uint16_t, std::uint16_t, const char* name,
+                            std::uint16_t, std::uint16_t, std::uint16_t, char* out,
+                            std::uint16_t size) {
     if (!name || !*name || !out) return -1;
     bool found;
     if (is_memory_name(name)) {
@@ -449,7 +462,6 @@ std::int16_t QLMFSEARCHPATH(std::uint16_t, std::uint16_t, std::uint16_t, const c
     std::memcpy(out, name, n + 1);
     return 0;
 }
-
 }
 
 #include "qrlhost/container.h"
@@ -477,5 +489,4 @@ std::int32_t QLMFFROMCONTAINER(MemoryFile* f, ContainerDataHandle source, std::i
         return r == -1 ? -1 : static_cast<std::int32_t>(static_cast<std::uint16_t>(r));
     });
 }
-
 }

@@ -19,7 +19,9 @@ constexpr std::uint16_t kMaxStringBytes = 65534;
 
 extern "C" {
 
-StorageHandle STORAGENEW(const char* path, std::uint16_t attribute) { return dos_create(path, attribute); }
+StorageHandle STORAGENEW(const char* path, std::uint16_t attribute) {
+    return dos_create(path, attribute);
+}
 
 StorageHandle STORAGEOPEN(const char* path, std::uint16_t style) {
     return STORAGEOPENEXTENDED(path, style, 0, 1);
@@ -58,7 +60,9 @@ StorageHandle STORAGEOPENEXTENDED(const char* path, std::uint16_t style, std::ui
     }
 }
 
-std::uint16_t STORAGECLOSE(StorageHandle file) { return dos_close(file) ? 1 : 0; }
+std::uint16_t STORAGECLOSE(StorageHandle file) {
+    return dos_close(file) ? 1 : 0;
+}
 
 std::uint16_t STORAGEREAD(StorageHandle file, void* buffer, std::uint16_t count) {
     return count ? dos_read(file, buffer, count) : 0;
@@ -105,5 +109,4 @@ std::int16_t STORAGEREADSTRING(StorageHandle file, char** variable) {
     (*variable)[read] = 0;
     return got == 2 && read == n ? 0 : -1;
 }
-
 }

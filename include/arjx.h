@@ -63,7 +63,8 @@ typedef struct {
 struct _Unarj_Control_Struct {
     Function_Management FUN;
     Dig_Reference DIG;
-    const char* directory;        /* base directory put in front of UNARJ_EXEC / UNARJ_TARNEL targets; null = none */
+    const char* directory; /* base directory put in front of UNARJ_EXEC / UNARJ_TARNEL targets; null
+                              = none */
     uint16_t memory_handle;       /* handle of the workspace */
     uint16_t DS_CLIENT;           /* the client's; the server never writes it */
     uint16_t DS_UNARJ;            /* no data segments here: always 0 */

@@ -61,7 +61,8 @@ ZAS_API std::uint16_t ZASSERVICETERM(ServiceId id);
 ZAS_API std::uint16_t ZASSERVICEOVERRIDE(ServiceId id, ServiceObject* obj, std::uint32_t extra);
 ZAS_API ServiceObject* ZASSERVICEGETPTR(ServiceId id);
 ZAS_API ServiceObject* ZASSERVICECREATEINSTANCE(ServiceId id, ServiceObject* mem);
-ZAS_API ServiceObject* ZASSERVICECREATEREMOTEINST(ServiceId id, ServiceObject* mem, std::uint32_t* module);
+ZAS_API ServiceObject* ZASSERVICECREATEREMOTEINST(ServiceId id, ServiceObject* mem,
+                                                  std::uint32_t* module);
 ZAS_API std::uint16_t ZASSERVICEGETINFO(ServiceId id, ServiceDescriptor* out);
 ZAS_API std::uint16_t ZASSERVICEADDREF(ServiceId id);
 ZAS_API std::uint16_t ZASSERVICERELEASE(ServiceId id);
@@ -73,8 +74,8 @@ ZAS_API std::uint16_t WEP(std::uint16_t exit_type);
 // ---- "MEM " ---------------------------------------------------------------------------
 
 struct MmHeapHeader;
-typedef MmHeapHeader* MmHeap;   // null: the MEM object's own "General Heap"
-typedef void* MmBlock;          // the block's bytes; its 4-byte header lies in front
+typedef MmHeapHeader* MmHeap;  // null: the MEM object's own "General Heap"
+typedef void* MmBlock;         // the block's bytes; its 4-byte header lies in front
 
 constexpr std::uint16_t MM_ZEROINIT = 0x400;  // zero-filled memory
 
@@ -89,28 +90,33 @@ struct MemMethodTable {
     std::uint16_t (*HeapDestroy)(ServiceObject* self, MmHeap heap);
     MmBlock (*BlkAlloc)(ServiceObject* self, MmHeap heap, std::uint16_t size, std::uint16_t flags);
     std::uint16_t (*BlkSize)(ServiceObject* self, MmBlock block);
-    MmBlock (*BlkResize)(ServiceObject* self, MmBlock block, std::uint16_t size, std::uint16_t flags);
+    MmBlock (*BlkResize)(ServiceObject* self, MmBlock block, std::uint16_t size,
+                         std::uint16_t flags);
     std::uint16_t (*BlkFree)(ServiceObject* self, MmBlock block);
-    std::uint32_t (*HeapInfo)(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len);
+    std::uint32_t (*HeapInfo)(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf,
+                              std::uint16_t len);
     MmHeap (*HeapFromBlk)(ServiceObject* self, MmBlock block);
 };
 
 ZAS_API MmHeap ZASMMHEAPCREATE(ServiceObject* mem, const char* name, std::uint16_t flags);
 // A null heap is refused here: "General Heap" holds the task's service objects.
 ZAS_API std::uint16_t ZASMMHEAPDESTROY(ServiceObject* mem, MmHeap heap);
-ZAS_API MmBlock ZASMMBLKALLOC(ServiceObject* mem, MmHeap heap, std::uint16_t size, std::uint16_t flags);
+ZAS_API MmBlock ZASMMBLKALLOC(ServiceObject* mem, MmHeap heap, std::uint16_t size,
+                              std::uint16_t flags);
 ZAS_API std::uint16_t ZASMMBLKSIZE(ServiceObject* mem, MmBlock block);
-ZAS_API MmBlock ZASMMBLKRESIZE(ServiceObject* mem, MmBlock block, std::uint16_t size, std::uint16_t flags);
+ZAS_API MmBlock ZASMMBLKRESIZE(ServiceObject* mem, MmBlock block, std::uint16_t size,
+                               std::uint16_t flags);
 ZAS_API std::uint16_t ZASMMBLKFREE(ServiceObject* mem, MmBlock block);
-ZAS_API std::uint32_t ZASMMHEAPINFO(ServiceObject* mem, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len);
+ZAS_API std::uint32_t ZASMMHEAPINFO(ServiceObject* mem, MmHeap heap, std::uint16_t item, char* buf,
+                                    std::uint16_t len);
 ZAS_API MmHeap ZASMMHEAPFROMBLK(ServiceObject* mem, MmBlock block);
 
 // ---- "SAM " ---------------------------------------------------------------------------
 
 // Low four bits of a tracked operation's flag word.
 constexpr std::uint16_t ASSET_UNTRACKED = 0;
-constexpr std::uint16_t ASSET_SCOPE = 1;         // undone when its scope ends and when an exception passes
-constexpr std::uint16_t ASSET_ON_ERROR = 2;      // undone only when an exception passes (3 alike)
+constexpr std::uint16_t ASSET_SCOPE = 1;  // undone when its scope ends and when an exception passes
+constexpr std::uint16_t ASSET_ON_ERROR = 2;  // undone only when an exception passes (3 alike)
 constexpr std::uint16_t ASSET_ON_ERROR3 = 3;
 constexpr std::uint16_t ASSET_NULL_ON_FAIL = 4;  // not tracked; a failed allocation answers null
 constexpr std::uint16_t ASSET_MARKER = 5;
@@ -129,9 +135,9 @@ typedef void (*AssetUndo)(std::uintptr_t value);
 // A try block; lives in the frame of the function that opens it.
 struct HandlerFrame {
     HandlerFrame* outer;
-    ExceptionCode code;     // stored by the exception that reached this frame
-    std::uint16_t depth;    // handler depth when the frame opened
-    std::uint16_t raised;   // 1 once an exception has reached this frame
+    ExceptionCode code;    // stored by the exception that reached this frame
+    std::uint16_t depth;   // handler depth when the frame opened
+    std::uint16_t raised;  // 1 once an exception has reached this frame
 };
 
 struct SamMethodTable {
@@ -140,11 +146,14 @@ struct SamMethodTable {
     void (*HeapDestroy)(ServiceObject* self, MmHeap heap);
     MmBlock (*BlkAlloc)(ServiceObject* self, MmHeap heap, std::uint16_t size, std::uint16_t flags);
     std::uint16_t (*BlkSize)(ServiceObject* self, MmBlock block);
-    MmBlock (*BlkResize)(ServiceObject* self, MmBlock block, std::uint16_t size, std::uint16_t flags);
+    MmBlock (*BlkResize)(ServiceObject* self, MmBlock block, std::uint16_t size,
+                         std::uint16_t flags);
     std::uint16_t (*BlkFree)(ServiceObject* self, MmBlock block);
-    std::uint32_t (*HeapInfo)(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len);
+    std::uint32_t (*HeapInfo)(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf,
+                              std::uint16_t len);
     MmHeap (*HeapFromBlk)(ServiceObject* self, MmBlock block);
-    void (*AssetSave)(ServiceObject* self, std::uintptr_t value, std::uintptr_t target, std::uint16_t flags);
+    void (*AssetSave)(ServiceObject* self, std::uintptr_t value, std::uintptr_t target,
+                      std::uint16_t flags);
     void (*SaveBegin)(ServiceObject* self, std::uintptr_t scope);
     std::uintptr_t (*SaveEnd)(ServiceObject* self, std::uintptr_t scope);
     void (*HandlerBegin)(ServiceObject* self, HandlerFrame* frame);
@@ -153,7 +162,8 @@ struct SamMethodTable {
     void (*SaveByte)(ServiceObject* self, std::uint8_t* addr, std::uint16_t kind);
     void (*SaveWord)(ServiceObject* self, std::uint16_t* addr, std::uint16_t kind);
     void (*SaveLong)(ServiceObject* self, std::uint32_t* addr, std::uint16_t kind);
-    void (*AssetRemoved)(ServiceObject* self, std::uintptr_t value, std::uintptr_t new_value, std::uintptr_t target);
+    void (*AssetRemoved)(ServiceObject* self, std::uintptr_t value, std::uintptr_t new_value,
+                         std::uintptr_t target);
     void (*Assertion)(ServiceObject* self, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     std::uint16_t (*HandleTraps)(ServiceObject* self, std::uint16_t flag);
 };
@@ -164,13 +174,17 @@ struct SamMethodTable {
 // `raised` set, and the export answers its failure value (null, 0).
 ZAS_API MmHeap ZASSAMHEAPCREATE(ServiceObject* sam, const char* name, std::uint16_t flags);
 ZAS_API void ZASSAMHEAPDESTROY(ServiceObject* sam, MmHeap heap);
-ZAS_API MmBlock ZASSAMBLKALLOC(ServiceObject* sam, MmHeap heap, std::uint16_t size, std::uint16_t flags);
+ZAS_API MmBlock ZASSAMBLKALLOC(ServiceObject* sam, MmHeap heap, std::uint16_t size,
+                               std::uint16_t flags);
 ZAS_API std::uint16_t ZASSAMBLKSIZE(ServiceObject* sam, MmBlock block);
-ZAS_API MmBlock ZASSAMBLKRESIZE(ServiceObject* sam, MmBlock block, std::uint16_t size, std::uint16_t flags);
+ZAS_API MmBlock ZASSAMBLKRESIZE(ServiceObject* sam, MmBlock block, std::uint16_t size,
+                                std::uint16_t flags);
 ZAS_API std::uint16_t ZASSAMBLKFREE(ServiceObject* sam, MmBlock block);
-ZAS_API std::uint32_t ZASSAMHEAPINFO(ServiceObject* sam, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len);
+ZAS_API std::uint32_t ZASSAMHEAPINFO(ServiceObject* sam, MmHeap heap, std::uint16_t item, char* buf,
+                                     std::uint16_t len);
 ZAS_API MmHeap ZASSAMHEAPFROMBLK(ServiceObject* sam, MmBlock block);
-ZAS_API void ZASSAMASSETSAVE(ServiceObject* sam, std::uintptr_t value, std::uintptr_t target, std::uint16_t flags);
+ZAS_API void ZASSAMASSETSAVE(ServiceObject* sam, std::uintptr_t value, std::uintptr_t target,
+                             std::uint16_t flags);
 ZAS_API void ZASSAMSAVEBEGIN(ServiceObject* sam, std::uintptr_t scope);
 ZAS_API std::uintptr_t ZASSAMSAVEEND(ServiceObject* sam, std::uintptr_t scope);
 ZAS_API void ZASSAMHANDLERBEGIN(ServiceObject* sam, HandlerFrame* frame);
@@ -209,8 +223,12 @@ enum class ExceptionFamily : std::uint16_t { RunError = 0, ApiStatus = 1, Compil
 constexpr ExceptionCode MakeExceptionCode(ExceptionFamily family, std::uint16_t number) {
     return static_cast<ExceptionCode>(static_cast<std::uint16_t>(family)) << 16 | number;
 }
-constexpr ExceptionFamily FamilyOf(ExceptionCode code) { return static_cast<ExceptionFamily>(code >> 16); }
-constexpr std::uint16_t NumberOf(ExceptionCode code) { return static_cast<std::uint16_t>(code); }
+constexpr ExceptionFamily FamilyOf(ExceptionCode code) {
+    return static_cast<ExceptionFamily>(code >> 16);
+}
+constexpr std::uint16_t NumberOf(ExceptionCode code) {
+    return static_cast<std::uint16_t>(code);
+}
 
 // SAM's own "out of memory" (run error 7).
 inline constexpr ExceptionCode kOutOfMemory = 7;
@@ -218,7 +236,8 @@ inline constexpr ExceptionCode kOutOfMemory = 7;
 // What a SAM exception is in C++. Caught by the TryBlock that it was raised to.
 class ZAS_API Exception : public std::exception {
 public:
-    explicit Exception(ExceptionCode code, const HandlerFrame* frame = nullptr) : code_(code), frame_(frame) {}
+    explicit Exception(ExceptionCode code, const HandlerFrame* frame = nullptr)
+        : code_(code), frame_(frame) {}
     ExceptionCode code() const { return code_; }
     const HandlerFrame* frame() const { return frame_; }
     const char* what() const noexcept override;
@@ -237,12 +256,15 @@ ZAS_API ServiceObject* Sam();
 [[noreturn]] ZAS_API void Raise(ExceptionCode code, ServiceObject* sam = nullptr);
 
 // Tracked memory (throwing forms of the SAM exports; null sam = the calling task's).
-ZAS_API MmBlock BlkAlloc(MmHeap heap, std::uint16_t size, std::uint16_t flags, ServiceObject* sam = nullptr);
-ZAS_API MmBlock BlkResize(MmBlock block, std::uint16_t size, std::uint16_t flags, ServiceObject* sam = nullptr);
+ZAS_API MmBlock BlkAlloc(MmHeap heap, std::uint16_t size, std::uint16_t flags,
+                         ServiceObject* sam = nullptr);
+ZAS_API MmBlock BlkResize(MmBlock block, std::uint16_t size, std::uint16_t flags,
+                          ServiceObject* sam = nullptr);
 ZAS_API void BlkFree(MmBlock block, ServiceObject* sam = nullptr);
 ZAS_API MmHeap HeapCreate(const char* name, std::uint16_t flags, ServiceObject* sam = nullptr);
 ZAS_API void HeapDestroy(MmHeap heap, ServiceObject* sam = nullptr);
-ZAS_API void AssetSave(std::uintptr_t value, std::uintptr_t target, std::uint16_t flags, ServiceObject* sam = nullptr);
+ZAS_API void AssetSave(std::uintptr_t value, std::uintptr_t target, std::uint16_t flags,
+                       ServiceObject* sam = nullptr);
 ZAS_API void SaveWord(std::uint16_t* addr, std::uint16_t kind, ServiceObject* sam = nullptr);
 ZAS_API void SaveLong(std::uint32_t* addr, std::uint16_t kind, ServiceObject* sam = nullptr);
 ZAS_API void SaveByte(std::uint8_t* addr, std::uint16_t kind, ServiceObject* sam = nullptr);
@@ -266,8 +288,8 @@ private:
     bool open_;
 };
 
-// A try block. Run() opens the block, calls the body and closes the block; an exception raised to this block
-// is caught there and Run answers false with the code in code(). Raising again from the
+// A try block. Run() opens the block, calls the body and closes the block; an exception raised to
+// this block is caught there and Run answers false with the code in code(). Raising again from the
 // handler therefore reaches the next outer block. Any other C++ exception passes through,
 // undoing the assets recorded inside the block on its way.
 class ZAS_API TryBlock {

@@ -15,7 +15,8 @@ struct ClsMethodTable {
     std::uint16_t (*StrLen)(ServiceObject* self, const char* s);
     char* (*StrLwr)(ServiceObject* self, char* s);
     char* (*StrNCpy)(ServiceObject* self, char* dst, const char* src, std::uint16_t count);
-    std::int16_t (*StrNICmp)(ServiceObject* self, const char* a, const char* b, std::uint16_t count);
+    std::int16_t (*StrNICmp)(ServiceObject* self, const char* a, const char* b,
+                             std::uint16_t count);
     char* (*StrUpr)(ServiceObject* self, char* s);
     std::uint16_t (*ToLower)(ServiceObject* self, std::uint16_t ch);
     std::uint16_t (*ToUpper)(ServiceObject* self, std::uint16_t ch);
@@ -41,7 +42,8 @@ ZAS_API char* ZASCLSSTRLWR(ServiceObject* cls, char* s);
 // when the source has count bytes or more.
 ZAS_API char* ZASCLSSTRNCPY(ServiceObject* cls, char* dst, const char* src, std::uint16_t count);
 // Folds only A to Z; -1, 0 or 1.
-ZAS_API std::int16_t ZASCLSSTRNICMP(ServiceObject* cls, const char* a, const char* b, std::uint16_t count);
+ZAS_API std::int16_t ZASCLSSTRNICMP(ServiceObject* cls, const char* a, const char* b,
+                                    std::uint16_t count);
 ZAS_API char* ZASCLSSTRUPR(ServiceObject* cls, char* s);
 ZAS_API std::uint16_t ZASCLSTOLOWER(ServiceObject* cls, std::uint16_t ch);
 ZAS_API std::uint16_t ZASCLSTOUPPER(ServiceObject* cls, std::uint16_t ch);
@@ -55,8 +57,10 @@ ZAS_API void ZASCLSPREVCHAR(ServiceObject* cls, const char* start, const char** 
 ZAS_API std::uint16_t ZASCLSCURRCHAR(ServiceObject* cls, const char* p);
 ZAS_API char* ZASCLSSTRRCHR(ServiceObject* cls, const char* s, const char* ch);
 ZAS_API char* ZASCLSSTRCHR(ServiceObject* cls, const char* s, const char* ch);
-ZAS_API std::int16_t ZASCLSMEMCMP(ServiceObject* cls, const void* a, const void* b, std::uint16_t count);
-ZAS_API std::int16_t ZASCLSMEMICMP(ServiceObject* cls, const void* a, const void* b, std::uint16_t count);
+ZAS_API std::int16_t ZASCLSMEMCMP(ServiceObject* cls, const void* a, const void* b,
+                                  std::uint16_t count);
+ZAS_API std::int16_t ZASCLSMEMICMP(ServiceObject* cls, const void* a, const void* b,
+                                   std::uint16_t count);
 ZAS_API std::uint16_t ZASCLSMEMUPR(ServiceObject* cls, char* buf, std::uint16_t len);
 ZAS_API std::uint16_t ZASCLSMEMLWR(ServiceObject* cls, char* buf, std::uint16_t len);
 ZAS_API std::uint16_t ZASCLSCHARCOUNT(ServiceObject* cls, const char* s, std::uint16_t bytes);

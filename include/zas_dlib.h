@@ -19,9 +19,10 @@ struct DlibMethodTable {
     std::uint32_t (*LoadLib)(ServiceObject* self, const char* name, std::uint16_t flags);
     std::uint16_t (*FreeLib)(ServiceObject* self, std::uint32_t library);
     std::uint32_t (*GetMod)(ServiceObject* self, const char* name, std::uint16_t flags);
-    void* (*GetProc)(ServiceObject* self, std::uint32_t module, const char* name, std::uint16_t flags);
-    std::uint16_t (*GetString)(ServiceObject* self, std::uint32_t module, std::uint16_t id, char* buf,
-                               std::uint16_t size, std::uint16_t flags);
+    void* (*GetProc)(ServiceObject* self, std::uint32_t module, const char* name,
+                     std::uint16_t flags);
+    std::uint16_t (*GetString)(ServiceObject* self, std::uint32_t module, std::uint16_t id,
+                               char* buf, std::uint16_t size, std::uint16_t flags);
 };
 
 ZAS_API std::uint32_t ZASLMLOADLIB(ServiceObject* lm, const char* name, std::uint16_t flags);
@@ -29,9 +30,10 @@ ZAS_API std::uint32_t ZASLMLOADLIB(ServiceObject* lm, const char* name, std::uin
 ZAS_API std::uint16_t ZASLMFREELIB(ServiceObject* lm, std::uint32_t library);
 ZAS_API std::uint32_t ZASLMGETMOD(ServiceObject* lm, const char* name, std::uint16_t flags);
 // name: an entry name, or an ordinal made with LM_ORDINAL.
-ZAS_API void* ZASLMGETPROC(ServiceObject* lm, std::uint32_t module, const char* name, std::uint16_t flags);
-ZAS_API std::uint16_t ZASLMGETSTRING(ServiceObject* lm, std::uint32_t module, std::uint16_t id, char* buf,
-                                     std::uint16_t size, std::uint16_t flags);
+ZAS_API void* ZASLMGETPROC(ServiceObject* lm, std::uint32_t module, const char* name,
+                           std::uint16_t flags);
+ZAS_API std::uint16_t ZASLMGETSTRING(ServiceObject* lm, std::uint32_t module, std::uint16_t id,
+                                     char* buf, std::uint16_t size, std::uint16_t flags);
 
 }  // extern "C"
 

@@ -8,12 +8,12 @@
 
 extern "C" {
 
-constexpr std::uint16_t FM_GENERAL_FAILURE = 0xFFFF;   // -1
-constexpr std::uint16_t FM_ACCESS_DENIED = 0xFFFE;     // -2
-constexpr std::uint16_t FM_NOT_FOUND = 0xFFFD;         // -3
-constexpr std::uint16_t FM_TOO_MANY_FILES = 0xFFFB;    // -5
-constexpr std::uint16_t FM_NOT_SAME_DRIVE = 0xFFFA;    // -6
-constexpr std::uint16_t FM_BAD_PATH = 0xFFF8;          // -8
+constexpr std::uint16_t FM_GENERAL_FAILURE = 0xFFFF;  // -1
+constexpr std::uint16_t FM_ACCESS_DENIED = 0xFFFE;    // -2
+constexpr std::uint16_t FM_NOT_FOUND = 0xFFFD;        // -3
+constexpr std::uint16_t FM_TOO_MANY_FILES = 0xFFFB;   // -5
+constexpr std::uint16_t FM_NOT_SAME_DRIVE = 0xFFFA;   // -6
+constexpr std::uint16_t FM_BAD_PATH = 0xFFF8;         // -8
 
 // Open flags: 0x04 creates (or truncates) for reading and writing, shared with nobody; else the
 // low four bits give the access (0 read, 1 write, 2 both; other values read in text mode) and
@@ -29,12 +29,15 @@ struct FmDateTime {
 struct FileMethodTable {
     ServiceMethodTable common;
     std::uint16_t (*Open)(ServiceObject* self, const char* path, std::uint16_t flags);
-    std::uint16_t (*PathOpen)(ServiceObject* self, const char* path, std::uint16_t flags, const char* list,
-                              char* out, std::uint16_t* out_len);
+    std::uint16_t (*PathOpen)(ServiceObject* self, const char* path, std::uint16_t flags,
+                              const char* list, char* out, std::uint16_t* out_len);
     std::uint16_t (*Close)(ServiceObject* self, std::uint16_t handle);
-    std::uint16_t (*Write)(ServiceObject* self, std::uint16_t handle, const void* buf, std::uint16_t count);
-    std::uint16_t (*Read)(ServiceObject* self, std::uint16_t handle, void* buf, std::uint16_t count);
-    std::uint32_t (*Seek)(ServiceObject* self, std::uint16_t handle, std::int32_t offset, std::uint16_t origin);
+    std::uint16_t (*Write)(ServiceObject* self, std::uint16_t handle, const void* buf,
+                           std::uint16_t count);
+    std::uint16_t (*Read)(ServiceObject* self, std::uint16_t handle, void* buf,
+                          std::uint16_t count);
+    std::uint32_t (*Seek)(ServiceObject* self, std::uint16_t handle, std::int32_t offset,
+                          std::uint16_t origin);
     std::uint16_t (*ChDir)(ServiceObject* self, const char* path);
     std::uint16_t (*ChDrive)(ServiceObject* self, std::uint16_t drive);
     std::uint32_t (*DateTime)(ServiceObject* self, FmDateTime* out, const char* path);
@@ -46,23 +49,27 @@ struct FileMethodTable {
     std::uint16_t (*Rename)(ServiceObject* self, const char* from, const char* to);
     std::uint16_t (*GetAttr)(ServiceObject* self, const char* path, std::uint16_t* attr);
     std::uint16_t (*SetAttr)(ServiceObject* self, const char* path, std::uint16_t attr);
-    std::uint16_t (*DirFirst)(ServiceObject* self, const char* pattern, std::uint16_t attr, const char** name);
+    std::uint16_t (*DirFirst)(ServiceObject* self, const char* pattern, std::uint16_t attr,
+                              const char** name);
     std::uint16_t (*DirNext)(ServiceObject* self, const char** name);
     std::uint16_t (*EndOfFile)(ServiceObject* self, std::uint16_t handle);
-    std::uint16_t (*FileLock)(ServiceObject* self, std::uint16_t mode, std::uint16_t handle, std::int32_t offset,
-                              std::int32_t length);
+    std::uint16_t (*FileLock)(ServiceObject* self, std::uint16_t mode, std::uint16_t handle,
+                              std::int32_t offset, std::int32_t length);
 };
 
 ZAS_API std::uint16_t ZASFMOPEN(ServiceObject* fm, const char* path, std::uint16_t flags);
 // Opens path as given, else (when it names no drive or root) in each directory of the
 // ";"-separated list; the full path found goes to out (FM_MAX_PATH + 1 bytes) when out is not null.
-ZAS_API std::uint16_t ZASFMPATHOPEN(ServiceObject* fm, const char* path, std::uint16_t flags, const char* list,
-                                    char* out, std::uint16_t* out_len);
+ZAS_API std::uint16_t ZASFMPATHOPEN(ServiceObject* fm, const char* path, std::uint16_t flags,
+                                    const char* list, char* out, std::uint16_t* out_len);
 ZAS_API std::uint16_t ZASFMCLOSE(ServiceObject* fm, std::uint16_t handle);
-ZAS_API std::uint16_t ZASFMWRITE(ServiceObject* fm, std::uint16_t handle, const void* buf, std::uint16_t count);
-ZAS_API std::uint16_t ZASFMREAD(ServiceObject* fm, std::uint16_t handle, void* buf, std::uint16_t count);
+ZAS_API std::uint16_t ZASFMWRITE(ServiceObject* fm, std::uint16_t handle, const void* buf,
+                                 std::uint16_t count);
+ZAS_API std::uint16_t ZASFMREAD(ServiceObject* fm, std::uint16_t handle, void* buf,
+                                std::uint16_t count);
 // origin 0 start, 1 current, 2 end; 0xFFFFFFFF on failure.
-ZAS_API std::uint32_t ZASFMSEEK(ServiceObject* fm, std::uint16_t handle, std::int32_t offset, std::uint16_t origin);
+ZAS_API std::uint32_t ZASFMSEEK(ServiceObject* fm, std::uint16_t handle, std::int32_t offset,
+                                std::uint16_t origin);
 ZAS_API std::uint16_t ZASFMCHDIR(ServiceObject* fm, const char* path);
 ZAS_API std::uint16_t ZASFMCHDRIVE(ServiceObject* fm, std::uint16_t drive);  // 1 = A
 ZAS_API std::uint32_t ZASFMDATETIME(ServiceObject* fm, FmDateTime* out, const char* path);
@@ -76,11 +83,12 @@ ZAS_API std::uint16_t ZASFMRENAME(ServiceObject* fm, const char* from, const cha
 ZAS_API std::uint16_t ZASFMGETATTR(ServiceObject* fm, const char* path, std::uint16_t* attr);
 ZAS_API std::uint16_t ZASFMSETATTR(ServiceObject* fm, const char* path, std::uint16_t attr);
 // Each FILE object keeps its own search; the name stays valid until its next search call.
-ZAS_API std::uint16_t ZASFMDIRFIRST(ServiceObject* fm, const char* pattern, std::uint16_t attr, const char** name);
+ZAS_API std::uint16_t ZASFMDIRFIRST(ServiceObject* fm, const char* pattern, std::uint16_t attr,
+                                    const char** name);
 ZAS_API std::uint16_t ZASFMDIRNEXT(ServiceObject* fm, const char** name);
 ZAS_API std::uint16_t ZASFMENDOFFILE(ServiceObject* fm, std::uint16_t handle);
 // mode 1 locks, other values unlock.
-ZAS_API std::uint16_t ZASFMFILELOCK(ServiceObject* fm, std::uint16_t mode, std::uint16_t handle, std::int32_t offset,
-                                    std::int32_t length);
+ZAS_API std::uint16_t ZASFMFILELOCK(ServiceObject* fm, std::uint16_t mode, std::uint16_t handle,
+                                    std::int32_t offset, std::int32_t length);
 
 }  // extern "C"

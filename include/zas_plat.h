@@ -30,8 +30,10 @@ struct PlatMethodTable {
     std::uint16_t (*GetProfile)(ServiceObject* self, std::uint16_t item, void* out, char* buffer);
     std::uint16_t (*Shell)(ServiceObject* self, const char* command_line, std::uint16_t show);
     std::uint16_t (*AppActivate)(ServiceObject* self, const char* title);
-    std::uint16_t (*Environ)(ServiceObject* self, std::uint16_t index, const char* name, const char** out);
-    std::uint16_t (*MsgBox)(ServiceObject* self, const char* text, std::uint16_t style, const char* caption);
+    std::uint16_t (*Environ)(ServiceObject* self, std::uint16_t index, const char* name,
+                             const char** out);
+    std::uint16_t (*MsgBox)(ServiceObject* self, const char* text, std::uint16_t style,
+                            const char* caption);
     std::uint16_t (*ImeStatus)(ServiceObject* self);
     std::uint16_t (*ImeSetMode)(ServiceObject* self, std::uint16_t mode);
 };
@@ -41,12 +43,15 @@ ZAS_API std::uint16_t ZASPFGETDATE(ServiceObject* pf, PfDate* out);
 ZAS_API std::uint16_t ZASPFSETDATE(ServiceObject* pf, const PfDate* date);
 ZAS_API std::uint16_t ZASPFGETTIME(ServiceObject* pf, PfTime* out);
 ZAS_API std::uint16_t ZASPFSETTIME(ServiceObject* pf, const PfTime* time);
-ZAS_API std::uint16_t ZASPFGETPROFILE(ServiceObject* pf, std::uint16_t item, void* out, char* buffer);
+ZAS_API std::uint16_t ZASPFGETPROFILE(ServiceObject* pf, std::uint16_t item, void* out,
+                                      char* buffer);
 // Starts the program without a shell; an instance handle (32 or more) or an error 1 to 5.
 ZAS_API std::uint16_t ZASPFSHELL(ServiceObject* pf, const char* command_line, std::uint16_t show);
 ZAS_API std::uint16_t ZASPFAPPACTIVATE(ServiceObject* pf, const char* title);
-ZAS_API std::uint16_t ZASPFENVIRON(ServiceObject* pf, std::uint16_t index, const char* name, const char** out);
-ZAS_API std::uint16_t ZASPFMSGBOX(ServiceObject* pf, const char* text, std::uint16_t style, const char* caption);
+ZAS_API std::uint16_t ZASPFENVIRON(ServiceObject* pf, std::uint16_t index, const char* name,
+                                   const char** out);
+ZAS_API std::uint16_t ZASPFMSGBOX(ServiceObject* pf, const char* text, std::uint16_t style,
+                                  const char* caption);
 ZAS_API std::uint16_t ZASPFIMESTATUS(ServiceObject* pf);
 ZAS_API std::uint16_t ZASPFIMESETMODE(ServiceObject* pf, std::uint16_t mode);
 

@@ -16,40 +16,40 @@ extern "C" {
 #endif
 
 typedef uint32_t ZSISESSION;
-typedef uint32_t ZSITHREAD;   /* also 0: the current thread, 1: the main thread, where allowed */
+typedef uint32_t ZSITHREAD; /* also 0: the current thread, 1: the main thread, where allowed */
 typedef uint32_t ZSIMODULE;
-typedef uint32_t ZSISTRING;   /* a run-time string of the session's pool */
+typedef uint32_t ZSISTRING; /* a run-time string of the session's pool */
 typedef uint32_t ZSIENUM;
-typedef uint32_t ZSIPARSER;   /* a keyword-table handle */
+typedef uint32_t ZSIPARSER; /* a keyword-table handle */
 typedef uint16_t ZSISTATUS;
 
 /* ApiStatus values; their texts are strings 200 + n of the library's string table. */
 enum {
     ZSI_S_OK = 0,
-    ZSI_S_ABORT = 11,          /* "Internally Generated Abort" (run: ended by an untrapped error) */
-    ZSI_S_NOMEMORY = 12,       /* "out of memory abort" */
-    ZSI_S_NORESOURCE = 13,     /* "required resource not available" */
-    ZSI_S_ACCESS = 14,         /* "unable to access, authorization error" */
-    ZSI_S_DUPLICATE = 15,      /* "attempt to create duplicate item" */
-    ZSI_S_NOTAVAILABLE = 16,   /* "requested item is not available" */
-    ZSI_S_BADARG = 17,         /* "invalid argument passed to function" */
-    ZSI_S_COMPILE = 18,        /* "error compiling script" */
-    ZSI_S_STREAM = 19,         /* "input/output stream error" */
-    ZSI_S_REENTERED = 20,      /* "re-entered event handler" (runs nested more than 64 deep) */
-    ZSI_S_BADSESSION = 21,     /* "invalid session handle" */
-    ZSI_S_ENUMEND = 22,        /* "Returned at end of Enumeration" */
+    ZSI_S_ABORT = 11,        /* "Internally Generated Abort" (run: ended by an untrapped error) */
+    ZSI_S_NOMEMORY = 12,     /* "out of memory abort" */
+    ZSI_S_NORESOURCE = 13,   /* "required resource not available" */
+    ZSI_S_ACCESS = 14,       /* "unable to access, authorization error" */
+    ZSI_S_DUPLICATE = 15,    /* "attempt to create duplicate item" */
+    ZSI_S_NOTAVAILABLE = 16, /* "requested item is not available" */
+    ZSI_S_BADARG = 17,       /* "invalid argument passed to function" */
+    ZSI_S_COMPILE = 18,      /* "error compiling script" */
+    ZSI_S_STREAM = 19,       /* "input/output stream error" */
+    ZSI_S_REENTERED = 20,    /* "re-entered event handler" (runs nested more than 64 deep) */
+    ZSI_S_BADSESSION = 21,   /* "invalid session handle" */
+    ZSI_S_ENUMEND = 22,      /* "Returned at end of Enumeration" */
     ZSI_S_OPENFILE = 30,
     ZSI_S_FILETOOLARGE = 31,
     ZSI_S_LOADDLL = 32,
-    ZSI_S_BADSYMBOL = 33,      /* "Symbol Index is invalid" */
+    ZSI_S_BADSYMBOL = 33, /* "Symbol Index is invalid" */
     ZSI_S_BADADT = 34,
-    ZSI_S_ARGCOUNT = 35,       /* "Invalid Argument Count" */
+    ZSI_S_ARGCOUNT = 35, /* "Invalid Argument Count" */
     ZSI_S_FILEFORMAT = 36,
     ZSI_S_FILEREVISION = 37,
     ZSI_S_CLIENTIO = 38,
-    ZSI_S_CREATEFILE = 39,     /* "Unable to Open/Create file" */
-    ZSI_S_ARGTYPE = 40,        /* "Parameter has wrong datatype" */
-    ZSI_S_NOTFOUND = 45        /* lookups: no such name (no text of its own) */
+    ZSI_S_CREATEFILE = 39, /* "Unable to Open/Create file" */
+    ZSI_S_ARGTYPE = 40,    /* "Parameter has wrong datatype" */
+    ZSI_S_NOTFOUND = 45    /* lookups: no such name (no text of its own) */
 };
 
 /* Run results of ZSIRUN, ZSIRESUME and ZSIRAISEEVENT: 0 finished; 2 or 3 suspended by the
@@ -96,7 +96,8 @@ typedef struct ZSIVALUESLOT {
  * During a callback the host may call the exports again, including ZSIRUN (runs nest up
  * to 64 deep). ZSIRAISEERROR and ZSIFLOATSIGNALHANDLER called during a callback record the
  * error and return 0; the error is raised in the script when the callback returns. */
-typedef uint16_t (*ZSICLIENTPROC)(ZSISESSION session, uint16_t event, uintptr_t arg1, uintptr_t arg2);
+typedef uint16_t (*ZSICLIENTPROC)(ZSISESSION session, uint16_t event, uintptr_t arg1,
+                                  uintptr_t arg2);
 
 enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
 
@@ -105,27 +106,28 @@ enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
 typedef struct ZSIMESSAGEBOXREQUEST {
     const char* text;
     const char* title;
-    uint16_t options;  /* 0 when omitted */
-    uint16_t answer;   /* set by the host: the function's result */
+    uint16_t options; /* 0 when omitted */
+    uint16_t answer;  /* set by the host: the function's result */
 } ZSIMESSAGEBOXREQUEST;
 typedef struct ZSIINPUTBOXREQUEST {
     const char* prompt;
     const char* title;
     const char* default_text;
-    int16_t x, y;             /* -1 when omitted */
-    ZSISTRING answer;         /* the host sets a string of the session (taken over) ... */
-    const char* answer_text;  /* ... or a NUL-terminated text (copied); neither: empty */
+    int16_t x, y;            /* -1 when omitted */
+    ZSISTRING answer;        /* the host sets a string of the session (taken over) ... */
+    const char* answer_text; /* ... or a NUL-terminated text (copied); neither: empty */
 } ZSIINPUTBOXREQUEST;
 typedef struct ZSIRUNREQUEST {
     const char* first;
     const char* second;
 } ZSIRUNREQUEST;
 typedef struct ZSICOMMANDREQUEST {
-    const char* text;  /* set by the host: the command line, NUL-terminated */
+    const char* text; /* set by the host: the command line, NUL-terminated */
 } ZSICOMMANDREQUEST;
 
 /* The host's text compare: count bytes of a and b, case_blind 1 or 0; answers <0, 0 or >0. */
-typedef int16_t (*ZSICOMPAREPROC)(const char* a, const char* b, uint16_t count, uint16_t case_blind);
+typedef int16_t (*ZSICOMPAREPROC)(const char* a, const char* b, uint16_t count,
+                                  uint16_t case_blind);
 
 /* Event 31. code: low byte 0 the object itself, 1 a property, 2 a method of its product
  * class; 0x0010 a named product object written in brackets; 0x1000 not a plain value use (an
@@ -146,13 +148,13 @@ typedef struct ZSIMEMBERUSE {
  * and fills the slot with a scalar value (a number, or a STRING whose text the compiler
  * copies); an object or a missing answer is compile error 92. */
 typedef struct ZSIPRODUCTCONSTANT {
-    uint16_t found;      /* 0 on entry */
-    ZSIVALUESLOT* slot;  /* EMPTY on entry */
+    uint16_t found;     /* 0 on entry */
+    ZSIVALUESLOT* slot; /* EMPTY on entry */
 } ZSIPRODUCTCONSTANT;
 
 typedef struct ZSIUSEREQUEST {
-    ZSIMODULE module;      /* 0 on entry; the host stores the module */
-    uint16_t check_names;  /* 1 on entry */
+    ZSIMODULE module;     /* 0 on entry; the host stores the module */
+    uint16_t check_names; /* 1 on entry */
 } ZSIUSEREQUEST;
 
 typedef struct ZSITHREADINFODATA {
@@ -187,7 +189,8 @@ typedef struct ZSIPROCINFO {
 } ZSIPROCINFO;
 
 /* Sessions */
-ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC proc, ZSISESSION* out);
+ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC proc,
+                  ZSISESSION* out);
 ZSISTATUS ZSICLOSE(ZSISESSION s);
 uint32_t ZSIREFCONGET(ZSISESSION s);
 uint32_t ZSIREFCONSET(ZSISESSION s, uint32_t value);
@@ -222,8 +225,8 @@ typedef struct ZSISOURCESTREAM {
 typedef int16_t (*ZSISOURCEREADERPROC)(ZSISESSION s, ZSIMODULE m);
 /* Compile errors: (session, module, 0, error id, line, text, included file or null); a nonzero
  * answer ends the compilation. */
-typedef uint16_t (*ZSIERRORPROC)(ZSISESSION s, ZSIMODULE m, uint16_t zero, uint16_t id, uint16_t line,
-                                 const char* text, const char* include_file);
+typedef uint16_t (*ZSIERRORPROC)(ZSISESSION s, ZSIMODULE m, uint16_t zero, uint16_t id,
+                                 uint16_t line, const char* text, const char* include_file);
 ZSISTATUS ZSICOMPILE(ZSISESSION s, const char* name, uintptr_t source, const char* const* uses,
                      uintptr_t reader, ZSIERRORPROC errors, uint16_t flags, ZSIMODULE* out);
 
@@ -234,14 +237,15 @@ ZSISTATUS ZSICOMPILE(ZSISESSION s, const char* name, uintptr_t source, const cha
  * answers its data. A null answer is an I/O failure (38). With a null callback the stream
  * value is a file name (".zso" added when it has no extension). Load flags: 4 replace a
  * loaded module of the same name, 2 load beside it (else 41). */
-typedef void* (*ZSIMODULEIOPROC)(uint32_t stream, uint16_t type, uint16_t length, uint16_t* out_type,
-                                 uint16_t* out_length);
+typedef void* (*ZSIMODULEIOPROC)(uint32_t stream, uint16_t type, uint16_t length,
+                                 uint16_t* out_type, uint16_t* out_length);
 ZSISTATUS ZSISAVE(ZSISESSION s, ZSIMODULE m, ZSIMODULEIOPROC proc, uintptr_t stream);
-ZSISTATUS ZSILOAD(ZSISESSION s, ZSIMODULEIOPROC proc, uintptr_t stream, uint32_t reference, uint16_t flags,
-                  ZSIMODULE* out);
+ZSISTATUS ZSILOAD(ZSISESSION s, ZSIMODULEIOPROC proc, uintptr_t stream, uint32_t reference,
+                  uint16_t flags, ZSIMODULE* out);
 
 /* Runs */
-ZSISTATUS ZSIRUN(ZSISESSION s, ZSIMODULE m, uint16_t procedure, uint16_t argc, const ZSIVALUESLOT* argv);
+ZSISTATUS ZSIRUN(ZSISESSION s, ZSIMODULE m, uint16_t procedure, uint16_t argc,
+                 const ZSIVALUESLOT* argv);
 ZSISTATUS ZSIRESUME(ZSISESSION s);
 ZSISTATUS ZSIRAISEEVENT(ZSISESSION s, uint32_t host_object, uint16_t event, uint16_t argc,
                         const ZSIVALUESLOT* argv);
@@ -280,10 +284,12 @@ typedef struct ZSITIMEPARTS {
 } ZSITIMEPARTS;
 /* pattern: the order of the date numbers (null: the session's short date format); retry
  * nonzero allows a second reading of a bad month or day in another order. */
-ZSISTATUS ZSISTRINGTODATE(ZSISESSION s, const char* text, const char* pattern, uint16_t retry, double* out);
+ZSISTATUS ZSISTRINGTODATE(ZSISESSION s, const char* text, const char* pattern, uint16_t retry,
+                          double* out);
 /* The DATE value as text under format (null: the general date), copied with its NUL into
  * buffer when it is shorter than size, else 17. */
-ZSISTATUS ZSIDATETOSTRING(ZSISESSION s, double value, const char* format, uint16_t size, char* buffer);
+ZSISTATUS ZSIDATETOSTRING(ZSISESSION s, double value, const char* format, uint16_t size,
+                          char* buffer);
 ZSISTATUS ZSIDATESPLIT(ZSISESSION s, double value, ZSIDATEPARTS* parts);
 ZSISTATUS ZSITIMESPLIT(ZSISESSION s, double value, ZSITIMEPARTS* parts);
 ZSISTATUS ZSIDATESERIAL(ZSISESSION s, const ZSIDATEPARTS* parts, double* out);
@@ -301,7 +307,8 @@ ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION s, ZSIENUM* out);
 ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIMODULEENUMENTRY* entry);
 ZSISTATUS ZSIMODULEENUMEND(ZSISESSION s, ZSIENUM e);
 ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION s, ZSIMODULE m, const char* name, uint16_t* symbol);
-ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION s, ZSIMODULE* m, uint16_t flags, const char* name, uint16_t* symbol);
+ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION s, ZSIMODULE* m, uint16_t flags, const char* name,
+                            uint16_t* symbol);
 ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION s, ZSIMODULE m, uint16_t symbol, ZSIPROCINFO* info);
 ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION s, ZSIMODULE m, ZSIENUM* out, uint16_t direction);
 ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIMODULEENUMENTRY* entry);
@@ -311,33 +318,36 @@ ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION s, ZSIENUM e);
  * Cursors are ZSIENUM handles owned by the host from BEGIN to END. Addresses handed out point
  * into live script data and stay valid only until the script runs on. */
 typedef struct ZSIVARINFO {
-    const char* name;           /* in the module's name pool */
+    const char* name; /* in the module's name pool */
     ZSIMODULE module;
-    void* value;                /* the variable's value, or null when it cannot be reached */
-    uint16_t scope;             /* symbol of the enumerated procedure, TYPE or CLASS; 0 module level */
-    uint16_t type;              /* the declared type word */
-    uint16_t second;            /* class id of a host class, else the second word of TYPE, CLASS, fixed String */
-    uint16_t storage;           /* 0x10 STATIC, 0x01 PUBLIC, 0x02 parameter, 0x04 local, 0x08 member; 0x40 host property */
-    uintptr_t call_state;       /* the frame the cursor reads (a ZSICALLFRAMEINFO call_state), or 0 */
-    uint16_t symbol;            /* the variable's symbol when it is an array (type bit 0x2000), else 0 */
-    uint32_t object_key;        /* host object or property: the object's key */
-    uint16_t class_id;          /* host object or property: the object's class id */
-    ZSISESSION session;         /* host property: the session */
-    uint16_t property;          /* host property: its identifier */
-    uint16_t property_type;     /* host property: the value type of its data */
+    void* value;    /* the variable's value, or null when it cannot be reached */
+    uint16_t scope; /* symbol of the enumerated procedure, TYPE or CLASS; 0 module level */
+    uint16_t type;  /* the declared type word */
+    uint16_t
+        second; /* class id of a host class, else the second word of TYPE, CLASS, fixed String */
+    uint16_t storage;     /* 0x10 STATIC, 0x01 PUBLIC, 0x02 parameter, 0x04 local, 0x08 member; 0x40
+                             host property */
+    uintptr_t call_state; /* the frame the cursor reads (a ZSICALLFRAMEINFO call_state), or 0 */
+    uint16_t symbol;      /* the variable's symbol when it is an array (type bit 0x2000), else 0 */
+    uint32_t object_key;  /* host object or property: the object's key */
+    uint16_t class_id;    /* host object or property: the object's class id */
+    ZSISESSION session;   /* host property: the session */
+    uint16_t property;    /* host property: its identifier */
+    uint16_t property_type; /* host property: the value type of its data */
 } ZSIVARINFO;
 
 typedef struct ZSITYPEINFO {
     const char* name;
     ZSIMODULE module;
     uint16_t symbol;
-    uint16_t kind;              /* high byte 1 TYPE, 2 CLASS, 4 host class, 255 not described; low byte the flags */
-    uint16_t word12;            /* the symbol's word at offset 12 */
+    uint16_t
+        kind; /* high byte 1 TYPE, 2 CLASS, 4 host class, 255 not described; low byte the flags */
+    uint16_t word12; /* the symbol's word at offset 12 */
 } ZSITYPEINFO;
 
 typedef struct ZSIARRAYINFODATA {
     uint16_t dimensions;
-    uint16_t count;             /* elements, modulo 65,536 */
+    uint16_t count; /* elements, modulo 65,536 */
     uint16_t element_size;
     void* first;
 } ZSIARRAYINFODATA;
@@ -346,8 +356,8 @@ typedef struct ZSIARRAYINFODATA {
  * members of the TYPE or CLASS at symbol; bit 0x1000 is ignored. call_state: a frame of the
  * session's current thread from ZSICALLFRAMEENUMNEXT (others are refused with 17), or 0;
  * base: the address of one TYPE instance whose members are listed, or null. */
-ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION s, ZSIMODULE m, uint16_t symbol, uintptr_t call_state, void* base,
-                                uint16_t scope, ZSIENUM* out);
+ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION s, ZSIMODULE m, uint16_t symbol, uintptr_t call_state,
+                                void* base, uint16_t scope, ZSIENUM* out);
 ZSISTATUS ZSIMODULEVARENUMNEXT(ZSISESSION s, ZSIENUM e, ZSIVARINFO* info);
 ZSISTATUS ZSIMODULEVARENUMEND(ZSISESSION s, ZSIENUM e);
 /* class_symbol 0: the module's procedures; else the members of that CLASS or host class. */
@@ -363,30 +373,32 @@ ZSISTATUS ZSIMODULETYPEINFOGET(ZSISESSION s, ZSIMODULE m, uint16_t symbol, ZSITY
  * fastest. */
 ZSISTATUS ZSIARRAYINFO(ZSISESSION s, const ZSIVARINFO* var, ZSIARRAYINFODATA* info);
 ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION s, const ZSIVARINFO* var, int16_t* bounds, uint16_t pairs);
-ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION s, const ZSIVARINFO* var, const int16_t* subscripts, uint16_t count,
-                             void** element);
+ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION s, const ZSIVARINFO* var, const int16_t* subscripts,
+                             uint16_t count, void** element);
 
 /* Debugging. Breakpoints patch the statement's start instruction; stops reach the host as
  * events 24 (an enabled breakpoint) and 25 (a single step). A session holds at most 100. */
 typedef struct ZSIBREAKPOINTINFODATA {
     ZSIMODULE module;
     uint16_t line;
-    uint16_t enabled;           /* 1 or 0 */
+    uint16_t enabled; /* 1 or 0 */
     uint16_t id;
 } ZSIBREAKPOINTINFODATA;
 
 typedef struct ZSICALLFRAMEINFO {
     ZSIMODULE module;
-    uintptr_t call_state;       /* names the frame for ZSIMODULEVARENUMBEGIN */
+    uintptr_t call_state; /* names the frame for ZSIMODULEVARENUMBEGIN */
     uint16_t procedure;
     uint16_t line;
-    uint8_t depth;              /* low byte of the frame's call depth */
-    uint8_t kind;               /* 1 SUB, 2 FUNCTION, 3 PROPERTY, 4 registered procedure, 5 host property, 6 host method */
+    uint8_t depth; /* low byte of the frame's call depth */
+    uint8_t kind;  /* 1 SUB, 2 FUNCTION, 3 PROPERTY, 4 registered procedure, 5 host property, 6 host
+                      method */
     char name[41];
 } ZSICALLFRAMEINFO;
 
 /* flags bit 0: a line without a statement takes the next line that has one.
- * 0; 15 identifier used or statement taken; 16 already 100; 46 no statement there; 17 bad arguments. */
+ * 0; 15 identifier used or statement taken; 16 already 100; 46 no statement there; 17 bad
+ * arguments. */
 ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION s, uint16_t id, ZSIMODULE m, uint16_t line, uint16_t flags);
 ZSISTATUS ZSIBREAKPOINTCLEAR(ZSISESSION s, uint16_t id);
 ZSISTATUS ZSIBREAKPOINTENABLE(ZSISESSION s, uint16_t id, uint16_t enable);
@@ -405,8 +417,8 @@ uint16_t ZSIDEBUGMODESET(ZSISESSION s, uint16_t mode);
 uint16_t ZSIDEBUGMODEGET(ZSISESSION s);
 /* flags: 4 parameters or 8 locals of the frames from frame_index outward (optionally with
  * 0x1000), and/or 1 the module's module-level variables. 0 found, 16 not found, 12, 17. */
-ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION s, ZSIMODULE m, const char* name, uint16_t flags, uint16_t frame_index,
-                          ZSIVARINFO* info);
+ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION s, ZSIMODULE m, const char* name, uint16_t flags,
+                          uint16_t frame_index, ZSIVARINFO* info);
 /* The value as text, read as data type (low four bits: 1 Integer, 2 Long, 3 Single, 4 Double,
  * 5 Currency, 6 String, 0 none); a new ZSISTRING, or 0. */
 ZSISTRING ZSIDEBUGVALUEFORMAT(ZSISESSION s, const ZSIVALUESLOT* value, uint32_t data_type);

@@ -16,7 +16,8 @@
 extern "C" {
 #endif
 
-typedef uint16_t (*ZSICLASSCONTROLPROC)(ZSISESSION session, uint16_t code, uintptr_t context, uintptr_t block);
+typedef uint16_t (*ZSICLASSCONTROLPROC)(ZSISESSION session, uint16_t code, uintptr_t context,
+                                        uintptr_t block);
 
 /* The interpreter's reference to a host object: the host's object handle (0 = none), the
  * session and the class id. It is what the ADT exports call the object reference. */
@@ -27,22 +28,22 @@ typedef struct ZSIOBJECTCONTEXT {
 } ZSIOBJECTCONTEXT;
 
 enum {
-    ZSI_ADT_CREATE = 41,       /* block: ZSIADTCREATEBLOCK; write a nonzero key into the context */
-    ZSI_ADT_DESTROY = 42,      /* block 0; answer 0 when the object was destroyed */
-    ZSI_ADT_BIND = 43,         /* block: the name (a ZSISTRING); write the named object's key */
-    ZSI_ADT_REFERENCED = 45,   /* block 0: the script holds a cell for the key */
-    ZSI_ADT_RELEASED = 46,     /* block 0: the script's cell for the key is gone */
-    ZSI_ADT_GETPROPERTY = 47,  /* block: ZSIADTPROPERTYBLOCK; fill the slot */
-    ZSI_ADT_SETPROPERTY = 48,  /* block: ZSIADTPROPERTYBLOCK; the key must not change */
-    ZSI_ADT_CALLMETHOD = 49,   /* block: ZSIADTMETHODBLOCK; the key must not change */
-    ZSI_ADT_EVENTON = 52,      /* block: the event id; start delivering the event */
-    ZSI_ADT_EVENTOFF = 53      /* block: the event id; stop delivering it */
+    ZSI_ADT_CREATE = 41,      /* block: ZSIADTCREATEBLOCK; write a nonzero key into the context */
+    ZSI_ADT_DESTROY = 42,     /* block 0; answer 0 when the object was destroyed */
+    ZSI_ADT_BIND = 43,        /* block: the name (a ZSISTRING); write the named object's key */
+    ZSI_ADT_REFERENCED = 45,  /* block 0: the script holds a cell for the key */
+    ZSI_ADT_RELEASED = 46,    /* block 0: the script's cell for the key is gone */
+    ZSI_ADT_GETPROPERTY = 47, /* block: ZSIADTPROPERTYBLOCK; fill the slot */
+    ZSI_ADT_SETPROPERTY = 48, /* block: ZSIADTPROPERTYBLOCK; the key must not change */
+    ZSI_ADT_CALLMETHOD = 49,  /* block: ZSIADTMETHODBLOCK; the key must not change */
+    ZSI_ADT_EVENTON = 52,     /* block: the event id; start delivering the event */
+    ZSI_ADT_EVENTOFF = 53     /* block: the event id; stop delivering it */
 };
 
 /* Slots are the interpreter's 16-byte value slots. */
 typedef struct ZSIADTCREATEBLOCK {
-    uint16_t count;     /* constructor arguments */
-    void* arguments;    /* first argument slot */
+    uint16_t count;  /* constructor arguments */
+    void* arguments; /* first argument slot */
     uint32_t class_value;
 } ZSIADTCREATEBLOCK;
 
@@ -60,7 +61,7 @@ typedef struct ZSIADTPROPERTYBLOCK {
 enum { ZSI_ADT_PLAIN_TEXT = 1 };
 
 typedef struct ZSIADTMETHODBLOCK {
-    void* arguments;  /* first slot passed (the result slot of a function) */
+    void* arguments; /* first slot passed (the result slot of a function) */
     uint16_t count;
     uint16_t method_id;
 } ZSIADTMETHODBLOCK;

@@ -59,9 +59,9 @@ extern "C" {
 #endif
 
 enum {
-    ZSI_DESC_TEMPORARY = 37,   /* type of a descriptor */
-    ZSI_DESC_VARIABLE = 0x40,  /* flag: the text belongs to a script variable */
-    ZSI_DESC_FIXED = 0x10      /* flag: the text is the fixed-length buffer of the variable */
+    ZSI_DESC_TEMPORARY = 37,  /* type of a descriptor */
+    ZSI_DESC_VARIABLE = 0x40, /* flag: the text belongs to a script variable */
+    ZSI_DESC_FIXED = 0x10     /* flag: the text is the fixed-length buffer of the variable */
 };
 
 /* A String passed by reference. The procedure may write into the text (at most length bytes,

@@ -83,19 +83,21 @@ typedef struct ZSICLASSEVENT {
 /* Class flags. */
 enum { ZSI_CLASS_FLAG1 = 1, ZSI_CLASS_DEFAULT = 2, ZSI_CLASS_ORDINAL = 0x20 };
 
-ZSISTATUS ZSICONSTREGISTER(ZSISESSION s, const char* name, uint16_t type, uint16_t flags, const void* value);
+ZSISTATUS ZSICONSTREGISTER(ZSISESSION s, const char* name, uint16_t type, uint16_t flags,
+                           const void* value);
 ZSISTATUS ZSIVARREGISTER(ZSISESSION s, const char* name, uint16_t type, uint16_t flags);
 /* counts: low byte the argument count; types has count + 1 entries, the result first. */
-ZSISTATUS ZSIPROCREGISTER(ZSISESSION s, const char* name, const char* library, uintptr_t entry, uint16_t flags,
-                          uint16_t counts, const ZSITYPEENTRY* types);
+ZSISTATUS ZSIPROCREGISTER(ZSISESSION s, const char* name, const char* library, uintptr_t entry,
+                          uint16_t flags, uint16_t counts, const ZSITYPEENTRY* types);
 /* library null or empty: the class's operations go to the session's ClientProc; otherwise
  * entry names its control procedure (ZSICLASSCONTROLPROC) in that library, by name or (flag
  * ZSI_CLASS_ORDINAL) by ordinal, bound on first use. class_value is handed over in the block of
  * code 41. */
 ZSISTATUS ZSICLASSREGISTER(ZSISESSION s, const char* name, uint16_t class_id, uint16_t parent_id,
                            uint32_t class_value, uint16_t flags, uint16_t property_count,
-                           const ZSICLASSPROPERTY* properties, uint16_t method_count, const ZSICLASSMETHOD* methods,
-                           uint16_t event_count, const ZSICLASSEVENT* events, const char* library, uintptr_t entry);
+                           const ZSICLASSPROPERTY* properties, uint16_t method_count,
+                           const ZSICLASSMETHOD* methods, uint16_t event_count,
+                           const ZSICLASSEVENT* events, const char* library, uintptr_t entry);
 
 /* 0; 13 when the class id is not registered; 17 for a null session. Class id 0 clears it. */
 ZSISTATUS ZSIDEFAULTCLASSSET(ZSISESSION s, uint16_t class_id);

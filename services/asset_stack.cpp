@@ -13,24 +13,24 @@ constexpr std::uint16_t kGrowStep = 32;
 void Undo(AssetEntry& e) {
     e.kind = ASSET_SETTLED;
     switch (e.action) {
-    case ASSET_CALL:
-        if (e.target) reinterpret_cast<AssetUndo>(e.target)(e.value);
-        break;
-    case ASSET_BYTE:
-        *reinterpret_cast<std::uint8_t*>(e.target) = static_cast<std::uint8_t>(e.value);
-        break;
-    case ASSET_WORD: {
-        auto v = static_cast<std::uint16_t>(e.value);
-        std::memcpy(reinterpret_cast<void*>(e.target), &v, sizeof v);
-        break;
-    }
-    case ASSET_LONG: {
-        auto v = static_cast<std::uint32_t>(e.value);
-        std::memcpy(reinterpret_cast<void*>(e.target), &v, sizeof v);
-        break;
-    }
-    default:
-        break;
+        case ASSET_CALL:
+            if (e.target) reinterpret_cast<AssetUndo>(e.target)(e.value);
+            break;
+        case ASSET_BYTE:
+            *reinterpret_cast<std::uint8_t*>(e.target) = static_cast<std::uint8_t>(e.value);
+            break;
+        case ASSET_WORD: {
+            auto v = static_cast<std::uint16_t>(e.value);
+            std::memcpy(reinterpret_cast<void*>(e.target), &v, sizeof v);
+            break;
+        }
+        case ASSET_LONG: {
+            auto v = static_cast<std::uint32_t>(e.value);
+            std::memcpy(reinterpret_cast<void*>(e.target), &v, sizeof v);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -48,7 +48,8 @@ bool Grow(SamObject* sam) {
 
 void Push(SamObject* sam, const AssetEntry& e) {
     if (sam->in_use == sam->capacity && !Grow(sam)) {
-        if (e.kind == ASSET_MARKER) kernel::FatalAppExit(0, "SAM: the asset stack cannot grow for a scope");
+        if (e.kind == ASSET_MARKER)
+            kernel::FatalAppExit(0, "SAM: the asset stack cannot grow for a scope");
         AssetEntry lost = e;
         Undo(lost);
         RaiseTo(sam, zas::kOutOfMemory);
@@ -122,7 +123,8 @@ void RaiseTo(SamObject* sam, ExceptionCode code) {
     throw zas::Exception(code, frame);
 }
 
-void MarkRemoved(SamObject* sam, std::uintptr_t value, std::uintptr_t new_value, std::uintptr_t target) {
+void MarkRemoved(SamObject* sam, std::uintptr_t value, std::uintptr_t new_value,
+                 std::uintptr_t target) {
     for (std::uint32_t i = sam->in_use; i-- > 0;) {
         AssetEntry& e = sam->stack[i];
         if (e.value == value && e.target == target) {

@@ -19,13 +19,15 @@ struct SamObject : ServiceObject {
     AssetEntry* stack;  // a block of the MEM object's "General Heap"
     ServiceObject* mem;
     std::uint16_t in_use;
-    std::uint16_t depth;     // entries in use just after the innermost try block's marker
+    std::uint16_t depth;  // entries in use just after the innermost try block's marker
     std::uint16_t capacity;
     std::uint16_t refs;
     std::uint16_t traps;
 };
 
-inline SamObject* SamOf(ServiceObject* s) { return static_cast<SamObject*>(s); }
+inline SamObject* SamOf(ServiceObject* s) {
+    return static_cast<SamObject*>(s);
+}
 
 // Records an asset. When the stack cannot grow, the asset is undone at once and
 // "out of memory" is raised; a scope marker that cannot be recorded stops the task.
@@ -46,6 +48,7 @@ void BeginTry(SamObject* sam, HandlerFrame* frame);
 [[noreturn]] void RaiseTo(SamObject* sam, ExceptionCode code);
 
 // The first entry from the top with this value and target takes new_value (settled at 0).
-void MarkRemoved(SamObject* sam, std::uintptr_t value, std::uintptr_t new_value, std::uintptr_t target);
+void MarkRemoved(SamObject* sam, std::uintptr_t value, std::uintptr_t new_value,
+                 std::uintptr_t target);
 
 }  // namespace merok::services

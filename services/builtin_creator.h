@@ -8,7 +8,8 @@
 namespace merok::services {
 
 template <class Obj, class Setup>
-ServiceObject* CreateInTryBlock(ServiceObject* mem, const ServiceMethodTable* table, Setup&& setup) {
+ServiceObject* CreateInTryBlock(ServiceObject* mem, const ServiceMethodTable* table,
+                                Setup&& setup) {
     Obj* obj = nullptr;
     zas::TryBlock guard;
     bool ok = guard.Run([&] {

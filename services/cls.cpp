@@ -19,12 +19,20 @@ struct ClsObject : ServiceObject {
     std::uint16_t refs;
 };
 
-void DestroyCls(ClsObject* c) { zas::FreeServiceObject(c); }
+void DestroyCls(ClsObject* c) {
+    zas::FreeServiceObject(c);
+}
 using Common = CommonSlots<ClsObject, kClsId, DestroyCls>;
 
-const char* OrEmpty(const char* s) { return s ? s : ""; }
-std::uint8_t Byte(const void* p, std::size_t i) { return static_cast<const std::uint8_t*>(p)[i]; }
-std::int16_t Sign(int v) { return static_cast<std::int16_t>((v > 0) - (v < 0)); }
+const char* OrEmpty(const char* s) {
+    return s ? s : "";
+}
+std::uint8_t Byte(const void* p, std::size_t i) {
+    return static_cast<const std::uint8_t*>(p)[i];
+}
+std::int16_t Sign(int v) {
+    return static_cast<std::int16_t>((v > 0) - (v < 0));
+}
 
 std::int16_t StrCmp(ServiceObject*, const char* a, const char* b) {
     return Sign(kernel::lstrcmp(OrEmpty(a), OrEmpty(b)));
@@ -35,8 +43,12 @@ char* StrCpy(ServiceObject*, char* dst, const char* src) {
 std::int16_t StrICmp(ServiceObject*, const char* a, const char* b) {
     return Sign(kernel::lstrcmpi(OrEmpty(a), OrEmpty(b)));
 }
-std::uint16_t StrLen(ServiceObject*, const char* s) { return static_cast<std::uint16_t>(std::strlen(OrEmpty(s))); }
-char* StrLwr(ServiceObject*, char* s) { return s ? kernel::AnsiLower(s) : nullptr; }
+std::uint16_t StrLen(ServiceObject*, const char* s) {
+    return static_cast<std::uint16_t>(std::strlen(OrEmpty(s)));
+}
+char* StrLwr(ServiceObject*, char* s) {
+    return s ? kernel::AnsiLower(s) : nullptr;
+}
 char* StrNCpy(ServiceObject*, char* dst, const char* src, std::uint16_t count) {
     return dst ? std::strncpy(dst, OrEmpty(src), count) : nullptr;
 }
@@ -51,9 +63,15 @@ std::int16_t StrNICmp(ServiceObject*, const char* a, const char* b, std::uint16_
     }
     return 0;
 }
-char* StrUpr(ServiceObject*, char* s) { return s ? kernel::AnsiUpper(s) : nullptr; }
-std::uint16_t ToLower(ServiceObject*, std::uint16_t ch) { return kernel::AnsiLowerChar(static_cast<std::uint8_t>(ch)); }
-std::uint16_t ToUpper(ServiceObject*, std::uint16_t ch) { return kernel::AnsiUpperChar(static_cast<std::uint8_t>(ch)); }
+char* StrUpr(ServiceObject*, char* s) {
+    return s ? kernel::AnsiUpper(s) : nullptr;
+}
+std::uint16_t ToLower(ServiceObject*, std::uint16_t ch) {
+    return kernel::AnsiLowerChar(static_cast<std::uint8_t>(ch));
+}
+std::uint16_t ToUpper(ServiceObject*, std::uint16_t ch) {
+    return kernel::AnsiUpperChar(static_cast<std::uint8_t>(ch));
+}
 std::uint16_t IsLeadByte(ServiceObject*, std::uint16_t byte) {
     return kernel::IsDBCSLeadByte(static_cast<std::uint8_t>(byte)) ? 1 : 0;
 }
@@ -83,7 +101,9 @@ std::int16_t Compare(const void* a, const void* b, std::uint16_t count) {
     }
     return 0;
 }
-std::uint8_t Same(std::uint8_t c) { return c; }
+std::uint8_t Same(std::uint8_t c) {
+    return c;
+}
 std::int16_t MemCmp(ServiceObject*, const void* a, const void* b, std::uint16_t count) {
     return Compare<Same>(a, b, count);
 }
@@ -113,8 +133,8 @@ std::uint16_t CharCount(ServiceObject*, const char* s, std::uint16_t bytes) {
 }
 
 constexpr ClsMethodTable kClsTable{
-    Common::table, StrCmp,  StrCpy,  StrICmp,    StrLen,   StrLwr,   StrNCpy,  StrNICmp,
-    StrUpr,        ToLower, ToUpper, IsLeadByte, NextChar, PrevChar, CurrChar, StrRChr,
+    Common::table, StrCmp,  StrCpy,  StrICmp,    StrLen,   StrLwr,    StrNCpy,  StrNICmp,
+    StrUpr,        ToLower, ToUpper, IsLeadByte, NextChar, PrevChar,  CurrChar, StrRChr,
     StrChr,        MemCmp,  MemICmp, MemUpr,     MemLwr,   CharCount,
 };
 
@@ -141,7 +161,8 @@ std::int16_t ZASCLSSTRCMP(ServiceObject* o, const char* a, const char* b) {
     return Cls(o, std::int16_t{0}, [&](auto& t, auto* s) { return t.StrCmp(s, a, b); });
 }
 char* ZASCLSSTRCPY(ServiceObject* o, char* dst, const char* src) {
-    return Cls(o, static_cast<char*>(nullptr), [&](auto& t, auto* s) { return t.StrCpy(s, dst, src); });
+    return Cls(o, static_cast<char*>(nullptr),
+               [&](auto& t, auto* s) { return t.StrCpy(s, dst, src); });
 }
 std::int16_t ZASCLSSTRICMP(ServiceObject* o, const char* a, const char* b) {
     return Cls(o, std::int16_t{0}, [&](auto& t, auto* s) { return t.StrICmp(s, a, b); });
@@ -153,7 +174,8 @@ char* ZASCLSSTRLWR(ServiceObject* o, char* str) {
     return Cls(o, static_cast<char*>(nullptr), [&](auto& t, auto* s) { return t.StrLwr(s, str); });
 }
 char* ZASCLSSTRNCPY(ServiceObject* o, char* dst, const char* src, std::uint16_t count) {
-    return Cls(o, static_cast<char*>(nullptr), [&](auto& t, auto* s) { return t.StrNCpy(s, dst, src, count); });
+    return Cls(o, static_cast<char*>(nullptr),
+               [&](auto& t, auto* s) { return t.StrNCpy(s, dst, src, count); });
 }
 std::int16_t ZASCLSSTRNICMP(ServiceObject* o, const char* a, const char* b, std::uint16_t count) {
     return Cls(o, std::int16_t{0}, [&](auto& t, auto* s) { return t.StrNICmp(s, a, b, count); });
@@ -180,10 +202,12 @@ std::uint16_t ZASCLSCURRCHAR(ServiceObject* o, const char* p) {
     return Cls(o, std::uint16_t{0}, [&](auto& t, auto* s) { return t.CurrChar(s, p); });
 }
 char* ZASCLSSTRRCHR(ServiceObject* o, const char* str, const char* ch) {
-    return Cls(o, static_cast<char*>(nullptr), [&](auto& t, auto* s) { return t.StrRChr(s, str, ch); });
+    return Cls(o, static_cast<char*>(nullptr),
+               [&](auto& t, auto* s) { return t.StrRChr(s, str, ch); });
 }
 char* ZASCLSSTRCHR(ServiceObject* o, const char* str, const char* ch) {
-    return Cls(o, static_cast<char*>(nullptr), [&](auto& t, auto* s) { return t.StrChr(s, str, ch); });
+    return Cls(o, static_cast<char*>(nullptr),
+               [&](auto& t, auto* s) { return t.StrChr(s, str, ch); });
 }
 std::int16_t ZASCLSMEMCMP(ServiceObject* o, const void* a, const void* b, std::uint16_t count) {
     return Cls(o, std::int16_t{0}, [&](auto& t, auto* s) { return t.MemCmp(s, a, b, count); });

@@ -16,8 +16,12 @@ namespace {
 
 constexpr ServiceId kDlibId = zas::MakeServiceId("DLIB");
 
-DlibObject* DlibOf(ServiceObject* s) { return static_cast<DlibObject*>(s); }
-const MemMethodTable& MemOf(DlibObject* d) { return *TableOf<MemMethodTable>(d->mem); }
+DlibObject* DlibOf(ServiceObject* s) {
+    return static_cast<DlibObject*>(s);
+}
+const MemMethodTable& MemOf(DlibObject* d) {
+    return *TableOf<MemMethodTable>(d->mem);
+}
 
 // A failure raises ExceptionCode 1, unless the flag word is exactly 4.
 template <class T>
@@ -27,7 +31,9 @@ T Fail(std::uint16_t flags) {
 }
 
 // Undoing a recorded load frees it through the calling task's DLIB object.
-void UndoLoad(std::uintptr_t library) { ZASLMFREELIB(nullptr, static_cast<std::uint32_t>(library)); }
+void UndoLoad(std::uintptr_t library) {
+    ZASLMFREELIB(nullptr, static_cast<std::uint32_t>(library));
+}
 
 void RecordLoad(std::uint32_t library, std::uint16_t flags) {
     std::uint16_t kind = flags & ASSET_KIND_MASK;
@@ -41,8 +47,9 @@ bool Grow(DlibObject* d) {
     std::uint32_t bytes = entries * sizeof(LibraryEntry);
     if (entries > 0xFFFF || bytes > 0xFFFF) return false;
     const auto& mm = MemOf(d);
-    void* block = d->table ? mm.BlkResize(d->mem, d->table, static_cast<std::uint16_t>(bytes), MM_ZEROINIT)
-                           : mm.BlkAlloc(d->mem, nullptr, static_cast<std::uint16_t>(bytes), MM_ZEROINIT);
+    void* block =
+        d->table ? mm.BlkResize(d->mem, d->table, static_cast<std::uint16_t>(bytes), MM_ZEROINIT)
+                 : mm.BlkAlloc(d->mem, nullptr, static_cast<std::uint16_t>(bytes), MM_ZEROINIT);
     if (!block) return false;
     d->table = static_cast<LibraryEntry*>(block);
     std::memset(d->table + d->count, 0, kLibraryTableStep * sizeof(LibraryEntry));
@@ -109,13 +116,14 @@ std::uint32_t GetMod(ServiceObject*, const char* name, std::uint16_t flags) {
 void* GetProc(ServiceObject*, std::uint32_t module, const char* name, std::uint16_t flags) {
     auto m = static_cast<kernel::HMODULE>(module & 0xFFFF);
     auto value = reinterpret_cast<std::uintptr_t>(name);
-    void* entry = value <= 0xFFFF ? kernel::GetProcAddress(m, kernel::Ordinal(static_cast<std::uint16_t>(value)))
+    void* entry = value <= 0xFFFF ? kernel::GetProcAddress(
+                                        m, kernel::Ordinal(static_cast<std::uint16_t>(value)))
                                   : kernel::GetProcAddress(m, name);
     return entry ? entry : Fail<void*>(flags);
 }
 
-std::uint16_t GetString(ServiceObject*, std::uint32_t module, std::uint16_t id, char* buf, std::uint16_t size,
-                        std::uint16_t flags) {
+std::uint16_t GetString(ServiceObject*, std::uint32_t module, std::uint16_t id, char* buf,
+                        std::uint16_t size, std::uint16_t flags) {
     int n = kernel::LoadString(static_cast<kernel::HMODULE>(module & 0xFFFF), id, buf, size);
     return n > 0 ? static_cast<std::uint16_t>(n) : Fail<std::uint16_t>(flags);
 }
@@ -123,7 +131,8 @@ std::uint16_t GetString(ServiceObject*, std::uint32_t module, std::uint16_t id, 
 void DestroyDlib(DlibObject* d) {
     // Loads made through the service end with it at the latest.
     for (std::uint16_t i = 0; i < d->count; ++i)
-        if (d->table[i].uses) kernel::FreeLibrary(static_cast<kernel::HMODULE>(d->table[i].library));
+        if (d->table[i].uses)
+            kernel::FreeLibrary(static_cast<kernel::HMODULE>(d->table[i].library));
     if (d->table) MemOf(d).BlkFree(d->mem, d->table);
     d->table = nullptr;
     d->count = d->start = 0;
@@ -166,11 +175,13 @@ std::uint32_t ZASLMGETMOD(ServiceObject* o, const char* name, std::uint16_t flag
     return Lm(o, std::uint32_t{0}, [&](auto& t, auto* s) { return t.GetMod(s, name, flags); });
 }
 void* ZASLMGETPROC(ServiceObject* o, std::uint32_t module, const char* name, std::uint16_t flags) {
-    return Lm(o, static_cast<void*>(nullptr), [&](auto& t, auto* s) { return t.GetProc(s, module, name, flags); });
+    return Lm(o, static_cast<void*>(nullptr),
+              [&](auto& t, auto* s) { return t.GetProc(s, module, name, flags); });
 }
-std::uint16_t ZASLMGETSTRING(ServiceObject* o, std::uint32_t module, std::uint16_t id, char* buf, std::uint16_t size,
-                             std::uint16_t flags) {
-    return Lm(o, std::uint16_t{0}, [&](auto& t, auto* s) { return t.GetString(s, module, id, buf, size, flags); });
+std::uint16_t ZASLMGETSTRING(ServiceObject* o, std::uint32_t module, std::uint16_t id, char* buf,
+                             std::uint16_t size, std::uint16_t flags) {
+    return Lm(o, std::uint16_t{0},
+              [&](auto& t, auto* s) { return t.GetString(s, module, id, buf, size, flags); });
 }
 
 }  // extern "C"

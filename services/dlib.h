@@ -14,9 +14,9 @@ struct LibraryEntry {
 struct DlibObject : ServiceObject {
     ServiceObject* mem;
     std::uint16_t refs;
-    LibraryEntry* table;     // null until the first load
-    std::uint16_t count;     // entries in the table
-    std::uint16_t start;     // where the search for a free entry starts
+    LibraryEntry* table;  // null until the first load
+    std::uint16_t count;  // entries in the table
+    std::uint16_t start;  // where the search for a free entry starts
 };
 
 inline constexpr std::uint16_t kLibraryTableStep = 8;

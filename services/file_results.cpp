@@ -22,12 +22,15 @@ constexpr DosResult kRunTime[] = {
     {dos::kSharingViolation, FM_ACCESS_DENIED}, {dos::kLockViolation, FM_ACCESS_DENIED},
 };
 constexpr DosResult kRenameExtra[] = {{dos::kNotSameDevice, FM_NOT_SAME_DRIVE}};
-constexpr DosResult kSetAttr[] = {
-    {dos::kInvalidDrive, FM_BAD_PATH}, {dos::kFileNotFound, FM_BAD_PATH}, {dos::kPathNotFound, FM_BAD_PATH},
-    {dos::kAccessDenied, FM_ACCESS_DENIED}};
-constexpr DosResult kDirFirst[] = {
-    {dos::kFileNotFound, FM_NOT_FOUND}, {dos::kNoMoreFiles, FM_NOT_FOUND}, {dos::kPathNotFound, FM_BAD_PATH},
-    {dos::kInvalidDrive, FM_BAD_PATH},  {dos::kAccessDenied, FM_ACCESS_DENIED}};
+constexpr DosResult kSetAttr[] = {{dos::kInvalidDrive, FM_BAD_PATH},
+                                  {dos::kFileNotFound, FM_BAD_PATH},
+                                  {dos::kPathNotFound, FM_BAD_PATH},
+                                  {dos::kAccessDenied, FM_ACCESS_DENIED}};
+constexpr DosResult kDirFirst[] = {{dos::kFileNotFound, FM_NOT_FOUND},
+                                   {dos::kNoMoreFiles, FM_NOT_FOUND},
+                                   {dos::kPathNotFound, FM_BAD_PATH},
+                                   {dos::kInvalidDrive, FM_BAD_PATH},
+                                   {dos::kAccessDenied, FM_ACCESS_DENIED}};
 constexpr DosResult kDirNextExtra[] = {{dos::kTooManyOpenFiles, FM_TOO_MANY_FILES}};
 
 bool Lookup(std::span<const DosResult> table, std::uint16_t dos_error, std::uint16_t& result) {
@@ -45,18 +48,18 @@ std::uint16_t FmResult(FmOperation op, std::uint16_t dos_error) {
     if (dos_error == 0) return 0;
     std::uint16_t r = 0;
     switch (op) {
-    case FmOperation::kRename:
-        if (Lookup(kRenameExtra, dos_error, r)) return r;
-        [[fallthrough]];
-    case FmOperation::kRunTime:
-        return Lookup(kRunTime, dos_error, r) ? r : FM_GENERAL_FAILURE;
-    case FmOperation::kSetAttr:
-        return Lookup(kSetAttr, dos_error, r) ? r : dos_error;
-    case FmOperation::kDirNext:
-        if (Lookup(kDirNextExtra, dos_error, r)) return r;
-        [[fallthrough]];
-    case FmOperation::kDirFirst:
-        return Lookup(kDirFirst, dos_error, r) ? r : dos_error;
+        case FmOperation::kRename:
+            if (Lookup(kRenameExtra, dos_error, r)) return r;
+            [[fallthrough]];
+        case FmOperation::kRunTime:
+            return Lookup(kRunTime, dos_error, r) ? r : FM_GENERAL_FAILURE;
+        case FmOperation::kSetAttr:
+            return Lookup(kSetAttr, dos_error, r) ? r : dos_error;
+        case FmOperation::kDirNext:
+            if (Lookup(kDirNextExtra, dos_error, r)) return r;
+            [[fallthrough]];
+        case FmOperation::kDirFirst:
+            return Lookup(kDirFirst, dos_error, r) ? r : dos_error;
     }
     return FM_GENERAL_FAILURE;
 }

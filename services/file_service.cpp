@@ -17,7 +17,7 @@ namespace {
 namespace dos = kernel::dos;
 
 constexpr ServiceId kFileId = zas::MakeServiceId("FILE");
-constexpr std::size_t kPatternMax = 260;  // longest search path taken
+constexpr std::size_t kPatternMax = 260;   // longest search path taken
 constexpr std::size_t kListPathMax = 268;  // longest search-list element and composed path
 constexpr std::size_t kCurDirBuffer = 256;
 
@@ -29,7 +29,9 @@ struct FileObject : ServiceObject {
     dos::FindEntry found;
 };
 
-FileObject* FileOf(ServiceObject* s) { return static_cast<FileObject*>(s); }
+FileObject* FileOf(ServiceObject* s) {
+    return static_cast<FileObject*>(s);
+}
 
 void DestroyFile(FileObject* f) {
     f->~FileObject();
@@ -40,7 +42,9 @@ using Common = CommonSlots<FileObject, kFileId, DestroyFile>;
 // ---- Result codes ----------------------------------------------------------------------
 
 // A 16-bit code in a 32-bit answer: the high word 0xFFFF for the negative codes.
-std::uint32_t Wide(std::uint16_t code) { return code >= 0x8000 ? 0xFFFF0000u | code : code; }
+std::uint32_t Wide(std::uint16_t code) {
+    return code >= 0x8000 ? 0xFFFF0000u | code : code;
+}
 
 // ---- Opening ---------------------------------------------------------------------------
 
@@ -53,17 +57,36 @@ dos::OpenMode ModeOf(std::uint16_t flags) {
         return m;
     }
     switch (flags & 0x0F) {
-    case 0: m.access = dos::Access::kRead; break;
-    case 1: m.access = dos::Access::kWrite; break;
-    case 2: m.access = dos::Access::kReadWrite; break;
-    default: m.access = dos::Access::kRead; m.text = true; break;
+        case 0:
+            m.access = dos::Access::kRead;
+            break;
+        case 1:
+            m.access = dos::Access::kWrite;
+            break;
+        case 2:
+            m.access = dos::Access::kReadWrite;
+            break;
+        default:
+            m.access = dos::Access::kRead;
+            m.text = true;
+            break;
     }
     switch (flags & 0xF0) {
-    case 0x10: m.share = dos::Share::kDenyAll; break;
-    case 0x20: m.share = dos::Share::kDenyWrite; break;
-    case 0x30: m.share = dos::Share::kDenyRead; break;
-    case 0x40: m.share = dos::Share::kDenyNone; break;
-    default: m.share = dos::Share::kCompatibility; break;
+        case 0x10:
+            m.share = dos::Share::kDenyAll;
+            break;
+        case 0x20:
+            m.share = dos::Share::kDenyWrite;
+            break;
+        case 0x30:
+            m.share = dos::Share::kDenyRead;
+            break;
+        case 0x40:
+            m.share = dos::Share::kDenyNone;
+            break;
+        default:
+            m.share = dos::Share::kCompatibility;
+            break;
     }
     return m;
 }
@@ -75,14 +98,15 @@ std::uint16_t Open(ServiceObject*, const char* path, std::uint16_t flags) {
     return e ? FmResult(FmOperation::kRunTime, e) : handle;
 }
 
-std::uint16_t PathOpen(ServiceObject* self, const char* path, std::uint16_t flags, const char* list, char* out,
-                       std::uint16_t* out_len) {
+std::uint16_t PathOpen(ServiceObject* self, const char* path, std::uint16_t flags, const char* list,
+                       char* out, std::uint16_t* out_len) {
     if (!path || (flags & FM_CREATE)) return FM_GENERAL_FAILURE;
     std::uint16_t h = Open(self, path, flags);
     if (h < 0x8000 || h == FM_ACCESS_DENIED) return h;
     std::string_view name(path);
     // A name with a drive or from the root is not searched for.
-    bool anchored = name.size() > 1 && (name[0] == '\\' || name[0] == '/' || name[0] == ':' || name[1] == ':');
+    bool anchored =
+        name.size() > 1 && (name[0] == '\\' || name[0] == '/' || name[0] == ':' || name[1] == ':');
     if (anchored || !list) return FM_GENERAL_FAILURE;
     std::string_view rest(list);
     while (!rest.empty()) {
@@ -106,23 +130,29 @@ std::uint16_t PathOpen(ServiceObject* self, const char* path, std::uint16_t flag
 
 // ---- Handles ---------------------------------------------------------------------------
 
-std::uint16_t Close(ServiceObject*, std::uint16_t handle) { return dos::Close(handle) ? FM_GENERAL_FAILURE : 0; }
+std::uint16_t Close(ServiceObject*, std::uint16_t handle) {
+    return dos::Close(handle) ? FM_GENERAL_FAILURE : 0;
+}
 
 std::uint16_t Write(ServiceObject*, std::uint16_t handle, const void* buf, std::uint16_t count) {
     if (!buf && count) return FM_GENERAL_FAILURE;
     std::size_t done = 0;
-    return dos::Write(handle, buf, count, done) ? FM_GENERAL_FAILURE : static_cast<std::uint16_t>(done);
+    return dos::Write(handle, buf, count, done) ? FM_GENERAL_FAILURE
+                                                : static_cast<std::uint16_t>(done);
 }
 
 std::uint16_t Read(ServiceObject*, std::uint16_t handle, void* buf, std::uint16_t count) {
     if (!buf && count) return FM_GENERAL_FAILURE;
     std::size_t done = 0;
-    return dos::Read(handle, buf, count, done) ? FM_GENERAL_FAILURE : static_cast<std::uint16_t>(done);
+    return dos::Read(handle, buf, count, done) ? FM_GENERAL_FAILURE
+                                               : static_cast<std::uint16_t>(done);
 }
 
-std::uint32_t Seek(ServiceObject*, std::uint16_t handle, std::int32_t offset, std::uint16_t origin) {
+std::uint32_t Seek(ServiceObject*, std::uint16_t handle, std::int32_t offset,
+                   std::uint16_t origin) {
     std::uint64_t pos = 0;
-    if (origin > 2 || dos::Seek(handle, offset, origin, pos) || pos >= 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    if (origin > 2 || dos::Seek(handle, offset, origin, pos) || pos >= 0xFFFFFFFFu)
+        return 0xFFFFFFFFu;
     return static_cast<std::uint32_t>(pos);
 }
 
@@ -137,10 +167,11 @@ std::uint16_t EndOfFile(ServiceObject*, std::uint16_t handle) {
     return 0;
 }
 
-std::uint16_t FileLock(ServiceObject*, std::uint16_t mode, std::uint16_t handle, std::int32_t offset,
-                       std::int32_t length) {
+std::uint16_t FileLock(ServiceObject*, std::uint16_t mode, std::uint16_t handle,
+                       std::int32_t offset, std::int32_t length) {
     if (offset < 0 || length < 0) return FM_GENERAL_FAILURE;
-    return dos::LockRange(handle, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), mode == 1)
+    return dos::LockRange(handle, static_cast<std::uint32_t>(offset),
+                          static_cast<std::uint32_t>(length), mode == 1)
                ? FM_GENERAL_FAILURE
                : 0;
 }
@@ -162,9 +193,12 @@ std::uint32_t DateTime(ServiceObject* self, FmDateTime* out, const char* path) {
     std::uint16_t e = dos::GetFileTime(h, date, time);
     dos::Close(h);
     if (e || !out) return Wide(FM_GENERAL_FAILURE);
-    *out = {static_cast<std::uint16_t>(1980 + (date >> 9)), static_cast<std::uint16_t>((date >> 5) & 0x0F),
-            static_cast<std::uint16_t>(date & 0x1F),        static_cast<std::uint16_t>(time >> 11),
-            static_cast<std::uint16_t>((time >> 5) & 0x3F), static_cast<std::uint16_t>((time & 0x1F) * 2)};
+    *out = {static_cast<std::uint16_t>(1980 + (date >> 9)),
+            static_cast<std::uint16_t>((date >> 5) & 0x0F),
+            static_cast<std::uint16_t>(date & 0x1F),
+            static_cast<std::uint16_t>(time >> 11),
+            static_cast<std::uint16_t>((time >> 5) & 0x3F),
+            static_cast<std::uint16_t>((time & 0x1F) * 2)};
     return 0;
 }
 
@@ -176,7 +210,8 @@ std::uint32_t FileSize(ServiceObject*, const char* path) {
 
 std::uint16_t CurDir(ServiceObject*, std::uint16_t drive, char* buf) {
     std::string dir;
-    if (!buf || dos::GetCurrentDirectory(drive, dir) || dir.size() >= kCurDirBuffer) return FM_GENERAL_FAILURE;
+    if (!buf || dos::GetCurrentDirectory(drive, dir) || dir.size() >= kCurDirBuffer)
+        return FM_GENERAL_FAILURE;
     std::memcpy(buf, dir.c_str(), dir.size() + 1);
     return 0;
 }
@@ -221,7 +256,8 @@ std::uint16_t Found(FileObject* f, FmOperation op, std::uint16_t e, const char**
     return FmResult(op, e);
 }
 
-std::uint16_t DirFirst(ServiceObject* self, const char* path, std::uint16_t attr, const char** name) {
+std::uint16_t DirFirst(ServiceObject* self, const char* path, std::uint16_t attr,
+                       const char** name) {
     FileObject* f = FileOf(self);
     f->find.Clear();
     if (name) *name = nullptr;
@@ -247,8 +283,9 @@ std::uint16_t DirNext(ServiceObject* self, const char** name) {
 }
 
 constexpr FileMethodTable kFileTable{
-    Common::table, Open,   PathOpen, Close, Write, Read,   Seek,    ChDir,    ChDrive, DateTime,  FileSize,
-    CurDir,        MkDir,  RmDir,    Kill,  Rename, GetAttr, SetAttr, DirFirst, DirNext, EndOfFile, FileLock,
+    Common::table, Open,     PathOpen, Close,   Write,     Read,     Seek, ChDir,
+    ChDrive,       DateTime, FileSize, CurDir,  MkDir,     RmDir,    Kill, Rename,
+    GetAttr,       SetAttr,  DirFirst, DirNext, EndOfFile, FileLock,
 };
 
 }  // namespace
@@ -278,20 +315,25 @@ extern "C" {
 std::uint16_t ZASFMOPEN(ServiceObject* o, const char* path, std::uint16_t flags) {
     return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.Open(s, path, flags); });
 }
-std::uint16_t ZASFMPATHOPEN(ServiceObject* o, const char* path, std::uint16_t flags, const char* list, char* out,
-                            std::uint16_t* out_len) {
-    return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.PathOpen(s, path, flags, list, out, out_len); });
+std::uint16_t ZASFMPATHOPEN(ServiceObject* o, const char* path, std::uint16_t flags,
+                            const char* list, char* out, std::uint16_t* out_len) {
+    return Fm(o, FM_GENERAL_FAILURE,
+              [&](auto& t, auto* s) { return t.PathOpen(s, path, flags, list, out, out_len); });
 }
 std::uint16_t ZASFMCLOSE(ServiceObject* o, std::uint16_t handle) {
     return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.Close(s, handle); });
 }
-std::uint16_t ZASFMWRITE(ServiceObject* o, std::uint16_t handle, const void* buf, std::uint16_t count) {
-    return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.Write(s, handle, buf, count); });
+std::uint16_t ZASFMWRITE(ServiceObject* o, std::uint16_t handle, const void* buf,
+                         std::uint16_t count) {
+    return Fm(o, FM_GENERAL_FAILURE,
+              [&](auto& t, auto* s) { return t.Write(s, handle, buf, count); });
 }
 std::uint16_t ZASFMREAD(ServiceObject* o, std::uint16_t handle, void* buf, std::uint16_t count) {
-    return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.Read(s, handle, buf, count); });
+    return Fm(o, FM_GENERAL_FAILURE,
+              [&](auto& t, auto* s) { return t.Read(s, handle, buf, count); });
 }
-std::uint32_t ZASFMSEEK(ServiceObject* o, std::uint16_t handle, std::int32_t offset, std::uint16_t origin) {
+std::uint32_t ZASFMSEEK(ServiceObject* o, std::uint16_t handle, std::int32_t offset,
+                        std::uint16_t origin) {
     return Fm(o, 0xFFFFFFFFu, [&](auto& t, auto* s) { return t.Seek(s, handle, offset, origin); });
 }
 std::uint16_t ZASFMCHDIR(ServiceObject* o, const char* path) {
@@ -327,8 +369,10 @@ std::uint16_t ZASFMGETATTR(ServiceObject* o, const char* path, std::uint16_t* at
 std::uint16_t ZASFMSETATTR(ServiceObject* o, const char* path, std::uint16_t attr) {
     return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.SetAttr(s, path, attr); });
 }
-std::uint16_t ZASFMDIRFIRST(ServiceObject* o, const char* pattern, std::uint16_t attr, const char** name) {
-    return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.DirFirst(s, pattern, attr, name); });
+std::uint16_t ZASFMDIRFIRST(ServiceObject* o, const char* pattern, std::uint16_t attr,
+                            const char** name) {
+    return Fm(o, FM_GENERAL_FAILURE,
+              [&](auto& t, auto* s) { return t.DirFirst(s, pattern, attr, name); });
 }
 std::uint16_t ZASFMDIRNEXT(ServiceObject* o, const char** name) {
     return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.DirNext(s, name); });
@@ -336,9 +380,10 @@ std::uint16_t ZASFMDIRNEXT(ServiceObject* o, const char** name) {
 std::uint16_t ZASFMENDOFFILE(ServiceObject* o, std::uint16_t handle) {
     return Fm(o, std::uint16_t{0}, [&](auto& t, auto* s) { return t.EndOfFile(s, handle); });
 }
-std::uint16_t ZASFMFILELOCK(ServiceObject* o, std::uint16_t mode, std::uint16_t handle, std::int32_t offset,
-                            std::int32_t length) {
-    return Fm(o, FM_GENERAL_FAILURE, [&](auto& t, auto* s) { return t.FileLock(s, mode, handle, offset, length); });
+std::uint16_t ZASFMFILELOCK(ServiceObject* o, std::uint16_t mode, std::uint16_t handle,
+                            std::int32_t offset, std::int32_t length) {
+    return Fm(o, FM_GENERAL_FAILURE,
+              [&](auto& t, auto* s) { return t.FileLock(s, mode, handle, offset, length); });
 }
 
 }  // extern "C"

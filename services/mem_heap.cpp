@@ -16,13 +16,13 @@ struct MmHeapHeader {
     char* name;
     std::uint32_t live_blocks;
     std::uint32_t bytes_in_use;
-    std::uint16_t current;   // index of the segment tried first
+    std::uint16_t current;  // index of the segment tried first
     std::uint16_t segment_count;
     struct Entry {
         std::uint8_t* base;
-        std::uint16_t hint;   // smallest request that failed here since the last free; 0xFFFF none
-        std::uint32_t size;   // the segment's size as the platform would report it
-        std::uint32_t top;    // end of the local heap's chunks
+        std::uint16_t hint;  // smallest request that failed here since the last free; 0xFFFF none
+        std::uint32_t size;  // the segment's size as the platform would report it
+        std::uint32_t top;   // end of the local heap's chunks
     };
     std::array<Entry, 256> table;
 };
@@ -54,20 +54,30 @@ constexpr std::uint32_t kChunkHeader = 4;
 constexpr std::uint32_t kBlockHeader = 4;
 constexpr std::uint32_t kMinChunk = 8;
 
-SegmentHeader* Header(std::uint8_t* base) { return reinterpret_cast<SegmentHeader*>(base); }
-std::uint8_t* BaseOf(const void* p) {
-    return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kSegmentSpan - 1));
+SegmentHeader* Header(std::uint8_t* base) {
+    return reinterpret_cast<SegmentHeader*>(base);
 }
-std::uint32_t ChunkLen(std::uint8_t* base, std::uint32_t off) { return load_u32(base + off) & ~1u; }
-bool ChunkUsed(std::uint8_t* base, std::uint32_t off) { return load_u32(base + off) & 1u; }
+std::uint8_t* BaseOf(const void* p) {
+    return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(p) &
+                                           ~std::uintptr_t(kSegmentSpan - 1));
+}
+std::uint32_t ChunkLen(std::uint8_t* base, std::uint32_t off) {
+    return load_u32(base + off) & ~1u;
+}
+bool ChunkUsed(std::uint8_t* base, std::uint32_t off) {
+    return load_u32(base + off) & 1u;
+}
 void SetChunk(std::uint8_t* base, std::uint32_t off, std::uint32_t len, bool used) {
     store_u32(base + off, len | (used ? 1u : 0u));
 }
 // Chunk length for a request (size + 4 for the block header), computed in 32 bits.
-std::uint32_t ChunkFor(std::uint32_t request) { return (kChunkHeader + request + 7) & ~7u; }
+std::uint32_t ChunkFor(std::uint32_t request) {
+    return (kChunkHeader + request + 7) & ~7u;
+}
 
 std::uint8_t* MapSegment() {
-    void* p = ::mmap(nullptr, 2 * kSegmentSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = ::mmap(nullptr, 2 * kSegmentSpan, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto addr = reinterpret_cast<std::uintptr_t>(p);
     std::uintptr_t aligned = (addr + kSegmentSpan - 1) & ~std::uintptr_t(kSegmentSpan - 1);
@@ -77,9 +87,13 @@ std::uint8_t* MapSegment() {
     return reinterpret_cast<std::uint8_t*>(aligned);
 }
 
-void UnmapSegment(std::uint8_t* base) { ::munmap(base, kSegmentSpan); }
+void UnmapSegment(std::uint8_t* base) {
+    ::munmap(base, kSegmentSpan);
+}
 
-std::uint32_t LocalStart(const SegmentHeader* h) { return h->index == 0 ? kFirstStart : kLaterStart; }
+std::uint32_t LocalStart(const SegmentHeader* h) {
+    return h->index == 0 ? kFirstStart : kLaterStart;
+}
 
 MmHeapHeader::Entry& EntryOf(std::uint8_t* base) {
     SegmentHeader* h = Header(base);
@@ -88,7 +102,8 @@ MmHeapHeader::Entry& EntryOf(std::uint8_t* base) {
 
 void GrowTo(MmHeapHeader::Entry& e, std::uint32_t top) {
     e.top = top;
-    std::uint32_t want = std::min<std::uint32_t>(kSegmentSpan, (top + 4 + kInitialSize - 1) / kInitialSize * kInitialSize);
+    std::uint32_t want = std::min<std::uint32_t>(
+        kSegmentSpan, (top + 4 + kInitialSize - 1) / kInitialSize * kInitialSize);
     e.size = std::max(e.size, want);
 }
 
@@ -162,9 +177,12 @@ bool LocalResize(MmHeapHeader::Entry& e, std::uint32_t off, std::uint32_t need) 
     return true;
 }
 
-std::uint8_t* BlockBytes(std::uint8_t* base, std::uint32_t off) { return base + off + kChunkHeader + kBlockHeader; }
+std::uint8_t* BlockBytes(std::uint8_t* base, std::uint32_t off) {
+    return base + off + kChunkHeader + kBlockHeader;
+}
 std::uint32_t OffsetOf(MmBlock block) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t*>(block) - BaseOf(block)) - kChunkHeader - kBlockHeader;
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t*>(block) - BaseOf(block)) -
+           kChunkHeader - kBlockHeader;
 }
 
 MmHeapHeader::Entry* AddSegment(MmHeapHeader* heap) {
@@ -181,11 +199,13 @@ MmHeapHeader::Entry* AddSegment(MmHeapHeader* heap) {
     return &heap->table[index];
 }
 
-MmBlock Commit(MmHeapHeader* heap, MmHeapHeader::Entry& e, std::uint32_t off, std::uint16_t size, std::uint16_t flags) {
+MmBlock Commit(MmHeapHeader* heap, MmHeapHeader::Entry& e, std::uint32_t off, std::uint16_t size,
+               std::uint16_t flags) {
     std::uint8_t* bytes = BlockBytes(e.base, off);
     store_u16(bytes - kBlockHeader, size);
     store_u16(bytes - kBlockHeader + 2, 0);
-    if (flags & MM_ZEROINIT) std::memset(bytes, 0, ChunkLen(e.base, off) - kChunkHeader - kBlockHeader);
+    if (flags & MM_ZEROINIT)
+        std::memset(bytes, 0, ChunkLen(e.base, off) - kChunkHeader - kBlockHeader);
     SegmentHeader* h = Header(e.base);
     h->bytes_in_use = static_cast<std::uint16_t>(h->bytes_in_use + size);
     ++h->blocks;
@@ -222,7 +242,8 @@ MmHeap HeapCreate(const char* name, std::uint16_t flags) {
 
 void HeapDestroy(MmHeap heap) {
     if (!heap) return;
-    for (int i = heap->segment_count - 1; i >= 0; --i) UnmapSegment(heap->table[static_cast<std::size_t>(i)].base);
+    for (int i = heap->segment_count - 1; i >= 0; --i)
+        UnmapSegment(heap->table[static_cast<std::size_t>(i)].base);
     delete heap;
 }
 
@@ -257,7 +278,9 @@ std::uint16_t BlockSize(MmBlock block) {
     return block ? load_u16(static_cast<std::uint8_t*>(block) - kBlockHeader) : 0;
 }
 
-MmHeap HeapFromBlock(MmBlock block) { return block ? Header(BaseOf(block))->heap : nullptr; }
+MmHeap HeapFromBlock(MmBlock block) {
+    return block ? Header(BaseOf(block))->heap : nullptr;
+}
 
 std::uint16_t BlockFree(MmBlock block) {
     if (!block) return 1;
@@ -287,8 +310,10 @@ std::uint16_t BlockFree(MmBlock block) {
         Header(heap->table[index].base)->index = index;
     }
     --heap->segment_count;
-    if (heap->current == index) heap->current = 0;
-    else if (heap->current == last) heap->current = index;
+    if (heap->current == index)
+        heap->current = 0;
+    else if (heap->current == last)
+        heap->current = index;
     return 0;
 }
 
@@ -319,22 +344,24 @@ MmBlock BlockResize(MmBlock block, std::uint16_t size, std::uint16_t flags) {
 std::uint32_t HeapInfo(MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len) {
     if (!heap) return 0;
     switch (item) {
-    case MM_INFO_BYTES_IN_USE:
-        return heap->bytes_in_use;
-    case MM_INFO_SEGMENT_BYTES: {
-        std::uint32_t sum = 0;
-        for (std::uint16_t i = 0; i < heap->segment_count; ++i) sum += heap->table[i].size;
-        return sum;
-    }
-    case MM_INFO_NAME:
-        if (buf && len) {
-            std::size_t n = std::strlen(heap->name);
-            if (n >= len) std::memcpy(buf, heap->name, len);
-            else std::memcpy(buf, heap->name, n + 1);
+        case MM_INFO_BYTES_IN_USE:
+            return heap->bytes_in_use;
+        case MM_INFO_SEGMENT_BYTES: {
+            std::uint32_t sum = 0;
+            for (std::uint16_t i = 0; i < heap->segment_count; ++i) sum += heap->table[i].size;
+            return sum;
         }
-        return 0;
-    default:
-        return 0;
+        case MM_INFO_NAME:
+            if (buf && len) {
+                std::size_t n = std::strlen(heap->name);
+                if (n >= len)
+                    std::memcpy(buf, heap->name, len);
+                else
+                    std::memcpy(buf, heap->name, n + 1);
+            }
+            return 0;
+        default:
+            return 0;
     }
 }
 

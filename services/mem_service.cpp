@@ -15,8 +15,12 @@ struct MemObject : ServiceObject {
     std::uint16_t refs;
 };
 
-MemObject* Mem(ServiceObject* s) { return static_cast<MemObject*>(s); }
-MmHeap HeapOr(ServiceObject* s, MmHeap heap) { return heap ? heap : Mem(s)->general; }
+MemObject* Mem(ServiceObject* s) {
+    return static_cast<MemObject*>(s);
+}
+MmHeap HeapOr(ServiceObject* s, MmHeap heap) {
+    return heap ? heap : Mem(s)->general;
+}
 
 void DestroyMem(MemObject* m) {
     // Every service object of the task that was allocated here goes with "General Heap".
@@ -26,7 +30,9 @@ void DestroyMem(MemObject* m) {
 
 using Common = CommonSlots<MemObject, zas::MakeServiceId("MEM "), DestroyMem>;
 
-MmHeap SlotHeapCreate(ServiceObject*, const char* name, std::uint16_t flags) { return HeapCreate(name, flags); }
+MmHeap SlotHeapCreate(ServiceObject*, const char* name, std::uint16_t flags) {
+    return HeapCreate(name, flags);
+}
 std::uint16_t SlotHeapDestroy(ServiceObject*, MmHeap heap) {
     // Destroying "General Heap" would take every service object of the task with it.
     if (heap) HeapDestroy(heap);
@@ -35,18 +41,25 @@ std::uint16_t SlotHeapDestroy(ServiceObject*, MmHeap heap) {
 MmBlock SlotBlkAlloc(ServiceObject* s, MmHeap heap, std::uint16_t size, std::uint16_t flags) {
     return BlockAlloc(HeapOr(s, heap), size, flags);
 }
-std::uint16_t SlotBlkSize(ServiceObject*, MmBlock block) { return BlockSize(block); }
+std::uint16_t SlotBlkSize(ServiceObject*, MmBlock block) {
+    return BlockSize(block);
+}
 MmBlock SlotBlkResize(ServiceObject*, MmBlock block, std::uint16_t size, std::uint16_t flags) {
     return BlockResize(block, size, flags);
 }
-std::uint16_t SlotBlkFree(ServiceObject*, MmBlock block) { return BlockFree(block); }
-std::uint32_t SlotHeapInfo(ServiceObject* s, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len) {
+std::uint16_t SlotBlkFree(ServiceObject*, MmBlock block) {
+    return BlockFree(block);
+}
+std::uint32_t SlotHeapInfo(ServiceObject* s, MmHeap heap, std::uint16_t item, char* buf,
+                           std::uint16_t len) {
     return HeapInfo(HeapOr(s, heap), item, buf, len);
 }
-MmHeap SlotHeapFromBlk(ServiceObject*, MmBlock block) { return HeapFromBlock(block); }
+MmHeap SlotHeapFromBlk(ServiceObject*, MmBlock block) {
+    return HeapFromBlock(block);
+}
 
 constexpr MemMethodTable kMemTable{
-    Common::table, SlotHeapCreate, SlotHeapDestroy, SlotBlkAlloc, SlotBlkSize,
+    Common::table, SlotHeapCreate, SlotHeapDestroy, SlotBlkAlloc,    SlotBlkSize,
     SlotBlkResize, SlotBlkFree,    SlotHeapInfo,    SlotHeapFromBlk,
 };
 
@@ -76,8 +89,8 @@ void* AllocServiceObject(std::uint16_t size, ServiceObject* mem) {
     if (!mem) return nullptr;
     std::uint32_t total = std::uint32_t(size) + sizeof(ServiceObject*);
     if (total > 0xFFFF) return nullptr;
-    auto* block = static_cast<std::uint8_t*>(
-        TableOf<MemMethodTable>(mem)->BlkAlloc(mem, nullptr, static_cast<std::uint16_t>(total), MM_ZEROINIT));
+    auto* block = static_cast<std::uint8_t*>(TableOf<MemMethodTable>(mem)->BlkAlloc(
+        mem, nullptr, static_cast<std::uint16_t>(total), MM_ZEROINIT));
     if (!block) return nullptr;
     std::memcpy(block, &mem, sizeof mem);
     return block + sizeof(ServiceObject*);
@@ -96,29 +109,40 @@ void FreeServiceObject(void* obj) {
 extern "C" {
 
 MmHeap ZASMMHEAPCREATE(ServiceObject* mem, const char* name, std::uint16_t flags) {
-    return Dispatch<MemMethodTable>(mem, kMemId, MmHeap{}, [&](auto& t, auto* o) { return t.HeapCreate(o, name, flags); });
+    return Dispatch<MemMethodTable>(mem, kMemId, MmHeap{},
+                                    [&](auto& t, auto* o) { return t.HeapCreate(o, name, flags); });
 }
 std::uint16_t ZASMMHEAPDESTROY(ServiceObject* mem, MmHeap heap) {
     if (!heap) return 0;
-    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{0}, [&](auto& t, auto* o) { return t.HeapDestroy(o, heap); });
+    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{0},
+                                    [&](auto& t, auto* o) { return t.HeapDestroy(o, heap); });
 }
 MmBlock ZASMMBLKALLOC(ServiceObject* mem, MmHeap heap, std::uint16_t size, std::uint16_t flags) {
-    return Dispatch<MemMethodTable>(mem, kMemId, MmBlock{}, [&](auto& t, auto* o) { return t.BlkAlloc(o, heap, size, flags); });
+    return Dispatch<MemMethodTable>(
+        mem, kMemId, MmBlock{}, [&](auto& t, auto* o) { return t.BlkAlloc(o, heap, size, flags); });
 }
 std::uint16_t ZASMMBLKSIZE(ServiceObject* mem, MmBlock block) {
-    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{0}, [&](auto& t, auto* o) { return t.BlkSize(o, block); });
+    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{0},
+                                    [&](auto& t, auto* o) { return t.BlkSize(o, block); });
 }
 MmBlock ZASMMBLKRESIZE(ServiceObject* mem, MmBlock block, std::uint16_t size, std::uint16_t flags) {
-    return Dispatch<MemMethodTable>(mem, kMemId, MmBlock{}, [&](auto& t, auto* o) { return t.BlkResize(o, block, size, flags); });
+    return Dispatch<MemMethodTable>(mem, kMemId, MmBlock{}, [&](auto& t, auto* o) {
+        return t.BlkResize(o, block, size, flags);
+    });
 }
 std::uint16_t ZASMMBLKFREE(ServiceObject* mem, MmBlock block) {
-    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{1}, [&](auto& t, auto* o) { return t.BlkFree(o, block); });
+    return Dispatch<MemMethodTable>(mem, kMemId, std::uint16_t{1},
+                                    [&](auto& t, auto* o) { return t.BlkFree(o, block); });
 }
-std::uint32_t ZASMMHEAPINFO(ServiceObject* mem, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len) {
-    return Dispatch<MemMethodTable>(mem, kMemId, std::uint32_t{0}, [&](auto& t, auto* o) { return t.HeapInfo(o, heap, item, buf, len); });
+std::uint32_t ZASMMHEAPINFO(ServiceObject* mem, MmHeap heap, std::uint16_t item, char* buf,
+                            std::uint16_t len) {
+    return Dispatch<MemMethodTable>(mem, kMemId, std::uint32_t{0}, [&](auto& t, auto* o) {
+        return t.HeapInfo(o, heap, item, buf, len);
+    });
 }
 MmHeap ZASMMHEAPFROMBLK(ServiceObject* mem, MmBlock block) {
-    return Dispatch<MemMethodTable>(mem, kMemId, MmHeap{}, [&](auto& t, auto* o) { return t.HeapFromBlk(o, block); });
+    return Dispatch<MemMethodTable>(mem, kMemId, MmHeap{},
+                                    [&](auto& t, auto* o) { return t.HeapFromBlk(o, block); });
 }
 
 }  // extern "C"

@@ -25,13 +25,16 @@ struct PlatObject : ServiceObject {
     std::uint16_t refs;
 };
 
-void DestroyPlat(PlatObject* p) { zas::FreeServiceObject(p); }
+void DestroyPlat(PlatObject* p) {
+    zas::FreeServiceObject(p);
+}
 using Common = CommonSlots<PlatObject, kPlatId, DestroyPlat>;
 
 // The keys of section "intl" of WIN.INI, by item number; 0 to 6 are integers.
 constexpr const char* kIntlKeys[PF_PROFILE_ITEMS] = {
-    "iTLZero", "iTime",   "iCurrency", "iCurrDigits", "iNegCurr", "iDigits",   "iLZero",     "sDecimal",
-    "sThousand", "sDate", "sTime",     "s1159",       "s2359",    "sCurrency", "sShortDate", "sLongDate"};
+    "iTLZero", "iTime",     "iCurrency",  "iCurrDigits", "iNegCurr", "iDigits",
+    "iLZero",  "sDecimal",  "sThousand",  "sDate",       "sTime",    "s1159",
+    "s2359",   "sCurrency", "sShortDate", "sLongDate"};
 constexpr std::uint16_t kFirstTextItem = 7;
 
 // Results of the program start below 32, as the run time reports them.
@@ -39,8 +42,8 @@ struct ShellResult {
     std::uint16_t platform;
     std::uint16_t answer;
 };
-constexpr ShellResult kShellResults[] = {
-    {0, 4}, {6, 4}, {8, 4}, {2, 2}, {3, 3}, {11, 5}, {14, 5}, {15, 5}, {16, 5}, {19, 5}, {20, 5}, {21, 5}};
+constexpr ShellResult kShellResults[] = {{0, 4},  {6, 4},  {8, 4},  {2, 2},  {3, 3},  {11, 5},
+                                         {14, 5}, {15, 5}, {16, 5}, {19, 5}, {20, 5}, {21, 5}};
 constexpr std::uint16_t kShellOther = 1;
 constexpr std::uint16_t kShowMinimized = 2;
 constexpr std::size_t kCaptionBytes = 80;
@@ -66,7 +69,8 @@ std::uint16_t GetTime(ServiceObject*, PfTime* out) {
 }
 
 std::uint16_t SetTime(ServiceObject*, const PfTime* time) {
-    return time && kernel::DosSetTime(time->hour, time->minute, time->second, time->hundredths) ? 1 : 0;
+    return time && kernel::DosSetTime(time->hour, time->minute, time->second, time->hundredths) ? 1
+                                                                                                : 0;
 }
 
 std::uint16_t GetProfile(ServiceObject*, std::uint16_t item, void* out, char* buffer) {
@@ -105,7 +109,8 @@ std::uint16_t AppActivate(ServiceObject*, const char* title) {
     return 0;
 }
 
-std::uint16_t Environ(ServiceObject* self, std::uint16_t index, const char* name, const char** out) {
+std::uint16_t Environ(ServiceObject* self, std::uint16_t index, const char* name,
+                      const char** out) {
     if (!out) return 0;
     if (!name) {
         const char* entry = kernel::GetEnvironmentEntry(index);
@@ -118,7 +123,8 @@ std::uint16_t Environ(ServiceObject* self, std::uint16_t index, const char* name
     const auto& mm = *TableOf<MemMethodTable>(mem);
     std::size_t len = std::strlen(name);
     if (len >= 0xFFFF) return 0;
-    auto* copy = static_cast<char*>(mm.BlkAlloc(mem, nullptr, static_cast<std::uint16_t>(len + 1), 0));
+    auto* copy =
+        static_cast<char*>(mm.BlkAlloc(mem, nullptr, static_cast<std::uint16_t>(len + 1), 0));
     if (!copy) return 0;
     std::memcpy(copy, name, len + 1);
     kernel::AnsiUpper(copy);
@@ -132,12 +138,16 @@ std::uint16_t MsgBox(ServiceObject*, const char* text, std::uint16_t style, cons
     return static_cast<std::uint16_t>(user::MessageBox(0, text, caption, style));
 }
 
-std::uint16_t ImeStatus(ServiceObject*) { return 2; }
-std::uint16_t ImeSetMode(ServiceObject*, std::uint16_t) { return 0; }
+std::uint16_t ImeStatus(ServiceObject*) {
+    return 2;
+}
+std::uint16_t ImeSetMode(ServiceObject*, std::uint16_t) {
+    return 0;
+}
 
 constexpr PlatMethodTable kPlatTable{
-    Common::table, GetDate,     SetDate, GetTime, SetTime,   GetProfile, Shell,
-    AppActivate,   Environ,     MsgBox,  ImeStatus, ImeSetMode,
+    Common::table, GetDate,     SetDate, GetTime, SetTime,   GetProfile,
+    Shell,         AppActivate, Environ, MsgBox,  ImeStatus, ImeSetMode,
 };
 
 }  // namespace
@@ -180,10 +190,12 @@ std::uint16_t ZASPFSHELL(ServiceObject* o, const char* command_line, std::uint16
 std::uint16_t ZASPFAPPACTIVATE(ServiceObject* o, const char* title) {
     return Pf(o, [&](auto& t, auto* s) { return t.AppActivate(s, title); });
 }
-std::uint16_t ZASPFENVIRON(ServiceObject* o, std::uint16_t index, const char* name, const char** out) {
+std::uint16_t ZASPFENVIRON(ServiceObject* o, std::uint16_t index, const char* name,
+                           const char** out) {
     return Pf(o, [&](auto& t, auto* s) { return t.Environ(s, index, name, out); });
 }
-std::uint16_t ZASPFMSGBOX(ServiceObject* o, const char* text, std::uint16_t style, const char* caption) {
+std::uint16_t ZASPFMSGBOX(ServiceObject* o, const char* text, std::uint16_t style,
+                          const char* caption) {
     return Pf(o, [&](auto& t, auto* s) { return t.MsgBox(s, text, style, caption); });
 }
 std::uint16_t ZASPFIMESTATUS(ServiceObject* o) {

@@ -212,7 +212,9 @@ std::uint16_t ZASSERVICETERM(ServiceId id) {
     }
 }
 
-std::uint16_t ZASSERVICERELEASE(ServiceId id) { return ZASSERVICETERM(id); }
+std::uint16_t ZASSERVICERELEASE(ServiceId id) {
+    return ZASSERVICETERM(id);
+}
 
 std::uint16_t ZASSERVICEOVERRIDE(ServiceId id, ServiceObject* obj, std::uint32_t extra) {
     try {
@@ -314,8 +316,12 @@ void* ZASSERVICEGETVECTOR(ServiceId id, std::uint32_t index) {
     }
 }
 
-std::uint16_t LIBMAIN() { return 1; }
-std::uint16_t WEP(std::uint16_t) { return 1; }
+std::uint16_t LIBMAIN() {
+    return 1;
+}
+std::uint16_t WEP(std::uint16_t) {
+    return 1;
+}
 
 }  // extern "C"
 

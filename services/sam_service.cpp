@@ -15,11 +15,17 @@ constexpr ServiceId kSamId = zas::MakeServiceId("SAM ");
 constexpr std::uint16_t kInitialCapacity = 31;
 constexpr std::uint16_t kInitialRoom = 32;
 
-const MemMethodTable& MemOf(SamObject* s) { return *TableOf<MemMethodTable>(s->mem); }
+const MemMethodTable& MemOf(SamObject* s) {
+    return *TableOf<MemMethodTable>(s->mem);
+}
 
 // Undo functions of tracked memory: through the calling task's MEM object.
-void UndoBlock(std::uintptr_t block) { ZASMMBLKFREE(nullptr, reinterpret_cast<MmBlock>(block)); }
-void UndoHeap(std::uintptr_t heap) { ZASMMHEAPDESTROY(nullptr, reinterpret_cast<MmHeap>(heap)); }
+void UndoBlock(std::uintptr_t block) {
+    ZASMMBLKFREE(nullptr, reinterpret_cast<MmBlock>(block));
+}
+void UndoHeap(std::uintptr_t heap) {
+    ZASMMHEAPDESTROY(nullptr, reinterpret_cast<MmHeap>(heap));
+}
 const auto kUndoBlock = reinterpret_cast<std::uintptr_t>(&UndoBlock);
 const auto kUndoHeap = reinterpret_cast<std::uintptr_t>(&UndoHeap);
 
@@ -66,7 +72,8 @@ MmBlock SlotBlkResize(ServiceObject* self, MmBlock block, std::uint16_t size, st
     if ((flags & ASSET_KIND_MASK) == ASSET_NULL_ON_FAIL) return r;
     if (!r) RaiseTo(s, zas::kOutOfMemory);
     if (r != block)
-        MarkRemoved(s, reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(r), kUndoBlock);
+        MarkRemoved(s, reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(r),
+                    kUndoBlock);
     return r;
 }
 std::uint16_t SlotBlkFree(ServiceObject* self, MmBlock block) {
@@ -74,7 +81,8 @@ std::uint16_t SlotBlkFree(ServiceObject* self, MmBlock block) {
     MarkRemoved(s, reinterpret_cast<std::uintptr_t>(block), 0, kUndoBlock);
     return MemOf(s).BlkFree(s->mem, block);
 }
-std::uint32_t SlotHeapInfo(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len) {
+std::uint32_t SlotHeapInfo(ServiceObject* self, MmHeap heap, std::uint16_t item, char* buf,
+                           std::uint16_t len) {
     SamObject* s = SamOf(self);
     return MemOf(s).HeapInfo(s->mem, heap, item, buf, len);
 }
@@ -82,37 +90,53 @@ MmHeap SlotHeapFromBlk(ServiceObject* self, MmBlock block) {
     SamObject* s = SamOf(self);
     return MemOf(s).HeapFromBlk(s->mem, block);
 }
-void SlotAssetSave(ServiceObject* self, std::uintptr_t value, std::uintptr_t target, std::uint16_t flags) {
+void SlotAssetSave(ServiceObject* self, std::uintptr_t value, std::uintptr_t target,
+                   std::uint16_t flags) {
     Record(SamOf(self), value, target, flags);
 }
-void SlotSaveBegin(ServiceObject* self, std::uintptr_t scope) { Record(SamOf(self), scope, 0, ASSET_MARKER); }
-std::uintptr_t SlotSaveEnd(ServiceObject* self, std::uintptr_t) { return EndScope(SamOf(self)); }
-void SlotHandlerBegin(ServiceObject* self, HandlerFrame* frame) { BeginTry(SamOf(self), frame); }
-std::uintptr_t SlotHandlerEnd(ServiceObject* self) { return EndScope(SamOf(self)); }
-void SlotException(ServiceObject* self, ExceptionCode code) { RaiseTo(SamOf(self), code); }
+void SlotSaveBegin(ServiceObject* self, std::uintptr_t scope) {
+    Record(SamOf(self), scope, 0, ASSET_MARKER);
+}
+std::uintptr_t SlotSaveEnd(ServiceObject* self, std::uintptr_t) {
+    return EndScope(SamOf(self));
+}
+void SlotHandlerBegin(ServiceObject* self, HandlerFrame* frame) {
+    BeginTry(SamOf(self), frame);
+}
+std::uintptr_t SlotHandlerEnd(ServiceObject* self) {
+    return EndScope(SamOf(self));
+}
+void SlotException(ServiceObject* self, ExceptionCode code) {
+    RaiseTo(SamOf(self), code);
+}
 void SlotSaveByte(ServiceObject* self, std::uint8_t* addr, std::uint16_t kind) {
-    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr), (kind & ASSET_KIND_MASK) | ASSET_BYTE);
+    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr),
+           (kind & ASSET_KIND_MASK) | ASSET_BYTE);
 }
 void SlotSaveWord(ServiceObject* self, std::uint16_t* addr, std::uint16_t kind) {
-    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr), (kind & ASSET_KIND_MASK) | ASSET_WORD);
+    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr),
+           (kind & ASSET_KIND_MASK) | ASSET_WORD);
 }
 void SlotSaveLong(ServiceObject* self, std::uint32_t* addr, std::uint16_t kind) {
-    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr), (kind & ASSET_KIND_MASK) | ASSET_LONG);
+    Record(SamOf(self), *addr, reinterpret_cast<std::uintptr_t>(addr),
+           (kind & ASSET_KIND_MASK) | ASSET_LONG);
 }
-void SlotAssetRemoved(ServiceObject* self, std::uintptr_t value, std::uintptr_t new_value, std::uintptr_t target) {
+void SlotAssetRemoved(ServiceObject* self, std::uintptr_t value, std::uintptr_t new_value,
+                      std::uintptr_t target) {
     MarkRemoved(SamOf(self), value, new_value, target);
 }
 void SlotAssertion(ServiceObject*, std::uint32_t, std::uint32_t, std::uint32_t) {
     kernel::FatalAppExit(0, "SAM: assertion failed");
 }
-std::uint16_t SlotHandleTraps(ServiceObject* self, std::uint16_t flag) { return SamOf(self)->traps = flag; }
+std::uint16_t SlotHandleTraps(ServiceObject* self, std::uint16_t flag) {
+    return SamOf(self)->traps = flag;
+}
 
 constexpr SamMethodTable kSamTable{
-    Common::table,   SlotHeapCreate, SlotHeapDestroy,  SlotBlkAlloc,   SlotBlkSize,
-    SlotBlkResize,   SlotBlkFree,    SlotHeapInfo,     SlotHeapFromBlk, SlotAssetSave,
-    SlotSaveBegin,   SlotSaveEnd,    SlotHandlerBegin, SlotHandlerEnd, SlotException,
-    SlotSaveByte,    SlotSaveWord,   SlotSaveLong,     SlotAssetRemoved, SlotAssertion,
-    SlotHandleTraps,
+    Common::table,    SlotHeapCreate, SlotHeapDestroy, SlotBlkAlloc,  SlotBlkSize,   SlotBlkResize,
+    SlotBlkFree,      SlotHeapInfo,   SlotHeapFromBlk, SlotAssetSave, SlotSaveBegin, SlotSaveEnd,
+    SlotHandlerBegin, SlotHandlerEnd, SlotException,   SlotSaveByte,  SlotSaveWord,  SlotSaveLong,
+    SlotAssetRemoved, SlotAssertion,  SlotHandleTraps,
 };
 
 // The built-in SAM object behind an instance argument (null: the calling task's).
@@ -159,11 +183,17 @@ using namespace merok::services;
 
 namespace zas {
 
-const char* Exception::what() const noexcept { return "system services exception"; }
+const char* Exception::what() const noexcept {
+    return "system services exception";
+}
 
-ServiceObject* Sam() { return ZASSERVICEGETPTR(MakeServiceId("SAM ")); }
+ServiceObject* Sam() {
+    return ZASSERVICEGETPTR(MakeServiceId("SAM "));
+}
 
-void Raise(ExceptionCode code, ServiceObject* sam) { RaiseTo(ResolveOrStop(sam), code); }
+void Raise(ExceptionCode code, ServiceObject* sam) {
+    RaiseTo(ResolveOrStop(sam), code);
+}
 
 MmBlock BlkAlloc(MmHeap heap, std::uint16_t size, std::uint16_t flags, ServiceObject* sam) {
     return SlotBlkAlloc(ResolveOrStop(sam), heap, size, flags);
@@ -171,17 +201,28 @@ MmBlock BlkAlloc(MmHeap heap, std::uint16_t size, std::uint16_t flags, ServiceOb
 MmBlock BlkResize(MmBlock block, std::uint16_t size, std::uint16_t flags, ServiceObject* sam) {
     return SlotBlkResize(ResolveOrStop(sam), block, size, flags);
 }
-void BlkFree(MmBlock block, ServiceObject* sam) { SlotBlkFree(ResolveOrStop(sam), block); }
+void BlkFree(MmBlock block, ServiceObject* sam) {
+    SlotBlkFree(ResolveOrStop(sam), block);
+}
 MmHeap HeapCreate(const char* name, std::uint16_t flags, ServiceObject* sam) {
     return SlotHeapCreate(ResolveOrStop(sam), name, flags);
 }
-void HeapDestroy(MmHeap heap, ServiceObject* sam) { SlotHeapDestroy(ResolveOrStop(sam), heap); }
-void AssetSave(std::uintptr_t value, std::uintptr_t target, std::uint16_t flags, ServiceObject* sam) {
+void HeapDestroy(MmHeap heap, ServiceObject* sam) {
+    SlotHeapDestroy(ResolveOrStop(sam), heap);
+}
+void AssetSave(std::uintptr_t value, std::uintptr_t target, std::uint16_t flags,
+               ServiceObject* sam) {
     SlotAssetSave(ResolveOrStop(sam), value, target, flags);
 }
-void SaveByte(std::uint8_t* addr, std::uint16_t kind, ServiceObject* sam) { SlotSaveByte(ResolveOrStop(sam), addr, kind); }
-void SaveWord(std::uint16_t* addr, std::uint16_t kind, ServiceObject* sam) { SlotSaveWord(ResolveOrStop(sam), addr, kind); }
-void SaveLong(std::uint32_t* addr, std::uint16_t kind, ServiceObject* sam) { SlotSaveLong(ResolveOrStop(sam), addr, kind); }
+void SaveByte(std::uint8_t* addr, std::uint16_t kind, ServiceObject* sam) {
+    SlotSaveByte(ResolveOrStop(sam), addr, kind);
+}
+void SaveWord(std::uint16_t* addr, std::uint16_t kind, ServiceObject* sam) {
+    SlotSaveWord(ResolveOrStop(sam), addr, kind);
+}
+void SaveLong(std::uint32_t* addr, std::uint16_t kind, ServiceObject* sam) {
+    SlotSaveLong(ResolveOrStop(sam), addr, kind);
+}
 
 CleanupScope::CleanupScope(ServiceObject* sam)
     : sam_(Resolve(sam)), pos_(0), uncaught_(std::uncaught_exceptions()), open_(sam_ != nullptr) {
@@ -206,7 +247,8 @@ void CleanupScope::End() {
     if (MarkerAt(s, pos_, reinterpret_cast<std::uintptr_t>(this), 0)) EndScopeAt(s, pos_, false);
 }
 
-TryBlock::TryBlock(ServiceObject* sam) : sam_(Resolve(sam)), frame_{}, pos_(0), uncaught_(0), open_(false) {}
+TryBlock::TryBlock(ServiceObject* sam)
+    : sam_(Resolve(sam)), frame_{}, pos_(0), uncaught_(0), open_(false) {}
 
 void TryBlock::Begin() {
     if (open_ || !sam_) return;
@@ -235,36 +277,57 @@ void TryBlock::End() {
 
 extern "C" {
 
-#define SAM_CALL(ret, fail, call) \
-    return Dispatch<SamMethodTable>(sam, kSamId, ret{fail}, [&](auto& t, auto* o) { return t.call; })
-#define SAM_CALL_VOID(call) DispatchVoid<SamMethodTable>(sam, kSamId, [&](auto& t, auto* o) { t.call; })
+#define SAM_CALL(ret, fail, call)                           \
+    return Dispatch<SamMethodTable>(sam, kSamId, ret{fail}, \
+                                    [&](auto& t, auto* o) { return t.call; })
+#define SAM_CALL_VOID(call) \
+    DispatchVoid<SamMethodTable>(sam, kSamId, [&](auto& t, auto* o) { t.call; })
 
 MmHeap ZASSAMHEAPCREATE(ServiceObject* sam, const char* name, std::uint16_t flags) {
     SAM_CALL(MmHeap, nullptr, HeapCreate(o, name, flags));
 }
-void ZASSAMHEAPDESTROY(ServiceObject* sam, MmHeap heap) { SAM_CALL_VOID(HeapDestroy(o, heap)); }
+void ZASSAMHEAPDESTROY(ServiceObject* sam, MmHeap heap) {
+    SAM_CALL_VOID(HeapDestroy(o, heap));
+}
 MmBlock ZASSAMBLKALLOC(ServiceObject* sam, MmHeap heap, std::uint16_t size, std::uint16_t flags) {
     SAM_CALL(MmBlock, nullptr, BlkAlloc(o, heap, size, flags));
 }
-std::uint16_t ZASSAMBLKSIZE(ServiceObject* sam, MmBlock block) { SAM_CALL(std::uint16_t, 0, BlkSize(o, block)); }
-MmBlock ZASSAMBLKRESIZE(ServiceObject* sam, MmBlock block, std::uint16_t size, std::uint16_t flags) {
+std::uint16_t ZASSAMBLKSIZE(ServiceObject* sam, MmBlock block) {
+    SAM_CALL(std::uint16_t, 0, BlkSize(o, block));
+}
+MmBlock ZASSAMBLKRESIZE(ServiceObject* sam, MmBlock block, std::uint16_t size,
+                        std::uint16_t flags) {
     SAM_CALL(MmBlock, nullptr, BlkResize(o, block, size, flags));
 }
-std::uint16_t ZASSAMBLKFREE(ServiceObject* sam, MmBlock block) { SAM_CALL(std::uint16_t, 1, BlkFree(o, block)); }
-std::uint32_t ZASSAMHEAPINFO(ServiceObject* sam, MmHeap heap, std::uint16_t item, char* buf, std::uint16_t len) {
+std::uint16_t ZASSAMBLKFREE(ServiceObject* sam, MmBlock block) {
+    SAM_CALL(std::uint16_t, 1, BlkFree(o, block));
+}
+std::uint32_t ZASSAMHEAPINFO(ServiceObject* sam, MmHeap heap, std::uint16_t item, char* buf,
+                             std::uint16_t len) {
     SAM_CALL(std::uint32_t, 0, HeapInfo(o, heap, item, buf, len));
 }
-MmHeap ZASSAMHEAPFROMBLK(ServiceObject* sam, MmBlock block) { SAM_CALL(MmHeap, nullptr, HeapFromBlk(o, block)); }
-void ZASSAMASSETSAVE(ServiceObject* sam, std::uintptr_t value, std::uintptr_t target, std::uint16_t flags) {
+MmHeap ZASSAMHEAPFROMBLK(ServiceObject* sam, MmBlock block) {
+    SAM_CALL(MmHeap, nullptr, HeapFromBlk(o, block));
+}
+void ZASSAMASSETSAVE(ServiceObject* sam, std::uintptr_t value, std::uintptr_t target,
+                     std::uint16_t flags) {
     SAM_CALL_VOID(AssetSave(o, value, target, flags));
 }
-void ZASSAMSAVEBEGIN(ServiceObject* sam, std::uintptr_t scope) { SAM_CALL_VOID(SaveBegin(o, scope)); }
-std::uintptr_t ZASSAMSAVEEND(ServiceObject* sam, std::uintptr_t scope) { SAM_CALL(std::uintptr_t, 0, SaveEnd(o, scope)); }
+void ZASSAMSAVEBEGIN(ServiceObject* sam, std::uintptr_t scope) {
+    SAM_CALL_VOID(SaveBegin(o, scope));
+}
+std::uintptr_t ZASSAMSAVEEND(ServiceObject* sam, std::uintptr_t scope) {
+    SAM_CALL(std::uintptr_t, 0, SaveEnd(o, scope));
+}
 void ZASSAMHANDLERBEGIN(ServiceObject* sam, HandlerFrame* frame) {
     if (frame) SAM_CALL_VOID(HandlerBegin(o, frame));
 }
-std::uintptr_t ZASSAMHANDLEREND(ServiceObject* sam) { SAM_CALL(std::uintptr_t, 0, HandlerEnd(o)); }
-void ZASSAMEXCEPTION(ServiceObject* sam, ExceptionCode code) { SAM_CALL_VOID(Exception(o, code)); }
+std::uintptr_t ZASSAMHANDLEREND(ServiceObject* sam) {
+    SAM_CALL(std::uintptr_t, 0, HandlerEnd(o));
+}
+void ZASSAMEXCEPTION(ServiceObject* sam, ExceptionCode code) {
+    SAM_CALL_VOID(Exception(o, code));
+}
 void ZASSAMSAVEBYTE(ServiceObject* sam, std::uint8_t* addr, std::uint16_t kind) {
     if (addr) SAM_CALL_VOID(SaveByte(o, addr, kind));
 }
@@ -274,12 +337,16 @@ void ZASSAMSAVEWORD(ServiceObject* sam, std::uint16_t* addr, std::uint16_t kind)
 void ZASSAMSAVELONG(ServiceObject* sam, std::uint32_t* addr, std::uint16_t kind) {
     if (addr) SAM_CALL_VOID(SaveLong(o, addr, kind));
 }
-void ZASSAMASSETREMOVED(ServiceObject* sam, std::uintptr_t value) { SAM_CALL_VOID(AssetRemoved(o, value, 0, 0)); }
+void ZASSAMASSETREMOVED(ServiceObject* sam, std::uintptr_t value) {
+    SAM_CALL_VOID(AssetRemoved(o, value, 0, 0));
+}
 void ZASSAMASSERTION(ServiceObject* sam, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     SAM_CALL_VOID(Assertion(o, a, b, c));
     kernel::FatalAppExit(0, "SAM: assertion failed");
 }
-std::uint16_t ZASSAMHANDLETRAPS(ServiceObject* sam, std::uint16_t flag) { SAM_CALL(std::uint16_t, 0, HandleTraps(o, flag)); }
+std::uint16_t ZASSAMHANDLETRAPS(ServiceObject* sam, std::uint16_t flag) {
+    SAM_CALL(std::uint16_t, 0, HandleTraps(o, flag));
+}
 
 }  // extern "C"
 

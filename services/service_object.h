@@ -48,7 +48,8 @@ struct CommonSlots {
 // frees it again and answers null, as does a task without "SAM ". Obj derives from
 // ServiceObject and has `ServiceObject* mem` and `std::uint16_t refs`.
 template <class Obj, class Setup>
-ServiceObject* CreateServiceObject(ServiceObject* mem, const ServiceMethodTable* table, Setup&& setup) {
+ServiceObject* CreateServiceObject(ServiceObject* mem, const ServiceMethodTable* table,
+                                   Setup&& setup) {
     if (!zas::Sam() || !mem) return nullptr;
     Obj* obj = nullptr;
     zas::TryBlock tb;
@@ -85,7 +86,10 @@ R Dispatch(ServiceObject* obj, ServiceId id, R failure, Call&& call) noexcept {
 
 template <class Table, class Call>
 void DispatchVoid(ServiceObject* obj, ServiceId id, Call&& call) noexcept {
-    Dispatch<Table>(obj, id, 0, [&](const Table& t, ServiceObject* o) { call(t, o); return 0; });
+    Dispatch<Table>(obj, id, 0, [&](const Table& t, ServiceObject* o) {
+        call(t, o);
+        return 0;
+    });
 }
 
 }  // namespace merok::services

@@ -15,7 +15,8 @@ std::vector<std::uint8_t> arj_basic_header(const ArjMember& m) {
     w.u8(30).u8(11).u8(m.x_number).u8(m.host_os).u8(m.flags).u8(m.method).u8(m.file_type).u8(0);
     w.u32(m.time_stamp);
     w.u32(static_cast<std::uint32_t>(m.data.size()));
-    w.u32(static_cast<std::uint32_t>(m.original < 0 ? static_cast<long long>(m.data.size()) : m.original));
+    w.u32(static_cast<std::uint32_t>(m.original < 0 ? static_cast<long long>(m.data.size())
+                                                    : m.original));
     w.u32(static_cast<std::uint32_t>(m.crc < 0 ? crc32_of(m.data) : m.crc));
     w.u16(0).u16(0x20).u16(0);
     w.cstr(m.name).cstr(m.comment);
@@ -34,7 +35,8 @@ void put_header(merok::ByteWriter& w, const std::vector<std::uint8_t>& basic, bo
 
 }  // namespace
 
-std::vector<std::uint8_t> arj_archive(const std::vector<ArjMember>& members, const std::vector<std::uint8_t>& prefix) {
+std::vector<std::uint8_t> arj_archive(const std::vector<ArjMember>& members,
+                                      const std::vector<std::uint8_t>& prefix) {
     merok::ByteWriter w;
     w.bytes(prefix);
     ArjMember main;
@@ -59,6 +61,8 @@ BitWriter& BitWriter::put(unsigned value, int bits) {
     return *this;
 }
 
-std::vector<std::uint8_t> BitWriter::bytes() const { return out_; }
+std::vector<std::uint8_t> BitWriter::bytes() const {
+    return out_;
+}
 
 }  // namespace testkit

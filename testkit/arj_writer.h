@@ -13,15 +13,15 @@ constexpr std::uint32_t kArjTestStamp = 0x50A63905;  // 2020-05-06 07:08:10, DOS
 
 struct ArjMember {
     std::string name;
-    std::vector<std::uint8_t> data;   // as it lies in the archive (compressed when method != 0)
+    std::vector<std::uint8_t> data;  // as it lies in the archive (compressed when method != 0)
     std::uint8_t method = 0;
     std::uint8_t file_type = 0;
     std::uint8_t flags = 0;
     std::uint8_t host_os = 0;
     std::uint8_t x_number = 1;
     std::uint32_t time_stamp = kArjTestStamp;
-    long long original = -1;          // -1: the data's size
-    long long crc = -1;               // -1: CRC-32 of the data
+    long long original = -1;  // -1: the data's size
+    long long crc = -1;       // -1: CRC-32 of the data
     std::string comment;
     // Changes the basic header's bytes before its CRC is computed (patched fields).
     std::function<void(std::vector<std::uint8_t>&)> patch;

@@ -16,7 +16,7 @@ class RecordingClass {
 public:
     struct Call {
         std::uint16_t code;
-        std::uint32_t key;    // the context's key when the code arrived
+        std::uint32_t key;  // the context's key when the code arrived
         std::uintptr_t block;
         bool operator==(const Call&) const = default;
     };
@@ -33,11 +33,12 @@ public:
     std::vector<Call> calls;
     std::uint32_t createdClassValue = 0;  // class value of the last create call
     std::uint16_t createdArguments = 0;   // constructor arguments of the last create call
-    std::uint32_t nextKey = 100;       // key given by 41 (then counted up); 0: the host makes nothing
-    std::uint16_t destroyAnswer = 0;   // answer to 42
+    std::uint32_t nextKey = 100;  // key given by 41 (then counted up); 0: the host makes nothing
+    std::uint16_t destroyAnswer = 0;                              // answer to 42
     std::function<std::uint32_t(const std::string& name)> named;  // key for 43 (default 0)
     // Codes 47, 48, 49: may change the context (a changed key shows as error 161).
-    std::function<std::uint16_t(std::uint16_t code, ZSIOBJECTCONTEXT& ctx, std::uintptr_t block)> member;
+    std::function<std::uint16_t(std::uint16_t code, ZSIOBJECTCONTEXT& ctx, std::uintptr_t block)>
+        member;
     std::function<std::string(std::uintptr_t name)> nameText;  // text of the name handed to 43
 
     std::vector<std::uint16_t> codes() const {
@@ -52,7 +53,8 @@ private:
         static RecordingClass* c = nullptr;
         return c;
     }
-    static std::uint16_t Dispatch(ZSISESSION, std::uint16_t code, std::uintptr_t context, std::uintptr_t block) {
+    static std::uint16_t Dispatch(ZSISESSION, std::uint16_t code, std::uintptr_t context,
+                                  std::uintptr_t block) {
         RecordingClass* self = current();
         auto& ctx = *reinterpret_cast<ZSIOBJECTCONTEXT*>(context);
         if (!self) return 0;
@@ -61,7 +63,8 @@ private:
             case ZSI_ADT_CREATE:
                 // The block lives only during the call: keep what tests look at.
                 if (block) {
-                    self->createdClassValue = reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->class_value;
+                    self->createdClassValue =
+                        reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->class_value;
                     self->createdArguments = reinterpret_cast<ZSIADTCREATEBLOCK*>(block)->count;
                 }
                 ctx.key = self->nextKey;

@@ -26,12 +26,17 @@ std::uint16_t Dispatch(ZSISESSION s, std::uint16_t event, std::uintptr_t a1, std
 RecordingHost::RecordingHost() = default;
 
 RecordingHost::~RecordingHost() {
-    for (auto it = Hosts().begin(); it != Hosts().end();) it = it->second == this ? Hosts().erase(it) : std::next(it);
+    for (auto it = Hosts().begin(); it != Hosts().end();)
+        it = it->second == this ? Hosts().erase(it) : std::next(it);
 }
 
-ZSICLIENTPROC RecordingHost::proc() { return &Dispatch; }
+ZSICLIENTPROC RecordingHost::proc() {
+    return &Dispatch;
+}
 
-void RecordingHost::attach(ZSISESSION s) { Hosts()[s] = this; }
+void RecordingHost::attach(ZSISESSION s) {
+    Hosts()[s] = this;
+}
 
 std::vector<std::uint16_t> RecordingHost::codes() const {
     std::vector<std::uint16_t> out;

@@ -17,7 +17,9 @@ constexpr std::uint8_t kFlagExtFile = 0x08;  // starts in the previous volume
 constexpr std::uint8_t kFlagPathSym = 0x10;  // "/" between the name's parts
 constexpr std::size_t kFirstPartMin = 30;    // fixed fields of a basic header
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::uint32_t crc_of(const std::uint8_t* p, std::size_t n) {
     return static_cast<std::uint32_t>(::crc32(0, p, static_cast<uInt>(n)));
@@ -134,7 +136,8 @@ bool read_header(Workspace& ws, bool main) {
     const std::uint8_t* end = ws.header_buffer.data() + size;
     const std::uint8_t* nul = std::find(begin, end, 0);
     if (nul == end) raise(ws, UNARJ_ERR_BAD_HEADER);
-    h.name.assign(begin, begin + std::min<std::size_t>(static_cast<std::size_t>(nul - begin), kMemberNameMax));
+    h.name.assign(begin, begin + std::min<std::size_t>(static_cast<std::size_t>(nul - begin),
+                                                       kMemberNameMax));
     for (char& ch : h.name) {
         if (h.host_os != 0) ch = static_cast<char>(static_cast<unsigned char>(ch) & 0x7F);
         if ((h.flags & kFlagPathSym) && ch == '/') ch = '\\';
@@ -162,8 +165,8 @@ std::string prepare_archive_name(std::string_view name) {
 }
 
 bool member_supported(const LocalHeader& h) {
-    return h.x_number <= 3 && !(h.flags & (kFlagGarbled | kFlagVolume | kFlagExtFile)) && h.method <= 3 &&
-           h.file_type <= 1;
+    return h.x_number <= 3 && !(h.flags & (kFlagGarbled | kFlagVolume | kFlagExtFile)) &&
+           h.method <= 3 && h.file_type <= 1;
 }
 
 std::uint8_t read_byte(Workspace& ws) {
@@ -190,7 +193,8 @@ std::uint32_t archive_tell(Workspace& ws) {
 void archive_seek(Workspace& ws, std::uint64_t pos) {
     // The unread buffered bytes are given back by seeking from the start.
     ws.in.index = ws.in.fill = 0;
-    if (pos > 0xFFFFFFFFu || !ws.in.file.seek(static_cast<std::uint32_t>(pos))) raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
+    if (pos > 0xFFFFFFFFu || !ws.in.file.seek(static_cast<std::uint32_t>(pos)))
+        raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
 }
 
 void read_archive(Workspace& ws, const std::function<void(Workspace&)>& on_member) {

@@ -14,7 +14,9 @@ constexpr int kPBits = 5;      // bits of the position count
 constexpr int kTBits = 5;      // bits of the code-length count
 constexpr int kMaxCodeLength = 16;
 
-[[noreturn]] void bad_table(Workspace& ws) { raise(ws, UNARJ_ERR_BAD_TABLE); }
+[[noreturn]] void bad_table(Workspace& ws) {
+    raise(ws, UNARJ_ERR_BAD_TABLE);
+}
 
 class Decoder {
 public:
@@ -38,7 +40,8 @@ private:
 
     void read_pt_len(int nn, int nbit, int special);
     void read_c_len();
-    void make_table(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table, std::size_t table_size);
+    void make_table(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
+                    std::size_t table_size);
     unsigned walk_tree(unsigned node, int nchar, int tablebits);
     unsigned decode_c();
     unsigned decode_p();
@@ -46,7 +49,7 @@ private:
 
     Workspace& ws_;
     DecoderTables& t_;
-    std::uint32_t left_;       // compressed bytes not yet taken
+    std::uint32_t left_;     // compressed bytes not yet taken
     std::uint64_t acc_ = 0;  // the next bits from bit 63 down
     int acc_bits_ = 0;       // bits of acc_ taken from the input (all 64 once it holds only zeros)
     unsigned blocksize_ = 0;
@@ -71,9 +74,12 @@ void Decoder::refill() {
             return;
         }
         std::uint8_t byte;
-        if (in.index < in.fill) byte = in.buffer[in.index++];
-        else if (acc_bits_ >= 16) return;  // the archive is read only when the next 16 bits need it
-        else byte = read_byte(ws_);
+        if (in.index < in.fill)
+            byte = in.buffer[in.index++];
+        else if (acc_bits_ >= 16)
+            return;  // the archive is read only when the next 16 bits need it
+        else
+            byte = read_byte(ws_);
         --left_;
         acc_ |= std::uint64_t{byte} << (56 - acc_bits_);
         acc_bits_ += 8;
@@ -110,7 +116,8 @@ void Decoder::make_table(int nchar, const std::uint8_t* bitlen, int tablebits, s
     for (; i <= 16; ++i) weight[i] = 1u << (16 - i);
 
     unsigned fill_from = start[tablebits + 1] >> jutbits;
-    std::fill(table + std::min<std::size_t>(fill_from, table_size), table + table_size, std::uint16_t{0});
+    std::fill(table + std::min<std::size_t>(fill_from, table_size), table + table_size,
+              std::uint16_t{0});
 
     unsigned avail = static_cast<unsigned>(nchar);
     unsigned mask = 1u << (15 - tablebits);
@@ -183,7 +190,9 @@ void Decoder::read_c_len() {
         c = walk_tree(c, kNT, kPTableBits);
         fill_bits(t_.pt_len[c]);
         if (c <= 2) {
-            int zeros = c == 0 ? 1 : c == 1 ? static_cast<int>(get_bits(4)) + 3 : static_cast<int>(get_bits(kCBits)) + 20;
+            int zeros = c == 0   ? 1
+                        : c == 1 ? static_cast<int>(get_bits(4)) + 3
+                                 : static_cast<int>(get_bits(kCBits)) + 20;
             if (i + zeros > kNC) bad_table(ws_);
             while (zeros-- > 0) t_.c_len[i++] = 0;
         } else {
@@ -272,6 +281,8 @@ std::uint32_t Decoder::run() {
 
 }  // namespace
 
-std::uint32_t decode_member(Workspace& ws) { return Decoder(ws).run(); }
+std::uint32_t decode_member(Workspace& ws) {
+    return Decoder(ws).run();
+}
 
 }  // namespace unarj

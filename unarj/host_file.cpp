@@ -11,7 +11,9 @@ bool is_directory(std::string_view dos_name) {
     return dos::GetAttributes(dos_name, attr) == dos::kOk && (attr & dos::kAttrDirectory);
 }
 
-bool make_directory(std::string_view dos_name) { return dos::MakeDirectory(dos_name) == dos::kOk; }
+bool make_directory(std::string_view dos_name) {
+    return dos::MakeDirectory(dos_name) == dos::kOk;
+}
 
 std::uint32_t member_dos_time(std::uint32_t stamp, std::uint8_t host_os) {
     constexpr std::uint8_t kHostUnix = 2;
@@ -39,7 +41,9 @@ bool read_whole_file(std::string_view dos_name, std::string& out) {
     }
 }
 
-HostFile::~HostFile() { close(); }
+HostFile::~HostFile() {
+    close();
+}
 
 bool HostFile::open(std::string_view dos_name, int access, bool create) {
     close();

@@ -35,7 +35,7 @@ public:
     bool create(std::string_view dos_name);       // created or truncated
     bool open_append(std::string_view dos_name);  // created when missing, positioned at its end
     bool open_read_write(std::string_view dos_name);
-    bool set_time(std::uint32_t dos_time);        // DOS date in the high word
+    bool set_time(std::uint32_t dos_time);  // DOS date in the high word
 
     // Bytes read (0 at the end), or -1 on error.
     long read(void* data, std::size_t n);

@@ -33,7 +33,9 @@ Workspace* workspace_of(Unarj_Control* control) {
     return ws && &ws->control == control ? ws : nullptr;
 }
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 void upper_case(std::string& s) {
     for (char& c : s) c = ascii_upper(c);
@@ -43,7 +45,8 @@ void upper_case(std::string& s) {
 bool names_match(const char* entry, std::string_view member) {
     std::size_t i = 0;
     for (; entry[i] && i < member.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(entry[i]), b = static_cast<unsigned char>(member[i]);
+        unsigned char a = static_cast<unsigned char>(entry[i]),
+                      b = static_cast<unsigned char>(member[i]);
         if (a == '/') a = '\\';
         if (b == '/') b = '\\';
         if ((a & ~0x20u) != (b & ~0x20u)) return false;
@@ -53,7 +56,8 @@ bool names_match(const char* entry, std::string_view member) {
 
 // A stored name written behind the base directory must stay below it.
 bool name_stays_below(std::string_view name) {
-    if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string_view::npos)
+    if (name.empty() || name[0] == '\\' || name[0] == '/' ||
+        name.find(':') != std::string_view::npos)
         return false;
     std::size_t i = 0;
     while (i <= name.size()) {
@@ -65,10 +69,13 @@ bool name_stays_below(std::string_view name) {
     return true;
 }
 
-std::uint32_t& entry_flags(ArjListType* e) { return e->dwFlags; }
+std::uint32_t& entry_flags(ArjListType* e) {
+    return e->dwFlags;
+}
 
 void check_cancel(Workspace& ws) {
-    if (ArjListType* e = current_entry(ws); e && (e->dwFlags & ARJ_FLAG_CANCEL)) raise(ws, UNARJ_ERR_CANCEL);
+    if (ArjListType* e = current_entry(ws); e && (e->dwFlags & ARJ_FLAG_CANCEL))
+        raise(ws, UNARJ_ERR_CANCEL);
 }
 
 void extract_member(Workspace& ws) {
@@ -184,7 +191,8 @@ void fini(Unarj_Control* control) {
 
 // Common set-up and end of the extracting entry points.
 template <class Setup>
-std::int16_t extract(Unarj_Control* control, const char* archive, Mode mode, Setup&& setup) noexcept {
+std::int16_t extract(Unarj_Control* control, const char* archive, Mode mode,
+                     Setup&& setup) noexcept {
     try {
         bool own = control == nullptr;
         if (own && !(control = init())) return UNARJ_NO_WORKSPACE;
@@ -228,10 +236,13 @@ void raise(Workspace& ws, std::int16_t code) {
         ws.files_closed_after_error = true;
         bool archive_closed = ws.in.file.close();
         bool target_closed = ws.target.close();
-        if (!archive_closed) code = UNARJ_ERR_CLOSE_ARCHIVE;
-        else if (!target_closed) code = UNARJ_ERR_CLOSE_TARGET;
+        if (!archive_closed)
+            code = UNARJ_ERR_CLOSE_ARCHIVE;
+        else if (!target_closed)
+            code = UNARJ_ERR_CLOSE_TARGET;
     }
-    if (ArjListType* e = current_entry(ws); e && e->wResultCode != 0) e->wResultCode = static_cast<std::uint16_t>(code);
+    if (ArjListType* e = current_entry(ws); e && e->wResultCode != 0)
+        e->wResultCode = static_cast<std::uint16_t>(code);
     throw UnarjError{code};
 }
 
@@ -242,7 +253,9 @@ using unarj::Workspace;
 
 extern "C" {
 
-int16_t UNARJ_NULL(void) { return 1; }
+int16_t UNARJ_NULL(void) {
+    return 1;
+}
 
 Unarj_Control* UNARJ_INIT(void) {
     try {
@@ -280,7 +293,8 @@ int16_t UNARJ_TARNEL(const char* target, const char* archive, Unarj_Control* con
     });
 }
 
-int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items, Unarj_Control* control) {
+int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items,
+                  Unarj_Control* control) {
     return unarj::extract(control, archive, Mode::dig, [&](Workspace& ws) {
         ws.list = items;
         ws.list_count = items ? count : 0;
@@ -289,7 +303,7 @@ int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items, Unar
     });
 }
 
-const Unarj_Entry_Table UNARJ_ENTRY_TABLE = {UNARJ_NULL, UNARJ_INIT, UNARJ_FINI, UNARJ_PANIC,
+const Unarj_Entry_Table UNARJ_ENTRY_TABLE = {UNARJ_NULL, UNARJ_INIT,   UNARJ_FINI, UNARJ_PANIC,
                                              UNARJ_EXEC, UNARJ_TARNEL, UNARJ_DIG};
 
 }  // extern "C"
@@ -312,9 +326,12 @@ const kernel::ModuleExport kExports[] = {
     {0, "UNARJ_ENTRY_TABLE", const_cast<Unarj_Entry_Table*>(&UNARJ_ENTRY_TABLE)},
 };
 
-const kernel::ModuleDefinition kDefinition = {"ARJX", kExports, sizeof(kExports) / sizeof(kExports[0]), nullptr, 0};
+const kernel::ModuleDefinition kDefinition = {"ARJX", kExports,
+                                              sizeof(kExports) / sizeof(kExports[0]), nullptr, 0};
 
 }  // namespace
 
 // The module loader takes the export table from here.
-extern "C" const kernel::ModuleDefinition* MerokModuleDefinition() { return &kDefinition; }
+extern "C" const kernel::ModuleDefinition* MerokModuleDefinition() {
+    return &kDefinition;
+}

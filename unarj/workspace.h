@@ -12,11 +12,11 @@
 
 namespace unarj {
 
-constexpr std::size_t kWindowSize = 26624;      // output window, the format's dictionary size
-constexpr std::size_t kInputBufferSize = 16384; // archive read buffer
-constexpr std::size_t kHeaderMax = 2600;        // largest basic header accepted
-constexpr std::size_t kMemberNameMax = 512;     // bytes taken of a stored name
-constexpr std::uint32_t kSearchLimit = 25000;   // last position where the main header is looked for
+constexpr std::size_t kWindowSize = 26624;       // output window, the format's dictionary size
+constexpr std::size_t kInputBufferSize = 16384;  // archive read buffer
+constexpr std::size_t kHeaderMax = 2600;         // largest basic header accepted
+constexpr std::size_t kMemberNameMax = 512;      // bytes taken of a stored name
+constexpr std::uint32_t kSearchLimit = 25000;  // last position where the main header is looked for
 
 // Decoder sizes of compression methods 1 to 3.
 constexpr int kNC = 510;  // literals and lengths: 256 + 256 - 2
@@ -49,17 +49,17 @@ struct LocalHeader {
     std::uint16_t entry_pos = 0;
     std::uint16_t mode = 0;
     std::uint16_t host_data = 0;
-    std::uint16_t size = 0;     // basic header size
-    std::string name;           // processed name: the one matched and written under
+    std::uint16_t size = 0;  // basic header size
+    std::string name;        // processed name: the one matched and written under
 };
 
 // Buffered reading of the archive.
 struct ArchiveInput {
     HostFile file;
     std::array<std::uint8_t, kInputBufferSize> buffer{};
-    std::size_t index = 0;  // next unread byte
-    std::size_t fill = 0;   // bytes in the buffer
-    std::uint32_t size = 0; // archive size
+    std::size_t index = 0;   // next unread byte
+    std::size_t fill = 0;    // bytes in the buffer
+    std::uint32_t size = 0;  // archive size
 };
 
 // Huffman tables of the decoder.
@@ -79,9 +79,9 @@ struct Workspace {
     Mode mode = Mode::none;
     bool active = false;
     bool files_closed_after_error = false;
-    bool fini_requested = false;      // UNARJ_FINI came during the run: freed at its end
+    bool fini_requested = false;  // UNARJ_FINI came during the run: freed at its end
     std::uint32_t bad_count = 0;
-    ArjListType** list = nullptr;     // mode 7: the caller's entries
+    ArjListType** list = nullptr;  // mode 7: the caller's entries
     std::uint16_t list_count = 0;
     const char* const* names = nullptr;  // modes 5 and 6: the target-name list
     std::uint16_t name_count = 0;
@@ -89,11 +89,11 @@ struct Workspace {
     std::string archive_name;
     std::string base_directory;
     std::string target_name;
-    std::uint32_t header_position = 0; // archive position of the main header
+    std::uint32_t header_position = 0;  // archive position of the main header
 
     ArchiveInput in;
     HostFile target;
-    std::uint32_t crc = 0;             // running CRC of the written data (zlib form: not complemented)
+    std::uint32_t crc = 0;  // running CRC of the written data (zlib form: not complemented)
     LocalHeader header;
     std::array<std::uint8_t, kHeaderMax> header_buffer{};
     std::array<std::uint8_t, kWindowSize> window{};

@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-t") timings = true;
-        else args.push_back(a);
+        if (a == "-t")
+            timings = true;
+        else
+            args.push_back(a);
     }
     if (args.size() < 2) {
         std::fputs("usage: unarj_bench [-t] directory archive...\n", stderr);
@@ -42,7 +44,8 @@ int main(int argc, char** argv) {
         }
     }
     UNARJ_FINI(control);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (timings) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

@@ -31,19 +31,24 @@ uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
             std::fputc('\n', stdout);
             g_open_line.clear();
             break;
-        case 2: g_open_line.assign(reinterpret_cast<const char*>(a1), a2); break;
+        case 2:
+            g_open_line.assign(reinterpret_cast<const char*>(a1), a2);
+            break;
         case 3:
-            std::fprintf(stderr, "run-time error %u: %s\n", static_cast<unsigned>(a2), reinterpret_cast<const char*>(a1));
+            std::fprintf(stderr, "run-time error %u: %s\n", static_cast<unsigned>(a2),
+                         reinterpret_cast<const char*>(a1));
             g_failed = true;
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
 
-uint16_t CompileError(ZSISESSION, ZSIMODULE, uint16_t, uint16_t id, uint16_t line, const char* text, const char* file) {
-    std::fprintf(stderr, "compile error %u at line %u%s%s: %s\n", id, line, file ? " of " : "", file ? file : "",
-                 text ? text : "");
+uint16_t CompileError(ZSISESSION, ZSIMODULE, uint16_t, uint16_t id, uint16_t line, const char* text,
+                      const char* file) {
+    std::fprintf(stderr, "compile error %u at line %u%s%s: %s\n", id, line, file ? " of " : "",
+                 file ? file : "", text ? text : "");
     return 0;
 }
 
@@ -64,7 +69,9 @@ std::string ModuleName(const std::string& path) {
     return name;
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 int Usage() {
     std::fputs("usage: zsirun_bench [-t] [-c] [-s dir] [-l] file...\n", stderr);
@@ -79,12 +86,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-t") timings = true;
-        else if (a == "-c") compile_only = true;
-        else if (a == "-l") load = true;
-        else if (a == "-s" && i + 1 < argc) save_dir = argv[++i];
-        else if (!a.empty() && a[0] == '-') return Usage();
-        else files.push_back(a);
+        if (a == "-t")
+            timings = true;
+        else if (a == "-c")
+            compile_only = true;
+        else if (a == "-l")
+            load = true;
+        else if (a == "-s" && i + 1 < argc)
+            save_dir = argv[++i];
+        else if (!a.empty() && a[0] == '-')
+            return Usage();
+        else
+            files.push_back(a);
     }
     if (files.empty()) return Usage();
 
@@ -107,15 +120,17 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         ZSISTATUS st;
         if (load) {
-            st = ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(files[i].c_str()), 0, 0, &last);
+            st = ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(files[i].c_str()), 0, 0,
+                         &last);
         } else {
             ZSISOURCESTREAM stream{sources[i].c_str(), nullptr, 0};
             const std::string name = ModuleName(files[i]);
-            st = ZSICOMPILE(session, name.c_str(), reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                            CompileError, 0, &last);
+            st = ZSICOMPILE(session, name.c_str(), reinterpret_cast<uintptr_t>(&stream), nullptr,
+                            ZSI_READ_STREAM, CompileError, 0, &last);
         }
         if (st != ZSI_S_OK) {
-            std::fprintf(stderr, "%s of %s failed with status %u\n", load ? "load" : "compile", files[i].c_str(), st);
+            std::fprintf(stderr, "%s of %s failed with status %u\n", load ? "load" : "compile",
+                         files[i].c_str(), st);
             return 1;
         }
         made.push_back(last);
@@ -125,7 +140,8 @@ int main(int argc, char** argv) {
     if (!save_dir.empty() && !load) {
         for (ZSIMODULE m : made) {
             const std::string path = save_dir + "/" + ZSIMODULENAMEPTR(session, m) + ".zso";
-            if (ZSISAVE(session, m, nullptr, reinterpret_cast<uintptr_t>(path.c_str())) != ZSI_S_OK) {
+            if (ZSISAVE(session, m, nullptr, reinterpret_cast<uintptr_t>(path.c_str())) !=
+                ZSI_S_OK) {
                 std::fprintf(stderr, "cannot save %s\n", path.c_str());
                 return 1;
             }
@@ -135,7 +151,8 @@ int main(int argc, char** argv) {
     double run_s = 0;
     if (!compile_only) {
         uint16_t main_symbol = 0;
-        if (ZSIMODULEPROCFIND(session, last, "MAIN", &main_symbol) != ZSI_S_OK || main_symbol == 0) {
+        if (ZSIMODULEPROCFIND(session, last, "MAIN", &main_symbol) != ZSI_S_OK ||
+            main_symbol == 0) {
             std::fputs("the last module has no SUB MAIN\n", stderr);
             return 1;
         }
@@ -151,8 +168,8 @@ int main(int argc, char** argv) {
     if (timings) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::fprintf(stderr, "%s_s=%.6f run_s=%.6f maxrss_kb=%ld\n", load ? "load" : "compile", prepare_s, run_s,
-                     usage.ru_maxrss);
+        std::fprintf(stderr, "%s_s=%.6f run_s=%.6f maxrss_kb=%ld\n", load ? "load" : "compile",
+                     prepare_s, run_s, usage.ru_maxrss);
     }
     return g_failed ? 1 : 0;
 }

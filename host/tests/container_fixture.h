@@ -24,7 +24,8 @@ protected:
     // Names in the directory: what a close leaves behind.
     std::vector<std::string> listing() const {
         std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -44,7 +45,8 @@ inline std::string get(ContainerObjectHandle o, std::uint8_t kind) {
     if (!d) return "<none>";
     std::string s(70000, '\0');
     std::size_t at = 0;
-    for (std::int16_t n; (n = CONTAINERREAD(d, s.data() + at, 30000)) > 0;) at += static_cast<std::size_t>(n);
+    for (std::int16_t n; (n = CONTAINERREAD(d, s.data() + at, 30000)) > 0;)
+        at += static_cast<std::size_t>(n);
     CONTAINERDATACLOSE(d);
     s.resize(at);
     return s;

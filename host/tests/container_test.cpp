@@ -32,17 +32,21 @@ TEST_F(ContainerTest, NewFileBeginsWithTheHeaderAndIsValid) {
     ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
     auto bytes = read_bytes(path);
     ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), testkit::hex("36 12 03 00 00 00 00 00"));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8),
+              testkit::hex("36 12 03 00 00 00 00 00"));
     EXPECT_TRUE(CONTAINERISVALID(path.c_str()) & 0xFF);
     EXPECT_EQ(listing(), std::vector<std::string>{"app.jor"});
     // The schema's global names, in the order of registration.
-    auto trailer = cmformat::decode_trailer(std::span(bytes).last(cmformat::kTrailerSize), bytes.size());
-    auto toc = cmformat::decode_toc(std::span(bytes).subspan(trailer.toc_offset, trailer.toc_length), trailer);
+    auto trailer =
+        cmformat::decode_trailer(std::span(bytes).last(cmformat::kTrailerSize), bytes.size());
+    auto toc = cmformat::decode_toc(
+        std::span(bytes).subspan(trailer.toc_offset, trailer.toc_length), trailer);
     std::vector<std::string> expected;
-    for (const char* n : {"HeaderProp", "ScreenDataProp", "ScreenNameProp", "ScreenHeaderProp", "ScreenPrintProp",
-                          "ScreenSourceProp", "ScreenObjectProp", "ScreenDebugProp", "Fixups", "AppDataProp",
-                          "GlobalModuleNameProp", "GlobalModuleDataProp", "AFID", "AFIDData", "ConnName", "ConnData",
-                          "BinaryData", "StringData"})
+    for (const char* n :
+         {"HeaderProp", "ScreenDataProp", "ScreenNameProp", "ScreenHeaderProp", "ScreenPrintProp",
+          "ScreenSourceProp", "ScreenObjectProp", "ScreenDebugProp", "Fixups", "AppDataProp",
+          "GlobalModuleNameProp", "GlobalModuleDataProp", "AFID", "AFIDData", "ConnName",
+          "ConnData", "BinaryData", "StringData"})
         expected.push_back(std::string("Merok:Quarnell:") + n);
     EXPECT_EQ(toc.names, expected);
     ASSERT_EQ(toc.objects.size(), 1u);  // the header object alone
@@ -57,9 +61,12 @@ TEST_F(ContainerTest, HeaderMagicAndVersionDecideWhatOpens) {
     std::string path = file("v.jor");
     build_app(path);
     auto good = read_bytes(path);
-    struct Case { std::uint8_t b0, b1, version; bool valid, opens; };
+    struct Case {
+        std::uint8_t b0, b1, version;
+        bool valid, opens;
+    };
     const Case cases[] = {
-        {0x36, 0x12, 3, true, true}, {0x36, 0x12, 2, true, true}, {0x36, 0x12, 1, true, false},
+        {0x36, 0x12, 3, true, true},   {0x36, 0x12, 2, true, true},   {0x36, 0x12, 1, true, false},
         {0x12, 0x36, 3, false, false}, {0x00, 0x00, 3, false, false},
     };
     for (const auto& c : cases) {
@@ -110,14 +117,22 @@ TEST_F(ContainerTest, ObjectsOfEveryKindAreFoundByTheirNames) {
     ContainerObjectHandle s = CONTAINEROBJECTOPEN(c, kObjectScreen, "MAIN");  // screens: case-blind
     ASSERT_NE(s, nullptr);
     for (std::uint8_t k : kinds)
-        EXPECT_EQ(get(s, k), "k" + std::to_string(k) + "r0;k" + std::to_string(k) + "r1;k" + std::to_string(k) + "r2;");
+        EXPECT_EQ(get(s, k), "k" + std::to_string(k) + "r0;k" + std::to_string(k) + "r1;k" +
+                                 std::to_string(k) + "r2;");
     EXPECT_EQ(get(s, 2), std::string("Main", 5));  // the name with its NUL
     EXPECT_EQ(CONTAINERDATAOPEN(s, 8, 0), nullptr);
     EXPECT_EQ(CONTAINEROBJECTOPEN(c, kObjectConnection, "SALES"), nullptr);  // exact for the others
-    struct Find { std::uint8_t kind; const char* name; std::uint8_t data; const char* value; };
+    struct Find {
+        std::uint8_t kind;
+        const char* name;
+        std::uint8_t data;
+        const char* value;
+    };
     const Find finds[] = {
-        {kObjectAppData, nullptr, 8, "application data"}, {kObjectGlobalModule, "Utils", 10, "module code"},
-        {kObjectAfid, "AF1", 12, "afid data"}, {kObjectConnection, "Sales", 14, "dsn=sales"},
+        {kObjectAppData, nullptr, 8, "application data"},
+        {kObjectGlobalModule, "Utils", 10, "module code"},
+        {kObjectAfid, "AF1", 12, "afid data"},
+        {kObjectConnection, "Sales", 14, "dsn=sales"},
     };
     for (const auto& f : finds) {
         ContainerObjectHandle o = CONTAINEROBJECTOPEN(c, f.kind, f.name);
@@ -137,15 +152,18 @@ TEST_F(ContainerTest, ObjectsOfEveryKindAreFoundByTheirNames) {
 TEST_F(ContainerTest, EnumerationKeepsCreationOrderAndUniqueNamesFillGaps) {
     std::string path = file("order.jor");
     ContainerHandle c = CONTAINERNEW(path.c_str(), kContainerWrite);
-    for (const char* n : {"screen_3", "Zeta", "screen_1", "Alpha"}) CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, n));
+    for (const char* n : {"screen_3", "Zeta", "screen_1", "Alpha"})
+        CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, n));
     CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectConnection, "connection_1"));
     std::vector<std::string> names;
     char buf[33];
-    for (CMObject o = CONTAINERENUMOBJECTS(c, nullptr, kObjectScreen, buf); o; o = CONTAINERENUMOBJECTS(c, o, kObjectScreen, buf))
+    for (CMObject o = CONTAINERENUMOBJECTS(c, nullptr, kObjectScreen, buf); o;
+         o = CONTAINERENUMOBJECTS(c, o, kObjectScreen, buf))
         names.push_back(buf);
     EXPECT_EQ(names, (std::vector<std::string>{"screen_3", "Zeta", "screen_1", "Alpha"}));
     names.clear();
-    for (ContainerObjectHandle cur = CONTAINERENUMSCREENS(c, nullptr, buf); cur; cur = CONTAINERENUMSCREENS(c, cur, buf))
+    for (ContainerObjectHandle cur = CONTAINERENUMSCREENS(c, nullptr, buf); cur;
+         cur = CONTAINERENUMSCREENS(c, cur, buf))
         names.push_back(buf);
     EXPECT_EQ(names.size(), 4u);
     EXPECT_EQ(names.back(), "Alpha");
@@ -177,7 +195,8 @@ TEST_F(ContainerTest, NamesAreLimitedAndAlwaysTerminated) {
     EXPECT_EQ(CONTAINEROBJECTNEW(c, kObjectScreen, (longest + "x").c_str()), nullptr);
     ContainerObjectHandle s = CONTAINEROBJECTNEW(c, kObjectScreen, longest.c_str());
     ASSERT_NE(s, nullptr);
-    EXPECT_FALSE(CONTAINEROBJECTRENAME(c, longest.c_str(), (longest + "y").c_str(), kObjectScreen) & 0xFF);
+    EXPECT_FALSE(CONTAINEROBJECTRENAME(c, longest.c_str(), (longest + "y").c_str(), kObjectScreen) &
+                 0xFF);
     EXPECT_FALSE(CONTAINEROBJECTRENAME(c, "nobody", "x", kObjectScreen) & 0xFF);
     // A stored name without its NUL, longer than any reader reads.
     ContainerDataHandle d = CONTAINERDATAOPEN(s, 2, 0);
@@ -192,7 +211,8 @@ TEST_F(ContainerTest, NamesAreLimitedAndAlwaysTerminated) {
     EXPECT_EQ(std::string(buf), std::string(32, 'q'));
     QLFREE(cursor);  // a caller stopping early frees the cursor
     EXPECT_TRUE(CONTAINERDOESOBJECTEXIST(c, kObjectScreen, std::string(32, 'q').c_str()) & 0xFF);
-    EXPECT_TRUE(CONTAINEROBJECTRENAME(c, std::string(40, 'q').c_str(), "Short", kObjectScreen) & 0xFF);
+    EXPECT_TRUE(CONTAINEROBJECTRENAME(c, std::string(40, 'q').c_str(), "Short", kObjectScreen) &
+                0xFF);
     EXPECT_TRUE(CONTAINERDOESOBJECTEXIST(c, kObjectScreen, "short") & 0xFF);
     CONTAINEROBJECTCLOSE(s);
     CONTAINERCLOSE(c, 0);
@@ -221,12 +241,17 @@ TEST_F(ContainerTest, BufferedValuesReadWriteAndSeek) {
     char buf[100];
     EXPECT_EQ(CONTAINERREAD(d, buf, 100), 40);
     EXPECT_EQ(CONTAINERREAD(d, buf, 100), 0);
-    struct Seek { std::int32_t offset; std::uint16_t origin; std::int32_t result; };
-    const Seek seeks[] = {
-        {0, 0, 0}, {40, 0, 40}, {41, 0, -1}, {-1, 0, -1}, {1, 2, -1}, {-41, 2, -1}, {-10, 2, 30},
-        {5, 1, 35}, {-35, 1, 0}, {-1, 1, -1}, {0, 7, -1},
+    struct Seek {
+        std::int32_t offset;
+        std::uint16_t origin;
+        std::int32_t result;
     };
-    for (const auto& s : seeks) EXPECT_EQ(CONTAINERSEEK(d, s.offset, s.origin), s.result) << s.offset << "/" << s.origin;
+    const Seek seeks[] = {
+        {0, 0, 0},    {40, 0, 40}, {41, 0, -1}, {-1, 0, -1}, {1, 2, -1}, {-41, 2, -1},
+        {-10, 2, 30}, {5, 1, 35},  {-35, 1, 0}, {-1, 1, -1}, {0, 7, -1},
+    };
+    for (const auto& s : seeks)
+        EXPECT_EQ(CONTAINERSEEK(d, s.offset, s.origin), s.result) << s.offset << "/" << s.origin;
     // After a read, a write goes where the reader stands.
     ASSERT_EQ(CONTAINERSEEK(d, 0, 0), 0);
     ASSERT_EQ(CONTAINERREAD(d, buf, 10), 10);
@@ -261,7 +286,10 @@ TEST_F(ContainerTest, LengthPrefixedStrings) {
     CONTAINERWRITESTRING(d, "hello");
     CONTAINERWRITESTRING(d, "");
     CONTAINERWRITESTRING(d, std::string(65535, 'L').c_str());  // too long: not written
-    CONTAINERWRITE(d, "\x64\x00" "abc", 5);                    // a count of 100 with 3 bytes behind it
+    CONTAINERWRITE(d,
+                   "\x64\x00"
+                   "abc",
+                   5);  // a count of 100 with 3 bytes behind it
     CONTAINERDATACLOSE(d);
     d = CONTAINERDATAOPEN(o, 8, 0);
     EXPECT_EQ(d->size, 7u + 2u + 5u);
@@ -274,7 +302,7 @@ TEST_F(ContainerTest, LengthPrefixedStrings) {
     CONTAINERREADSTRING(d, &s);
     EXPECT_STREQ(s, "abc");  // the NUL right after the bytes there were
     CONTAINERREADSTRING(d, &s);
-    EXPECT_STREQ(s, "");     // nothing left for a count
+    EXPECT_STREQ(s, "");  // nothing left for a count
     UtilStringFree(&s);
     CONTAINERDATACLOSE(d);
     CONTAINEROBJECTCLOSE(o);
@@ -309,11 +337,18 @@ TEST_F(ContainerTest, UpdateCommitsEveryKindOfChange) {
              CONTAINERWRITE(d, "OPEN", 4);  // neither value nor object closed
          },
          0, true, "OPEN of Main"},
-        {"rename", [](ContainerHandle c) { CONTAINEROBJECTRENAME(c, "Orders", "Sales", kObjectScreen); }, 0, true,
-         "data of Main"},
-        {"add an object", [](ContainerHandle c) { CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "New")); }, 0,
+        {"rename",
+         [](ContainerHandle c) { CONTAINEROBJECTRENAME(c, "Orders", "Sales", kObjectScreen); }, 0,
          true, "data of Main"},
-        {"delete an object", [](ContainerHandle c) { CONTAINEROBJECTDELETE(CONTAINEROBJECTOPEN(c, kObjectScreen, "Main")); },
+        {"add an object",
+         [](ContainerHandle c) {
+             CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "New"));
+         },
+         0, true, "data of Main"},
+        {"delete an object",
+         [](ContainerHandle c) {
+             CONTAINEROBJECTDELETE(CONTAINEROBJECTOPEN(c, kObjectScreen, "Main"));
+         },
          0, true, nullptr},
         {"delete a value",
          [](ContainerHandle c) {
@@ -322,8 +357,11 @@ TEST_F(ContainerTest, UpdateCommitsEveryKindOfChange) {
              CONTAINEROBJECTCLOSE(s);
          },
          0, true, "<none>"},
-        {"discard", [](ContainerHandle c) { CONTAINEROBJECTDELETE(CONTAINEROBJECTOPEN(c, kObjectScreen, "Main")); }, 1,
-         false, "data of Main"},
+        {"discard",
+         [](ContainerHandle c) {
+             CONTAINEROBJECTDELETE(CONTAINEROBJECTOPEN(c, kObjectScreen, "Main"));
+         },
+         1, false, "data of Main"},
     };
     for (const auto& k : cases) {
         std::filesystem::remove(path);
@@ -339,9 +377,11 @@ TEST_F(ContainerTest, UpdateCommitsEveryKindOfChange) {
         c = CONTAINEROPEN(path.c_str(), kContainerRead);
         ASSERT_NE(c, nullptr) << k.what;
         ContainerObjectHandle s = CONTAINEROBJECTOPEN(c, kObjectScreen, "Main");
-        EXPECT_EQ(s ? get(s, 1) : std::string("gone"), k.main_data ? k.main_data : "gone") << k.what;
+        EXPECT_EQ(s ? get(s, 1) : std::string("gone"), k.main_data ? k.main_data : "gone")
+            << k.what;
         ContainerObjectHandle h = CONTAINEROBJECTOPEN(c, kObjectHeader, nullptr);
-        EXPECT_EQ(get(h, 0).substr(4, 2), std::string("\0\0", 2)) << k.what;  // flags 0 after a normal close
+        EXPECT_EQ(get(h, 0).substr(4, 2), std::string("\0\0", 2))
+            << k.what;  // flags 0 after a normal close
         CONTAINERCLOSE(c, 0);
     }
 }
@@ -375,8 +415,9 @@ TEST_F(ContainerTest, CloseAndAbortOfEachMode) {
     build_app(path);
     auto before = read_bytes(path);
     c = CONTAINEROPEN(path.c_str(), kContainerRead);
-    EXPECT_EQ(CONTAINEROBJECTNEW(c, kObjectScreen, "x"), nullptr);  // read only: the library refuses
-    EXPECT_TRUE(CONTAINERCLOSE(c, 1) & 0xFF);                    // discard means nothing here
+    EXPECT_EQ(CONTAINEROBJECTNEW(c, kObjectScreen, "x"),
+              nullptr);                        // read only: the library refuses
+    EXPECT_TRUE(CONTAINERCLOSE(c, 1) & 0xFF);  // discard means nothing here
     c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
     CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "x"));
     EXPECT_TRUE(CONTAINERABORT(c) & 0xFF);
@@ -471,7 +512,8 @@ TEST_F(ContainerTest, DamagedFilesDoNotOpenAndLeaveNothingBehind) {
     build_app(path);
     auto good = read_bytes(path);
     for (std::size_t cut : {std::size_t{1}, std::size_t{10}, good.size() / 2}) {
-        testkit::write_file(path, std::string(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
+        testkit::write_file(
+            path, std::string(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
         EXPECT_EQ(CONTAINEROPEN(path.c_str(), kContainerUpdate), nullptr) << cut;
         EXPECT_EQ(listing(), std::vector<std::string>{"bad.jor"}) << cut;
     }
@@ -479,10 +521,11 @@ TEST_F(ContainerTest, DamagedFilesDoNotOpenAndLeaveNothingBehind) {
 
 TEST_F(ContainerTest, FileRemovalAndRenaming) {
     std::vector<std::string> shown;
-    user::SetMessageBoxProvider([&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t) {
-        shown.push_back(std::string(caption) + "|" + std::string(text));
-        return user::IDOK;
-    });
+    user::SetMessageBoxProvider(
+        [&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t) {
+            shown.push_back(std::string(caption) + "|" + std::string(text));
+            return user::IDOK;
+        });
     std::string a = file("a.txt"), b = file("b.txt");
     testkit::write_file(a, "x");
     EXPECT_EQ(QLREMOVEFILE(file("missing.txt").c_str()), 0);
@@ -525,12 +568,14 @@ TEST_F(ContainerTest, CommittedFilesKeepTheirPermissionsAndFollowTheirPath) {
     ::umask(mask);
     // A new file gets the usual permissions, not those of the private working file.
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::none);
-    EXPECT_NE(fs::status(path).permissions() & (fs::perms::group_read | fs::perms::others_read), fs::perms::none);
+    EXPECT_NE(fs::status(path).permissions() & (fs::perms::group_read | fs::perms::others_read),
+              fs::perms::none);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
     CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "More"));
     ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     c = CONTAINERNEW(file("first.jor").c_str(), kContainerWrite);
     EXPECT_EQ(CONTAINERSETFILENAME(c, moved.c_str()), 0);

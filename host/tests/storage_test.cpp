@@ -1,5 +1,5 @@
-#include "qrlhost/heap.h"
 #include "qrlhost/storage.h"
+#include "qrlhost/heap.h"
 
 #include "outside/qrlutil/qrlutil.h"
 #include "testkit/testkit.h"
@@ -46,11 +46,14 @@ TEST(Storage, StringsRoundTripAndLimits) {
 
 TEST(Storage, StoredCountsAreCheckedAgainstTheFile) {
     TempDir dir;
-    struct Case { std::vector<std::uint8_t> bytes; const char* text; };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    };
     const Case cases[] = {
-        {testkit::hex("05 00 61 62"), "ab"},     // count past the end: the bytes that are there
-        {testkit::hex("FF FF 61 62 63"), ""},    // 65535 is never a valid count
-        {testkit::hex("01"), ""},                // the count itself cut short
+        {testkit::hex("05 00 61 62"), "ab"},   // count past the end: the bytes that are there
+        {testkit::hex("FF FF 61 62 63"), ""},  // 65535 is never a valid count
+        {testkit::hex("01"), ""},              // the count itself cut short
     };
     for (const auto& c : cases) {
         auto p = dir / "bad.bin";
@@ -70,13 +73,17 @@ TEST(Storage, OpenExtendedPlacesBareNamesInTheChosenDirectory) {
     testkit::write_file(win / "win.ini", "[intl]\n");
     setenv("MEROK_WINDIR", win.path().c_str(), 1);
     std::string absolute = (win / "win.ini").string();
-    struct Case { std::string path; std::uint16_t location; bool opens; };
+    struct Case {
+        std::string path;
+        std::uint16_t location;
+        bool opens;
+    };
     const Case cases[] = {
         {"win.ini", 2, true},
-        {"win.ini", 3, false},                       // no such location
+        {"win.ini", 3, false},  // no such location
         {"", 2, false},
-        {std::string(200, 'a'), 2, false},           // directory and name over 128 characters
-        {"C:" + absolute, 2, true},                  // a drive: location ignored, path used as is
+        {std::string(200, 'a'), 2, false},  // directory and name over 128 characters
+        {"C:" + absolute, 2, true},         // a drive: location ignored, path used as is
     };
     for (const auto& c : cases) {
         StorageHandle h = STORAGEOPENEXTENDED(c.path.c_str(), 0, c.location, 1);
@@ -155,11 +162,14 @@ TEST_F(MemoryFileTest, SeekOrigins) {
     EXPECT_EQ(avail, 10);
     auto data = pattern(30);
     ASSERT_EQ(QLMFWRITE(f, data.data(), 30), 30);
-    struct Case { std::int32_t offset; std::uint16_t origin; std::int32_t result; };
+    struct Case {
+        std::int32_t offset;
+        std::uint16_t origin;
+        std::int32_t result;
+    };
     const Case cases[] = {
-        {0, 0, 0}, {10, 0, 10}, {30, 0, 30}, {31, 0, -1}, {-1, 0, -1},
-        {0, 2, 30}, {-5, 2, 25}, {1, 2, -1}, {-31, 2, -1},
-        {3, 1, 28}, {-28, 1, 0}, {-1, 1, -1}, {0, 3, -1},
+        {0, 0, 0},  {10, 0, 10},  {30, 0, 30}, {31, 0, -1}, {-1, 0, -1}, {0, 2, 30}, {-5, 2, 25},
+        {1, 2, -1}, {-31, 2, -1}, {3, 1, 28},  {-28, 1, 0}, {-1, 1, -1}, {0, 3, -1},
     };
     QLMFSEEK(f, 25, 0);
     for (const auto& c : cases) {
@@ -235,7 +245,8 @@ TEST_F(MemoryFileTest, CopiesToAndFromPlainFiles) {
     auto data = pattern(70000, 3);
     StorageHandle out = STORAGENEW(path.c_str(), 0);
     for (std::size_t at = 0; at < data.size(); at += 10000)
-        STORAGEWRITE(out, data.data() + at, static_cast<std::uint16_t>(std::min<std::size_t>(10000, data.size() - at)));
+        STORAGEWRITE(out, data.data() + at,
+                     static_cast<std::uint16_t>(std::min<std::size_t>(10000, data.size() - at)));
     STORAGESEEK(out, 100, 0);
     MemoryFile* m = QLMFCREAT("__copy", 0, 0);
     EXPECT_EQ(QLMFFROMSTORAGE(m, out, -1), 69900);  // the rest of the plain file

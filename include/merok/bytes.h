@@ -34,18 +34,49 @@ public:
         if (pos > data_.size()) throw ByteRangeError("seek past end");
         pos_ = pos;
     }
-    void skip(std::size_t n) { need(n); pos_ += n; }
+    void skip(std::size_t n) {
+        need(n);
+        pos_ += n;
+    }
 
-    std::uint8_t u8() { need(1); return data_[pos_++]; }
+    std::uint8_t u8() {
+        need(1);
+        return data_[pos_++];
+    }
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
-    std::uint16_t u16() { need(2); auto v = peek_le(2); pos_ += 2; return static_cast<std::uint16_t>(v); }
+    std::uint16_t u16() {
+        need(2);
+        auto v = peek_le(2);
+        pos_ += 2;
+        return static_cast<std::uint16_t>(v);
+    }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32() { need(4); auto v = peek_le(4); pos_ += 4; return static_cast<std::uint32_t>(v); }
+    std::uint32_t u32() {
+        need(4);
+        auto v = peek_le(4);
+        pos_ += 4;
+        return static_cast<std::uint32_t>(v);
+    }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::uint64_t u64() { need(8); auto v = peek_le(8); pos_ += 8; return v; }
+    std::uint64_t u64() {
+        need(8);
+        auto v = peek_le(8);
+        pos_ += 8;
+        return v;
+    }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32() { auto b = u32(); float f; std::memcpy(&f, &b, 4); return f; }
-    double f64() { auto b = u64(); double d; std::memcpy(&d, &b, 8); return d; }
+    float f32() {
+        auto b = u32();
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    }
+    double f64() {
+        auto b = u64();
+        double d;
+        std::memcpy(&d, &b, 8);
+        return d;
+    }
 
     std::span<const std::uint8_t> bytes(std::size_t n) {
         need(n);
@@ -99,7 +130,10 @@ public:
     std::vector<std::uint8_t> take() { return std::move(buf_); }
     std::size_t size() const { return buf_.size(); }
 
-    ByteWriter& u8(std::uint8_t v) { buf_.push_back(v); return *this; }
+    ByteWriter& u8(std::uint8_t v) {
+        buf_.push_back(v);
+        return *this;
+    }
     ByteWriter& i8(std::int8_t v) { return u8(static_cast<std::uint8_t>(v)); }
     ByteWriter& u16(std::uint16_t v) { return le(v, 2); }
     ByteWriter& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
@@ -107,14 +141,28 @@ public:
     ByteWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
     ByteWriter& u64(std::uint64_t v) { return le(v, 8); }
     ByteWriter& i64(std::int64_t v) { return u64(static_cast<std::uint64_t>(v)); }
-    ByteWriter& f32(float f) { std::uint32_t b; std::memcpy(&b, &f, 4); return u32(b); }
-    ByteWriter& f64(double d) { std::uint64_t b; std::memcpy(&b, &d, 8); return u64(b); }
-    ByteWriter& bytes(std::span<const std::uint8_t> s) { buf_.insert(buf_.end(), s.begin(), s.end()); return *this; }
+    ByteWriter& f32(float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return u32(b);
+    }
+    ByteWriter& f64(double d) {
+        std::uint64_t b;
+        std::memcpy(&b, &d, 8);
+        return u64(b);
+    }
+    ByteWriter& bytes(std::span<const std::uint8_t> s) {
+        buf_.insert(buf_.end(), s.begin(), s.end());
+        return *this;
+    }
     ByteWriter& str(std::string_view s) {
         buf_.insert(buf_.end(), s.begin(), s.end());
         return *this;
     }
-    ByteWriter& cstr(std::string_view s) { str(s); return u8(0); }
+    ByteWriter& cstr(std::string_view s) {
+        str(s);
+        return u8(0);
+    }
     // Text in a fixed-width field, NUL-padded; too long a text is an error, never cut silently.
     ByteWriter& fixed_str(std::string_view s, std::size_t n) {
         if (s.size() > n) throw ByteRangeError("text too long for field");
@@ -127,7 +175,10 @@ public:
         u16(static_cast<std::uint16_t>(s.size()));
         return str(s);
     }
-    ByteWriter& zeros(std::size_t n) { buf_.insert(buf_.end(), n, 0); return *this; }
+    ByteWriter& zeros(std::size_t n) {
+        buf_.insert(buf_.end(), n, 0);
+        return *this;
+    }
 
     // Overwrite bytes already written (sizes and offsets filled in afterwards).
     void patch_u16(std::size_t at, std::uint16_t v) { patch(at, v, 2); }
@@ -140,18 +191,24 @@ private:
     }
     void patch(std::size_t at, std::uint64_t v, int n) {
         if (at + static_cast<std::size_t>(n) > buf_.size()) throw ByteRangeError("patch past end");
-        for (int i = 0; i < n; ++i) buf_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            buf_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     std::vector<std::uint8_t> buf_;
 };
 
 // Little-endian access to bytes held in place (module blocks, records walked in place).
-inline std::uint16_t load_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t load_u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t load_u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline void store_u16(std::uint8_t* p, std::uint16_t v) { p[0] = static_cast<std::uint8_t>(v); p[1] = static_cast<std::uint8_t>(v >> 8); }
+inline void store_u16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
 inline void store_u32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }

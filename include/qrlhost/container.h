@@ -24,14 +24,24 @@ enum : std::uint8_t { kContainerRead = 1, kContainerWrite = 2, kContainerUpdate 
 
 // Container object kinds.
 enum : std::uint8_t {
-    kObjectHeader = 0, kObjectScreen = 1, kObjectAppData = 2, kObjectGlobalModule = 3,
-    kObjectAfid = 4, kObjectConnection = 5,
+    kObjectHeader = 0,
+    kObjectScreen = 1,
+    kObjectAppData = 2,
+    kObjectGlobalModule = 3,
+    kObjectAfid = 4,
+    kObjectConnection = 5,
 };
 
 // Modification flags of the header.
 enum : std::uint16_t {
-    kObjsMod = 0x0001, kObjsDel = 0x0002, kObjsAdd = 0x0004, kValsMod = 0x0008, kValsDel = 0x0010,
-    kValsAdd = 0x0020, kTempFile = 0x0040, kHdrMod = 0x8000,
+    kObjsMod = 0x0001,
+    kObjsDel = 0x0002,
+    kObjsAdd = 0x0004,
+    kValsMod = 0x0008,
+    kValsDel = 0x0010,
+    kValsAdd = 0x0020,
+    kTempFile = 0x0040,
+    kHdrMod = 0x8000,
 };
 
 constexpr std::uint16_t kContainerMagic = 0x1236;
@@ -54,7 +64,8 @@ std::int16_t CONTAINERSETFILENAME(ContainerHandle container, const char* path);
 std::uint32_t CONTAINERSIZE(ContainerHandle container);
 BentoErrTarget* CONTAINERSETERRJMP(BentoErrTarget* target);
 BentoErrTarget* CONTAINERGETERRJMP();
-std::uint16_t CONTAINERDOESOBJECTEXIST(ContainerHandle container, std::uint8_t kind, const char* name);
+std::uint16_t CONTAINERDOESOBJECTEXIST(ContainerHandle container, std::uint8_t kind,
+                                       const char* name);
 // out: at least 32 bytes.
 void CONTAINERGENERATEUNIQUENAME(ContainerHandle container, std::uint8_t kind, char* out);
 CMContainer CONTAINERGETBENTOCNTRIDFROMCNTR(ContainerHandle container);
@@ -66,19 +77,26 @@ ContainerHandle CONTAINERGETCNTRFROMDATA(ContainerDataHandle value);
 std::int16_t QLREMOVEFILE(const char* path);
 std::int16_t QLRENAMEFILE(const char* old_path, const char* new_path);
 
-ContainerObjectHandle CONTAINEROBJECTNEW(ContainerHandle container, std::uint8_t kind, const char* name);
-ContainerObjectHandle CONTAINEROBJECTOPEN(ContainerHandle container, std::uint8_t kind, const char* name);
+ContainerObjectHandle CONTAINEROBJECTNEW(ContainerHandle container, std::uint8_t kind,
+                                         const char* name);
+ContainerObjectHandle CONTAINEROBJECTOPEN(ContainerHandle container, std::uint8_t kind,
+                                          const char* name);
 std::uint16_t CONTAINEROBJECTCLOSE(ContainerObjectHandle object);
 std::uint16_t CONTAINEROBJECTDELETE(ContainerObjectHandle object);
-std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle target, const char* new_name);
-std::uint16_t CONTAINEROBJECTRENAME(ContainerHandle container, const char* old_name, const char* new_name,
-                                    std::uint8_t kind);
+std::uint16_t CONTAINEROBJECTCOPY(ContainerObjectHandle source, ContainerHandle target,
+                                  const char* new_name);
+std::uint16_t CONTAINEROBJECTRENAME(ContainerHandle container, const char* old_name,
+                                    const char* new_name, std::uint8_t kind);
 // buffer: at least 33 bytes.
-CMObject CONTAINERENUMOBJECTS(ContainerHandle container, CMObject previous, std::uint8_t kind, char* buffer);
-ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle container, ContainerObjectHandle cursor, char* buffer);
+CMObject CONTAINERENUMOBJECTS(ContainerHandle container, CMObject previous, std::uint8_t kind,
+                              char* buffer);
+ContainerObjectHandle CONTAINERENUMSCREENS(ContainerHandle container, ContainerObjectHandle cursor,
+                                           char* buffer);
 
-ContainerDataHandle CONTAINERDATANEW(ContainerObjectHandle object, std::uint8_t data_kind, std::uint32_t);
-ContainerDataHandle CONTAINERDATAOPEN(ContainerObjectHandle object, std::uint8_t data_kind, std::uint32_t);
+ContainerDataHandle CONTAINERDATANEW(ContainerObjectHandle object, std::uint8_t data_kind,
+                                     std::uint32_t);
+ContainerDataHandle CONTAINERDATAOPEN(ContainerObjectHandle object, std::uint8_t data_kind,
+                                      std::uint32_t);
 std::uint16_t CONTAINERDATACLOSE(ContainerDataHandle value);
 std::uint16_t CONTAINERDATADELETE(ContainerDataHandle value);
 std::int16_t CONTAINERWRITE(ContainerDataHandle value, const void* source, std::uint16_t count);
@@ -87,5 +105,4 @@ std::int16_t CONTAINERREAD(ContainerDataHandle value, void* destination, std::ui
 void CONTAINERWRITESTRING(ContainerDataHandle value, const char* text);
 void CONTAINERREADSTRING(ContainerDataHandle value, char** variable);
 std::int32_t CONTAINERSEEK(ContainerDataHandle value, std::int32_t offset, std::uint16_t origin);
-
 }

@@ -29,5 +29,4 @@ std::int16_t QLMEMFORCEALLOCFAIL(std::int32_t countdown, std::int32_t failures);
 std::uint16_t QLMEMFORMATHEAPINFO(char** lines, std::uint16_t capacity);
 std::int16_t QLQUERYHEAPCOUNT(std::uint32_t heap, std::uint32_t* out);
 std::uint16_t QLISHEAP(HeapHandle heap);
-
 }

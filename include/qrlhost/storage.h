@@ -17,7 +17,8 @@ StorageHandle STORAGEOPEN(const char* path, std::uint16_t style);
 StorageHandle STORAGEOPENEXTENDED(const char* path, std::uint16_t style, std::uint16_t location,
                                   std::uint16_t use_openfile);
 std::uint16_t STORAGECLOSE(StorageHandle file);
-std::uint16_t STORAGEREAD(StorageHandle file, void* buffer, std::uint16_t count);   // 0xFFFF on error
+std::uint16_t STORAGEREAD(StorageHandle file, void* buffer,
+                          std::uint16_t count);  // 0xFFFF on error
 std::uint16_t STORAGEWRITE(StorageHandle file, const void* buffer, std::uint16_t count);
 std::int32_t STORAGESEEK(StorageHandle file, std::int32_t offset, std::uint16_t origin);
 std::int32_t STORAGELENGTH(StorageHandle file);
@@ -72,6 +73,6 @@ std::int32_t QLMFFROMSTORAGE(MemoryFile* file, StorageHandle source, std::int32_
 std::int32_t QLMFTOCONTAINER(MemoryFile* file, ContainerDataHandle target, std::int32_t count);
 std::int32_t QLMFFROMCONTAINER(MemoryFile* file, ContainerDataHandle source, std::int32_t count);
 std::int16_t QLMFSEARCHPATH(std::uint16_t, std::uint16_t, std::uint16_t, const char* name,
-                            std::uint16_t, std::uint16_t, std::uint16_t, char* out, std::uint16_t size);
-
+                            std::uint16_t, std::uint16_t, std::uint16_t, char* out,
+                            std::uint16_t size);
 }

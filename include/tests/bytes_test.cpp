@@ -7,7 +7,14 @@ using namespace merok;
 
 TEST(Bytes, RoundTripLittleEndian) {
     ByteWriter w;
-    w.u8(0xAB).u16(0x1236).i16(-2).u32(0xDEADBEEF).f64(1.5).pstr16("QRL").cstr("ab").fixed_str("x", 4);
+    w.u8(0xAB)
+        .u16(0x1236)
+        .i16(-2)
+        .u32(0xDEADBEEF)
+        .f64(1.5)
+        .pstr16("QRL")
+        .cstr("ab")
+        .fixed_str("x", 4);
     const auto& d = w.data();
     ASSERT_EQ(d.size(), 1u + 2 + 2 + 4 + 8 + 5 + 3 + 4);
     EXPECT_EQ(d[1], 0x36);

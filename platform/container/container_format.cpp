@@ -28,7 +28,10 @@ std::vector<std::uint8_t> encode_toc(const Toc& toc) {
         if (o.values.size() > 0xFFFF) throw FormatError("too many values on an object");
         w.u32(o.id).u16(static_cast<std::uint16_t>(o.values.size()));
         for (const auto& v : o.values) {
-            w.u16(v.property).u16(v.type).u32(v.size).u32(static_cast<std::uint32_t>(v.segments.size()));
+            w.u16(v.property)
+                .u16(v.type)
+                .u32(v.size)
+                .u32(static_cast<std::uint32_t>(v.segments.size()));
             for (const auto& s : v.segments) w.u32(s.offset).u32(s.length);
         }
     }
@@ -37,7 +40,12 @@ std::vector<std::uint8_t> encode_toc(const Toc& toc) {
 
 std::vector<std::uint8_t> encode_trailer(const Trailer& t) {
     merok::ByteWriter w;
-    w.u32(kTrailerMagic).u16(kFormatVersion).u16(0).u32(t.toc_offset).u32(t.toc_length).u32(t.toc_crc);
+    w.u32(kTrailerMagic)
+        .u16(kFormatVersion)
+        .u16(0)
+        .u32(t.toc_offset)
+        .u32(t.toc_length)
+        .u32(t.toc_crc);
     return w.take();
 }
 
@@ -45,7 +53,8 @@ std::vector<std::uint8_t> encode_tail(const Toc& toc, std::uint32_t toc_offset) 
     std::vector<std::uint8_t> bytes = encode_toc(toc);
     if (static_cast<std::uint64_t>(toc_offset) + bytes.size() + kTrailerSize > 0xFFFFFFFF)
         throw FormatError("container too large");
-    auto tail = encode_trailer({toc_offset, static_cast<std::uint32_t>(bytes.size()), crc_of(bytes)});
+    auto tail =
+        encode_trailer({toc_offset, static_cast<std::uint32_t>(bytes.size()), crc_of(bytes)});
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     return bytes;
 }
@@ -87,9 +96,11 @@ Toc decode_toc(std::span<const std::uint8_t> bytes, const Trailer& trailer) {
             std::set<std::pair<std::uint16_t, std::uint16_t>> kinds;
             for (std::uint16_t k = r.u16(); k; --k) {
                 ValueEntry v{r.u16(), r.u16(), r.u32(), {}};
-                if (!v.property || v.property > toc.names.size() || !v.type || v.type > toc.names.size())
+                if (!v.property || v.property > toc.names.size() || !v.type ||
+                    v.type > toc.names.size())
                     throw FormatError("value names an unknown property or type");
-                if (!kinds.insert({v.property, v.type}).second) throw FormatError("duplicate value");
+                if (!kinds.insert({v.property, v.type}).second)
+                    throw FormatError("duplicate value");
                 std::uint32_t segments = r.u32();
                 if (segments > r.remaining() / 8) throw FormatError("segment count past the table");
                 std::uint64_t total = 0;

@@ -37,8 +37,8 @@ struct ObjectEntry {
 };
 
 struct Toc {
-    std::vector<std::string> names;      // global names of properties and types
-    std::vector<ObjectEntry> objects;    // in creation order
+    std::vector<std::string> names;    // global names of properties and types
+    std::vector<ObjectEntry> objects;  // in creation order
 };
 
 struct Trailer {

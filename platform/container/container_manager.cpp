@@ -62,7 +62,9 @@ struct CmError {
     std::string message;
 };
 
-[[noreturn]] void raise(CMErrorNbr code, std::string message) { throw CmError{code, std::move(message)}; }
+[[noreturn]] void raise(CMErrorNbr code, std::string message) {
+    throw CmError{code, std::move(message)};
+}
 
 // The session of the most recent start: errors without a container of their own go there.
 CMSessionRec*& current_session() {
@@ -98,14 +100,25 @@ R entry(CMSessionRec* s, R failed, F&& body) {
 
 template <class F>
 void entry_void(CMSessionRec* s, F&& body) {
-    entry(s, 0, [&] { body(); return 0; });
+    entry(s, 0, [&] {
+        body();
+        return 0;
+    });
 }
 
-CMSessionRec* session_of(CMContainerRec* c) { return c ? c->session : nullptr; }
-CMSessionRec* session_of(CMObjectRec* o) { return o ? session_of(o->container) : nullptr; }
-CMSessionRec* session_of(CMValueRec* v) { return v ? session_of(v->object) : nullptr; }
+CMSessionRec* session_of(CMContainerRec* c) {
+    return c ? c->session : nullptr;
+}
+CMSessionRec* session_of(CMObjectRec* o) {
+    return o ? session_of(o->container) : nullptr;
+}
+CMSessionRec* session_of(CMValueRec* v) {
+    return v ? session_of(v->object) : nullptr;
+}
 
-bool is_open(CMContainerRec* c) { return c && c->session && c->session->open.count(c); }
+bool is_open(CMContainerRec* c) {
+    return c && c->session && c->session->open.count(c);
+}
 
 // An open container fit for work: after a failed write nothing more is done with it but abort.
 CMContainerRec* need(CMContainerRec* c) {
@@ -122,7 +135,8 @@ CMObjectRec* need_object(CMObjectRec* o) {
 }
 
 CMObjectRec* need_name(CMObjectRec* o, CMContainerRec* c) {
-    if (!o || !o->is_global_name || o->container != c) raise(kCMErrBadArgument, "not a property or type of this container");
+    if (!o || !o->is_global_name || o->container != c)
+        raise(kCMErrBadArgument, "not a property or type of this container");
     return o;
 }
 
@@ -149,7 +163,8 @@ std::unique_ptr<CMContainerRec> new_container(CMSessionRec* s, CMRefCon file, co
     if (!s || !sessions().count(s)) raise(kCMErrBadArgument, "not a session");
     if (!type_name) raise(kCMErrBadArgument, "no type name");
     auto t = s->types.find(type_name);
-    if (t == s->types.end() || !t->second) raise(kCMErrNoHandler, std::string("no handlers for ") + type_name);
+    if (t == s->types.end() || !t->second)
+        raise(kCMErrNoHandler, std::string("no handlers for ") + type_name);
     CMMetaHandler meta = t->second;
     auto c = std::make_unique<CMContainerRec>();
     c->session = s;
@@ -291,13 +306,15 @@ void CMEndSession(CMSession s, std::uint8_t close_open) {
         if (s->open.count(c)) CMAbortContainer(c);
     }
     sessions().erase(s);
-    if (current_session() == s) current_session() = sessions().empty() ? nullptr : *sessions().begin();
+    if (current_session() == s)
+        current_session() = sessions().empty() ? nullptr : *sessions().begin();
     delete s;
 }
 
 void CMSetMetaHandler(CMSession s, const char* type_name, CMMetaHandler handler) {
     entry_void(s, [&] {
-        if (!s || !sessions().count(s) || !type_name) raise(kCMErrBadArgument, "bad meta handler registration");
+        if (!s || !sessions().count(s) || !type_name)
+            raise(kCMErrBadArgument, "bad meta handler registration");
         s->types[type_name] = handler;
     });
 }
@@ -316,8 +333,8 @@ CMContainer CMOpenContainer(CMSession s, CMRefCon file, const char* type_name, C
     });
 }
 
-CMContainer _CMOpenNewContainer(CMSession s, CMRefCon file, const char* type_name, CMContainerUseMode,
-                                CMGeneration, CMContainerFlags, ...) {
+CMContainer _CMOpenNewContainer(CMSession s, CMRefCon file, const char* type_name,
+                                CMContainerUseMode, CMGeneration, CMContainerFlags, ...) {
     return entry(s, static_cast<CMContainer>(nullptr), [&] {
         auto c = new_container(s, file, type_name, 1);
         c->writable = true;
@@ -330,7 +347,8 @@ void CMCloseContainer(CMContainer c) {
     entry_void(session_of(c), [&] {
         need(c);
         if (c->writable) complete(c);
-        if (c->close(c->file) != 0 && c->writable) raise(kCMErrIo, "cannot close the container file");
+        if (c->close(c->file) != 0 && c->writable)
+            raise(kCMErrIo, "cannot close the container file");
         forget(c);
     });
 }
@@ -344,11 +362,13 @@ void CMAbortContainer(CMContainer c) {
 }
 
 CMProperty CMRegisterProperty(CMContainer c, const char* name) {
-    return entry(session_of(c), static_cast<CMProperty>(nullptr), [&] { return name_object(need(c), name); });
+    return entry(session_of(c), static_cast<CMProperty>(nullptr),
+                 [&] { return name_object(need(c), name); });
 }
 
 CMType CMRegisterType(CMContainer c, const char* name) {
-    return entry(session_of(c), static_cast<CMType>(nullptr), [&] { return name_object(need(c), name); });
+    return entry(session_of(c), static_cast<CMType>(nullptr),
+                 [&] { return name_object(need(c), name); });
 }
 
 const char* CMGetGlobalName(CMObject o) {
@@ -385,7 +405,8 @@ CMObject CMGetNextObjectWithProperty(CMContainer c, CMObject current, CMProperty
         bool after = current == nullptr;
         for (auto& o : c->objects) {
             if (after && !o->deleted &&
-                std::any_of(o->values.begin(), o->values.end(), [&](CMValueRec* v) { return v->property == property; }))
+                std::any_of(o->values.begin(), o->values.end(),
+                            [&](CMValueRec* v) { return v->property == property; }))
                 return o.get();
             if (o.get() == current) after = true;
         }
@@ -398,7 +419,8 @@ CMProperty CMGetNextObjectProperty(CMObject o, CMProperty current) {
         need_object(o);
         std::vector<CMObjectRec*> order;
         for (CMValueRec* v : o->values)
-            if (std::find(order.begin(), order.end(), v->property) == order.end()) order.push_back(v->property);
+            if (std::find(order.begin(), order.end(), v->property) == order.end())
+                order.push_back(v->property);
         if (!current) return order.empty() ? nullptr : order.front();
         auto it = std::find(order.begin(), order.end(), current);
         return it == order.end() || it + 1 == order.end() ? nullptr : *(it + 1);
@@ -442,9 +464,10 @@ CMValue CMUseValue(CMObject o, CMProperty property, CMType type) {
 CMCount CMCountValues(CMObject o, CMProperty property, CMType type) {
     return entry(session_of(o), CMCount{0}, [&] {
         need_object(o);
-        return static_cast<CMCount>(std::count_if(o->values.begin(), o->values.end(), [&](CMValueRec* v) {
-            return (!property || v->property == property) && (!type || v->type == type);
-        }));
+        return static_cast<CMCount>(
+            std::count_if(o->values.begin(), o->values.end(), [&](CMValueRec* v) {
+                return (!property || v->property == property) && (!type || v->type == type);
+            }));
     });
 }
 
@@ -460,8 +483,8 @@ CMValue CMGetNextValue(CMObject o, CMProperty property, CMValue current) {
     });
 }
 
-void CMGetValueInfo(CMValue v, CMContainer* container, CMObject* object, CMProperty* property, CMType* type,
-                    CMGeneration* generation) {
+void CMGetValueInfo(CMValue v, CMContainer* container, CMObject* object, CMProperty* property,
+                    CMType* type, CMGeneration* generation) {
     entry_void(session_of(v), [&] {
         need_value(v);
         if (container) *container = v->object->container;
@@ -503,8 +526,10 @@ void CMWriteValueData(CMValue v, const void* buffer, CMSize offset, CMSize size)
         need_value(v);
         CMContainerRec* c = v->object->container;
         need_writable(c);
-        if ((!buffer && size) || offset > v->size) raise(kCMErrBadArgument, "write beyond the end of the value");
-        if (static_cast<std::uint64_t>(c->data_end) + size > 0x7FFFFFFF) raise(kCMErrIo, "container too large");
+        if ((!buffer && size) || offset > v->size)
+            raise(kCMErrBadArgument, "write beyond the end of the value");
+        if (static_cast<std::uint64_t>(c->data_end) + size > 0x7FFFFFFF)
+            raise(kCMErrIo, "container too large");
         auto* in = static_cast<const std::uint8_t*>(buffer);
         CMSize overlap = std::min(size, v->size - offset), done = 0;
         std::uint32_t start = 0;
@@ -521,7 +546,8 @@ void CMWriteValueData(CMValue v, const void* buffer, CMSize offset, CMSize size)
         CMSize rest = size - overlap;
         if (!rest) return;
         write_exact(c, c->data_end, in + overlap, rest);
-        if (!v->segments.empty() && v->segments.back().offset + v->segments.back().length == c->data_end)
+        if (!v->segments.empty() &&
+            v->segments.back().offset + v->segments.back().length == c->data_end)
             v->segments.back().length += rest;
         else
             v->segments.push_back({c->data_end, rest});
@@ -546,12 +572,11 @@ void CMReleaseValue(CMValue v) {
     });
 }
 
-#define CM_DEFINE_UNSUPPORTED(name)                                              \
-    void* name(void*, ...) {                                                     \
-        report(nullptr, kCMErrNotSupported, #name " is not supported");          \
-        return nullptr;                                                          \
+#define CM_DEFINE_UNSUPPORTED(name)                                     \
+    void* name(void*, ...) {                                            \
+        report(nullptr, kCMErrNotSupported, #name " is not supported"); \
+        return nullptr;                                                 \
     }
 CM_UNSUPPORTED_ENTRY_POINTS(CM_DEFINE_UNSUPPORTED)
 #undef CM_DEFINE_UNSUPPORTED
-
 }

@@ -55,9 +55,10 @@ typedef std::int32_t (*CMOpenHandler)(CMRefCon file, std::int32_t mode);
 typedef std::int32_t (*CMCloseHandler)(CMRefCon file);
 // Bytes read or written at the file offset; -1 on error.
 typedef std::int32_t (*CMReadHandler)(CMRefCon file, CMSize offset, void* buffer, CMSize count);
-typedef std::int32_t (*CMWriteHandler)(CMRefCon file, CMSize offset, const void* buffer, CMSize count);
-typedef std::int32_t (*CMFlushHandler)(CMRefCon file);   // the data reaches the disk; 0 or -1
-typedef std::int64_t (*CMSizeHandler)(CMRefCon file);    // -1 on error
+typedef std::int32_t (*CMWriteHandler)(CMRefCon file, CMSize offset, const void* buffer,
+                                       CMSize count);
+typedef std::int32_t (*CMFlushHandler)(CMRefCon file);  // the data reaches the disk; 0 or -1
+typedef std::int64_t (*CMSizeHandler)(CMRefCon file);   // -1 on error
 
 // Use flags of a new container: 4 in every caller (the container is written).
 constexpr CMContainerUseMode kCMWriting = 4;
@@ -109,19 +110,20 @@ void CMDeleteValue(CMValue value);
 void CMReleaseValue(CMValue value);
 
 // Present for the binding; each reports kCMErrNotSupported and answers null.
-#define CM_UNSUPPORTED_ENTRY_POINTS(X)                                                        \
-    X(CMGetSessionRefCon) X(CMSetSessionRefCon) X(CMGetMetaHandler) X(CMGetOperation)         \
-    X(CMGetContainerInfo) X(CMGetSession) X(CMAddBaseType) X(CMRemoveBaseType) X(CMIsType)    \
-    X(CMIsProperty) X(CMGetNextType) X(CMGetNextProperty) X(CMGetReferenceData)               \
-    X(CMGetReferencedObject) X(CMGetObjectContainer) X(CMSetObjectRefCon)                     \
-    X(CMDeleteObjectProperty) X(CMVNewValue) X(CMGetBaseValue) X(CMDefineValueData)           \
-    X(CMInsertValueData) X(CMDeleteValueData) X(CMMoveValue) X(CMSetValueType)                \
-    X(CMSetValueGeneration) X(CMGetValueContainer) X(CMGetValueRefCon) X(CMSetValueRefCon)    \
-    X(_CMScanDataPacket) X(_CMAddMsgInserts) X(CMVAddMsgInserts) X(CMReturnContainerName)     \
-    X(CMMalloc) X(CMFree) X(_CMError) X(CMVOpenNewContainer) X(CMVScanDataPacket) X(CMVError) \
-    X(CMAbortSession)
+#define CM_UNSUPPORTED_ENTRY_POINTS(X)                                                           \
+    X(CMGetSessionRefCon)                                                                        \
+    X(CMSetSessionRefCon) X(CMGetMetaHandler) X(CMGetOperation) X(CMGetContainerInfo)            \
+        X(CMGetSession) X(CMAddBaseType) X(CMRemoveBaseType) X(CMIsType) X(CMIsProperty)         \
+            X(CMGetNextType) X(CMGetNextProperty) X(CMGetReferenceData) X(CMGetReferencedObject) \
+                X(CMGetObjectContainer) X(CMSetObjectRefCon) X(CMDeleteObjectProperty)           \
+                    X(CMVNewValue) X(CMGetBaseValue) X(CMDefineValueData) X(CMInsertValueData)   \
+                        X(CMDeleteValueData) X(CMMoveValue) X(CMSetValueType)                    \
+                            X(CMSetValueGeneration) X(CMGetValueContainer) X(CMGetValueRefCon)   \
+                                X(CMSetValueRefCon) X(_CMScanDataPacket) X(_CMAddMsgInserts)     \
+                                    X(CMVAddMsgInserts) X(CMReturnContainerName) X(CMMalloc)     \
+                                        X(CMFree) X(_CMError) X(CMVOpenNewContainer)             \
+                                            X(CMVScanDataPacket) X(CMVError) X(CMAbortSession)
 #define CM_DECLARE_UNSUPPORTED(name) void* name(void* first, ...);
 CM_UNSUPPORTED_ENTRY_POINTS(CM_DECLARE_UNSUPPORTED)
 #undef CM_DECLARE_UNSUPPORTED
-
 }

@@ -1,6 +1,5 @@
 #include "containerhandlers/bento_handlers.h"
 
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +75,8 @@ std::int32_t on_read(CMRefCon refcon, CMSize offset, void* buffer, CMSize count)
     if (!f || f->fd < 0 || count > 0x7FFFFFFF) return -1;
     CMSize done = 0;
     while (done < count) {
-        ssize_t n = ::pread(f->fd, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset) + done);
+        ssize_t n = ::pread(f->fd, static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset) + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
@@ -139,10 +139,14 @@ CMHandlerAddr SESSIONROUTINESMETAHANDLER(CMType, const char* operation) {
 
 CMHandlerAddr CONTAINERMETAHANDLER(CMType, const char* operation) {
     if (!operation) return nullptr;
-    struct Entry { const char* op; CMHandlerAddr handler; };
+    struct Entry {
+        const char* op;
+        CMHandlerAddr handler;
+    };
     static const Entry kHandlers[] = {
-        {CM_OP_OPEN, addr(&on_open)},   {CM_OP_CLOSE, addr(&on_close)}, {CM_OP_READ, addr(&on_read)},
-        {CM_OP_WRITE, addr(&on_write)}, {CM_OP_FLUSH, addr(&on_flush)}, {CM_OP_SIZE, addr(&on_size)},
+        {CM_OP_OPEN, addr(&on_open)},   {CM_OP_CLOSE, addr(&on_close)},
+        {CM_OP_READ, addr(&on_read)},   {CM_OP_WRITE, addr(&on_write)},
+        {CM_OP_FLUSH, addr(&on_flush)}, {CM_OP_SIZE, addr(&on_size)},
     };
     for (const auto& e : kHandlers)
         if (std::strcmp(e.op, operation) == 0) return e.handler;
@@ -167,11 +171,12 @@ BentoErrTarget* SETBENTOERRJMP(BentoErrTarget* target) {
     return previous;
 }
 
-BentoErrTarget* GETBENTOERRJMP() { return pkg().target; }
+BentoErrTarget* GETBENTOERRJMP() {
+    return pkg().target;
+}
 
 std::uint32_t CONTAINERSIZE_STANDARDHND(CMRefCon file) {
     std::int64_t n = on_size(file);
     return n < 0 || n > 0xFFFFFFFF ? 0 : static_cast<std::uint32_t>(n);
 }
-
 }

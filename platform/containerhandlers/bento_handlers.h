@@ -13,10 +13,10 @@
 extern "C" {
 
 struct BentoErrTarget {
-    const char* step;         // the step under way, set by whoever installed the target
-    std::int32_t raised;      // nonzero once an error reached this target
+    const char* step;     // the step under way, set by whoever installed the target
+    std::int32_t raised;  // nonzero once an error reached this target
     CMErrorNbr code;
-    char message[128];        // always NUL-terminated
+    char message[128];  // always NUL-terminated
 };
 
 std::uint16_t INITBENTOHANDLERS(std::uint16_t library_module);
@@ -25,11 +25,11 @@ CMHandlerAddr SESSIONROUTINESMETAHANDLER(CMType target_type, const char* operati
 CMHandlerAddr CONTAINERMETAHANDLER(CMType target_type, const char* operation);
 // The reference constant of the file handlers of one container file; null on failure. It is
 // released when the library closes the file, or at TERMBENTOHANDLERS. The path is a host path.
-CMRefCon CREATEREFCONFORMYHANDLERS(CMSession session, const char* path, std::uint32_t, std::uint32_t);
+CMRefCon CREATEREFCONFORMYHANDLERS(CMSession session, const char* path, std::uint32_t,
+                                   std::uint32_t);
 // Installs the target (null: none) and answers the previous one.
 BentoErrTarget* SETBENTOERRJMP(BentoErrTarget* target);
 BentoErrTarget* GETBENTOERRJMP();
 // The size of the file behind a reference constant; 0 when unknown.
 std::uint32_t CONTAINERSIZE_STANDARDHND(CMRefCon file);
-
 }

@@ -33,11 +33,10 @@ const CaseTables& tables() {
 }
 
 // Code points of 0x80..0x9F; the unassigned bytes keep their own value.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::atomic<std::uint16_t> g_code_page{0};
 
@@ -50,8 +49,12 @@ int unicode_to_ansi(char32_t u) {
 
 }  // namespace
 
-std::uint8_t AnsiUpperChar(std::uint8_t c) { return tables().upper[c]; }
-std::uint8_t AnsiLowerChar(std::uint8_t c) { return tables().lower[c]; }
+std::uint8_t AnsiUpperChar(std::uint8_t c) {
+    return tables().upper[c];
+}
+std::uint8_t AnsiLowerChar(std::uint8_t c) {
+    return tables().lower[c];
+}
 
 char* AnsiUpper(char* s) {
     for (char* p = s; *p; ++p) *p = static_cast<char>(AnsiUpperChar(static_cast<std::uint8_t>(*p)));
@@ -100,21 +103,32 @@ bool AnsiEqualNoCase(std::string_view a, std::string_view b) {
 
 bool SetDBCSCodePage(std::uint16_t code_page) {
     switch (code_page) {
-    case 0: case 932: case 936: case 949: case 950:
-        g_code_page = code_page;
-        return true;
-    default:
-        return false;
+        case 0:
+        case 932:
+        case 936:
+        case 949:
+        case 950:
+            g_code_page = code_page;
+            return true;
+        default:
+            return false;
     }
 }
 
-std::uint16_t GetDBCSCodePage() { return g_code_page; }
+std::uint16_t GetDBCSCodePage() {
+    return g_code_page;
+}
 
 bool IsDBCSLeadByte(std::uint8_t c) {
     switch (g_code_page.load()) {
-    case 932: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936: case 949: case 950: return c >= 0x81 && c <= 0xFE;
-    default: return false;
+        case 932:
+            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return c >= 0x81 && c <= 0xFE;
+        default:
+            return false;
     }
 }
 
@@ -133,7 +147,8 @@ const char* AnsiPrev(const char* start, const char* cur) {
 }
 
 char32_t AnsiToUnicode(std::uint8_t c) {
-    return c >= 0x80 && c < 0xA0 ? static_cast<char32_t>(kHigh[c - 0x80]) : static_cast<char32_t>(c);
+    return c >= 0x80 && c < 0xA0 ? static_cast<char32_t>(kHigh[c - 0x80])
+                                 : static_cast<char32_t>(c);
 }
 
 std::string AnsiToUtf8(std::string_view s) {
@@ -161,7 +176,11 @@ std::string Utf8ToAnsi(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        std::size_t n = b < 0x80         ? 1
+                        : (b >> 5) == 6  ? 2
+                        : (b >> 4) == 14 ? 3
+                        : (b >> 3) == 30 ? 4
+                                         : 0;
         char32_t u = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
         bool ok = n != 0 && i + n <= s.size();
         for (std::size_t k = 1; ok && k < n; ++k) {

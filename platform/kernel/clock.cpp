@@ -14,7 +14,9 @@ std::int64_t HostMicroseconds() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 std::tm LocalAt(std::int64_t us) {
     std::time_t t = static_cast<std::time_t>(FloorDiv(us, 1000000));
@@ -24,7 +26,8 @@ std::tm LocalAt(std::int64_t us) {
 }
 
 // Moves the offset so that the local time now reads as tm (plus the given microseconds).
-bool SetLocal(std::tm tm, std::int64_t micros, int year, int month, int day, int hour, int minute, int second) {
+bool SetLocal(std::tm tm, std::int64_t micros, int year, int month, int day, int hour, int minute,
+              int second) {
     tm.tm_isdst = -1;
     std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1) || tm.tm_year + 1900 != year || tm.tm_mon + 1 != month ||
@@ -41,7 +44,7 @@ DosDateTime DosGetDateTime() {
     std::tm tm = LocalAt(us);
     std::int64_t sub = us - FloorDiv(us, 1000000) * 1000000;
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-            tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(sub / 10000)};
+            tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(sub / 10000)};
 }
 
 bool DosSetDate(int year, int month, int day) {
@@ -52,7 +55,8 @@ bool DosSetDate(int year, int month, int day) {
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
-    return SetLocal(tm, us - FloorDiv(us, 1000000) * 1000000, year, month, day, hour, minute, second);
+    return SetLocal(tm, us - FloorDiv(us, 1000000) * 1000000, year, month, day, hour, minute,
+                    second);
 }
 
 bool DosSetTime(int hour, int minute, int second, int hundredths) {
@@ -67,7 +71,11 @@ bool DosSetTime(int hour, int minute, int second, int hundredths) {
     return SetLocal(tm, std::int64_t{hundredths} * 10000, year, month, day, hour, minute, second);
 }
 
-std::int64_t GetClockOffsetMicroseconds() { return g_offset_us; }
-void ResetClockOffset() { g_offset_us = 0; }
+std::int64_t GetClockOffsetMicroseconds() {
+    return g_offset_us;
+}
+void ResetClockOffset() {
+    g_offset_us = 0;
+}
 
 }  // namespace kernel

@@ -12,12 +12,22 @@ using namespace detail;
 
 namespace {
 
-bool Reads(Access a) { return a != Access::kWrite; }
-bool Writes(Access a) { return a != Access::kRead; }
+bool Reads(Access a) {
+    return a != Access::kWrite;
+}
+bool Writes(Access a) {
+    return a != Access::kRead;
+}
 // A created file is open for reading and writing whatever access was asked.
-Access Effective(const OpenMode& m) { return m.create ? Access::kReadWrite : m.access; }
-bool DeniesRead(Share s) { return s == Share::kDenyAll || s == Share::kDenyRead; }
-bool DeniesWrite(Share s) { return s == Share::kDenyAll || s == Share::kDenyWrite; }
+Access Effective(const OpenMode& m) {
+    return m.create ? Access::kReadWrite : m.access;
+}
+bool DeniesRead(Share s) {
+    return s == Share::kDenyAll || s == Share::kDenyRead;
+}
+bool DeniesWrite(Share s) {
+    return s == Share::kDenyAll || s == Share::kDenyWrite;
+}
 
 // Two opens of one file conflict when either denies what the other does. Compatibility mode
 // denies nothing.
@@ -42,7 +52,9 @@ bool LockedByOther(State& st, std::uint32_t self, const OpenFile& f, std::uint64
     return hit;
 }
 
-OpenFile* Get(State& st, std::uint16_t handle) { return st.files.get(handle); }
+OpenFile* Get(State& st, std::uint16_t handle) {
+    return st.files.get(handle);
+}
 
 std::uint64_t Position(int fd) {
     off_t p = ::lseek(fd, 0, SEEK_CUR);
@@ -50,12 +62,13 @@ std::uint64_t Position(int fd) {
 }
 
 // The handle's file when it may transfer count bytes at its position, else null with err set.
-OpenFile* ForTransfer(State& st, std::uint16_t handle, bool write, std::size_t count, std::uint16_t& err) {
+OpenFile* ForTransfer(State& st, std::uint16_t handle, bool write, std::size_t count,
+                      std::uint16_t& err) {
     OpenFile* f = Get(st, handle);
-    err = !f ? kInvalidHandle
-        : !(write ? Writes(Effective(f->mode)) : Reads(Effective(f->mode))) ? kAccessDenied
-        : LockedByOther(st, handle, *f, Position(f->fd), count) ? kLockViolation
-        : kOk;
+    err = !f                                                                  ? kInvalidHandle
+          : !(write ? Writes(Effective(f->mode)) : Reads(Effective(f->mode))) ? kAccessDenied
+          : LockedByOther(st, handle, *f, Position(f->fd), count)             ? kLockViolation
+                                                                              : kOk;
     return err ? nullptr : f;
 }
 
@@ -65,14 +78,22 @@ std::size_t ReadText(int fd, char* buf, std::size_t count, std::uint16_t& err) {
     while (out < count) {
         char c;
         ssize_t n = ::read(fd, &c, 1);
-        if (n < 0) { err = ErrorFromErrno(errno); break; }
+        if (n < 0) {
+            err = ErrorFromErrno(errno);
+            break;
+        }
         if (n == 0) break;
-        if (c == 0x1A) { ::lseek(fd, -1, SEEK_CUR); break; }
+        if (c == 0x1A) {
+            ::lseek(fd, -1, SEEK_CUR);
+            break;
+        }
         if (c == '\r') {
             char next;
             ssize_t m = ::read(fd, &next, 1);
-            if (m == 1 && next == '\n') c = '\n';
-            else if (m == 1) ::lseek(fd, -1, SEEK_CUR);
+            if (m == 1 && next == '\n')
+                c = '\n';
+            else if (m == 1)
+                ::lseek(fd, -1, SEEK_CUR);
         }
         buf[out++] = c;
     }
@@ -97,10 +118,14 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     if (exists && Writes(Effective(mode)) && IsReadOnly(sb)) return kAccessDenied;
 
     int flags = O_CLOEXEC;
-    if (mode.create) flags |= O_RDWR | O_CREAT;
-    else if (mode.access == Access::kWrite) flags |= O_WRONLY;
-    else if (mode.access == Access::kReadWrite) flags |= O_RDWR;
-    else flags |= O_RDONLY;
+    if (mode.create)
+        flags |= O_RDWR | O_CREAT;
+    else if (mode.access == Access::kWrite)
+        flags |= O_WRONLY;
+    else if (mode.access == Access::kReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
     int fd = ::open(hp.host.c_str(), flags, 0666);
     if (fd < 0) return ErrorFromErrno(errno);
     if (::fstat(fd, &sb) != 0) {
@@ -110,7 +135,8 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     }
     bool conflict = false;
     st.files.for_each([&](std::uint32_t, const OpenFile& o) {
-        conflict = conflict || (o.dev == sb.st_dev && o.ino == sb.st_ino && Conflicts(o.mode, mode));
+        conflict =
+            conflict || (o.dev == sb.st_dev && o.ino == sb.st_ino && Conflicts(o.mode, mode));
     });
     if (conflict) {
         ::close(fd);
@@ -208,7 +234,8 @@ std::uint16_t GetFileSize(std::uint16_t handle, std::uint64_t& size) {
     return kOk;
 }
 
-std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length, bool lock) {
+std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,
+                        bool lock) {
     Locked l;
     State& st = l.st;
     OpenFile* f = Get(st, handle);

@@ -61,8 +61,8 @@ std::uint16_t ChangeDirectory(std::string_view path);
 // name too when such an entry exists, else it keeps the case it was given (for creating).
 struct HostPath {
     int drive = 0;
-    std::string dos;               // full DOS path, with the names as found on disk
-    std::filesystem::path host;    // the host path
+    std::string dos;             // full DOS path, with the names as found on disk
+    std::filesystem::path host;  // the host path
     bool exists = false;
     bool is_root = false;
 };
@@ -88,7 +88,8 @@ std::uint16_t Seek(std::uint16_t handle, std::int64_t offset, int origin, std::u
 std::uint16_t GetFileSize(std::uint16_t handle, std::uint64_t& size);
 // Byte-range locks conflict between any two handles, also of one process; an unlock must name
 // exactly a range that this handle locked.
-std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length, bool lock);
+std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,
+                        bool lock);
 std::uint16_t GetFileTime(std::uint16_t handle, std::uint16_t& date, std::uint16_t& time);
 std::uint16_t SetFileTime(std::uint16_t handle, std::uint16_t date, std::uint16_t time);
 
@@ -115,7 +116,10 @@ class FindState {
 public:
     std::uint16_t First(std::string_view pattern, std::uint16_t attr_mask, FindEntry& out);
     std::uint16_t Next(FindEntry& out);
-    void Clear() { entries_.clear(); next_ = 0; }
+    void Clear() {
+        entries_.clear();
+        next_ = 0;
+    }
 
 private:
     std::vector<FindEntry> entries_;

@@ -42,7 +42,9 @@ bool Match(std::string_view p, std::string_view n) {
     return n.empty();
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ std::uint16_t FindState::First(std::string_view pattern, std::uint16_t attr_mask
         HostPath hp;
         if (std::uint16_t e = ResolveLocked(st, dir, hp)) return e;
         struct stat sb;
-        if (!hp.exists || ::stat(hp.host.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return kPathNotFound;
+        if (!hp.exists || ::stat(hp.host.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+            return kPathNotFound;
 
         const std::uint8_t hidden_kinds = kAttrHidden | kAttrSystem | kAttrDirectory;
         auto consider = [&](const std::filesystem::path& host, std::string ansi) {
@@ -95,8 +98,9 @@ std::uint16_t FindState::First(std::string_view pattern, std::uint16_t attr_mask
             e.name = std::move(ansi);
             e.attr = attr;
             ToDosDateTime(es.st_mtime, e.date, e.time);
-            e.size = S_ISREG(es.st_mode) && es.st_size <= 0xFFFFFFFF ? static_cast<std::uint32_t>(es.st_size)
-                                                                    : 0;
+            e.size = S_ISREG(es.st_mode) && es.st_size <= 0xFFFFFFFF
+                         ? static_cast<std::uint32_t>(es.st_size)
+                         : 0;
             found.push_back(std::move(e));
         };
         std::error_code ec;
@@ -117,7 +121,8 @@ std::uint16_t FindState::First(std::string_view pattern, std::uint16_t attr_mask
             consider(hp.host, ".");
             consider(hp.host / "..", "..");
         }
-        std::rotate(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+        std::rotate(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before),
+                    found.end());
     }
     if (found.empty()) return HasWildcards(name) ? kNoMoreFiles : kFileNotFound;
     entries_ = std::move(found);

@@ -51,7 +51,8 @@ std::uint16_t RemoveDirectory(std::string_view path) {
     HostPath hp;
     if (std::uint16_t e = ResolveLocked(l.st, path, hp)) return e;
     struct stat sb;
-    if (!hp.exists || ::stat(hp.host.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return kPathNotFound;
+    if (!hp.exists || ::stat(hp.host.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+        return kPathNotFound;
     if (hp.is_root) return kAccessDenied;
     if (HoldsCurrentDirectory(l.st, hp)) return kCurrentDirectory;
     return ::rmdir(hp.host.c_str()) == 0 ? kOk : ErrorFromErrno(errno);
@@ -105,7 +106,8 @@ std::uint16_t SetAttributes(std::string_view path, std::uint16_t attr) {
     if (S_ISREG(sb.st_mode)) {
         mode_t mode = sb.st_mode & 07777;
         mode = (attr & kAttrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-        if (mode != (sb.st_mode & 07777) && ::chmod(hp.host.c_str(), mode) != 0) return ErrorFromErrno(errno);
+        if (mode != (sb.st_mode & 07777) && ::chmod(hp.host.c_str(), mode) != 0)
+            return ErrorFromErrno(errno);
     } else {
         extra |= attr & kAttrReadOnly;
     }

@@ -64,8 +64,10 @@ bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& be
     std::vector<std::size_t> pick(places.size(), 0);
     struct stat sb;
     for (;;) {
-        for (std::size_t k = 0; k < places.size(); ++k) variant[places[k].first] = places[k].second[pick[k]];
-        if (::lstat((dir / variant).c_str(), &sb) == 0 && (best.empty() || variant < best)) best = variant;
+        for (std::size_t k = 0; k < places.size(); ++k)
+            variant[places[k].first] = places[k].second[pick[k]];
+        if (::lstat((dir / variant).c_str(), &sb) == 0 && (best.empty() || variant < best))
+            best = variant;
         std::size_t k = 0;
         while (k < places.size() && ++pick[k] == places[k].second.size()) pick[k++] = 0;
         if (k == places.size()) return true;
@@ -87,8 +89,10 @@ std::string FindEntryName(const fs::path& dir, std::string_view name) {
     while (const dirent* e = ::readdir(d)) {
         std::string_view host(e->d_name);
         if (host == "." || host == "..") continue;
-        const bool ascii = std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii ? host.size() != name.size() || !AnsiEqualNoCase(host, name) : !AnsiEqualNoCase(Utf8ToAnsi(host), name))
+        const bool ascii = std::all_of(host.begin(), host.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii ? host.size() != name.size() || !AnsiEqualNoCase(host, name)
+                  : !AnsiEqualNoCase(Utf8ToAnsi(host), name))
             continue;
         if (best.empty() || host < best) best = std::string(host);
     }
@@ -111,11 +115,14 @@ void DefaultMap(State& st) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     if (!ec)
-        for (const auto& part : cwd.relative_path()) st.drives[3].cwd.push_back(Utf8ToAnsi(part.string()));
+        for (const auto& part : cwd.relative_path())
+            st.drives[3].cwd.push_back(Utf8ToAnsi(part.string()));
     st.default_drive = 3;
 }
 
-State::State() { DefaultMap(*this); }
+State::State() {
+    DefaultMap(*this);
+}
 
 State& state() {
     static State* st = new State;  // never destroyed: handles may be used during exit
@@ -185,7 +192,9 @@ std::uint16_t ResolveLocked(State& st, std::string_view path, HostPath& out) {
     return kOk;
 }
 
-bool IsReadOnly(const struct stat& sb) { return S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR); }
+bool IsReadOnly(const struct stat& sb) {
+    return S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR);
+}
 
 std::uint8_t AttributesOf(const fs::path& host, const struct stat& sb, std::string_view name) {
     std::uint8_t attr = 0;
@@ -213,7 +222,8 @@ bool StoreExtraAttributes(const fs::path& host, std::uint8_t attr) {
 
 bool IsOpen(State& st, dev_t dev, ino_t ino) {
     bool open = false;
-    st.files.for_each([&](std::uint32_t, const OpenFile& f) { open = open || (f.dev == dev && f.ino == ino); });
+    st.files.for_each(
+        [&](std::uint32_t, const OpenFile& f) { open = open || (f.dev == dev && f.ino == ino); });
     return open;
 }
 
@@ -223,18 +233,40 @@ using namespace detail;
 
 std::uint16_t ErrorFromErrno(int err) {
     switch (err) {
-    case 0: return kOk;
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ENOTEMPTY: case EEXIST: return kAccessDenied;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EBADF: return kInvalidHandle;
-    case EXDEV: return kNotSameDevice;
-    case ENOSPC: case EDQUOT: return kDiskFull;
-    case EAGAIN: return kLockViolation;
-    case EBUSY: case ETXTBSY: return kSharingViolation;
-    case EINVAL: return kInvalidParameter;
-    default: return kGeneralFailure;
+        case 0:
+            return kOk;
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ENOTEMPTY:
+        case EEXIST:
+            return kAccessDenied;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EBADF:
+            return kInvalidHandle;
+        case EXDEV:
+            return kNotSameDevice;
+        case ENOSPC:
+        case EDQUOT:
+            return kDiskFull;
+        case EAGAIN:
+            return kLockViolation;
+        case EBUSY:
+        case ETXTBSY:
+            return kSharingViolation;
+        case EINVAL:
+            return kInvalidParameter;
+        default:
+            return kGeneralFailure;
     }
 }
 

@@ -51,7 +51,9 @@ struct Locked {
     std::lock_guard<std::mutex> lock{st.mu};
 };
 
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Splits "X:rest"; drive 0 when the text names none. False for a malformed drive prefix.
 bool SplitDrive(std::string_view path, int& drive, std::string_view& rest);

@@ -31,7 +31,7 @@ struct LoadedModule {
 struct Loader {
     std::mutex lock;
     std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
-    merok::HandleTable<LoadedModule> modules{64};  // well above the error values below 32
+    merok::HandleTable<LoadedModule> modules{64};            // well above the error values below 32
 };
 
 Loader& loader() {
@@ -137,7 +137,8 @@ HMODULE LoadLibrary(const char* name) {
         ++l.modules.get(h)->loads;
         return h;
     }
-    if (auto it = l.builtin.find(n.base); it != l.builtin.end()) return Add(l, n.base, it->second, nullptr);
+    if (auto it = l.builtin.find(n.base); it != l.builtin.end())
+        return Add(l, n.base, it->second, nullptr);
 
     // A directory counts only when it is absolute: nothing is looked for relative to the
     // current directory.
@@ -154,7 +155,8 @@ HMODULE LoadLibrary(const char* name) {
         void* dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!dl) return LOAD_BAD_MODULE;
         const ModuleDefinition* def = nullptr;
-        if (auto fn = reinterpret_cast<const ModuleDefinition* (*)()>(::dlsym(dl, kModuleDefinitionSymbol)))
+        if (auto fn = reinterpret_cast<const ModuleDefinition* (*)()>(
+                ::dlsym(dl, kModuleDefinitionSymbol)))
             def = fn();
         return Add(l, n.base, def, dl);
     }
@@ -193,7 +195,8 @@ HMODULE LoadSystemLibrary(const char* name) {
     }
     void* dl = nullptr;
     if (file[0] == '/') {
-        if (!SafeToLoad(file)) return std::filesystem::exists(file) ? LOAD_ACCESS_DENIED : LOAD_FILE_NOT_FOUND;
+        if (!SafeToLoad(file))
+            return std::filesystem::exists(file) ? LOAD_ACCESS_DENIED : LOAD_FILE_NOT_FOUND;
         dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     } else if (file.find_first_of("/\\") == std::string::npos && file != "." && file != "..") {
         dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -38,7 +39,9 @@ std::string WindowsDirectory() {
     return hp.dos;
 }
 
-bool HasDirectory(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
+bool HasDirectory(std::string_view name) {
+    return name.find_first_of("\\/:") != std::string_view::npos;
+}
 
 // The host path of a profile file; empty when the name cannot be resolved.
 std::optional<fs::path> ProfilePath(const char* file) {
@@ -72,7 +75,8 @@ std::optional<std::string_view> SectionOf(std::string_view line) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     line.remove_prefix(1);
-    if (std::size_t close = line.find(']'); close != std::string_view::npos) line = line.substr(0, close);
+    if (std::size_t close = line.find(']'); close != std::string_view::npos)
+        line = line.substr(0, close);
     return Trim(line);
 }
 
@@ -93,7 +97,8 @@ struct SectionRange {
     std::size_t header, begin, end;  // header line; its lines are [begin, end)
 };
 
-std::optional<SectionRange> FindSection(const std::vector<std::string>& lines, std::string_view section) {
+std::optional<SectionRange> FindSection(const std::vector<std::string>& lines,
+                                        std::string_view section) {
     section = Trim(section);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto s = SectionOf(lines[i]);
@@ -105,7 +110,8 @@ std::optional<SectionRange> FindSection(const std::vector<std::string>& lines, s
     return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const SectionRange& r, std::string_view key) {
+std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const SectionRange& r,
+                                   std::string_view key) {
     key = Trim(key);
     for (std::size_t i = r.begin; i < r.end; ++i)
         if (auto e = EntryOf(lines[i]); e && AnsiEqualNoCase(e->key, key)) return i;
@@ -163,8 +169,8 @@ std::uint16_t GetWindowsDirectory(char* buf, std::uint16_t size) {
     return static_cast<std::uint16_t>(dir.size());
 }
 
-int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, int size,
-                            const char* file) {
+int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                            int size, const char* file) {
     if (!def) def = "";
     auto path = ProfilePath(file);
     if (!section || !path) return CopyValue(def, buf, size);
@@ -185,7 +191,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
         }
         return CopyList(list, buf, size);
     }
-    if (auto at = FindKey(lines, *range, key)) return CopyValue(EntryOf(lines[*at])->value, buf, size);
+    if (auto at = FindKey(lines, *range, key))
+        return CopyValue(EntryOf(lines[*at])->value, buf, size);
     return CopyValue(def, buf, size);
 }
 
@@ -204,7 +211,8 @@ int GetPrivateProfileInt(const char* section, const char* key, int def, const ch
     return value;
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file) {
     if (!section) return true;
     auto path = ProfilePath(file);
     if (!path) return false;

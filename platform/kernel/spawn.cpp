@@ -49,11 +49,20 @@ std::uint16_t Remember(std::uint16_t show) {
 
 std::uint16_t FromSpawnErrno(int err) {
     switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EACCES: case ENOEXEC: case EISDIR: case EPERM: return kNotAProgram;
-    case ENOMEM: case EAGAIN: return kOutOfMemory;
-    default: return kGeneral;
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+            return kPathNotFound;
+        case EACCES:
+        case ENOEXEC:
+        case EISDIR:
+        case EPERM:
+            return kNotAProgram;
+        case ENOMEM:
+        case EAGAIN:
+            return kOutOfMemory;
+        default:
+            return kGeneral;
     }
 }
 
@@ -129,8 +138,9 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show) {
     if (dos::Resolve(".", cwd) == dos::kOk && cwd.exists)
         ::posix_spawn_file_actions_addchdir_np(&actions, cwd.host.c_str());
     pid_t pid = 0;
-    int err = search_path ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                          : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int err = search_path
+                  ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                  : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return FromSpawnErrno(err);
     // The program runs on its own; a waiting thread collects its exit so that it leaves no zombie.

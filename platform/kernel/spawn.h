@@ -16,8 +16,9 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // Starts the program that the command line's first word names: a name with a directory or
 // drive is a DOS path, a plain name is looked for in the default drive's current directory
-// and then along PATH. The program starts in that current directory. Answers an instance handle of 32 or more, or the error of the program
-// start: 2 file not found, 3 path not found, 8 out of memory, 11 not a program, 31 other.
+// and then along PATH. The program starts in that current directory. Answers an instance handle of
+// 32 or more, or the error of the program start: 2 file not found, 3 path not found, 8 out of
+// memory, 11 not a program, 31 other.
 std::uint16_t WinExec(const char* command_line, std::uint16_t show);
 
 // The show state that a started program was given; 0 for an unknown instance.

@@ -17,7 +17,11 @@ HTASK GetCurrentTask() {
     return thread_task;
 }
 
-TaskContext::TaskContext(HTASK task) : previous_(context_task) { context_task = task; }
-TaskContext::~TaskContext() { context_task = previous_; }
+TaskContext::TaskContext(HTASK task) : previous_(context_task) {
+    context_task = task;
+}
+TaskContext::~TaskContext() {
+    context_task = previous_;
+}
 
 }  // namespace kernel

@@ -14,26 +14,30 @@ struct OemKey {
     std::uint8_t vk, scan;
 };
 constexpr OemKey kOemKeys[] = {
-    {';', ':', 0xBA, 0x27}, {'=', '+', 0xBB, 0x0D}, {',', '<', 0xBC, 0x33}, {'-', '_', 0xBD, 0x0C},
-    {'.', '>', 0xBE, 0x34}, {'/', '?', 0xBF, 0x35}, {'`', '~', 0xC0, 0x29}, {'[', '{', 0xDB, 0x1A},
-    {'\\', '|', 0xDC, 0x2B}, {']', '}', 0xDD, 0x1B}, {'\'', '"', 0xDE, 0x28},
+    {';', ':', 0xBA, 0x27}, {'=', '+', 0xBB, 0x0D},  {',', '<', 0xBC, 0x33},
+    {'-', '_', 0xBD, 0x0C}, {'.', '>', 0xBE, 0x34},  {'/', '?', 0xBF, 0x35},
+    {'`', '~', 0xC0, 0x29}, {'[', '{', 0xDB, 0x1A},  {'\\', '|', 0xDC, 0x2B},
+    {']', '}', 0xDD, 0x1B}, {'\'', '"', 0xDE, 0x28},
 };
 constexpr const char kShiftedDigits[] = ")!@#$%^&*(";
-constexpr const char kLetterScan[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19"
-                                     "\x10\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
+constexpr const char kLetterScan[] =
+    "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19"
+    "\x10\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
 
 struct ScanKey {
     std::uint8_t vk, scan;
 };
 constexpr ScanKey kScanKeys[] = {
-    {8, 0x0E},   {9, 0x0F},   {13, 0x1C},  {16, 0x2A},  {17, 0x1D},  {18, 0x38},  {20, 0x3A},
-    {27, 0x01},  {32, 0x39},  {33, 0x49},  {34, 0x51},  {35, 0x4F},  {36, 0x47},  {37, 0x4B},
-    {38, 0x48},  {39, 0x4D},  {40, 0x50},  {45, 0x52},  {46, 0x53},  {122, 0x57}, {123, 0x58},
-    {144, 0x45}, {145, 0x46},
+    {8, 0x0E},  {9, 0x0F},   {13, 0x1C},  {16, 0x2A},  {17, 0x1D},  {18, 0x38},
+    {20, 0x3A}, {27, 0x01},  {32, 0x39},  {33, 0x49},  {34, 0x51},  {35, 0x4F},
+    {36, 0x47}, {37, 0x4B},  {38, 0x48},  {39, 0x4D},  {40, 0x50},  {45, 0x52},
+    {46, 0x53}, {122, 0x57}, {123, 0x58}, {144, 0x45}, {145, 0x46},
 };
 }  // namespace
 
-void SetKeyPlayer(KeyPlayer* player) { g_player = player; }
+void SetKeyPlayer(KeyPlayer* player) {
+    g_player = player;
+}
 
 HHOOK SetWindowsHookEx(int id, HOOKPROC proc, std::uint16_t instance, std::uint16_t) {
     if (id != WH_JOURNALPLAYBACK || !proc || !g_player) return 0;
@@ -46,7 +50,9 @@ bool UnhookWindowsHookEx(HHOOK hook) {
     return true;
 }
 
-std::int32_t CallNextHookEx(HHOOK, int, std::uint16_t, std::intptr_t) { return 0; }
+std::int32_t CallNextHookEx(HHOOK, int, std::uint16_t, std::intptr_t) {
+    return 0;
+}
 
 std::uint16_t VkKeyScan(char ch) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -57,15 +63,22 @@ std::uint16_t VkKeyScan(char ch) {
         return static_cast<std::uint16_t>(0x100 | ('0' + (d - kShiftedDigits)));
     for (const OemKey& k : kOemKeys) {
         if (c == static_cast<unsigned char>(k.plain)) return k.vk;
-        if (c == static_cast<unsigned char>(k.shifted)) return static_cast<std::uint16_t>(0x100 | k.vk);
+        if (c == static_cast<unsigned char>(k.shifted))
+            return static_cast<std::uint16_t>(0x100 | k.vk);
     }
     switch (c) {
-    case ' ': return 32;
-    case '\b': return 8;
-    case '\t': return 9;
-    case '\r': return 13;
-    case 27: return 27;
-    default: return 0xFFFF;
+        case ' ':
+            return 32;
+        case '\b':
+            return 8;
+        case '\t':
+            return 9;
+        case '\r':
+            return 13;
+        case 27:
+            return 27;
+        default:
+            return 0xFFFF;
     }
 }
 

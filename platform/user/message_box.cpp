@@ -19,19 +19,26 @@ struct Button {
 
 std::vector<Button> ButtonsOf(std::uint16_t style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+        case MB_OKCANCEL:
+            return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, "Yes"}, {IDNO, "No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+        default:
+            return {{IDOK, "OK"}};
     }
 }
 
 std::mutex g_mu;
 MessageBoxProvider g_provider;
 
-int DefaultProvider(std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t style) {
+int DefaultProvider(std::uint16_t, std::string_view text, std::string_view caption,
+                    std::uint16_t style) {
     if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
         return TerminalMessageBox(stdin, stderr, text, caption, style);
     return DefaultMessageBoxAnswer(style);
@@ -60,11 +67,12 @@ int DefaultMessageBoxAnswer(std::uint16_t style) {
     return buttons[index < buttons.size() ? index : 0].id;
 }
 
-int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text, std::string_view caption,
-                       std::uint16_t style) {
+int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
+                       std::string_view caption, std::uint16_t style) {
     auto buttons = ButtonsOf(style);
     int fallback = DefaultMessageBoxAnswer(style);
-    std::fprintf(out, "%s\n%s\n", kernel::AnsiToUtf8(caption).c_str(), kernel::AnsiToUtf8(text).c_str());
+    std::fprintf(out, "%s\n%s\n", kernel::AnsiToUtf8(caption).c_str(),
+                 kernel::AnsiToUtf8(text).c_str());
     for (int attempt = 0; attempt < 3; ++attempt) {
         for (const auto& b : buttons) std::fprintf(out, "[%c]%s ", b.label[0], b.label + 1);
         std::fprintf(out, "? ");

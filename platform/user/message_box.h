@@ -13,11 +13,12 @@ inline constexpr std::uint16_t MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ABORTRET
                                MB_YESNOCANCEL = 0x0003, MB_YESNO = 0x0004, MB_RETRYCANCEL = 0x0005,
                                MB_TYPEMASK = 0x000F, MB_DEFBUTTON2 = 0x0100, MB_DEFBUTTON3 = 0x0200,
                                MB_DEFMASK = 0x0F00, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
-inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6,
+                     IDNO = 7;
 
 // owner (0 = none), text and caption (CP1252), style; answers the chosen button's identifier.
-using MessageBoxProvider =
-    std::function<int(std::uint16_t owner, std::string_view text, std::string_view caption, std::uint16_t style)>;
+using MessageBoxProvider = std::function<int(std::uint16_t owner, std::string_view text,
+                                             std::string_view caption, std::uint16_t style)>;
 
 // Installs the provider; an empty one restores the default (terminal prompt or default button).
 void SetMessageBoxProvider(MessageBoxProvider provider);
@@ -29,7 +30,7 @@ int DefaultMessageBoxAnswer(std::uint16_t style);
 
 // Asks on a terminal: shows caption and text, lists the buttons and reads the first letter of
 // one ("O", "C", "A", "R", "I", "Y", "N"); an empty line or the end of input takes the default.
-int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text, std::string_view caption,
-                       std::uint16_t style);
+int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
+                       std::string_view caption, std::uint16_t style);
 
 }  // namespace user

@@ -25,7 +25,8 @@ Registry& registry() {
 }
 
 Window* Find(Registry& r, HWND id) {
-    auto it = std::find_if(r.windows.begin(), r.windows.end(), [id](const Window& w) { return w.id == id; });
+    auto it = std::find_if(r.windows.begin(), r.windows.end(),
+                           [id](const Window& w) { return w.id == id; });
     return it == r.windows.end() ? nullptr : &*it;
 }
 
@@ -78,7 +79,8 @@ bool SetActiveWindow(HWND window) {
     {
         Registry& r = registry();
         std::lock_guard lock(r.mu);
-        auto it = std::find_if(r.windows.begin(), r.windows.end(), [window](const Window& w) { return w.id == window; });
+        auto it = std::find_if(r.windows.begin(), r.windows.end(),
+                               [window](const Window& w) { return w.id == window; });
         if (it == r.windows.end()) return false;
         std::rotate(r.windows.begin(), it, it + 1);
         notify = r.windows.front().on_activate;

@@ -15,7 +15,8 @@ struct Coercion {
     std::uint8_t type, valueType;
 };
 constexpr Coercion kCoercions[] = {
-    {5, VtCurrency}, {4, VtDouble}, {1, VtInteger}, {2, VtLong}, {3, VtSingle}, {6, VtString}, {0, VtEmpty}, {0, VtDate},
+    {5, VtCurrency}, {4, VtDouble}, {1, VtInteger}, {2, VtLong},
+    {3, VtSingle},   {6, VtString}, {0, VtEmpty},   {0, VtDate},
 };
 static_assert(sizeof kCoercions / sizeof kCoercions[0] == TokCdat - TokCcur + 1);
 
@@ -52,15 +53,24 @@ bool CoercionOfToken(int token, std::uint8_t& type, std::uint8_t& opcode) {
 
 std::uint8_t BuiltinStatementOfToken(int token) {
     switch (token) {
-    case TokActivateapp: return 0;
-    case TokDate: return 2;
-    case TokTime: return 12;
-    case TokLset: return 4;
-    case TokMessagebox: return 7;
-    case TokRset: return 9;
-    case TokRun: return 10;
-    case TokShell: return 44;
-    default: return 0xFF;
+        case TokActivateapp:
+            return 0;
+        case TokDate:
+            return 2;
+        case TokTime:
+            return 12;
+        case TokLset:
+            return 4;
+        case TokMessagebox:
+            return 7;
+        case TokRset:
+            return 9;
+        case TokRun:
+            return 10;
+        case TokShell:
+            return 44;
+        default:
+            return 0xFF;
     }
 }
 

@@ -21,7 +21,9 @@ namespace {
 // bounded.
 constexpr int kMaxChain = 64;
 
-std::size_t MemberTableField(std::uint8_t kind) { return kind == kSymHostClass ? hostclass::kMembers : sym::kMemberTable; }
+std::size_t MemberTableField(std::uint8_t kind) {
+    return kind == kSymHostClass ? hostclass::kMembers : sym::kMemberTable;
+}
 
 std::uint16_t LookupIn(const ScriptModule& m, std::uint16_t table, std::string_view name) {
     const std::uint16_t off = FindName(name, m.names);
@@ -29,7 +31,8 @@ std::uint16_t LookupIn(const ScriptModule& m, std::uint16_t table, std::string_v
 }
 
 std::uint16_t MemberOf(const ScriptModule& m, std::uint16_t cls, std::string_view name) {
-    return LookupIn(m, static_cast<std::uint16_t>(cls + MemberTableField(SymbolKind(m, cls))), name);
+    return LookupIn(m, static_cast<std::uint16_t>(cls + MemberTableField(SymbolKind(m, cls))),
+                    name);
 }
 
 std::uint16_t InternIn(ScriptModule& m, std::string_view text) {
@@ -53,29 +56,34 @@ std::uint16_t ProductByName(ScriptModule& module, std::string_view name, std::ui
     const std::uint16_t off = FindName(name, module.names);
     if (off == kNoName) return 0;
     const std::uint16_t r = FindSymbol(module, HashName(name), off, TableRef::Module(2));
-    if (r == 0 || SymbolKind(module, r) != kSymHostClass || module.symbols.u16(r + hostclass::kClassId) != classId)
+    if (r == 0 || SymbolKind(module, r) != kSymHostClass ||
+        module.symbols.u16(r + hostclass::kClassId) != classId)
         return 0;
     return r;
 }
 
 // A product class member of another module copied into the member table of the module's
 // record of its class (properties and methods stay PUBLIC there).
-std::uint16_t CopyProductMember(ScriptModule& source, std::uint16_t member, std::uint16_t cls, ScriptModule& module) {
+std::uint16_t CopyProductMember(ScriptModule& source, std::uint16_t member, std::uint16_t cls,
+                                ScriptModule& module) {
     const TableRef table = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
     const std::uint8_t flags = SymbolFlags(source, member);
     std::uint16_t rec = 0;
     if (SymbolKind(source, member) == kSymHostProperty) {
         const std::uint16_t tw = source.symbols.u16(member + sym::kTypeWord);
-        const std::uint16_t size = static_cast<std::uint16_t>(sym::kHostPropertySize + (HasSecondWord(tw) ? 2 : 0));
+        const std::uint16_t size =
+            static_cast<std::uint16_t>(sym::kHostPropertySize + (HasSecondWord(tw) ? 2 : 0));
         const std::string_view name = NameAt(source.names, SymbolName(source, member));
         rec = ReserveSymbolSpace(size, module);
         const std::uint16_t nameOffset = InternIn(module, name);
         AddSymbolRecord(module, rec, HashName(name), kSymHostProperty, flags, table);
         SetSymbolName(module, rec, nameOffset);
-        for (std::uint32_t i = sym::kTypeWord; i < size; ++i) module.symbols.set_u8(rec + i, source.symbols.u8(member + i));
+        for (std::uint32_t i = sym::kTypeWord; i < size; ++i)
+            module.symbols.set_u8(rec + i, source.symbols.u8(member + i));
         if (HasSecondWord(tw) && SecondIsSymbol(tw))
             if (const std::uint16_t second = source.symbols.u16(member + hostprop::kSecond))
-                module.symbols.set_u16(rec + hostprop::kSecond, ImportSymbol(module, source, second));
+                module.symbols.set_u16(rec + hostprop::kSecond,
+                                       ImportSymbol(module, source, second));
     } else {
         rec = CopyRegisteredProcedure(source, member, module, table);
         module.symbols.set_u8(rec + 1u, flags);
@@ -85,8 +93,8 @@ std::uint16_t CopyProductMember(ScriptModule& source, std::uint16_t member, std:
 }
 
 // A hit in `holder`'s class `cls`, made known in module when asked to.
-ClassSymbol Deliver(ScriptModule& holder, std::uint16_t cls, std::uint16_t hit, std::string_view name, bool import,
-                    ScriptModule& module) {
+ClassSymbol Deliver(ScriptModule& holder, std::uint16_t cls, std::uint16_t hit,
+                    std::string_view name, bool import, ScriptModule& module) {
     if (!import || &holder == &module) return {&holder, hit};
     if (SymbolKind(holder, cls) != kSymHostClass) {
         const std::uint16_t ref = ImportSymbol(module, holder, cls);
@@ -105,24 +113,28 @@ ClassSymbol FindClassById(std::uint16_t classId, ScriptModule& module) {
     const ClassSymbol reg = Registered(classId, module);
     if (reg) {
         if (reg.module == &module) return reg;
-        if (const std::uint16_t r = ProductByName(module, NameAt(reg.module->names, SymbolName(*reg.module, reg.symbol)), classId))
+        if (const std::uint16_t r = ProductByName(
+                module, NameAt(reg.module->names, SymbolName(*reg.module, reg.symbol)), classId))
             return {&module, r};
         return reg;
     }
     // Not registered in this session (or no session): a product class of the module itself.
     std::uint16_t found = 0;
     ForEachSymbol(module, TableRef::Module(2), [&](std::uint16_t rec) {
-        if (!found && SymbolKind(module, rec) == kSymHostClass && module.symbols.u16(rec + hostclass::kClassId) == classId)
+        if (!found && SymbolKind(module, rec) == kSymHostClass &&
+            module.symbols.u16(rec + hostclass::kClassId) == classId)
             found = rec;
     });
     return found ? ClassSymbol{&module, found} : ClassSymbol{};
 }
 
-ClassSymbol FindClassMember(std::uint16_t cls, std::string_view name, bool import, ScriptModule& module) {
+ClassSymbol FindClassMember(std::uint16_t cls, std::string_view name, bool import,
+                            ScriptModule& module) {
     ScriptModule* cm = &module;
     std::vector<std::pair<const ScriptModule*, std::uint16_t>> seen;
     for (int guard = kMaxChain; cls != 0 && guard--;) {
-        if (std::find(seen.begin(), seen.end(), std::pair<const ScriptModule*, std::uint16_t>{cm, cls}) != seen.end())
+        if (std::find(seen.begin(), seen.end(),
+                      std::pair<const ScriptModule*, std::uint16_t>{cm, cls}) != seen.end())
             break;
         seen.emplace_back(cm, cls);
         const std::uint8_t kind = SymbolKind(*cm, cls);
@@ -138,13 +150,15 @@ ClassSymbol FindClassMember(std::uint16_t cls, std::string_view name, bool impor
             continue;
         }
         if (kind == kSymType || kind == kSymClass) {
-            if (const std::uint16_t hit = MemberOf(*cm, cls, name)) return Deliver(*cm, cls, hit, name, import, module);
+            if (const std::uint16_t hit = MemberOf(*cm, cls, name))
+                return Deliver(*cm, cls, hit, name, import, module);
             if (kind == kSymType) return {};
             cls = cm->symbols.u16(cls + sym::kParentClass);
             continue;
         }
         if (kind != kSymHostClass) return {};
-        if (const std::uint16_t hit = MemberOf(*cm, cls, name)) return Deliver(*cm, cls, hit, name, import, module);
+        if (const std::uint16_t hit = MemberOf(*cm, cls, name))
+            return Deliver(*cm, cls, hit, name, import, module);
         const std::uint16_t id = cm->symbols.u16(cls + hostclass::kClassId);
         const ClassSymbol reg = Registered(id, module);
         if (reg && !(reg.module == cm && reg.symbol == cls))
@@ -163,17 +177,21 @@ ClassSymbol FindClassMember(std::uint16_t cls, std::string_view name, bool impor
     return {};
 }
 
-std::uint16_t FindMemberOfImportedClass(std::uint16_t classRef, std::string_view name, ScriptModule& module) {
+std::uint16_t FindMemberOfImportedClass(std::uint16_t classRef, std::string_view name,
+                                        ScriptModule& module) {
     std::vector<std::uint16_t> seen;
     for (std::uint16_t ref = classRef; ref != 0 && seen.size() < kMaxChain;) {
         if (std::find(seen.begin(), seen.end(), ref) != seen.end()) return 0;
         seen.push_back(ref);
-        if (!(SymbolFlags(module, ref) & kSymFlagReference) || SymbolKind(module, ref) != kSymClass) {
-            // A parent that is a class of this module (brought back by a USE cycle) or a product class.
+        if (!(SymbolFlags(module, ref) & kSymFlagReference) ||
+            SymbolKind(module, ref) != kSymClass) {
+            // A parent that is a class of this module (brought back by a USE cycle) or a product
+            // class.
             const ClassSymbol hit = FindClassMember(ref, name, true, module);
             return hit.module == &module ? hit.symbol : 0;
         }
-        if (const std::uint16_t made = LookupIn(module, static_cast<std::uint16_t>(ref + sym::kMemberTable), name))
+        if (const std::uint16_t made =
+                LookupIn(module, static_cast<std::uint16_t>(ref + sym::kMemberTable), name))
             return made;
         ScriptModule* defining = nullptr;
         const std::uint16_t cls = ResolveExternalName(ref, defining, module);
@@ -191,7 +209,8 @@ std::uint16_t FindMemberOfImportedClass(std::uint16_t classRef, std::string_view
     return 0;
 }
 
-int FindClassEvent(std::uint16_t cls, std::string_view name, std::uint16_t& record, ScriptModule& module) {
+int FindClassEvent(std::uint16_t cls, std::string_view name, std::uint16_t& record,
+                   ScriptModule& module) {
     record = 0;
     if (cls == 0 || SymbolKind(module, cls) != kSymHostClass) return -1;
     const std::uint16_t off = FindName(name, module.names);
@@ -209,7 +228,8 @@ int FindClassEvent(std::uint16_t cls, std::string_view name, std::uint16_t& reco
 std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, ScriptModule& module) {
     std::vector<std::uint16_t> events;
     std::uint32_t steps = source.symbols.used / 8u + 1;
-    for (std::uint16_t e = first; e && steps--; e = source.symbols.u16(e + sym::kEventNext)) events.push_back(e);
+    for (std::uint16_t e = first; e && steps--; e = source.symbols.u16(e + sym::kEventNext))
+        events.push_back(e);
     std::uint16_t head = 0;
     // From the last to the first, each put at the front: the copy keeps the order.
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
@@ -221,20 +241,23 @@ std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, Scr
         const std::uint16_t rec = ReserveSymbolSpace(static_cast<std::uint16_t>(size), module);
         ModuleBlock& s = module.symbols;
         s.set_u16(rec + sym::kEventNext, head);
-        s.set_u16(rec + sym::kEventName, TranslateName(source, source.symbols.u16(e + sym::kEventName), module));
+        s.set_u16(rec + sym::kEventName,
+                  TranslateName(source, source.symbols.u16(e + sym::kEventName), module));
         s.set_u16(rec + sym::kEventId, source.symbols.u16(e + sym::kEventId));
         s.set_u16(rec + sym::kEventArgCount, args);
         if (args) {
             s.set_u16(rec + sym::kEventWordCount, words);
-            CopyTypeList(module.symbols, rec + sym::kEventTypes, source, e + sym::kEventTypes, words, module);
+            CopyTypeList(module.symbols, rec + sym::kEventTypes, source, e + sym::kEventTypes,
+                         words, module);
         }
         head = rec;
     }
     return head;
 }
 
-void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable, std::string_view bracketName,
-                            std::uint16_t member, bool notValue, ScriptModule& module) {
+void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable,
+                            std::string_view bracketName, std::uint16_t member, bool notValue,
+                            ScriptModule& module) {
     if (module.session == nullptr || !(module.state_flags & kModCompileOption8)) return;
     const ModuleBlock& s = module.symbols;
     ZSIMEMBERUSE use{};
@@ -243,8 +266,10 @@ void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariabl
     if (objectVariable != 0) {
         objectName = NameAt(module.names, SymbolName(module, objectVariable));
         const std::uint16_t tw = s.u16(objectVariable + sym::kTypeWord);
-        const std::uint16_t cls = (tw & kTwHostClass) ? s.u16(objectVariable + sym::kSecondWord) : 0;
-        if (cls != 0 && SymbolKind(module, cls) == kSymHostClass) use.class_id = s.u16(cls + hostclass::kClassId);
+        const std::uint16_t cls =
+            (tw & kTwHostClass) ? s.u16(objectVariable + sym::kSecondWord) : 0;
+        if (cls != 0 && SymbolKind(module, cls) == kSymHostClass)
+            use.class_id = s.u16(cls + hostclass::kClassId);
     } else {
         objectName = std::string(bracketName);
         use.code |= 0x0010;
@@ -296,14 +321,16 @@ bool SameArg(ScriptModule& em, const ArgType& e, ScriptModule& hm, const ArgType
     const std::uint16_t ignore = kTwByValue | kTwClassId;
     if ((e.tw & ~ignore) != (h.tw & ~ignore)) return false;
     if (e.tw & kTwHostClass) return ProductClassId(em, e) == ProductClassId(hm, h);
-    if (e.tw & (kTwType | kTwClass)) return e.second && h.second && SameNamedType(em, e.second, hm, h.second);
+    if (e.tw & (kTwType | kTwClass))
+        return e.second && h.second && SameNamedType(em, e.second, hm, h.second);
     if (e.tw & kTwFixed) return e.second == h.second;
     return true;
 }
 
 }  // namespace
 
-std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint16_t ev, ClassSymbol& resolved) {
+std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint16_t ev,
+                                ClassSymbol& resolved) {
     ScriptModule* hm = handler.module;
     std::uint16_t hs = handler.symbol;
     if (SymbolFlags(*hm, hs) & kSymFlagReference) {
@@ -315,7 +342,9 @@ std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint1
     ScriptModule& cm = *cls.module;
     const std::uint16_t args = cm.symbols.u16(ev + sym::kEventArgCount);
     std::vector<ArgType> eventTypes;
-    if (args) eventTypes = ListEntries(cm, ev + sym::kEventTypes, cm.symbols.u16(ev + sym::kEventWordCount));
+    if (args)
+        eventTypes =
+            ListEntries(cm, ev + sym::kEventTypes, cm.symbols.u16(ev + sym::kEventWordCount));
     std::vector<ArgType> params;
     const std::uint8_t kind = SymbolKind(*hm, hs);
     if (kind == kSymExternal || kind == kSymHostMethod) {
@@ -323,11 +352,13 @@ std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint1
         if (!params.empty()) params.erase(params.begin());  // the result
     } else {
         ForEachParameter(*hm, hs, [&](std::uint16_t p) {
-            params.push_back({hm->symbols.u16(p + sym::kTypeWord), hm->symbols.u16(p + sym::kSecondWord)});
+            params.push_back(
+                {hm->symbols.u16(p + sym::kTypeWord), hm->symbols.u16(p + sym::kSecondWord)});
         });
     }
     if (params.size() != static_cast<std::size_t>(args) + 1 || eventTypes.size() < args) return 42;
-    if (ProductClassId(*hm, params[0]) != cm.symbols.u16(cls.symbol + hostclass::kClassId) || ProductClassId(*hm, params[0]) == 0)
+    if (ProductClassId(*hm, params[0]) != cm.symbols.u16(cls.symbol + hostclass::kClassId) ||
+        ProductClassId(*hm, params[0]) == 0)
         return 167;
     for (std::uint16_t i = 0; i < args; ++i)
         if (!SameArg(cm, eventTypes[i], *hm, params[i + 1u])) return 167;

@@ -35,7 +35,8 @@ ClassSymbol FindClassById(std::uint16_t classId, ScriptModule& module);
 // With import set, a hit outside module is made known in module first (a product member is
 // copied into the member table of the module's record of its class; a script member becomes a
 // member reference), so the answer's module is then always module. Empty when not found.
-ClassSymbol FindClassMember(std::uint16_t classSymbol, std::string_view name, bool import, ScriptModule& module);
+ClassSymbol FindClassMember(std::uint16_t classSymbol, std::string_view name, bool import,
+                            ScriptModule& module);
 
 // The member `name` of the CLASS that the reference record classRef (table 3 of module) names,
 // searched in the defining module's class and then in its script parents (each parent is
@@ -44,11 +45,13 @@ ClassSymbol FindClassMember(std::uint16_t classSymbol, std::string_view name, bo
 // in the member table of the class reference, PUBLIC kept when the member is PUBLIC, so callers
 // can report "Not a PUBLIC member". 0 when not found. Raises the run-time errors of
 // ResolveExternalName when the class reference cannot be bound.
-std::uint16_t FindMemberOfImportedClass(std::uint16_t classRef, std::string_view name, ScriptModule& module);
+std::uint16_t FindMemberOfImportedClass(std::uint16_t classRef, std::string_view name,
+                                        ScriptModule& module);
 
 // The event id of the event `name` of the product class at classSymbol in module, or -1. The
 // offset of the event's list record goes to record.
-int FindClassEvent(std::uint16_t classSymbol, std::string_view name, std::uint16_t& record, ScriptModule& module);
+int FindClassEvent(std::uint16_t classSymbol, std::string_view name, std::uint16_t& record,
+                   ScriptModule& module);
 
 // Checks an ON EVENT handler against the event (its list record in the class's module): the
 // handler takes the event source first, then one parameter per event argument with equal types
@@ -64,8 +67,9 @@ std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint1
 // objectVariable: the object variable's symbol, or 0 with the bracketed object's text in
 // bracketName; member: the product property or method, or 0 for the object itself; notValue:
 // an assignment target or a call.
-void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable, std::string_view bracketName,
-                            std::uint16_t member, bool notValue, ScriptModule& module);
+void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable,
+                            std::string_view bracketName, std::uint16_t member, bool notValue,
+                            ScriptModule& module);
 
 // Copies the event list that starts at first in source into module, names translated, in the
 // same order; answers the new list's head.

@@ -30,9 +30,10 @@ std::uint16_t Emitter::DeclareImplicit(std::string_view base, int suffix) {
     // USE, OPTION DECLARE and DEFtype may no longer follow.
     ctx_.decls.implicitDecl = ctx_.decls.forbidsDeftype = true;
     const std::uint16_t rec = ReserveSymbolSpace(sym::kPlainVariableSize, m_);
-    AddSymbolRecord(m_, rec, hash, kSymVariable,
-                    static_cast<std::uint8_t>(flags | (suffix < 7 ? kFlForward : 0)),  // 0x04: by its suffix
-                    DeclarationTable(ctx_));
+    AddSymbolRecord(
+        m_, rec, hash, kSymVariable,
+        static_cast<std::uint8_t>(flags | (suffix < 7 ? kFlForward : 0)),  // 0x04: by its suffix
+        DeclarationTable(ctx_));
     SetSymbolName(m_, rec, name);
     m_.symbols.set_u16(rec + sym::kTypeWord, dt);
     m_.symbols.set_u16(rec + sym::kStorage, at);
@@ -69,8 +70,10 @@ std::uint16_t Emitter::RefSymbol(ParseNode* ref) {
 
 bool Emitter::IsCurrentResult(std::uint16_t s) const {
     if (g_.procedure == 0 || SymbolKind(m_, g_.procedure) != kSymFunction) return false;
-    return SymbolKind(m_, s) == kSymVariable && (SymbolFlags(m_, s) & kFlStorageMask) == kStoreParameter &&
-           m_.symbols.u16(s + sym::kStorage) == 0 && SymbolName(m_, s) == SymbolName(m_, g_.procedure);
+    return SymbolKind(m_, s) == kSymVariable &&
+           (SymbolFlags(m_, s) & kFlStorageMask) == kStoreParameter &&
+           m_.symbols.u16(s + sym::kStorage) == 0 &&
+           SymbolName(m_, s) == SymbolName(m_, g_.procedure);
 }
 
 // ---------------------------------------------------------------- typing
@@ -80,7 +83,8 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
     *conv = 0;
     *generic = false;
     ParseNode* a = FirstChild(n);
-    if (n->kind == Node_OP_IS) return IsObjectOperand(a) && IsObjectOperand(NextSibling(a)) ? 1 : kStError;
+    if (n->kind == Node_OP_IS)
+        return IsObjectOperand(a) && IsObjectOperand(NextSibling(a)) ? 1 : kStError;
     const std::uint8_t ta = TypeOf(a);
     if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return ta;
     if (ta == kStError) return kStError;
@@ -102,35 +106,38 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
     }
     const bool str = r == kStString;
     switch (oc.rule) {
-    case 1:
-        if (str && n->kind != Node_OP_PLUS) return kStError;
-        *conv = r;
-        return r;
-    case 2: {
-        const std::uint8_t tb = oc.binary ? TypeOf(NextSibling(a)) : ta;
-        if (ta >= 3 && ta <= 5 && tb >= 3 && tb <= 5) {
-            *generic = true;
-        } else {
+        case 1:
+            if (str && n->kind != Node_OP_PLUS) return kStError;
             *conv = r;
+            return r;
+        case 2: {
+            const std::uint8_t tb = oc.binary ? TypeOf(NextSibling(a)) : ta;
+            if (ta >= 3 && ta <= 5 && tb >= 3 && tb <= 5) {
+                *generic = true;
+            } else {
+                *conv = r;
+            }
+            return 1;
         }
-        return 1;
-    }
-    case 3:
-        if (str) return kStError;
-        return r == 1 ? 1 : 2;
-    case 4:
-        if (str) return kStError;
-        *conv = r;
-        return r == 1 ? 1 : 2;
-    case 5:
-        if (str) return kStError;
-        *conv = r;
-        return 4;
-    case 6:
-        if (str) return kStError;
-        return 4;
-    case 8: return kStVariant;
-    default: *conv = r; return r;
+        case 3:
+            if (str) return kStError;
+            return r == 1 ? 1 : 2;
+        case 4:
+            if (str) return kStError;
+            *conv = r;
+            return r == 1 ? 1 : 2;
+        case 5:
+            if (str) return kStError;
+            *conv = r;
+            return 4;
+        case 6:
+            if (str) return kStError;
+            return 4;
+        case 8:
+            return kStVariant;
+        default:
+            *conv = r;
+            return r;
     }
 }
 
@@ -142,43 +149,54 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
         return OperatorType(n, &conv, &generic);
     }
     switch (n->kind) {
-    case Node_NCONST: {
-        if (n->value == TokNothing) return kStNothing;
-        if (n->value == TokNull) return kStVariant;
-        ValueSlot v = MakeEmptySlot();
-        if (EvaluateConstantNode(n, v, kAsIs, ctx_) != 0) return kStError;
-        return DataTypeOfValueType(v.type);
-    }
-    case Node_SCONST: return kStString;
-    case Node_PCONST: {
-        ValueSlot v;
-        return ProductConstant(n, v) ? DataTypeOfValueType(v.type) : kStError;
-    }
-    case Node_LISTTAGCALL: return kStString;
-    case Node_ISELEMENTCALL: return 1;
-    case Node_ERRCALL: return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
-    case Node_ArgItem: return TypeOf(FirstChild(n));
-    case Node_INTRCALL: return IsFileFunction(n) ? FileFunctionType(n) : IntrinsicType(n);
-    case Node_COERCECALL: return CoerceType(n);
-    case Node_MEREF:
-    case Node_PRODUCTREF: return kStObject;
-    case Node_DOTREF:
-        if (MemberSymbol(n) == 0) return kStError;
-        return TypeOf(DotMember(n));
-    case Node_REF: {
-        const std::uint16_t s = RefSymbol(n);
-        if (s == 0) return kStError;
-        const std::uint8_t k = SymbolKind(m_, s);
-        if (k == kSymConstant) {
-            return DataTypeOfValueType(m_.symbols.u8(s + sym::kConstValue + 10));
+        case Node_NCONST: {
+            if (n->value == TokNothing) return kStNothing;
+            if (n->value == TokNull) return kStVariant;
+            ValueSlot v = MakeEmptySlot();
+            if (EvaluateConstantNode(n, v, kAsIs, ctx_) != 0) return kStError;
+            return DataTypeOfValueType(v.type);
         }
-        if (IsCurrentResult(s) && RefArgs(n)) return StaticTypeOfWord(TypeWordOf(g_.procedure));
-        if (IsElementReference(n)) return StaticTypeOfWord(ElementTypeWord(s));
-        if (k == kSymSub || k == kSymHostClass) return k == kSymHostClass ? kStObject : kStVariant;
-        if ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(s) == kDtNoResult) return kStVariant;
-        return StaticTypeOfWord(TypeWordOf(s));
-    }
-    default: return kStVariant;
+        case Node_SCONST:
+            return kStString;
+        case Node_PCONST: {
+            ValueSlot v;
+            return ProductConstant(n, v) ? DataTypeOfValueType(v.type) : kStError;
+        }
+        case Node_LISTTAGCALL:
+            return kStString;
+        case Node_ISELEMENTCALL:
+            return 1;
+        case Node_ERRCALL:
+            return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
+        case Node_ArgItem:
+            return TypeOf(FirstChild(n));
+        case Node_INTRCALL:
+            return IsFileFunction(n) ? FileFunctionType(n) : IntrinsicType(n);
+        case Node_COERCECALL:
+            return CoerceType(n);
+        case Node_MEREF:
+        case Node_PRODUCTREF:
+            return kStObject;
+        case Node_DOTREF:
+            if (MemberSymbol(n) == 0) return kStError;
+            return TypeOf(DotMember(n));
+        case Node_REF: {
+            const std::uint16_t s = RefSymbol(n);
+            if (s == 0) return kStError;
+            const std::uint8_t k = SymbolKind(m_, s);
+            if (k == kSymConstant) {
+                return DataTypeOfValueType(m_.symbols.u8(s + sym::kConstValue + 10));
+            }
+            if (IsCurrentResult(s) && RefArgs(n)) return StaticTypeOfWord(TypeWordOf(g_.procedure));
+            if (IsElementReference(n)) return StaticTypeOfWord(ElementTypeWord(s));
+            if (k == kSymSub || k == kSymHostClass)
+                return k == kSymHostClass ? kStObject : kStVariant;
+            if ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(s) == kDtNoResult)
+                return kStVariant;
+            return StaticTypeOfWord(TypeWordOf(s));
+        }
+        default:
+            return kStVariant;
     }
 }
 
@@ -218,7 +236,8 @@ void Emitter::Constant(const ValueSlot& v) {
     m_.constant_chain = rec;
     std::uint8_t bytes[sizeof(ValueSlot)];
     std::memcpy(bytes, &v, sizeof bytes);
-    for (std::size_t i = 0; i < sizeof bytes; ++i) m_.symbols.set_u8(static_cast<std::uint32_t>(rec + 2 + i), bytes[i]);
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        m_.symbols.set_u8(static_cast<std::uint32_t>(rec + 2 + i), bytes[i]);
     Op(BC_PUSH_CONST);
     Word(rec);
 }
@@ -242,8 +261,10 @@ bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
     }
     if (IsScalar(wanted) && (t == kStNothing || n->kind == Node_MEREF)) {
         // NOTHING and ME stand only where an object may.
-        if (n->kind == Node_MEREF) ErrorText(kErrTypeMismatchOn, "ME");
-        else Error(kErrTypeMismatch);
+        if (n->kind == Node_MEREF)
+            ErrorText(kErrTypeMismatchOn, "ME");
+        else
+            Error(kErrTypeMismatch);
         return false;
     }
     if (IsScalar(wanted) && IsScalar(t) && t != kStVariant && wanted != kStVariant &&
@@ -261,13 +282,21 @@ void Emitter::Variable(std::uint16_t s, bool asReference) {
     const std::uint8_t flags = SymbolFlags(m_, s);
     std::uint8_t op;
     switch (flags & kFlStorageMask) {
-    case kStoreModule: op = asReference ? BC_REF_MODVAR : BC_LOAD_MODVAR; break;
-    case kStoreParameter: op = asReference ? BC_REF_PARAM : BC_LOAD_PARAM; break;
-    case kStoreLocal: op = asReference ? BC_REF_LOCAL : BC_LOAD_LOCAL; break;
-    default: op = asReference ? BC_REF_MEMBER : BC_LOAD_MEMBER; break;
+        case kStoreModule:
+            op = asReference ? BC_REF_MODVAR : BC_LOAD_MODVAR;
+            break;
+        case kStoreParameter:
+            op = asReference ? BC_REF_PARAM : BC_LOAD_PARAM;
+            break;
+        case kStoreLocal:
+            op = asReference ? BC_REF_LOCAL : BC_LOAD_LOCAL;
+            break;
+        default:
+            op = asReference ? BC_REF_MEMBER : BC_LOAD_MEMBER;
+            break;
     }
-    if ((flags & kSymFlagReference) && (op == BC_REF_MODVAR || op == BC_LOAD_MODVAR || op == BC_REF_MEMBER ||
-                                        op == BC_LOAD_MEMBER))
+    if ((flags & kSymFlagReference) && (op == BC_REF_MODVAR || op == BC_LOAD_MODVAR ||
+                                        op == BC_REF_MEMBER || op == BC_LOAD_MEMBER))
         ++op;
     Op(op);
     Word(s);
@@ -277,61 +306,68 @@ void Emitter::Variable(std::uint16_t s, bool asReference) {
 void Emitter::Reference(ParseNode* ref, bool asReference) {
     if (ref == nullptr) return;
     switch (ref->kind) {
-    case Node_DOTREF: return Member(ref, asReference);
-    case Node_MEREF:
-        if (asReference) return ErrorText(34, "ME");
-        return PushMe();
-    case Node_PRODUCTREF:
-        if (asReference) return Error(83);
-        return ProductReference(ref, DefaultClass());
-    default: break;
+        case Node_DOTREF:
+            return Member(ref, asReference);
+        case Node_MEREF:
+            if (asReference) return ErrorText(34, "ME");
+            return PushMe();
+        case Node_PRODUCTREF:
+            if (asReference) return Error(83);
+            return ProductReference(ref, DefaultClass());
+        default:
+            break;
     }
     const std::uint16_t s = RefSymbol(ref);
     if (s == 0) return;
     ParseNode* args = RefArgs(ref);
     const std::uint16_t name = SymbolName(m_, s);
     switch (SymbolKind(m_, s)) {
-    case kSymVariable:
-    case kSymIteration:
-        if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
-        if (IsContainer(s)) return ContainerReference(s, args, asReference);
-        if (args) return ErrorNamed(27, name);
-        if (!objectPart_) ReportMemberUse(ref, 0, asReference);
-        return Variable(s, asReference);
-    case kSymAlias: return AliasReference(s, asReference);
-    case kSymConstant:
-        if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
-        if (m_.symbols.u8(s + sym::kConstValue + 10) == VtString) {  // its text lies in the name pool
-            Op(BC_PUSH_STR);
-            Word(m_.symbols.u16(s + sym::kConstValue));
+        case kSymVariable:
+        case kSymIteration:
+            if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
+            if (IsContainer(s)) return ContainerReference(s, args, asReference);
+            if (args) return ErrorNamed(27, name);
+            if (!objectPart_) ReportMemberUse(ref, 0, asReference);
+            return Variable(s, asReference);
+        case kSymAlias:
+            return AliasReference(s, asReference);
+        case kSymConstant:
+            if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
+            if (m_.symbols.u8(s + sym::kConstValue + 10) ==
+                VtString) {  // its text lies in the name pool
+                Op(BC_PUSH_STR);
+                Word(m_.symbols.u16(s + sym::kConstValue));
+                return Add(1);
+            }
+            Op(BC_PUSH_CONST);
+            Word(static_cast<std::uint16_t>(s + 8));
             return Add(1);
-        }
-        Op(BC_PUSH_CONST);
-        Word(static_cast<std::uint16_t>(s + 8));
-        return Add(1);
-    case kSymFunction:
-    case kSymSub:
-    case kSymExternal:
-    case kSymHostMethod:
-        if (asReference) return ErrorNamed(34, name);  // not an assignment target
-        return Call(s, args, name);
-    case kSymProperty: return Call(s, args, name, Via::Plain, asReference);
-    case kSymHostClass:
-        // A product object by name: Class("name").
-        if (args == nullptr || args->kind == Node_EmptyParens) return ErrorNamed(kErrTypeMismatchOn, name);
-        {
-            ParseNode* a = args->kind == Node_ArgList ? args->firstChild : args;
-            if (a && a->kind == Node_ArgItem) a = FirstChild(a);
-            if (a == nullptr || !ExpressionAs(a, kStString)) return;
-        }
-        Op(BC_BIND);
-        return Word(s);
-    case kSymHostProperty:
-        // A member of the default class named without its object.
-        ProductReference(nullptr, DefaultClass());
-        Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
-        return Word(s);
-    default: return ErrorNamed(kErrTypeMismatchOn, name);
+        case kSymFunction:
+        case kSymSub:
+        case kSymExternal:
+        case kSymHostMethod:
+            if (asReference) return ErrorNamed(34, name);  // not an assignment target
+            return Call(s, args, name);
+        case kSymProperty:
+            return Call(s, args, name, Via::Plain, asReference);
+        case kSymHostClass:
+            // A product object by name: Class("name").
+            if (args == nullptr || args->kind == Node_EmptyParens)
+                return ErrorNamed(kErrTypeMismatchOn, name);
+            {
+                ParseNode* a = args->kind == Node_ArgList ? args->firstChild : args;
+                if (a && a->kind == Node_ArgItem) a = FirstChild(a);
+                if (a == nullptr || !ExpressionAs(a, kStString)) return;
+            }
+            Op(BC_BIND);
+            return Word(s);
+        case kSymHostProperty:
+            // A member of the default class named without its object.
+            ProductReference(nullptr, DefaultClass());
+            Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
+            return Word(s);
+        default:
+            return ErrorNamed(kErrTypeMismatchOn, name);
     }
 }
 
@@ -339,7 +375,8 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
 bool Emitter::IsConstant(ParseNode* n) {
     if (n == nullptr) return false;
     if (IsOperator(n->kind)) {
-        if (n->kind == Node_OP_ZSI || n->kind == Node_OP_IS || n->kind == Node_OP_BYVAL) return false;
+        if (n->kind == Node_OP_ZSI || n->kind == Node_OP_IS || n->kind == Node_OP_BYVAL)
+            return false;
         for (ParseNode* c = FirstChild(n); c; c = c->next)
             if (!IsConstant(c)) return false;
         return true;
@@ -351,7 +388,8 @@ bool Emitter::IsConstant(ParseNode* n) {
         return ProductConstant(n, v);
     }
     if (n->kind == Node_INTRCALL) return IntrinsicIsConstant(n);
-    if (n->kind == Node_COERCECALL) return IsNumeric(CoerceType(n)) && IsConstant(NextSibling(FirstChild(n)));
+    if (n->kind == Node_COERCECALL)
+        return IsNumeric(CoerceType(n)) && IsConstant(NextSibling(FirstChild(n)));
     if (n->kind == Node_REF && !RefArgs(n)) {
         const std::uint16_t s = RefSymbol(n);
         return s != 0 && SymbolKind(m_, s) == kSymConstant;
@@ -364,8 +402,8 @@ bool Emitter::IsConstant(ParseNode* n) {
 // result). With `from` given, the value of n (of that type) is converted to `type` first;
 // `type` kAsIs (a built-in call) keeps the result's own type, a text going into the name pool.
 bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
-    if ((from == kAsIs && n->kind == Node_OP_PAREN) || !(IsNumeric(type) || (type == kAsIs && from == kAsIs)) ||
-        !IsConstant(n))
+    if ((from == kAsIs && n->kind == Node_OP_PAREN) ||
+        !(IsNumeric(type) || (type == kAsIs && from == kAsIs)) || !IsConstant(n))
         return false;
     ScriptSession* session = ctx_.session;
     if (session == nullptr || session->current == nullptr) return false;
@@ -385,7 +423,8 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     }
     Rewind(mark);
     if (status != 0) {
-        const std::uint16_t number = session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
+        const std::uint16_t number =
+            session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
         ErrorText(108, RunErrorText(number, *session->current));
         return true;
     }
@@ -393,7 +432,8 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
         const std::string text(SlotText(*session, out));
         ReleaseSlotString(*session, out);
         std::uint16_t off = kNoName;
-        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
+                   m_.names);
         Op(BC_PUSH_STR);
         Word(off);
         Add(1);
@@ -412,7 +452,8 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
     const std::uint16_t reportFlags = ctx_.reportFlags, errorCount = ctx_.errorCount;
     const bool inError = ctx_.statementInError;
     // Quiet: a construct that is not constant answers -1 and the caller reports it.
-    ctx_.reportFlags = static_cast<std::uint16_t>((reportFlags | kReportSuppressNonFatal) & ~kReportAny);
+    ctx_.reportFlags =
+        static_cast<std::uint16_t>((reportFlags | kReportSuppressNonFatal) & ~kReportAny);
     int status = -1;
     const std::uint8_t type = TypeOf(n);
     const bool numeric = IsNumeric(type), wantNumber = IsNumeric(wanted);
@@ -443,7 +484,8 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
         const std::string text(SlotText(*session, out));
         ReleaseSlotString(*session, out);
         std::uint16_t off = kNoName;
-        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
+                   m_.names);
         out = MakeEmptySlot();
         out.setTypeWord(VtString);
         out.v.bits = off;
@@ -475,63 +517,73 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         return r;
     }
     switch (n->kind) {
-    case Node_NCONST: {
-        if (n->value == TokNothing || n->value == TokNull) {
-            Op(n->value == TokNull ? BC_PUSH_NULL : BC_PUSH_EMPTY);
-            Add(1);
+        case Node_NCONST: {
+            if (n->value == TokNothing || n->value == TokNull) {
+                Op(n->value == TokNull ? BC_PUSH_NULL : BC_PUSH_EMPTY);
+                Add(1);
+                return TypeOf(n);
+            }
+            ValueSlot v = MakeEmptySlot();
+            EvaluateConstantNode(n, v, kAsIs, ctx_);
+            Constant(v);
             return TypeOf(n);
         }
-        ValueSlot v = MakeEmptySlot();
-        EvaluateConstantNode(n, v, kAsIs, ctx_);
-        Constant(v);
-        return TypeOf(n);
-    }
-    case Node_PCONST: {
-        ValueSlot v;
-        if (!ProductConstant(n, v)) return kStError;
-        if (v.type != VtString) {
-            Constant(v);
-            return DataTypeOfValueType(v.type);
-        }
-        Op(BC_PUSH_STR);
-        Word(v.aux);
-        Add(1);
-        return kStString;
-    }
-    case Node_SCONST: {
-        const std::string text = UnquoteStringLiteral(NodeText(*n, ctx_.pool));
-        std::uint16_t off = kNoName;
-        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m_.names);
-        Op(BC_PUSH_STR);
-        Word(off);
-        Add(1);
-        return kStString;
-    }
-    case Node_ERRCALL:
-        Add(1);
-        if (ParseNode* arg = NextSibling(FirstChild(n))) {
-            if (!ExpressionAs(arg, 1)) return kStError;
-            Drop(1);
-            Op(BC_ERROR_STR_N);
+        case Node_PCONST: {
+            ValueSlot v;
+            if (!ProductConstant(n, v)) return kStError;
+            if (v.type != VtString) {
+                Constant(v);
+                return DataTypeOfValueType(v.type);
+            }
+            Op(BC_PUSH_STR);
+            Word(v.aux);
+            Add(1);
             return kStString;
         }
-        Op(n->value == TokErl ? BC_ERL : n->value == TokErr ? BC_ERR : BC_ERROR_STR);
-        return TypeOf(n);
-    case Node_ArgItem: return Expression(FirstChild(n));
-    case Node_REF:
-    case Node_DOTREF:
-        if (!IsValueReference(n)) return kStError;
-        Reference(n, false);
-        return TypeOf(n);
-    case Node_MEREF:
-    case Node_PRODUCTREF: Reference(n, false); return TypeOf(n);
-    case Node_LISTTAGCALL: ListTag(n); return kStString;
-    case Node_ISELEMENTCALL: IsElement(n); return 1;
-    case Node_INTRCALL: return IsFileFunction(n) ? FileFunction(n) : IntrinsicCall(n);
-    case Node_COERCECALL: return CoerceCall(n);
-    default:
-        ErrorText(kErrTypeMismatch, "");
-        return kStError;
+        case Node_SCONST: {
+            const std::string text = UnquoteStringLiteral(NodeText(*n, ctx_.pool));
+            std::uint16_t off = kNoName;
+            InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
+                       m_.names);
+            Op(BC_PUSH_STR);
+            Word(off);
+            Add(1);
+            return kStString;
+        }
+        case Node_ERRCALL:
+            Add(1);
+            if (ParseNode* arg = NextSibling(FirstChild(n))) {
+                if (!ExpressionAs(arg, 1)) return kStError;
+                Drop(1);
+                Op(BC_ERROR_STR_N);
+                return kStString;
+            }
+            Op(n->value == TokErl ? BC_ERL : n->value == TokErr ? BC_ERR : BC_ERROR_STR);
+            return TypeOf(n);
+        case Node_ArgItem:
+            return Expression(FirstChild(n));
+        case Node_REF:
+        case Node_DOTREF:
+            if (!IsValueReference(n)) return kStError;
+            Reference(n, false);
+            return TypeOf(n);
+        case Node_MEREF:
+        case Node_PRODUCTREF:
+            Reference(n, false);
+            return TypeOf(n);
+        case Node_LISTTAGCALL:
+            ListTag(n);
+            return kStString;
+        case Node_ISELEMENTCALL:
+            IsElement(n);
+            return 1;
+        case Node_INTRCALL:
+            return IsFileFunction(n) ? FileFunction(n) : IntrinsicCall(n);
+        case Node_COERCECALL:
+            return CoerceCall(n);
+        default:
+            ErrorText(kErrTypeMismatch, "");
+            return kStError;
     }
 }
 
@@ -563,10 +615,12 @@ void Emitter::Let(ParseNode* n) {
     if (target->kind == Node_REF) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
-        if (IsContainer(s) && !IsElementReference(target)) return ErrorNamed(145, SymbolName(m_, s));
+        if (IsContainer(s) && !IsElementReference(target))
+            return ErrorNamed(145, SymbolName(m_, s));
         // An object of a class is assigned with SET; a PROPERTY through its SET procedure.
         const std::uint8_t k = SymbolKind(m_, s);
-        const std::uint16_t half = k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
+        const std::uint16_t half =
+            k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
         const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
         if (tw & (kTwClass | kTwHostClass)) return Error(118);
         if (k == kSymProperty) return PropertyAssignment(s, value, false);
@@ -574,10 +628,12 @@ void Emitter::Let(ParseNode* n) {
     if (target->kind == Node_DOTREF) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
-        if (IsContainer(s) && !IsElementReference(DotMember(target))) return ErrorNamed(145, SymbolName(m_, s));
+        if (IsContainer(s) && !IsElementReference(DotMember(target)))
+            return ErrorNamed(145, SymbolName(m_, s));
         if (IsPropertySet(target)) return MemberPropertyAssignment(target, value);
         const std::uint8_t k = SymbolKind(m_, s);
-        const std::uint16_t tw = IsElementReference(DotMember(target)) ? ElementTypeWord(s) : TypeWordOf(s);
+        const std::uint16_t tw =
+            IsElementReference(DotMember(target)) ? ElementTypeWord(s) : TypeWordOf(s);
         if (k == kSymVariable && (tw & (kTwClass | kTwHostClass))) return Error(118);
     }
     if (!RecordAssignmentFits(target, value)) return;
@@ -593,7 +649,8 @@ void Emitter::CallStatement(ParseNode* n) {
     ParseNode* c = FirstChild(n);
     auto returnsValue = [&](std::uint16_t proc) {
         const std::uint8_t k = SymbolKind(m_, proc);
-        return k == kSymFunction || ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(proc) != kDtNoResult);
+        return k == kSymFunction ||
+               ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(proc) != kDtNoResult);
     };
     auto callable = [&](std::uint16_t proc) {
         const std::uint8_t k = SymbolKind(m_, proc);
@@ -624,7 +681,9 @@ void Emitter::CallStatement(ParseNode* n) {
             if (object) object->next = &ref;
             target = &dot;
         }
-        const std::uint16_t proc = target && (target->kind == Node_REF || target->kind == Node_DOTREF) ? RefSymbol(target) : 0;
+        const std::uint16_t proc =
+            target && (target->kind == Node_REF || target->kind == Node_DOTREF) ? RefSymbol(target)
+                                                                                : 0;
         if (proc != 0 && callable(proc)) {
             Reference(target, false);
             if (returnsValue(proc)) {
@@ -708,8 +767,10 @@ void Emitter::If(ParseNode* n) {
         }
         if (i + 1 < clauses.size()) {
             const Clause& next = clauses[i + 1];
-            if (next.cond == nullptr && next.pos) Position(next.pos);
-            else Op(BC_STMT);
+            if (next.cond == nullptr && next.pos)
+                Position(next.pos);
+            else
+                Op(BC_STMT);
             Op(BC_JUMP);
             endChain = Placeholder(endChain);
         }
@@ -727,16 +788,21 @@ void Emitter::Loop(ParseNode* n, bool isDo) {
     ParseNode* endPos = nullptr;
     ParseNode* bottom = nullptr;
     for (; c; c = c->next) {
-        if (c->kind == Node_LINENUM) (body ? endPos : pos) = c;
-        else if (c->kind == Node_BlockBody) body = c;
-        else (body ? bottom : top) = c;
+        if (c->kind == Node_LINENUM)
+            (body ? endPos : pos) = c;
+        else if (c->kind == Node_BlockBody)
+            body = c;
+        else
+            (body ? bottom : top) = c;
     }
     if (isDo) g_.blocks.push_back({2, 0});
     Position(pos);
     const std::uint16_t loopTop = Here();
     Op(BC_STMT);
     // WHILE's condition is a bare expression; DO's carry WhileExpr or UntilExpr.
-    auto condition = [](ParseNode* x) { return x && (x->kind == Node_WhileExpr || x->kind == Node_UntilExpr) ? FirstChild(x) : x; };
+    auto condition = [](ParseNode* x) {
+        return x && (x->kind == Node_WhileExpr || x->kind == Node_UntilExpr) ? FirstChild(x) : x;
+    };
     std::uint16_t exitJump = 0;
     if (top) {
         if (!ExpressionAs(condition(top), kAsIs)) return;
@@ -765,7 +831,8 @@ void Emitter::Loop(ParseNode* n, bool isDo) {
 bool Emitter::ForCounterFits(std::uint16_t var) {
     const std::uint16_t name = SymbolName(m_, var);
     const std::uint16_t tw = TypeWordOf(var);
-    if (SymbolKind(m_, var) != kSymVariable || (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))) {
+    if (SymbolKind(m_, var) != kSymVariable ||
+        (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))) {
         ErrorNamed(kErrForCounterNotScalar, name);
         return false;
     }
@@ -796,10 +863,14 @@ void Emitter::For(ParseNode* n) {
     ParseNode* endPos = nullptr;
     ParseNode* nextName = nullptr;
     for (ParseNode* x = end ? end->next : nullptr; x; x = x->next) {
-        if (x->kind == Node_ForExpr) step = x;
-        else if (x->kind == Node_BlockBody) body = x;
-        else if (x->kind == Node_LINENUM) endPos = x;
-        else if (x->kind == Node_IDEXPR) nextName = x;
+        if (x->kind == Node_ForExpr)
+            step = x;
+        else if (x->kind == Node_BlockBody)
+            body = x;
+        else if (x->kind == Node_LINENUM)
+            endPos = x;
+        else if (x->kind == Node_IDEXPR)
+            nextName = x;
     }
     const std::uint16_t var = Resolve(counter, true);
     if (var == 0 || start == nullptr || end == nullptr) return;
@@ -858,9 +929,12 @@ void Emitter::Select(ParseNode* n) {
         cases.push_back(e);
     };
     for (ParseNode* x = selector ? selector->next : nullptr; x; x = x->next) {
-        if (x->kind == Node_CaseBlock) collect(x);
-        else if (x->kind == Node_CaseElseBlock) elseBlock = x;
-        else if (x->kind == Node_LINENUM) endPos = x;
+        if (x->kind == Node_CaseBlock)
+            collect(x);
+        else if (x->kind == Node_CaseElseBlock)
+            elseBlock = x;
+        else if (x->kind == Node_LINENUM)
+            endPos = x;
     }
     Position(pos);
     std::uint8_t t = TypeOf(selector);
@@ -882,8 +956,10 @@ void Emitter::Select(ParseNode* n) {
         std::vector<ParseNode*> items;
         ParseNode* body = nullptr;
         for (; x; x = x->next) {
-            if (x->kind == Node_CaseBody) body = x;
-            else items.push_back(x);
+            if (x->kind == Node_CaseBody)
+                body = x;
+            else
+                items.push_back(x);
         }
         std::uint16_t bodyChain = 0;
         std::uint16_t falseJump = 0;
@@ -944,12 +1020,30 @@ void Emitter::Exit(ParseNode* n) {
     std::uint16_t kind = 0;
     const char* word = "";
     switch (token) {
-    case TokFunction: kind = kSymFunction; word = "FUNCTION"; break;
-    case TokSub: kind = kSymSub; word = "SUB"; break;
-    case TokProperty: kind = kSymProperty; word = "PROPERTY"; break;
-    case TokDo: kind = 2; word = "DO"; break;
-    case TokFor: kind = 1; word = "FOR"; break;
-    default: kind = 0; word = "FORALL"; break;
+        case TokFunction:
+            kind = kSymFunction;
+            word = "FUNCTION";
+            break;
+        case TokSub:
+            kind = kSymSub;
+            word = "SUB";
+            break;
+        case TokProperty:
+            kind = kSymProperty;
+            word = "PROPERTY";
+            break;
+        case TokDo:
+            kind = 2;
+            word = "DO";
+            break;
+        case TokFor:
+            kind = 1;
+            word = "FOR";
+            break;
+        default:
+            kind = 0;
+            word = "FORALL";
+            break;
     }
     for (auto it = g_.blocks.rbegin(); it != g_.blocks.rend(); ++it) {
         if (it->kind != kind) continue;
@@ -1003,10 +1097,12 @@ void Emitter::Print(ParseNode* n) {
 std::uint16_t Emitter::Label(ParseNode* n) {
     if (n == nullptr || g_.procedure == 0) return 0;
     std::string text(NodeText(*n, ctx_.pool));
-    while (!text.empty() && (text.back() == ':' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
     std::uint16_t hash = 0;
     const std::uint16_t name = InternNameUpper(text, &hash, m_.names);
-    const TableRef table = TableRef::InBlock(static_cast<std::uint16_t>(g_.procedure + sym::kLabelTable));
+    const TableRef table =
+        TableRef::InBlock(static_cast<std::uint16_t>(g_.procedure + sym::kLabelTable));
     if (std::uint16_t l = FindSymbol(m_, hash, name, table)) return l;
     const std::uint16_t l = ReserveSymbolSpace(sym::kLabelSize, m_);
     AddSymbolRecord(m_, l, hash, kSymLabel, kFlForward, table);
@@ -1077,8 +1173,9 @@ void Emitter::OnError(ParseNode* n) {
                     return ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool));
             }
             if (ConstantIntegerValue(&item, number, ctx_) != 0)
-                return item.kind == Node_REF ? ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool))
-                                             : Error(kErrErrorNumberLiteral);
+                return item.kind == Node_REF
+                           ? ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool))
+                           : Error(kErrErrorNumberLiteral);
         } else if (c->kind == Node_LABELREF) {
             label = c;
         }
@@ -1102,14 +1199,16 @@ void Emitter::OnError(ParseNode* n) {
 
 void Emitter::Resume(ParseNode* n) {
     switch (n->flags) {
-    case 1: return Op(BC_RESUME_NEXT);
-    case 2:
-        Op(BC_RESUME_LABEL);
-        return LabelReference(FirstChild(n));
-    case 3:
-        if (std::string(NodeText(*n, ctx_.pool)) != "0") return Error(81);
-        return Op(BC_RESUME);
-    default: return Op(BC_RESUME);
+        case 1:
+            return Op(BC_RESUME_NEXT);
+        case 2:
+            Op(BC_RESUME_LABEL);
+            return LabelReference(FirstChild(n));
+        case 3:
+            if (std::string(NodeText(*n, ctx_.pool)) != "0") return Error(81);
+            return Op(BC_RESUME);
+        default:
+            return Op(BC_RESUME);
     }
 }
 
@@ -1162,97 +1261,131 @@ void Emitter::ProcedureEnd(ParseNode* n) {
 void Emitter::Statement(ParseNode* n) {
     if (n == nullptr) return;
     switch (n->kind) {
-    case Node_LINENUM: {
-        if (n->firstChild == nullptr) return;
-        const std::uint16_t start = m_.code.used;
-        Position(n);
-        const std::uint16_t after = m_.code.used;
-        Statement(n->firstChild);
-        // A declaration at module level leaves no code, not even its position.
-        if (ctx_.scopeFlags == 1 && m_.code.used == after) m_.code.used = start;
-        return;
-    }
-    case Node_ASSIGNMENTSTMT: return Let(n);
-    case Node_SUBNAME:
-    case Node_SUBCALL: return CallStatement(n);
-    case Node_IFBLOCK: return If(n);
-    case Node_WHILEBLOCK: return Loop(n, false);
-    case Node_DOBLOCK: return Loop(n, true);
-    case Node_FORBLOCK: return For(n);
-    case Node_ITERBLOCK: return ForAll(n);
-    case Node_REDIMSTMT: return Redim(n);
-    case Node_ERASESTMT: return Erase(n);
-    case Node_SELECTBLOCK: return Select(n);
-    case Node_EXITSTMT: return Exit(n);
-    case Node_PRINTSTMT: return Print(n);
-    case Node_FULLSUBPDCL:
-    case Node_PROPDCL: return ProcedureStart(n);
-    case Node_SUBPBLK: return ProcedureEnd(n);
-    case Node_ENDCLASS: return ClassEnd(n);
-    case Node_SETSTMT: return Set(n);
-    case Node_BINDSTMT: return Bind(n);
-    case Node_DESTRUCTOR: return Delete(n);
-    case Node_DIMIDLIST: return DeclarationList(n);
-    case Node_ONEVENTSTMT: return OnEvent(n);
-    case Node_USESTMT: return Use(n);
-    case Node_LABELDEF: return DefineLabel(n);
-    case Node_GOTOSTMT: return Goto(n);
-    case Node_RETURNSTMT: return Op(BC_RETURN);
-    case Node_ONGOTOSTMT: return OnGoto(n);
-    case Node_ONERRORSTMT: return OnError(n);
-    case Node_RESUMESTMT: return Resume(n);
-    case Node_ERRORSTMT: return RaiseError(n);
-    case Node_ERRSTMT:
-        if (!ExpressionAs(FirstChild(n), 1)) return;
-        return Op(BC_SET_ERR);
-    case Node_OPENSTMT:
-    case Node_CLOSESTMT:
-    case Node_RESETSTMT:
-    case Node_WRITESTMT:
-    case Node_INPUTSTMT:
-    case Node_PUTSTMT:
-    case Node_LOCKSTMT:
-    case Node_FSTRSTMT:
-    case Node_SEEKSTMT:
-    case Node_WIDTHSTMT:
-    case Node_SETATTRSTMT: return FileStatement(n);
-    case Node_EXECUTESTMT:
-        if (!ExpressionAs(FirstChild(n), kStString)) return;
-        return Op(BC_EXECUTE);
-    case Node_RANDOMIZESTMT:
-        if (ParseNode* seed = FirstChild(n)) {
-            if (!ExpressionAs(seed, 3)) return;
-        } else {
+        case Node_LINENUM: {
+            if (n->firstChild == nullptr) return;
+            const std::uint16_t start = m_.code.used;
+            Position(n);
+            const std::uint16_t after = m_.code.used;
+            Statement(n->firstChild);
+            // A declaration at module level leaves no code, not even its position.
+            if (ctx_.scopeFlags == 1 && m_.code.used == after) m_.code.used = start;
+            return;
+        }
+        case Node_ASSIGNMENTSTMT:
+            return Let(n);
+        case Node_SUBNAME:
+        case Node_SUBCALL:
+            return CallStatement(n);
+        case Node_IFBLOCK:
+            return If(n);
+        case Node_WHILEBLOCK:
+            return Loop(n, false);
+        case Node_DOBLOCK:
+            return Loop(n, true);
+        case Node_FORBLOCK:
+            return For(n);
+        case Node_ITERBLOCK:
+            return ForAll(n);
+        case Node_REDIMSTMT:
+            return Redim(n);
+        case Node_ERASESTMT:
+            return Erase(n);
+        case Node_SELECTBLOCK:
+            return Select(n);
+        case Node_EXITSTMT:
+            return Exit(n);
+        case Node_PRINTSTMT:
+            return Print(n);
+        case Node_FULLSUBPDCL:
+        case Node_PROPDCL:
+            return ProcedureStart(n);
+        case Node_SUBPBLK:
+            return ProcedureEnd(n);
+        case Node_ENDCLASS:
+            return ClassEnd(n);
+        case Node_SETSTMT:
+            return Set(n);
+        case Node_BINDSTMT:
+            return Bind(n);
+        case Node_DESTRUCTOR:
+            return Delete(n);
+        case Node_DIMIDLIST:
+            return DeclarationList(n);
+        case Node_ONEVENTSTMT:
+            return OnEvent(n);
+        case Node_USESTMT:
+            return Use(n);
+        case Node_LABELDEF:
+            return DefineLabel(n);
+        case Node_GOTOSTMT:
+            return Goto(n);
+        case Node_RETURNSTMT:
+            return Op(BC_RETURN);
+        case Node_ONGOTOSTMT:
+            return OnGoto(n);
+        case Node_ONERRORSTMT:
+            return OnError(n);
+        case Node_RESUMESTMT:
+            return Resume(n);
+        case Node_ERRORSTMT:
+            return RaiseError(n);
+        case Node_ERRSTMT:
+            if (!ExpressionAs(FirstChild(n), 1)) return;
+            return Op(BC_SET_ERR);
+        case Node_OPENSTMT:
+        case Node_CLOSESTMT:
+        case Node_RESETSTMT:
+        case Node_WRITESTMT:
+        case Node_INPUTSTMT:
+        case Node_PUTSTMT:
+        case Node_LOCKSTMT:
+        case Node_FSTRSTMT:
+        case Node_SEEKSTMT:
+        case Node_WIDTHSTMT:
+        case Node_SETATTRSTMT:
+            return FileStatement(n);
+        case Node_EXECUTESTMT:
+            if (!ExpressionAs(FirstChild(n), kStString)) return;
+            return Op(BC_EXECUTE);
+        case Node_RANDOMIZESTMT:
+            if (ParseNode* seed = FirstChild(n)) {
+                if (!ExpressionAs(seed, 3)) return;
+            } else {
+                Op(BC_BUILTIN);
+                Byte(49);  // TIMER
+                Add(1);
+            }
             Op(BC_BUILTIN);
-            Byte(49);  // TIMER
-            Add(1);
+            return Byte(8);
+        case Node_SENDKEYSSTMT: {
+            ParseNode* keys = FirstChild(n);
+            if (!ExpressionAs(keys, kStString)) return;
+            if (ParseNode* wait = NextSibling(keys)) {
+                if (!ExpressionAs(wait, 1)) return;
+            } else {
+                Op(BC_PUSH_FALSE);
+                Add(1);
+            }
+            Op(BC_BUILTIN);
+            return Byte(11);
         }
-        Op(BC_BUILTIN);
-        return Byte(8);
-    case Node_SENDKEYSSTMT: {
-        ParseNode* keys = FirstChild(n);
-        if (!ExpressionAs(keys, kStString)) return;
-        if (ParseNode* wait = NextSibling(keys)) {
-            if (!ExpressionAs(wait, 1)) return;
-        } else {
-            Op(BC_PUSH_FALSE);
-            Add(1);
-        }
-        Op(BC_BUILTIN);
-        return Byte(11);
-    }
-    case Node_DOEVENTSSTMT:
-        Op(BC_BUILTIN);
-        return Byte(3);
-    case Node_STOPSTMT: return Op(BC_STOP);
-    case Node_ENDSTMT: return Op(BC_END);
-    case Node_BEEPSTMT:
-        Op(BC_BUILTIN);
-        return Byte(1);
-    case Node_BISTMT: return BuiltinStatement(n);
-    case Node_MIDSTMT:
-    case Node_MIDBSTMT: return MidStatement(n);
-    default: return;  // declarations and kinds without code
+        case Node_DOEVENTSSTMT:
+            Op(BC_BUILTIN);
+            return Byte(3);
+        case Node_STOPSTMT:
+            return Op(BC_STOP);
+        case Node_ENDSTMT:
+            return Op(BC_END);
+        case Node_BEEPSTMT:
+            Op(BC_BUILTIN);
+            return Byte(1);
+        case Node_BISTMT:
+            return BuiltinStatement(n);
+        case Node_MIDSTMT:
+        case Node_MIDBSTMT:
+            return MidStatement(n);
+        default:
+            return;  // declarations and kinds without code
     }
 }
 
@@ -1272,7 +1405,8 @@ void AttachCodeGenerator(CodeGenerator& generator, CompileContext& ctx) {
     ctx.generator = &generator;
     // Constant expressions that are more than a literal are compiled and run.
     if (!ctx.decls.evaluate)
-        ctx.decls.evaluate = [&generator](ParseNode* e, ValueSlot& out, std::uint8_t wanted, CompileContext& c) {
+        ctx.decls.evaluate = [&generator](ParseNode* e, ValueSlot& out, std::uint8_t wanted,
+                                          CompileContext& c) {
             if (c.module == nullptr) return -1;
             codegen::Emitter emitter(generator, c);
             return emitter.EvaluateDeclarationConstant(e, out, wanted);

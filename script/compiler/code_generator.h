@@ -24,8 +24,8 @@ public:
     // Stack-depth counters, in value slots.
     std::uint16_t depth = 0;
     std::uint16_t maxDepth = 0;
-    std::uint16_t procedure = 0;   // procedure symbol whose body is being compiled, 0 none
-    std::uint16_t bodyStart = 0;   // code offset where that body starts
+    std::uint16_t procedure = 0;  // procedure symbol whose body is being compiled, 0 none
+    std::uint16_t bodyStart = 0;  // code offset where that body starts
     std::vector<BlockRecord> blocks;
 };
 

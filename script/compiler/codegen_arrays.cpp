@@ -43,7 +43,8 @@ std::vector<ParseNode*> Items(ParseNode* args) {
 }  // namespace
 
 bool Emitter::IsContainer(std::uint16_t s) const {
-    return s != 0 && SymbolKind(m_, s) == kSymVariable && (TypeWordOf(s) & (kTwArray | kTwList)) != 0;
+    return s != 0 && SymbolKind(m_, s) == kSymVariable &&
+           (TypeWordOf(s) & (kTwArray | kTwList)) != 0;
 }
 
 bool Emitter::IsElementReference(ParseNode* ref) {
@@ -124,13 +125,23 @@ void Emitter::Element(std::uint16_t s, ParseNode* args, bool asReference) {
     const std::uint8_t flags = SymbolFlags(m_, s);
     std::uint8_t op;
     switch (flags & kFlStorageMask) {
-    case kStoreModule: op = BC_LOAD_ELEM_MODVAR; break;
-    case kStoreParameter: op = BC_LOAD_ELEM_PARAM; break;
-    case kStoreLocal: op = BC_LOAD_ELEM_LOCAL; break;
-    default: op = BC_LOAD_ELEM_MEMBER; break;
+        case kStoreModule:
+            op = BC_LOAD_ELEM_MODVAR;
+            break;
+        case kStoreParameter:
+            op = BC_LOAD_ELEM_PARAM;
+            break;
+        case kStoreLocal:
+            op = BC_LOAD_ELEM_LOCAL;
+            break;
+        default:
+            op = BC_LOAD_ELEM_MEMBER;
+            break;
     }
-    if ((flags & kSymFlagReference) && (op == BC_LOAD_ELEM_MODVAR || op == BC_LOAD_ELEM_MEMBER)) ++op;
-    if (asReference) op = static_cast<std::uint8_t>(op + (BC_REF_ELEM_MODVAR - BC_LOAD_ELEM_MODVAR));
+    if ((flags & kSymFlagReference) && (op == BC_LOAD_ELEM_MODVAR || op == BC_LOAD_ELEM_MEMBER))
+        ++op;
+    if (asReference)
+        op = static_cast<std::uint8_t>(op + (BC_REF_ELEM_MODVAR - BC_LOAD_ELEM_MODVAR));
     Op(op);
     Word(s);
     Drop(n - 1);
@@ -207,7 +218,8 @@ std::uint16_t Emitter::DeclareRedimArray(ParseNode* item) {
     ParseNode* id = RefName(ref);
     std::string text(NodeText(*id, ctx_.pool));
     int suffix = 7;
-    const std::string base = Upper(std::string_view(text).substr(0, ScanNameLength(text, suffix, ctx_)));
+    const std::string base =
+        Upper(std::string_view(text).substr(0, ScanNameLength(text, suffix, ctx_)));
     std::uint16_t hash = 0;
     const std::uint16_t nameOffset = InternNameUpper(base, &hash, m_.names);
     // The declaration's own parts: the name, an array shape without bounds, the As clause.
@@ -234,8 +246,8 @@ std::uint16_t Emitter::DeclareRedimArray(ParseNode* item) {
     }
     const std::uint16_t rec = ReserveSymbolSpace(sym::kArrayVariableSize, m_);
     AddSymbolRecord(m_, rec, hash, kSymVariable,
-                    static_cast<std::uint8_t>((inProcedure ? kStoreLocal : kStoreModule) | kFlDeclared |
-                                              (suffix < 7 ? kFlForward : 0)),
+                    static_cast<std::uint8_t>((inProcedure ? kStoreLocal : kStoreModule) |
+                                              kFlDeclared | (suffix < 7 ? kFlForward : 0)),
                     DeclarationTable(ctx_));
     SetSymbolName(m_, rec, nameOffset);
     m_.symbols.set_u16(rec + sym::kTypeWord, static_cast<std::uint16_t>(type.typeWord | kTwArray));
@@ -274,11 +286,20 @@ void Emitter::ForAll(ParseNode* n) {
     ParseNode* endPos = nullptr;
     for (ParseNode* c = FirstChild(n); c; c = c->next) {
         switch (c->kind) {
-        case Node_LINENUM: (aliasNode ? endPos : pos) = c; break;
-        case Node_ITERATOR2: aliasNode = c; break;
-        case Node_ITEREXPR: target = FirstChild(c); break;
-        case Node_BlockBody: body = c; break;
-        default: break;
+            case Node_LINENUM:
+                (aliasNode ? endPos : pos) = c;
+                break;
+            case Node_ITERATOR2:
+                aliasNode = c;
+                break;
+            case Node_ITEREXPR:
+                target = FirstChild(c);
+                break;
+            case Node_BlockBody:
+                body = c;
+                break;
+            default:
+                break;
         }
     }
     if (aliasNode == nullptr || target == nullptr) return;
@@ -318,7 +339,8 @@ void Emitter::ForAll(ParseNode* n) {
 std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t container) {
     std::string text(NodeText(*aliasNode, ctx_.pool));
     int suffix = 7;
-    const std::string base = Upper(std::string_view(text).substr(0, ScanNameLength(text, suffix, ctx_)));
+    const std::string base =
+        Upper(std::string_view(text).substr(0, ScanNameLength(text, suffix, ctx_)));
     if (suffix < 7) {
         ErrorText(kErrAliasSuffix, base);
         return 0;
@@ -337,18 +359,21 @@ std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t containe
             ErrorText(kErrAliasInUse, base);
             return 0;
         }
-        if (TypeWordOf(found) != tw || (second && m_.symbols.u16(found + sym::kSecondWord) != secondWord)) {
+        if (TypeWordOf(found) != tw ||
+            (second && m_.symbols.u16(found + sym::kSecondWord) != secondWord)) {
             ErrorText(kErrAliasType, base);
             return 0;
         }
-        m_.symbols.set_u8(found + 1u, static_cast<std::uint8_t>(SymbolFlags(m_, found) | kAliasInUse));
+        m_.symbols.set_u8(found + 1u,
+                          static_cast<std::uint8_t>(SymbolFlags(m_, found) | kAliasInUse));
         return found;
     }
     const std::uint16_t rec = MakeIterationVariable(kSymAlias, ctx_);
     if (rec == 0) return 0;
     std::uint16_t hash = 0;
     const std::uint16_t nameOffset = InternNameUpper(base, &hash, m_.names);
-    AddSymbolRecord(m_, rec, hash, kSymAlias, static_cast<std::uint8_t>(SymbolFlags(m_, rec) | kAliasInUse),
+    AddSymbolRecord(m_, rec, hash, kSymAlias,
+                    static_cast<std::uint8_t>(SymbolFlags(m_, rec) | kAliasInUse),
                     DeclarationTable(ctx_));
     SetSymbolName(m_, rec, nameOffset);
     m_.symbols.set_u16(rec + sym::kTypeWord, tw);

@@ -20,8 +20,9 @@ constexpr std::uint16_t kErrIllegalPassByValue = 144;
 constexpr std::uint16_t kErrExpectedExpression = 180;
 constexpr std::uint16_t kErrIllegalProperty = 181;
 
-constexpr std::uint8_t kIndexDate = 2, kIndexTime = 12, kIndexLset = 4, kIndexMid = 5, kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9,
-                       kIndexRun = 10, kIndexYieldFunction = 22, kIndexInstr = 26, kIndexInstrB = 27,
+constexpr std::uint8_t kIndexDate = 2, kIndexTime = 12, kIndexLset = 4, kIndexMid = 5,
+                       kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9, kIndexRun = 10,
+                       kIndexYieldFunction = 22, kIndexInstr = 26, kIndexInstrB = 27,
                        kIndexLen = 33, kIndexLenB = 34, kIndexInputBox = 65;
 
 // Bits of an argument word beside its type nibble and high byte.
@@ -42,14 +43,18 @@ std::vector<ParseNode*> ArgumentNodes(ParseNode* name) {
     return given;
 }
 
-bool IsVoid(const ParseNode* a) { return a == nullptr || a->kind == Node_VoidExpr; }
+bool IsVoid(const ParseNode* a) {
+    return a == nullptr || a->kind == Node_VoidExpr;
+}
 
 ParseNode* Unwrapped(ParseNode* a) {
     while (a && (a->kind == Node_ArgItem || a->kind == Node_LenExpr)) a = FirstChild(a);
     return a;
 }
 
-std::uint16_t ResultWord(const BuiltinDescriptor& d) { return BuiltinArgPatterns()[d.pattern]; }
+std::uint16_t ResultWord(const BuiltinDescriptor& d) {
+    return BuiltinArgPatterns()[d.pattern];
+}
 
 }  // namespace
 
@@ -91,7 +96,8 @@ bool Emitter::BuiltinArgument(ParseNode* a, std::uint16_t word, bool dollar, boo
             const std::uint16_t s = RefSymbol(a);
             if (s == 0) return false;
             const std::uint8_t k = SymbolKind(m_, s);
-            if ((k == kSymVariable || k == kSymIteration || k == kSymAlias) && !IsCurrentResult(s)) {
+            if ((k == kSymVariable || k == kSymIteration || k == kSymAlias) &&
+                !IsCurrentResult(s)) {
                 Reference(a, true);
                 return true;
             }
@@ -120,8 +126,10 @@ bool Emitter::BuiltinArgument(ParseNode* a, std::uint16_t word, bool dollar, boo
     return true;
 }
 
-bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d, std::span<const std::uint16_t> words,
-                               const std::vector<ParseNode*>& given, bool dollar, std::string_view name) {
+bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d,
+                               std::span<const std::uint16_t> words,
+                               const std::vector<ParseNode*>& given, bool dollar,
+                               std::string_view name) {
     const int count = d.count;
     const int first = d.pattern + ((d.flags & kBuiltinHasResult) ? 1 : 0);
     if (count == 0 && !given.empty()) {
@@ -133,7 +141,8 @@ bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d, s
         return false;
     }
     if (index == kIndexInputBox) {  // the x and y positions go together
-        const bool hasX = given.size() > 3 && !IsVoid(given[3]), hasY = given.size() > 4 && !IsVoid(given[4]);
+        const bool hasX = given.size() > 3 && !IsVoid(given[3]),
+                   hasY = given.size() > 4 && !IsVoid(given[4]);
         if (given.size() == 4 && !hasX) {
             ErrorText(kErrExpectedExpression, name);
             return false;
@@ -146,7 +155,8 @@ bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d, s
     const bool lenArgument = index == kIndexLen || index == kIndexLenB;
     for (int i = 0; i < count; ++i) {
         const std::uint16_t word = words[static_cast<std::size_t>(first + i)];
-        ParseNode* a = i < static_cast<int>(given.size()) ? given[static_cast<std::size_t>(i)] : nullptr;
+        ParseNode* a =
+            i < static_cast<int>(given.size()) ? given[static_cast<std::size_t>(i)] : nullptr;
         if (!IsVoid(a)) {
             if (!BuiltinArgument(a, word, dollar, lenArgument)) return false;
             continue;
@@ -221,11 +231,13 @@ std::uint8_t Emitter::CoerceCall(ParseNode* n) {
     ParseNode* name = FirstChild(n);
     ParseNode* operand = NextSibling(name);
     std::uint8_t type, opcode;
-    if (name == nullptr || operand == nullptr || !CoercionOfToken(static_cast<int>(name->value), type, opcode)) {
+    if (name == nullptr || operand == nullptr ||
+        !CoercionOfToken(static_cast<int>(name->value), type, opcode)) {
         ErrorText(kErrTypeMismatch, "");
         return kStError;
     }
-    if (!(n->flags & 0x8000) && IsNumeric(type) && IsConstant(operand) && Fold(n, type)) return type;
+    if (!(n->flags & 0x8000) && IsNumeric(type) && IsConstant(operand) && Fold(n, type))
+        return type;
     const std::uint8_t from = TypeOf(operand);
     if (from == kStError || !IsScalar(from)) {
         Error(kErrTypeMismatch);
@@ -290,11 +302,14 @@ void Emitter::MidStatement(ParseNode* n) {
     std::vector<ParseNode*> args;
     ParseNode* value = nullptr;
     for (ParseNode* a = FirstChild(n); a; a = a->next) {
-        if (a->next == nullptr) value = a;
-        else args.push_back(a);
+        if (a->next == nullptr)
+            value = a;
+        else
+            args.push_back(a);
     }
     const std::string_view name = BuiltinName(index);
-    if (args.size() < 2 || args.size() > 3 || value == nullptr) return ErrorText(kErrWrongArgCount, name);
+    if (args.size() < 2 || args.size() > 3 || value == nullptr)
+        return ErrorText(kErrWrongArgCount, name);
     if (IsVoid(args[0]) || IsVoid(args[1])) return ErrorText(kErrMissingArgument, name);
     if (!StringTarget(args[0]) || !ExpressionAs(Unwrapped(args[1]), 2)) return;
     if (args.size() == 3 && !IsVoid(args[2])) {

@@ -28,12 +28,17 @@ std::uint16_t Emitter::ClassOf(std::uint16_t s) const {
     const std::uint16_t tw = TypeWordOf(s);
     if (!(tw & (kTwClass | kTwHostClass))) return 0;
     const std::uint8_t k = SymbolKind(m_, s);
-    const std::size_t second = k == kSymFunction || k == kSymProperty ? sym::kResultSecond : sym::kSecondWord;
+    const std::size_t second =
+        k == kSymFunction || k == kSymProperty ? sym::kResultSecond : sym::kSecondWord;
     return m_.symbols.u16(s + second);
 }
 
-bool Emitter::IsScriptClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymClass; }
-bool Emitter::IsProductClass(std::uint16_t cls) const { return cls != 0 && SymbolKind(m_, cls) == kSymHostClass; }
+bool Emitter::IsScriptClass(std::uint16_t cls) const {
+    return cls != 0 && SymbolKind(m_, cls) == kSymClass;
+}
+bool Emitter::IsProductClass(std::uint16_t cls) const {
+    return cls != 0 && SymbolKind(m_, cls) == kSymHostClass;
+}
 
 // The NEW or DELETE of a script class as this module names it: the class's own for a class of
 // this module, a member reference for a class of a used module.
@@ -92,13 +97,16 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
 std::uint16_t Emitter::ProductConstructor(std::uint16_t cls) {
     if (const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor)) return ctor;
     const std::uint16_t id = m_.symbols.u16(cls + hostclass::kClassId);
-    const ClassIdEntry* reg = ctx_.session != nullptr ? ctx_.session->class_ids.lookup(id) : nullptr;
+    const ClassIdEntry* reg =
+        ctx_.session != nullptr ? ctx_.session->class_ids.lookup(id) : nullptr;
     ScriptModule* holder = reg != nullptr ? ModuleById(reg->module) : nullptr;
-    if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 || reg->classSymbol + 8u > holder->symbols.used)
+    if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 ||
+        reg->classSymbol + 8u > holder->symbols.used)
         return 0;
     const std::uint16_t source = holder->symbols.u16(reg->classSymbol + hostclass::kConstructor);
     if (source == 0) return 0;
-    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
+    const TableRef members =
+        TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
     const std::uint16_t ctor = CopyRegisteredProcedure(*holder, source, m_, members);
     RemoveSymbolRecord(m_, ctor, HashName(NameAt(m_.names, SymbolName(m_, ctor))), members);
     m_.symbols.set_u16(ctor + sym::kMethodClass, cls);
@@ -134,7 +142,8 @@ bool Emitter::RecordAssignmentFits(ParseNode* target, ParseNode* value) {
         Error(kErrTypeMismatch);
         return false;
     }
-    if (want == 0 && (value->kind == Node_REF || value->kind == Node_DOTREF) && given == 0) return true;
+    if (want == 0 && (value->kind == Node_REF || value->kind == Node_DOTREF) && given == 0)
+        return true;
     ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, RefSymbol(value)));
     return false;
 }
@@ -152,8 +161,10 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
     const std::uint16_t name = SymbolName(m_, var);
     if (!IsScriptClass(cls) && !IsProductClass(cls)) return ErrorNamed(kErrTypeMismatchOn, name);
     const bool property = SymbolKind(m_, var) == kSymProperty;
-    const std::uint16_t wanted = ClassOf(property ? static_cast<std::uint16_t>(var + sym::kProcedureSize) : var);
-    if ((wanted == 0 && StaticTypeOfWord(TypeWordOf(var)) != kStVariant) || !ClassCompatible(wanted, cls))
+    const std::uint16_t wanted =
+        ClassOf(property ? static_cast<std::uint16_t>(var + sym::kProcedureSize) : var);
+    if ((wanted == 0 && StaticTypeOfWord(TypeWordOf(var)) != kStVariant) ||
+        !ClassCompatible(wanted, cls))
         return ErrorNamed(kErrTypeMismatchOn, name);
     const int before = g_.depth;
     if (property && target != nullptr && target->kind == Node_DOTREF) {
@@ -181,7 +192,8 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
         Add(6);
         const int frame = g_.depth;
         if (ctor == 0 || SymbolKind(m_, ctor) != kSymHostMethod) {
-            if (args && args->kind != Node_EmptyParens) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+            if (args && args->kind != Node_EmptyParens)
+                return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
             Drop(5);
         } else {
             if (!ConstructorArguments(ctor, args, cls)) return;
@@ -238,7 +250,8 @@ void Emitter::PropertyAssignment(std::uint16_t prop, ParseNode* value, bool obje
     if (!PropertySetFrame(prop)) return;
     if (object) {
         if (!ObjectValue(value, ClassOf(set), SymbolName(m_, prop))) return;
-    } else if (!ExpressionAs(value, StaticTypeOfWord(static_cast<std::uint16_t>(TypeWordOf(set) & ~kTwByValue)))) {
+    } else if (!ExpressionAs(value, StaticTypeOfWord(static_cast<std::uint16_t>(TypeWordOf(set) &
+                                                                                ~kTwByValue)))) {
         return;
     }
     Op(BC_CALL);
@@ -267,8 +280,9 @@ bool Emitter::ObjectValue(ParseNode* value, std::uint16_t cls, std::uint16_t tar
         const bool element = IsElementReference(value);
         const std::uint16_t tw = element ? ElementTypeWord(s) : TypeWordOf(s);
         const bool variant = (tw & 0xFF) == kDtVariant && !(tw & kTwNamedMask);
-        const std::uint16_t given =
-            !(tw & (kTwClass | kTwHostClass)) ? 0 : element ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s);
+        const std::uint16_t given = !(tw & (kTwClass | kTwHostClass)) ? 0
+                                    : element ? m_.symbols.u16(s + sym::kSecondWord)
+                                              : ClassOf(s);
         if (!variant && (given == 0 || !ClassCompatible(cls, given))) {
             ErrorNamed(kErrTypeMismatchOn, targetName);
             return false;
@@ -283,7 +297,8 @@ void Emitter::Set(ParseNode* n) {
     ParseNode* value = NextSibling(target);
     if (value && value->kind == Node_CONSTRUCTOR) return New(target, 0, FirstChild(value), false);
     if (target == nullptr || target->kind != Node_REF) {
-        // Members through objects: the reference decides; a PROPERTY gets the value through its SET.
+        // Members through objects: the reference decides; a PROPERTY gets the value through its
+        // SET.
         if (target && target->kind == Node_DOTREF && IsPropertySet(target))
             return MemberPropertyAssignment(target, value);
         std::uint16_t cls = 0, name = 0;
@@ -293,7 +308,9 @@ void Emitter::Set(ParseNode* n) {
             const std::uint16_t member = MemberSymbol(target);
             if (member != 0 && SymbolKind(m_, member) == kSymVariable) {
                 name = SymbolName(m_, member);
-                cls = IsElementReference(DotMember(target)) ? m_.symbols.u16(member + sym::kSecondWord) : ClassOf(member);
+                cls = IsElementReference(DotMember(target))
+                          ? m_.symbols.u16(member + sym::kSecondWord)
+                          : ClassOf(member);
             }
         }
         if (!TargetReference(target)) return;
@@ -304,7 +321,8 @@ void Emitter::Set(ParseNode* n) {
     const std::uint16_t s = RefSymbol(target);
     if (s == 0) return;
     const std::uint8_t k = SymbolKind(m_, s);
-    const std::uint16_t half = k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
+    const std::uint16_t half =
+        k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
     const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
     const bool variant = (tw & 0xFF) == kDtVariant && !(tw & (kTwNamedMask | kTwArray | kTwList));
     if (!(tw & (kTwClass | kTwHostClass)) && !variant) return Error(kErrSetOnlyObjects);
@@ -313,7 +331,8 @@ void Emitter::Set(ParseNode* n) {
     if (k != kSymVariable) return Error(kErrSetOnlyObjects);
     Reference(target, true);
     std::uint16_t cls = 0;
-    if (tw & (kTwClass | kTwHostClass)) cls = IsElementReference(target) ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s);
+    if (tw & (kTwClass | kTwHostClass))
+        cls = IsElementReference(target) ? m_.symbols.u16(s + sym::kSecondWord) : ClassOf(s);
     if (!ObjectValue(value, cls, SymbolName(m_, s))) return;
     Op(BC_ASSIGN);
     Drop(2);
@@ -326,16 +345,20 @@ void Emitter::Bind(ParseNode* n) {
     ParseNode* classNode = NextSibling(target);
     const std::uint16_t s = RefSymbol(target);
     if (s == 0 || classNode == nullptr) return;
-    if (SymbolKind(m_, s) == kSymProperty) return ErrorNamed(kErrIllegalPropertyUse, SymbolName(m_, s));
+    if (SymbolKind(m_, s) == kSymProperty)
+        return ErrorNamed(kErrIllegalPropertyUse, SymbolName(m_, s));
     const std::uint16_t targetClass = ClassOf(s);
     const bool variant = StaticTypeOfWord(TypeWordOf(s)) == kStVariant;
-    if (!variant && !IsScriptClass(targetClass) && !IsProductClass(targetClass)) return Error(kErrSetOnlyObjects);
+    if (!variant && !IsScriptClass(targetClass) && !IsProductClass(targetClass))
+        return Error(kErrSetOnlyObjects);
     if (classNode->kind == Node_PRODUCTNAME) {
         const std::uint16_t cls = variant ? DefaultClass() : targetClass;
-        if (!IsProductClass(cls)) return ErrorNamed(kErrNotProductClass, SymbolName(m_, cls != 0 ? cls : s));
+        if (!IsProductClass(cls))
+            return ErrorNamed(kErrNotProductClass, SymbolName(m_, cls != 0 ? cls : s));
         if (classNode->next != nullptr) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
         std::string text(NodeText(*classNode, ctx_.pool));
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+            text = text.substr(1, text.size() - 2);
         Reference(target, true);
         PushName(text);
         Op(BC_BIND);
@@ -344,12 +367,15 @@ void Emitter::Bind(ParseNode* n) {
         return Drop(2);
     }
     const std::uint16_t cls = static_cast<std::uint16_t>(classNode->value);
-    if (!IsProductClass(cls)) return ErrorText(kErrNotProductClass, NodeText(*classNode, ctx_.pool));
-    if (!variant && !ClassCompatible(targetClass, cls)) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+    if (!IsProductClass(cls))
+        return ErrorText(kErrNotProductClass, NodeText(*classNode, ctx_.pool));
+    if (!variant && !ClassCompatible(targetClass, cls))
+        return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
     ParseNode* args = classNode->next;
     if (args && args->kind == Node_EmptyParens) args = nullptr;
     ParseNode* nameArg = args && args->kind == Node_ArgItem ? FirstChild(args) : args;
-    if (nameArg == nullptr || (args && args->next)) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+    if (nameArg == nullptr || (args && args->next))
+        return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
     Reference(target, true);
     if (!ExpressionAs(nameArg, kStString)) return;
     Op(BC_BIND);
@@ -410,7 +436,8 @@ void Emitter::ParentConstructor(std::uint16_t proc, ParseNode* clause) {
     const std::uint16_t parentNew = ClassProcedure(parent, true);
     if (parentNew == 0) return;
     ParentCall(parentNew, [&] {
-        if (clause != nullptr) return ConstructorArguments(parentNew, NextSibling(FirstChild(clause)), parent);
+        if (clause != nullptr)
+            return ConstructorArguments(parentNew, NextSibling(FirstChild(clause)), parent);
         if (m_.symbols.u16(parentNew + sym::kParamCount) == 0) return true;
         ForEachParameter(m_, proc, [&](std::uint16_t p) {
             Op(TypeWordOf(p) & (kTwArray | kTwList) ? BC_REF_ELEM_PARAM : BC_REF_PARAM);
@@ -429,14 +456,16 @@ bool Emitter::ParentDestructorFollows(std::uint16_t proc) {
 // A derived class's SUB DELETE ends with its parent's DELETE.
 void Emitter::ParentDestructor(std::uint16_t proc) {
     if (!ParentDestructorFollows(proc)) return;
-    ParentCall(ClassProcedure(ParentClass(m_.symbols.u16(proc + sym::kOwnerClass)), false), [] { return true; });
+    ParentCall(ClassProcedure(ParentClass(m_.symbols.u16(proc + sym::kOwnerClass)), false),
+               [] { return true; });
 }
 
 // END CLASS: the bodies of the NEW and DELETE that the class did not write (the declaration
 // actions made them at its end), each only the parent's call.
 void Emitter::ClassEnd(ParseNode* n) {
     ParseNode* header = FirstChild(n);
-    const std::uint16_t cls = header && header->kind == Node_CLASSDCL ? static_cast<std::uint16_t>(header->value) : 0;
+    const std::uint16_t cls =
+        header && header->kind == Node_CLASSDCL ? static_cast<std::uint16_t>(header->value) : 0;
     if (!IsScriptClass(cls)) return;
     ctx_.statementLine = ctx_.lastShiftedLine;  // errors stand at END CLASS
     const std::uint16_t parent = ParentClass(cls);
@@ -447,7 +476,8 @@ void Emitter::ClassEnd(ParseNode* n) {
         m_.symbols.set_u16(proc + sym::kEntry, Here());
         if (parent != 0) {
             const std::uint16_t inherited = ClassProcedure(parent, field == sym::kSubNew);
-            if (field == sym::kSubNew && inherited && m_.symbols.u16(inherited + sym::kParamCount) != 0) {
+            if (field == sym::kSubNew && inherited &&
+                m_.symbols.u16(inherited + sym::kParamCount) != 0) {
                 ErrorNamed(kErrParentNewHasArgs, SymbolName(m_, cls));
             } else if (inherited) {
                 ParentCall(inherited, [] { return true; });
@@ -483,7 +513,8 @@ void Emitter::Use(ParseNode* n) {
     const std::string text = UnquoteStringLiteral(NodeText(*name, ctx_.pool));
     ctx_.immediateFlags |= 2;
     std::uint16_t offset = kNoName;
-    InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), offset, m_.names);
+    InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), offset,
+               m_.names);
     Op(BC_USE);
     Word(offset);
 }

@@ -26,12 +26,16 @@ constexpr std::uint16_t kAnyParameter = 0x8708;    // a registered procedure's A
 
 constexpr std::uint16_t kErrIllegalByValArgument = 43, kErrPassByValue = 144, kErrIllegalTo = 56;
 constexpr std::uint16_t kErrNotInstance = 40, kErrNotMember = 41, kErrArrayReference = 145;
-constexpr std::uint16_t kErrNotPublic = 133, kErrIllegalCall = 149, kErrMeOutside = 110, kErrDotDotOutside = 111;
+constexpr std::uint16_t kErrNotPublic = 133, kErrIllegalCall = 149, kErrMeOutside = 110,
+                        kErrDotDotOutside = 111;
 constexpr std::uint16_t kErrNotParent = 154, kErrSetUndefined = 105, kErrGetUndefined = 106;
 constexpr std::uint16_t kErrCtorArgCount = 143, kErrNotSubprogram = 155, kErrProductConstant = 92;
-constexpr std::uint16_t kProductConstantAsked = 0x4000, kProductConstantKnown = 0x2000;  // PCONST flags
+constexpr std::uint16_t kProductConstantAsked = 0x4000,
+                        kProductConstantKnown = 0x2000;  // PCONST flags
 
-bool IsReferenceRecord(const ScriptModule& m, std::uint16_t s) { return (SymbolFlags(m, s) & kSymFlagReference) != 0; }
+bool IsReferenceRecord(const ScriptModule& m, std::uint16_t s) {
+    return (SymbolFlags(m, s) & kSymFlagReference) != 0;
+}
 
 }  // namespace
 
@@ -71,24 +75,28 @@ std::string Emitter::IdName(ParseNode* id) {
 std::uint16_t Emitter::ObjectClass(ParseNode* object) {
     if (object == nullptr) return DefaultClass();
     switch (object->kind) {
-    case Node_MEREF:
-        if (CurrentClass() == 0) ErrorText(kErrMeOutside, "");
-        return CurrentClass();
-    case Node_PRODUCTREF: return DefaultClass();
-    case Node_REF:
-    case Node_DOTREF: {
-        const std::uint16_t s = object->kind == Node_REF ? RefSymbol(object) : MemberSymbol(object);
-        if (s == 0) return 0;
-        ParseNode* ref = object->kind == Node_REF ? object : DotMember(object);
-        const std::uint16_t cls = ClassOfSymbol(m_, s);
-        if (IsContainer(s) && !IsElementReference(ref)) {
-            ErrorNamed(kErrArrayReference, SymbolName(m_, s));
-            return 0;
+        case Node_MEREF:
+            if (CurrentClass() == 0) ErrorText(kErrMeOutside, "");
+            return CurrentClass();
+        case Node_PRODUCTREF:
+            return DefaultClass();
+        case Node_REF:
+        case Node_DOTREF: {
+            const std::uint16_t s =
+                object->kind == Node_REF ? RefSymbol(object) : MemberSymbol(object);
+            if (s == 0) return 0;
+            ParseNode* ref = object->kind == Node_REF ? object : DotMember(object);
+            const std::uint16_t cls = ClassOfSymbol(m_, s);
+            if (IsContainer(s) && !IsElementReference(ref)) {
+                ErrorNamed(kErrArrayReference, SymbolName(m_, s));
+                return 0;
+            }
+            if (cls == 0) ErrorNamed(kErrNotInstance, SymbolName(m_, s));
+            return cls;
         }
-        if (cls == 0) ErrorNamed(kErrNotInstance, SymbolName(m_, s));
-        return cls;
-    }
-    default: ErrorText(kErrNotInstance, ""); return 0;
+        default:
+            ErrorText(kErrNotInstance, "");
+            return 0;
     }
 }
 
@@ -155,10 +163,14 @@ std::uint16_t Emitter::MemberSymbol(ParseNode* dotref) {
 void Emitter::ObjectPart(ParseNode* object) {
     if (object == nullptr) return ProductReference(nullptr, DefaultClass());
     switch (object->kind) {
-    case Node_MEREF: return PushMe();
-    case Node_PRODUCTREF: return ProductReference(object, DefaultClass());
-    case Node_DOTREF: return Member(object, false);
-    default: return Reference(object, false);
+        case Node_MEREF:
+            return PushMe();
+        case Node_PRODUCTREF:
+            return ProductReference(object, DefaultClass());
+        case Node_DOTREF:
+            return Member(object, false);
+        default:
+            return Reference(object, false);
     }
 }
 
@@ -184,7 +196,8 @@ void Emitter::ProductReference(ParseNode* n, std::uint16_t cls) {
     std::string text;
     if (ParseNode* name = n ? FirstChild(n) : nullptr) {
         text = std::string(NodeText(*name, ctx_.pool));
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+            text = text.substr(1, text.size() - 2);
     }
     PushName(text);
     Op(BC_BIND);
@@ -227,12 +240,14 @@ void Emitter::ReportMemberUse(ParseNode* object, std::uint16_t member, bool notV
         std::string text;
         if (ParseNode* name = FirstChild(object)) {
             text = std::string(NodeText(*name, ctx_.pool));
-            if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+            if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+                text = text.substr(1, text.size() - 2);
         }
         return ReportProductMemberUse(g_.procedure, 0, text, member, notValue, m_);
     }
     const std::uint16_t var = object && object->kind == Node_REF ? RefSymbol(object) : 0;
-    if (var == 0 || SymbolKind(m_, var) != kSymVariable || !(TypeWordOf(var) & kTwHostClass)) return;
+    if (var == 0 || SymbolKind(m_, var) != kSymVariable || !(TypeWordOf(var) & kTwHostClass))
+        return;
     ReportProductMemberUse(g_.procedure, var, {}, member, notValue, m_);
 }
 
@@ -242,28 +257,32 @@ void Emitter::ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference) {
     const std::uint16_t name = SymbolName(m_, s);
     const bool ext = IsReferenceRecord(m_, s);
     switch (SymbolKind(m_, s)) {
-    case kSymVariable:
-        if (IsElementReference(ref)) {
-            const int n = Subscripts(s, args);
-            if (n < 0) return;
-            Op(static_cast<std::uint8_t>((asReference ? BC_REF_ELEM_FIELD : BC_LOAD_ELEM_FIELD) + (ext ? 1 : 0)));
-            Word(s);
-            return Drop(n);
-        }
-        if (args != nullptr && args->kind != Node_EmptyParens) return ErrorNamed(27, name);
-        if (IsContainer(s) && !asReference) return ErrorNamed(kErrArrayReference, name);
-        Op(static_cast<std::uint8_t>((asReference ? BC_REF_FIELD : BC_LOAD_FIELD) + (ext ? 1 : 0)));
-        return Word(s);
-    case kSymFunction:
-    case kSymSub:
-    case kSymHostMethod:
-        if (asReference) return ErrorNamed(34, name);  // not an assignment target
-        return Call(s, args, name, Via::Object);
-    case kSymProperty: return Call(s, args, name, Via::Object, asReference);
-    case kSymHostProperty:
-        Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
-        return Word(s);
-    default: return ErrorNamed(kErrTypeMismatchOn, name);
+        case kSymVariable:
+            if (IsElementReference(ref)) {
+                const int n = Subscripts(s, args);
+                if (n < 0) return;
+                Op(static_cast<std::uint8_t>(
+                    (asReference ? BC_REF_ELEM_FIELD : BC_LOAD_ELEM_FIELD) + (ext ? 1 : 0)));
+                Word(s);
+                return Drop(n);
+            }
+            if (args != nullptr && args->kind != Node_EmptyParens) return ErrorNamed(27, name);
+            if (IsContainer(s) && !asReference) return ErrorNamed(kErrArrayReference, name);
+            Op(static_cast<std::uint8_t>((asReference ? BC_REF_FIELD : BC_LOAD_FIELD) +
+                                         (ext ? 1 : 0)));
+            return Word(s);
+        case kSymFunction:
+        case kSymSub:
+        case kSymHostMethod:
+            if (asReference) return ErrorNamed(34, name);  // not an assignment target
+            return Call(s, args, name, Via::Object);
+        case kSymProperty:
+            return Call(s, args, name, Via::Object, asReference);
+        case kSymHostProperty:
+            Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
+            return Word(s);
+        default:
+            return ErrorNamed(kErrTypeMismatchOn, name);
     }
 }
 
@@ -272,19 +291,23 @@ void Emitter::ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference) {
 bool Emitter::IsObjectOperand(ParseNode* n) {
     if (n == nullptr) return false;
     switch (n->kind) {
-    case Node_NCONST: return n->value == TokNothing;
-    case Node_MEREF:
-    case Node_PRODUCTREF: return true;
-    case Node_OP_PAREN: return IsObjectOperand(FirstChild(n));
-    case Node_REF:
-    case Node_DOTREF: {
-        const std::uint16_t s = n->kind == Node_REF ? RefSymbol(n) : MemberSymbol(n);
-        const std::uint16_t cls = ClassOfSymbol(m_, s);
-        if (cls == 0 || SymbolKind(m_, cls) == kSymType) return false;
-        ParseNode* ref = n->kind == Node_REF ? n : DotMember(n);
-        return !IsContainer(s) || IsElementReference(ref);
-    }
-    default: return false;
+        case Node_NCONST:
+            return n->value == TokNothing;
+        case Node_MEREF:
+        case Node_PRODUCTREF:
+            return true;
+        case Node_OP_PAREN:
+            return IsObjectOperand(FirstChild(n));
+        case Node_REF:
+        case Node_DOTREF: {
+            const std::uint16_t s = n->kind == Node_REF ? RefSymbol(n) : MemberSymbol(n);
+            const std::uint16_t cls = ClassOfSymbol(m_, s);
+            if (cls == 0 || SymbolKind(m_, cls) == kSymType) return false;
+            ParseNode* ref = n->kind == Node_REF ? n : DotMember(n);
+            return !IsContainer(s) || IsElementReference(ref);
+        }
+        default:
+            return false;
     }
 }
 
@@ -310,14 +333,17 @@ bool Emitter::IsValueReference(ParseNode* n) {
 
 // ---------------------------------------------------------------- calls
 
-void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via, bool asTarget) {
+void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via,
+                   bool asTarget) {
     const std::uint8_t k = SymbolKind(m_, proc);
     std::uint16_t target = proc;
     bool propertyRead = false;
     if (k == kSymProperty) {
         // The SET half follows the GET half; an imported property's reference names both.
         if (asTarget) {
-            target = IsReferenceRecord(m_, proc) ? proc : static_cast<std::uint16_t>(proc + sym::kProcedureSize);
+            target = IsReferenceRecord(m_, proc)
+                         ? proc
+                         : static_cast<std::uint16_t>(proc + sym::kProcedureSize);
             if (!IsReferenceRecord(m_, proc) && !(SymbolFlags(m_, target) & kFlDeclared))
                 return ErrorNamed(kErrSetUndefined, name);
         } else {
@@ -330,9 +356,10 @@ void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via 
     // A GET half's frame starts with its value's slot, as a FUNCTION's with its result.
     const bool result = k == kSymFunction || propertyRead ||
                         ((k == kSymExternal || product) && TypeWordOf(proc) != kDtNoResult);
-    const bool method = (k == kSymFunction || k == kSymSub || k == kSymProperty) &&
-                        (IsReferenceRecord(m_, proc) ? (SymbolFlags(m_, proc) & kFlStorageMask) == kFlMemberRef
-                                                     : m_.symbols.u16(proc + sym::kOwnerClass) != 0);
+    const bool method =
+        (k == kSymFunction || k == kSymSub || k == kSymProperty) &&
+        (IsReferenceRecord(m_, proc) ? (SymbolFlags(m_, proc) & kFlStorageMask) == kFlMemberRef
+                                     : m_.symbols.u16(proc + sym::kOwnerClass) != 0);
     std::uint8_t op = BC_FRAME;
     if (product) {
         // A product method takes its object from the stack; by name, EMPTY asks the default
@@ -393,23 +420,27 @@ std::vector<Emitter::Parameter> Emitter::Parameters(std::uint16_t proc, bool& fu
     }
     ForEachParameter(m_, proc, [&](std::uint16_t p) {
         const std::uint16_t tw = TypeWordOf(p);
-        out.push_back({tw, HasSecondWord(tw) ? m_.symbols.u16(p + sym::kSecondWord) : std::uint16_t{0}});
+        out.push_back(
+            {tw, HasSecondWord(tw) ? m_.symbols.u16(p + sym::kSecondWord) : std::uint16_t{0}});
     });
     // A PROPERTY half holds its value variable among its parameters: the GET half's is its
     // result, the SET half's its one argument.
     if (k == kSymProperty) {
         const std::size_t count = m_.symbols.u16(proc + sym::kParamCount);
-        if (out.size() > count) out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(count));
+        if (out.size() > count)
+            out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(count));
     }
     return out;
 }
 
-int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, std::uint16_t ctorClass, int extra) {
+int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name,
+                       std::uint16_t ctorClass, int extra) {
     bool further = false;
     std::vector<Parameter> params = Parameters(proc, further);
     const std::uint8_t k = SymbolKind(m_, proc);
     const bool registered = k == kSymExternal || k == kSymHostMethod;
-    if (extra > 0 && params.size() >= static_cast<std::size_t>(extra)) params.resize(params.size() - extra);
+    if (extra > 0 && params.size() >= static_cast<std::size_t>(extra))
+        params.resize(params.size() - extra);
     std::vector<ParseNode*> given;
     if (args && args->kind == Node_EmptyParens) args = nullptr;
     if (args && args->kind == Node_ArgList) {
@@ -418,14 +449,17 @@ int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, 
         for (ParseNode* a = args; a; a = a->next) given.push_back(a);
     }
     if (given.size() < params.size() || (given.size() > params.size() && !further)) {
-        if (ctorClass != 0) ErrorNamed(kErrCtorArgCount, SymbolName(m_, ctorClass));
-        else ErrorNamed(kErrWrongArgCount, name);
+        if (ctorClass != 0)
+            ErrorNamed(kErrCtorArgCount, SymbolName(m_, ctorClass));
+        else
+            ErrorNamed(kErrWrongArgCount, name);
         return -1;
     }
     for (std::size_t i = 0; i < given.size(); ++i) {
         ParseNode* a = given[i]->kind == Node_ArgItem ? FirstChild(given[i]) : given[i];
         if (a == nullptr || a->kind == Node_VoidExpr) {
-            ErrorNamed(ctorClass ? kErrCtorArgCount : kErrWrongArgCount, ctorClass ? SymbolName(m_, ctorClass) : name);
+            ErrorNamed(ctorClass ? kErrCtorArgCount : kErrWrongArgCount,
+                       ctorClass ? SymbolName(m_, ctorClass) : name);
             return -1;
         }
         if (a->kind == Node_OP_BYVAL && !registered) {
@@ -437,7 +471,8 @@ int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, 
             return -1;
         }
         Parameter p = i < params.size() ? params[i] : Parameter{kDtAny, 0};
-        if (registered && (p.type & 0xFF) == kDtAny && !(p.type & kTwNamedMask)) p.type = kAnyParameter;
+        if (registered && (p.type & 0xFF) == kDtAny && !(p.type & kTwNamedMask))
+            p.type = kAnyParameter;
         if (!Argument(a, p, registered)) return -1;
     }
     return static_cast<int>(given.size());
@@ -451,7 +486,8 @@ bool Emitter::IsReferenceTo(ParseNode* a, std::uint8_t type) {
     if (a->kind == Node_REF) {
         s = RefSymbol(a);
         if (s == 0 || IsCurrentResult(s)) return false;
-        if (SymbolKind(m_, s) == kSymAlias) return !RefArgs(a) && (type == kAsIs || TypeOf(a) == type);
+        if (SymbolKind(m_, s) == kSymAlias)
+            return !RefArgs(a) && (type == kAsIs || TypeOf(a) == type);
     } else if (a->kind == Node_DOTREF) {
         s = MemberSymbol(a);
         ref = DotMember(a);
@@ -470,8 +506,10 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
     const bool aggregate = !any && (tw & (kTwNamedMask | kTwArray | kTwList)) != 0;
     const std::uint8_t pt = any ? kAsIs : StaticTypeOfWord(tw);
     auto emitRef = [&](ParseNode* r) {
-        if (r->kind == Node_DOTREF) Member(r, true);
-        else Reference(r, true);
+        if (r->kind == Node_DOTREF)
+            Member(r, true);
+        else
+            Reference(r, true);
     };
     // A parenthesised or BYVAL argument is a value: never for an object, TYPE, array or list
     // parameter, and a whole array or list not even for ANY.
@@ -481,7 +519,8 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
             Error(kErrPassByValue);
             return false;
         }
-        if (any && inner && inner->kind == Node_REF && IsContainer(RefSymbol(inner)) && !IsElementReference(inner)) {
+        if (any && inner && inner->kind == Node_REF && IsContainer(RefSymbol(inner)) &&
+            !IsElementReference(inner)) {
             ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, RefSymbol(inner)));
             return false;
         }
@@ -491,14 +530,16 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         return true;
     }
     // A whole array or LIST goes by reference, and only to a parameter that is one (or ANY).
-    if (a->kind == Node_REF && (!RefArgs(a) || RefArgs(a)->kind == Node_EmptyParens) && IsContainer(RefSymbol(a))) {
+    if (a->kind == Node_REF && (!RefArgs(a) || RefArgs(a)->kind == Node_EmptyParens) &&
+        IsContainer(RefSymbol(a))) {
         const std::uint16_t s = RefSymbol(a);
         if (!RefArgs(a)) {
             ErrorNamed(58, SymbolName(m_, s));  // written a() or l()
             return false;
         }
         if (!any && ((tw & (kTwArray | kTwList)) != (TypeWordOf(s) & (kTwArray | kTwList)) ||
-                     ElementTypeWord(s) != static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))) {
+                     ElementTypeWord(s) !=
+                         static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))) {
             ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
             return false;
         }
@@ -510,14 +551,20 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         const std::uint8_t t = TypeOf(a);
         if (t == kStNothing) return ExpressionAs(a, kAsIs);
         std::uint16_t given = 0, named = 0;
-        if (a->kind == Node_MEREF) given = CurrentClass();
-        else if (a->kind == Node_REF) given = ClassOfSymbol(m_, named = RefSymbol(a));
-        else if (a->kind == Node_DOTREF) given = ClassOfSymbol(m_, named = MemberSymbol(a));
-        else if (a->kind == Node_PRODUCTREF) given = DefaultClass();
+        if (a->kind == Node_MEREF)
+            given = CurrentClass();
+        else if (a->kind == Node_REF)
+            given = ClassOfSymbol(m_, named = RefSymbol(a));
+        else if (a->kind == Node_DOTREF)
+            given = ClassOfSymbol(m_, named = MemberSymbol(a));
+        else if (a->kind == Node_PRODUCTREF)
+            given = DefaultClass();
         const std::uint16_t wanted = SecondIsSymbol(tw) ? p.second : 0;
         if (t != kStObject || (given != 0 && !ClassCompatible(wanted, given))) {
-            if (named) ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, named));
-            else Error(kErrTypeMismatch);
+            if (named)
+                ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, named));
+            else
+                Error(kErrTypeMismatch);
             return false;
         }
         if (!(tw & kTwByValue) && IsReferenceTo(a, kStObject)) {
@@ -552,7 +599,8 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
 // ---------------------------------------------------------------- PROPERTY targets
 
 bool Emitter::IsPropertySet(ParseNode* target) {
-    const std::uint16_t s = target && target->kind == Node_DOTREF ? MemberSymbol(target) : RefSymbol(target);
+    const std::uint16_t s =
+        target && target->kind == Node_DOTREF ? MemberSymbol(target) : RefSymbol(target);
     return s != 0 && SymbolKind(m_, s) == kSymProperty && !IsCurrentResult(s);
 }
 
@@ -561,11 +609,14 @@ void Emitter::MemberPropertyAssignment(ParseNode* target, ParseNode* value) {
     const bool member = target->kind == Node_DOTREF;
     const std::uint16_t s = member ? MemberSymbol(target) : RefSymbol(target);
     const int start = g_.depth;
-    if (member) Member(target, true);
-    else Call(s, RefArgs(target), SymbolName(m_, s), Via::Plain, true);
+    if (member)
+        Member(target, true);
+    else
+        Call(s, RefArgs(target), SymbolName(m_, s), Via::Plain, true);
     if (g_.depth == start) return;
     bool further = false;
-    const std::uint16_t set = IsReferenceRecord(m_, s) ? s : static_cast<std::uint16_t>(s + sym::kProcedureSize);
+    const std::uint16_t set =
+        IsReferenceRecord(m_, s) ? s : static_cast<std::uint16_t>(s + sym::kProcedureSize);
     const std::vector<Parameter> params = Parameters(set, further);
     const std::uint8_t wanted = params.empty() ? kAsIs : StaticTypeOfWord(params.back().type);
     if (!ExpressionAs(value, wanted == kStObject ? kAsIs : wanted)) return;
@@ -604,8 +655,8 @@ bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
             if (v.type == VtString) {
                 const std::string textValue(SlotText(*session, v));
                 std::uint16_t off = kNoName;
-                InternName(textValue.data(), static_cast<std::uint16_t>(textValue.size()), HashName(textValue), off,
-                           m_.names);
+                InternName(textValue.data(), static_cast<std::uint16_t>(textValue.size()),
+                           HashName(textValue), off, m_.names);
                 std::memcpy(n->payload.data(), &off, sizeof off);
             } else {
                 std::memcpy(n->payload.data(), &v.v, n->payload.size());
@@ -619,8 +670,10 @@ bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
         return false;
     }
     out.type = n->dataType;
-    if (out.type != VtString) std::memcpy(&out.v, n->payload.data(), n->payload.size());
-    else std::memcpy(&out.aux, n->payload.data(), sizeof out.aux);  // the name-pool offset
+    if (out.type != VtString)
+        std::memcpy(&out.v, n->payload.data(), n->payload.size());
+    else
+        std::memcpy(&out.aux, n->payload.data(), sizeof out.aux);  // the name-pool offset
     out.flags = kSlotHostText;
     return true;
 }

@@ -21,9 +21,9 @@ struct CompileContext;
 extern "C" {
 // The host's error procedure: (session, module, 0, error id, line, text, included file or
 // null). A nonzero answer ends the compilation.
-typedef std::uint16_t (*CompileErrorProc)(ScriptSession* session, ScriptModule* module, std::uint16_t zero,
-                                          std::uint16_t id, std::uint16_t line, const char* text,
-                                          const char* includeFile);
+typedef std::uint16_t (*CompileErrorProc)(ScriptSession* session, ScriptModule* module,
+                                          std::uint16_t zero, std::uint16_t id, std::uint16_t line,
+                                          const char* text, const char* includeFile);
 }
 
 // Negative scanner codes.
@@ -72,11 +72,11 @@ public:
 
 // Context flags of the scanner, set by the parser from its state before each token.
 struct ScannerFlags {
-    bool statementStart = false;    // END and REM statements, SubName allowed
-    bool afterDot = false;          // the next word is a member name
-    bool dotStatement = false;      // ... of a statement call
-    bool memberDecl = false;        // member declarations of a TYPE or CLASS start here
-    bool compareAllowed = false;    // COMPARE is a keyword (after OPTION)
+    bool statementStart = false;  // END and REM statements, SubName allowed
+    bool afterDot = false;        // the next word is a member name
+    bool dotStatement = false;    // ... of a statement call
+    bool memberDecl = false;      // member declarations of a TYPE or CLASS start here
+    bool compareAllowed = false;  // COMPARE is a keyword (after OPTION)
     bool remAllowed = false;
 };
 
@@ -103,45 +103,45 @@ struct CompileContext {
     std::uint16_t errorLimit = kErrorLimit;
     std::uint16_t errorCount = 0;
     bool statementInError = false;
-    std::uint16_t statementLine = 0;        // position of the statement being generated
+    std::uint16_t statementLine = 0;  // position of the statement being generated
     std::string statementFile;
 
     // Parser.
     int lastScanned = 0;
     int lastShifted = -1;
-    int shiftedBefore = -1;                 // the token shifted before the last one
+    int shiftedBefore = -1;  // the token shifted before the last one
     std::string lastShiftedText;
     std::uint16_t lastShiftedLine = 0;
-    ParseNode* actionValue = nullptr;       // value handed to the running semantic action
-    int reducing = 0;                       // the production being reduced
-    std::vector<std::int16_t> pending;      // productions whose actions have not run yet
-    std::vector<std::int16_t> visited;      // states visited since the last shift
-    std::vector<std::int16_t> stateStack;   // the states below the current one
-    std::vector<ParseNode*> valueStack;     // one per state stack entry plus one
+    ParseNode* actionValue = nullptr;      // value handed to the running semantic action
+    int reducing = 0;                      // the production being reduced
+    std::vector<std::int16_t> pending;     // productions whose actions have not run yet
+    std::vector<std::int16_t> visited;     // states visited since the last shift
+    std::vector<std::int16_t> stateStack;  // the states below the current one
+    std::vector<ParseNode*> valueStack;    // one per state stack entry plus one
     int lookahead = 0;
     int currentState = 0;
     int savedScannerCode = 0;
-    std::string tokenText;                  // text of the look-ahead token
-    int injectedNext = 0;                   // NEXT tokens queued by "NEXT i, j"
-    bool tokenInjected = false;             // the look-ahead was injected
-    int nextCount = 0;                      // counters a NEXT with several names still closes
+    std::string tokenText;       // text of the look-ahead token
+    int injectedNext = 0;        // NEXT tokens queued by "NEXT i, j"
+    bool tokenInjected = false;  // the look-ahead was injected
+    int nextCount = 0;           // counters a NEXT with several names still closes
     NodePool pool;
 
     ScannerFlags scanner;
-    int rememberedKeyword = -1;             // keyword taken as a member name (for messages)
+    int rememberedKeyword = -1;  // keyword taken as a member name (for messages)
     int includeDepth = 0;
 
     // Module-level code.
-    const char* const* useList = nullptr;   // names of modules to USE, ended by null
-    std::uint16_t lastCodeLink = 0;         // offset of the last module-level code link
-    std::uint8_t immediateFlags = 0;        // 1 run at once, 2 keep chained, 4 set by actions
+    const char* const* useList = nullptr;  // names of modules to USE, ended by null
+    std::uint16_t lastCodeLink = 0;        // offset of the last module-level code link
+    std::uint8_t immediateFlags = 0;       // 1 run at once, 2 keep chained, 4 set by actions
 
     // Semantic state the parser's own actions keep.
     int blockNesting = 0;
-    std::uint16_t singleIfLine = 0;         // line of a single-line IF's THEN or GOTO
-    bool constructorArgs = false;           // inside the arguments of NEW, BIND or a parent constructor
-    std::uint8_t scopeFlags = 1;            // 1 module, 2 CLASS, 4 TYPE, 8 procedure
-    DeclarationState decls;                 // declaration state (declarations.h)
+    std::uint16_t singleIfLine = 0;  // line of a single-line IF's THEN or GOTO
+    bool constructorArgs = false;    // inside the arguments of NEW, BIND or a parent constructor
+    std::uint8_t scopeFlags = 1;     // 1 module, 2 CLASS, 4 TYPE, 8 procedure
+    DeclarationState decls;          // declaration state (declarations.h)
 
     // Member context of the name after '.', ME. or '..' (reference_actions.cpp): the class
     // whose members it names (0 none), and the mark of a leading '.' (the session's default

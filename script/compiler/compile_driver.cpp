@@ -13,8 +13,8 @@
 
 namespace merok::script {
 
-void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSource& tokens, ScriptModule* module,
-                        ScriptSession* session) {
+void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSource& tokens,
+                        ScriptModule* module, ScriptSession* session) {
     ctx.errorProc = errorProc;
     ctx.tokens = &tokens;
     ctx.module = module;
@@ -38,7 +38,8 @@ constexpr std::uint8_t kOpUse = 167;
 
 // The module-level statements whose code stays where it was emitted.
 bool StaysInPlace(int kind) {
-    return kind == Node_FULLSUBPDCL || kind == Node_SUBPBLK || kind == Node_ENDCLASS || kind == Node_LABELDEF;
+    return kind == Node_FULLSUBPDCL || kind == Node_SUBPBLK || kind == Node_ENDCLASS ||
+           kind == Node_LABELDEF;
 }
 
 // Links the modules of the caller's USE list, then emits the code link placeholder.
@@ -57,12 +58,16 @@ void LinkUseList(CompileContext& ctx) {
     EmitWord(0, m);
 }
 
-void FreeCompileStorage(CompileContext& ctx) { FreePoolBlocks(ctx.pool); }
+void FreeCompileStorage(CompileContext& ctx) {
+    FreePoolBlocks(ctx.pool);
+}
 
 // A failed compilation leaves no module behind in its session, unless it compiled into an
 // existing one. (A module compiled outside any session is left to its owner.)
 void DropFailedModule(CompileContext& ctx) {
-    if (ctx.module == nullptr || ctx.session == nullptr || (ctx.module->state_flags & kModBeingCompiledInto)) return;
+    if (ctx.module == nullptr || ctx.session == nullptr ||
+        (ctx.module->state_flags & kModBeingCompiledInto))
+        return;
     DetachModule(*ctx.module);
     FreeNamePool(ctx.module->names);
 }
@@ -76,18 +81,21 @@ std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
     if (m != nullptr && (m->state_flags & kModCompileOption16)) ctx.immediateFlags |= 1;
     const std::uint16_t start = m != nullptr ? m->code.used : 0;
     if (ctx.generator != nullptr) ctx.generator->Generate(statement, ctx);
-    if (m != nullptr && ctx.scopeFlags == 1 && !StaysInPlace(statement->kind) && m->code.used != start) {
+    if (m != nullptr && ctx.scopeFlags == 1 && !StaysInPlace(statement->kind) &&
+        m->code.used != start) {
         if (ctx.errorCount > 0) {
             m->code.used = start;
         } else if (ctx.immediateFlags & 1) {
             const std::uint16_t link = EmitOpcode(kOpEndProc, *m);
             EmitWord(0, *m);
-            if (ctx.session != nullptr && RunImmediateCode(*m, start, *ctx.session) != 0) EndCompilation();
+            if (ctx.session != nullptr && RunImmediateCode(*m, start, *ctx.session) != 0)
+                EndCompilation();
             if (ctx.immediateFlags & 2) {
                 // The previous link becomes a jump to this statement's code.
                 const std::uint16_t from = static_cast<std::uint16_t>(ctx.lastCodeLink + 3);
                 PatchCodeByte(ctx.lastCodeLink, kOpJump, *m);
-                PatchCodeWord(static_cast<std::uint16_t>(ctx.lastCodeLink + 1), static_cast<std::uint16_t>(start - from), *m);
+                PatchCodeWord(static_cast<std::uint16_t>(ctx.lastCodeLink + 1),
+                              static_cast<std::uint16_t>(start - from), *m);
                 ctx.lastCodeLink = link;
             } else {
                 m->code.used = start;
@@ -114,7 +122,8 @@ void CompileModule(CompileContext& ctx) {
                 if (family == kCompileErrorFamily) {
                     ReportCompileError(number, nullptr, kSeverityFatal, ctx);
                 } else {
-                    ReportCompileError(static_cast<std::uint16_t>(300 + number), nullptr, kSeverityStatement, ctx);
+                    ReportCompileError(static_cast<std::uint16_t>(300 + number), nullptr,
+                                       kSeverityStatement, ctx);
                 }
             } catch (const ScriptException&) {
             }

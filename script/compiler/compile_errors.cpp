@@ -24,7 +24,8 @@ std::string FormatErrorText(std::string_view pattern, std::string_view argument)
     std::string out;
     bool filled = false;
     for (std::size_t i = 0; i < pattern.size() && out.size() < limit; ++i) {
-        if (!filled && pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
+        if (!filled && pattern[i] == '%' && i + 1 < pattern.size() &&
+            (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
             out.append(argument.substr(0, limit - out.size()));
             filled = true;
             ++i;
@@ -35,7 +36,9 @@ std::string FormatErrorText(std::string_view pattern, std::string_view argument)
     return out;
 }
 
-[[noreturn]] void EndCompilation() { RaiseException(MakeExceptionCode(kApiStatusFamily, kApiCompileFailed)); }
+[[noreturn]] void EndCompilation() {
+    RaiseException(MakeExceptionCode(kApiStatusFamily, kApiCompileFailed));
+}
 
 void ReportCompileError(std::uint16_t id, const char* argument, int severity, CompileContext& ctx) {
     ++ctx.errorCount;
@@ -59,12 +62,14 @@ void ReportCompileError(std::uint16_t id, const char* argument, int severity, Co
     }
     std::uint16_t answer = 0;
     if (ctx.errorProc != nullptr)
-        answer = ctx.errorProc(ctx.session, ctx.module, 0, id, line, text.c_str(), file.empty() ? nullptr : file.c_str());
+        answer = ctx.errorProc(ctx.session, ctx.module, 0, id, line, text.c_str(),
+                               file.empty() ? nullptr : file.c_str());
     if (answer != 0 || severity == kSeverityFatal) EndCompilation();
     if (ctx.errorCount >= ctx.errorLimit) {
         std::string last(CompileErrorText(ErrTooManyErrors));
         if (ctx.errorProc != nullptr)
-            ctx.errorProc(ctx.session, ctx.module, 0, ErrTooManyErrors, line, last.c_str(), nullptr);
+            ctx.errorProc(ctx.session, ctx.module, 0, ErrTooManyErrors, line, last.c_str(),
+                          nullptr);
         EndCompilation();
     }
 }

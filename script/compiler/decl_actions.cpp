@@ -16,30 +16,54 @@ namespace merok::script {
 
 namespace {
 
-ModuleBlock& Sym(CompileContext& ctx) { return ctx.module->symbols; }
-DeclarationState& D(CompileContext& ctx) { return ctx.decls; }
+ModuleBlock& Sym(CompileContext& ctx) {
+    return ctx.module->symbols;
+}
+DeclarationState& D(CompileContext& ctx) {
+    return ctx.decls;
+}
 
-std::uint16_t NameOfId(ParseNode* id) { return id ? static_cast<std::uint16_t>(id->value) : kNoName; }
-std::uint16_t HashOfId(ParseNode* id) { return id ? id->hashOrLine : 0; }
-bool HasSuffix(ParseNode* id) { return id && id->suffixOrLine != 7; }
+std::uint16_t NameOfId(ParseNode* id) {
+    return id ? static_cast<std::uint16_t>(id->value) : kNoName;
+}
+std::uint16_t HashOfId(ParseNode* id) {
+    return id ? id->hashOrLine : 0;
+}
+bool HasSuffix(ParseNode* id) {
+    return id && id->suffixOrLine != 7;
+}
 
-void Report(std::uint16_t id, std::uint16_t name, CompileContext& ctx) { ReportNamed(id, name, kSeverityError, ctx); }
-void ReportPlain(std::uint16_t id, CompileContext& ctx) { ReportCompileError(id, nullptr, kSeverityError, ctx); }
+void Report(std::uint16_t id, std::uint16_t name, CompileContext& ctx) {
+    ReportNamed(id, name, kSeverityError, ctx);
+}
+void ReportPlain(std::uint16_t id, CompileContext& ctx) {
+    ReportCompileError(id, nullptr, kSeverityError, ctx);
+}
 
-bool AtModuleLevel(const CompileContext& ctx) { return ctx.scopeFlags == kScopeModule; }
-bool InProcedure(const CompileContext& ctx) { return (ctx.scopeFlags & kScopeProcedure) != 0; }
-bool InClass(const CompileContext& ctx) { return (ctx.scopeFlags & kScopeClass) != 0 && !InProcedure(ctx); }
-bool InType(const CompileContext& ctx) { return (ctx.scopeFlags & kScopeType) != 0; }
+bool AtModuleLevel(const CompileContext& ctx) {
+    return ctx.scopeFlags == kScopeModule;
+}
+bool InProcedure(const CompileContext& ctx) {
+    return (ctx.scopeFlags & kScopeProcedure) != 0;
+}
+bool InClass(const CompileContext& ctx) {
+    return (ctx.scopeFlags & kScopeClass) != 0 && !InProcedure(ctx);
+}
+bool InType(const CompileContext& ctx) {
+    return (ctx.scopeFlags & kScopeType) != 0;
+}
 
 // Whether a named type may be used by a PUBLIC declaration: PUBLIC itself or another module's.
 bool PublicOrReference(std::uint16_t typeSymbol, CompileContext& ctx) {
     if (typeSymbol == 0) return true;
     const std::uint8_t f = SymbolFlags(*ctx.module, typeSymbol);
-    return (f & (kFlPublic | kSymFlagReference)) != 0 || SymbolKind(*ctx.module, typeSymbol) == kSymHostClass;
+    return (f & (kFlPublic | kSymFlagReference)) != 0 ||
+           SymbolKind(*ctx.module, typeSymbol) == kSymHostClass;
 }
 
-std::uint16_t NewSymbol(std::uint16_t size, std::uint8_t kind, std::uint8_t flags, std::uint16_t name,
-                        std::uint16_t hash, TableRef table, CompileContext& ctx) {
+std::uint16_t NewSymbol(std::uint16_t size, std::uint8_t kind, std::uint8_t flags,
+                        std::uint16_t name, std::uint16_t hash, TableRef table,
+                        CompileContext& ctx) {
     const std::uint16_t rec = ReserveSymbolSpace(size, *ctx.module);
     AddSymbolRecord(*ctx.module, rec, hash, kind, flags, table);
     SetSymbolName(*ctx.module, rec, name);
@@ -71,8 +95,8 @@ enum class VarRole { Plain, Parameter };
 
 // Type of a name and an As clause that do not stand in a declaration item of their own (a
 // FUNCTION or PROPERTY header, a REDIM item): a stand-in item of the given shape.
-TypeRecord TypeOfParts(const ParseNode& id, std::int16_t shapeKind, ParseNode* typeNode, bool takeDefault,
-                       CompileContext& ctx) {
+TypeRecord TypeOfParts(const ParseNode& id, std::int16_t shapeKind, ParseNode* typeNode,
+                       bool takeDefault, CompileContext& ctx) {
     ParseNode shape{};
     shape.kind = shapeKind;
     shape.next = typeNode;
@@ -108,7 +132,8 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
         return 0;
     }
     if (role == VarRole::Plain) {
-        if (std::uint16_t err = CheckNewName(name, hash, false, AtModuleLevel(ctx) && (flags & kFlPublic), ctx)) {
+        if (std::uint16_t err =
+                CheckNewName(name, hash, false, AtModuleLevel(ctx) && (flags & kFlPublic), ctx)) {
             Report(err, name, ctx);
             return 0;
         }
@@ -120,7 +145,8 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
         Report(39, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlPublic);
     }
-    if (role == VarRole::Plain && (flags & kFlStatic) && ctx.scopeFlags != (kScopeModule | kScopeProcedure)) {
+    if (role == VarRole::Plain && (flags & kFlStatic) &&
+        ctx.scopeFlags != (kScopeModule | kScopeProcedure)) {
         Report(24, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlStatic);
     }
@@ -132,7 +158,8 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     if (classScope) {
         flags = static_cast<std::uint8_t>(0x13 & (d.publicWritten ? 0xFF : ~kFlPublic));
         const std::uint16_t cls = d.current;
-        if ((flags & kFlPublic) && (SymbolFlags(m, cls) & kFlPublic) && named && !PublicOrReference(t.second, ctx))
+        if ((flags & kFlPublic) && (SymbolFlags(m, cls) & kFlPublic) && named &&
+            !PublicOrReference(t.second, ctx))
             Report(142, name, ctx);
         if (const std::uint16_t parent = Sym(ctx).u16(cls + sym::kParentClass))
             if (FindMemberInClassChain(parent, name, hash, ctx)) {
@@ -143,7 +170,9 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     if (flags & kFlStatic) flags &= static_cast<std::uint8_t>(~kFlStorageMask);
     const bool array = (t.typeWord & kTwArray) != 0;
     const bool typed = named || (t.typeWord & (kTwHostClass | kTwFixed)) != 0;
-    const std::uint16_t size = array ? sym::kArrayVariableSize : typed ? sym::kTypedVariableSize : sym::kPlainVariableSize;
+    const std::uint16_t size = array   ? sym::kArrayVariableSize
+                               : typed ? sym::kTypedVariableSize
+                                       : sym::kPlainVariableSize;
     const TableRef table = DeclarationTable(ctx);
     const std::uint16_t rec = NewSymbol(size, kSymVariable, flags, name, hash, table, ctx);
     Sym(ctx).set_u16(rec + sym::kTypeWord, t.typeWord);
@@ -186,7 +215,8 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     if (InType(ctx) && !InProcedure(ctx) && role == VarRole::Plain) {
         const bool dynamic = array && (SymbolFlags(m, rec) & kFlDeclared);
         if ((t.typeWord & (kTwClass | kTwHostClass | kTwList)) || dynamic) Report(78, name, ctx);
-        if ((t.typeWord & kTwType) && t.second == d.current) ReportNamed(119, name, kSeverityFatal, ctx);
+        if ((t.typeWord & kTwType) && t.second == d.current)
+            ReportNamed(119, name, kSeverityFatal, ctx);
         align = false;
     }
     if (classScope) align = false;
@@ -229,7 +259,8 @@ void DeclareList(ParseNode* list, CompileContext& ctx) {
             }
         } else if (n->kind == Node_CONSTRUCTOR) {
             ParseNode* cls = NextNext(FirstChild(n));
-            if (cls && cls->kind == Node_CORTNAME && cls->value && SymbolKind(*ctx.module, static_cast<std::uint16_t>(cls->value)) == kSymType) {
+            if (cls && cls->kind == Node_CORTNAME && cls->value &&
+                SymbolKind(*ctx.module, static_cast<std::uint16_t>(cls->value)) == kSymType) {
                 Report(91, NameOfId(FirstChild(n)), ctx);
                 continue;
             }
@@ -250,8 +281,10 @@ int DeclareParameters(ParseNode* args, std::uint16_t proc, int first, CompileCon
         const std::uint16_t name = NameOfId(FirstChild(p));
         if (tw & kTwFixed) Report(85, name, ctx);
         if (p->kind == Node_ByValArgItem) {
-            if (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass)) Report(46, name, ctx);
-            else Sym(ctx).set_u16(rec + sym::kTypeWord, static_cast<std::uint16_t>(tw | kTwByValue));
+            if (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))
+                Report(46, name, ctx);
+            else
+                Sym(ctx).set_u16(rec + sym::kTypeWord, static_cast<std::uint16_t>(tw | kTwByValue));
         }
     }
     D(ctx).flags = keep;
@@ -265,8 +298,10 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
     ParseNode* args = nullptr;
     ParseNode* typeNode = nullptr;
     for (ParseNode* c = NextSibling(FirstChild(header)); c; c = c->next) {
-        if (c->kind == Node_ArgList) args = c;
-        else typeNode = c;
+        if (c->kind == Node_ArgList)
+            args = c;
+        else
+            typeNode = c;
     }
     if (SymbolKind(m, proc) == kSymFunction) {
         TypeRecord t = ResultType(FirstChild(header), typeNode, ctx);
@@ -294,7 +329,8 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
         ParseTypeClause(items[i], t, true, ctx);
         if (items[i]->kind == Node_ByValArgItem) t.typeWord |= kTwByValue;
         const std::uint16_t rec = old[i];
-        if (t.typeWord != Sym(ctx).u16(rec + sym::kTypeWord)) Report(75, NameOfId(FirstChild(items[i])), ctx);
+        if (t.typeWord != Sym(ctx).u16(rec + sym::kTypeWord))
+            Report(75, NameOfId(FirstChild(items[i])), ctx);
         SetSymbolName(m, rec, NameOfId(FirstChild(items[i])));
         AddToScopeHashChain(local, rec, HashOfId(FirstChild(items[i])), m);
     }
@@ -312,11 +348,13 @@ void ActTypeName(CompileContext& ctx) {  // 7
     ParseNode* node = ctx.actionValue;
     if (ctx.module == nullptr || node == nullptr) return;
     std::string text(NodeText(*node, ctx.pool));
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
     int suffix = 7;
     const std::uint16_t len = ScanNameLength(text, suffix, ctx);
     std::string upper = text.substr(0, len);
-    for (char& c : upper) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (suffix != 7) ReportText(7, upper, kSeverityError, ctx);
     bool inScope = false;
     const std::uint16_t rec = FindDeclaredName(upper, true, inScope, ctx);
@@ -333,20 +371,23 @@ void ActTypeName(CompileContext& ctx) {  // 7
 void ActDeclKeyword(CompileContext& ctx) {  // 86
     DeclarationState& d = D(ctx);
     switch (ProductionParameter(ctx)) {
-    case TokStatic: d.flags |= kFlStatic; break;
-    case TokPublic:
-        if (AtModuleLevel(ctx) && ctx.module && (ctx.module->state_flags & 128)) {
-            ReportPlain(176, ctx);
+        case TokStatic:
+            d.flags |= kFlStatic;
             break;
-        }
-        d.flags |= kFlPublic;
-        d.publicWritten = true;
-        break;
-    case TokPrivate:
-        d.flags &= static_cast<std::uint8_t>(~kFlPublic);
-        d.privateWritten = true;
-        break;
-    default: break;
+        case TokPublic:
+            if (AtModuleLevel(ctx) && ctx.module && (ctx.module->state_flags & 128)) {
+                ReportPlain(176, ctx);
+                break;
+            }
+            d.flags |= kFlPublic;
+            d.publicWritten = true;
+            break;
+        case TokPrivate:
+            d.flags &= static_cast<std::uint8_t>(~kFlPublic);
+            d.privateWritten = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -422,8 +463,10 @@ void ActDeftype(CompileContext& ctx) {  // 9
         if (lo == 'A' && hi == 'Z') d.deftype[kDeftypeAll] = dt;
         for (char c = lo; c <= hi; ++c) {
             std::uint8_t& e = d.deftype[static_cast<std::size_t>(c - 'A')];
-            if (e != kDtNoResult) ReportPlain(13, ctx);
-            else if (!(lo == 'A' && hi == 'Z')) e = dt;
+            if (e != kDtNoResult)
+                ReportPlain(13, ctx);
+            else if (!(lo == 'A' && hi == 'Z'))
+                e = dt;
         }
     }
 }
@@ -437,12 +480,23 @@ void ActOption(CompileContext& ctx) {  // 79
     }
     std::uint8_t code = 0;
     switch (ctx.lastShifted) {
-    case TokIntegerconst: code = kOptBase0; break;
-    case TokDeclare: code = kOptDeclare; break;
-    case TokBinary: code = kOptCompareBinary; break;
-    case TokNocase: code = kOptCompareNocase; break;
-    case TokPublic: code = kOptPublic; break;
-    default: return;
+        case TokIntegerconst:
+            code = kOptBase0;
+            break;
+        case TokDeclare:
+            code = kOptDeclare;
+            break;
+        case TokBinary:
+            code = kOptCompareBinary;
+            break;
+        case TokNocase:
+            code = kOptCompareNocase;
+            break;
+        case TokPublic:
+            code = kOptPublic;
+            break;
+        default:
+            return;
     }
     const std::uint8_t group = code == kOptBase0 ? (kOptBase0 | kOptBase1)
                                : code == kOptCompareBinary || code == kOptCompareNocase
@@ -450,35 +504,37 @@ void ActOption(CompileContext& ctx) {  // 79
                                    : code;
     if (d.options & group) ReportPlain(23, ctx);
     switch (code) {
-    case kOptPublic:
-        if (ctx.module->state_flags & 128) ReportPlain(176, ctx);
-        else if (d.anyExplicit) ReportPlain(156, ctx);
-        d.moduleDefault = kFlPublic;
-        d.flags |= kFlPublic;
-        d.statementFlags |= kFlPublic;
-        d.options |= code;
-        break;
-    case kOptBase0: {
-        if (d.arrayDeclared) {
-            ReportPlain(109, ctx);
+        case kOptPublic:
+            if (ctx.module->state_flags & 128)
+                ReportPlain(176, ctx);
+            else if (d.anyExplicit)
+                ReportPlain(156, ctx);
+            d.moduleDefault = kFlPublic;
+            d.flags |= kFlPublic;
+            d.statementFlags |= kFlPublic;
+            d.options |= code;
+            break;
+        case kOptBase0: {
+            if (d.arrayDeclared) {
+                ReportPlain(109, ctx);
+                break;
+            }
+            std::int16_t v = -1;
+            if (ConstantIntegerValue(ctx.actionValue, v, ctx) != 0 || (v != 0 && v != 1)) {
+                ReportPlain(25, ctx);
+                break;
+            }
+            d.options |= v == 0 ? kOptBase0 : kOptBase1;
             break;
         }
-        std::int16_t v = -1;
-        if (ConstantIntegerValue(ctx.actionValue, v, ctx) != 0 || (v != 0 && v != 1)) {
-            ReportPlain(25, ctx);
+        case kOptDeclare:
+            if (d.implicitDecl) ReportPlain(165, ctx);
+            d.options |= code;
             break;
-        }
-        d.options |= v == 0 ? kOptBase0 : kOptBase1;
-        break;
-    }
-    case kOptDeclare:
-        if (d.implicitDecl) ReportPlain(165, ctx);
-        d.options |= code;
-        break;
-    default:
-        ctx.module->text_compare_mode = static_cast<std::uint8_t>(code / 8 - 1);
-        d.options |= code;
-        break;
+        default:
+            ctx.module->text_compare_mode = static_cast<std::uint8_t>(code / 8 - 1);
+            d.options |= code;
+            break;
     }
 }
 
@@ -492,7 +548,8 @@ void ActConstant(CompileContext& ctx) {  // 5
     if (name == kNoName) return;
     d.anyExplicit = d.forbidsDeftype = true;
     std::uint8_t flags = d.flags;
-    if (std::uint16_t err = CheckNewName(name, hash, false, AtModuleLevel(ctx) && (flags & kFlPublic), ctx)) {
+    if (std::uint16_t err =
+            CheckNewName(name, hash, false, AtModuleLevel(ctx) && (flags & kFlPublic), ctx)) {
         Report(err, name, ctx);
         return;
     }
@@ -500,7 +557,8 @@ void ActConstant(CompileContext& ctx) {  // 5
         Report(39, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlPublic);
     }
-    const std::uint16_t rec = NewSymbol(sym::kConstantSize, kSymConstant, flags, name, hash, DeclarationTable(ctx), ctx);
+    const std::uint16_t rec =
+        NewSymbol(sym::kConstantSize, kSymConstant, flags, name, hash, DeclarationTable(ctx), ctx);
     const std::uint8_t wanted = HasSuffix(id) ? SuffixDataType(id->suffixOrLine) : kDtAny;
     ValueSlot v = MakeEmptySlot();
     ModuleBlock& s = Sym(ctx);
@@ -508,7 +566,8 @@ void ActConstant(CompileContext& ctx) {  // 5
         // Literal text goes straight into the pool.
         std::string text = UnquoteStringLiteral(NodeText(*expr, ctx.pool));
         std::uint16_t off = 0;
-        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, ctx.module->names);
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
+                   ctx.module->names);
         v.setTypeWord(VtString);
         v.v.bits = off;
         if (wanted != kDtAny && wanted != kDtString) {
@@ -545,7 +604,8 @@ void ActTypeHeader(CompileContext& ctx) {  // 62
     }
     if (name == d.nameObject) Report(173, name, ctx);
     if (HasSuffix(id)) Report(7, name, ctx);
-    const std::uint16_t rec = NewSymbol(sym::kTypeSize, kSymType, d.flags, name, hash, TableRef::Module(2), ctx);
+    const std::uint16_t rec =
+        NewSymbol(sym::kTypeSize, kSymType, d.flags, name, hash, TableRef::Module(2), ctx);
     d.declaring = d.current = rec;
     d.statementFlags = d.flags = 0x13;
     d.anyExplicit = true;
@@ -557,7 +617,8 @@ void ActTypeHeader(CompileContext& ctx) {  // 62
 void ActEndType(CompileContext& ctx) {  // 73
     if (ctx.module == nullptr) return;
     DeclarationState& d = D(ctx);
-    if (d.current && SymbolTableView(*ctx.module, TableRef::InBlock(d.current + sym::kMemberTable)).count() == 0)
+    if (d.current &&
+        SymbolTableView(*ctx.module, TableRef::InBlock(d.current + sym::kMemberTable)).count() == 0)
         ReportPlain(107, ctx);
     d.current = 0;
 }
@@ -573,12 +634,15 @@ void ActClassHeader(CompileContext& ctx) {  // 3
     if (InProcedure(ctx)) ReportPlain(139, ctx);
     ParseNode* id = FirstChild(node);
     const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
-    if (std::uint16_t err = CheckNewName(name, hash, true, (d.flags & kFlPublic) != 0, ctx)) Report(err, name, ctx);
+    if (std::uint16_t err = CheckNewName(name, hash, true, (d.flags & kFlPublic) != 0, ctx))
+        Report(err, name, ctx);
     if (name == d.nameObject) Report(173, name, ctx);
     if (HasSuffix(id)) Report(7, name, ctx);
-    const std::uint16_t rec = NewSymbol(sym::kClassSize, kSymClass, d.flags, name, hash, TableRef::Module(2), ctx);
+    const std::uint16_t rec =
+        NewSymbol(sym::kClassSize, kSymClass, d.flags, name, hash, TableRef::Module(2), ctx);
     ParseNode* parent = NextSibling(id);
-    if (parent != nullptr && parent->value != 0 && (parent->kind == Node_CORTNAME || parent->kind == Node_PRODUCTNAME)) {
+    if (parent != nullptr && parent->value != 0 &&
+        (parent->kind == Node_CORTNAME || parent->kind == Node_PRODUCTNAME)) {
         const std::uint16_t p = static_cast<std::uint16_t>(parent->value);
         const std::uint8_t kind = SymbolKind(m, p);
         if (kind == kSymHostClass) {
@@ -607,11 +671,13 @@ void ActEndClass(CompileContext& ctx) {  // 13
         DeclarationState& d = D(ctx);
         ModuleBlock& s = Sym(ctx);
         const std::uint16_t cls = d.current;
-        for (auto [field, name] : {std::pair{sym::kSubNew, d.nameNew}, std::pair{sym::kSubDelete, d.nameDelete}}) {
+        for (auto [field, name] :
+             {std::pair{sym::kSubNew, d.nameNew}, std::pair{sym::kSubDelete, d.nameDelete}}) {
             const std::uint16_t have = s.u16(cls + field);
             if (have != 0 && !(SymbolFlags(*ctx.module, have) & kFlForward)) continue;
             const std::uint16_t hash = HashName(NameAt(ctx.module->names, name));
-            if (const std::uint16_t sub = DeclareForwardSub(name, hash, ctx)) s.set_u16(cls + field, sub);
+            if (const std::uint16_t sub = DeclareForwardSub(name, hash, ctx))
+                s.set_u16(cls + field, sub);
         }
     }
     if (ctx.actionValue != nullptr) {
@@ -634,8 +700,10 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
     ParseNode* args = nullptr;
     ParseNode* typeNode = nullptr;
     for (ParseNode* c = NextSibling(id); c; c = c->next) {
-        if (c->kind == Node_ArgList) args = c;
-        else typeNode = c;
+        if (c->kind == Node_ArgList)
+            args = c;
+        else
+            typeNode = c;
     }
     d.anyExplicit = d.forbidsDeftype = true;
     std::uint8_t flags = d.flags;
@@ -658,7 +726,8 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
         if (newOrDelete && d.privateWritten) Report(103, name, ctx);
         if (newOrDelete) flags |= kFlPublic;
     }
-    if (AtModuleLevel(ctx) && d.publicWritten && (name == d.nameInitialize || name == d.nameTerminate))
+    if (AtModuleLevel(ctx) && d.publicWritten &&
+        (name == d.nameInitialize || name == d.nameTerminate))
         Report(104, name, ctx);
     const TableRef table = DeclarationTable(ctx);
     std::uint16_t proc = FindSymbol(m, hash, name, table);
@@ -669,8 +738,10 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
             return;
         }
         completing = true;
-        if (SymbolKind(m, proc) != kind) Report(112, name, ctx);
-        else if ((SymbolFlags(m, proc) & 0xF0) != (flags & 0xF0)) Report(73, name, ctx);
+        if (SymbolKind(m, proc) != kind)
+            Report(112, name, ctx);
+        else if ((SymbolFlags(m, proc) & 0xF0) != (flags & 0xF0))
+            Report(73, name, ctx);
     } else {
         proc = NewSymbol(sym::kProcedureSize, kind, flags, name, hash, table, ctx);
         m.symbols.set_u16(proc + sym::kOwnerClass, d.current);
@@ -686,16 +757,20 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
         if (kind == kSymFunction) {
             // The result: parameter 0, named and typed as the function.
             TypeRecord t = ResultType(id, typeNode, ctx);
-            const std::uint16_t result = NewSymbol(sym::kTypedVariableSize, kSymVariable, kStoreParameter, name, hash,
-                                                   CurrentScopeTable(ctx), ctx);
+            const std::uint16_t result =
+                NewSymbol(sym::kTypedVariableSize, kSymVariable, kStoreParameter, name, hash,
+                          CurrentScopeTable(ctx), ctx);
             m.symbols.set_u16(result + sym::kTypeWord, t.typeWord);
             m.symbols.set_u16(result + sym::kSecondWord, t.second);
             m.symbols.set_u16(proc + sym::kTypeWord, t.typeWord);
             m.symbols.set_u16(proc + sym::kResultSecond, t.second);
             if (t.typeWord & (kTwFixed | kTwType)) Report(84, name, ctx);
-            if ((t.typeWord & kTwClass) && (flags & kFlPublic) && !PublicOrReference(t.second, ctx)) {
-                if (classScope && (SymbolFlags(m, d.current) & kFlPublic)) Report(142, name, ctx);
-                else if (!classScope) Report(158, name, ctx);
+            if ((t.typeWord & kTwClass) && (flags & kFlPublic) &&
+                !PublicOrReference(t.second, ctx)) {
+                if (classScope && (SymbolFlags(m, d.current) & kFlPublic))
+                    Report(142, name, ctx);
+                else if (!classScope)
+                    Report(158, name, ctx);
             }
             first = 1;
         }
@@ -705,7 +780,8 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
             count = 31;
         }
         m.symbols.set_u16(proc + sym::kParamCount, static_cast<std::uint16_t>(count));
-        if (classScope && name == d.nameNew) m.symbols.set_u8(d.current + sym::kNewParamCount, static_cast<std::uint8_t>(count));
+        if (classScope && name == d.nameNew)
+            m.symbols.set_u8(d.current + sym::kNewParamCount, static_cast<std::uint8_t>(count));
         if (classScope && name == d.nameDelete && count > 0) Report(38, name, ctx);
         if (classScope && !newOrDelete)
             if (std::uint16_t err = CheckParentMethod(proc, ctx)) Report(err, name, ctx);
@@ -719,21 +795,26 @@ void ActHeaderEnd(CompileContext& ctx) {  // 21
     if (ctx.module != nullptr && node != nullptr) {
         ParseNode* header = FirstChild(node);
         const std::uint16_t proc = header ? static_cast<std::uint16_t>(header->value) : 0;
-        if (proc != 0 && SymbolKind(*ctx.module, proc) >= kSymFunction && SymbolKind(*ctx.module, proc) <= kSymProperty) {
+        if (proc != 0 && SymbolKind(*ctx.module, proc) >= kSymFunction &&
+            SymbolKind(*ctx.module, proc) <= kSymProperty) {
             ModuleBlock& s = Sym(ctx);
-            s.set_u8(proc + 1u, static_cast<std::uint8_t>(SymbolFlags(*ctx.module, proc) & ~kFlForward));
+            s.set_u8(proc + 1u,
+                     static_cast<std::uint8_t>(SymbolFlags(*ctx.module, proc) & ~kFlForward));
             ParseNode* ctor = NextSibling(header);
             const std::uint16_t name = SymbolName(*ctx.module, proc);
-            const bool isNew = D(ctx).current && (ctx.scopeFlags & kScopeClass) && name == D(ctx).nameNew;
+            const bool isNew =
+                D(ctx).current && (ctx.scopeFlags & kScopeClass) && name == D(ctx).nameNew;
             if (ctor != nullptr && ctor->kind == Node_AliasExpr) {
-                if (!isNew) Report(160, name, ctx);
+                if (!isNew)
+                    Report(160, name, ctx);
                 else if (ParseNode* cls = FirstChild(ctor);
                          cls && cls->value != s.u16(D(ctx).current + sym::kParentClass))
                     Report(154, name, ctx);
             } else if (isNew && s.u16(D(ctx).current + sym::kParentClass) != 0) {
                 const std::uint16_t parent = s.u16(D(ctx).current + sym::kParentClass);
                 const std::uint16_t parentNew = s.u16(parent + sym::kSubNew);
-                if (parentNew && s.u16(parentNew + sym::kParamCount) != s.u16(proc + sym::kParamCount)) {
+                if (parentNew &&
+                    s.u16(parentNew + sym::kParamCount) != s.u16(proc + sym::kParamCount)) {
                     ReportPlain(169, ctx);
                     return;
                 }
@@ -754,8 +835,10 @@ void ActForward(CompileContext& ctx) {  // 22
     const std::uint16_t proc = header ? static_cast<std::uint16_t>(header->value) : 0;
     if (proc != 0 && header->kind == Node_SUBPDCL) {
         const std::uint8_t f = SymbolFlags(*ctx.module, proc);
-        if (f & kFlForward) Report(178, SymbolName(*ctx.module, proc), ctx);
-        else Sym(ctx).set_u8(proc + 1u, static_cast<std::uint8_t>(f | kFlForward));
+        if (f & kFlForward)
+            Report(178, SymbolName(*ctx.module, proc), ctx);
+        else
+            Sym(ctx).set_u8(proc + 1u, static_cast<std::uint8_t>(f | kFlForward));
     }
     d.procedureOpen = false;
     d.declaring = d.replaced;
@@ -783,9 +866,10 @@ void ActProcedureEnd(CompileContext& ctx) {  // 60
                 (name == d.nameInitialize ? m.initialize : m.terminate) = proc;
                 if (m.symbols.u16(proc + sym::kParamCount) != 0) Report(38, name, ctx);
             }
-            ForEachSymbol(m, TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLabelTable)), [&](std::uint16_t l) {
-                if (SymbolFlags(m, l) & kFlForward) Report(51, SymbolName(m, l), ctx);
-            });
+            ForEachSymbol(m, TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLabelTable)),
+                          [&](std::uint16_t l) {
+                              if (SymbolFlags(m, l) & kFlForward) Report(51, SymbolName(m, l), ctx);
+                          });
             if (node != nullptr) node->value = proc;
         }
     }
@@ -818,7 +902,8 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     const TableRef table = DeclarationTable(ctx);
     std::uint16_t prop = FindSymbol(m, hash, name, table);
     const std::uint32_t halfAt = isSet ? sym::kProcedureSize : 0;
-    if (prop != 0 && (SymbolKind(m, prop) != kSymProperty || (m.symbols.u8(prop + halfAt + 1u) & kFlDeclared))) {
+    if (prop != 0 &&
+        (SymbolKind(m, prop) != kSymProperty || (m.symbols.u8(prop + halfAt + 1u) & kFlDeclared))) {
         Report(6, name, ctx);
         return;
     }
@@ -837,11 +922,13 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
         m.symbols.set_u8(set, kSymProperty);
         m.symbols.set_u8(set + 1u, flags);
         m.symbols.set_u16(set + 6u, name);
-        for (std::uint16_t half : {prop, set}) m.symbols.set_u16(half + sym::kOwnerClass, d.current);
+        for (std::uint16_t half : {prop, set})
+            m.symbols.set_u16(half + sym::kOwnerClass, d.current);
         m.symbols.set_u16(set + sym::kParamCount, 1);
     } else {
         const std::uint32_t other = isSet ? 0 : sym::kProcedureSize;
-        if ((m.symbols.u8(prop + other + 1u) & ~kFlDeclared) != (flags & ~kFlDeclared)) ReportPlain(170, ctx);
+        if ((m.symbols.u8(prop + other + 1u) & ~kFlDeclared) != (flags & ~kFlDeclared))
+            ReportPlain(170, ctx);
     }
     const std::uint16_t half = static_cast<std::uint16_t>(prop + halfAt);
     m.symbols.set_u8(half + 1u, static_cast<std::uint8_t>(flags | kFlDeclared));
@@ -849,26 +936,31 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     // The value: a parameter with the property's name and type.
     TypeRecord t = ResultType(id, typeNode, ctx);
     if (isSet) t.typeWord |= kTwByValue;
-    const std::uint16_t value =
-        NewSymbol(sym::kTypedVariableSize, kSymVariable, kStoreParameter, name, hash, CurrentScopeTable(ctx), ctx);
+    const std::uint16_t value = NewSymbol(sym::kTypedVariableSize, kSymVariable, kStoreParameter,
+                                          name, hash, CurrentScopeTable(ctx), ctx);
     m.symbols.set_u16(value + sym::kTypeWord, t.typeWord);
     m.symbols.set_u16(value + sym::kSecondWord, t.second);
     m.symbols.set_u16(half + sym::kTypeWord, t.typeWord);
     m.symbols.set_u16(half + sym::kResultSecond, t.second);
     if (t.typeWord & (kTwFixed | kTwType)) Report(93, name, ctx);
     if ((t.typeWord & kTwClass) && (flags & kFlPublic) && !PublicOrReference(t.second, ctx)) {
-        if (classScope && (SymbolFlags(m, d.current) & kFlPublic)) Report(142, name, ctx);
-        else if (!classScope) Report(158, name, ctx);
+        if (classScope && (SymbolFlags(m, d.current) & kFlPublic))
+            Report(142, name, ctx);
+        else if (!classScope)
+            Report(158, name, ctx);
     }
-    const std::uint16_t otherHalf = static_cast<std::uint16_t>(prop + (isSet ? 0 : sym::kProcedureSize));
+    const std::uint16_t otherHalf =
+        static_cast<std::uint16_t>(prop + (isSet ? 0 : sym::kProcedureSize));
     if (existing && (m.symbols.u8(otherHalf + 1u) & kFlDeclared) &&
         ((m.symbols.u16(otherHalf + sym::kTypeWord) & ~kTwByValue) != (t.typeWord & ~kTwByValue)))
         ReportPlain(19, ctx);
     if (!existing && classScope)
         if (const std::uint16_t parent = m.symbols.u16(d.current + sym::kParentClass))
             if (const std::uint16_t member = FindMemberInClassChain(parent, name, hash, ctx)) {
-                if (SymbolKind(m, member) != kSymProperty) Report(101, name, ctx);
-                else if ((m.symbols.u16(member + sym::kTypeWord) & ~kTwByValue) != (t.typeWord & ~kTwByValue))
+                if (SymbolKind(m, member) != kSymProperty)
+                    Report(101, name, ctx);
+                else if ((m.symbols.u16(member + sym::kTypeWord) & ~kTwByValue) !=
+                         (t.typeWord & ~kTwByValue))
                     Report(102, name, ctx);
             }
     d.flags = d.statementFlags;
@@ -894,9 +986,12 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     ParseNode* args = nullptr;
     ParseNode* typeNode = nullptr;
     for (ParseNode* c = NextSibling(lib); c; c = c->next) {
-        if (c->kind == Node_AliasExpr) alias = c;
-        else if (c->kind == Node_ArgList) args = c;
-        else typeNode = c;
+        if (c->kind == Node_AliasExpr)
+            alias = c;
+        else if (c->kind == Node_ArgList)
+            args = c;
+        else
+            typeNode = c;
     }
     if (!function && HasSuffix(id)) Report(7, name, ctx);
     std::uint8_t flags = d.flags;
@@ -913,7 +1008,8 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     if (function) {
         TypeRecord t = ResultType(id, typeNode, ctx);
         const std::uint8_t dt = t.typeWord & 0xFF;
-        if (dt == kDtVariant || dt == kDtAny || (t.typeWord & (kTwFixed | kTwType))) Report(84, name, ctx);
+        if (dt == kDtVariant || dt == kDtAny || (t.typeWord & (kTwFixed | kTwType)))
+            Report(84, name, ctx);
         result = t.typeWord;
         if (dt == kDtString) result |= kTwByValue;
         words.push_back(result);
@@ -930,8 +1026,10 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         const std::uint16_t pname = NameOfId(FirstChild(p));
         if (t.typeWord & (kTwList | kTwFixed)) Report(82, pname, ctx);
         if (p->kind == Node_ByValArgItem) {
-            if (t.typeWord & (kTwArray | kTwType | kTwClass)) Report(46, pname, ctx);
-            else t.typeWord |= kTwByValue;
+            if (t.typeWord & (kTwArray | kTwType | kTwClass))
+                Report(46, pname, ctx);
+            else
+                t.typeWord |= kTwByValue;
         }
         ParseNode* shape = NextSibling(FirstChild(p));
         if ((t.typeWord & kTwArray) && shape && shape->firstChild) Report(14, pname, ctx);
@@ -943,7 +1041,8 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         params = 31;
     }
     const std::uint16_t size = static_cast<std::uint16_t>(sym::kTypeList + 2 * words.size());
-    const std::uint16_t rec = NewSymbol(size, kSymExternal, flags, name, hash, TableRef::Module(0), ctx);
+    const std::uint16_t rec =
+        NewSymbol(size, kSymExternal, flags, name, hash, TableRef::Module(0), ctx);
     ModuleBlock& s = Sym(ctx);
     s.set_u16(rec + sym::kTypeWord, result);
     s.set_u16(rec + sym::kLibraryEntry,
@@ -951,12 +1050,14 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     if (alias != nullptr && FirstChild(alias) != nullptr) {
         const std::string text = UnquoteStringLiteral(NodeText(*FirstChild(alias), ctx.pool));
         std::uint16_t off = 0;
-        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off, m.names);
+        InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
+                   m.names);
         s.set_u16(rec + sym::kAliasName, off);
     }
     s.set_u16(rec + sym::kExternalParams, params);
     s.set_u16(rec + sym::kTypeListCount, static_cast<std::uint16_t>(words.size()));
-    for (std::size_t i = 0; i < words.size(); ++i) s.set_u16(rec + sym::kTypeList + 2 * i, words[i]);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        s.set_u16(rec + sym::kTypeList + 2 * i, words[i]);
     d.flags = d.statementFlags;
     node->value = rec;
 }
@@ -971,11 +1072,13 @@ void ActRedimItem(CompileContext& ctx) {  // 50
     std::string text(NodeText(*id, ctx.pool));
     int suffix = 7;
     std::string upper = text.substr(0, ScanNameLength(text, suffix, ctx));
-    for (char& c : upper) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     bool inScope = false;
     const std::uint16_t rec = FindDeclaredName(upper, false, inScope, ctx);
     if (rec == 0) return;  // an undeclared name is declared by the reference actions
-    const std::uint16_t tw = SymbolKind(m, rec) == kSymVariable ? m.symbols.u16(rec + sym::kTypeWord) : 0;
+    const std::uint16_t tw =
+        SymbolKind(m, rec) == kSymVariable ? m.symbols.u16(rec + sym::kTypeWord) : 0;
     const std::uint8_t flags = SymbolFlags(m, rec);
     const bool dynamic = (tw & kTwArray) && (flags & kFlDeclared);
     const bool parameter = (tw & kTwArray) && (flags & kFlStorageMask) == kStoreParameter;
@@ -998,15 +1101,18 @@ void ActRedimItem(CompileContext& ctx) {  // 50
 
 void ActUse(CompileContext& ctx) {  // 63
     if (ctx.module == nullptr) return;
-    if (!AtModuleLevel(ctx)) ReportPlain(139, ctx);
-    else if (D(ctx).implicitDecl) ReportPlain(162, ctx);
+    if (!AtModuleLevel(ctx))
+        ReportPlain(139, ctx);
+    else if (D(ctx).implicitDecl)
+        ReportPlain(162, ctx);
     // The statement runs as soon as it is generated: it loads and links the used module, whose
     // names the rest of the compilation may need.
     ctx.immediateFlags |= 1;
 }
 
 void ActEventId(CompileContext& ctx) {  // 16
-    if (ctx.module != nullptr && ctx.actionValue != nullptr) InternDeclaredName(ctx.actionValue, ctx);
+    if (ctx.module != nullptr && ctx.actionValue != nullptr)
+        InternDeclaredName(ctx.actionValue, ctx);
 }
 
 }  // namespace merok::script

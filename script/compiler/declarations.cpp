@@ -23,7 +23,9 @@ namespace {
 
 constexpr std::uint16_t kMaxNameLength = 40;
 
-ModuleBlock& Sym(CompileContext& ctx) { return ctx.module->symbols; }
+ModuleBlock& Sym(CompileContext& ctx) {
+    return ctx.module->symbols;
+}
 
 std::uint16_t Intern(std::string_view text, std::uint16_t* hash, CompileContext& ctx) {
     return InternNameUpper(text, hash, ctx.module->names);
@@ -37,7 +39,8 @@ void ReportText(std::uint16_t id, std::string_view text, int severity, CompileCo
 }
 
 void ReportNamed(std::uint16_t id, std::uint16_t nameOffset, int severity, CompileContext& ctx) {
-    ReportText(id, ctx.module ? NameAt(ctx.module->names, nameOffset) : std::string_view(), severity, ctx);
+    ReportText(id, ctx.module ? NameAt(ctx.module->names, nameOffset) : std::string_view(),
+               severity, ctx);
 }
 
 void StartDeclarations(CompileContext& ctx) {
@@ -56,39 +59,61 @@ void StartDeclarations(CompileContext& ctx) {
 
 std::uint8_t ValueTypeOfDataType(std::uint8_t dt) {
     switch (dt) {
-    case kDtInteger: return VtInteger;
-    case kDtLong: return VtLong;
-    case kDtSingle: return VtSingle;
-    case kDtDouble: return VtDouble;
-    case kDtCurrency: return VtCurrency;
-    case kDtString: return VtString;
-    default: return VtEmpty;
+        case kDtInteger:
+            return VtInteger;
+        case kDtLong:
+            return VtLong;
+        case kDtSingle:
+            return VtSingle;
+        case kDtDouble:
+            return VtDouble;
+        case kDtCurrency:
+            return VtCurrency;
+        case kDtString:
+            return VtString;
+        default:
+            return VtEmpty;
     }
 }
 
 std::uint8_t DataTypeOfValueType(std::uint8_t vt) {
     switch (vt) {
-    case VtInteger: return kDtInteger;
-    case VtLong: return kDtLong;
-    case VtSingle: return kDtSingle;
-    case VtDouble: return kDtDouble;
-    case VtCurrency: return kDtCurrency;
-    case VtString: return kDtString;
-    default: return kDtVariant;  // EMPTY, NULL, DATE
+        case VtInteger:
+            return kDtInteger;
+        case VtLong:
+            return kDtLong;
+        case VtSingle:
+            return kDtSingle;
+        case VtDouble:
+            return kDtDouble;
+        case VtCurrency:
+            return kDtCurrency;
+        case VtString:
+            return kDtString;
+        default:
+            return kDtVariant;  // EMPTY, NULL, DATE
     }
 }
 
 std::uint16_t ScalarSize(std::uint8_t dt) {
     switch (dt) {
-    case kDtInteger: return 2;
-    case kDtLong: case kDtSingle: case kDtString: return 4;
-    case kDtDouble: case kDtCurrency: return 8;
-    default: return 16;  // Variant, Any
+        case kDtInteger:
+            return 2;
+        case kDtLong:
+        case kDtSingle:
+        case kDtString:
+            return 4;
+        case kDtDouble:
+        case kDtCurrency:
+            return 8;
+        default:
+            return 16;  // Variant, Any
     }
 }
 
 std::uint8_t SuffixDataType(int suffixIndex) {
-    return suffixIndex >= 0 && suffixIndex <= 5 ? static_cast<std::uint8_t>(suffixIndex + 1) : kDtNoResult;
+    return suffixIndex >= 0 && suffixIndex <= 5 ? static_cast<std::uint8_t>(suffixIndex + 1)
+                                                : kDtNoResult;
 }
 
 std::uint8_t DefaultTypeOfName(std::uint16_t nameOffset, CompileContext& ctx) {
@@ -116,7 +141,9 @@ std::uint16_t ScanNameLength(std::string_view text, int& suffix, CompileContext&
 
 namespace {
 
-ParseNode* ShapeOf(ParseNode* item) { return item ? NextSibling(FirstChild(item)) : nullptr; }
+ParseNode* ShapeOf(ParseNode* item) {
+    return item ? NextSibling(FirstChild(item)) : nullptr;
+}
 ParseNode* TypeNodeOf(ParseNode* item) {
     ParseNode* shape = ShapeOf(item);
     return shape ? NextSibling(shape) : nullptr;
@@ -124,20 +151,30 @@ ParseNode* TypeNodeOf(ParseNode* item) {
 
 std::uint8_t KeywordDataType(int kind) {
     switch (kind) {
-    case Node_VVVAny: return kDtAny;
-    case Node_VVVCurrency: return kDtCurrency;
-    case Node_VVVDouble: return kDtDouble;
-    case Node_VVVInteger: return kDtInteger;
-    case Node_VVVLong: return kDtLong;
-    case Node_VVVSingle: return kDtSingle;
-    case Node_VVVString: case Node_VVVFixedStr: return kDtString;
-    default: return kDtVariant;
+        case Node_VVVAny:
+            return kDtAny;
+        case Node_VVVCurrency:
+            return kDtCurrency;
+        case Node_VVVDouble:
+            return kDtDouble;
+        case Node_VVVInteger:
+            return kDtInteger;
+        case Node_VVVLong:
+            return kDtLong;
+        case Node_VVVSingle:
+            return kDtSingle;
+        case Node_VVVString:
+        case Node_VVVFixedStr:
+            return kDtString;
+        default:
+            return kDtVariant;
     }
 }
 
 }  // namespace
 
-std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefault, CompileContext& ctx) {
+std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefault,
+                              CompileContext& ctx) {
     ParseNode* id = FirstChild(item);
     type = TypeRecord{};
     if (id != nullptr && id->kind == Node_IDDCL) {
@@ -153,10 +190,20 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
         std::uint16_t flags = 0;
         if (cls != 0) {
             switch (SymbolKind(*ctx.module, cls)) {
-            case kSymType: flags = kTwType; size = Sym(ctx).u16(cls + sym::kInstanceSize); break;
-            case kSymClass: flags = kTwClass; size = 4; break;
-            case kSymHostClass: flags = kTwHostClass; size = 4; break;
-            default: break;
+                case kSymType:
+                    flags = kTwType;
+                    size = Sym(ctx).u16(cls + sym::kInstanceSize);
+                    break;
+                case kSymClass:
+                    flags = kTwClass;
+                    size = 4;
+                    break;
+                case kSymHostClass:
+                    flags = kTwHostClass;
+                    size = 4;
+                    break;
+                default:
+                    break;
             }
         }
         type.typeWord = static_cast<std::uint16_t>(flags | kDtNamed);
@@ -178,8 +225,9 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
         }
     } else {
         std::uint8_t dt = suffixType != kDtNoResult ? suffixType
-                          : takeDefault && type.nameOffset != kNoName ? DefaultTypeOfName(type.nameOffset, ctx)
-                                                                      : kDtVariant;
+                          : takeDefault && type.nameOffset != kNoName
+                              ? DefaultTypeOfName(type.nameOffset, ctx)
+                              : kDtVariant;
         type.typeWord = dt;
         size = ScalarSize(dt);
     }
@@ -192,11 +240,13 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
 }
 
 std::uint8_t StorageClassOfScope(const CompileContext& ctx) {
-    if (ctx.scopeFlags & kScopeProcedure) return (ctx.decls.flags & kFlStatic) ? kStoreModule : kStoreLocal;
+    if (ctx.scopeFlags & kScopeProcedure)
+        return (ctx.decls.flags & kFlStatic) ? kStoreModule : kStoreLocal;
     return (ctx.scopeFlags & (kScopeClass | kScopeType)) ? kStoreMember : kStoreModule;
 }
 
-std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error, CompileContext& ctx) {
+std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error,
+                                   CompileContext& ctx) {
     error = 0;
     DeclarationState& d = ctx.decls;
     const bool inProcedure = (ctx.scopeFlags & kScopeProcedure) != 0;
@@ -214,7 +264,8 @@ std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t
         return ReserveDataSpace(static_cast<std::uint16_t>(size), align, *ctx.module);
     }
     // Frame of the procedure, or instance of the TYPE or CLASS: a running size.
-    const std::uint32_t field = inProcedure ? d.declaring + sym::kLocalSize : d.current + sym::kInstanceSize;
+    const std::uint32_t field =
+        inProcedure ? d.declaring + sym::kLocalSize : d.current + sym::kInstanceSize;
     const std::uint32_t at = aligned(Sym(ctx).u16(field));
     const std::uint32_t end = at + size;
     if (member ? end > 32767 : end > 65535) {
@@ -228,7 +279,8 @@ std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t
 int ConstantIntegerValue(ParseNode* expr, std::int16_t& value, CompileContext& ctx) {
     if (expr == nullptr) return -1;
     ValueSlot v = MakeEmptySlot();
-    if (expr->kind == Node_NCONST && expr->firstChild == nullptr && expr->value == TokIntegerconst) {
+    if (expr->kind == Node_NCONST && expr->firstChild == nullptr &&
+        expr->value == TokIntegerconst) {
         if (EvaluateConstantNode(expr, v, kDtAny, ctx) != 0) return -1;
     } else if (expr->kind == Node_IDEXPR || expr->kind == Node_REF) {
         ParseNode* id = expr->kind == Node_REF ? FirstChild(expr) : expr;
@@ -254,7 +306,8 @@ namespace {
 ValueSlot ReadConstant(const ScriptModule& m, std::uint16_t rec) {
     ValueSlot v = MakeEmptySlot();
     const std::uint32_t at = rec + sym::kConstValue;
-    v.v.bits = static_cast<std::uint64_t>(m.symbols.u32(at)) | static_cast<std::uint64_t>(m.symbols.u32(at + 4)) << 32;
+    v.v.bits = static_cast<std::uint64_t>(m.symbols.u32(at)) |
+               static_cast<std::uint64_t>(m.symbols.u32(at + 4)) << 32;
     v.aux = m.symbols.u16(at + 8);
     v.type = m.symbols.u8(at + 10);
     v.flags = m.symbols.u8(at + 11);
@@ -267,57 +320,74 @@ ValueSlot ReadConstant(const ScriptModule& m, std::uint16_t rec) {
 int FoldLiteral(ParseNode* e, ValueSlot& out, CompileContext& ctx) {
     if (e == nullptr) return -1;
     switch (e->kind) {
-    case Node_NCONST: return NumericConstantValue(*e, out) ? 0 : -1;
-    case Node_OP_PAREN: return FoldLiteral(FirstChild(e), out, ctx);
-    case Node_OP_UMINUS: {
-        if (FoldLiteral(FirstChild(e), out, ctx) != 0) return -1;
-        switch (out.type) {
-        case VtInteger:
-            if (out.v.i16 == -32768) out.setLong(32768);
-            else out.setInteger(static_cast<std::int16_t>(-out.v.i16));
-            return 0;
-        case VtLong:
-            if (out.v.i32 == INT32_MIN) out.setDouble(2147483648.0);
-            else out.setLong(-out.v.i32);
-            return 0;
-        case VtSingle: out.setSingle(-out.v.f32); return 0;
-        case VtDouble: out.setDouble(-out.v.f64); return 0;
-        case VtCurrency:
-            if (out.v.cy == INT64_MIN) return -1;
-            out.setCurrency(-out.v.cy);
-            return 0;
-        default: return -1;
-        }
-    }
-    case Node_REF: return NextSibling(FirstChild(e)) ? -1 : FoldLiteral(FirstChild(e), out, ctx);
-    case Node_IDEXPR: {
-        std::string upper(NodeText(*e, ctx.pool));
-        for (char& c : upper) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        const std::uint16_t name = FindName(upper, ctx.module->names);
-        if (name == kNoName) return -1;
-        const std::uint16_t hash = HashName(upper);
-        for (TableRef t : {DeclarationTable(ctx), TableRef::Module(0)}) {
-            std::uint16_t rec = FindSymbol(*ctx.module, hash, name, t);
-            if (rec && SymbolKind(*ctx.module, rec) == kSymConstant) {
-                out = ReadConstant(*ctx.module, rec);
-                if (out.type == VtString) return -1;  // text constants need the run time's strings
-                return 0;
+        case Node_NCONST:
+            return NumericConstantValue(*e, out) ? 0 : -1;
+        case Node_OP_PAREN:
+            return FoldLiteral(FirstChild(e), out, ctx);
+        case Node_OP_UMINUS: {
+            if (FoldLiteral(FirstChild(e), out, ctx) != 0) return -1;
+            switch (out.type) {
+                case VtInteger:
+                    if (out.v.i16 == -32768)
+                        out.setLong(32768);
+                    else
+                        out.setInteger(static_cast<std::int16_t>(-out.v.i16));
+                    return 0;
+                case VtLong:
+                    if (out.v.i32 == INT32_MIN)
+                        out.setDouble(2147483648.0);
+                    else
+                        out.setLong(-out.v.i32);
+                    return 0;
+                case VtSingle:
+                    out.setSingle(-out.v.f32);
+                    return 0;
+                case VtDouble:
+                    out.setDouble(-out.v.f64);
+                    return 0;
+                case VtCurrency:
+                    if (out.v.cy == INT64_MIN) return -1;
+                    out.setCurrency(-out.v.cy);
+                    return 0;
+                default:
+                    return -1;
             }
         }
-        return -1;
-    }
-    default: return -1;
+        case Node_REF:
+            return NextSibling(FirstChild(e)) ? -1 : FoldLiteral(FirstChild(e), out, ctx);
+        case Node_IDEXPR: {
+            std::string upper(NodeText(*e, ctx.pool));
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            const std::uint16_t name = FindName(upper, ctx.module->names);
+            if (name == kNoName) return -1;
+            const std::uint16_t hash = HashName(upper);
+            for (TableRef t : {DeclarationTable(ctx), TableRef::Module(0)}) {
+                std::uint16_t rec = FindSymbol(*ctx.module, hash, name, t);
+                if (rec && SymbolKind(*ctx.module, rec) == kSymConstant) {
+                    out = ReadConstant(*ctx.module, rec);
+                    if (out.type == VtString)
+                        return -1;  // text constants need the run time's strings
+                    return 0;
+                }
+            }
+            return -1;
+        }
+        default:
+            return -1;
     }
 }
 
 }  // namespace
 
-int EvaluateConstantNode(ParseNode* expr, ValueSlot& out, std::uint8_t wanted, CompileContext& ctx) {
+int EvaluateConstantNode(ParseNode* expr, ValueSlot& out, std::uint8_t wanted,
+                         CompileContext& ctx) {
     out = MakeEmptySlot();
     if (expr != nullptr && expr->kind == Node_SCONST) return -1;  // the caller interns literal text
     const int literal = FoldLiteral(expr, out, ctx);
     if (literal == 0 && (wanted == kDtAny || DataTypeOfValueType(out.type) == wanted)) return 0;
-    if (expr != nullptr && expr->kind == Node_NCONST && wanted == kDtAny) return literal;  // nothing to run
+    if (expr != nullptr && expr->kind == Node_NCONST && wanted == kDtAny)
+        return literal;  // nothing to run
     // Operators, built-ins and conversions belong to the evaluator that runs code.
     out = MakeEmptySlot();
     return ctx.decls.evaluate ? ctx.decls.evaluate(expr, out, wanted, ctx) : -1;
@@ -325,7 +395,8 @@ int EvaluateConstantNode(ParseNode* expr, ValueSlot& out, std::uint8_t wanted, C
 
 TableRef CurrentScopeTable(CompileContext& ctx) {
     if ((ctx.scopeFlags & kScopeProcedure) && ctx.decls.declaring)
-        return TableRef::InBlock(static_cast<std::uint16_t>(ctx.decls.declaring + sym::kLocalTable));
+        return TableRef::InBlock(
+            static_cast<std::uint16_t>(ctx.decls.declaring + sym::kLocalTable));
     return TableRef::Module(0);
 }
 
@@ -343,7 +414,8 @@ std::uint16_t FindMemberInClassChain(std::uint16_t cls, std::uint16_t nameOffset
     return hit.module == &m ? hit.symbol : 0;
 }
 
-std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope, CompileContext& ctx) {
+std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope,
+                               CompileContext& ctx) {
     inScope = false;
     ScriptModule& m = *ctx.module;
     const std::uint16_t hash = HashName(name);
@@ -367,7 +439,8 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
         }
         if (ctx.scopeFlags != kScopeModule) {
             if (classScope)
-                if (std::uint16_t r = FindMemberInClassChain(ctx.decls.current, off, hash, ctx)) return r;
+                if (std::uint16_t r = FindMemberInClassChain(ctx.decls.current, off, hash, ctx))
+                    return r;
             if (scope.module_table != 0)
                 if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(0))) return r;
         }
@@ -375,8 +448,8 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
     }
     // Not declared here: a PUBLIC name of the USE graph or of a visible module, made known
     // in this module by the linker.
-    const std::uint16_t flags = static_cast<std::uint16_t>(kSearchUses | kSearchVisible | kSearchMakeKnown |
-                                                           (typeName ? kSearchTypes : 0));
+    const std::uint16_t flags = static_cast<std::uint16_t>(
+        kSearchUses | kSearchVisible | kSearchMakeKnown | (typeName ? kSearchTypes : 0));
     return FindNameInUseGraph(name, flags, m, MakeKnownByLinker);
 }
 
@@ -386,7 +459,8 @@ CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, Compi
     if (scope == NameScope::DefaultClass) {
         // After '.': a member of the member context's class, or of the session's default class.
         std::uint16_t cls = ctx.memberClass;
-        if (ctx.memberOfDefault) cls = ctx.session ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
+        if (ctx.memberOfDefault)
+            cls = ctx.session ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
         if (cls == 0) return {};
         const ClassSymbol hit = FindClassMember(cls, upperName, true, *ctx.module);
         if (hit.module != ctx.module) return {};
@@ -399,12 +473,13 @@ CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, Compi
     const std::uint8_t kind = SymbolKind(*ctx.module, rec);
     CallableSymbol out;
     out.kind = kind;
-    if (kind == kSymExternal || kind == kSymHostMethod) out.result_type = ctx.module->symbols.u16(rec + sym::kTypeWord);
+    if (kind == kSymExternal || kind == kSymHostMethod)
+        out.result_type = ctx.module->symbols.u16(rec + sym::kTypeWord);
     return out;
 }
 
-std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName, bool isPublic,
-                           CompileContext& ctx) {
+std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName,
+                           bool isPublic, CompileContext& ctx) {
     ScriptModule& m = *ctx.module;
     if (typeName) {
         if (FindSymbol(m, hash, nameOffset, TableRef::Module(2))) return 6;
@@ -415,8 +490,9 @@ std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool ty
     }
     if (isPublic) {
         std::string_view name = NameAt(m.names, nameOffset);
-        if (FindNameInUseGraph(name, static_cast<std::uint16_t>(kSearchUses | kSearchVisible |
-                                                                (typeName ? kSearchTypes : 0)),
+        if (FindNameInUseGraph(name,
+                               static_cast<std::uint16_t>(kSearchUses | kSearchVisible |
+                                                          (typeName ? kSearchTypes : 0)),
                                m))
             return 136;
     }
@@ -432,8 +508,8 @@ int NumberParameters(std::uint16_t procedure, int first, CompileContext& ctx) {
     return number;
 }
 
-std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool deferred, std::uint32_t& count,
-                                 CompileContext& ctx) {
+std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool deferred,
+                                 std::uint32_t& count, CompileContext& ctx) {
     ScriptModule& m = *ctx.module;
     count = 0;
     std::vector<ParseNode*> dims;
@@ -449,7 +525,8 @@ std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool 
     if (!bounds) {
         const std::uint8_t storage = SymbolFlags(m, variable) & kFlStorageMask;
         if (storage != kStoreParameter)
-            m.symbols.set_u8(variable + 1u, static_cast<std::uint8_t>(SymbolFlags(m, variable) | kFlDeclared));
+            m.symbols.set_u8(variable + 1u,
+                             static_cast<std::uint8_t>(SymbolFlags(m, variable) | kFlDeclared));
         return 0;
     }
     const std::int32_t base = (ctx.decls.options & kOptBase1) ? 1 : 0;
@@ -463,9 +540,12 @@ std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool 
         std::int64_t lower = base, upper = 0;
         auto value = [&](ParseNode* e, ValueSlot& v, std::int64_t& out) {
             if (EvaluateConstantNode(e, v, kDtAny, ctx) != 0) return false;
-            if (v.type == VtInteger) out = v.v.i16;
-            else if (v.type == VtLong) out = v.v.i32;
-            else return false;
+            if (v.type == VtInteger)
+                out = v.v.i16;
+            else if (v.type == VtLong)
+                out = v.v.i32;
+            else
+                return false;
             return out >= -32768 && out <= 32767;
         };
         if (second != nullptr) {
@@ -525,10 +605,10 @@ Signature SignatureOf(const ScriptModule& m, std::uint16_t proc) {
         if ((SymbolFlags(m, rec) & kFlStorageMask) != kStoreParameter) return;
         if (m.symbols.u16(rec + sym::kStorage) == 0xFFFF) return;
         std::uint16_t tw = m.symbols.u16(rec + sym::kTypeWord);
-        std::uint16_t second = SymbolKind(m, rec) == kSymVariable &&
-                                       ((tw & kTwNamedMask) || (tw & kTwFixed))
-                                   ? m.symbols.u16(rec + sym::kSecondWord)
-                                   : 0;
+        std::uint16_t second =
+            SymbolKind(m, rec) == kSymVariable && ((tw & kTwNamedMask) || (tw & kTwFixed))
+                ? m.symbols.u16(rec + sym::kSecondWord)
+                : 0;
         s.types.push_back(static_cast<std::uint32_t>(tw) << 16 | second);
     });
     return s;
@@ -563,7 +643,8 @@ void InternIdentifier(ParseNode* node, CompileContext& ctx) {
 
 void InternDeclaredName(ParseNode* node, CompileContext& ctx) {
     InternIdentifier(node, ctx);
-    if (node->suffixOrLine != 7) ReportNamed(7, static_cast<std::uint16_t>(node->value), kSeverityError, ctx);
+    if (node->suffixOrLine != 7)
+        ReportNamed(7, static_cast<std::uint16_t>(node->value), kSeverityError, ctx);
 }
 
 bool PrepareNewClause(ParseNode* item, bool isNew, CompileContext& ctx) {
@@ -588,8 +669,9 @@ std::uint16_t MakeIterationVariable(std::uint8_t kind, CompileContext& ctx) {
     const std::uint16_t size = kind == kSymAlias ? sym::kAliasSize : sym::kIterationSize;
     const std::uint16_t rec = ReserveSymbolSpace(size, m);
     m.symbols.set_u8(rec + sym::kKind, kind);
-    m.symbols.set_u8(rec + sym::kFlags,
-                     static_cast<std::uint8_t>((ctx.decls.flags & ~kFlStorageMask) | StorageClassOfScope(ctx)));
+    m.symbols.set_u8(
+        rec + sym::kFlags,
+        static_cast<std::uint8_t>((ctx.decls.flags & ~kFlStorageMask) | StorageClassOfScope(ctx)));
     m.symbols.set_u16(rec + sym::kTypeWord, kDtVariant);
     m.symbols.set_u16(rec + sym::kStorage, at);
     return rec;
@@ -623,12 +705,15 @@ void ClearScopeHashChains(TableRef table, ScriptModule& module) {
     }
 }
 
-void AddToScopeHashChain(TableRef table, std::uint16_t record, std::uint16_t hash, ScriptModule& module) {
+void AddToScopeHashChain(TableRef table, std::uint16_t record, std::uint16_t hash,
+                         ScriptModule& module) {
     SymbolTableView t(module, table);
     const int c = hash % kSymbolChains;
     module.symbols.set_u16(record + 4u, 0);
-    if (t.head(c) == 0) t.set_head(c, record);
-    else module.symbols.set_u16(t.tail(c) + 4u, record);
+    if (t.head(c) == 0)
+        t.set_head(c, record);
+    else
+        module.symbols.set_u16(t.tail(c) + 4u, record);
     t.set_tail(c, record);
 }
 

@@ -19,20 +19,22 @@ namespace merok::script {
 
 struct CompileContext;
 struct ParseNode;
-struct CallableSymbol;        // scanner.h
-enum class NameScope;         // scanner.h
+struct CallableSymbol;  // scanner.h
+enum class NameScope;   // scanner.h
 
 // Folds a constant expression into out, converted to the wanted data type (8: keep the
 // value's own type). Answers 0 on success. The code generator installs the evaluator that
 // runs the expression's code on the session's thread; until then a literal folder serves.
-using ConstantEvaluator = std::function<int(ParseNode* expr, ValueSlot& out, std::uint8_t wanted, CompileContext& ctx)>;
+using ConstantEvaluator =
+    std::function<int(ParseNode* expr, ValueSlot& out, std::uint8_t wanted, CompileContext& ctx)>;
 
 // Options seen.
 inline constexpr std::uint8_t kOptBase0 = 1, kOptBase1 = 2, kOptDeclare = 4, kOptCompareBinary = 8,
                               kOptCompareNocase = 16, kOptPublic = 32;
 
 // Scope flags of the compile context.
-inline constexpr std::uint8_t kScopeModule = 1, kScopeClass = 2, kScopeType = 4, kScopeProcedure = 8;
+inline constexpr std::uint8_t kScopeModule = 1, kScopeClass = 2, kScopeType = 4,
+                              kScopeProcedure = 8;
 
 inline constexpr int kDeftypeAll = 26;  // the 27th DEFtype entry: every name
 
@@ -51,16 +53,16 @@ struct DeclarationState {
     bool implicitDecl = false;
     bool arrayDeclared = false;
     bool rangeBad = false;
-    bool procedureOpen = false;       // a SUB or FUNCTION header opened the procedure scope
+    bool procedureOpen = false;  // a SUB or FUNCTION header opened the procedure scope
     std::uint8_t deftypeKeyword = 0;
-    std::uint16_t declaring = 0;      // procedure half, TYPE or CLASS being declared
-    std::uint16_t replaced = 0;       // what declaring replaced
-    std::uint16_t current = 0;        // current TYPE or CLASS
+    std::uint16_t declaring = 0;  // procedure half, TYPE or CLASS being declared
+    std::uint16_t replaced = 0;   // what declaring replaced
+    std::uint16_t current = 0;    // current TYPE or CLASS
     std::array<std::uint8_t, 27> deftype{};
-    std::uint16_t nameNew = kNoName, nameDelete = kNoName, nameInitialize = kNoName, nameTerminate = kNoName,
-                  nameObject = kNoName;
+    std::uint16_t nameNew = kNoName, nameDelete = kNoName, nameInitialize = kNoName,
+                  nameTerminate = kNoName, nameObject = kNoName;
     std::array<std::vector<std::uint16_t>, kSymbolChains> memberNames;
-    ConstantEvaluator evaluate;       // empty: the literal folder
+    ConstantEvaluator evaluate;  // empty: the literal folder
 };
 
 // Resets the state for a new compilation and interns the names the checks compare against.
@@ -88,7 +90,8 @@ struct TypeRecord {
 };
 // Fills the type of the declaration item (IDDCL, shape, optional type node) and answers the
 // size of its scalar part.
-std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefault, CompileContext& ctx);
+std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefault,
+                              CompileContext& ctx);
 
 // Storage class of a variable that ReserveVariableSpace places now: module data at module
 // level and in a STATIC procedure, local in other procedures, member in a TYPE or CLASS body.
@@ -96,12 +99,13 @@ std::uint8_t StorageClassOfScope(const CompileContext& ctx);
 
 // Storage offset of n bytes in the scope being declared; error 80 or 191 goes to error and 0
 // is answered (nothing reserved).
-std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error, CompileContext& ctx);
+std::uint16_t ReserveVariableSpace(std::uint32_t size, bool align, std::uint16_t& error,
+                                   CompileContext& ctx);
 
 // Declares the bounds of an array variable from its ArrayDecl node; answers 0, 22, 29 or 96.
 // The element count (up to 65,535) goes to count.
-std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool deferred, std::uint32_t& count,
-                                 CompileContext& ctx);
+std::uint16_t DeclareArrayBounds(ParseNode* shape, std::uint16_t variable, bool deferred,
+                                 std::uint32_t& count, CompileContext& ctx);
 
 // 0 with the value for an Integer literal, a named Integer constant, or a Long that fits in
 // 16 bits; else -1.
@@ -115,31 +119,35 @@ TableRef CurrentScopeTable(CompileContext& ctx);
 TableRef DeclarationTable(CompileContext& ctx);
 
 // Symbol found for a name; inScope when it is in the current scope table.
-std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope, CompileContext& ctx);
+std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope,
+                               CompileContext& ctx);
 // What a name is for the scanner's statement-call test: the declared symbol's kind and, for
 // external and host procedures, its result type word.
 CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, CompileContext& ctx);
 
 // 0, 6 or 136.
-std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName, bool isPublic,
-                           CompileContext& ctx);
+std::uint16_t CheckNewName(std::uint16_t nameOffset, std::uint16_t hash, bool typeName,
+                           bool isPublic, CompileContext& ctx);
 // The member of the class chain with that name, or 0.
-std::uint16_t FindMemberInClassChain(std::uint16_t classSymbol, std::uint16_t nameOffset, std::uint16_t hash,
-                                     CompileContext& ctx);
+std::uint16_t FindMemberInClassChain(std::uint16_t classSymbol, std::uint16_t nameOffset,
+                                     std::uint16_t hash, CompileContext& ctx);
 
 // Calls f(record) for each parameter of a procedure half in order; a FUNCTION's result
 // (parameter 0, the first record of its local table) is not among them.
 template <class F>
 void ForEachParameter(const ScriptModule& m, std::uint16_t proc, F&& f) {
     bool skipResult = SymbolKind(m, proc) == kSymFunction;
-    ForEachSymbol(m, TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLocalTable)), [&](std::uint16_t rec) {
-        if (SymbolKind(m, rec) != kSymVariable || (SymbolFlags(m, rec) & kFlStorageMask) != kStoreParameter) return;
-        if (skipResult) {
-            skipResult = false;
-            return;
-        }
-        f(rec);
-    });
+    ForEachSymbol(m, TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLocalTable)),
+                  [&](std::uint16_t rec) {
+                      if (SymbolKind(m, rec) != kSymVariable ||
+                          (SymbolFlags(m, rec) & kFlStorageMask) != kStoreParameter)
+                          return;
+                      if (skipResult) {
+                          skipResult = false;
+                          return;
+                      }
+                      f(rec);
+                  });
 }
 
 // Numbers the parameter symbols of the procedure's local table from first on; answers the next.
@@ -175,7 +183,8 @@ void ClearMemberNames(CompileContext& ctx);
 
 // Empties the 13 hash chains of a local table (unlinking the records) and re-adds a record.
 void ClearScopeHashChains(TableRef table, ScriptModule& module);
-void AddToScopeHashChain(TableRef table, std::uint16_t record, std::uint16_t hash, ScriptModule& module);
+void AddToScopeHashChain(TableRef table, std::uint16_t record, std::uint16_t hash,
+                         ScriptModule& module);
 
 // Text of a string literal without its delimiters, doubled delimiters made single.
 std::string UnquoteStringLiteral(std::string_view literal);

@@ -33,7 +33,9 @@ std::string DisassembleCode(const ScriptModule& m, std::uint16_t from, std::uint
         }
         const std::uint8_t op = code[at];
         out += opcode_info(op).name;
-        auto word = [&](std::size_t o) { return static_cast<std::uint16_t>(code[o] | (code[o + 1] << 8)); };
+        auto word = [&](std::size_t o) {
+            return static_cast<std::uint16_t>(code[o] | (code[o + 1] << 8));
+        };
         if (op == BC_FILE || op == BC_BUILTIN) {
             for (std::size_t i = 1; i < *len; ++i) out += " " + std::to_string(code[at + i]);
         } else if (op == BC_ON_GOTO || op == BC_ON_GOSUB) {
@@ -44,7 +46,9 @@ std::string DisassembleCode(const ScriptModule& m, std::uint16_t from, std::uint
             out += " ->" + std::to_string(at + 3 + static_cast<std::int16_t>(word(at + 1)));
         } else if (operand_kind(op) == OperandKind::kName) {
             const std::uint16_t name = word(at + 1);
-            out += " \"" + (name < m.names.used ? std::string(NameAt(m.names, name)) : std::string()) + "\"";
+            out += " \"" +
+                   (name < m.names.used ? std::string(NameAt(m.names, name)) : std::string()) +
+                   "\"";
         } else if (operand_kind(op) == OperandKind::kSymbol) {
             out += " " + SymbolText(m, word(at + 1));
             if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT)

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +16,11 @@
 #include "compiler/node_kinds.h"
 #include "compiler/symbol_table.h"
 #include "compiler/tokens.h"
-#include "runtime/interpreter.h"
 #include "runtime/builtin_table.h"
+#include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 
 namespace merok::script::codegen {
-
 
 constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13, kStError = 14;
 constexpr std::uint8_t kAsIs = 8;
@@ -32,8 +31,10 @@ constexpr std::uint16_t kErrWrongArgCount = 42;
 constexpr std::uint16_t kErrIllegalExit = 65;
 constexpr std::uint16_t kErrTooManyItems = 151;
 constexpr std::uint16_t kErrNamedConstantTarget = 54;
-constexpr std::uint16_t kErrIllegalOnError = 60, kErrErrorNumberName = 66, kErrErrorNumberLiteral = 67;
-constexpr std::uint16_t kErrForCounterInUse = 52, kErrNextNameMismatch = 53, kErrForCounterNotScalar = 179;
+constexpr std::uint16_t kErrIllegalOnError = 60, kErrErrorNumberName = 66,
+                        kErrErrorNumberLiteral = 67;
+constexpr std::uint16_t kErrForCounterInUse = 52, kErrNextNameMismatch = 53,
+                        kErrForCounterNotScalar = 179;
 
 // Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.
 struct OperatorCode {
@@ -76,12 +77,20 @@ inline constexpr OperatorCode kOperators[] = {
 };
 static_assert(sizeof kOperators / sizeof kOperators[0] == Node_OP_XOR - Node_OP_ABS + 1);
 
-inline bool IsOperator(int kind) { return kind >= Node_OP_ABS && kind <= Node_OP_XOR; }
-inline bool IsScalar(std::uint8_t t) { return t <= kStString; }
-inline bool IsNumeric(std::uint8_t t) { return t >= 1 && t <= 5; }
+inline bool IsOperator(int kind) {
+    return kind >= Node_OP_ABS && kind <= Node_OP_XOR;
+}
+inline bool IsScalar(std::uint8_t t) {
+    return t <= kStString;
+}
+inline bool IsNumeric(std::uint8_t t) {
+    return t >= 1 && t <= 5;
+}
 
 // Conversion opcode of a static data type: 120 + its ValueType.
-inline std::uint8_t ConversionOpcode(std::uint8_t dt) { return static_cast<std::uint8_t>(120 + ValueTypeOfDataType(dt)); }
+inline std::uint8_t ConversionOpcode(std::uint8_t dt) {
+    return static_cast<std::uint8_t>(120 + ValueTypeOfDataType(dt));
+}
 
 class Emitter {
 public:
@@ -117,7 +126,9 @@ private:
     struct CodeMark {
         std::uint16_t code, chain, symbols, depth, maxDepth;
     };
-    CodeMark Mark() const { return {Here(), m_.constant_chain, m_.symbols.used, g_.depth, g_.maxDepth}; }
+    CodeMark Mark() const {
+        return {Here(), m_.constant_chain, m_.symbols.used, g_.depth, g_.maxDepth};
+    }
     void Rewind(const CodeMark& mark) {
         for (std::uint32_t i = mark.symbols; i < m_.symbols.used; ++i) m_.symbols.set_u8(i, 0);
         m_.symbols.used = mark.symbols;
@@ -145,8 +156,12 @@ private:
 
     // ---- errors ----
     void Error(std::uint16_t id) { ReportCompileError(id, nullptr, kSeverityStatement, ctx_); }
-    void ErrorNamed(std::uint16_t id, std::uint16_t name) { ReportNamed(id, name, kSeverityStatement, ctx_); }
-    void ErrorText(std::uint16_t id, std::string_view text) { ReportText(id, text, kSeverityStatement, ctx_); }
+    void ErrorNamed(std::uint16_t id, std::uint16_t name) {
+        ReportNamed(id, name, kSeverityStatement, ctx_);
+    }
+    void ErrorText(std::uint16_t id, std::string_view text) {
+        ReportText(id, text, kSeverityStatement, ctx_);
+    }
 
     // ---- names and symbols ----
     std::string Upper(std::string_view s) const {
@@ -164,8 +179,12 @@ private:
         const std::uint8_t dt = tw & 0xFF;
         return dt <= kStString ? dt : kStVariant;
     }
-    ParseNode* RefName(ParseNode* ref) const { return ref && ref->kind == Node_REF ? FirstChild(ref) : nullptr; }
-    ParseNode* RefArgs(ParseNode* ref) const { return ref && ref->kind == Node_REF ? NextSibling(FirstChild(ref)) : nullptr; }
+    ParseNode* RefName(ParseNode* ref) const {
+        return ref && ref->kind == Node_REF ? FirstChild(ref) : nullptr;
+    }
+    ParseNode* RefArgs(ParseNode* ref) const {
+        return ref && ref->kind == Node_REF ? NextSibling(FirstChild(ref)) : nullptr;
+    }
     std::uint16_t RefSymbol(ParseNode* ref);
     bool IsCurrentResult(std::uint16_t s) const;
 
@@ -245,7 +264,8 @@ private:
     void MidStatement(ParseNode* n);
     // The argument slots of built-in `index` of a descriptor table, from the given argument
     // nodes (VoidExpr for an empty one); answers false after an error.
-    bool BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d, std::span<const std::uint16_t> words,
+    bool BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d,
+                          std::span<const std::uint16_t> words,
                           const std::vector<ParseNode*>& given, bool dollar, std::string_view name);
     bool BuiltinArgument(ParseNode* a, std::uint16_t word, bool dollar, bool lenArgument);
     bool StringTarget(ParseNode* target);
@@ -292,11 +312,12 @@ private:
     };
     // Opens the frame, binds the arguments and calls; a PROPERTY as an assignment target
     // (asTarget) calls its SET half, whose last argument the caller pushes after this.
-    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via = Via::Plain, bool asTarget = false);
+    void Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via via = Via::Plain,
+              bool asTarget = false);
     // Emits the arguments against proc's parameters; ctorClass names the class of a
     // constructor (error 143 instead of 42). Answers the number emitted, -1 after an error.
-    int Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name, std::uint16_t ctorClass = 0,
-                  int extra = 0);
+    int Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name,
+                  std::uint16_t ctorClass = 0, int extra = 0);
     bool Argument(ParseNode* a, Parameter p, bool registered);
     std::vector<Parameter> Parameters(std::uint16_t proc, bool& furtherAsIs);
     bool IsReferenceTo(ParseNode* a, std::uint8_t type);

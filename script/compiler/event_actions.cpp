@@ -23,7 +23,8 @@ constexpr std::uint16_t kErrIllegalInClass = 172;
 // The upper-cased name of an identifier node, without its suffix.
 std::string NameOf(ParseNode* id, CompileContext& ctx) {
     std::string text(NodeText(*id, ctx.pool));
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
     int suffix = 7;
     text.resize(ScanNameLength(text, suffix, ctx));
     for (char& c : text)
@@ -41,8 +42,10 @@ std::uint16_t SourceClass(ParseNode* source, CompileContext& ctx) {
     const std::string name = id ? NameOf(id, ctx) : std::string(NodeText(*source, ctx.pool));
     bool inScope = false;
     const std::uint16_t s = id ? FindDeclaredName(name, false, inScope, ctx) : 0;
-    const std::uint16_t tw = s != 0 && SymbolKind(m, s) == kSymVariable ? m.symbols.u16(s + sym::kTypeWord) : 0;
-    const bool element = (tw & kTwArray) ? NextSibling(id) != nullptr : !(tw & kTwList) || NextSibling(id) != nullptr;
+    const std::uint16_t tw =
+        s != 0 && SymbolKind(m, s) == kSymVariable ? m.symbols.u16(s + sym::kTypeWord) : 0;
+    const bool element = (tw & kTwArray) ? NextSibling(id) != nullptr
+                                         : !(tw & kTwList) || NextSibling(id) != nullptr;
     if (!(tw & kTwHostClass) || !element) {
         ReportText(kErrNotProductInstance, name, kSeverityError, ctx);
         return 0;
@@ -85,7 +88,8 @@ void ActOnEvent(CompileContext& ctx) {
         return;
     }
     ClassSymbol resolved;
-    if (const std::uint16_t err = CheckEventHandler(ClassSymbol{&m, cls}, ClassSymbol{&m, sub}, record, resolved)) {
+    if (const std::uint16_t err =
+            CheckEventHandler(ClassSymbol{&m, cls}, ClassSymbol{&m, sub}, record, resolved)) {
         ReportText(err, handlerName, kSeverityError, ctx);
         return;
     }

@@ -11,7 +11,8 @@ namespace {
 
 bool IsWordChar(std::uint8_t c) {
     const CharClass cc = kCharClassOf[c];
-    return (cc >= CcUpperB && cc <= CcLetter) || cc == CcDigit01 || cc == CcDigit27 || cc == CcDigit89;
+    return (cc >= CcUpperB && cc <= CcLetter) || cc == CcDigit01 || cc == CcDigit27 ||
+           cc == CcDigit89;
 }
 
 // Offset from the position of the first character after blanks.
@@ -44,7 +45,8 @@ bool EndsStatement(SourceReader& r) {
 
 bool TakesSuffixedName(int token, char suffix) {
     if (suffix == '$' && token >= TokBin && token <= TokUcase) return true;
-    return token == TokInput || token == TokInputb || token == TokCurdir || token == TokDir || token == TokErrorKw;
+    return token == TokInput || token == TokInputb || token == TokCurdir || token == TokDir ||
+           token == TokErrorKw;
 }
 
 int Classified(SourceReader& r, int token) {
@@ -64,13 +66,20 @@ int NameToken(ScanContext& ctx) {
 
 int SuffixIndex(char last) {
     switch (last) {
-    case '%': return 0;
-    case '&': return 1;
-    case '!': return 2;
-    case '#': return 3;
-    case '@': return 4;
-    case '$': return 5;
-    default: return 7;
+        case '%':
+            return 0;
+        case '&':
+            return 1;
+        case '!':
+            return 2;
+        case '#':
+            return 3;
+        case '@':
+            return 4;
+        case '$':
+            return 5;
+        default:
+            return 7;
     }
 }
 
@@ -91,8 +100,10 @@ int ClassifyIdentifier(ScanContext& ctx) {
     if (token == TokCompare && !ctx.after_option) token = -1;
     bool bad_suffix = false;
     if (token >= 0 && has_suffix) {
-        if (TakesSuffixedName(token, word.back())) token = LookupKeyword(word, *ctx.keywords);
-        else bad_suffix = true;
+        if (TakesSuffixedName(token, word.back()))
+            token = LookupKeyword(word, *ctx.keywords);
+        else
+            bad_suffix = true;
     }
 
     if (token < 0) {
@@ -112,17 +123,24 @@ int ClassifyIdentifier(ScanContext& ctx) {
         const bool keeps = [&] {
             if (ctx.in_class) {
                 switch (token) {
-                case TokFunction: case TokSub: case TokGet: case TokSet:
-                    ctx.next_member_name = true;
-                    return true;
-                case TokProperty: case TokStatic: case TokPublic: case TokPrivate:
-                    ctx.next_member_decls = true;
-                    return true;
-                case TokDeclare:
-                    return !NextWordIs(r, "AS");
-                case TokDim:  // DIM starts a member declaration (after PUBLIC it is a name)
-                    return !after_decl_keyword && !NextWordIs(r, "AS");
-                default: break;
+                    case TokFunction:
+                    case TokSub:
+                    case TokGet:
+                    case TokSet:
+                        ctx.next_member_name = true;
+                        return true;
+                    case TokProperty:
+                    case TokStatic:
+                    case TokPublic:
+                    case TokPrivate:
+                        ctx.next_member_decls = true;
+                        return true;
+                    case TokDeclare:
+                        return !NextWordIs(r, "AS");
+                    case TokDim:  // DIM starts a member declaration (after PUBLIC it is a name)
+                        return !after_decl_keyword && !NextWordIs(r, "AS");
+                    default:
+                        break;
                 }
             }
             return token == TokEnd && !NextWordIs(r, "AS");
@@ -157,12 +175,14 @@ bool IsCallableName(ScanContext& ctx) {
     if (word.size() > kMaxIdentifierLength) return false;
     std::uint8_t* text = r.WindowData() + r.tok_start;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<std::uint8_t>(text[i] - 'a' + 'A');
+        if (text[i] >= 'a' && text[i] <= 'z')
+            text[i] = static_cast<std::uint8_t>(text[i] - 'a' + 'A');
     if (!ctx.lookup) return false;
     // The token before this identifier: a lone '.' asks the session's default class.
-    const NameScope scope = r.prev_token == TokDot || r.prev_token == TokDotDot ? NameScope::DefaultClass
-                            : ctx.in_class          ? NameScope::Class
-                                                    : NameScope::Current;
+    const NameScope scope = r.prev_token == TokDot || r.prev_token == TokDotDot
+                                ? NameScope::DefaultClass
+                            : ctx.in_class ? NameScope::Class
+                                           : NameScope::Current;
     const CallableSymbol sym = ctx.lookup(word, scope);
     constexpr std::uint16_t kNoResult = 10;
     return sym.kind == 8 || ((sym.kind == 15 || sym.kind == 18) && sym.result_type == kNoResult);

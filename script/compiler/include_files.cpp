@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint16_t kReadDenyWrite = 0x20;
 constexpr std::uint16_t kChunk = 32767;
 
-bool IsHandle(std::uint16_t h) { return h < 0x8000; }
+bool IsHandle(std::uint16_t h) {
+    return h < 0x8000;
+}
 
 }  // namespace
 
@@ -21,10 +23,12 @@ std::string SourceFileName(std::string_view name) {
     return out;
 }
 
-std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view name, std::string_view source_path) {
+std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view name,
+                                            std::string_view source_path) {
     const std::string file = SourceFileName(name);
     const std::string path(source_path);
-    const std::uint16_t h = ZASFMPATHOPEN(fm, file.c_str(), kReadDenyWrite, path.c_str(), nullptr, nullptr);
+    const std::uint16_t h =
+        ZASFMPATHOPEN(fm, file.c_str(), kReadDenyWrite, path.c_str(), nullptr, nullptr);
     if (!IsHandle(h)) return std::nullopt;
     std::string raw;
     char buf[kChunk];
@@ -44,7 +48,9 @@ std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view 
 }
 
 IncludeOpener SourcePathOpener(ServiceObject* fm, std::string source_path) {
-    return [fm, path = std::move(source_path)](std::string_view name) { return ReadIncludedFile(fm, name, path); };
+    return [fm, path = std::move(source_path)](std::string_view name) {
+        return ReadIncludedFile(fm, name, path);
+    };
 }
 
 }  // namespace merok::script

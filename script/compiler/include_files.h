@@ -16,7 +16,8 @@ namespace merok::script {
 std::string SourceFileName(std::string_view name);
 
 // The whole text of the file, or nothing when it cannot be found, opened or read.
-std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view name, std::string_view source_path);
+std::optional<std::string> ReadIncludedFile(ServiceObject* fm, std::string_view name,
+                                            std::string_view source_path);
 
 // The token source's opener over ReadIncludedFile (fm null: the calling task's FILE service).
 IncludeOpener SourcePathOpener(ServiceObject* fm, std::string source_path);

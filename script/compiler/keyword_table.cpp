@@ -58,7 +58,9 @@ int KeywordProbes(std::string_view word, const KeywordTable& table) {
     if (word.size() > table.longest) return 0;
     Probe p(word);
     int probes = 1;
-    for (std::uint16_t e; (e = table.slots[p.slot]) != kKeywordEmpty && !SameWord(word, table.entries[e].name); p.Next())
+    for (std::uint16_t e;
+         (e = table.slots[p.slot]) != kKeywordEmpty && !SameWord(word, table.entries[e].name);
+         p.Next())
         ++probes;
     return probes;
 }

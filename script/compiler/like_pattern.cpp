@@ -45,11 +45,16 @@ bool ListHolds(const Element& e, std::uint8_t c) {
 
 bool Holds(const Element& e, std::uint8_t c) {
     switch (e.kind) {
-    case Element::Any: return true;
-    case Element::Digit: return c >= '0' && c <= '9';
-    case Element::Char: return c == e.ch;
-    case Element::List: return ListHolds(e, c);
-    case Element::Star: break;
+        case Element::Any:
+            return true;
+        case Element::Digit:
+            return c >= '0' && c <= '9';
+        case Element::Char:
+            return c == e.ch;
+        case Element::List:
+            return ListHolds(e, c);
+        case Element::Star:
+            break;
     }
     return false;
 }
@@ -62,16 +67,22 @@ std::vector<Element> Compile(std::string_view pattern, bool case_blind) {
     std::vector<Element> out;
     bool ends_with_empty_list = false;
     const std::size_t n = pattern.size();
-    auto at = [&](std::size_t i) { return Fold(static_cast<std::uint8_t>(pattern[i]), case_blind); };
+    auto at = [&](std::size_t i) {
+        return Fold(static_cast<std::uint8_t>(pattern[i]), case_blind);
+    };
     for (std::size_t i = 0; i < n;) {
         const std::uint8_t c = at(i++);
         ends_with_empty_list = false;
         Element e;
         e.kind = Element::Char;
-        if (c == '*') e.kind = Element::Star;
-        else if (c == '?') e.kind = Element::Any;
-        else if (c == '#') e.kind = Element::Digit;
-        else if (c != '[') e.ch = c;
+        if (c == '*')
+            e.kind = Element::Star;
+        else if (c == '?')
+            e.kind = Element::Any;
+        else if (c == '#')
+            e.kind = Element::Digit;
+        else if (c != '[')
+            e.ch = c;
         else {
             e.kind = Element::List;
             if (i < n && at(i) == '!') {
@@ -96,8 +107,10 @@ std::vector<Element> Compile(std::string_view pattern, bool case_blind) {
                         i += 1;
                     }
                 }
-                if (i < n) ++i;
-                else e.unterminated = true;
+                if (i < n)
+                    ++i;
+                else
+                    e.unterminated = true;
             }
         }
         out.push_back(std::move(e));
@@ -107,10 +120,11 @@ std::vector<Element> Compile(std::string_view pattern, bool case_blind) {
     return out;
 }
 
-bool SegmentAt(const std::vector<Element>& els, std::size_t from, std::size_t to, std::string_view text,
-               std::size_t pos, bool case_blind) {
+bool SegmentAt(const std::vector<Element>& els, std::size_t from, std::size_t to,
+               std::string_view text, std::size_t pos, bool case_blind) {
     for (std::size_t k = from; k < to; ++k)
-        if (!Holds(els[k], Fold(static_cast<std::uint8_t>(text[pos + k - from]), case_blind))) return false;
+        if (!Holds(els[k], Fold(static_cast<std::uint8_t>(text[pos + k - from]), case_blind)))
+            return false;
     return true;
 }
 
@@ -147,7 +161,8 @@ int MatchLikePattern(std::string_view text, std::string_view pattern, bool case_
     }
 }
 
-int MatchLikePattern(const StringPool& pool, std::uint8_t compare_mode, RunString text, RunString pattern) {
+int MatchLikePattern(const StringPool& pool, std::uint8_t compare_mode, RunString text,
+                     RunString pattern) {
     return MatchLikePattern(pool.View(text), pool.View(pattern), compare_mode == 1);
 }
 

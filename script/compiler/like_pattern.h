@@ -20,6 +20,7 @@ int MatchLikePattern(std::string_view text, std::string_view pattern, bool case_
 
 // The interpreter's form: both operands are run-time strings of the pool; compare_mode is the
 // module's text compare mode (1 case-blind, 0 exact).
-int MatchLikePattern(const StringPool& pool, std::uint8_t compare_mode, RunString text, RunString pattern);
+int MatchLikePattern(const StringPool& pool, std::uint8_t compare_mode, RunString text,
+                     RunString pattern);
 
 }  // namespace merok::script

@@ -8,8 +8,8 @@
 #include "compiler/class_members.h"
 #include "compiler/script_error.h"
 #include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
 #include "compiler/symbol_table.h"
+#include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
 #include "runtime/run_state.h"
 
@@ -17,9 +17,15 @@ namespace merok::script {
 
 namespace {
 
-std::uint16_t EntryOf(const ScriptModule& m, std::uint16_t ref) { return m.symbols.u16(ref - 4u); }
-std::uint16_t ResolvedOf(const ScriptModule& m, std::uint16_t ref) { return m.symbols.u16(ref - 2u); }
-void SetResolved(ScriptModule& m, std::uint16_t ref, std::uint16_t v) { m.symbols.set_u16(ref - 2u, v); }
+std::uint16_t EntryOf(const ScriptModule& m, std::uint16_t ref) {
+    return m.symbols.u16(ref - 4u);
+}
+std::uint16_t ResolvedOf(const ScriptModule& m, std::uint16_t ref) {
+    return m.symbols.u16(ref - 2u);
+}
+void SetResolved(ScriptModule& m, std::uint16_t ref, std::uint16_t v) {
+    m.symbols.set_u16(ref - 2u, v);
+}
 
 [[noreturn]] void RaiseNamed(std::uint16_t number, std::string_view name, ScriptModule& module) {
     if (module.session != nullptr) {
@@ -29,7 +35,9 @@ void SetResolved(ScriptModule& m, std::uint16_t ref, std::uint16_t v) { m.symbol
     RaiseRunError(number);
 }
 
-std::string_view NameOf(const ScriptModule& m, std::uint16_t rec) { return NameAt(m.names, SymbolName(m, rec)); }
+std::string_view NameOf(const ScriptModule& m, std::uint16_t rec) {
+    return NameAt(m.names, SymbolName(m, rec));
+}
 
 std::uint16_t InternIn(ScriptModule& m, std::string_view text) {
     std::uint16_t out = 0;
@@ -48,11 +56,14 @@ std::uint16_t NewRecord(ScriptModule& m, std::uint16_t n, std::uint16_t prefix, 
     return rec;
 }
 
-bool IsProcedure(std::uint8_t kind) { return kind == kSymFunction || kind == kSymSub || kind == kSymProperty; }
+bool IsProcedure(std::uint8_t kind) {
+    return kind == kSymFunction || kind == kSymSub || kind == kSymProperty;
+}
 
 // Second word of a typed variable-like record as the asking module must hold it: a named
 // type is made known there first.
-std::uint16_t SecondWordFor(ScriptModule& asking, ScriptModule& defining, std::uint16_t tw, std::uint16_t second) {
+std::uint16_t SecondWordFor(ScriptModule& asking, ScriptModule& defining, std::uint16_t tw,
+                            std::uint16_t second) {
     if ((tw & kTwNamedMask) && second != 0) return ImportSymbol(asking, defining, second);
     return second;
 }
@@ -69,13 +80,15 @@ struct Placement {
     }
 };
 
-std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
-                                    const Placement& at) {
+std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining,
+                                    std::uint16_t symbol, const Placement& at) {
     const ModuleBlock& d = defining.symbols;
     const std::uint16_t tw = d.u16(symbol + sym::kTypeWord);
     const bool typed = (tw & (kTwNamedMask | kTwFixed)) != 0;
     const bool array = (tw & kTwArray) != 0;
-    const std::uint16_t size = array ? kArrayVariableRefSize : typed ? kTypedVariableRefSize : kVariableRefSize;
+    const std::uint16_t size = array   ? kArrayVariableRefSize
+                               : typed ? kTypedVariableRefSize
+                                       : kVariableRefSize;
     const std::uint16_t second = typed || array ? d.u16(symbol + sym::kSecondWord) : 0;
     const std::uint16_t imported = typed ? SecondWordFor(asking, defining, tw, second) : 0;
     std::uint8_t dims = 0;
@@ -84,8 +97,8 @@ std::uint16_t MakeVariableReference(ScriptModule& asking, ScriptModule& defining
         if (desc) dims = d.u8(desc + sym::kDimensions);
     }
     const std::uint8_t flags = at.Flags(SymbolFlags(defining, symbol));
-    const std::uint16_t rec =
-        NewRecord(asking, size, sym::kReferencePrefix, kSymVariable, flags, NameOf(defining, symbol), at.table);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kSymVariable, flags,
+                                        NameOf(defining, symbol), at.table);
     ModuleBlock& s = asking.symbols;
     s.set_u16(rec - 4u, at.prefix);
     s.set_u16(rec - 2u, symbol);
@@ -119,19 +132,20 @@ std::vector<TypeEntry> ProcedureTypes(const ScriptModule& m, std::uint16_t proc)
     return out;
 }
 
-std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
-                                     const Placement& at) {
+std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& defining,
+                                     std::uint16_t symbol, const Placement& at) {
     const std::uint8_t kind = SymbolKind(defining, symbol);
     const std::uint8_t flags = at.Flags(SymbolFlags(defining, symbol));
     if (kind == kSymProperty) {
-        const std::uint16_t rec = NewRecord(asking, kPropertyRefSize, sym::kReferencePrefix, kind, flags,
-                                            NameOf(defining, symbol), at.table);
+        const std::uint16_t rec = NewRecord(asking, kPropertyRefSize, sym::kReferencePrefix, kind,
+                                            flags, NameOf(defining, symbol), at.table);
         ModuleBlock& s = asking.symbols;
         s.set_u16(rec - 4u, at.prefix);
         s.set_u16(rec - 2u, symbol);
         const ModuleBlock& d = defining.symbols;
         const bool hasGet = d.u8(symbol + 1u) & kFlDeclared;
-        const std::uint16_t half = hasGet ? symbol : static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
+        const std::uint16_t half =
+            hasGet ? symbol : static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
         s.set_u16(rec + sym::kTypeWord, d.u16(half + sym::kTypeWord));
         s.set_u16(rec + kRefGetHalf, hasGet ? symbol : 0);
         s.set_u16(rec + kRefSetHalf, (d.u8(symbol + sym::kProcedureSize + 1u) & kFlDeclared)
@@ -144,8 +158,10 @@ std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& definin
     for (const TypeEntry& t : types)
         if (t.tw & kTwNamedMask) ++named;
     const std::uint16_t params = static_cast<std::uint16_t>(types.size() - 1);
-    const std::uint16_t size = static_cast<std::uint16_t>(kProcedureRefBase + 2 * params + 2 * named);
-    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, NameOf(defining, symbol), at.table);
+    const std::uint16_t size =
+        static_cast<std::uint16_t>(kProcedureRefBase + 2 * params + 2 * named);
+    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags,
+                                        NameOf(defining, symbol), at.table);
     ModuleBlock& s = asking.symbols;
     s.set_u16(rec - 4u, at.prefix);
     s.set_u16(rec - 2u, symbol);
@@ -165,24 +181,28 @@ std::uint16_t MakeProcedureReference(ScriptModule& asking, ScriptModule& definin
 }
 
 std::uint16_t CopyConstant(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
-    const std::uint16_t rec = NewRecord(asking, sym::kConstantSize, 0, kSymConstant,
-                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
-                                        NameOf(defining, symbol), TableRef::Module(0));
+    const std::uint16_t rec =
+        NewRecord(asking, sym::kConstantSize, 0, kSymConstant,
+                  static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                  NameOf(defining, symbol), TableRef::Module(0));
     for (std::uint32_t i = 8; i < sym::kConstantSize; ++i)
         asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
     // A text constant holds the pool offset of its text.
     if (asking.symbols.u8(rec + sym::kConstValue + 10) == VtString)
-        asking.symbols.set_u16(rec + sym::kConstValue,
-                               TranslateName(defining, defining.symbols.u16(symbol + sym::kConstValue), asking));
+        asking.symbols.set_u16(
+            rec + sym::kConstValue,
+            TranslateName(defining, defining.symbols.u16(symbol + sym::kConstValue), asking));
     return rec;
 }
 
-std::uint16_t CopyRecord(ScriptModule& asking, const ScriptModule& defining, std::uint16_t symbol, std::uint16_t size,
-                         TableRef table) {
-    const std::uint16_t rec = NewRecord(asking, size, 0, SymbolKind(defining, symbol),
-                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
-                                        NameOf(defining, symbol), table);
-    for (std::uint32_t i = 8; i < size; ++i) asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
+std::uint16_t CopyRecord(ScriptModule& asking, const ScriptModule& defining, std::uint16_t symbol,
+                         std::uint16_t size, TableRef table) {
+    const std::uint16_t rec =
+        NewRecord(asking, size, 0, SymbolKind(defining, symbol),
+                  static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                  NameOf(defining, symbol), table);
+    for (std::uint32_t i = 8; i < size; ++i)
+        asking.symbols.set_u8(rec + i, defining.symbols.u8(symbol + i));
     return rec;
 }
 
@@ -198,7 +218,8 @@ std::uint16_t Defining(ScriptModule*& m, std::uint16_t symbol) {
 
 }  // namespace
 
-std::uint16_t TranslateName(const ScriptModule& source, std::uint16_t nameOffset, ScriptModule& module) {
+std::uint16_t TranslateName(const ScriptModule& source, std::uint16_t nameOffset,
+                            ScriptModule& module) {
     if (nameOffset == 0 || nameOffset == 0xFFFF) return nameOffset;
     return InternIn(module, NameAt(source.names, nameOffset));
 }
@@ -214,18 +235,22 @@ std::uint16_t CopyProductClass(ScriptModule& asking, ScriptModule& defining, std
     const ModuleBlock& d = defining.symbols;
     std::uint16_t parent = d.u16(symbol + hostclass::kParentSymbol);
     if (parent != 0) parent = ImportSymbol(asking, defining, parent);
-    const std::uint16_t rec = NewRecord(asking, sym::kHostClassSize, 0, kSymHostClass,
-                                        static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
-                                        NameOf(defining, symbol), TableRef::Module(2));
+    const std::uint16_t rec =
+        NewRecord(asking, sym::kHostClassSize, 0, kSymHostClass,
+                  static_cast<std::uint8_t>(SymbolFlags(defining, symbol) & ~kFlPublic),
+                  NameOf(defining, symbol), TableRef::Module(2));
     ModuleBlock& s = asking.symbols;
     s.set_u16(rec + sym::kTypeWord, d.u16(symbol + sym::kTypeWord));
-    for (std::uint32_t i = hostclass::kClassValue; i < sym::kHostClassSize; ++i) s.set_u8(rec + i, d.u8(symbol + i));
+    for (std::uint32_t i = hostclass::kClassValue; i < sym::kHostClassSize; ++i)
+        s.set_u8(rec + i, d.u8(symbol + i));
     s.set_u16(rec + hostclass::kParentSymbol, parent);
     s.set_u16(rec + hostclass::kLibraryEntry, 0);
     s.set_u16(rec + hostclass::kConstructor, 0);
     if (s.u16(rec + hostclass::kByOrdinal) == 0)
-        s.set_u16(rec + hostclass::kEntry, TranslateName(defining, d.u16(symbol + hostclass::kEntry), asking));
-    const std::uint16_t events = CopyEventList(defining, d.u16(symbol + hostclass::kEvents), asking);
+        s.set_u16(rec + hostclass::kEntry,
+                  TranslateName(defining, d.u16(symbol + hostclass::kEntry), asking));
+    const std::uint16_t events =
+        CopyEventList(defining, d.u16(symbol + hostclass::kEvents), asking);
     asking.symbols.set_u16(rec + hostclass::kEvents, events);
     return rec;
 }
@@ -256,8 +281,10 @@ std::uint16_t ImportSymbol(ScriptModule& asking, ScriptModule& definingIn, std::
     if (kind != kSymType && kind != kSymClass) RaiseNamed(kErrExternalMismatch, name, asking);
     const std::uint16_t entry = AddUseLink(*defining, asking);
     const std::uint16_t size = kind == kSymType ? kTypeRefSize : kClassRefSize;
-    const std::uint8_t flags = static_cast<std::uint8_t>((SymbolFlags(*defining, symbol) & ~kFlPublic) | kSymFlagReference);
-    const std::uint16_t rec = NewRecord(asking, size, sym::kReferencePrefix, kind, flags, name, TableRef::Module(3));
+    const std::uint8_t flags = static_cast<std::uint8_t>(
+        (SymbolFlags(*defining, symbol) & ~kFlPublic) | kSymFlagReference);
+    const std::uint16_t rec =
+        NewRecord(asking, size, sym::kReferencePrefix, kind, flags, name, TableRef::Module(3));
     ModuleBlock& s = asking.symbols;
     s.set_u16(rec - 4u, entry);
     s.set_u16(rec - 2u, symbol);
@@ -273,13 +300,20 @@ std::uint16_t ImportSymbol(ScriptModule& asking, ScriptModule& definingIn, std::
     return rec;
 }
 
-std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol) {
+std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining,
+                                  std::uint16_t symbol) {
     const std::uint8_t kind = SymbolKind(defining, symbol);
     switch (kind) {
-    case kSymConstant: return CopyConstant(asking, defining, symbol);
-    case kSymType: case kSymClass: case kSymHostClass: return ImportSymbol(asking, defining, symbol);
-    case kSymExternal: return CopyRegisteredProcedure(defining, symbol, asking, TableRef::Module(0));
-    default: break;
+        case kSymConstant:
+            return CopyConstant(asking, defining, symbol);
+        case kSymType:
+        case kSymClass:
+        case kSymHostClass:
+            return ImportSymbol(asking, defining, symbol);
+        case kSymExternal:
+            return CopyRegisteredProcedure(defining, symbol, asking, TableRef::Module(0));
+        default:
+            break;
     }
     const Placement at{AddUseLink(defining, asking), TableRef::Module(1), false};
     if (kind == kSymVariable) return MakeVariableReference(asking, defining, symbol, at);
@@ -287,9 +321,10 @@ std::uint16_t MakeReferenceSymbol(ScriptModule& asking, ScriptModule& defining, 
     RaiseNamed(kErrExternalMismatch, NameOf(defining, symbol), asking);
 }
 
-std::uint16_t MakeMemberReference(ScriptModule& asking, ScriptModule& defining, std::uint16_t member,
-                                  std::uint16_t owner) {
-    const Placement at{owner, TableRef::InBlock(static_cast<std::uint16_t>(owner + sym::kMemberTable)), true};
+std::uint16_t MakeMemberReference(ScriptModule& asking, ScriptModule& defining,
+                                  std::uint16_t member, std::uint16_t owner) {
+    const Placement at{
+        owner, TableRef::InBlock(static_cast<std::uint16_t>(owner + sym::kMemberTable)), true};
     const std::uint8_t kind = SymbolKind(defining, member);
     if (kind == kSymVariable) return MakeVariableReference(asking, defining, member, at);
     if (IsProcedure(kind)) return MakeProcedureReference(asking, defining, member, at);
@@ -305,8 +340,8 @@ std::uint16_t TypeListWords(std::uint16_t count, const ModuleBlock& block, std::
     return static_cast<std::uint16_t>(words);
 }
 
-void CopyTypeList(ModuleBlock& dest, std::uint32_t to, const ScriptModule& source, std::uint32_t from,
-                  std::uint16_t words, ScriptModule& module) {
+void CopyTypeList(ModuleBlock& dest, std::uint32_t to, const ScriptModule& source,
+                  std::uint32_t from, std::uint16_t words, ScriptModule& module) {
     for (std::uint16_t i = 0; i < words; ++i) {
         const std::uint16_t tw = source.symbols.u16(from + 2u * i);
         dest.set_u16(to + 2u * i, tw);
@@ -319,31 +354,36 @@ void CopyTypeList(ModuleBlock& dest, std::uint32_t to, const ScriptModule& sourc
     }
 }
 
-std::uint16_t CopyRegisteredProcedure(const ScriptModule& source, std::uint16_t symbol, ScriptModule& module,
-                                      TableRef table) {
+std::uint16_t CopyRegisteredProcedure(const ScriptModule& source, std::uint16_t symbol,
+                                      ScriptModule& module, TableRef table) {
     const std::uint16_t words = source.symbols.u16(symbol + sym::kTypeListCount);
     const std::uint32_t size = sym::kTypeList + 2u * words;
     if (size > 0xFFFF) RaiseRunError(ErrInternal);
-    const std::uint16_t rec = CopyRecord(module, source, symbol, static_cast<std::uint16_t>(size), table);
+    const std::uint16_t rec =
+        CopyRecord(module, source, symbol, static_cast<std::uint16_t>(size), table);
     const std::uint8_t flags = SymbolFlags(source, symbol);
     if (!(flags & kProcByNumber))  // an ordinal or method id stays a number
-        module.symbols.set_u16(rec + sym::kAliasName,
-                               TranslateName(source, source.symbols.u16(symbol + sym::kAliasName), module));
+        module.symbols.set_u16(
+            rec + sym::kAliasName,
+            TranslateName(source, source.symbols.u16(symbol + sym::kAliasName), module));
     // The copy binds through a library entry of its own module, afresh; a host procedure keeps
     // its number.
-    module.symbols.set_u32(rec + sym::kEntryHandle,
-                           (flags & kProcHost) ? source.symbols.u32(symbol + sym::kEntryHandle) : 0);
+    module.symbols.set_u32(
+        rec + sym::kEntryHandle,
+        (flags & kProcHost) ? source.symbols.u32(symbol + sym::kEntryHandle) : 0);
     std::uint16_t library = 0;
     if (const std::uint16_t lib = source.symbols.u16(symbol + sym::kLibraryEntry)) {
         const std::uint16_t name = source.symbols.u16(lib + 2u);
         if (name != 0xFFFF) library = FindOrAddLibraryEntry(NameAt(source.names, name), module);
     }
     module.symbols.set_u16(rec + sym::kLibraryEntry, library);
-    CopyTypeList(module.symbols, rec + sym::kTypeList, source, symbol + sym::kTypeList, words, module);
+    CopyTypeList(module.symbols, rec + sym::kTypeList, source, symbol + sym::kTypeList, words,
+                 module);
     return rec;
 }
 
-std::uint16_t MakeKnownByLinker(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol, const NameQuery&) {
+std::uint16_t MakeKnownByLinker(ScriptModule& asking, ScriptModule& defining, std::uint16_t symbol,
+                                const NameQuery&) {
     return MakeReferenceSymbol(asking, defining, symbol);
 }
 
@@ -358,22 +398,26 @@ ScriptModule& GetUsedModule(std::uint16_t entry, ScriptModule& module) {
 
 namespace {
 
-bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb, std::uint16_t twb,
-              std::uint16_t sb, int depth);
+bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb,
+              std::uint16_t twb, std::uint16_t sb, int depth);
 
 bool SameMembers(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uint16_t b, int depth) {
     std::vector<std::uint16_t> la, lb;
-    ForEachSymbol(ma, TableRef::InBlock(a + sym::kMemberTable), [&](std::uint16_t r) { la.push_back(r); });
-    ForEachSymbol(mb, TableRef::InBlock(b + sym::kMemberTable), [&](std::uint16_t r) { lb.push_back(r); });
+    ForEachSymbol(ma, TableRef::InBlock(a + sym::kMemberTable),
+                  [&](std::uint16_t r) { la.push_back(r); });
+    ForEachSymbol(mb, TableRef::InBlock(b + sym::kMemberTable),
+                  [&](std::uint16_t r) { lb.push_back(r); });
     if (la.size() != lb.size()) return false;
     for (std::size_t i = 0; i < la.size(); ++i) {
         const std::uint16_t x = la[i], y = lb[i];
         if (SymbolKind(ma, x) != kSymVariable || SymbolKind(mb, y) != kSymVariable) {
-            if (SymbolKind(ma, x) != SymbolKind(mb, y) || NameOf(ma, x) != NameOf(mb, y)) return false;
+            if (SymbolKind(ma, x) != SymbolKind(mb, y) || NameOf(ma, x) != NameOf(mb, y))
+                return false;
             continue;
         }
         if (NameOf(ma, x) != NameOf(mb, y)) return false;
-        const std::uint16_t twx = ma.symbols.u16(x + sym::kTypeWord), twy = mb.symbols.u16(y + sym::kTypeWord);
+        const std::uint16_t twx = ma.symbols.u16(x + sym::kTypeWord),
+                            twy = mb.symbols.u16(y + sym::kTypeWord);
         const bool typed = (twx & (kTwNamedMask | kTwFixed | kTwArray)) != 0;
         if (!SameType(ma, twx, typed ? ma.symbols.u16(x + sym::kSecondWord) : 0, mb, twy,
                       typed ? mb.symbols.u16(y + sym::kSecondWord) : 0, depth + 1))
@@ -385,7 +429,8 @@ bool SameMembers(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uint1
             const std::uint8_t ny = dy ? mb.symbols.u8(dy + sym::kDimensions) : 0;
             if (nx != ny) return false;
             for (std::uint32_t k = 0; k < 4u * nx; ++k)
-                if (ma.symbols.u8(dx + sym::kBounds + k) != mb.symbols.u8(dy + sym::kBounds + k)) return false;
+                if (ma.symbols.u8(dx + sym::kBounds + k) != mb.symbols.u8(dy + sym::kBounds + k))
+                    return false;
         }
     }
     return true;
@@ -401,14 +446,15 @@ bool SameNamed(ScriptModule& ma0, std::uint16_t a, ScriptModule& mb0, std::uint1
     const std::uint8_t ka = SymbolKind(*ma, a), kb = SymbolKind(*mb, b);
     if (ka != kb) return false;
     if (ka == kSymHostClass)
-        return ma->symbols.u16(a + hostclass::kClassId) == mb->symbols.u16(b + hostclass::kClassId) &&
+        return ma->symbols.u16(a + hostclass::kClassId) ==
+                   mb->symbols.u16(b + hostclass::kClassId) &&
                NameOf(*ma, a) == NameOf(*mb, b);
     if (ka != kSymType && ka != kSymClass) return false;
     return SameMembers(*ma, a, *mb, b, depth);
 }
 
-bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb, std::uint16_t twb,
-              std::uint16_t sb, int depth) {
+bool SameType(ScriptModule& ma, std::uint16_t twa, std::uint16_t sa, ScriptModule& mb,
+              std::uint16_t twb, std::uint16_t sb, int depth) {
     if (twa != twb) return false;
     if (twa & kTwFixed) return sa == sb;
     if (twa & kTwNamedMask) return sa && sb && SameNamed(ma, sa, mb, sb, depth);
@@ -422,47 +468,53 @@ bool Agrees(ScriptModule& refm, std::uint16_t ref, ScriptModule& defm, std::uint
     const ModuleBlock& r = refm.symbols;
     const ModuleBlock& d = defm.symbols;
     switch (kind) {
-    case kSymVariable: {
-        const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
-        if (d.u16(def + sym::kTypeWord) != tw) return false;
-        if (tw & kTwArray) {
-            const std::uint16_t desc = d.u16(def + sym::kArrayDescriptorRef);
-            if ((desc ? d.u8(desc + sym::kDimensions) : 0) != r.u8(ref + kRefDimensions)) return false;
-        }
-        if (tw & kTwFixed) return d.u16(def + sym::kSecondWord) == r.u16(ref + sym::kStorage);
-        if (tw & kTwNamedMask)
-            return SameNamed(refm, r.u16(ref + kRefImported), defm, d.u16(def + sym::kSecondWord), 0);
-        return true;
-    }
-    case kSymFunction: case kSymSub: {
-        std::vector<TypeEntry> types = ProcedureTypes(defm, def);
-        if (types.size() - 1 != r.u16(ref + sym::kParamCount)) return false;
-        std::uint32_t at = ref + kRefTypeList;
-        for (const TypeEntry& t : types) {
-            const std::uint16_t tw = r.u16(at);
-            at += 2;
-            if (tw != t.tw) return false;
-            if (tw & kTwNamedMask) {
-                if (!SameNamed(refm, r.u16(at), defm, t.second, 0)) return false;
-                at += 2;
+        case kSymVariable: {
+            const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
+            if (d.u16(def + sym::kTypeWord) != tw) return false;
+            if (tw & kTwArray) {
+                const std::uint16_t desc = d.u16(def + sym::kArrayDescriptorRef);
+                if ((desc ? d.u8(desc + sym::kDimensions) : 0) != r.u8(ref + kRefDimensions))
+                    return false;
             }
+            if (tw & kTwFixed) return d.u16(def + sym::kSecondWord) == r.u16(ref + sym::kStorage);
+            if (tw & kTwNamedMask)
+                return SameNamed(refm, r.u16(ref + kRefImported), defm,
+                                 d.u16(def + sym::kSecondWord), 0);
+            return true;
         }
-        return true;
-    }
-    case kSymProperty: {
-        const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
-        for (std::size_t field : {kRefGetHalf, kRefSetHalf}) {
-            if (r.u16(ref + field) == 0) continue;  // the half this reference does not name
-            const std::uint16_t half = static_cast<std::uint16_t>(def + (field == kRefSetHalf ? sym::kProcedureSize : 0));
-            if (!(d.u8(half + 1u) & kFlDeclared)) return false;
-            if ((d.u16(half + sym::kTypeWord) & ~kTwByValue) != (tw & ~kTwByValue)) return false;
+        case kSymFunction:
+        case kSymSub: {
+            std::vector<TypeEntry> types = ProcedureTypes(defm, def);
+            if (types.size() - 1 != r.u16(ref + sym::kParamCount)) return false;
+            std::uint32_t at = ref + kRefTypeList;
+            for (const TypeEntry& t : types) {
+                const std::uint16_t tw = r.u16(at);
+                at += 2;
+                if (tw != t.tw) return false;
+                if (tw & kTwNamedMask) {
+                    if (!SameNamed(refm, r.u16(at), defm, t.second, 0)) return false;
+                    at += 2;
+                }
+            }
+            return true;
         }
-        return true;
-    }
-    case kSymType: case kSymClass:
-        return d.u16(def + sym::kClassId) == r.u16(ref + sym::kClassId);
-    default:
-        return true;
+        case kSymProperty: {
+            const std::uint16_t tw = r.u16(ref + sym::kTypeWord);
+            for (std::size_t field : {kRefGetHalf, kRefSetHalf}) {
+                if (r.u16(ref + field) == 0) continue;  // the half this reference does not name
+                const std::uint16_t half = static_cast<std::uint16_t>(
+                    def + (field == kRefSetHalf ? sym::kProcedureSize : 0));
+                if (!(d.u8(half + 1u) & kFlDeclared)) return false;
+                if ((d.u16(half + sym::kTypeWord) & ~kTwByValue) != (tw & ~kTwByValue))
+                    return false;
+            }
+            return true;
+        }
+        case kSymType:
+        case kSymClass:
+            return d.u16(def + sym::kClassId) == r.u16(ref + sym::kClassId);
+        default:
+            return true;
     }
 }
 
@@ -483,7 +535,9 @@ std::uint16_t ResolveMember(std::uint16_t symbol, ScriptModule*& found, ScriptMo
     }
     const std::uint16_t off = FindName(name, used->names);
     const std::uint16_t def =
-        off == kNoName ? 0 : FindSymbol(*used, HashName(name), off, TableRef::InBlock(cls + sym::kMemberTable));
+        off == kNoName
+            ? 0
+            : FindSymbol(*used, HashName(name), off, TableRef::InBlock(cls + sym::kMemberTable));
     if (def == 0) RaiseNamed(kErrExternalNotFound, name, module);
     if (!Agrees(module, symbol, *used, def)) RaiseNamed(kErrExternalMismatch, name, module);
     SetResolved(module, symbol, def);
@@ -497,13 +551,15 @@ bool SameNamedType(ScriptModule& ma, std::uint16_t a, ScriptModule& mb, std::uin
     return SameNamed(ma, a, mb, b, 0);
 }
 
-std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found, ScriptModule& module) {
+std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found,
+                                  ScriptModule& module) {
     try {
         if (!(SymbolFlags(module, symbol) & kSymFlagReference) || symbol < sym::kReferencePrefix) {
             found = &module;
             return symbol;
         }
-        if ((SymbolFlags(module, symbol) & kFlMemberRef) == kFlMemberRef) return ResolveMember(symbol, found, module);
+        if ((SymbolFlags(module, symbol) & kFlMemberRef) == kFlMemberRef)
+            return ResolveMember(symbol, found, module);
         const std::uint16_t entry = EntryOf(module, symbol);
         const std::string_view name = NameOf(module, symbol);
         if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
@@ -516,8 +572,8 @@ std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found, Sc
         }
         ScriptModule& used = GetUsedModule(entry, module);
         const std::uint8_t kind = SymbolKind(module, symbol);
-        const std::uint16_t flags =
-            static_cast<std::uint16_t>(kSearchSelf | (kind == kSymType || kind == kSymClass ? kSearchTypes : 0));
+        const std::uint16_t flags = static_cast<std::uint16_t>(
+            kSearchSelf | (kind == kSymType || kind == kSymClass ? kSearchTypes : 0));
         ScriptModule* where = nullptr;
         const std::uint16_t def = FindNameInUseGraph(name, flags, used, {}, &where);
         if (def == 0 || where != &used) RaiseNamed(kErrExternalNotFound, name, module);
@@ -537,7 +593,8 @@ void ResetModuleLinks(ScriptModule& module) {
     module.first_user = nullptr;
     module.first_user_entry = 0;
     std::uint32_t steps = module.symbols.used / kUseEntrySize + 1;
-    for (std::uint16_t e = module.use_list; e && steps--; e = module.symbols.u16(e + kUseEntryNext)) {
+    for (std::uint16_t e = module.use_list; e && steps--;
+         e = module.symbols.u16(e + kUseEntryNext)) {
         module.symbols.set_u32(e + kUseEntryModule, 0);
         module.symbols.set_u32(e + kUseEntryNextUser, 0);
         module.symbols.set_u16(e + kUseEntryNextUserEntry, 0);

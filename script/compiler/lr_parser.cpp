@@ -12,7 +12,9 @@ namespace {
 
 const LrTables& T = kLrTables;
 
-int ActionOf(int state, int token) { return T.action[T.actionColumn[token] + T.actionRow[state]]; }
+int ActionOf(int state, int token) {
+    return T.action[T.actionColumn[token] + T.actionRow[state]];
+}
 
 int ReductionOf(int state, int token) {
     int d = T.defaultReduction[state];
@@ -20,7 +22,9 @@ int ReductionOf(int state, int token) {
     return T.reduction[T.reductionColumn[token] - d];
 }
 
-int GotoOf(int state, int production) { return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]]; }
+int GotoOf(int state, int production) {
+    return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]];
+}
 
 // Whether the reductions the state makes whatever comes next lead to a state where a
 // statement may start: after a line's end the parser still stands before those reductions
@@ -34,9 +38,12 @@ bool StatementStartAhead(const CompileContext& ctx) {
         if (p <= 0) return false;
         for (int chain = 0;; ++chain) {
             const int n = T.rhsMinusOne[p];
-            if (n < 0) stack.push_back(static_cast<std::int16_t>(s));
-            else if (static_cast<std::size_t>(n) >= stack.size() || chain > 32) return false;
-            else stack.resize(stack.size() - static_cast<std::size_t>(n));
+            if (n < 0)
+                stack.push_back(static_cast<std::int16_t>(s));
+            else if (static_cast<std::size_t>(n) >= stack.size() || chain > 32)
+                return false;
+            else
+                stack.resize(stack.size() - static_cast<std::size_t>(n));
             const int g = GotoOf(stack.back(), p);
             if (g > 0) {
                 s = g;
@@ -70,7 +77,8 @@ void PushState(CompileContext& ctx) {
 void Reduce(int production, CompileContext& ctx) {
     for (;;) {
         if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
-            ReportCompileError(ErrStatementStack, TokenShownInError(ctx).c_str(), kSeverityFatal, ctx);
+            ReportCompileError(ErrStatementStack, TokenShownInError(ctx).c_str(), kSeverityFatal,
+                               ctx);
         ctx.pending.push_back(static_cast<std::int16_t>(production));
         int n = T.rhsMinusOne[production];
         if (n < 0) {
@@ -146,15 +154,32 @@ bool NextToken(CompileContext& ctx) {
 void ReportScannerCode(int code, CompileContext& ctx) {
     std::uint16_t id = 0;
     switch (code) {
-        case kScanUnterminatedRem: id = ErrUnterminatedRem; break;
-        case kScanUnterminatedMultiline: id = ErrUnterminatedMultiline; break;
-        case kScanBadContinuation: id = ErrBadContinuation; break;
-        case kScanTokenTooLong: id = ErrTokenTooLong; break;
-        case kScanTooManyLines: id = ErrTooManyLines; break;
-        case kScanUnterminatedString: id = ErrUnterminatedString; break;
-        case kScanBadAfterInclude: id = ErrBadAfterInclude; break;
-        case kScanUnterminatedBracket: id = ErrUnterminatedBracket; break;
-        default: return;
+        case kScanUnterminatedRem:
+            id = ErrUnterminatedRem;
+            break;
+        case kScanUnterminatedMultiline:
+            id = ErrUnterminatedMultiline;
+            break;
+        case kScanBadContinuation:
+            id = ErrBadContinuation;
+            break;
+        case kScanTokenTooLong:
+            id = ErrTokenTooLong;
+            break;
+        case kScanTooManyLines:
+            id = ErrTooManyLines;
+            break;
+        case kScanUnterminatedString:
+            id = ErrUnterminatedString;
+            break;
+        case kScanBadAfterInclude:
+            id = ErrBadAfterInclude;
+            break;
+        case kScanUnterminatedBracket:
+            id = ErrUnterminatedBracket;
+            break;
+        default:
+            return;
     }
     ReportCompileError(id, nullptr, kSeverityFatal, ctx);
 }
@@ -167,9 +192,11 @@ int HandleInclude(CompileContext& ctx) {
     if (code < 0 && code != kScanMultilineString) ReportScannerCode(code, ctx);
     if (code != TokStrconst && code != kScanMultilineString)
         ReportCompileError(ErrIncludeNotString, nullptr, kSeverityFatal, ctx);
-    if (ctx.includeDepth >= kMaxIncludeDepth) ReportCompileError(ErrTooManyIncludes, nullptr, kSeverityFatal, ctx);
+    if (ctx.includeDepth >= kMaxIncludeDepth)
+        ReportCompileError(ErrTooManyIncludes, nullptr, kSeverityFatal, ctx);
     std::string file = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
-    if (!ctx.tokens->BeginInclude(ctx, file)) ReportCompileError(ErrCannotOpenInclude, name.c_str(), kSeverityFatal, ctx);
+    if (!ctx.tokens->BeginInclude(ctx, file))
+        ReportCompileError(ErrCannotOpenInclude, name.c_str(), kSeverityFatal, ctx);
     ++ctx.includeDepth;
     try {
         RunLrParser(ctx);
@@ -181,8 +208,10 @@ int HandleInclude(CompileContext& ctx) {
     --ctx.includeDepth;
     ctx.tokens->EndInclude(ctx);
     int after = ctx.tokens->ScanToken(ctx);
-    if (after == kScanBadContinuation) ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
-    if (after != TokEol && after != TokEndOfFile) ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
+    if (after == kScanBadContinuation)
+        ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
+    if (after != TokEol && after != TokEndOfFile)
+        ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
     return after;
 }
 
@@ -251,7 +280,8 @@ void RunLrParser(CompileContext& ctx) {
                 }
                 break;
             }
-            if (ctx.visited.size() < kPendingLimit) ctx.visited.push_back(static_cast<std::int16_t>(ctx.currentState));
+            if (ctx.visited.size() < kPendingLimit)
+                ctx.visited.push_back(static_cast<std::int16_t>(ctx.currentState));
             int p = ReductionOf(ctx.currentState, token);
             if (p <= 0) SyntaxError(ErrUnexpected, ctx);
             Reduce(p, ctx);

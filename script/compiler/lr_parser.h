@@ -36,7 +36,8 @@ std::int16_t ProductionParameter(const CompileContext& ctx);
 
 // Whether a state belongs to a class of special states.
 inline bool StateIs(int state, StateClass cls) {
-    return state >= 0 && state < kLrTables.stateCount && (kLrTables.stateClasses[state] >> cls & 1u) != 0;
+    return state >= 0 && state < kLrTables.stateCount &&
+           (kLrTables.stateClasses[state] >> cls & 1u) != 0;
 }
 
 // Whether token can be shifted in state.

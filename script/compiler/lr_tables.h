@@ -16,42 +16,43 @@ inline constexpr std::uint8_t kProdFreeTree = 4;  // free the node tree after th
 // names the states of each class by their items (its "@states" block); the table holds
 // one bit set per state.
 enum StateClass : int {
-    StateStatementStart,   // a statement may start here
-    StateAfterDot,         // a member name follows a "."
-    StateDotStatement,     // ... and a statement call may follow it
-    StateMemberDecl,       // a member declaration of a TYPE or CLASS starts here
-    StateRemAllowed,       // a REM statement may stand here
-    StateAfterOption,      // the word after OPTION
-    StateRangeDecl,        // inside the letter ranges of a DEFtype statement
-    StateAssignValue,      // the value of an assignment
-    StateClassLib,         // a DECLARE inside a CLASS, where LIB would follow
-    StateAsWithoutDim,     // a name at a statement start, where AS needs DIM
-    StateOptionBase,       // the value of OPTION BASE
-    StateNextName,         // the name after NEXT
-    StateLabelOrZero,      // ON ERROR GOTO: a label or 0
-    StateZeroOrLabel,      // RESUME: 0 or a label
-    StateOnTarget,         // after ON: ERROR or an expression
-    StateInputForm,        // the INPUT function's form
-    StateLenForm,          // the LEN function's form
-    StateEndOfLine,        // only the end of the line may follow
-    StateBlockIf,          // inside the body of a block, by block keyword
+    StateStatementStart,  // a statement may start here
+    StateAfterDot,        // a member name follows a "."
+    StateDotStatement,    // ... and a statement call may follow it
+    StateMemberDecl,      // a member declaration of a TYPE or CLASS starts here
+    StateRemAllowed,      // a REM statement may stand here
+    StateAfterOption,     // the word after OPTION
+    StateRangeDecl,       // inside the letter ranges of a DEFtype statement
+    StateAssignValue,     // the value of an assignment
+    StateClassLib,        // a DECLARE inside a CLASS, where LIB would follow
+    StateAsWithoutDim,    // a name at a statement start, where AS needs DIM
+    StateOptionBase,      // the value of OPTION BASE
+    StateNextName,        // the name after NEXT
+    StateLabelOrZero,     // ON ERROR GOTO: a label or 0
+    StateZeroOrLabel,     // RESUME: 0 or a label
+    StateOnTarget,        // after ON: ERROR or an expression
+    StateInputForm,       // the INPUT function's form
+    StateLenForm,         // the LEN function's form
+    StateEndOfLine,       // only the end of the line may follow
+    StateBlockIf,         // inside the body of a block, by block keyword
     StateBlockWhile,
     StateBlockDo,
     StateBlockFor,
     StateBlockForall,
     StateBlockSelect,
-    StateBlockAfterEnd,    // the keyword after END of a block
-    StateSelectEnd,        // the end of a SELECT, where only END SELECT may follow
+    StateBlockAfterEnd,  // the keyword after END of a block
+    StateSelectEnd,      // the end of a SELECT, where only END SELECT may follow
     kStateClassCount
 };
 
 // The class names as the grammar's "@states" block writes them, indexed by StateClass.
 inline constexpr const char* kStateClassNames[kStateClassCount] = {
-    "statement_start", "after_dot", "dot_statement", "member_decl", "rem_allowed",
-    "after_option", "range_decl", "assign_value", "class_lib", "as_without_dim",
-    "option_base", "next_name", "label_or_zero", "zero_or_label", "on_target",
-    "input_form", "len_form", "end_of_line", "block_if", "block_while", "block_do",
-    "block_for", "block_forall", "block_select", "block_after_end", "select_end",
+    "statement_start", "after_dot",  "dot_statement", "member_decl",   "rem_allowed",
+    "after_option",    "range_decl", "assign_value",  "class_lib",     "as_without_dim",
+    "option_base",     "next_name",  "label_or_zero", "zero_or_label", "on_target",
+    "input_form",      "len_form",   "end_of_line",   "block_if",      "block_while",
+    "block_do",        "block_for",  "block_forall",  "block_select",  "block_after_end",
+    "select_end",
 };
 
 struct LrTables {
@@ -84,10 +85,10 @@ struct LrTables {
     std::span<const std::int16_t> gotoTable;
 
     // Per production.
-    std::span<const std::int8_t> rhsMinusOne;   // -1 for an empty production
-    std::span<const std::uint8_t> flags;        // kProd* bits
-    std::span<const std::int16_t> kind;         // node kind and semantic action number
-    std::span<const std::int16_t> paramIndex;   // index into params
+    std::span<const std::int8_t> rhsMinusOne;  // -1 for an empty production
+    std::span<const std::uint8_t> flags;       // kProd* bits
+    std::span<const std::int16_t> kind;        // node kind and semantic action number
+    std::span<const std::int16_t> paramIndex;  // index into params
     std::span<const std::int16_t> params;
 
     // Per token: the scanner action (0 = ClassifyIdentifier), -1 for none.

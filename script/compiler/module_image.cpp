@@ -16,15 +16,34 @@ namespace merok::script {
 // ---- blocks
 
 void ModuleBlock::Need(std::uint32_t off, std::uint32_t n) const {
-    if (off > bytes_.size() || n > bytes_.size() - off) throw ByteRangeError("module block access out of range");
+    if (off > bytes_.size() || n > bytes_.size() - off)
+        throw ByteRangeError("module block access out of range");
 }
 
-std::uint8_t ModuleBlock::u8(std::uint32_t off) const { Need(off, 1); return bytes_[off]; }
-std::uint16_t ModuleBlock::u16(std::uint32_t off) const { Need(off, 2); return load_u16(bytes_.data() + off); }
-std::uint32_t ModuleBlock::u32(std::uint32_t off) const { Need(off, 4); return load_u32(bytes_.data() + off); }
-void ModuleBlock::set_u8(std::uint32_t off, std::uint8_t v) { Need(off, 1); bytes_[off] = v; }
-void ModuleBlock::set_u16(std::uint32_t off, std::uint16_t v) { Need(off, 2); store_u16(bytes_.data() + off, v); }
-void ModuleBlock::set_u32(std::uint32_t off, std::uint32_t v) { Need(off, 4); store_u32(bytes_.data() + off, v); }
+std::uint8_t ModuleBlock::u8(std::uint32_t off) const {
+    Need(off, 1);
+    return bytes_[off];
+}
+std::uint16_t ModuleBlock::u16(std::uint32_t off) const {
+    Need(off, 2);
+    return load_u16(bytes_.data() + off);
+}
+std::uint32_t ModuleBlock::u32(std::uint32_t off) const {
+    Need(off, 4);
+    return load_u32(bytes_.data() + off);
+}
+void ModuleBlock::set_u8(std::uint32_t off, std::uint8_t v) {
+    Need(off, 1);
+    bytes_[off] = v;
+}
+void ModuleBlock::set_u16(std::uint32_t off, std::uint16_t v) {
+    Need(off, 2);
+    store_u16(bytes_.data() + off, v);
+}
+void ModuleBlock::set_u32(std::uint32_t off, std::uint32_t v) {
+    Need(off, 4);
+    store_u32(bytes_.data() + off, v);
+}
 
 // Capacity grows in steps of 1024 bytes until it holds `end` (and `at_least`). The last step
 // stops at 65,280 bytes, so a block can be filled right up to its limit.
@@ -57,16 +76,21 @@ Registry& Modules() {
     return r;
 }
 
-void Unlink(ScriptModule*& head, ScriptModule& m, ScriptModule* ScriptModule::*next, ScriptModule* ScriptModule::*prev) {
-    if (m.*prev) (m.*prev)->*next = m.*next;
-    else if (head == &m) head = m.*next;
-    else return;  // not in this list
+void Unlink(ScriptModule*& head, ScriptModule& m, ScriptModule* ScriptModule::*next,
+            ScriptModule* ScriptModule::*prev) {
+    if (m.*prev)
+        (m.*prev)->*next = m.*next;
+    else if (head == &m)
+        head = m.*next;
+    else
+        return;  // not in this list
     if (m.*next) (m.*next)->*prev = m.*prev;
     m.*next = nullptr;
     m.*prev = nullptr;
 }
 
-void Link(ScriptModule*& head, ScriptModule& m, ScriptModule* ScriptModule::*next, ScriptModule* ScriptModule::*prev) {
+void Link(ScriptModule*& head, ScriptModule& m, ScriptModule* ScriptModule::*next,
+          ScriptModule* ScriptModule::*prev) {
     m.*prev = nullptr;
     m.*next = head;
     if (head) head->*prev = &m;
@@ -160,7 +184,8 @@ std::uint16_t FindOrAddLibraryEntry(std::string_view library, ScriptModule& m) {
     for (std::uint16_t e = m.library_list; e && steps--; e = m.symbols.u16(e))
         if (SameLibraryName(NameAt(m.names, m.symbols.u16(e + 2u)), library)) return e;
     std::uint16_t name = 0;
-    InternName(library.data(), static_cast<std::uint16_t>(library.size()), HashName(library), name, m.names);
+    InternName(library.data(), static_cast<std::uint16_t>(library.size()), HashName(library), name,
+               m.names);
     const std::uint16_t e = ReserveSymbolSpace(kLibraryEntrySize, m);
     m.symbols.set_u16(e, m.library_list);
     m.symbols.set_u16(e + 2u, name);
@@ -174,8 +199,10 @@ void DetachModule(ScriptModule& module) {
     DropUsers(module);
     DropUsedLinks(module);
     if (module.lists) {
-        Unlink(module.lists->loaded, module, &ScriptModule::session_next, &ScriptModule::session_prev);
-        Unlink(module.lists->visible, module, &ScriptModule::global_next, &ScriptModule::global_prev);
+        Unlink(module.lists->loaded, module, &ScriptModule::session_next,
+               &ScriptModule::session_prev);
+        Unlink(module.lists->visible, module, &ScriptModule::global_next,
+               &ScriptModule::global_prev);
     }
 }
 

@@ -42,7 +42,10 @@ public:
     std::span<std::uint8_t> bytes() { return bytes_; }
     bool allocated() const { return !bytes_.empty(); }
     void Allocate(std::uint16_t capacity) { bytes_.assign(capacity, 0); }
-    void Free() { bytes_ = {}; used = 0; }
+    void Free() {
+        bytes_ = {};
+        used = 0;
+    }
     // Makes room for n more bytes (see module_image.cpp for the growth rule); raises the given
     // compile error when the block would pass 65,280 bytes.
     void Grow(std::uint32_t end, std::uint32_t at_least, std::uint16_t too_large);
@@ -87,7 +90,7 @@ struct ScriptModule {
     ModuleBlock code;
     ModuleBlock data;
     ModuleBlock symbols;
-    void* source = nullptr;        // the source record while the module compiles
+    void* source = nullptr;  // the source record while the module compiles
     std::uint32_t reference_value = 0;
     NamePool names;
     ScriptModule* first_user = nullptr;
@@ -108,7 +111,9 @@ struct ScriptModule {
 
     // The module's 32-bit reference, the form in which byte layouts (USE entries) name it.
     std::uint32_t id() const { return id_; }
-    std::string_view Name() const { return name_offset ? NameAt(names, name_offset) : std::string_view(); }
+    std::string_view Name() const {
+        return name_offset ? NameAt(names, name_offset) : std::string_view();
+    }
 
 private:
     std::uint32_t id_;

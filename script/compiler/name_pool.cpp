@@ -5,21 +5,23 @@
 #include <merok/bytes.h>
 
 #include <algorithm>
-#include <new>
 #include <cstring>
+#include <new>
 
 namespace merok::script {
 
 namespace {
 
-constexpr std::uint32_t EntrySize(std::uint32_t length) { return (4 + length + 1 + 1) & ~1u; }
+constexpr std::uint32_t EntrySize(std::uint32_t length) {
+    return (4 + length + 1 + 1) & ~1u;
+}
 
 // Walks one bucket chain. The block may come from a file, so every link is checked and the
 // walk is bounded: a broken or cyclic chain ends it.
 template <class F>
 std::uint16_t WalkBucket(const NamePool& pool, std::uint16_t head, F&& at_entry) {
     std::uint32_t steps = pool.used / 6 + 1;
-    for (std::uint16_t e = head; e != kNoName && steps--; ) {
+    for (std::uint16_t e = head; e != kNoName && steps--;) {
         if (e % 2 || std::uint32_t(e) + 4 > pool.used) break;
         const std::uint8_t* p = pool.block.data() + e;
         if (at_entry(e, load_u16(p + 2), p + 4)) return e;
@@ -37,7 +39,8 @@ std::uint16_t LastOfBucket(const NamePool& pool, std::uint16_t head) {
     return last;
 }
 
-std::uint16_t FindEntry(const char* name, std::uint16_t length, std::uint16_t hash, const NamePool& pool) {
+std::uint16_t FindEntry(const char* name, std::uint16_t length, std::uint16_t hash,
+                        const NamePool& pool) {
     return WalkBucket(pool, pool.heads[hash % kNamePoolBuckets],
                       [&](std::uint16_t e, std::uint16_t len, const std::uint8_t* text) {
                           if (len != length || std::uint32_t(e) + 4 + len > pool.used) return false;
@@ -94,13 +97,17 @@ int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::
     std::uint8_t* p = pool.block.data() + at;
     store_u16(p, kNoName);
     store_u16(p + 2, length);
-    if (name) std::memcpy(p + 4, name, length);
-    else std::memset(p + 4, 0, length);
+    if (name)
+        std::memcpy(p + 4, name, length);
+    else
+        std::memset(p + 4, 0, length);
     std::memset(p + 4 + length, 0, size - 4 - length);
     std::uint16_t& head = pool.heads[hash % kNamePoolBuckets];
     std::uint16_t last = LastOfBucket(pool, head);
-    if (last == kNoName) head = static_cast<std::uint16_t>(at);
-    else store_u16(pool.block.data() + last, static_cast<std::uint16_t>(at));
+    if (last == kNoName)
+        head = static_cast<std::uint16_t>(at);
+    else
+        store_u16(pool.block.data() + last, static_cast<std::uint16_t>(at));
     pool.used = static_cast<std::uint16_t>(at + size);
     out = static_cast<std::uint16_t>(at + 4);
     return 1;

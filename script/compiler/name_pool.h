@@ -21,14 +21,17 @@ inline constexpr std::uint16_t kDefaultNamePoolSize = 4096;
 struct NamePool {
     std::vector<std::uint8_t> block;  // its size is the capacity
     std::uint16_t used = 0;
-    std::array<std::uint16_t, kNamePoolBuckets> heads{kNoName, kNoName, kNoName, kNoName, kNoName, kNoName, kNoName};
+    std::array<std::uint16_t, kNamePoolBuckets> heads{kNoName, kNoName, kNoName, kNoName,
+                                                      kNoName, kNoName, kNoName};
 
     std::uint16_t capacity() const { return static_cast<std::uint16_t>(block.size()); }
 };
 
 // Rotate left by one bit, then XOR the byte in, for each byte.
 std::uint16_t HashName(const char* name, std::size_t length);
-inline std::uint16_t HashName(std::string_view s) { return HashName(s.data(), s.size()); }
+inline std::uint16_t HashName(std::string_view s) {
+    return HashName(s.data(), s.size());
+}
 
 // Capacity 0: an empty pool of 4096 bytes. Otherwise capacity and used count are both set to
 // it, for a block about to be read in from a module file (the caller restores the heads).

@@ -18,20 +18,27 @@ constexpr std::uint16_t ErrIllegalNumeric = 15;
 constexpr std::uint16_t ErrNumericOverflow = 16;
 
 bool IsNumberToken(std::uint32_t token) {
-    return token == TokIntegerconst || token == TokFloatconst || token == TokHexconst || token == TokOctalconst ||
-           token == TokBinaryconst;
+    return token == TokIntegerconst || token == TokFloatconst || token == TokHexconst ||
+           token == TokOctalconst || token == TokBinaryconst;
 }
 
 // The value type a number's suffix asks for; 0 for `$`, which no number takes.
 std::uint8_t WantedBySuffix(char c) {
     switch (c) {
-    case '%': return VtInteger;
-    case '&': return VtLong;
-    case '!': return VtSingle;
-    case '#': return VtDouble;
-    case '@': return VtCurrency;
-    case '$': return 0;
-    default: return kWantSmallest;
+        case '%':
+            return VtInteger;
+        case '&':
+            return VtLong;
+        case '!':
+            return VtSingle;
+        case '#':
+            return VtDouble;
+        case '@':
+            return VtCurrency;
+        case '$':
+            return 0;
+        default:
+            return kWantSmallest;
     }
 }
 
@@ -49,25 +56,33 @@ void ActNumericConstant(CompileContext& ctx) {
     if (node == nullptr || node->kind != Node_NCONST || node->firstChild != nullptr) return;
     ValueSlot v = MakeEmptySlot();
     switch (node->value) {
-    case TokTrue: v.setInteger(-1); break;
-    case TokFalse: v.setInteger(0); break;
-    case TokPi: v.setDouble(std::numbers::pi); break;
-    default: {
-        if (!IsNumberToken(node->value)) return;
-        std::string_view text = NodeText(*node, ctx.pool);
-        std::uint8_t wanted = kWantSmallest;
-        if (!text.empty()) {
-            wanted = WantedBySuffix(text.back());
-            if (wanted != kWantSmallest) text.remove_suffix(1);
-        }
-        int status = wanted == 0 ? kParseNotNumber : ParseNumericText(nullptr, text, v, kParseCompiler, wanted);
-        if (status != kParseOk) {
-            ReportCompileError(status == kParseOutOfRange ? ErrNumericOverflow : ErrIllegalNumeric, nullptr,
-                               kSeverityError, ctx);
+        case TokTrue:
+            v.setInteger(-1);
+            break;
+        case TokFalse:
             v.setInteger(0);
+            break;
+        case TokPi:
+            v.setDouble(std::numbers::pi);
+            break;
+        default: {
+            if (!IsNumberToken(node->value)) return;
+            std::string_view text = NodeText(*node, ctx.pool);
+            std::uint8_t wanted = kWantSmallest;
+            if (!text.empty()) {
+                wanted = WantedBySuffix(text.back());
+                if (wanted != kWantSmallest) text.remove_suffix(1);
+            }
+            int status = wanted == 0 ? kParseNotNumber
+                                     : ParseNumericText(nullptr, text, v, kParseCompiler, wanted);
+            if (status != kParseOk) {
+                ReportCompileError(
+                    status == kParseOutOfRange ? ErrNumericOverflow : ErrIllegalNumeric, nullptr,
+                    kSeverityError, ctx);
+                v.setInteger(0);
+            }
+            break;
         }
-        break;
-    }
     }
     Hold(*node, v, ctx);
 }

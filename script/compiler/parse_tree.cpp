@@ -58,7 +58,9 @@ void FreeNodeList(ParseNode* node, NodePool& pool) {
     FreeOne(node, pool);
 }
 
-void FreePoolBlocks(NodePool& pool) { pool = NodePool{}; }
+void FreePoolBlocks(NodePool& pool) {
+    pool = NodePool{};
+}
 
 void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool) {
     node.textOffset = static_cast<std::uint32_t>(pool.texts.size());
@@ -80,11 +82,21 @@ ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {
     return a;
 }
 
-ParseNode* NodeAsIs(ParseNode* node, int) { return node; }
-ParseNode* FirstChild(ParseNode* node) { return node ? node->firstChild : nullptr; }
-ParseNode* SecondChild(ParseNode* node) { return ChildPath(node, "cn"); }
-ParseNode* NextSibling(ParseNode* node) { return node ? node->next : nullptr; }
-ParseNode* NextNext(ParseNode* node) { return ChildPath(node, "nn"); }
+ParseNode* NodeAsIs(ParseNode* node, int) {
+    return node;
+}
+ParseNode* FirstChild(ParseNode* node) {
+    return node ? node->firstChild : nullptr;
+}
+ParseNode* SecondChild(ParseNode* node) {
+    return ChildPath(node, "cn");
+}
+ParseNode* NextSibling(ParseNode* node) {
+    return node ? node->next : nullptr;
+}
+ParseNode* NextNext(ParseNode* node) {
+    return ChildPath(node, "nn");
+}
 
 ParseNode* ChildPath(ParseNode* node, std::string_view path) {
     for (char step : path) {
@@ -99,9 +111,13 @@ ParseNode* ArgListOf(ParseNode* node) {
     return n != nullptr && n->kind == Node_ArgList ? n : nullptr;
 }
 
-ParseNode* ArgListItems(ParseNode* node) { return FirstChild(ArgListOf(node)); }
+ParseNode* ArgListItems(ParseNode* node) {
+    return FirstChild(ArgListOf(node));
+}
 
-bool HasArgs(ParseNode* node) { return ChildPath(node, "ccn") != nullptr; }
+bool HasArgs(ParseNode* node) {
+    return ChildPath(node, "ccn") != nullptr;
+}
 
 int CountSiblings(ParseNode* node) {
     int count = 0;

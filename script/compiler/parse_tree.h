@@ -12,17 +12,17 @@
 namespace merok::script {
 
 struct ParseNode {
-    std::uint32_t valueArea = 0;      // per kind
-    std::int16_t kind = 0;            // node kind, 0 to 167
-    std::uint8_t dataType = 0;        // compiler data type of an expression
-    std::uint16_t suffixOrLine = 0;   // type suffix code, or the main-text line
-    std::uint16_t flags = 0;          // per kind (for a constant holder: its ValueType)
-    std::uint32_t value = 0;          // token number of a leaf, name or symbol offset, ...
-    std::uint16_t hashOrLine = 0;     // HashName of a name, or the current-text line
-    ParseNode* last = nullptr;        // last node of the sibling list starting here
-    ParseNode* firstChild = nullptr;  // null for a leaf
-    ParseNode* next = nullptr;        // next sibling; also the free-list link
-    ParseNode* holder = nullptr;      // constant holder of a numeric constant
+    std::uint32_t valueArea = 0;            // per kind
+    std::int16_t kind = 0;                  // node kind, 0 to 167
+    std::uint8_t dataType = 0;              // compiler data type of an expression
+    std::uint16_t suffixOrLine = 0;         // type suffix code, or the main-text line
+    std::uint16_t flags = 0;                // per kind (for a constant holder: its ValueType)
+    std::uint32_t value = 0;                // token number of a leaf, name or symbol offset, ...
+    std::uint16_t hashOrLine = 0;           // HashName of a name, or the current-text line
+    ParseNode* last = nullptr;              // last node of the sibling list starting here
+    ParseNode* firstChild = nullptr;        // null for a leaf
+    ParseNode* next = nullptr;              // next sibling; also the free-list link
+    ParseNode* holder = nullptr;            // constant holder of a numeric constant
     std::array<std::uint8_t, 8> payload{};  // a constant holder's value
     // Text of the token a leaf was built from, copied into the pool's text store, so that
     // it stays valid while the source window slides.
@@ -38,7 +38,7 @@ struct NodePool {
     ParseNode* nextFree = nullptr;                     // next fresh place of the current block
     int usedInBlock = 0;                               // counts from 2 (see AllocNode)
     ParseNode* freeList = nullptr;
-    std::string texts;                                 // token texts of leaves
+    std::string texts;  // token texts of leaves
 };
 
 void OpenNodePool(NodePool& pool);
@@ -56,19 +56,19 @@ ParseNode* JoinSiblings(ParseNode* a, ParseNode* b);
 
 // Tree accessors: c = first child, n = next sibling, applied left to right.
 ParseNode* NodeAsIs(ParseNode* node, int expectedKind);
-ParseNode* FirstChild(ParseNode* node);                 // c
-ParseNode* SecondChild(ParseNode* node);                // c n
-ParseNode* NextSibling(ParseNode* node);                // n
-ParseNode* NextNext(ParseNode* node);                   // n n
+ParseNode* FirstChild(ParseNode* node);                        // c
+ParseNode* SecondChild(ParseNode* node);                       // c n
+ParseNode* NextSibling(ParseNode* node);                       // n
+ParseNode* NextNext(ParseNode* node);                          // n n
 ParseNode* ChildPath(ParseNode* node, std::string_view path);  // e.g. "cnc"
-ParseNode* ArgListOf(ParseNode* node);                  // c c n when an ArgList
-ParseNode* ArgListItems(ParseNode* node);               // its first child
-bool HasArgs(ParseNode* node);                          // c c n present
-int CountSiblings(ParseNode* node);                     // at most 128
-ParseNode* AliasArgList(ParseNode* node);               // (c c n n) c when an AliasExpr
+ParseNode* ArgListOf(ParseNode* node);                         // c c n when an ArgList
+ParseNode* ArgListItems(ParseNode* node);                      // its first child
+bool HasArgs(ParseNode* node);                                 // c c n present
+int CountSiblings(ParseNode* node);                            // at most 128
+ParseNode* AliasArgList(ParseNode* node);                      // (c c n n) c when an AliasExpr
 ParseNode* DeclArgList(ParseNode* node);
 int CountDeclArgs(ParseNode* node);
-bool HasClassType(ParseNode* node);                     // c n is a CORTNAME
-ParseNode* SkipProductName(ParseNode* node);            // c, or c n after a PRODUCTNAME
+bool HasClassType(ParseNode* node);           // c n is a CORTNAME
+ParseNode* SkipProductName(ParseNode* node);  // c, or c n after a PRODUCTNAME
 
 }  // namespace merok::script

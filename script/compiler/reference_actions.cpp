@@ -22,19 +22,26 @@ std::uint16_t ClassOfSymbol(ScriptModule& m, std::uint16_t s) {
     if (!(tw & kTwNamedMask)) return 0;
     std::uint16_t second = 0;
     switch (SymbolKind(m, s)) {
-    case kSymVariable:
-    case kSymAlias: second = m.symbols.u16(s + sym::kSecondWord); break;
-    case kSymFunction:
-    case kSymProperty: second = m.symbols.u16(s + sym::kResultSecond); break;
-    case kSymHostProperty: second = m.symbols.u16(s + hostprop::kSecond); break;
-    case kSymExternal:
-    case kSymHostMethod: {
-        TypeEntry e;
-        if (!TypeListEntry(m, s, 0, e)) return 0;
-        second = e.second;
-        break;
-    }
-    default: return 0;
+        case kSymVariable:
+        case kSymAlias:
+            second = m.symbols.u16(s + sym::kSecondWord);
+            break;
+        case kSymFunction:
+        case kSymProperty:
+            second = m.symbols.u16(s + sym::kResultSecond);
+            break;
+        case kSymHostProperty:
+            second = m.symbols.u16(s + hostprop::kSecond);
+            break;
+        case kSymExternal:
+        case kSymHostMethod: {
+            TypeEntry e;
+            if (!TypeListEntry(m, s, 0, e)) return 0;
+            second = e.second;
+            break;
+        }
+        default:
+            return 0;
     }
     if (tw & kTwClassId) {
         const ClassSymbol c = FindClassById(second, m);
@@ -56,7 +63,9 @@ std::string UpperName(ParseNode* id, CompileContext& ctx) {
 }
 
 std::uint16_t DefaultClass(CompileContext& ctx) {
-    return ctx.session != nullptr && ctx.module != nullptr ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
+    return ctx.session != nullptr && ctx.module != nullptr
+               ? GetDefaultClassSymbol(*ctx.session, *ctx.module)
+               : 0;
 }
 
 // The symbol a reference names as far as the declarations know it now (no implicit
@@ -66,12 +75,14 @@ std::uint16_t ParsedSymbol(ParseNode* ref, CompileContext& ctx);
 std::uint16_t ParsedClass(ParseNode* ref, CompileContext& ctx) {
     if (ref == nullptr || ctx.module == nullptr) return 0;  // parsing without a module
     switch (ref->kind) {
-    case Node_MEREF: return ctx.decls.current;
-    case Node_PRODUCTREF:
-        if (ParseNode* member = NextSibling(FirstChild(ref)))
-            return ClassOfSymbol(*ctx.module, ParsedSymbol(member, ctx));
-        return DefaultClass(ctx);
-    default: return ClassOfSymbol(*ctx.module, ParsedSymbol(ref, ctx));
+        case Node_MEREF:
+            return ctx.decls.current;
+        case Node_PRODUCTREF:
+            if (ParseNode* member = NextSibling(FirstChild(ref)))
+                return ClassOfSymbol(*ctx.module, ParsedSymbol(member, ctx));
+            return DefaultClass(ctx);
+        default:
+            return ClassOfSymbol(*ctx.module, ParsedSymbol(ref, ctx));
     }
 }
 
@@ -91,8 +102,11 @@ std::uint16_t ParsedSymbol(ParseNode* ref, CompileContext& ctx) {
         while (member != nullptr && member->next != nullptr) member = member->next;
         ParseNode* object = FirstChild(ref) != member ? FirstChild(ref) : nullptr;
         const std::uint16_t cls = object ? ParsedClass(object, ctx) : DefaultClass(ctx);
-        if (cls == 0 || member == nullptr || member->kind != Node_REF || FirstChild(member) == nullptr) return 0;
-        const ClassSymbol hit = FindClassMember(cls, UpperName(FirstChild(member), ctx), true, *ctx.module);
+        if (cls == 0 || member == nullptr || member->kind != Node_REF ||
+            FirstChild(member) == nullptr)
+            return 0;
+        const ClassSymbol hit =
+            FindClassMember(cls, UpperName(FirstChild(member), ctx), true, *ctx.module);
         return hit.module == ctx.module ? hit.symbol : 0;
     }
     return 0;
@@ -133,7 +147,10 @@ void ActLeadingDot(CompileContext& ctx) {  // 82
 
 void ActParentMember(CompileContext& ctx) {  // 70
     ParseNode* cls = ctx.actionValue;
-    SetContext(ctx, cls != nullptr && cls->kind == Node_CORTNAME ? static_cast<std::uint16_t>(cls->value) : 0, false);
+    SetContext(
+        ctx,
+        cls != nullptr && cls->kind == Node_CORTNAME ? static_cast<std::uint16_t>(cls->value) : 0,
+        false);
     Wrap(ctx, Node_DotDotRef);
 }
 

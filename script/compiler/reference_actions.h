@@ -18,10 +18,10 @@ struct ScriptModule;
 // class-id table. 0 when the symbol is not of an object or record type.
 std::uint16_t ClassOfSymbol(ScriptModule& module, std::uint16_t symbol);
 
-void ActObjectBeforeDot(CompileContext& ctx);   // 84: the object's class becomes the member context
-void ActMeBeforeDot(CompileContext& ctx);       // 76: ME. : the current class; the value becomes a MEREF
-void ActLeadingDot(CompileContext& ctx);        // 82: a leading '.': the session's default class
-void ActParentMember(CompileContext& ctx);      // 70: Class.. : the value becomes a DotDotRef
-void ActEndOfReference(CompileContext& ctx);    // 74: the member context ends with the reference
+void ActObjectBeforeDot(CompileContext& ctx);  // 84: the object's class becomes the member context
+void ActMeBeforeDot(CompileContext& ctx);  // 76: ME. : the current class; the value becomes a MEREF
+void ActLeadingDot(CompileContext& ctx);   // 82: a leading '.': the session's default class
+void ActParentMember(CompileContext& ctx);    // 70: Class.. : the value becomes a DotDotRef
+void ActEndOfReference(CompileContext& ctx);  // 74: the member context ends with the reference
 
 }  // namespace merok::script

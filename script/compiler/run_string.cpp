@@ -160,7 +160,9 @@ RunString AddRefRunString(StringPool& pool, RunString s) {
     return s;
 }
 
-void ReleaseRunString(RunString s, StringPool& pool) { pool.Release(s); }
+void ReleaseRunString(RunString s, StringPool& pool) {
+    pool.Release(s);
+}
 
 std::uint16_t RunStringLength(RunString s, const StringPool& pool) {
     return static_cast<std::uint16_t>(pool.View(s).size());

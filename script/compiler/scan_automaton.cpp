@@ -15,14 +15,30 @@ constexpr std::array<CharClass, 256> BuildClasses() {
     c['_'] = CcLetter;
     for (char ch : {'A', 'C', 'F', 'a', 'c', 'f'}) c[static_cast<unsigned char>(ch)] = CcLetterACF;
     for (char ch : {'D', 'E', 'd', 'e'}) c[static_cast<unsigned char>(ch)] = CcLetterDE;
-    c['B'] = CcUpperB; c['H'] = CcUpperH; c['O'] = CcUpperO;
-    c['b'] = CcLowerB; c['h'] = CcLowerH; c['o'] = CcLowerO;
+    c['B'] = CcUpperB;
+    c['H'] = CcUpperH;
+    c['O'] = CcUpperO;
+    c['b'] = CcLowerB;
+    c['h'] = CcLowerH;
+    c['o'] = CcLowerO;
     c['0'] = c['1'] = CcDigit01;
     for (int ch = '2'; ch <= '7'; ++ch) c[ch] = CcDigit27;
     c['8'] = c['9'] = CcDigit89;
-    c['('] = CcLParen; c[';'] = CcSemicolon; c['.'] = CcDot; c['='] = CcEq; c['<'] = CcLt;
-    c['>'] = CcGt; c['&'] = CcAmp; c['-'] = CcMinus; c['+'] = CcPlus; c['*'] = CcStar;
-    c['/'] = CcSlash; c['^'] = CcCaret; c[','] = CcComma; c[')'] = CcRParen; c['#'] = CcHash;
+    c['('] = CcLParen;
+    c[';'] = CcSemicolon;
+    c['.'] = CcDot;
+    c['='] = CcEq;
+    c['<'] = CcLt;
+    c['>'] = CcGt;
+    c['&'] = CcAmp;
+    c['-'] = CcMinus;
+    c['+'] = CcPlus;
+    c['*'] = CcStar;
+    c['/'] = CcSlash;
+    c['^'] = CcCaret;
+    c[','] = CcComma;
+    c[')'] = CcRParen;
+    c['#'] = CcHash;
     c[' '] = c['\t'] = c['\f'] = CcBlank;
     c[0x1A] = CcEndChar;
     c[':'] = CcColon;
@@ -39,8 +55,8 @@ constexpr std::array<CharClass, 256> BuildClasses() {
 
 using Classes = std::initializer_list<CharClass>;
 constexpr Classes kDigits = {CcDigit01, CcDigit27, CcDigit89};
-constexpr Classes kLetters = {CcUpperB, CcUpperH, CcUpperO, CcLowerB, CcLowerH, CcLowerO,
-                              CcLetterDE, CcLetterACF, CcLetter};
+constexpr Classes kLetters = {CcUpperB, CcUpperH,   CcUpperO,    CcLowerB, CcLowerH,
+                              CcLowerO, CcLetterDE, CcLetterACF, CcLetter};
 constexpr Classes kHexLetters = {CcUpperB, CcLowerB, CcLetterDE, CcLetterACF};
 constexpr Classes kSuffixes = {CcSuffix, CcHash, CcAmp, CcDollar};  // % & ! # @ $
 
@@ -53,9 +69,12 @@ ScanAutomaton Build() {
     };
     auto accept = [&](ScanState s, Token t) { a.token[s] = t; };
 
-    on(SsStart, {CcNewline}, SsEol);           accept(SsEol, TokEol);
-    on(SsStart, {CcColon}, SsEos);             accept(SsEos, TokEos);
-    on(SsStart, {CcEndChar}, SsEof);           accept(SsEof, TokEndOfFile);
+    on(SsStart, {CcNewline}, SsEol);
+    accept(SsEol, TokEol);
+    on(SsStart, {CcColon}, SsEos);
+    accept(SsEos, TokEos);
+    on(SsStart, {CcEndChar}, SsEof);
+    accept(SsEof, TokEndOfFile);
 
     // Identifiers: a letter, then letters, digits and underscores, then one type suffix.
     on(SsStart, kLetters, SsId);
@@ -148,16 +167,28 @@ ScanAutomaton Build() {
     on(SsStart, {CcGt}, SsGt);
     on(SsGt, {CcEq}, SsGe);
     on(SsGt, {CcLt}, SsGtLt);
-    accept(SsEq, TokEq); accept(SsEqLt, TokEqLt); accept(SsEqGt, TokEqGt);
-    accept(SsLt, TokLt); accept(SsNe, TokNe); accept(SsLe, TokLe);
-    accept(SsGt, TokGt); accept(SsGe, TokGe); accept(SsGtLt, TokGtLt);
+    accept(SsEq, TokEq);
+    accept(SsEqLt, TokEqLt);
+    accept(SsEqGt, TokEqGt);
+    accept(SsLt, TokLt);
+    accept(SsNe, TokNe);
+    accept(SsLe, TokLe);
+    accept(SsGt, TokGt);
+    accept(SsGe, TokGe);
+    accept(SsGtLt, TokGtLt);
 
     // Single-character punctuation.
-    struct { CharClass c; ScanState s; Token t; } singles[] = {
-        {CcLParen, SsLParen, TokLParen}, {CcRParen, SsRParen, TokRParen}, {CcComma, SsComma, TokComma},
-        {CcSemicolon, SsSemicolon, TokSemicolon}, {CcMinus, SsMinus, TokMinus}, {CcPlus, SsPlus, TokPlus},
-        {CcStar, SsStar, TokStar}, {CcSlash, SsSlash, TokSlash}, {CcBackslash, SsIntDiv, TokIntdiv},
-        {CcCaret, SsCaret, TokCaret}, {CcHash, SsHash, TokHash},
+    struct {
+        CharClass c;
+        ScanState s;
+        Token t;
+    } singles[] = {
+        {CcLParen, SsLParen, TokLParen},    {CcRParen, SsRParen, TokRParen},
+        {CcComma, SsComma, TokComma},       {CcSemicolon, SsSemicolon, TokSemicolon},
+        {CcMinus, SsMinus, TokMinus},       {CcPlus, SsPlus, TokPlus},
+        {CcStar, SsStar, TokStar},          {CcSlash, SsSlash, TokSlash},
+        {CcBackslash, SsIntDiv, TokIntdiv}, {CcCaret, SsCaret, TokCaret},
+        {CcHash, SsHash, TokHash},
     };
     for (auto& s : singles) {
         on(SsStart, {s.c}, s.s);

@@ -91,7 +91,8 @@ int Scan(SourceReader& r) {
 
         if (c == kEndChar) {
             // The text always ends with a newline before its end.
-            if (r.last_token == TokEndOfFile || r.last_token == kScanIncludeEnd) return r.last_token;
+            if (r.last_token == TokEndOfFile || r.last_token == kScanIncludeEnd)
+                return r.last_token;
             if (r.last_token != TokEol) {
                 r.prev_token = r.last_token;
                 r.last_token = TokEol;
@@ -142,7 +143,8 @@ int Scan(SourceReader& r) {
         }
 
         std::uint8_t state = SsStart;
-        for (std::uint8_t next; (next = ScanStep(state, r.Cur())) != kNoTransition; ++r.pos) state = next;
+        for (std::uint8_t next; (next = ScanStep(state, r.Cur())) != kNoTransition; ++r.pos)
+            state = next;
         const int token = kScanAutomaton.token[state];
         if (token >= 0) return Answer(r, token);
         if (state == SsString) return Answer(r, kScanUnterminatedString);

@@ -40,20 +40,20 @@ struct ScanContext {
     const KeywordTable* keywords = nullptr;
 
     // Set by the parser from its state before each identifier.
-    bool after_option = false;     // COMPARE is a keyword only directly after OPTION
-    bool member_name = false;      // after '.', or wherever a member name is expected
-    bool member_decls = false;     // where member declarations start in a TYPE or CLASS body
-    bool in_class = false;         // inside a CLASS body
+    bool after_option = false;  // COMPARE is a keyword only directly after OPTION
+    bool member_name = false;   // after '.', or wherever a member name is expected
+    bool member_decls = false;  // where member declarations start in a TYPE or CLASS body
+    bool in_class = false;      // inside a CLASS body
     bool statement_start = false;
-    bool rem_allowed = false;      // REM turns the rest of the line into a comment here too
-    bool sub_name = false;         // a statement call may stand here; cleared when taken
+    bool rem_allowed = false;  // REM turns the rest of the line into a comment here too
+    bool sub_name = false;     // a statement call may stand here; cleared when taken
 
     // Kept by the scanner from one word to the next.
     bool next_member_name = false;
     bool next_member_decls = false;
-    int remembered_keyword = 0;    // a keyword taken as a member name, for the error message
+    int remembered_keyword = 0;  // a keyword taken as a member name, for the error message
 
-    CallableLookup lookup;                                            // from the declarations
+    CallableLookup lookup;                                                 // from the declarations
     std::function<void(std::uint16_t error, std::string_view text)> warn;  // severity-1 errors
 };
 

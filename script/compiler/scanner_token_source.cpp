@@ -16,7 +16,9 @@ ScannerTokenSource::ScannerTokenSource(SourceReadProc read, ScriptSession* sessi
     context_.lookup = std::move(lookup);
 }
 
-int ScannerTokenSource::ScanToken(CompileContext&) { return merok::script::ScanToken(reader_); }
+int ScannerTokenSource::ScanToken(CompileContext&) {
+    return merok::script::ScanToken(reader_);
+}
 
 int ScannerTokenSource::ClassifyIdentifier(CompileContext& ctx) {
     const ScannerFlags& f = ctx.scanner;
@@ -32,12 +34,16 @@ int ScannerTokenSource::ClassifyIdentifier(CompileContext& ctx) {
     };
     int token = merok::script::ClassifyIdentifier(context_);
     if (token == TokClass || token == TokType)
-        body_ = reader_.prev_token == TokEnd ? Body::None : token == TokClass ? Body::Class : Body::Type;
+        body_ = reader_.prev_token == TokEnd ? Body::None
+                : token == TokClass          ? Body::Class
+                                             : Body::Type;
     ctx.rememberedKeyword = context_.remembered_keyword ? context_.remembered_keyword : -1;
     return token;
 }
 
-std::string_view ScannerTokenSource::TokenText() const { return reader_.Slice(reader_.tok_start, reader_.pos); }
+std::string_view ScannerTokenSource::TokenText() const {
+    return reader_.Slice(reader_.tok_start, reader_.pos);
+}
 
 bool ScannerTokenSource::BeginInclude(CompileContext&, std::string_view file_name) {
     if (!open_include_) return false;

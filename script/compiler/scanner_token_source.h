@@ -20,8 +20,8 @@ using IncludeOpener = std::function<std::optional<std::string>(std::string_view 
 class ScannerTokenSource : public TokenSource {
 public:
     // The main text is read through `read` from `source`.
-    ScannerTokenSource(SourceReadProc read, ScriptSession* session, void* source, IncludeOpener open_include = {},
-                       CallableLookup lookup = {});
+    ScannerTokenSource(SourceReadProc read, ScriptSession* session, void* source,
+                       IncludeOpener open_include = {}, CallableLookup lookup = {});
 
     int ScanToken(CompileContext& ctx) override;
     int ClassifyIdentifier(CompileContext& ctx) override;

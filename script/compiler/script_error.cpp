@@ -2,6 +2,8 @@
 
 namespace merok::script {
 
-void RaiseException(std::uint32_t code) { throw ScriptException(code); }
+void RaiseException(std::uint32_t code) {
+    throw ScriptException(code);
+}
 
 }  // namespace merok::script

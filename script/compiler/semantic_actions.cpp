@@ -23,7 +23,9 @@ void StatementPosition(CompileContext& ctx) {  // 36
     if (ProductionParameter(ctx) == 1) ++ctx.blockNesting;
 }
 
-void RaiseNesting(CompileContext& ctx) { ++ctx.blockNesting; }  // 71
+void RaiseNesting(CompileContext& ctx) {
+    ++ctx.blockNesting;
+}  // 71
 
 void LowerNesting(CompileContext& ctx) {  // ends of DO, FOR, IF, FORALL, SELECT, WHILE
     if (ctx.blockNesting > 0) --ctx.blockNesting;
@@ -59,7 +61,6 @@ void StatementOfBody(CompileContext& ctx) {  // 72
     ParseNode* statement = LastStatement(ctx);
     if (statement != nullptr) HandOver(statement, ctx);
 }
-
 
 constexpr std::array<SemanticAction, kSemanticActionCount> MakeTable() {
     std::array<SemanticAction, kSemanticActionCount> t{};

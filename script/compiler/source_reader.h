@@ -71,28 +71,28 @@ public:
 
     SourceReadProc read = nullptr;
     ScriptSession* session = nullptr;
-    void* source = nullptr;            // the source record being read
+    void* source = nullptr;  // the source record being read
     bool included = false;
-    std::uint16_t included_name = 0;   // name-pool offset of the included file's name
+    std::uint16_t included_name = 0;  // name-pool offset of the included file's name
     std::uint8_t include_depth = 0;
 
     // Scan state, as window indexes.
     std::size_t tok_start = 0;
-    std::size_t pos = 0;               // token end, the scan position
-    std::size_t prev_start = 0;        // the previously answered token
+    std::size_t pos = 0;         // token end, the scan position
+    std::size_t prev_start = 0;  // the previously answered token
     std::size_t prev_end = 0;
     bool prev_kept = false;
-    std::ptrdiff_t line_start = 0;     // may lie before the window after a refill
+    std::ptrdiff_t line_start = 0;  // may lie before the window after a refill
     std::uint16_t blank_count = 0;
-    bool at_line_start = false;        // the current token begins its line
-    bool after_newline = true;         // the last token answered was a newline
-    bool continued = false;            // the current line continues a statement
-    int last_token = 130;              // the token answered last (starts as if after a newline)
-    int prev_token = 130;              // the one before it
+    bool at_line_start = false;  // the current token begins its line
+    bool after_newline = true;   // the last token answered was a newline
+    bool continued = false;      // the current line continues a statement
+    int last_token = 130;        // the token answered last (starts as if after a newline)
+    int prev_token = 130;        // the one before it
 
     // Line numbers start at 1: the window begins with a newline, counted with the first token.
-    std::uint16_t main_line = 0;       // line in the main text
-    std::uint16_t line = 0;            // line in the current text
+    std::uint16_t main_line = 0;  // line in the main text
+    std::uint16_t line = 0;       // line in the current text
     std::uint16_t statement_line = 0;
 
 private:

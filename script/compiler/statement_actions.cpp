@@ -4,17 +4,19 @@
 #include "compiler/compile_context.h"
 #include "compiler/compile_errors.h"
 #include "compiler/declarations.h"
-#include "compiler/parse_tree.h"
 #include "compiler/lr_parser.h"
 #include "compiler/node_kinds.h"
+#include "compiler/parse_tree.h"
 #include "compiler/tokens.h"
 #include "runtime/script_module.h"
 
 namespace merok::script {
 
 namespace {
-constexpr std::uint16_t kErrOutsideSubprogram = 59;  // "Statement is illegal outside of a subprogram"
-constexpr std::uint16_t kErrLabelOutsideSubprogram = 69;  // "Label is illegal outside of a subprogram"
+constexpr std::uint16_t kErrOutsideSubprogram =
+    59;  // "Statement is illegal outside of a subprogram"
+constexpr std::uint16_t kErrLabelOutsideSubprogram =
+    69;  // "Label is illegal outside of a subprogram"
 constexpr std::uint16_t kErrIllegalSingleLineIf = 57;
 constexpr std::uint16_t kErrIllegalOnError = 60;
 
@@ -36,11 +38,13 @@ bool HasIfGoto(const ParseNode* n) {
 
 // The production's parameter is the node kind of the operator (OP_EQ, OP_GE, ...).
 void ActCaseIs(CompileContext& ctx) {
-    if (ctx.actionValue != nullptr) ctx.actionValue->value = static_cast<std::uint32_t>(ProductionParameter(ctx));
+    if (ctx.actionValue != nullptr)
+        ctx.actionValue->value = static_cast<std::uint32_t>(ProductionParameter(ctx));
 }
 
 void ActStatementForm(CompileContext& ctx) {
-    if (ctx.actionValue != nullptr) ctx.actionValue->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
+    if (ctx.actionValue != nullptr)
+        ctx.actionValue->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
 }
 
 void ActSubprogramStatement(CompileContext& ctx) {
@@ -54,7 +58,8 @@ void ActExecuteStatement(CompileContext& ctx) {
 }
 
 void ActLabelDefinition(CompileContext& ctx) {
-    if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrLabelOutsideSubprogram, nullptr, 1, ctx);
+    if (ctx.scopeFlags == kScopeModule)
+        ReportCompileError(kErrLabelOutsideSubprogram, nullptr, 1, ctx);
 }
 
 void ActSubprogramStatementForm(CompileContext& ctx) {
@@ -64,19 +69,22 @@ void ActSubprogramStatementForm(CompileContext& ctx) {
 
 // The built-in statement's table index, from its keyword (the production's parameter).
 void ActBuiltinStatement(CompileContext& ctx) {
-    if (ctx.actionValue != nullptr) ctx.actionValue->value = BuiltinStatementOfToken(ProductionParameter(ctx));
+    if (ctx.actionValue != nullptr)
+        ctx.actionValue->value = BuiltinStatementOfToken(ProductionParameter(ctx));
 }
 
 void ActCoerceCall(CompileContext& ctx) {
     ParseNode* n = ctx.actionValue;
     std::uint8_t type, opcode;
-    if (n != nullptr && n->firstChild != nullptr && CoercionOfToken(static_cast<int>(n->firstChild->value), type, opcode))
+    if (n != nullptr && n->firstChild != nullptr &&
+        CoercionOfToken(static_cast<int>(n->firstChild->value), type, opcode))
         n->dataType = type;
 }
 
 void ActBuiltinCall(CompileContext& ctx) {
     ParseNode* n = ctx.actionValue;
-    if (n != nullptr && n->firstChild != nullptr) n->dataType = BuiltinResultType(static_cast<int>(n->firstChild->value));
+    if (n != nullptr && n->firstChild != nullptr)
+        n->dataType = BuiltinResultType(static_cast<int>(n->firstChild->value));
 }
 
 void ActOnError(CompileContext& ctx) {
@@ -86,7 +94,8 @@ void ActOnError(CompileContext& ctx) {
         return;
     }
     // ON ERROR [n] GOTO <number>: the number was the last token read.
-    if (ctx.actionValue != nullptr && ctx.actionValue->flags == 3 && !IsIntegerZero(ctx.lastShiftedText))
+    if (ctx.actionValue != nullptr && ctx.actionValue->flags == 3 &&
+        !IsIntegerZero(ctx.lastShiftedText))
         ReportCompileError(kErrIllegalOnError, nullptr, 1, ctx);
 }
 
@@ -103,7 +112,11 @@ void ActIf(CompileContext& ctx) {
         ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
 }
 
-void ActConstructorArguments(CompileContext& ctx) { ctx.constructorArgs = true; }
-void ActEndConstructorArguments(CompileContext& ctx) { ctx.constructorArgs = false; }
+void ActConstructorArguments(CompileContext& ctx) {
+    ctx.constructorArgs = true;
+}
+void ActEndConstructorArguments(CompileContext& ctx) {
+    ctx.constructorArgs = false;
+}
 
 }  // namespace merok::script

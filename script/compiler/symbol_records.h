@@ -11,8 +11,9 @@
 namespace merok::script {
 
 // Type word (16 bits): low byte the data type, high byte the flags below.
-inline constexpr std::uint8_t kDtVariant = 0, kDtInteger = 1, kDtLong = 2, kDtSingle = 3, kDtDouble = 4,
-                              kDtCurrency = 5, kDtString = 6, kDtAny = 8, kDtNamed = 9;
+inline constexpr std::uint8_t kDtVariant = 0, kDtInteger = 1, kDtLong = 2, kDtSingle = 3,
+                              kDtDouble = 4, kDtCurrency = 5, kDtString = 6, kDtAny = 8,
+                              kDtNamed = 9;
 // A SUB's result; also "not set" in the DEFtype table.
 inline constexpr std::uint8_t kDtNoResult = 10;
 inline constexpr std::uint16_t kTwType = 0x0100;
@@ -26,9 +27,13 @@ inline constexpr std::uint16_t kTwClassId = 0x8000;
 inline constexpr std::uint16_t kTwNamedMask = kTwType | kTwHostClass | kTwClass;
 // A type word followed by a second word in compact type lists: a named type or class (by
 // symbol or, with 0x8000, by class id) or a fixed-length String.
-inline bool HasSecondWord(std::uint16_t tw) { return ((tw >> 8) & 0x17) != 0; }
+inline bool HasSecondWord(std::uint16_t tw) {
+    return ((tw >> 8) & 0x17) != 0;
+}
 // A second word that is a class or type symbol of the list's module (not a class id).
-inline bool SecondIsSymbol(std::uint16_t tw) { return (tw & kTwNamedMask) != 0 && (tw & kTwClassId) == 0; }
+inline bool SecondIsSymbol(std::uint16_t tw) {
+    return (tw & kTwNamedMask) != 0 && (tw & kTwClassId) == 0;
+}
 
 // Declaration flags as stored in a symbol's flags byte.
 inline constexpr std::uint8_t kFlStorageMask = 0x03;
@@ -36,7 +41,8 @@ inline constexpr std::uint8_t kFlForward = 0x04;   // procedure declared forward
 inline constexpr std::uint8_t kFlDeclared = 0x08;  // PROPERTY half declared; array dynamic
 inline constexpr std::uint8_t kFlPublic = 0x10;
 inline constexpr std::uint8_t kFlStatic = 0x20;
-inline constexpr std::uint8_t kFlMemberRef = 0x03;  // on a reference: member of another module's class
+inline constexpr std::uint8_t kFlMemberRef =
+    0x03;  // on a reference: member of another module's class
 
 namespace sym {
 // Record sizes.
@@ -57,18 +63,18 @@ inline constexpr std::uint16_t kReferencePrefix = 4;
 // Variable (kind 3): type word +8, storage +10 and second word +12 (runtime/symbol_layout.h).
 inline constexpr std::size_t kArrayDescriptorRef = 14;
 // Procedure halves (kinds 7, 8, 9): result type +8 and the run time's fields.
-inline constexpr std::size_t kResultSecond = 10;   // second word of the result type
-inline constexpr std::size_t kOwnerClass = 76;     // class symbol of a method, 0 at module level
+inline constexpr std::size_t kResultSecond = 10;  // second word of the result type
+inline constexpr std::size_t kOwnerClass = 76;    // class symbol of a method, 0 at module level
 // TYPE (10) and CLASS (11).
 inline constexpr std::size_t kInstanceSize = 8;
-inline constexpr std::size_t kMemberTable = 10;    // SymbolTable, 58 bytes
+inline constexpr std::size_t kMemberTable = 10;  // SymbolTable, 58 bytes
 inline constexpr std::size_t kClassId = 68;
 inline constexpr std::size_t kParentClassId = 70;  // CLASS: the parent's class data word
 inline constexpr std::size_t kParentClass = 72;    // CLASS: parent class symbol
 inline constexpr std::size_t kSubNew = 74;
 inline constexpr std::size_t kSubDelete = 76;
 inline constexpr std::size_t kNewParamCount = 78;
-inline constexpr std::size_t kClassFlags = 79;     // 1: derives from a product class
+inline constexpr std::size_t kClassFlags = 79;  // 1: derives from a product class
 // Label (13).
 inline constexpr std::size_t kLabelCode = 8;
 inline constexpr std::size_t kLabelFixups = 10;
@@ -78,10 +84,12 @@ inline constexpr std::size_t kDimensions = 1;
 inline constexpr std::size_t kBounds = 8;
 // External procedure (15) and product method (18); DECLARE ... LIB and host registration
 // make the same record.
-inline constexpr std::size_t kEntryHandle = 10;     // u32: bound entry (0 until bound), or host procedure number
-inline constexpr std::size_t kAliasName = 14;       // ALIAS / entry name offset, or the ordinal (flag 0x08)
-inline constexpr std::size_t kMethodClass = 16;     // method: its class symbol
-inline constexpr std::size_t kLibraryEntry = 18;    // 0: a host procedure
+inline constexpr std::size_t kEntryHandle =
+    10;  // u32: bound entry (0 until bound), or host procedure number
+inline constexpr std::size_t kAliasName =
+    14;  // ALIAS / entry name offset, or the ordinal (flag 0x08)
+inline constexpr std::size_t kMethodClass = 16;   // method: its class symbol
+inline constexpr std::size_t kLibraryEntry = 18;  // 0: a host procedure
 inline constexpr std::size_t kTypeListCount = 20;
 inline constexpr std::size_t kExternalParams = 22;
 inline constexpr std::size_t kTypeList = 24;

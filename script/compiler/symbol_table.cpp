@@ -5,7 +5,9 @@
 namespace merok::script {
 
 std::uint16_t SymbolTableView::Get(int off) const {
-    if (ref_.module_table >= 0) return load_u16(module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() + off);
+    if (ref_.module_table >= 0)
+        return load_u16(module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() +
+                        off);
     return module_.symbols.u16(ref_.block_offset + static_cast<std::uint32_t>(off));
 }
 
@@ -26,12 +28,16 @@ std::uint16_t AddSymbolRecord(ScriptModule& module, std::uint16_t offset, std::u
     sym.set_u16(offset + 4u, 0);
     SymbolTableView t(module, table);
     t.set_count(static_cast<std::uint16_t>(t.count() + 1));
-    if (t.first() == 0) t.set_first(offset);
-    else sym.set_u16(t.last() + 2u, offset);
+    if (t.first() == 0)
+        t.set_first(offset);
+    else
+        sym.set_u16(t.last() + 2u, offset);
     t.set_last(offset);
     const int chain = hash % kSymbolChains;
-    if (t.head(chain) == 0) t.set_head(chain, offset);
-    else sym.set_u16(t.tail(chain) + 4u, offset);
+    if (t.head(chain) == 0)
+        t.set_head(chain, offset);
+    else
+        sym.set_u16(t.tail(chain) + 4u, offset);
     t.set_tail(chain, offset);
     return offset;
 }
@@ -49,8 +55,10 @@ std::uint16_t Unlink(ModuleBlock& sym, std::uint16_t head, std::uint16_t rec, st
     for (std::uint16_t cur = head; cur && steps--; prev = cur, cur = sym.u16(cur + link_at)) {
         if (cur != rec) continue;
         std::uint16_t next = sym.u16(rec + link_at);
-        if (prev) sym.set_u16(prev + link_at, next);
-        else new_head = next;
+        if (prev)
+            sym.set_u16(prev + link_at, next);
+        else
+            new_head = next;
         found = true;
         return prev;
     }
@@ -59,7 +67,8 @@ std::uint16_t Unlink(ModuleBlock& sym, std::uint16_t head, std::uint16_t rec, st
 
 }  // namespace
 
-void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_t hash, TableRef table) {
+void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_t hash,
+                        TableRef table) {
     if (offset == 0) return;
     ModuleBlock& sym = module.symbols;
     SymbolTableView t(module, table);
@@ -81,10 +90,12 @@ void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_
     sym.set_u16(offset + 4u, 0);
 }
 
-std::uint16_t FindSymbol(const ScriptModule& module, std::uint16_t hash, std::uint16_t name_offset, TableRef table) {
+std::uint16_t FindSymbol(const ScriptModule& module, std::uint16_t hash, std::uint16_t name_offset,
+                         TableRef table) {
     SymbolTableView t(const_cast<ScriptModule&>(module), table);
     std::uint32_t steps = module.symbols.used / 8u + 1;
-    for (std::uint16_t rec = t.head(hash % kSymbolChains); rec && steps--; rec = SymbolHashNext(module, rec))
+    for (std::uint16_t rec = t.head(hash % kSymbolChains); rec && steps--;
+         rec = SymbolHashNext(module, rec))
         if (SymbolName(module, rec) == name_offset) return rec;
     return 0;
 }

@@ -49,12 +49,24 @@ private:
 };
 
 // Record head fields.
-inline std::uint8_t SymbolKind(const ScriptModule& m, std::uint16_t rec) { return m.symbols.u8(rec); }
-inline std::uint8_t SymbolFlags(const ScriptModule& m, std::uint16_t rec) { return m.symbols.u8(rec + 1u); }
-inline std::uint16_t SymbolNext(const ScriptModule& m, std::uint16_t rec) { return m.symbols.u16(rec + 2u); }
-inline std::uint16_t SymbolHashNext(const ScriptModule& m, std::uint16_t rec) { return m.symbols.u16(rec + 4u); }
-inline std::uint16_t SymbolName(const ScriptModule& m, std::uint16_t rec) { return m.symbols.u16(rec + 6u); }
-inline void SetSymbolName(ScriptModule& m, std::uint16_t rec, std::uint16_t name) { m.symbols.set_u16(rec + 6u, name); }
+inline std::uint8_t SymbolKind(const ScriptModule& m, std::uint16_t rec) {
+    return m.symbols.u8(rec);
+}
+inline std::uint8_t SymbolFlags(const ScriptModule& m, std::uint16_t rec) {
+    return m.symbols.u8(rec + 1u);
+}
+inline std::uint16_t SymbolNext(const ScriptModule& m, std::uint16_t rec) {
+    return m.symbols.u16(rec + 2u);
+}
+inline std::uint16_t SymbolHashNext(const ScriptModule& m, std::uint16_t rec) {
+    return m.symbols.u16(rec + 4u);
+}
+inline std::uint16_t SymbolName(const ScriptModule& m, std::uint16_t rec) {
+    return m.symbols.u16(rec + 6u);
+}
+inline void SetSymbolName(ScriptModule& m, std::uint16_t rec, std::uint16_t name) {
+    m.symbols.set_u16(rec + 6u, name);
+}
 
 // Writes kind and flags into the reserved record, clears its links and appends it to the
 // table's declaration chain and to hash chain hash mod 13. Answers the record's offset; the
@@ -63,9 +75,11 @@ std::uint16_t AddSymbolRecord(ScriptModule& module, std::uint16_t offset, std::u
                               std::uint8_t kind, std::uint8_t flags, TableRef table);
 // Takes the record out of both chains and decrements the count; offset 0 does nothing. The
 // bytes stay reserved.
-void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_t hash, TableRef table);
+void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_t hash,
+                        TableRef table);
 // The record with that name offset in chain hash mod 13, or 0.
-std::uint16_t FindSymbol(const ScriptModule& module, std::uint16_t hash, std::uint16_t name_offset, TableRef table);
+std::uint16_t FindSymbol(const ScriptModule& module, std::uint16_t hash, std::uint16_t name_offset,
+                         TableRef table);
 
 // Calls f(record offset) for each record in declaration order. The walk is bounded, so a
 // broken chain (from a damaged file) cannot loop.

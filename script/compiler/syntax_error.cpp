@@ -14,13 +14,13 @@ namespace {
 constexpr std::size_t kTextLimit = kErrorTextSize - 1;
 
 bool IsBlockEndToken(int t) {
-    return t == TokEnd || t == TokLoop || t == TokWend || t == TokElse || t == TokElseif || t == TokCase ||
-           t == TokNext;
+    return t == TokEnd || t == TokLoop || t == TokWend || t == TokElse || t == TokElseif ||
+           t == TokCase || t == TokNext;
 }
 
 bool IsBlockStartToken(int t) {
-    return t == TokSub || t == TokFunction || t == TokProperty || t == TokClass || t == TokType || t == TokSelect ||
-           t == TokForall || t == TokIf;
+    return t == TokSub || t == TokFunction || t == TokProperty || t == TokClass || t == TokType ||
+           t == TokSelect || t == TokForall || t == TokIf;
 }
 
 // The block keyword of a block-body state, or -1.
@@ -58,7 +58,8 @@ std::string TokenShownInError(const CompileContext& ctx) {
     const std::string& text = ctx.tokenText;
     if (ctx.lookahead == TokEndOfFile || (!text.empty() && text[0] == '\x1A'))
         return std::string(CompileErrorText(ErrEndOfFile));
-    if (ctx.lookahead == TokEol || (!text.empty() && text[0] == '\n')) return std::string(CompileErrorText(ErrEndOfLine));
+    if (ctx.lookahead == TokEol || (!text.empty() && text[0] == '\n'))
+        return std::string(CompileErrorText(ErrEndOfLine));
     if (text.empty()) return std::string(kTokenNames[static_cast<std::size_t>(ctx.lookahead)]);
     const unsigned char first = static_cast<unsigned char>(text[0]);
     if (first >= 0x20 && first != 0x7F) {
@@ -94,15 +95,32 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
     const int token = ctx.lookahead;
 
     switch (ctx.savedScannerCode) {
-        case kScanUnterminatedRem: ReportCompileError(ErrUnterminatedRem, nullptr, kSeverityFatal, ctx); break;
-        case kScanUnterminatedMultiline: ReportCompileError(ErrUnterminatedMultiline, nullptr, kSeverityFatal, ctx); break;
-        case kScanBadContinuation: ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx); break;
-        case kScanTokenTooLong: ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx); break;
-        case kScanTooManyLines: ReportCompileError(ErrTooManyLines, nullptr, kSeverityFatal, ctx); break;
-        case kScanUnterminatedString: ReportCompileError(ErrUnterminatedString, nullptr, kSeverityFatal, ctx); break;
-        case kScanBadAfterInclude: ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx); break;
-        case kScanUnterminatedBracket: ReportCompileError(ErrUnterminatedBracket, nullptr, kSeverityFatal, ctx); break;
-        default: break;
+        case kScanUnterminatedRem:
+            ReportCompileError(ErrUnterminatedRem, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanUnterminatedMultiline:
+            ReportCompileError(ErrUnterminatedMultiline, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanBadContinuation:
+            ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanTokenTooLong:
+            ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanTooManyLines:
+            ReportCompileError(ErrTooManyLines, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanUnterminatedString:
+            ReportCompileError(ErrUnterminatedString, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanBadAfterInclude:
+            ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
+            break;
+        case kScanUnterminatedBracket:
+            ReportCompileError(ErrUnterminatedBracket, nullptr, kSeverityFatal, ctx);
+            break;
+        default:
+            break;
     }
     if (id != ErrUnexpected) ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
 
@@ -113,13 +131,16 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
     bool afterEnd = false;
     if (int keyword = BlockKeyword(ctx, afterEnd); keyword >= 0) {
         if (IsBlockEndToken(token) || (!afterEnd && IsBlockStartToken(token)))
-            ReportCompileError(ErrUnterminatedBlock, kTokenNames[static_cast<std::size_t>(keyword)], kSeverityFatal, ctx);
+            ReportCompileError(ErrUnterminatedBlock, kTokenNames[static_cast<std::size_t>(keyword)],
+                               kSeverityFatal, ctx);
     }
 
     std::string unexpected = TokenShownInError(ctx);
 
-    if (Visited(ctx, StateClassLib) && token == TokLib) ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
-    if (Visited(ctx, StateRangeDecl)) ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
+    if (Visited(ctx, StateClassLib) && token == TokLib)
+        ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
+    if (Visited(ctx, StateRangeDecl))
+        ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
     if (Visited(ctx, StateAsWithoutDim) && token == TokAs)
         ReportCompileError(ErrDimRequired, nullptr, kSeverityFatal, ctx);
 
@@ -139,7 +160,8 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
         nextName = nextName || StateIs(s, StateNextName);
         inputForm = inputForm || StateIs(s, StateInputForm);
         lenForm = lenForm || StateIs(s, StateLenForm);
-        for (int c = 0; c < kStateClassCount; ++c) particular[c] = particular[c] || StateIs(s, static_cast<StateClass>(c));
+        for (int c = 0; c < kStateClassCount; ++c)
+            particular[c] = particular[c] || StateIs(s, static_cast<StateClass>(c));
     }
 
     // A keyword taken as a member name where a member declaration needed AS or LIST.
@@ -147,7 +169,8 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
         const char* keyword = kTokenNames[static_cast<std::size_t>(ctx.rememberedKeyword)];
         bool startsStatement = CanShift(0, ctx.rememberedKeyword);
         if (startsStatement)
-            ReportCompileError((ctx.scopeFlags & 4) ? ErrIllegalInType : ErrIllegalInClass, keyword, kSeverityFatal, ctx);
+            ReportCompileError((ctx.scopeFlags & 4) ? ErrIllegalInType : ErrIllegalInClass, keyword,
+                               kSeverityFatal, ctx);
         ExpectedList list(std::string(keyword) + "; " + std::string(CompileErrorText(ErrExpected)));
         list.Add(ErrItemStatement);
         ReportCompileError(ErrUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
@@ -173,15 +196,21 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             list.Add(kTokenNames[TokInput]);
         } else if (lenForm) {
             list.Add(kTokenNames[TokLen]);
-        } else if (expected(TokId) && !particular[StateLabelOrZero] && !particular[StateZeroOrLabel]) {
+        } else if (expected(TokId) && !particular[StateLabelOrZero] &&
+                   !particular[StateZeroOrLabel]) {
             list.Add(ErrItemIdentifier);
         }
         if (!expected(TokMod)) {
-            if (expected(TokLt)) list.Add(ErrItemRelational);
-            else if (expected(TokEq)) list.Add("=");
-            else if (expected(TokStar)) list.Add("*");
-            else if (expected(TokIs)) list.Add(kTokenNames[TokIs]);
-            else if (expected(TokMinus) && !operand) list.Add("-");
+            if (expected(TokLt))
+                list.Add(ErrItemRelational);
+            else if (expected(TokEq))
+                list.Add("=");
+            else if (expected(TokStar))
+                list.Add("*");
+            else if (expected(TokIs))
+                list.Add(kTokenNames[TokIs]);
+            else if (expected(TokMinus) && !operand)
+                list.Add("-");
         }
         const bool endOfStatement = expected(TokEol) || expected(TokEos);
         if (endOfStatement) list.Add(ErrItemEndOfStatement);
@@ -192,13 +221,22 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             list.Add(ErrItemEndOfStatement);
         }
         if (particular[StateOnTarget]) list.Add(kTokenNames[TokErrorKw]);
-        if (particular[StateLabelOrZero]) { list.Add(ErrItemLabel); list.Add(ErrItemZero); }
-        if (particular[StateZeroOrLabel]) { list.Add(ErrItemZero); list.Add(ErrItemLabel); }
-        if (particular[StateOptionBase]) { list.Add(ErrItemZero); list.Add(ErrItemOne); }
+        if (particular[StateLabelOrZero]) {
+            list.Add(ErrItemLabel);
+            list.Add(ErrItemZero);
+        }
+        if (particular[StateZeroOrLabel]) {
+            list.Add(ErrItemZero);
+            list.Add(ErrItemLabel);
+        }
+        if (particular[StateOptionBase]) {
+            list.Add(ErrItemZero);
+            list.Add(ErrItemOne);
+        }
         if (particular[StateEndOfLine]) list.Add(ErrEndOfLine);
         if (expected(TokMod)) list.Add(ErrItemOperator);
-        if (!operand && expected(TokIntegerconst) && !particular[StateOptionBase] && !particular[StateLabelOrZero] &&
-            !particular[StateZeroOrLabel])
+        if (!operand && expected(TokIntegerconst) && !particular[StateOptionBase] &&
+            !particular[StateLabelOrZero] && !particular[StateZeroOrLabel])
             list.Add(ErrItemNumericConstant);
         const bool dropTo = expected(TokComma) && (expected(TokRParen) || endOfStatement);
         const bool dropByval = !operand;

@@ -29,7 +29,8 @@ struct UserLink {
 
 UserLink NextUser(const UserLink& at) {
     const ModuleBlock& s = at.module->symbols;
-    return {ModuleById(s.u32(at.entry + kUseEntryNextUser)), s.u16(at.entry + kUseEntryNextUserEntry)};
+    return {ModuleById(s.u32(at.entry + kUseEntryNextUser)),
+            s.u16(at.entry + kUseEntryNextUserEntry)};
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ std::uint16_t FindOrAddUseEntry(std::uint16_t name_offset, ScriptModule& module)
 std::uint16_t AddUseLink(ScriptModule& used, ScriptModule& user) {
     std::string_view name = used.Name();
     std::uint16_t name_offset = 0;
-    InternName(name.data(), static_cast<std::uint16_t>(name.size()), HashName(name), name_offset, user.names);
+    InternName(name.data(), static_cast<std::uint16_t>(name.size()), HashName(name), name_offset,
+               user.names);
     std::uint16_t e = FindOrAddUseEntry(name_offset, user);
     ModuleBlock& s = user.symbols;
     if (s.u32(e + kUseEntryModule) == used.id()) return e;
@@ -83,7 +85,8 @@ void RemoveUser(ScriptModule& user, ScriptModule& used) {
             used.first_user = next.module;
             used.first_user_entry = next.entry;
         } else {
-            prev.module->symbols.set_u32(prev.entry + kUseEntryNextUser, next.module ? next.module->id() : 0);
+            prev.module->symbols.set_u32(prev.entry + kUseEntryNextUser,
+                                         next.module ? next.module->id() : 0);
             prev.module->symbols.set_u16(prev.entry + kUseEntryNextUserEntry, next.entry);
         }
         user.symbols.set_u32(cur.entry + kUseEntryNextUser, 0);
@@ -126,9 +129,10 @@ void ClearReference(std::uint16_t rec, ScriptModule& module) {
     module.symbols.set_u16(rec - 2u, 0);
     // A class reference's member references were bound in the same defining module.
     if (SymbolKind(module, rec) != kSymClass) return;
-    ForEachSymbol(module, TableRef::InBlock(static_cast<std::uint16_t>(rec + sym::kMemberTable)), [&](std::uint16_t member) {
-        if (member >= 4) module.symbols.set_u16(member - 2u, 0);
-    });
+    ForEachSymbol(module, TableRef::InBlock(static_cast<std::uint16_t>(rec + sym::kMemberTable)),
+                  [&](std::uint16_t member) {
+                      if (member >= 4) module.symbols.set_u16(member - 2u, 0);
+                  });
 }
 
 namespace {

@@ -41,11 +41,12 @@ void ClearReferencesThrough(std::uint16_t entry, ScriptModule& module);
 void ClearReference(std::uint16_t rec, ScriptModule& module);
 
 // Search flags.
-inline constexpr std::uint16_t kSearchTypes = 0x0001;     // table 2 instead of table 0
-inline constexpr std::uint16_t kSearchMakeKnown = 0x0010; // make the hit known in the asking module
+inline constexpr std::uint16_t kSearchTypes = 0x0001;  // table 2 instead of table 0
+inline constexpr std::uint16_t kSearchMakeKnown =
+    0x0010;  // make the hit known in the asking module
 inline constexpr std::uint16_t kSearchSelf = 0x0100;
-inline constexpr std::uint16_t kSearchUses = 0x0200;      // and, recursively, the USE list
-inline constexpr std::uint16_t kSearchVisible = 0x0400;   // then the session's visible modules
+inline constexpr std::uint16_t kSearchUses = 0x0200;     // and, recursively, the USE list
+inline constexpr std::uint16_t kSearchVisible = 0x0400;  // then the session's visible modules
 
 struct NameQuery {
     ScriptModule* module = nullptr;  // on entry the module to skip; on success where found
@@ -65,7 +66,8 @@ using MakeKnownProc = std::function<std::uint16_t(ScriptModule& asking, ScriptMo
 
 // The symbol offset of a PUBLIC name, or 0. found_in receives the module where it was found.
 std::uint16_t FindNameInUseGraph(std::string_view name, std::uint16_t flags, ScriptModule& module,
-                                 const MakeKnownProc& make_known = {}, ScriptModule** found_in = nullptr);
+                                 const MakeKnownProc& make_known = {},
+                                 ScriptModule** found_in = nullptr);
 
 // Whether linking b under a's USE would give one PUBLIC name two meanings.
 bool HasPublicNameClash(ScriptModule& a, ScriptModule& b);

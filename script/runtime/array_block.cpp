@@ -35,8 +35,10 @@ void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std:
             case ElementVariant: {
                 ValueSlot v;
                 std::memcpy(&v, e, sizeof v);
-                if (v.type == VtString && !(v.flags & (kSlotFixed | kSlotIndirect))) ReleaseSlotString(s, v);
-                else if ((v.type == VtScriptObject || v.type == VtHostObject) && v.v.object && s.objects.release)
+                if (v.type == VtString && !(v.flags & (kSlotFixed | kSlotIndirect)))
+                    ReleaseSlotString(s, v);
+                else if ((v.type == VtScriptObject || v.type == VtHostObject) && v.v.object &&
+                         s.objects.release)
                     s.objects.release(v.v.object);
                 break;
             }
@@ -46,14 +48,18 @@ void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std:
                 if (obj && s.objects.release) s.objects.release(obj);
                 break;
             }
-            case ElementRecord: ReleaseRecordMembers(s, recordType, e); break;
-            case ElementPlain: break;
+            case ElementRecord:
+                ReleaseRecordMembers(s, recordType, e);
+                break;
+            case ElementPlain:
+                break;
         }
     }
 }
 
-void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions, ElementClass cls,
-                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve, ElementType recordType) {
+void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions,
+                ElementClass cls, std::uint16_t elementSize, const RedimBounds* bounds,
+                bool preserve, ElementType recordType) {
     if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(ErrSubscript);
     if (block && block->copy.dimensions != dimensions) RaiseRunError(ErrSubscript);
     preserve = preserve && block;
@@ -63,7 +69,8 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
     next.dimensions = static_cast<std::uint8_t>(dimensions);
     for (int i = 0; i < dimensions; ++i) {
         const RedimBounds& b = bounds[i];
-        if (b.upper < b.lower || b.lower < INT16_MIN || b.lower > INT16_MAX) RaiseRunError(ErrSubscript);
+        if (b.upper < b.lower || b.lower < INT16_MIN || b.lower > INT16_MAX)
+            RaiseRunError(ErrSubscript);
         const std::int64_t count = static_cast<std::int64_t>(b.upper) - b.lower + 1;
         const std::uint16_t stored = count > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count);
         if (preserve && i < dimensions - 1 &&
@@ -85,11 +92,12 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
     if (preserve && bytes < b->storage.size()) {
         // Elements that PRESERVE cuts off give back what they hold.
         const std::uint32_t kept = static_cast<std::uint32_t>(bytes / elementSize);
-        ReleaseElements(s, b->elementClass, b->data + bytes, ArrayElementCount(b->copy) - kept, b->elementSize,
-                        b->recordType);
+        ReleaseElements(s, b->elementClass, b->data + bytes, ArrayElementCount(b->copy) - kept,
+                        b->elementSize, b->recordType);
     }
     if (block && !preserve) {
-        ReleaseElements(s, b->elementClass, b->data, ArrayElementCount(b->copy), b->elementSize, b->recordType);
+        ReleaseElements(s, b->elementClass, b->data, ArrayElementCount(b->copy), b->elementSize,
+                        b->recordType);
         std::fill(b->storage.begin(), b->storage.end(), 0);
     }
     b->storage.resize(static_cast<std::size_t>(bytes), 0);
@@ -104,8 +112,8 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
 
 void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block) {
     if (!block) return;
-    ReleaseElements(s, block->elementClass, block->data, ArrayElementCount(block->copy), block->elementSize,
-                    block->recordType);
+    ReleaseElements(s, block->elementClass, block->data, ArrayElementCount(block->copy),
+                    block->elementSize, block->recordType);
     block.reset();
 }
 

@@ -28,11 +28,11 @@ struct ArrayDescriptor {
 
 // What the elements hold, for releasing them.
 enum ElementClass : std::uint8_t {
-    ElementPlain,        // numbers, fixed-length strings
-    ElementString,       // a RunString handle (4 bytes)
-    ElementVariant,      // a whole ValueSlot
-    ElementObject,       // a 32-bit object handle
-    ElementRecord,       // an instance of a user-defined type, members inline
+    ElementPlain,    // numbers, fixed-length strings
+    ElementString,   // a RunString handle (4 bytes)
+    ElementVariant,  // a whole ValueSlot
+    ElementObject,   // a 32-bit object handle
+    ElementRecord,   // an instance of a user-defined type, members inline
 };
 
 // The TYPE of record elements: its module (by reference) and symbol.
@@ -52,7 +52,9 @@ struct ArrayBlock {
 };
 
 // Bytes of the block's header before its elements in the stored layout.
-inline std::uint32_t ArrayHeaderSize(int dimensions) { return 20 + 4 * static_cast<std::uint32_t>(dimensions); }
+inline std::uint32_t ArrayHeaderSize(int dimensions) {
+    return 20 + 4 * static_cast<std::uint32_t>(dimensions);
+}
 std::uint32_t ArrayElementCount(const ArrayDescriptor& d);
 
 // One dimension's new bounds as popped from the stack.
@@ -64,8 +66,9 @@ struct RedimBounds {
 // Errors: 9 (bounds, dimension count, PRESERVE changing more than the last dimension), 171
 // (block above 65,535 bytes). On an error the array keeps its bounds and elements. Without
 // PRESERVE the old elements' strings and objects are released and the elements zeroed.
-void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions, ElementClass cls,
-                std::uint16_t elementSize, const RedimBounds* bounds, bool preserve, ElementType recordType = {});
+void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions,
+                ElementClass cls, std::uint16_t elementSize, const RedimBounds* bounds,
+                bool preserve, ElementType recordType = {});
 
 // ERASE: releases what the elements hold and frees the block.
 void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block);

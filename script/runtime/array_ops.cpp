@@ -78,7 +78,9 @@ struct Declaration {
         if (tw & (kTwArray | kTwFixed | kTwNamedMask)) second = sb.u16(s + sym::kSecondWord);
     }
     bool list() const { return (tw & kTwList) != 0; }
-    bool dynamic() const { return !list() && (SymbolsOf(*module).flags(symbol) & kFlDeclared) != 0; }
+    bool dynamic() const {
+        return !list() && (SymbolsOf(*module).flags(symbol) & kFlDeclared) != 0;
+    }
     ElementInfo element() const { return ElementOf(*module, tw, second); }
     // The dimension count of the declaration's descriptor (0 while a dynamic array or an array
     // parameter has not been referenced with subscripts).
@@ -142,18 +144,21 @@ Container ContainerOfSlot(const ValueSlot& v) {
 }
 
 // Storage of a variable of the module data block or the local area, `size` bytes checked.
-std::uint8_t* ScopeStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::size_t size) {
+std::uint8_t* ScopeStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
+                           std::size_t size) {
     const SymbolBlock sb = SymbolsOf(m);
     const std::uint16_t off = sb.u16(symbol + sym::kStorage);
     switch (sb.flags(symbol) & 3) {
-    case kStoreModule:
-        if (off + size > m.data.used) RaiseUntrappable(ErrInternal);
-        return DataOf(m).data() + off;
-    case kStoreLocal:
-        if (&m != t.cs.module || off + size > t.cs.local_size) RaiseUntrappable(ErrInternal);
-        return StackBytes(t) + t.cs.locals + off;
-    case kStoreMember: return MemberStorage(t, t.cs.object, m, symbol, size);
-    default: RaiseRunError(ErrNotImplemented);
+        case kStoreModule:
+            if (off + size > m.data.used) RaiseUntrappable(ErrInternal);
+            return DataOf(m).data() + off;
+        case kStoreLocal:
+            if (&m != t.cs.module || off + size > t.cs.local_size) RaiseUntrappable(ErrInternal);
+            return StackBytes(t) + t.cs.locals + off;
+        case kStoreMember:
+            return MemberStorage(t, t.cs.object, m, symbol, size);
+        default:
+            RaiseRunError(ErrNotImplemented);
     }
 }
 
@@ -256,13 +261,13 @@ enum AliasBinding : std::uint16_t { kUnbound = 0, kOnArray = 1, kOnList = 2 };
 
 struct AliasState {
     std::uint16_t state = kUnbound;
-    std::uint16_t size = 0;        // arrays: element size
-    std::uint32_t handle = 0;      // dynamic array block or LIST header; 0 for a fixed array
-    std::uint64_t base = 0;        // fixed array: address of the first element
-    std::uint32_t index = 0;       // arrays: element number of the current element
-    std::uint32_t remaining = 0;   // arrays: elements left including the current one
-    std::uint64_t current = 0;     // lists: the current node
-    std::uint64_t next = 0;        // lists: the node after it, recorded one step ahead
+    std::uint16_t size = 0;       // arrays: element size
+    std::uint32_t handle = 0;     // dynamic array block or LIST header; 0 for a fixed array
+    std::uint64_t base = 0;       // fixed array: address of the first element
+    std::uint32_t index = 0;      // arrays: element number of the current element
+    std::uint32_t remaining = 0;  // arrays: elements left including the current one
+    std::uint64_t current = 0;    // lists: the current node
+    std::uint64_t next = 0;       // lists: the node after it, recorded one step ahead
 
     static AliasState Load(const std::uint8_t* p) {
         ByteReader r(p, kAliasStorage);
@@ -279,12 +284,17 @@ struct AliasState {
     }
     void Store(std::uint8_t* p) const {
         ByteWriter w;
-        w.u16(state).u16(size).u32(handle).u64(base).u32(index).u32(remaining).u64(current).u64(next);
+        w.u16(state).u16(size).u32(handle).u64(base).u32(index).u32(remaining).u64(current).u64(
+            next);
         w.zeros(kAliasStorage - w.size());
         std::memcpy(p, w.data().data(), kAliasStorage);
     }
-    ListNode* currentNode() const { return reinterpret_cast<ListNode*>(static_cast<std::uintptr_t>(current)); }
-    ListNode* nextNode() const { return reinterpret_cast<ListNode*>(static_cast<std::uintptr_t>(next)); }
+    ListNode* currentNode() const {
+        return reinterpret_cast<ListNode*>(static_cast<std::uintptr_t>(current));
+    }
+    ListNode* nextNode() const {
+        return reinterpret_cast<ListNode*>(static_cast<std::uintptr_t>(next));
+    }
     void setNodes(ListNode* c, ListNode* n) {
         current = reinterpret_cast<std::uintptr_t>(c);
         next = reinterpret_cast<std::uintptr_t>(n);
@@ -299,11 +309,13 @@ std::uint8_t* AliasStorage(ScriptThread& t, std::uint16_t alias) {
 
 // The address of the element an alias bound to an array stands for.
 std::uint8_t* AliasArrayElement(ScriptSession& s, const AliasState& a) {
-    if (a.handle == 0) return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a.base)) +
-                              static_cast<std::size_t>(a.index) * a.size;
+    if (a.handle == 0)
+        return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a.base)) +
+               static_cast<std::size_t>(a.index) * a.size;
     ArrayBlock* b = s.containers.arrays.get(a.handle);
     // The array was erased or made smaller by the loop's body.
-    if (b == nullptr || a.index >= ArrayElementCount(b->copy) || b->elementSize != a.size) RaiseRunError(ErrSubscript);
+    if (b == nullptr || a.index >= ArrayElementCount(b->copy) || b->elementSize != a.size)
+        RaiseRunError(ErrSubscript);
     return b->data + static_cast<std::size_t>(a.index) * a.size;
 }
 
@@ -322,13 +334,15 @@ std::size_t ContainerStorageBytes(ScriptModule& m, std::uint16_t symbol) {
     return StorageBytes(Declaration(m, symbol));
 }
 
-void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m,
+                      std::uint16_t symbol) {
     const Declaration d(m, symbol);
     const ElementInfo e = d.element();
     // A fixed array of the data block or the frame is reached here with all its elements, not
     // only the first bytes that loading the variable checked (members: MemberStorage).
     const std::uint8_t storageClass = SymbolsOf(m).flags(symbol) & 3;
-    if (!d.list() && !d.dynamic() && (storageClass == kStoreModule || storageClass == kStoreLocal) &&
+    if (!d.list() && !d.dynamic() &&
+        (storageClass == kStoreModule || storageClass == kStoreLocal) &&
         ScopeStorage(t, m, symbol, StorageBytes(d)) != storage)
         RaiseUntrappable(ErrInternal);
     ValueSlot v = MakeEmptySlot();
@@ -336,12 +350,17 @@ void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, s
     v.aux = symbol;
     v.extra = m.id();
     std::uint8_t type = VtEmpty;
-    if (e.tw & kTwType) type = VtRecord;
-    else if (e.tw & kTwClass) type = VtScriptObject;
-    else if (e.tw & kTwHostClass) type = VtHostObject;
-    else if (e.tw & kTwFixed) type = VtString;
+    if (e.tw & kTwType)
+        type = VtRecord;
+    else if (e.tw & kTwClass)
+        type = VtScriptObject;
+    else if (e.tw & kTwHostClass)
+        type = VtHostObject;
+    else if (e.tw & kTwFixed)
+        type = VtString;
     else {
-        static constexpr std::uint8_t kScalar[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
+        static constexpr std::uint8_t kScalar[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                                   VtDouble, VtCurrency, VtString};
         type = kScalar[e.tw & 0xFF];  // ElementOf checked the data type
     }
     v.type = type;
@@ -355,7 +374,8 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
     ScriptSession& s = *t.session;
     ScriptModule& running = *t.cs.module;
     const bool reference = op >= BC_REF_ELEM_MODVAR;
-    const int form = (op - BC_LOAD_ELEM_MODVAR) % 8;  // module, ext, Me, Me ext, param, local, field, field ext
+    const int form =
+        (op - BC_LOAD_ELEM_MODVAR) % 8;  // module, ext, Me, Me ext, param, local, field, field ext
     ScriptModule* m = &running;
     std::uint16_t symbol = operand;
     if (form == 1 || form == 3 || form == 7) symbol = ResolveExternalName(operand, m, running);
@@ -387,27 +407,33 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
     const std::uint16_t bottom = static_cast<std::uint16_t>(firstAt - (field ? 2 : 1) * kSlotBytes);
 
     switch (form) {
-    case 4: break;
-    case 6:
-    case 7: {
-        const ValueSlot& holder = t.slot(static_cast<std::uint16_t>(firstAt - kSlotBytes));
-        if (holder.type == VtRecord) {
-            if (holder.v.ptr == nullptr) RaiseRunError(ErrObjectNotSet);
-            // The member's storage must lie inside the record's TYPE.
-            const ScriptModule& rm = ModuleOfSlot(holder);
-            const std::size_t off = SymbolsOf(*m).u16(symbol + sym::kStorage);
-            if (off + StorageBytes(declared) > SymbolsOf(rm).u16(holder.aux + sym::kInstanceSize))
-                RaiseUntrappable(ErrInternal);
-            c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + off;
-        } else if (holder.type == VtScriptObject) {
-            // The container lies in the object's instance data (91 for Nothing or a deleted object).
-            c.storage = MemberStorage(t, ObjectHandleOf(holder), *m, symbol, StorageBytes(declared));
-        } else {
-            RaiseRunError(ErrInternal);
+        case 4:
+            break;
+        case 6:
+        case 7: {
+            const ValueSlot& holder = t.slot(static_cast<std::uint16_t>(firstAt - kSlotBytes));
+            if (holder.type == VtRecord) {
+                if (holder.v.ptr == nullptr) RaiseRunError(ErrObjectNotSet);
+                // The member's storage must lie inside the record's TYPE.
+                const ScriptModule& rm = ModuleOfSlot(holder);
+                const std::size_t off = SymbolsOf(*m).u16(symbol + sym::kStorage);
+                if (off + StorageBytes(declared) >
+                    SymbolsOf(rm).u16(holder.aux + sym::kInstanceSize))
+                    RaiseUntrappable(ErrInternal);
+                c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + off;
+            } else if (holder.type == VtScriptObject) {
+                // The container lies in the object's instance data (91 for Nothing or a deleted
+                // object).
+                c.storage =
+                    MemberStorage(t, ObjectHandleOf(holder), *m, symbol, StorageBytes(declared));
+            } else {
+                RaiseRunError(ErrInternal);
+            }
+            break;
         }
-        break;
-    }
-    default: c.storage = ScopeStorage(t, *m, symbol, StorageBytes(declared)); break;
+        default:
+            c.storage = ScopeStorage(t, *m, symbol, StorageBytes(declared));
+            break;
     }
 
     if (!list) {
@@ -416,12 +442,16 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
         if (d.dimensions != count) RaiseRunError(ErrSubscript);
         std::int32_t subscripts[kMaxArrayDimensions];
         for (int i = 0; i < count; ++i)
-            subscripts[i] = IntegerOf(s, t.slot(static_cast<std::uint16_t>(firstAt + i * kSlotBytes)));
+            subscripts[i] =
+                IntegerOf(s, t.slot(static_cast<std::uint16_t>(firstAt + i * kSlotBytes)));
         const ElementInfo e = c.decl.element();
-        std::uint8_t* element = data + static_cast<std::size_t>(ElementNumber(d, subscripts, count)) * e.size;
+        std::uint8_t* element =
+            data + static_cast<std::size_t>(ElementNumber(d, subscripts, count)) * e.size;
         PopTo(t, bottom);
-        if (reference) PushStoredRef(t, element, *c.decl.module, e.tw, e.second);
-        else PushStored(t, element, *c.decl.module, e.tw, e.second);
+        if (reference)
+            PushStoredRef(t, element, *c.decl.module, e.tw, e.second);
+        else
+            PushStored(t, element, *c.decl.module, e.tw, e.second);
         return;
     }
 
@@ -449,8 +479,10 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
     ListNode* node = FindListNode(s, header, tag, reference ? kListCreate : kListMustExist);
     PopTo(t, bottom);
     const ElementInfo e = c.decl.element();
-    if (reference) PushStoredRef(t, node->element.data(), *c.decl.module, e.tw, e.second);
-    else PushStored(t, node->element.data(), *c.decl.module, e.tw, e.second);
+    if (reference)
+        PushStoredRef(t, node->element.data(), *c.decl.module, e.tw, e.second);
+    else
+        PushStored(t, node->element.data(), *c.decl.module, e.tw, e.second);
 }
 
 void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
@@ -461,7 +493,8 @@ void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
     t.cs.top -= kSlotBytes;  // a reference owns nothing
     ScriptModule* m = t.cs.module;
     std::uint16_t symbol = operand;
-    if (SymbolsOf(*m).flags(symbol) & kSymFlagReference) symbol = ResolveExternalName(operand, m, *t.cs.module);
+    if (SymbolsOf(*m).flags(symbol) & kSymFlagReference)
+        symbol = ResolveExternalName(operand, m, *t.cs.module);
     const int declared = Declaration(*m, symbol).dimensions();
     const Container c = ContainerOfSlot(ref);
     if (!c.decl.dynamic()) RaiseRunError(ErrRedimFixed);
@@ -499,7 +532,8 @@ void EraseInstruction(ScriptThread& t) {
     if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
     const ValueSlot ref = t.top();
     t.cs.top -= kSlotBytes;
-    if (!(ref.flags & (kSlotArray | kSlotList)) || ref.v.ptr == nullptr) RaiseUntrappable(ErrTypeMismatch);
+    if (!(ref.flags & (kSlotArray | kSlotList)) || ref.v.ptr == nullptr)
+        RaiseUntrappable(ErrTypeMismatch);
     EraseContainer(*t.session, ContainerOfSlot(ref), false);
 }
 
@@ -576,7 +610,8 @@ void AliasInstruction(ScriptThread& t, std::uint16_t alias, bool reference) {
     const AliasState a = AliasState::Load(AliasStorage(t, alias));
     const SymbolBlock sb = SymbolsOf(m);
     const std::uint16_t tw = sb.u16(alias + sym::kTypeWord);
-    const std::uint16_t second = (tw & (kTwFixed | kTwNamedMask)) ? sb.u16(alias + sym::kSecondWord) : 0;
+    const std::uint16_t second =
+        (tw & (kTwFixed | kTwNamedMask)) ? sb.u16(alias + sym::kSecondWord) : 0;
     std::uint8_t* element = nullptr;
     if (a.state == kOnArray) {
         element = AliasArrayElement(s, a);
@@ -591,8 +626,10 @@ void AliasInstruction(ScriptThread& t, std::uint16_t alias, bool reference) {
     } else {
         RaiseRunError(ErrForNotInitialized);
     }
-    if (reference) PushStoredRef(t, element, m, tw, second);
-    else PushStored(t, element, m, tw, second);
+    if (reference)
+        PushStoredRef(t, element, m, tw, second);
+    else
+        PushStored(t, element, m, tw, second);
 }
 
 void ListTagInstruction(ScriptThread& t, std::uint16_t alias) {
@@ -608,8 +645,8 @@ void ListTagInstruction(ScriptThread& t, std::uint16_t alias) {
     Push(t, v);
 }
 
-void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage,
-                              std::size_t room) {
+void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
+                              std::uint8_t* storage, std::size_t room) {
     Container c;
     c.decl = Declaration(m, symbol);
     c.storage = storage;
@@ -617,7 +654,8 @@ void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     EraseContainer(*t.session, c, true);
 }
 
-bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage, ArrayView& out) {
+bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage,
+               ArrayView& out) {
     out = ArrayView{};
     Container c;
     c.decl = Declaration(m, symbol);

@@ -21,7 +21,8 @@ namespace merok::script {
 std::size_t ContainerStorageBytes(ScriptModule& m, std::uint16_t symbol);
 
 // Pushes the reference slot of a whole array or LIST variable.
-void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
+void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m,
+                      std::uint16_t symbol);
 
 // Element instructions 86 to 101; operand: the array or LIST symbol. A LIST element access
 // followed by 164 (ERASE) or 165 (ISELEMENT) consumes that opcode.
@@ -36,8 +37,8 @@ void ListTagInstruction(ScriptThread& t, std::uint16_t alias);
 
 // Releases what a scope's array or LIST variable holds (its elements, block or header);
 // `room` is the number of bytes of storage the scope has from the variable on.
-void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage,
-                              std::size_t room);
+void ReleaseContainerVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
+                              std::uint8_t* storage, std::size_t room);
 
 // The bounds and elements of an array variable (its symbol in module m, its storage): the
 // block of a dynamic array, the declaration of a fixed one. False for a dynamic array that
@@ -47,7 +48,8 @@ struct ArrayView {
     std::uint8_t* data = nullptr;
     std::uint16_t elementSize = 0;
 };
-bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage, ArrayView& out);
+bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uint8_t* storage,
+               ArrayView& out);
 
 // LBOUND / UBOUND of the array that a whole-array reference slot names.
 std::int32_t ArrayBoundOf(ScriptSession& s, const ValueSlot& array, int dimension, bool upper);

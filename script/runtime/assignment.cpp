@@ -9,7 +9,8 @@
 
 namespace merok::script {
 
-ValueSlot AssignTarget::Make(void* storage, std::uint8_t declared, std::uint16_t index, std::uint32_t owner) {
+ValueSlot AssignTarget::Make(void* storage, std::uint8_t declared, std::uint16_t index,
+                             std::uint32_t owner) {
     ValueSlot t = MakeEmptySlot();
     t.v.ptr = storage;
     t.type = declared;
@@ -25,7 +26,8 @@ ValueSlot AssignTarget::Fixed(char* buffer, std::uint16_t length) {
     return t;
 }
 
-ValueSlot AssignTarget::HostProperty(std::uint32_t object, std::uint32_t owner, std::uint16_t index) {
+ValueSlot AssignTarget::HostProperty(std::uint32_t object, std::uint32_t owner,
+                                     std::uint16_t index) {
     ValueSlot t = MakeEmptySlot();
     t.v.object = object;
     t.type = VtHostProperty;
@@ -35,7 +37,6 @@ ValueSlot AssignTarget::HostProperty(std::uint32_t object, std::uint32_t owner, 
 }
 
 namespace {
-
 
 // A source that refers to storage it does not own (a fixed-length buffer, an indirect slot)
 // becomes a value of its own, so a store never shares a buffer or a string.
@@ -55,7 +56,9 @@ void OwnSource(ValueSession& s, ValueSlot& src) {
     }
 }
 
-bool IsObjectType(std::uint8_t t) { return t == VtScriptObject || t == VtHostObject; }
+bool IsObjectType(std::uint8_t t) {
+    return t == VtScriptObject || t == VtHostObject;
+}
 
 bool Nothing(const ValueSession& s, std::uint32_t object) {
     return object == 0 || (s.objects.isNothing && s.objects.isNothing(object));
@@ -78,17 +81,22 @@ void CheckRecord(const RecordType& type, const void* source) {
                 break;
             case RecordMember::FixedArray:
                 for (std::uint16_t i = 0; i < m.elementCount; ++i) {
-                    RecordMember element{m.elementKind, static_cast<std::uint16_t>(m.offset + i * m.elementSize),
+                    RecordMember element{m.elementKind,
+                                         static_cast<std::uint16_t>(m.offset + i * m.elementSize),
                                          m.elementSize, m.type};
                     RecordType one{type.size, {element}};
-                    if (m.elementKind == RecordMember::FixedArray || m.elementKind == RecordMember::DynamicArray)
+                    if (m.elementKind == RecordMember::FixedArray ||
+                        m.elementKind == RecordMember::DynamicArray)
                         RaiseRunError(ErrInternal);
                     CheckRecord(one, source);
                 }
                 break;
-            case RecordMember::DynamicArray: RaiseRunError(ErrRecordCopy);
-            case RecordMember::Internal: RaiseRunError(ErrInternal);
-            default: break;
+            case RecordMember::DynamicArray:
+                RaiseRunError(ErrRecordCopy);
+            case RecordMember::Internal:
+                RaiseRunError(ErrInternal);
+            default:
+                break;
         }
     }
 }
@@ -101,7 +109,8 @@ void CopyVariantMember(ValueSession& s, unsigned char* dst, const unsigned char*
         std::uint16_t word = from.typeWord();
         std::string text(SlotText(s, from));
         from.setString(NewString(s, text));
-        from.setTypeWord(static_cast<std::uint16_t>(word & ~kTypeWordFixed));  // an owned string now
+        from.setTypeWord(
+            static_cast<std::uint16_t>(word & ~kTypeWordFixed));  // an owned string now
     }
     std::memcpy(dst, &from, sizeof from);
     ReleaseSlotString(s, old);
@@ -113,30 +122,48 @@ void CopyStringMember(ValueSession& s, unsigned char* dst, const unsigned char* 
     ReleaseString(s, old);
 }
 
-void CopyMembers(ValueSession& s, const RecordType& type, unsigned char* dst, const unsigned char* src) {
+void CopyMembers(ValueSession& s, const RecordType& type, unsigned char* dst,
+                 const unsigned char* src) {
     for (const RecordMember& m : type.members) {
         unsigned char* d = dst + m.offset;
         const unsigned char* f = src + m.offset;
         switch (m.kind) {
-            case RecordMember::Variant: CopyVariantMember(s, d, f); break;
-            case RecordMember::String: CopyStringMember(s, d, f); break;
+            case RecordMember::Variant:
+                CopyVariantMember(s, d, f);
+                break;
+            case RecordMember::String:
+                CopyStringMember(s, d, f);
+                break;
             case RecordMember::FixedString:
-            case RecordMember::Scalar: std::memmove(d, f, m.size); break;
-            case RecordMember::Record: CopyMembers(s, *m.type, d, f); break;
+            case RecordMember::Scalar:
+                std::memmove(d, f, m.size);
+                break;
+            case RecordMember::Record:
+                CopyMembers(s, *m.type, d, f);
+                break;
             case RecordMember::FixedArray:
                 for (std::uint16_t i = 0; i < m.elementCount; ++i) {
                     unsigned char* de = d + i * m.elementSize;
                     const unsigned char* fe = f + i * m.elementSize;
                     switch (m.elementKind) {
-                        case RecordMember::Record: CopyMembers(s, *m.type, de, fe); break;
-                        case RecordMember::String: CopyStringMember(s, de, fe); break;
+                        case RecordMember::Record:
+                            CopyMembers(s, *m.type, de, fe);
+                            break;
+                        case RecordMember::String:
+                            CopyStringMember(s, de, fe);
+                            break;
                         // Variant elements are copied one by one, so their strings are not shared.
-                        case RecordMember::Variant: CopyVariantMember(s, de, fe); break;
-                        default: std::memmove(de, fe, m.elementSize); break;
+                        case RecordMember::Variant:
+                            CopyVariantMember(s, de, fe);
+                            break;
+                        default:
+                            std::memmove(de, fe, m.elementSize);
+                            break;
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -146,7 +173,8 @@ void CopyMembers(ValueSession& s, const RecordType& type, unsigned char* dst, co
 void CopyRecord(ValueSession& s, const RecordType& type, void* destination, const void* source) {
     if (destination == source) return;
     CheckRecord(type, source);
-    CopyMembers(s, type, static_cast<unsigned char*>(destination), static_cast<const unsigned char*>(source));
+    CopyMembers(s, type, static_cast<unsigned char*>(destination),
+                static_cast<const unsigned char*>(source));
 }
 
 void StoreObjectRef(ValueSession& s, ValueSlot* record) {
@@ -156,7 +184,8 @@ void StoreObjectRef(ValueSession& s, ValueSlot* record) {
     std::uint32_t object = IsObjectType(src.type) || src.type == VtEmpty ? src.v.object : 0;
     if (!IsObjectType(src.type) && src.type != VtEmpty) RaiseRunError(ErrTypeMismatch);
     if (object != 0 && src.typeWord() != 0) {
-        if (s.objects.fits && !s.objects.fits(object, target.type, TargetOwner(target), target.aux)) {
+        if (s.objects.fits &&
+            !s.objects.fits(object, target.type, TargetOwner(target), target.aux)) {
             StoreU32(target.v.ptr, 0);
             if (old && s.objects.release) s.objects.release(old);
             RaiseRunError(ErrTypeMismatch);
@@ -185,7 +214,8 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
         src.flags &= static_cast<std::uint8_t>(~kSlotVariant);
         std::memcpy(target.v.ptr, &src, sizeof src);
         ReleaseSlotString(s, old);
-        if (IsObjectType(old.type) && old.v.object && s.objects.release) s.objects.release(old.v.object);
+        if (IsObjectType(old.type) && old.v.object && s.objects.release)
+            s.objects.release(old.v.object);
         src.setEmpty();
         return;
     }
@@ -195,12 +225,22 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
     }
     void* storage = target.v.ptr;
     switch (declared) {
-        case VtInteger: std::memcpy(storage, &src.v.i16, 2); break;
-        case VtLong: std::memcpy(storage, &src.v.i32, 4); break;
-        case VtSingle: std::memcpy(storage, &src.v.f32, 4); break;
+        case VtInteger:
+            std::memcpy(storage, &src.v.i16, 2);
+            break;
+        case VtLong:
+            std::memcpy(storage, &src.v.i32, 4);
+            break;
+        case VtSingle:
+            std::memcpy(storage, &src.v.f32, 4);
+            break;
         case VtDouble:
-        case VtDate: std::memcpy(storage, &src.v.f64, 8); break;
-        case VtCurrency: std::memcpy(storage, &src.v.cy, 8); break;
+        case VtDate:
+            std::memcpy(storage, &src.v.f64, 8);
+            break;
+        case VtCurrency:
+            std::memcpy(storage, &src.v.cy, 8);
+            break;
         case VtString:
             if (target.flags & kSlotFixed) {
                 std::string_view text = SlotText(s, src);
@@ -217,11 +257,14 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
             src.setEmpty();
             break;
         case VtRecord: {
-            const RecordType* type = s.objects.recordType ? s.objects.recordType(TargetOwner(target), target.aux) : nullptr;
+            const RecordType* type = s.objects.recordType
+                                         ? s.objects.recordType(TargetOwner(target), target.aux)
+                                         : nullptr;
             if (!type || src.type != VtRecord) RaiseRunError(type ? ErrTypeMismatch : ErrInternal);
             // The source must be a record of the same TYPE: copying by the target's layout
             // from a smaller record would read past it.
-            if (s.objects.recordType(TargetOwner(src), src.aux) != type) RaiseRunError(ErrTypeMismatch);
+            if (s.objects.recordType(TargetOwner(src), src.aux) != type)
+                RaiseRunError(ErrTypeMismatch);
             CopyRecord(s, *type, storage, src.v.ptr);
             break;
         }
@@ -237,7 +280,8 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
             src.setEmpty();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -16,23 +16,35 @@ namespace merok::script {
 // is the host object instead. aux = the type or property index in its owner, and bytes 12-15
 // hold the owner (module or class), or for a fixed-length string (flag kSlotFixed) its length.
 struct AssignTarget {
-    static ValueSlot Make(void* storage, std::uint8_t declared, std::uint16_t index = 0, std::uint32_t owner = 0);
+    static ValueSlot Make(void* storage, std::uint8_t declared, std::uint16_t index = 0,
+                          std::uint32_t owner = 0);
     static ValueSlot Fixed(char* buffer, std::uint16_t length);
     static ValueSlot HostProperty(std::uint32_t object, std::uint32_t owner, std::uint16_t index);
 };
 // The owner of a record or host-property target (kept in bytes 12-15 of the target cell).
-inline std::uint32_t TargetOwner(const ValueSlot& target) { return target.extra; }
+inline std::uint32_t TargetOwner(const ValueSlot& target) {
+    return target.extra;
+}
 
 // Layout of a user-defined type, as the module's symbol table describes it.
 struct RecordMember {
-    enum Kind : std::uint8_t { Variant, String, FixedString, Record, FixedArray, DynamicArray, Scalar, Internal };
+    enum Kind : std::uint8_t {
+        Variant,
+        String,
+        FixedString,
+        Record,
+        FixedArray,
+        DynamicArray,
+        Scalar,
+        Internal
+    };
     Kind kind = Scalar;
     std::uint16_t offset = 0;
-    std::uint16_t size = 0;              // scalar size (2, 4, 8) or fixed-string length
+    std::uint16_t size = 0;                   // scalar size (2, 4, 8) or fixed-string length
     const struct RecordType* type = nullptr;  // nested record, or record elements of an array
-    Kind elementKind = Scalar;           // kind of a fixed array's elements
-    std::uint16_t elementCount = 0;      // elements of a fixed array (all dimensions)
-    std::uint16_t elementSize = 0;       // bytes of one element
+    Kind elementKind = Scalar;                // kind of a fixed array's elements
+    std::uint16_t elementCount = 0;           // elements of a fixed array (all dimensions)
+    std::uint16_t elementSize = 0;            // bytes of one element
 };
 struct RecordType {
     std::uint16_t size = 0;

@@ -26,12 +26,14 @@ std::optional<std::size_t> FindStatement(std::span<const std::uint8_t> code, Mat
 
 }  // namespace
 
-std::optional<std::size_t> FindStatementLine(std::span<const std::uint8_t> code, std::uint16_t line) {
+std::optional<std::size_t> FindStatementLine(std::span<const std::uint8_t> code,
+                                             std::uint16_t line) {
     return FindStatement(code, [&](std::uint8_t, std::uint16_t l) { return l >= line; });
 }
 
 std::optional<std::size_t> FindPatchedLine(std::span<const std::uint8_t> code, std::uint16_t line) {
-    return FindStatement(code, [&](std::uint8_t op, std::uint16_t l) { return op == BC_LINE_BP && l == line; });
+    return FindStatement(
+        code, [&](std::uint8_t op, std::uint16_t l) { return op == BC_LINE_BP && l == line; });
 }
 
 bool BreakpointEnabledAt(const ScriptSession& s, const ScriptModule* m, std::uint16_t line) {

@@ -29,7 +29,8 @@ using BreakpointList = std::vector<Breakpoint>;
 // Offset of the first statement start (BC_LINE or BC_LINE_BP) whose line is at least `line`,
 // walking whole instructions over the used code; nothing when the code ends first or is
 // malformed.
-std::optional<std::size_t> FindStatementLine(std::span<const std::uint8_t> code, std::uint16_t line);
+std::optional<std::size_t> FindStatementLine(std::span<const std::uint8_t> code,
+                                             std::uint16_t line);
 // Offset of the first BC_LINE_BP of exactly that line.
 std::optional<std::size_t> FindPatchedLine(std::span<const std::uint8_t> code, std::uint16_t line);
 

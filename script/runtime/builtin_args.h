@@ -13,10 +13,14 @@ namespace merok::script {
 // Largest string length or count argument of the built-ins.
 inline constexpr std::int32_t kBuiltinMaxCount = 65488;
 
-inline bool Omitted(const ValueSlot& slot) { return slot.type == VtEmpty; }
+inline bool Omitted(const ValueSlot& slot) {
+    return slot.type == VtEmpty;
+}
 
 // A Variant-marked result: the type word carries the Variant bit.
-inline void MarkVariant(ValueSlot& slot) { slot.flags |= kSlotVariant; }
+inline void MarkVariant(ValueSlot& slot) {
+    slot.flags |= kSlotVariant;
+}
 
 // A slot that holds a string is released before it takes a number.
 inline void DropString(ValueSession& s, ValueSlot& slot) {

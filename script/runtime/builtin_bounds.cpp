@@ -14,7 +14,11 @@ void Bound(ScriptSession& s, ValueSlot* args, bool upper) {
 
 }  // namespace
 
-void BuiltinLBound(ScriptSession& s, ValueSlot* args) { Bound(s, args, false); }
-void BuiltinUBound(ScriptSession& s, ValueSlot* args) { Bound(s, args, true); }
+void BuiltinLBound(ScriptSession& s, ValueSlot* args) {
+    Bound(s, args, false);
+}
+void BuiltinUBound(ScriptSession& s, ValueSlot* args) {
+    Bound(s, args, true);
+}
 
 }  // namespace merok::script

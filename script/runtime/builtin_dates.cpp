@@ -31,8 +31,10 @@ double Today() {
     PfDate d{};
     double serial = 0;
     if (!ZASPFGETDATE(PlatService(), &d) ||
-        !DateSerial(DateFields{static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
-                               static_cast<std::int16_t>(d.day)}, serial))
+        !DateSerial(
+            DateFields{static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
+                       static_cast<std::int16_t>(d.day)},
+            serial))
         RaiseRunError(ErrIllegalCall);
     return serial;
 }
@@ -43,7 +45,8 @@ double TimeNow() {
     if (!ZASPFGETTIME(PlatService(), &t)) RaiseRunError(ErrIllegalCall);
     TimeFields f{static_cast<std::int16_t>(t.hour), static_cast<std::int16_t>(t.minute),
                  static_cast<std::int16_t>(t.second + (t.hundredths >= 50 ? 1 : 0))};
-    if (f.second == 60 && !TimeSerial(TimeFields{f.hour, f.minute, 59}, serial)) RaiseRunError(ErrIllegalCall);
+    if (f.second == 60 && !TimeSerial(TimeFields{f.hour, f.minute, 59}, serial))
+        RaiseRunError(ErrIllegalCall);
     if (f.second == 60) return serial + 1.0 / 86400;
     if (!TimeSerial(f, serial)) RaiseRunError(ErrIllegalCall);
     return serial;
@@ -59,13 +62,27 @@ double ParsedText(ScriptSession& s, ValueSlot& slot) {
 
 }  // namespace
 
-void BuiltinDay(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return DateSplit(v).day; }); }
-void BuiltinMonth(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return DateSplit(v).month; }); }
-void BuiltinYear(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return DateSplit(v).year; }); }
-void BuiltinHour(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return TimeSplit(v).hour; }); }
-void BuiltinMinute(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return TimeSplit(v).minute; }); }
-void BuiltinSecond(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return TimeSplit(v).second; }); }
-void BuiltinWeekday(ScriptSession& s, ValueSlot* a) { DatePart(s, a[0], [](double v) { return WeekdayOfSerial(v); }); }
+void BuiltinDay(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return DateSplit(v).day; });
+}
+void BuiltinMonth(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return DateSplit(v).month; });
+}
+void BuiltinYear(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return DateSplit(v).year; });
+}
+void BuiltinHour(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return TimeSplit(v).hour; });
+}
+void BuiltinMinute(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return TimeSplit(v).minute; });
+}
+void BuiltinSecond(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return TimeSplit(v).second; });
+}
+void BuiltinWeekday(ScriptSession& s, ValueSlot* a) {
+    DatePart(s, a[0], [](double v) { return WeekdayOfSerial(v); });
+}
 
 void BuiltinDateNumber(ScriptSession& s, ValueSlot* a) {
     DateFields f{ArgInteger(s, a[0]), ArgInteger(s, a[1]), ArgInteger(s, a[2])};
@@ -103,8 +120,14 @@ void BuiltinIsDate(ScriptSession& s, ValueSlot* a) {
     a[0].setInteger(date ? -1 : 0);
 }
 
-void BuiltinToday(ScriptSession&, ValueSlot* a) { DateResult(a[0], Today()); }
-void BuiltinNow(ScriptSession&, ValueSlot* a) { DateResult(a[0], Today() + TimeNow()); }
-void BuiltinTime(ScriptSession&, ValueSlot* a) { a[0].setDate(TimeNow()); }
+void BuiltinToday(ScriptSession&, ValueSlot* a) {
+    DateResult(a[0], Today());
+}
+void BuiltinNow(ScriptSession&, ValueSlot* a) {
+    DateResult(a[0], Today() + TimeNow());
+}
+void BuiltinTime(ScriptSession&, ValueSlot* a) {
+    a[0].setDate(TimeNow());
+}
 
 }  // namespace merok::script

@@ -10,7 +10,12 @@ namespace merok::script {
 
 namespace {
 
-enum HostEvent : std::uint16_t { kEventInputBox = 6, kEventMessageBox = 7, kEventRun = 10, kEventCommand = 11 };
+enum HostEvent : std::uint16_t {
+    kEventInputBox = 6,
+    kEventMessageBox = 7,
+    kEventRun = 10,
+    kEventCommand = 11
+};
 
 // An argument's text for a host record; an omitted (EMPTY) one has none.
 struct OptionalText {
@@ -43,7 +48,9 @@ std::uint16_t MessageBox(ScriptSession& s, ValueSlot* a) {
 
 }  // namespace
 
-void BuiltinMessageBoxStatement(ScriptSession& s, ValueSlot* a) { MessageBox(s, a); }
+void BuiltinMessageBoxStatement(ScriptSession& s, ValueSlot* a) {
+    MessageBox(s, a);
+}
 
 void BuiltinMessageBox(ScriptSession& s, ValueSlot* a) {
     const std::uint16_t answer = MessageBox(s, a);
@@ -54,8 +61,9 @@ void BuiltinInputBox(ScriptSession& s, ValueSlot* a) {
     const OptionalText prompt = TakeOptional(s, a[0]);
     const OptionalText title = TakeOptional(s, a[1]);
     const OptionalText initial = TakeOptional(s, a[2]);
-    ZSIINPUTBOXREQUEST r{prompt.given ? prompt.get() : "", title.get(), initial.get(),
-                         OptionalInteger(s, a[3], -1), OptionalInteger(s, a[4], -1), 0, nullptr};
+    ZSIINPUTBOXREQUEST r{
+        prompt.given ? prompt.get() : "", title.get(), initial.get(), OptionalInteger(s, a[3], -1),
+        OptionalInteger(s, a[4], -1),     0,           nullptr};
     CallClientProc(s, kEventInputBox, 0, reinterpret_cast<std::uintptr_t>(&r));
     if (r.answer != 0 && s.strings.IsRunString(r.answer)) {
         a[0].setString(r.answer);  // the host's string is taken over as it is
@@ -66,7 +74,8 @@ void BuiltinInputBox(ScriptSession& s, ValueSlot* a) {
 
 void BuiltinCommand(ScriptSession& s, ValueSlot* a) {
     ZSICOMMANDREQUEST r{nullptr};
-    const std::uint16_t answer = CallClientProc(s, kEventCommand, 0, reinterpret_cast<std::uintptr_t>(&r));
+    const std::uint16_t answer =
+        CallClientProc(s, kEventCommand, 0, reinterpret_cast<std::uintptr_t>(&r));
     SetSlotText(s, a[0], answer == 0 && r.text ? r.text : "");
 }
 
@@ -74,7 +83,8 @@ void BuiltinRun(ScriptSession& s, ValueSlot* a) {
     const OptionalText first = TakeOptional(s, a[0]);
     const OptionalText second = TakeOptional(s, a[1]);
     ZSIRUNREQUEST r{first.given ? first.get() : "", second.given ? second.get() : ""};
-    if (CallClientProc(s, kEventRun, 0, reinterpret_cast<std::uintptr_t>(&r)) != 0) RaiseRunError(ErrIllegalCall);
+    if (CallClientProc(s, kEventRun, 0, reinterpret_cast<std::uintptr_t>(&r)) != 0)
+        RaiseRunError(ErrIllegalCall);
 }
 
 void BuiltinSendKeys(ScriptSession& s, ValueSlot* a) {

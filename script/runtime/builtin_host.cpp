@@ -9,7 +9,6 @@
 
 namespace merok::script {
 
-
 void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
     if (a[0].type == VtEmpty || a[0].type == VtNull) RaiseRunError(ErrIllegalCall);
     const char* out = nullptr;
@@ -37,17 +36,22 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
     const std::uint16_t answer = ZASPFSHELL(PlatService(), command.c_str(), style);
     if (answer >= 32) return a[0].setInteger(static_cast<std::int16_t>(answer));
     switch (answer) {
-        case 2: RaiseRunError(53);
-        case 3: RaiseRunError(76);
-        case 4: RaiseRunError(7);
-        default: RaiseRunError(ErrIllegalCall);
+        case 2:
+            RaiseRunError(53);
+        case 3:
+            RaiseRunError(76);
+        case 4:
+            RaiseRunError(7);
+        default:
+            RaiseRunError(ErrIllegalCall);
     }
 }
 
 void BuiltinActivateApp(ScriptSession& s, ValueSlot* a) {
     const std::string title = ArgText(s, a[0]);
     DropString(s, a[0]);
-    if (title.empty() || !ZASPFAPPACTIVATE(PlatService(), title.c_str())) RaiseRunError(ErrIllegalCall);
+    if (title.empty() || !ZASPFAPPACTIVATE(PlatService(), title.c_str()))
+        RaiseRunError(ErrIllegalCall);
 }
 
 void BuiltinImeStatus(ScriptSession&, ValueSlot* a) {

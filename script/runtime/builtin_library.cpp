@@ -5,8 +5,8 @@
 #include "runtime/format_engine.h"
 #include "runtime/interpreter.h"
 #include "runtime/random_numbers.h"
-#include "runtime/text_builtins.h"
 #include "runtime/task_service.h"
+#include "runtime/text_builtins.h"
 #include "zas_plat.h"
 
 namespace merok::script {
@@ -14,10 +14,13 @@ namespace merok::script {
 float SecondsSinceMidnight() {
     PfTime t{};
     if (!ZASPFGETTIME(PlatService(), &t)) return 0;
-    return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) + static_cast<float>(t.hundredths) * 0.01f;
+    return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) +
+           static_cast<float>(t.hundredths) * 0.01f;
 }
 
-void BuiltinVal(ScriptSession& s, ValueSlot* args) { BuiltinVal(s, args[0]); }
+void BuiltinVal(ScriptSession& s, ValueSlot* args) {
+    BuiltinVal(s, args[0]);
+}
 
 void BuiltinInstr(ScriptSession& s, ValueSlot* args) {
     const bool hasStart = !Omitted(args[0]);
@@ -34,18 +37,22 @@ void BuiltinString(ScriptSession& s, ValueSlot* args) {
 }
 
 void BuiltinBin(ScriptSession& s, ValueSlot* args) {
-    SetResultText(s, args[0], FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 1));
+    SetResultText(s, args[0],
+                  FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 1));
 }
 void BuiltinOct(ScriptSession& s, ValueSlot* args) {
-    SetResultText(s, args[0], FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 3));
+    SetResultText(s, args[0],
+                  FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 3));
 }
 void BuiltinHex(ScriptSession& s, ValueSlot* args) {
-    SetResultText(s, args[0], FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 4));
+    SetResultText(s, args[0],
+                  FormatRadixDigits(static_cast<std::uint32_t>(ArgLong(s, args[0])), 4));
 }
 
 void BuiltinRandomize(ScriptSession& s, ValueSlot* args) {
     float v;
-    if (Omitted(args[0])) v = SecondsSinceMidnight();
+    if (Omitted(args[0]))
+        v = SecondsSinceMidnight();
     else {
         if (args[0].type != VtSingle) ToSingle(s, &args[0]);
         v = args[0].v.f32;
@@ -63,13 +70,17 @@ void BuiltinRnd(ScriptSession& s, ValueSlot* args) {
     args[0].setSingle(Rnd(s.random_seed, hasN, n));
 }
 
-void BuiltinTimer(ScriptSession&, ValueSlot* args) { args[0].setSingle(SecondsSinceMidnight()); }
+void BuiltinTimer(ScriptSession&, ValueSlot* args) {
+    args[0].setSingle(SecondsSinceMidnight());
+}
 
 void BuiltinFormat(ScriptSession& s, ValueSlot* args) {
     FormatValue(s, args[0], Omitted(args[1]) ? nullptr : &args[1]);
     DropString(s, args[1]);
 }
 
-void BuiltinBeep(ScriptSession& s, ValueSlot*) { CallClientProc(s, 5, 0, 0); }
+void BuiltinBeep(ScriptSession& s, ValueSlot*) {
+    CallClientProc(s, 5, 0, 0);
+}
 
 }  // namespace merok::script

@@ -32,7 +32,9 @@ void BuiltinAsin(ScriptSession& s, ValueSlot* args) {
     Result(args, std::asin(x));
 }
 
-void BuiltinAtn(ScriptSession& s, ValueSlot* args) { Result(args, std::atan(ArgDouble(s, args[0]))); }
+void BuiltinAtn(ScriptSession& s, ValueSlot* args) {
+    Result(args, std::atan(ArgDouble(s, args[0])));
+}
 
 void BuiltinAtn2(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]), y = ArgDouble(s, args[1]);
@@ -40,8 +42,12 @@ void BuiltinAtn2(ScriptSession& s, ValueSlot* args) {
     Result(args, std::atan2(y, x));
 }
 
-void BuiltinCos(ScriptSession& s, ValueSlot* args) { Result(args, std::cos(ArgDouble(s, args[0]))); }
-void BuiltinSin(ScriptSession& s, ValueSlot* args) { Result(args, std::sin(ArgDouble(s, args[0]))); }
+void BuiltinCos(ScriptSession& s, ValueSlot* args) {
+    Result(args, std::cos(ArgDouble(s, args[0])));
+}
+void BuiltinSin(ScriptSession& s, ValueSlot* args) {
+    Result(args, std::sin(ArgDouble(s, args[0])));
+}
 
 void BuiltinTan(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);

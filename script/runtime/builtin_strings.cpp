@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel/ansi.h"
-#include "runtime/builtin_args.h"
 #include "runtime/assignment.h"
+#include "runtime/builtin_args.h"
 #include "runtime/builtin_routines.h"
 #include "runtime/host_calls.h"
 #include "runtime/interpreter.h"
@@ -43,7 +43,8 @@ std::int32_t CheckedCount(ScriptSession& s, ValueSlot& slot, std::int32_t low) {
 void VariantLength(ScriptSession& s, ValueSlot& value, ValueSlot& result) {
     if (value.type == VtNull) return result.setNull();
     std::size_t n = 0;
-    if (value.type == VtString) n = SlotText(s, value).size();
+    if (value.type == VtString)
+        n = SlotText(s, value).size();
     else if (value.type != VtEmpty) {
         ValueSlot copy = value;
         copy.flags &= static_cast<std::uint8_t>(~kSlotIndirect);
@@ -56,10 +57,16 @@ void VariantLength(ScriptSession& s, ValueSlot& value, ValueSlot& result) {
 
 std::int32_t TypedSize(std::uint8_t type) {
     switch (type) {
-        case VtInteger: return 2;
-        case VtLong: case VtSingle: return 4;
-        case VtDouble: case VtCurrency: return 8;
-        default: return -1;
+        case VtInteger:
+            return 2;
+        case VtLong:
+        case VtSingle:
+            return 4;
+        case VtDouble:
+        case VtCurrency:
+            return 8;
+        default:
+            return -1;
     }
 }
 
@@ -74,14 +81,16 @@ namespace {
 void PropertyLength(ScriptSession& s, ValueSlot& a) {
     const std::uint32_t object = a.v.object;
     ScriptModule* m = ModuleById(a.extra);
-    if (!m || !s.current || !s.objects_rt || s.objects_rt->isNothing(object)) RaiseRunError(ErrObjectNotSet);
+    if (!m || !s.current || !s.objects_rt || s.objects_rt->isNothing(object))
+        RaiseRunError(ErrObjectNotSet);
     ValueSlot value = MakeEmptySlot();
     if (GetHostPropertyValue(*s.current, *m, a.aux, object, value) != 0) {
         ReleaseSlotString(s, value);
         RaiseRunError(ErrObjectNotSet);
     }
     if (const std::int32_t size = TypedSize(value.type); size > 0) return a.setLong(size);
-    if (value.type != VtEmpty && value.type != VtNull && value.type != VtString && value.type != VtDate)
+    if (value.type != VtEmpty && value.type != VtNull && value.type != VtString &&
+        value.type != VtDate)
         RaiseRunError(ErrIllegalCall);  // objects and types above 15
     VariantLength(s, value, a);
     ReleaseSlotString(s, value);
@@ -93,7 +102,7 @@ void ReferencedLength(ScriptSession& s, ValueSlot& a) {
     if (storage == nullptr) RaiseRunError(ErrIllegalCall);
     if (a.flags & kSlotFixed) return a.setLong(a.fixedLength());
     switch (a.type) {
-        case VtEmpty: {  // a Variant variable: looked through to its content
+        case VtEmpty: {         // a Variant variable: looked through to its content
             ValueSlot content;  // the storage is only 4-byte aligned
             std::memcpy(&content, storage, sizeof content);
             return VariantLength(s, content, a);
@@ -111,7 +120,8 @@ void ReferencedLength(ScriptSession& s, ValueSlot& a) {
             return VariantLength(s, date, a);
         }
         case VtRecord: {
-            const RecordType* type = s.objects.recordType ? s.objects.recordType(a.extra, a.aux) : nullptr;
+            const RecordType* type =
+                s.objects.recordType ? s.objects.recordType(a.extra, a.aux) : nullptr;
             if (type == nullptr) RaiseRunError(ErrIllegalCall);
             return a.setLong(type->size);
         }
@@ -158,18 +168,21 @@ void BuiltinChr(ScriptSession& s, ValueSlot* args) {
 
 void BuiltinLCase(ScriptSession& s, ValueSlot* args) {
     EditText(s, args[0], [](std::string& t) {
-        for (char& c : t) c = static_cast<char>(kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
+        for (char& c : t)
+            c = static_cast<char>(kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
     });
 }
 
 void BuiltinUCase(ScriptSession& s, ValueSlot* args) {
     EditText(s, args[0], [](std::string& t) {
-        for (char& c : t) c = static_cast<char>(kernel::AnsiUpperChar(static_cast<std::uint8_t>(c)));
+        for (char& c : t)
+            c = static_cast<char>(kernel::AnsiUpperChar(static_cast<std::uint8_t>(c)));
     });
 }
 
 void BuiltinLTrim(ScriptSession& s, ValueSlot* args) {
-    EditText(s, args[0], [](std::string& t) { t.erase(0, std::min(t.find_first_not_of(' '), t.size())); });
+    EditText(s, args[0],
+             [](std::string& t) { t.erase(0, std::min(t.find_first_not_of(' '), t.size())); });
 }
 
 void BuiltinRTrim(ScriptSession& s, ValueSlot* args) {
@@ -187,13 +200,17 @@ void BuiltinTrim(ScriptSession& s, ValueSlot* args) {
 void BuiltinLeft(ScriptSession& s, ValueSlot* args) {
     if (!TextArgument(s, args[0])) return;
     const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
-    EditText(s, args[0], [count](std::string& t) { if (count < t.size()) t.resize(count); });
+    EditText(s, args[0], [count](std::string& t) {
+        if (count < t.size()) t.resize(count);
+    });
 }
 
 void BuiltinRight(ScriptSession& s, ValueSlot* args) {
     if (!TextArgument(s, args[0])) return;
     const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
-    EditText(s, args[0], [count](std::string& t) { if (count < t.size()) t.erase(0, t.size() - count); });
+    EditText(s, args[0], [count](std::string& t) {
+        if (count < t.size()) t.erase(0, t.size() - count);
+    });
 }
 
 void BuiltinMid(ScriptSession& s, ValueSlot* args) {
@@ -232,7 +249,8 @@ void BuiltinStrCompare(ScriptSession& s, ValueSlot* args) {
         DropString(s, b);
         return a.setNull();
     }
-    std::int16_t compare = Omitted(args[2]) ? static_cast<std::int16_t>(s.textCompareMode) : ArgInteger(s, args[2]);
+    std::int16_t compare =
+        Omitted(args[2]) ? static_cast<std::int16_t>(s.textCompareMode) : ArgInteger(s, args[2]);
     if (compare != 0 && compare != 1) RaiseRunError(ErrIllegalCall);
     const std::string x = ArgText(s, a), y = ArgText(s, b);
     DropString(s, a);
@@ -259,7 +277,8 @@ void BuiltinIsNumeric(ScriptSession& s, ValueSlot* args) {
     if (a.type == VtString) {
         const std::string_view text = SlotText(s, a);
         ValueSlot out = MakeEmptySlot();
-        numeric = !text.empty() && ParseNumericText(&s, text, out, kParseRunTime, kWantSmallest) == kParseOk;
+        numeric = !text.empty() &&
+                  ParseNumericText(&s, text, out, kParseRunTime, kWantSmallest) == kParseOk;
         ReleaseSlotString(s, a);
     }
     a.setInteger(numeric ? -1 : 0);

@@ -121,8 +121,12 @@ const DescriptorTable<kBuiltinEntries>& Built() {
 
 }  // namespace
 
-std::span<const BuiltinDescriptor, kBuiltinEntries> BuiltinDescriptors() { return Built().descriptors; }
-std::span<const std::uint16_t> BuiltinArgPatterns() { return Built().words; }
+std::span<const BuiltinDescriptor, kBuiltinEntries> BuiltinDescriptors() {
+    return Built().descriptors;
+}
+std::span<const std::uint16_t> BuiltinArgPatterns() {
+    return Built().words;
+}
 
 std::string_view BuiltinName(std::uint8_t index) {
     return index < Rows().size() ? Rows()[index].name : "";

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value_slot.h"
 
@@ -22,12 +22,18 @@ inline constexpr std::uint8_t kBuiltinHasResult = 0x01;
 inline constexpr std::uint8_t kBuiltinCarried = 0x80;  // read by the code generator only
 
 // Argument word, low byte: compile-time type in bits 0-3 and these flags.
-inline constexpr std::uint16_t kArgOptional = 0x10;       // omitted: an EMPTY slot
-inline constexpr std::uint16_t kArgVariantOrString = 0x20; // plain name Variant, "$" name String
-inline constexpr std::uint16_t kArgCompareMode = 0x80;    // omitted: the module's compare mode
+inline constexpr std::uint16_t kArgOptional = 0x10;         // omitted: an EMPTY slot
+inline constexpr std::uint16_t kArgVariantOrString = 0x20;  // plain name Variant, "$" name String
+inline constexpr std::uint16_t kArgCompareMode = 0x80;      // omitted: the module's compare mode
 // Compile-time types of the argument words.
 enum BuiltinArgType : std::uint8_t {
-    ArgVariant = 0, ArgInteger = 1, ArgLong = 2, ArgSingle = 3, ArgDouble = 4, ArgString = 6, ArgArray = 11,
+    ArgVariant = 0,
+    ArgInteger = 1,
+    ArgLong = 2,
+    ArgSingle = 3,
+    ArgDouble = 4,
+    ArgString = 6,
+    ArgArray = 11,
 };
 
 struct BuiltinDescriptor {
@@ -49,8 +55,9 @@ struct DescriptorTable {
         for (std::size_t i = 0; i < rows.size() && i < N; ++i) {
             const auto& r = rows[i];
             const bool result = r.flags & kBuiltinHasResult;
-            descriptors[i] = BuiltinDescriptor{r.flags, static_cast<std::uint8_t>(r.words.size() - (result ? 1 : 0)),
-                                               static_cast<std::uint8_t>(words.size()), 0};
+            descriptors[i] = BuiltinDescriptor{
+                r.flags, static_cast<std::uint8_t>(r.words.size() - (result ? 1 : 0)),
+                static_cast<std::uint8_t>(words.size()), 0};
             words.insert(words.end(), r.words.begin(), r.words.end());
         }
     }

@@ -16,7 +16,8 @@ namespace {
 class TextTarget {
 public:
     TextTarget(ScriptSession& s, ValueSlot& ref) : s_(s), ref_(ref) {
-        if (!ref.isIndirect() || ref.v.ptr == nullptr || ref.type == VtHostProperty) RaiseRunError(ErrIllegalCall);
+        if (!ref.isIndirect() || ref.v.ptr == nullptr || ref.type == VtHostProperty)
+            RaiseRunError(ErrIllegalCall);
         if (ref.flags & kSlotFixed) {
             text_.assign(static_cast<const char*>(ref.v.ptr), ref.fixedLength());
         } else if (ref.type == VtString) {

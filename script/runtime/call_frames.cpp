@@ -30,7 +30,8 @@ std::uint16_t PushRecord(ScriptThread& t) {
 }
 
 // The declared type of a function result as the value it starts with.
-void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSlot& r, std::uint16_t type_word) {
+void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSlot& r,
+                    std::uint16_t type_word) {
     r = MakeEmptySlot();
     if (type_word & (kTwClass | kTwHostClass)) {
         auto [cm, cls] = DefiningSymbol(m, SymbolsOf(m).u16(sym + sym::kResultSecond));
@@ -40,14 +41,29 @@ void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSl
         return;
     }
     switch (type_word & 0xFF) {
-    case 0: t.cs.flags |= kRfVariantResult; break;
-    case 1: r.setInteger(0); break;
-    case 2: r.setLong(0); break;
-    case 3: r.setSingle(0); break;
-    case 4: r.setDouble(0); break;
-    case 5: r.setCurrency(0); break;
-    case 6: r.setString(0); break;
-    default: break;
+        case 0:
+            t.cs.flags |= kRfVariantResult;
+            break;
+        case 1:
+            r.setInteger(0);
+            break;
+        case 2:
+            r.setLong(0);
+            break;
+        case 3:
+            r.setSingle(0);
+            break;
+        case 4:
+            r.setDouble(0);
+            break;
+        case 5:
+            r.setCurrency(0);
+            break;
+        case 6:
+            r.setString(0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,7 +132,8 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 
 }  // namespace
 
-void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound, ScriptModule* in) {
+void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
+               ScriptModule* in) {
     ScriptModule& m = in ? *in : *t.cs.module;
     SymbolBlock sb = SymbolsOf(m);
     std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
@@ -128,7 +145,8 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     }
     std::uint16_t base = t.cs.top;
     std::uint16_t record = PushRecord(t);
-    t.frames.push_back(FrameRecord{record, t.cs.pending, object, base, symbol, late_bound, false, {}});
+    t.frames.push_back(
+        FrameRecord{record, t.cs.pending, object, base, symbol, late_bound, false, {}});
     if (in && in != t.cs.module) t.frames.back().module = in;
     t.cs.pending = record;
     if (result) Push(t, MakeEmptySlot());
@@ -169,7 +187,8 @@ void EnterPendingFrame(ScriptThread& t) {
     // An argument slot is the parameter's storage: like a variable it holds a reference of
     // the object it carries, so storing into the parameter never releases the caller's one.
     if (ObjectRunTime* rt = t.session->objects_rt.get()) {
-        const std::uint16_t first = static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
+        const std::uint16_t first =
+            static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
         for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
             if (std::uint32_t h = CarriedObject(t.slot(o))) rt->addRef(h);
         t.cs.flags |= kRfArgsHeld;
@@ -209,14 +228,17 @@ void ReturnRelease(ScriptThread& t) {
         FrameRecord* fr = FindFrame(t, cs.frame);
         ObjectList* list = cs.temps;
         cs.temps = nullptr;
-        if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->closeCallList(list, fr ? fr->caller.temps : nullptr);
+        if (ObjectRunTime* rt = t.session->objects_rt.get())
+            rt->closeCallList(list, fr ? fr->caller.temps : nullptr);
     }
 }
 
 void ReturnArgs(ScriptThread& t) {
     CallState& cs = t.cs;
-    std::uint16_t keep = (cs.flags & kRfHasResult) ? cs.args : static_cast<std::uint16_t>(cs.args - kSlotBytes);
-    if (cs.top > cs.locals - kSlotBytes) cs.top = static_cast<std::uint16_t>(cs.locals - kSlotBytes);
+    std::uint16_t keep =
+        (cs.flags & kRfHasResult) ? cs.args : static_cast<std::uint16_t>(cs.args - kSlotBytes);
+    if (cs.top > cs.locals - kSlotBytes)
+        cs.top = static_cast<std::uint16_t>(cs.locals - kSlotBytes);
     ObjectRunTime* rt = (cs.flags & kRfArgsHeld) ? t.session->objects_rt.get() : nullptr;
     while (cs.top > keep) {
         const std::uint32_t held = rt ? CarriedObject(t.top()) : 0;
@@ -238,7 +260,8 @@ bool ReturnFrame(ScriptThread& t) {
     if (rt) rt->setCallList(t.cs.temps);
     // An object result gives back the reference its result slot held; unstored, it lives
     // on the caller's call list until that call ends.
-    if (rt && has_result && (result.type == VtScriptObject || result.type == VtHostObject) && !result.isIndirect())
+    if (rt && has_result && (result.type == VtScriptObject || result.type == VtHostObject) &&
+        !result.isIndirect())
         rt->releaseResult(result.v.object);
     if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
     // Stepping carries out of the callee into the caller.
@@ -259,28 +282,32 @@ bool ReturnFrame(ScriptThread& t) {
     return (callee.flags & kRfRunBoundary) != 0;
 }
 
-std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t, std::uint16_t filled) {
+std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
+                                std::uint16_t filled) {
     try {
         CallState& cs = t.cs;
         ScriptModule& m = *cs.module;
         SymbolBlock sb = SymbolsOf(m);
         std::uint16_t nparams = sb.u16(cs.procedure + sym::kParamCount);
         if (argc + filled > nparams) return ZSI_S_ARGCOUNT;
-        std::uint16_t first = static_cast<std::uint16_t>(((cs.flags & kRfHasResult) ? 1 : 0) + filled);
+        std::uint16_t first =
+            static_cast<std::uint16_t>(((cs.flags & kRfHasResult) ? 1 : 0) + filled);
         std::uint16_t p = sb.u16(cs.procedure + sym::kLocalFirst);
         for (std::uint16_t i = 0; i < first && p; ++i) p = sb.u16(p + sym::kNextDecl);
         for (std::uint16_t i = 0; i < argc; ++i) {
             ValueSlot v = argv[i];
             std::uint16_t tw = p ? sb.u16(p + sym::kTypeWord) : 0;
             std::uint8_t dt = tw & 0xFF;
-            if (tw & 0x0700) return ZSI_S_ARGTYPE;  // records and objects are not passed by the host
+            if (tw & 0x0700)
+                return ZSI_S_ARGTYPE;  // records and objects are not passed by the host
             if (v.isIndirect()) {
                 if (!(tw & 0x0800) || !v.v.ptr) return ZSI_S_ARGTYPE;
                 ValueSlot target;
                 std::memcpy(&target, v.v.ptr, sizeof target);
                 v = target;
             }
-            static constexpr std::uint8_t kScalar[] = {0, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
+            static constexpr std::uint8_t kScalar[] = {0,        VtInteger,  VtLong,  VtSingle,
+                                                       VtDouble, VtCurrency, VtString};
             if (dt == 0) {
                 if (v.type > 15) return ZSI_S_ARGTYPE;
                 v.flags |= kSlotVariant;
@@ -308,8 +335,8 @@ void PopRunFrame(ScriptThread& t) {
     ReturnFrame(t);
 }
 
-std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc, const ValueSlot* argv,
-                           ScriptThread& t) {
+std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
+                           const ValueSlot* argv, ScriptThread& t) {
     if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;  // the thread stays untouched
     std::uint16_t before = t.cs.top;
     try {
@@ -332,7 +359,8 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
     return RunInterpreterLoop(t);
 }
 
-std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression, ScriptThread& t) {
+std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression,
+                        ScriptThread& t) {
     if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;
     std::uint16_t base = t.cs.top;
     std::uint16_t record;

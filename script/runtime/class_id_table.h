@@ -13,8 +13,8 @@ struct ClassIdEntry {
     std::uint16_t next = 0;  // next entry of the chain, 0 ends it
     std::uint16_t classId = 0;
     RunString name = 0;
-    std::uint32_t module = 0;        // module that holds the class
-    std::uint16_t classSymbol = 0;   // 0 until the class is registered
+    std::uint32_t module = 0;       // module that holds the class
+    std::uint16_t classSymbol = 0;  // 0 until the class is registered
 };
 
 class ClassIdTable {

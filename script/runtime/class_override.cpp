@@ -22,7 +22,8 @@ bool FindClassOverride(ScriptModule*& m, std::uint16_t& member, ScriptModule& ob
     bool first = true;
     if (kind == kSymProperty) {
         const std::uint16_t found =
-            FindSymbol(*rm, hash, SymbolName(*rm, r), TableRef::InBlock(static_cast<std::uint16_t>(owner + sym::kMemberTable)));
+            FindSymbol(*rm, hash, SymbolName(*rm, r),
+                       TableRef::InBlock(static_cast<std::uint16_t>(owner + sym::kMemberTable)));
         first = found == r;
     }
     ScriptModule* cm = &object_module;
@@ -38,9 +39,11 @@ bool FindClassOverride(ScriptModule*& m, std::uint16_t& member, ScriptModule& ob
         const std::uint16_t off = FindName(name, cm->names);
         if (off != kNoName) {
             const std::uint16_t p =
-                FindSymbol(*cm, hash, off, TableRef::InBlock(static_cast<std::uint16_t>(cls + sym::kMemberTable)));
+                FindSymbol(*cm, hash, off,
+                           TableRef::InBlock(static_cast<std::uint16_t>(cls + sym::kMemberTable)));
             if (p && SymbolKind(*cm, p) == kind && !(SymbolFlags(*cm, p) & kSymFlagReference)) {
-                const std::uint16_t half = first ? p : static_cast<std::uint16_t>(p + sym::kProcedureSize);
+                const std::uint16_t half =
+                    first ? p : static_cast<std::uint16_t>(p + sym::kProcedureSize);
                 if (kind != kSymProperty || (SymbolFlags(*cm, half) & kFlDeclared)) {
                     m = cm;
                     member = half;

@@ -11,7 +11,9 @@ namespace merok::script {
 
 namespace {
 
-bool IsObject(std::uint8_t t) { return t == VtScriptObject || t == VtHostObject; }
+bool IsObject(std::uint8_t t) {
+    return t == VtScriptObject || t == VtHostObject;
+}
 // EMPTY and a null object reference are nothing, and so is an object that answers it is.
 bool IsNothing(const ValueSession& ses, const ValueSlot& s) {
     if (s.type == VtEmpty) return true;
@@ -19,10 +21,14 @@ bool IsNothing(const ValueSession& ses, const ValueSlot& s) {
     return s.v.object == 0 || (ses.objects.isNothing && ses.objects.isNothing(s.v.object));
 }
 
-int OrderMask(int order) { return order < 0 ? kCmpLess | kCmpUnequal : order > 0 ? kCmpGreater | kCmpUnequal : kCmpEqual; }
+int OrderMask(int order) {
+    return order < 0 ? kCmpLess | kCmpUnequal : order > 0 ? kCmpGreater | kCmpUnequal : kCmpEqual;
+}
 
 template <class T>
-int Order(T a, T b) { return a < b ? -1 : a > b ? 1 : 0; }
+int Order(T a, T b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
 void CompareEntry(ValueSession& s, ValueSlot* pair, int bits) {
     if (pair[0].type == VtNull) return;
@@ -53,20 +59,37 @@ int CompareValues(ValueSession& s, ValueSlot* pair) {
     ValueSlot r = R;
     if (r.type != L.type) ConvertValue(r, L.type);  // the right operand read by its real type
     switch (L.type) {
-        case VtInteger: return OrderMask(Order(L.v.i16, r.v.i16));
-        case VtLong: return OrderMask(Order(L.v.i32, r.v.i32));
-        case VtSingle: return OrderMask(Order(L.v.f32, r.v.f32));
-        case VtCurrency: return OrderMask(Order(L.v.cy, r.v.cy));
-        default: return OrderMask(Order(L.v.f64, r.v.f64));
+        case VtInteger:
+            return OrderMask(Order(L.v.i16, r.v.i16));
+        case VtLong:
+            return OrderMask(Order(L.v.i32, r.v.i32));
+        case VtSingle:
+            return OrderMask(Order(L.v.f32, r.v.f32));
+        case VtCurrency:
+            return OrderMask(Order(L.v.cy, r.v.cy));
+        default:
+            return OrderMask(Order(L.v.f64, r.v.f64));
     }
 }
 
-void CompareLess(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpLess); }
-void CompareLessEqual(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpLess | kCmpEqual); }
-void CompareEqual(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpEqual); }
-void CompareGreaterEqual(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpEqual | kCmpGreater); }
-void CompareGreater(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpGreater); }
-void CompareUnequal(ValueSession& s, ValueSlot* p) { CompareEntry(s, p, kCmpUnequal); }
+void CompareLess(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpLess);
+}
+void CompareLessEqual(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpLess | kCmpEqual);
+}
+void CompareEqual(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpEqual);
+}
+void CompareGreaterEqual(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpEqual | kCmpGreater);
+}
+void CompareGreater(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpGreater);
+}
+void CompareUnequal(ValueSession& s, ValueSlot* p) {
+    CompareEntry(s, p, kCmpUnequal);
+}
 
 void UnifyForCompare(ValueSession& s, ValueSlot* pair) {
     ValueSlot& L = pair[0];
@@ -101,8 +124,12 @@ void UnifyForCompare(ValueSession& s, ValueSlot* pair) {
         return;
     }
     if (v->type == VtEmpty) {
-        if (a->type == VtString) v->setString(NewString(s, {}));
-        else if (IsNumericType(a->type)) { v->clearPayload(); v->setTypeWord(a->type); }
+        if (a->type == VtString)
+            v->setString(NewString(s, {}));
+        else if (IsNumericType(a->type)) {
+            v->clearPayload();
+            v->setTypeWord(a->type);
+        }
         return;
     }
     if (IsNumericType(v->type) && a->type == VtString) {

@@ -42,12 +42,24 @@ float NarrowToSingle(double d) {
 
 void StoreFromDouble(ValueSlot& slot, double d, std::uint8_t target) {
     switch (target) {
-        case VtInteger: slot.setInteger(RoundToInteger(d)); break;
-        case VtLong: slot.setLong(RoundToLong(d)); break;
-        case VtSingle: slot.setSingle(NarrowToSingle(d)); break;
-        case VtDouble: slot.setDouble(d); break;
-        case VtCurrency: slot.setCurrency(DoubleToCurrency(d)); break;
-        case VtDate: slot.setDate(d); break;
+        case VtInteger:
+            slot.setInteger(RoundToInteger(d));
+            break;
+        case VtLong:
+            slot.setLong(RoundToLong(d));
+            break;
+        case VtSingle:
+            slot.setSingle(NarrowToSingle(d));
+            break;
+        case VtDouble:
+            slot.setDouble(d);
+            break;
+        case VtCurrency:
+            slot.setCurrency(DoubleToCurrency(d));
+            break;
+        case VtDate:
+            slot.setDate(d);
+            break;
     }
 }
 
@@ -70,13 +82,22 @@ void ConvertValue(ValueSlot& slot, std::uint8_t target) {
                     if (n < -32768 || n > 32767) RaiseRunError(ErrOverflow);
                     slot.setInteger(static_cast<std::int16_t>(n));
                     return;
-                case VtLong: slot.setLong(n); return;
-                case VtSingle: slot.setSingle(static_cast<float>(n)); return;
-                default: StoreFromDouble(slot, n, target); return;
+                case VtLong:
+                    slot.setLong(n);
+                    return;
+                case VtSingle:
+                    slot.setSingle(static_cast<float>(n));
+                    return;
+                default:
+                    StoreFromDouble(slot, n, target);
+                    return;
             }
         }
         case VtSingle:
-            if (target == VtSingle) { slot.setTypeWord(VtSingle); return; }
+            if (target == VtSingle) {
+                slot.setTypeWord(VtSingle);
+                return;
+            }
             StoreFromDouble(slot, slot.v.f32, target);
             return;
         case VtDouble:
@@ -84,7 +105,10 @@ void ConvertValue(ValueSlot& slot, std::uint8_t target) {
             StoreFromDouble(slot, slot.v.f64, target);
             return;
         case VtCurrency: {
-            if (target == VtCurrency) { slot.setTypeWord(VtCurrency); return; }
+            if (target == VtCurrency) {
+                slot.setTypeWord(VtCurrency);
+                return;
+            }
             double d = CurrencyToDouble(slot.v.cy);
             if (target == VtSingle && !(d >= -3.402823466E+38 && d <= 3.402823466E+38))
                 RaiseRunError(ErrOverflow);
@@ -115,7 +139,9 @@ void TextToNumber(ValueSession& s, ValueSlot& slot, std::uint8_t target) {
     slot = out;
 }
 
-void RefuseConversion(ValueSession&, ValueSlot*) { RaiseRunError(ErrTypeMismatch); }
+void RefuseConversion(ValueSession&, ValueSlot*) {
+    RaiseRunError(ErrTypeMismatch);
+}
 
 namespace {
 
@@ -145,11 +171,21 @@ void ToNumber(ValueSession& s, ValueSlot& slot, std::uint8_t target, bool emptyI
 
 }  // namespace
 
-void ToInteger(ValueSession& s, ValueSlot* slot) { ToNumber(s, *slot, VtInteger, true); }
-void ToLong(ValueSession& s, ValueSlot* slot) { ToNumber(s, *slot, VtLong, true); }
-void ToSingle(ValueSession& s, ValueSlot* slot) { ToNumber(s, *slot, VtSingle, true); }
-void ToDouble(ValueSession& s, ValueSlot* slot) { ToNumber(s, *slot, VtDouble, true); }
-void ToCurrency(ValueSession& s, ValueSlot* slot) { ToNumber(s, *slot, VtCurrency, false); }
+void ToInteger(ValueSession& s, ValueSlot* slot) {
+    ToNumber(s, *slot, VtInteger, true);
+}
+void ToLong(ValueSession& s, ValueSlot* slot) {
+    ToNumber(s, *slot, VtLong, true);
+}
+void ToSingle(ValueSession& s, ValueSlot* slot) {
+    ToNumber(s, *slot, VtSingle, true);
+}
+void ToDouble(ValueSession& s, ValueSlot* slot) {
+    ToNumber(s, *slot, VtDouble, true);
+}
+void ToCurrency(ValueSession& s, ValueSlot* slot) {
+    ToNumber(s, *slot, VtCurrency, false);
+}
 
 namespace {
 
@@ -188,8 +224,10 @@ std::string CurrencyText(std::int64_t value, char decimal) {
     std::int64_t whole = value;
     std::int64_t rem = CurrencyTruncate(whole);
     std::string out;
-    if (whole == 0) out = value < 0 ? "-" : "";
-    else out = std::to_string(whole / 10000);
+    if (whole == 0)
+        out = value < 0 ? "-" : "";
+    else
+        out = std::to_string(whole / 10000);
     if (rem != 0) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(rem < 0 ? -rem : rem));
@@ -206,9 +244,14 @@ void NumberToText(ValueSession& s, ValueSlot& slot) {
     char decimal = s.intl.decimalChar() ? s.intl.decimalChar() : '.';
     std::string text;
     switch (slot.type) {
-        case VtEmpty: break;
-        case VtInteger: text = std::to_string(slot.v.i16); break;
-        case VtLong: text = std::to_string(slot.v.i32); break;
+        case VtEmpty:
+            break;
+        case VtInteger:
+            text = std::to_string(slot.v.i16);
+            break;
+        case VtLong:
+            text = std::to_string(slot.v.i32);
+            break;
         case VtSingle:
         case VtDouble: {
             double v = slot.type == VtSingle ? slot.v.f32 : slot.v.f64;
@@ -216,8 +259,11 @@ void NumberToText(ValueSession& s, ValueSlot& slot) {
             text = v == 0 ? "0" : FloatText(v, slot.type == VtSingle ? 7 : 15, decimal);
             break;
         }
-        case VtCurrency: text = CurrencyText(slot.v.cy, decimal); break;
-        default: RaiseRunError(ErrTypeMismatch);
+        case VtCurrency:
+            text = CurrencyText(slot.v.cy, decimal);
+            break;
+        default:
+            RaiseRunError(ErrTypeMismatch);
     }
     SetSlotText(s, slot, text);
 }
@@ -228,16 +274,22 @@ void ToText(ValueSession& s, ValueSlot* slot) {
         if (!target || target->type != VtString) RaiseRunError(ErrTypeMismatch);
         return;
     }
-    if ((slot->flags & kSlotHostText) && s.hostText && s.hostText(s, *slot) && slot->type == VtString)
+    if ((slot->flags & kSlotHostText) && s.hostText && s.hostText(s, *slot) &&
+        slot->type == VtString)
         return;
     switch (slot->type) {
-        case VtString: return;
-        case VtNull: RaiseRunError(ErrInvalidNull);
-        case VtDate:
-            if (s.dateText) s.dateText(s, *slot);
-            else SetSlotText(s, *slot, GeneralDateText(s, slot->v.f64));
+        case VtString:
             return;
-        default: NumberToText(s, *slot);
+        case VtNull:
+            RaiseRunError(ErrInvalidNull);
+        case VtDate:
+            if (s.dateText)
+                s.dateText(s, *slot);
+            else
+                SetSlotText(s, *slot, GeneralDateText(s, slot->v.f64));
+            return;
+        default:
+            NumberToText(s, *slot);
     }
 }
 

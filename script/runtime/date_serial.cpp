@@ -30,7 +30,9 @@ void SplitSerial(double serial, std::int64_t& day, std::int32_t& seconds) {
 
 }  // namespace
 
-bool IsLeapYear(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(std::int32_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(std::int32_t year, int month) {
     return month == 2 && IsLeapYear(year) ? 29 : kMonthDays[month - 1];
@@ -131,7 +133,8 @@ bool ConvertToDate(ValueSession& s, bool strict, ValueSlot& slot) {
             return false;
         case VtString: {
             double serial;
-            if (!ParseDateText(s, SlotText(s, slot), nullptr, 0, serial)) RaiseRunError(ErrTypeMismatch);
+            if (!ParseDateText(s, SlotText(s, slot), nullptr, 0, serial))
+                RaiseRunError(ErrTypeMismatch);
             ReleaseSlotString(s, slot);
             slot.setDate(serial);
             return true;

@@ -12,7 +12,13 @@ namespace merok::script {
 namespace {
 
 enum TokenKind : std::int16_t {
-    TkEnd = 0, TkBlank = 1, TkNumber = 3, TkMonth = 5, TkMeridiem = 6, TkDateSep = 7, TkTimeSep = 8,
+    TkEnd = 0,
+    TkBlank = 1,
+    TkNumber = 3,
+    TkMonth = 5,
+    TkMeridiem = 6,
+    TkDateSep = 7,
+    TkTimeSep = 8,
 };
 enum Field { FieldYear = 0, FieldMonth = 1, FieldDay = 2 };
 
@@ -29,8 +35,8 @@ struct DateParseState {
     std::int16_t defaultGroup;
     int count = 0;
     Token tokens[kMaxTokens] = {};
-    std::int32_t time[3] = {0, 0, 0};   // hour, minute, second
-    std::int32_t date[3] = {0, 1, 1};   // year, month, day
+    std::int32_t time[3] = {0, 0, 0};  // hour, minute, second
+    std::int32_t date[3] = {0, 1, 1};  // year, month, day
     int order[3] = {FieldMonth, FieldDay, FieldYear};
     int meridiem = -1;
 
@@ -44,7 +50,8 @@ struct DateParseState {
 bool PrefixBlind(std::string_view word, std::string_view name) {
     if (word.empty() || word.size() > name.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (AnsiToUpper(static_cast<unsigned char>(word[i])) != AnsiToUpper(static_cast<unsigned char>(name[i])))
+        if (AnsiToUpper(static_cast<unsigned char>(word[i])) !=
+            AnsiToUpper(static_cast<unsigned char>(name[i])))
             return false;
     return true;
 }
@@ -53,12 +60,14 @@ bool FinishWord(DateParseState& st, std::string_view word) {
     ValueSession& s = *st.session;
     if (word.size() > 2) {
         for (int m = 0; m < 12; ++m)
-            if (PrefixBlind(word, StringText(s, s.names.months[m]))) return st.add(TkMonth, static_cast<std::int16_t>(m + 1));
+            if (PrefixBlind(word, StringText(s, s.names.months[m])))
+                return st.add(TkMonth, static_cast<std::int16_t>(m + 1));
     }
-    const std::string_view meridiems[4] = {s.intl.s1159, StringText(s, s.names.words[WordAM]), s.intl.s2359,
-                                           StringText(s, s.names.words[WordPM])};
+    const std::string_view meridiems[4] = {s.intl.s1159, StringText(s, s.names.words[WordAM]),
+                                           s.intl.s2359, StringText(s, s.names.words[WordPM])};
     for (int i = 0; i < 4; ++i)
-        if (PrefixBlind(word, meridiems[i])) return st.add(TkMeridiem, static_cast<std::int16_t>(i / 2));
+        if (PrefixBlind(word, meridiems[i]))
+            return st.add(TkMeridiem, static_cast<std::int16_t>(i / 2));
     return false;
 }
 
@@ -118,9 +127,18 @@ void ReadOrder(DateParseState& st, const char* pattern) {
     for (const char* p = pattern; *p && n < 3; ++p) {
         int code = -1;
         switch (*p) {
-            case 'Y': case 'y': code = FieldYear; break;
-            case 'M': case 'm': code = FieldMonth; break;
-            case 'D': case 'd': code = FieldDay; break;
+            case 'Y':
+            case 'y':
+                code = FieldYear;
+                break;
+            case 'M':
+            case 'm':
+                code = FieldMonth;
+                break;
+            case 'D':
+            case 'd':
+                code = FieldDay;
+                break;
         }
         if (code >= 0 && code != prev) fields[n++] = code;
         prev = code;
@@ -152,17 +170,21 @@ bool Interpret(DateParseState& st, int retry, double& serial) {
                 }
                 if (group != TkDateSep && group != TkTimeSep) return false;
                 if (closed[group] || counts[group] == 3) return false;
-                if (group == TkDateSep) st.date[st.order[counts[group]]] = t.value;
-                else st.time[counts[group]] = t.value;
+                if (group == TkDateSep)
+                    st.date[st.order[counts[group]]] = t.value;
+                else
+                    st.time[counts[group]] = t.value;
                 ++counts[group];
                 lastGroup = group;
                 break;
             }
             case TkMonth:
-                if (monthName || lastGroup == TkTimeSep || counts[TkDateSep] >= 2 || closed[TkDateSep])
+                if (monthName || lastGroup == TkTimeSep || counts[TkDateSep] >= 2 ||
+                    closed[TkDateSep])
                     return false;
                 if (counts[TkDateSep] == 0) {
-                    if (st.order[0] != FieldMonth) st.order[0] = FieldMonth, st.order[1] = FieldDay, st.order[2] = FieldYear;
+                    if (st.order[0] != FieldMonth)
+                        st.order[0] = FieldMonth, st.order[1] = FieldDay, st.order[2] = FieldYear;
                 } else if (st.order[0] == FieldMonth) {
                     st.order[0] = FieldDay, st.order[1] = FieldMonth, st.order[2] = FieldYear;
                     st.date[FieldDay] = st.date[FieldMonth];
@@ -173,7 +195,8 @@ bool Interpret(DateParseState& st, int retry, double& serial) {
                 lastGroup = TkDateSep;
                 break;
             case TkMeridiem:
-                if (st.meridiem >= 0 || lastGroup != TkTimeSep || counts[TkTimeSep] < 2) return false;
+                if (st.meridiem >= 0 || lastGroup != TkTimeSep || counts[TkTimeSep] < 2)
+                    return false;
                 st.meridiem = t.value;
                 break;
         }
@@ -196,8 +219,10 @@ bool Interpret(DateParseState& st, int retry, double& serial) {
             if (attempt > 0 || !retry) return false;
             if (badMonth) {
                 if (monthName || st.order[0] != FieldMonth) return false;
-                std::int32_t read[3] = {st.date[st.order[0]], st.date[st.order[1]], st.date[st.order[2]]};
-                st.date[FieldYear] = read[0], st.date[FieldMonth] = read[1], st.date[FieldDay] = read[2];
+                std::int32_t read[3] = {st.date[st.order[0]], st.date[st.order[1]],
+                                        st.date[st.order[2]]};
+                st.date[FieldYear] = read[0], st.date[FieldMonth] = read[1],
+                st.date[FieldDay] = read[2];
             } else {
                 if (st.order[1] == FieldDay) return false;
                 std::swap(st.date[FieldYear], st.date[FieldDay]);
@@ -218,7 +243,8 @@ bool Interpret(DateParseState& st, int retry, double& serial) {
         }
         double t;
         TimeSerial({static_cast<std::int16_t>(h), static_cast<std::int16_t>(st.time[1]),
-                    static_cast<std::int16_t>(st.time[2])}, t);
+                    static_cast<std::int16_t>(st.time[2])},
+                   t);
         result = result >= 0 ? result + t : result - t;
     }
     serial = result;

@@ -63,7 +63,8 @@ void RemoveHandlers(ScriptThread& t, std::uint16_t number) {
         Unlink(t, [&](std::uint16_t, const HandlerRecord& r) { return r.number == number; });
 }
 
-void AddHandler(ScriptThread& t, std::uint16_t at, std::uint16_t number, HandlerKind kind, CodeAddr handler) {
+void AddHandler(ScriptThread& t, std::uint16_t at, std::uint16_t number, HandlerKind kind,
+                CodeAddr handler) {
     // The same statement run again reuses its slot: take the old record out first.
     Unlink(t, [&](std::uint16_t a, const HandlerRecord&) { return a == at; });
     RemoveHandlers(t, number);

@@ -7,7 +7,9 @@ std::string FormatErrorTemplate(std::string_view tmpl, std::span<const ErrorInse
     if (tmpl.size() > kMaxTemplate) tmpl = tmpl.substr(0, kMaxTemplate);
     std::string out;
     std::size_t next = 0;
-    auto take = [&]() -> const ErrorInsert* { return next < inserts.size() ? &inserts[next++] : nullptr; };
+    auto take = [&]() -> const ErrorInsert* {
+        return next < inserts.size() ? &inserts[next++] : nullptr;
+    };
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         char c = tmpl[i];
         if (c != '%' || i + 1 >= tmpl.size()) {
@@ -31,7 +33,8 @@ std::string FormatErrorTemplate(std::string_view tmpl, std::span<const ErrorInse
             if (v && std::holds_alternative<std::string>(*v)) out += std::get<std::string>(*v);
         } else if (conv == 'd' || conv == 'u') {
             const ErrorInsert* v = take();
-            std::int32_t n = v && std::holds_alternative<std::int32_t>(*v) ? std::get<std::int32_t>(*v) : 0;
+            std::int32_t n =
+                v && std::holds_alternative<std::int32_t>(*v) ? std::get<std::int32_t>(*v) : 0;
             out += conv == 'u' ? std::to_string(static_cast<std::uint32_t>(n)) : std::to_string(n);
         } else {
             out.append(tmpl.substr(i, j - i + 1));

@@ -12,7 +12,7 @@ namespace merok::script {
 struct ExecuteInterception {
     ZSICLIENTPROC saved = nullptr;
     std::string name;
-    std::string use;        // the executing module, used by the text
+    std::string use;  // the executing module, used by the text
     ZSIMODULE use_module = 0;
     std::string captured;
     bool has_captured = false;
@@ -30,44 +30,47 @@ std::uint16_t Intercept(ZSISESSION h, std::uint16_t event, std::uintptr_t a1, st
     ExecuteInterception* rec = Innermost(h);
     if (!s || !rec) return 0;
     switch (event) {
-    case 3:
-        rec->captured = a1 ? reinterpret_cast<const char*>(a1) : "";
-        rec->has_captured = true;
-        return 0;
-    case 8:
-    case 9: return 0;
-    case 32:
-        // The implicit USE of the executing module needs no help from the host.
-        if (a1 && a2 && !rec->use.empty() && SameName(reinterpret_cast<const char*>(a1), rec->use)) {
-            reinterpret_cast<ZSIUSEREQUEST*>(a2)->module = rec->use_module;
+        case 3:
+            rec->captured = a1 ? reinterpret_cast<const char*>(a1) : "";
+            rec->has_captured = true;
             return 0;
+        case 8:
+        case 9:
+            return 0;
+        case 32:
+            // The implicit USE of the executing module needs no help from the host.
+            if (a1 && a2 && !rec->use.empty() &&
+                SameName(reinterpret_cast<const char*>(a1), rec->use)) {
+                reinterpret_cast<ZSIUSEREQUEST*>(a2)->module = rec->use_module;
+                return 0;
+            }
+            [[fallthrough]];
+        default: {
+            // The enclosing level hears the event (the host, or the interception of an outer
+            // Execute, which then finds its own record innermost), and its answer counts.
+            s->executes.pop_back();
+            s->client = rec->saved;
+            std::uint16_t answer = 0;
+            try {
+                answer = s->client ? s->client(h, event, a1, a2) : 0;
+            } catch (...) {
+            }
+            s->executes.push_back(rec);
+            s->client = &Intercept;
+            return answer;
         }
-        [[fallthrough]];
-    default: {
-        // The enclosing level hears the event (the host, or the interception of an outer
-        // Execute, which then finds its own record innermost), and its answer counts.
-        s->executes.pop_back();
-        s->client = rec->saved;
-        std::uint16_t answer = 0;
-        try {
-            answer = s->client ? s->client(h, event, a1, a2) : 0;
-        } catch (...) {
-        }
-        s->executes.push_back(rec);
-        s->client = &Intercept;
-        return answer;
-    }
     }
 }
 
-std::uint16_t ReportCompileError(ZSISESSION h, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
-                                 const char* text, const char*) {
+std::uint16_t ReportCompileError(ZSISESSION h, ZSIMODULE, std::uint16_t, std::uint16_t id,
+                                 std::uint16_t line, const char* text, const char*) {
     ExecuteInterception* rec = Innermost(h);
     ScriptSession* s = SessionOf(h);
     if (!rec || !s) return 0;
     char buffer[256];
     std::string format(LibraryString(kErrorLocationFormat));
-    std::snprintf(buffer, sizeof buffer, format.c_str(), rec->name.c_str(), static_cast<long>(line), text ? text : "");
+    std::snprintf(buffer, sizeof buffer, format.c_str(), rec->name.c_str(), static_cast<long>(line),
+                  text ? text : "");
     try {
         CallClientProc(*s, 3, reinterpret_cast<std::uintptr_t>(buffer), id);
     } catch (...) {
@@ -106,8 +109,10 @@ void ExecuteText(ScriptThread& t) {
     PopRelease(t);
     ExecuteInterception rec;
     char name[41];
-    if (s.execute_depth == 0) std::snprintf(name, sizeof name, "$EXECUTE$");
-    else std::snprintf(name, sizeof name, "$EXECUTE%d$", static_cast<int>(s.execute_depth));
+    if (s.execute_depth == 0)
+        std::snprintf(name, sizeof name, "$EXECUTE$");
+    else
+        std::snprintf(name, sizeof name, "$EXECUTE%d$", static_cast<int>(s.execute_depth));
     rec.name = name;
     if (t.cs.module && !(t.cs.module->state_flags & kModBeingCompiled)) {
         rec.use = std::string(t.cs.module->Name());
@@ -121,7 +126,8 @@ void ExecuteText(ScriptThread& t) {
         Interception active(s, rec);
         ZSIMODULE m = 0;
         status = ZSICOMPILE(s.handle, rec.name.c_str(), reinterpret_cast<uintptr_t>(&stream),
-                            use.empty() ? nullptr : uses, ZSI_READ_STREAM, &ReportCompileError, 0x14, &m);
+                            use.empty() ? nullptr : uses, ZSI_READ_STREAM, &ReportCompileError,
+                            0x14, &m);
         if (status == 0) {
             status = ZSIRUN(s.handle, m, 0, 0, nullptr);
             ZSIMODULEUNLOAD(s.handle, m);

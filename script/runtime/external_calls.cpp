@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +57,15 @@ struct Cell {
 // The data type (0 Variant .. 6 String, 9 host object) a value has; 0xFF for none.
 std::uint8_t DataTypeOfValue(const ValueSlot& v) {
     if (v.type == VtHostObject) return kDtNamed;
-    if (v.type == VtEmpty || v.type == VtNull || (v.type >= VtInteger && v.type <= VtString && v.type != VtDate))
+    if (v.type == VtEmpty || v.type == VtNull ||
+        (v.type >= VtInteger && v.type <= VtString && v.type != VtDate))
         return DataTypeOfValueType(v.type);
     return 0xFF;
 }
 
-bool IsHostObjectType(std::uint16_t tw) { return (tw & 0xFF) == kDtNamed && (tw & kTwHostClass); }
+bool IsHostObjectType(std::uint16_t tw) {
+    return (tw & 0xFF) == kDtNamed && (tw & kTwHostClass);
+}
 
 class ExternalCall {
 public:
@@ -78,7 +81,8 @@ public:
         if (!TypeListEntry(m_, symbol_, 0, res)) RaiseRunError(kErrCompiler);
         const std::uint8_t rdt = res.type & 0xFF;
         const bool named = (res.type & kTwNamedMask) != 0;
-        const bool buffered = !named && (rdt == kDtVariant || rdt == kDtCurrency || rdt == kDtString);
+        const bool buffered =
+            !named && (rdt == kDtVariant || rdt == kDtCurrency || rdt == kDtString);
         if ((kind == 1 || kind == 2) && buffered) RaiseRunError(kErrReturnType);
         void* entry = BindExternalEntry(m_, symbol_);
         if (!entry) RaiseRunError(kErrNotFound);
@@ -105,13 +109,15 @@ public:
         ffi_type* rtype = ResultType(res, rbuf != nullptr);
         Check(kind == 3);
         ffi_cif cif;
-        if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), rtype, types_.data()) != FFI_OK)
+        if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), rtype,
+                         types_.data()) != FFI_OK)
             RaiseRunError(kErrBadArgument);
         alignas(16) unsigned char rvalue[32] = {};
         ffi_call(&cif, FFI_FN(entry), rvalue, values_.data());
         for (auto& f : after_) f();
-        if (result) TakeResult(res, rbuf ? reinterpret_cast<unsigned char*>(&rbuf->slot) : rvalue, rbuf != nullptr,
-                               *result);
+        if (result)
+            TakeResult(res, rbuf ? reinterpret_cast<unsigned char*>(&rbuf->slot) : rvalue,
+                       rbuf != nullptr, *result);
     }
 
 private:
@@ -138,17 +144,26 @@ private:
         }
         const auto* p = static_cast<const std::uint8_t*>(a.v.ptr);
         switch (a.type) {
-        case VtInteger: std::memcpy(&v.v.i16, p, 2); break;
-        case VtLong:
-        case VtSingle:
-        case VtString:
-        case VtHostObject:
-        case VtScriptObject: std::memcpy(&v.v.i32, p, 4); break;
-        case VtDouble:
-        case VtCurrency:
-        case VtDate: std::memcpy(&v.v.f64, p, 8); break;
-        case VtRecord: v.v.ptr = a.v.ptr; break;
-        default: RaiseRunError(kErrBadArgument);
+            case VtInteger:
+                std::memcpy(&v.v.i16, p, 2);
+                break;
+            case VtLong:
+            case VtSingle:
+            case VtString:
+            case VtHostObject:
+            case VtScriptObject:
+                std::memcpy(&v.v.i32, p, 4);
+                break;
+            case VtDouble:
+            case VtCurrency:
+            case VtDate:
+                std::memcpy(&v.v.f64, p, 8);
+                break;
+            case VtRecord:
+                v.v.ptr = a.v.ptr;
+                break;
+            default:
+                RaiseRunError(kErrBadArgument);
         }
         v.type = a.type;
         v.aux = a.aux;
@@ -162,11 +177,26 @@ private:
         if (v.type == VtString) AddRefString(s_, v.v.str);
         v.flags = 0;
         switch (dt) {
-        case kDtInteger: ToInteger(s_, &v); Pass(&ffi_type_sint16, &NewCell().i16, 'h')->i16 = v.v.i16; break;
-        case kDtLong: ToLong(s_, &v); Pass(&ffi_type_sint32, &NewCell().i32, 'l')->i32 = v.v.i32; break;
-        case kDtSingle: ToSingle(s_, &v); Pass(&ffi_type_float, &NewCell().f32, 'f')->f32 = v.v.f32; break;
-        case kDtDouble: ToDouble(s_, &v); Pass(&ffi_type_double, &NewCell().f64, 'd')->f64 = v.v.f64; break;
-        default: ToCurrency(s_, &v); Pass(&ffi_type_sint64, &NewCell().i64, 'c')->i64 = v.v.cy; break;
+            case kDtInteger:
+                ToInteger(s_, &v);
+                Pass(&ffi_type_sint16, &NewCell().i16, 'h')->i16 = v.v.i16;
+                break;
+            case kDtLong:
+                ToLong(s_, &v);
+                Pass(&ffi_type_sint32, &NewCell().i32, 'l')->i32 = v.v.i32;
+                break;
+            case kDtSingle:
+                ToSingle(s_, &v);
+                Pass(&ffi_type_float, &NewCell().f32, 'f')->f32 = v.v.f32;
+                break;
+            case kDtDouble:
+                ToDouble(s_, &v);
+                Pass(&ffi_type_double, &NewCell().f64, 'd')->f64 = v.v.f64;
+                break;
+            default:
+                ToCurrency(s_, &v);
+                Pass(&ffi_type_sint64, &NewCell().i64, 'c')->i64 = v.v.cy;
+                break;
         }
     }
 
@@ -185,26 +215,30 @@ private:
         const ValueSlot v = Referenced(a);
         if (hostObject || (dt == kDtNamed && v.type == VtHostObject)) {
             if (v.type != VtHostObject && v.type != VtEmpty) RaiseRunError(kErrBadArgument);
-            Pass(&ffi_type_uint32, &NewCell().key, 'o')->key = v.type == VtHostObject ? KeyOf(v) : 0;
+            Pass(&ffi_type_uint32, &NewCell().key, 'o')->key =
+                v.type == VtHostObject ? KeyOf(v) : 0;
             return;
         }
         switch (dt) {
-        case kDtString: return PassTextByValue(a);
-        case kDtVariant: {
-            Cell& c = NewCell();
-            std::memcpy(&c.slot, &v, sizeof v);
-            Pass(&kVariantType, &c.slot, 'V');
-            return;
-        }
-        case kDtInteger:
-        case kDtLong:
-        case kDtSingle:
-        case kDtDouble:
-        case kDtCurrency:
-            if (v.type == VtRecord || v.type == VtScriptObject || v.type == VtHostObject || v.type == VtDate)
+            case kDtString:
+                return PassTextByValue(a);
+            case kDtVariant: {
+                Cell& c = NewCell();
+                std::memcpy(&c.slot, &v, sizeof v);
+                Pass(&kVariantType, &c.slot, 'V');
+                return;
+            }
+            case kDtInteger:
+            case kDtLong:
+            case kDtSingle:
+            case kDtDouble:
+            case kDtCurrency:
+                if (v.type == VtRecord || v.type == VtScriptObject || v.type == VtHostObject ||
+                    v.type == VtDate)
+                    RaiseRunError(kErrBadArgument);
+                return PassScalar(v, dt);
+            default:
                 RaiseRunError(kErrBadArgument);
-            return PassScalar(v, dt);
-        default: RaiseRunError(kErrBadArgument);
         }
     }
 
@@ -217,7 +251,8 @@ private:
             const StringHandle copy = AllocRunString(buffer, length, s_.strings);
             cleanup_.push_back([this, copy] { ReleaseString(s_, copy); });
             after_.push_back([this, copy, buffer, length] {
-                std::memcpy(buffer, s_.strings.Text(copy), std::min<std::size_t>(length, RunStringLength(copy, s_.strings)));
+                std::memcpy(buffer, s_.strings.Text(copy),
+                            std::min<std::size_t>(length, RunStringLength(copy, s_.strings)));
             });
             c.ptr = s_.strings.MutableText(copy);
         } else if (a.isIndirect()) {
@@ -300,13 +335,17 @@ private:
         Cell& c = NewCell();
         ZSIOBJECTREF& r = c.ref;
         const ValueSlot v = Referenced(a);
-        auto* cell = v.type == VtHostObject ? dynamic_cast<HostObjectCell*>(s_.objects_rt->find(v.v.object)) : nullptr;
+        auto* cell = v.type == VtHostObject
+                         ? dynamic_cast<HostObjectCell*>(s_.objects_rt->find(v.v.object))
+                         : nullptr;
         r.key = cell ? cell->context.key : 0;
         r.session = s_.handle;
         const HostClassInfo* cls = nullptr;
         if (IsHostObjectType(p.type))
-            cls = (p.type & kTwClassId) ? HostClassById(s_, p.second) : HostClassOf(s_, m_, p.second);
-        if (ScriptModule* vm = cls ? nullptr : ModuleById(a.extra); vm && a.aux) cls = HostClassOf(s_, *vm, a.aux);
+            cls =
+                (p.type & kTwClassId) ? HostClassById(s_, p.second) : HostClassOf(s_, m_, p.second);
+        if (ScriptModule* vm = cls ? nullptr : ModuleById(a.extra); vm && a.aux)
+            cls = HostClassOf(s_, *vm, a.aux);
         r.class_id = cell ? cell->context.class_id : cls ? cls->classId : 0;
         r.type = a.isIndirect() ? 0x4023 : 35;
         if (a.isIndirect()) {
@@ -340,7 +379,8 @@ private:
             if (v.type == VtString) AddRefString(s_, v.v.str);
             v.flags = 0;
             ToLong(s_, &v);
-            Pass(&ffi_type_pointer, &(NewCell().ptr = reinterpret_cast<void*>(static_cast<std::intptr_t>(v.v.i32))),
+            Pass(&ffi_type_pointer,
+                 &(NewCell().ptr = reinterpret_cast<void*>(static_cast<std::intptr_t>(v.v.i32))),
                  CodeOfReference(p));
             return;
         }
@@ -356,12 +396,16 @@ private:
             Pass(&ffi_type_pointer, &(NewCell().ptr = v.v.ptr), 'R');
             return;
         }
-        static constexpr std::uint8_t kValueTypes[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency};
+        static constexpr std::uint8_t kValueTypes[] = {VtEmpty,  VtInteger, VtLong,
+                                                       VtSingle, VtDouble,  VtCurrency};
         const bool variantRef = a.isIndirect() && a.type == VtEmpty;
         bool direct = false;
-        if (dt == kDtAny) direct = true;
-        else if (dt == kDtVariant) direct = variantRef || !a.isIndirect();
-        else if (dt <= kDtCurrency) direct = !variantRef && a.type == kValueTypes[dt];
+        if (dt == kDtAny)
+            direct = true;
+        else if (dt == kDtVariant)
+            direct = variantRef || !a.isIndirect();
+        else if (dt <= kDtCurrency)
+            direct = !variantRef && a.type == kValueTypes[dt];
         if (direct) {
             void* address = a.isIndirect() ? a.v.ptr : static_cast<void*>(&a.v);
             if (dt == kDtVariant && !a.isIndirect()) address = &a;
@@ -380,7 +424,8 @@ private:
         } else if (dt >= kDtInteger && dt <= kDtCurrency) {
             if (c.temp.type == VtString) AddRefString(s_, c.temp.v.str);
             c.temp.flags = 0;
-            void (*convert[])(ValueSession&, ValueSlot*) = {ToInteger, ToLong, ToSingle, ToDouble, ToCurrency};
+            void (*convert[])(ValueSession&, ValueSlot*) = {ToInteger, ToLong, ToSingle, ToDouble,
+                                                            ToCurrency};
             convert[dt - 1](s_, &c.temp);
             c.ptr = &c.temp.v;
         } else {
@@ -393,27 +438,38 @@ private:
         if (IsHostObjectType(p.type)) return 'O';
         if (p.type & (kTwType | kTwClass)) return 'R';
         switch (p.type & 0xFF) {
-        case kDtVariant: return 'W';
-        case kDtInteger: return 'H';
-        case kDtLong: return 'L';
-        case kDtSingle: return 'F';
-        case kDtDouble: return 'D';
-        case kDtCurrency: return 'C';
-        case kDtString: return 'S';
-        default: return 'p';
+            case kDtVariant:
+                return 'W';
+            case kDtInteger:
+                return 'H';
+            case kDtLong:
+                return 'L';
+            case kDtSingle:
+                return 'F';
+            case kDtDouble:
+                return 'D';
+            case kDtCurrency:
+                return 'C';
+            case kDtString:
+                return 'S';
+            default:
+                return 'p';
         }
     }
 
     void Argument(ValueSlot& slot, const TypeEntry& declaredEntry, bool declared) {
         if (slot.flags & (kSlotArray | kSlotList)) {
             // A whole array goes by reference only; a LIST never.
-            if ((slot.flags & kSlotList) || !declared || (declaredEntry.type & kTwByValue) || (slot.flags & kSlotByValue))
+            if ((slot.flags & kSlotList) || !declared || (declaredEntry.type & kTwByValue) ||
+                (slot.flags & kSlotByValue))
                 RaiseRunError(kErrBadArgument);
             return PassArray(slot, declaredEntry);
         }
-        if (declared && (declaredEntry.type & kTwArray)) RaiseRunError(kErrBadArgument);  // no array given
+        if (declared && (declaredEntry.type & kTwArray))
+            RaiseRunError(kErrBadArgument);  // no array given
         ValueSlot* a = &slot;
-        if (slot.type == VtHostProperty) a = FetchProperty(slot, declared && !(declaredEntry.type & kTwByValue));
+        if (slot.type == VtHostProperty)
+            a = FetchProperty(slot, declared && !(declaredEntry.type & kTwByValue));
         TypeEntry p = declaredEntry;
         bool byValue = !declared || (p.type & kTwByValue);
         std::uint8_t dt = p.type & 0xFF;
@@ -436,14 +492,16 @@ private:
         const SymbolBlock sb = SymbolsOf(*am);
         const std::uint16_t tw = sb.u16(a.aux + sym::kTypeWord);
         const std::uint16_t second = sb.u16(a.aux + sym::kSecondWord);
-        const std::uint16_t element = static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue));
+        const std::uint16_t element =
+            static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue));
         const std::uint16_t wanted = static_cast<std::uint16_t>(p.type & ~(kTwArray | kTwByValue));
         const bool any = wanted == kDtAny;
         if (!any && !(p.type & kTwArray)) RaiseRunError(kErrBadArgument);
         if (element & (kTwClass | kTwHostClass)) RaiseRunError(kErrBadArgument);
         if (!any) {
             if (wanted & kTwType) {
-                if (!(element & kTwType) || !SameNamedType(m_, p.second, *am, second)) RaiseRunError(kErrBadArgument);
+                if (!(element & kTwType) || !SameNamedType(m_, p.second, *am, second))
+                    RaiseRunError(kErrBadArgument);
             } else if (element != wanted) {
                 RaiseRunError(kErrBadArgument);
             }
@@ -503,7 +561,8 @@ private:
         cleanup_.push_back([this, &c] { ReleaseSlot(s_, c.temp); });
         if (writeBack)
             after_.push_back([this, &c, pm, property, object] {
-                if (!s_.objects_rt->isNothing(object)) SetHostPropertyValue(t_, *pm, property, object, c.temp);
+                if (!s_.objects_rt->isNothing(object))
+                    SetHostPropertyValue(t_, *pm, property, object, c.temp);
             });
         return &c.temp;
     }
@@ -524,7 +583,8 @@ private:
             if (v.type == VtString) {
                 const std::size_t before = types_.size();
                 PassDescriptor(a);
-                (*pointerArray)[i] = values_.back() ? *static_cast<void**>(values_.back()) : nullptr;
+                (*pointerArray)[i] =
+                    values_.back() ? *static_cast<void**>(values_.back()) : nullptr;
                 types_.resize(before), values_.resize(before), codes_.resize(codes_.size() - 1);
             } else {
                 (*pointerArray)[i] = a.isIndirect() ? a.v.ptr : static_cast<void*>(&a.v);
@@ -545,14 +605,22 @@ private:
         if (IsHostObjectType(res.type)) return Code('o', &ffi_type_uint32);
         if (res.type & kTwNamedMask) RaiseRunError(kErrReturnType);
         switch (dt) {
-        case kDtVariant: return Code('V', &kVariantType);
-        case kDtInteger: return Code('h', &ffi_type_sint16);
-        case kDtLong: return Code('l', &ffi_type_sint32);
-        case kDtSingle: return Code('f', &ffi_type_float);
-        case kDtDouble: return Code('d', &ffi_type_double);
-        case kDtCurrency: return Code('c', &ffi_type_sint64);
-        case kDtString: return Code('s', &ffi_type_pointer);
-        default: RaiseRunError(kErrReturnType);
+            case kDtVariant:
+                return Code('V', &kVariantType);
+            case kDtInteger:
+                return Code('h', &ffi_type_sint16);
+            case kDtLong:
+                return Code('l', &ffi_type_sint32);
+            case kDtSingle:
+                return Code('f', &ffi_type_float);
+            case kDtDouble:
+                return Code('d', &ffi_type_double);
+            case kDtCurrency:
+                return Code('c', &ffi_type_sint64);
+            case kDtString:
+                return Code('s', &ffi_type_pointer);
+            default:
+                RaiseRunError(kErrReturnType);
         }
     }
     ffi_type* Code(char c, ffi_type* t) {
@@ -576,8 +644,8 @@ private:
         if (IsHostObjectType(res.type)) {
             std::uint32_t key;
             std::memcpy(&key, raw, 4);
-            const HostClassInfo* cls =
-                (res.type & kTwClassId) ? HostClassById(s_, res.second) : HostClassOf(s_, m_, res.second);
+            const HostClassInfo* cls = (res.type & kTwClassId) ? HostClassById(s_, res.second)
+                                                               : HostClassOf(s_, m_, res.second);
             if (key == 0 || !cls) return;
             const std::uint32_t h = s_.objects_rt->cellForKey(key, *cls);
             s_.objects_rt->addRef(h);
@@ -589,31 +657,44 @@ private:
             return;
         }
         switch (dt) {
-        case kDtVariant: {
-            std::memcpy(&out, raw, sizeof out);
-            if (out.type >= 15 || out.type == VtRecord) {
-                out = MakeEmptySlot();
+            case kDtVariant: {
+                std::memcpy(&out, raw, sizeof out);
+                if (out.type >= 15 || out.type == VtRecord) {
+                    out = MakeEmptySlot();
+                    RaiseRunError(kErrReturnType);
+                }
+                if (out.type == VtString) {
+                    const StringHandle h = out.v.str;
+                    out.setString(s_.strings.IsRunString(h) ? AddRefRunString(s_.strings, h)
+                                                            : s_.strings.Empty());
+                }
+                out.flags = kSlotVariant;
+                return;
+            }
+            case kDtInteger:
+                out.setInteger(*reinterpret_cast<const std::int16_t*>(raw));
+                return;
+            case kDtLong:
+                out.setLong(*reinterpret_cast<const std::int32_t*>(raw));
+                return;
+            case kDtSingle:
+                out.setSingle(*reinterpret_cast<const float*>(raw));
+                return;
+            case kDtDouble:
+                out.setDouble(*reinterpret_cast<const double*>(raw));
+                return;
+            case kDtCurrency:
+                out.setCurrency(*reinterpret_cast<const std::int64_t*>(raw));
+                return;
+            case kDtString: {
+                const char* text;
+                std::memcpy(&text, raw, sizeof text);
+                out.setString(ToRunString(s_.strings, text));
+                return;
+            }
+            default:
+                (void)buffered;
                 RaiseRunError(kErrReturnType);
-            }
-            if (out.type == VtString) {
-                const StringHandle h = out.v.str;
-                out.setString(s_.strings.IsRunString(h) ? AddRefRunString(s_.strings, h) : s_.strings.Empty());
-            }
-            out.flags = kSlotVariant;
-            return;
-        }
-        case kDtInteger: out.setInteger(*reinterpret_cast<const std::int16_t*>(raw)); return;
-        case kDtLong: out.setLong(*reinterpret_cast<const std::int32_t*>(raw)); return;
-        case kDtSingle: out.setSingle(*reinterpret_cast<const float*>(raw)); return;
-        case kDtDouble: out.setDouble(*reinterpret_cast<const double*>(raw)); return;
-        case kDtCurrency: out.setCurrency(*reinterpret_cast<const std::int64_t*>(raw)); return;
-        case kDtString: {
-            const char* text;
-            std::memcpy(&text, raw, sizeof text);
-            out.setString(ToRunString(s_.strings, text));
-            return;
-        }
-        default: (void)buffered; RaiseRunError(kErrReturnType);
         }
     }
 
@@ -633,8 +714,9 @@ private:
 
 }  // namespace
 
-void CallExternalProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, ValueSlot* result,
-                           ValueSlot* args, std::uint16_t argc, const std::uint32_t* object) {
+void CallExternalProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
+                           ValueSlot* result, ValueSlot* args, std::uint16_t argc,
+                           const std::uint32_t* object) {
     ExternalCall call(t, m, symbol);
     call.Run(result, args, argc, object);
 }

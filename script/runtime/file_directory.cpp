@@ -19,13 +19,16 @@ constexpr std::uint16_t kRenameTargetExists = 0xFFF9;  // -7
 constexpr std::uint16_t kAttrDirectory = 0x10;
 constexpr std::uint32_t kCopyBlock = 512;
 
-bool Failed(std::uint16_t r) { return r >= 0xFFF0; }
+bool Failed(std::uint16_t r) {
+    return r >= 0xFFF0;
+}
 
 // The error for a failure code: by the table's codes, else `other`.
 struct Mapping {
     std::uint16_t code, error;
 };
-[[noreturn]] void RaiseMapped(std::uint16_t r, std::initializer_list<Mapping> table, std::uint16_t other) {
+[[noreturn]] void RaiseMapped(std::uint16_t r, std::initializer_list<Mapping> table,
+                              std::uint16_t other) {
     for (const Mapping& m : table)
         if (m.code == r) RaiseRunError(m.error);
     RaiseRunError(other);
@@ -37,7 +40,8 @@ std::uint16_t OpenForCopy(const std::string& name, std::uint16_t flags) {
 }
 
 [[noreturn]] void RaiseCopyOpen(std::uint16_t r) {
-    RaiseMapped(r, {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}}, ErrIllegalCall);
+    RaiseMapped(r, {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
+                ErrIllegalCall);
 }
 
 std::uint16_t DriveOfLetter(char c) {
@@ -78,8 +82,10 @@ void FileName(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint16_t r = ZASFMRENAME(FileService(), from.c_str(), to.c_str());
     if (!Failed(r)) return;
     RaiseMapped(r,
-                {{kRenameTargetExists, ErrFileAlreadyOpen}, {FM_NOT_SAME_DRIVE, ErrRenameAcrossDrives},
-                 {FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
+                {{kRenameTargetExists, ErrFileAlreadyOpen},
+                 {FM_NOT_SAME_DRIVE, ErrRenameAcrossDrives},
+                 {FM_NOT_FOUND, ErrFileNotFound},
+                 {FM_ACCESS_DENIED, ErrPermissionDenied}},
                 ErrPathFileAccess);
 }
 
@@ -108,13 +114,15 @@ void FileChDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
 void FileChDrive(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string drive = ArgText(*t.session, a[0]);
     if (drive.empty()) return;
-    if (Failed(ZASFMCHDRIVE(FileService(), DriveOfLetter(drive[0])))) RaiseRunError(ErrDeviceUnavailable);
+    if (Failed(ZASFMCHDRIVE(FileService(), DriveOfLetter(drive[0]))))
+        RaiseRunError(ErrDeviceUnavailable);
 }
 
 void FileSetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
-    const std::uint16_t r = ZASFMSETATTR(FileService(), name.c_str(), static_cast<std::uint16_t>(ArgInteger(s, a[1])));
+    const std::uint16_t r =
+        ZASFMSETATTR(FileService(), name.c_str(), static_cast<std::uint16_t>(ArgInteger(s, a[1])));
     if (Failed(r))
         RaiseMapped(r, {{FM_BAD_PATH, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
                     ErrCannotSetAttribute);
@@ -133,7 +141,8 @@ void FileLen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
     std::uint16_t attr = 0;
-    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr)) || (attr & kAttrDirectory)) RaiseRunError(ErrFileNotFound);
+    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr)) || (attr & kAttrDirectory))
+        RaiseRunError(ErrFileNotFound);
     const std::uint32_t size = ZASFMFILESIZE(FileService(), name.c_str());
     if ((size >> 16) == 0xFFFF || size > 0x7FFFFFFF) RaiseRunError(ErrFileNotFound);
     DropString(s, a[0]);
@@ -147,7 +156,8 @@ void FileDateTime(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint32_t r = ZASFMDATETIME(FileService(), &when, name.c_str());
     if (r != 0) {
         RaiseMapped(static_cast<std::uint16_t>(r),
-                    {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}}, ErrIllegalCall);
+                    {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
+                    ErrIllegalCall);
     }
     double day = 0, time = 0;
     DateSerial({static_cast<std::int16_t>(when.year), static_cast<std::int16_t>(when.month),
@@ -198,7 +208,8 @@ void FileDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     }
     if (r != 0 && r != FM_NOT_FOUND) {
         table.dir_active = false;
-        RaiseMapped(r, {{FM_BAD_PATH, ErrPathNotFound}, {FM_ACCESS_DENIED, ErrPathFileAccess}}, ErrIllegalCall);
+        RaiseMapped(r, {{FM_BAD_PATH, ErrPathNotFound}, {FM_ACCESS_DENIED, ErrPathFileAccess}},
+                    ErrIllegalCall);
     }
     const std::string name = found ? found : "";
     if (name.empty()) table.dir_active = false;

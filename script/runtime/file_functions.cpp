@@ -12,7 +12,9 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::uint32_t kSequentialBlock = 128;  // LOC of a sequential file counts in these
 
-OpenFile& FileOfArg(ScriptThread& t, ValueSlot& a) { return OpenFileOf(*t.session, FileNumberArg(*t.session, a)); }
+OpenFile& FileOfArg(ScriptThread& t, ValueSlot& a) {
+    return OpenFileOf(*t.session, FileNumberArg(*t.session, a));
+}
 
 }  // namespace
 
@@ -33,9 +35,12 @@ void FileAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     OpenFile& f = FileOfArg(t, a[0]);
     static constexpr std::int32_t kModeCodes[] = {0, 4, 32, 1, 2, 8};
     const std::int16_t what = ArgInteger(*t.session, a[1]);
-    if (what == 1) a[0].setLong(kModeCodes[f.mode]);
-    else if (what == 2) a[0].setLong(f.handle);
-    else RaiseRunError(ErrBadAttribute);
+    if (what == 1)
+        a[0].setLong(kModeCodes[f.mode]);
+    else if (what == 2)
+        a[0].setLong(f.handle);
+    else
+        RaiseRunError(ErrBadAttribute);
 }
 
 void FileFreeFile(ScriptThread& t, ValueSlot* a, std::uint8_t) {
@@ -52,7 +57,9 @@ void FileFreeFile(ScriptThread& t, ValueSlot* a, std::uint8_t) {
 void FileLoc(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     OpenFile& f = FileOfArg(t, a[0]);
     const std::uint32_t at = FilePosition(f);
-    const std::uint32_t loc = f.mode == FileRandom ? at / f.record_length : f.mode == FileBinary ? at : at / kSequentialBlock;
+    const std::uint32_t loc = f.mode == FileRandom   ? at / f.record_length
+                              : f.mode == FileBinary ? at
+                                                     : at / kSequentialBlock;
     a[0].setLong(static_cast<std::int32_t>(loc));
 }
 

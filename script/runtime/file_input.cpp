@@ -24,17 +24,29 @@ constexpr std::uint32_t kReadBlock = 512;
 
 // Character classes of the INPUT # fields; a stop set is an OR of them.
 enum FieldClass : unsigned {
-    kEnd = 0, kBlank = 1, kOrdinary = 2, kComma = 4, kLineFeed = 8, kQuote = 16, kHash = 32,
+    kEnd = 0,
+    kBlank = 1,
+    kOrdinary = 2,
+    kComma = 4,
+    kLineFeed = 8,
+    kQuote = 16,
+    kHash = 32,
 };
 
 unsigned ClassOf(int c) {
     switch (c) {
-    case ' ': return kBlank;
-    case ',': return kComma;
-    case '\n': return kLineFeed;
-    case '"': return kQuote;
-    case '#': return kHash;
-    default: return kOrdinary;
+        case ' ':
+            return kBlank;
+        case ',':
+            return kComma;
+        case '\n':
+            return kLineFeed;
+        case '"':
+            return kQuote;
+        case '#':
+            return kHash;
+        default:
+            return kOrdinary;
     }
 }
 
@@ -89,7 +101,8 @@ public:
     }
     // Moves the file behind what was consumed (or back to where the statement started).
     void settle(bool consumed) {
-        if (!SeekFile(f_, start_ + (consumed ? static_cast<std::uint32_t>(at_) : 0))) RaiseRunError(ErrInternal);
+        if (!SeekFile(f_, start_ + (consumed ? static_cast<std::uint32_t>(at_) : 0)))
+            RaiseRunError(ErrInternal);
     }
 
 private:
@@ -112,37 +125,41 @@ ValueSlot TextValue(ScriptSession& s, std::string_view text) {
     return v;
 }
 
-[[noreturn]] void PastEnd() { RaiseRunError(ErrInputPastEnd); }
+[[noreturn]] void PastEnd() {
+    RaiseRunError(ErrInputPastEnd);
+}
 
 // A Variant field: EMPTY, a quoted STRING, a #date#, or a number or STRING.
 ValueSlot ReadVariant(ScriptSession& s, FieldReader& r) {
     std::string text;
     ValueSlot v = MakeEmptySlot();
     switch (r.field(kHash | kQuote | kLineFeed | kComma | kOrdinary, text)) {
-    case kEnd: PastEnd();
-    case kComma:
-    case kLineFeed: return v;
-    case kQuote:
-        if (r.field(kQuote, text) == kEnd) PastEnd();
-        r.skip();
-        return TextValue(s, text);
-    case kHash: {
-        if (r.field(kHash, text) == kEnd) PastEnd();
-        r.skip();
-        double serial = 0;
-        if (ParseDateText(s, text, "yyyy-mm-dd hh:mm:ss", 0, serial)) {
-            v.setDate(serial);
+        case kEnd:
+            PastEnd();
+        case kComma:
+        case kLineFeed:
             return v;
+        case kQuote:
+            if (r.field(kQuote, text) == kEnd) PastEnd();
+            r.skip();
+            return TextValue(s, text);
+        case kHash: {
+            if (r.field(kHash, text) == kEnd) PastEnd();
+            r.skip();
+            double serial = 0;
+            if (ParseDateText(s, text, "yyyy-mm-dd hh:mm:ss", 0, serial)) {
+                v.setDate(serial);
+                return v;
+            }
+            return TextValue(s, text);
         }
-        return TextValue(s, text);
-    }
-    default: {
-        const unsigned end = r.field(kBlank | kComma | kLineFeed, text);
-        if (end == kEnd) PastEnd();
-        if (end == kBlank) r.skip();
-        if (ParseNumericText(&s, text, v, kParseRunTime, kWantSmallest) == 0) return v;
-        return TextValue(s, text);
-    }
+        default: {
+            const unsigned end = r.field(kBlank | kComma | kLineFeed, text);
+            if (end == kEnd) PastEnd();
+            if (end == kBlank) r.skip();
+            if (ParseNumericText(&s, text, v, kParseRunTime, kWantSmallest) == 0) return v;
+            return TextValue(s, text);
+        }
     }
 }
 
@@ -165,16 +182,18 @@ ValueSlot ReadNumber(ScriptSession& s, FieldReader& r, std::uint8_t type) {
 ValueSlot ReadString(ScriptSession& s, FieldReader& r) {
     std::string text;
     switch (r.field(kQuote | kLineFeed | kComma | kOrdinary, text)) {
-    case kEnd: PastEnd();
-    case kLineFeed:
-    case kComma: return TextValue(s, "");
-    case kQuote:
-        if (r.field(kQuote, text) == kEnd) PastEnd();
-        r.skip();
-        return TextValue(s, text);
-    default:
-        r.field(kQuote | kLineFeed | kComma, text);
-        return TextValue(s, text);
+        case kEnd:
+            PastEnd();
+        case kLineFeed:
+        case kComma:
+            return TextValue(s, "");
+        case kQuote:
+            if (r.field(kQuote, text) == kEnd) PastEnd();
+            r.skip();
+            return TextValue(s, text);
+        default:
+            r.field(kQuote | kLineFeed | kComma, text);
+            return TextValue(s, text);
     }
 }
 
@@ -193,15 +212,20 @@ ValueSlot ReadDate(ScriptSession& s, FieldReader& r) {
 
 ValueSlot ReadField(ScriptSession& s, FieldReader& r, const ValueSlot& ref) {
     switch (ref.type) {
-    case VtEmpty: return ReadVariant(s, r);
-    case VtString: return ReadString(s, r);
-    case VtDate: return ReadDate(s, r);
-    case VtInteger:
-    case VtLong:
-    case VtSingle:
-    case VtDouble:
-    case VtCurrency: return ReadNumber(s, r, ref.type);
-    default: RaiseRunError(ErrIllegalCall);
+        case VtEmpty:
+            return ReadVariant(s, r);
+        case VtString:
+            return ReadString(s, r);
+        case VtDate:
+            return ReadDate(s, r);
+        case VtInteger:
+        case VtLong:
+        case VtSingle:
+        case VtDouble:
+        case VtCurrency:
+            return ReadNumber(s, r, ref.type);
+        default:
+            RaiseRunError(ErrIllegalCall);
     }
 }
 

@@ -27,10 +27,13 @@ std::string TextOf(ValueSession& s, const ValueSlot& item) {
 
 std::string PrintItemText(ValueSession& s, const ValueSlot& item) {
     switch (item.type) {
-        case VtEmpty: return std::string();
-        case VtNull: return std::string(LibraryString(kStrNullText));
+        case VtEmpty:
+            return std::string();
+        case VtNull:
+            return std::string(LibraryString(kStrNullText));
         case VtString:
-        case VtDate: return TextOf(s, item);
+        case VtDate:
+            return TextOf(s, item);
         default: {
             std::string t = TextOf(s, item);
             if (t.empty() || (t[0] != '-' && t[0] != '+')) t.insert(0, 1, ' ');
@@ -39,24 +42,35 @@ std::string PrintItemText(ValueSession& s, const ValueSlot& item) {
     }
 }
 
-std::uint16_t NextPrintZone(std::uint16_t column) { return static_cast<std::uint16_t>((column / 14 + 1) * 14); }
+std::uint16_t NextPrintZone(std::uint16_t column) {
+    return static_cast<std::uint16_t>((column / 14 + 1) * 14);
+}
 
 std::string WriteItemText(ValueSession& s, const ValueSlot& item) {
     switch (item.type) {
-        case VtEmpty: return std::string();
-        case VtNull: return std::string(LibraryString(kStrNullText));
-        case VtString: return '"' + TextOf(s, item) + '"';
+        case VtEmpty:
+            return std::string();
+        case VtNull:
+            return std::string(LibraryString(kStrNullText));
+        case VtString:
+            return '"' + TextOf(s, item) + '"';
         case VtDate: {
             const double v = item.v.f64;
-            const bool day = static_cast<std::int64_t>(v) != 0, time = v != static_cast<double>(static_cast<std::int64_t>(v));
+            const bool day = static_cast<std::int64_t>(v) != 0,
+                       time = v != static_cast<double>(static_cast<std::int64_t>(v));
             if (!day && !time) return "#";
             ValueSlot copy = item;
-            DateToText(s, day && time ? "\\#yyyy-mm-dd hh:mm:ss\\#" : day ? "\\#yyyy-mm-dd\\#" : "\\#hh:mm:ss\\#", copy);
+            DateToText(s,
+                       day && time ? "\\#yyyy-mm-dd hh:mm:ss\\#"
+                       : day       ? "\\#yyyy-mm-dd\\#"
+                                   : "\\#hh:mm:ss\\#",
+                       copy);
             std::string text(SlotText(s, copy));
             ReleaseSlotString(s, copy);
             return text;
         }
-        default: return TextOf(s, item);
+        default:
+            return TextOf(s, item);
     }
 }
 
@@ -87,7 +101,8 @@ std::string InputFromFile(std::int32_t count, std::uint8_t mode, const FileRead&
     const std::uint16_t got = read(bytes.data(), static_cast<std::uint16_t>(count));
     if (got != count) RaiseRunError(ErrInputPastEnd);  // fewer bytes, or a failure code
     // Ctrl-Z ends the text of a sequential file; in a BINARY file it is a byte like any other.
-    if (mode == FileInput && bytes.find('\x1a') != std::string::npos) RaiseRunError(ErrInputPastEnd);
+    if (mode == FileInput && bytes.find('\x1a') != std::string::npos)
+        RaiseRunError(ErrInputPastEnd);
     return bytes;
 }
 

@@ -76,12 +76,20 @@ bool HasItemCount(std::uint8_t subop) {
 
 }  // namespace
 
-std::span<const BuiltinDescriptor, kFileOpEntries> FileOpDescriptors() { return Built().descriptors; }
-std::span<const std::uint16_t> FileOpArgPatterns() { return Built().words; }
+std::span<const BuiltinDescriptor, kFileOpEntries> FileOpDescriptors() {
+    return Built().descriptors;
+}
+std::span<const std::uint16_t> FileOpArgPatterns() {
+    return Built().words;
+}
 
-std::string_view FileOpName(std::uint8_t subop) { return subop < Rows().size() ? Rows()[subop].name : ""; }
+std::string_view FileOpName(std::uint8_t subop) {
+    return subop < Rows().size() ? Rows()[subop].name : "";
+}
 
-FileProc FileOpRoutine(std::uint8_t subop) { return subop < Rows().size() ? Rows()[subop].routine : nullptr; }
+FileProc FileOpRoutine(std::uint8_t subop) {
+    return subop < Rows().size() ? Rows()[subop].routine : nullptr;
+}
 
 void DispatchFileOp(ScriptThread& t, std::uint8_t subop, std::uint8_t count) {
     if (subop >= kFileOpEntries) RaiseUntrappable(ErrInternal);

@@ -17,10 +17,29 @@ inline constexpr int kFileOpEntries = 35;
 
 // Sub-operations the code generator emits by number.
 enum FileSubOp : std::uint8_t {
-    kSubOpen = 0, kSubClose = 1, kSubReset = 2, kSubPrintLine = 3, kSubPrint = 4, kSubWrite = 5,
-    kSubPut = 6, kSubWidth = 7, kSubFileCopy = 8, kSubSeek = 9, kSubChDir = 10, kSubChDrive = 11,
-    kSubMkDir = 12, kSubRmDir = 13, kSubKill = 14, kSubLock = 15, kSubUnlock = 16, kSubName = 17,
-    kSubGet = 18, kSubInput = 19, kSubLineInput = 20, kSubSetAttr = 21, kSubFirstFunction = 22,
+    kSubOpen = 0,
+    kSubClose = 1,
+    kSubReset = 2,
+    kSubPrintLine = 3,
+    kSubPrint = 4,
+    kSubWrite = 5,
+    kSubPut = 6,
+    kSubWidth = 7,
+    kSubFileCopy = 8,
+    kSubSeek = 9,
+    kSubChDir = 10,
+    kSubChDrive = 11,
+    kSubMkDir = 12,
+    kSubRmDir = 13,
+    kSubKill = 14,
+    kSubLock = 15,
+    kSubUnlock = 16,
+    kSubName = 17,
+    kSubGet = 18,
+    kSubInput = 19,
+    kSubLineInput = 20,
+    kSubSetAttr = 21,
+    kSubFirstFunction = 22,
 };
 
 std::span<const BuiltinDescriptor, kFileOpEntries> FileOpDescriptors();

@@ -7,35 +7,49 @@ namespace merok::script {
 
 namespace {
 
-bool Failed(std::uint16_t h) { return h >= 0xFFF0; }
+bool Failed(std::uint16_t h) {
+    return h >= 0xFFF0;
+}
 
 bool ModeAllowsAccess(std::uint8_t mode, std::uint8_t access) {
     const bool readable = mode == FileRandom || mode == FileBinary || mode == FileInput;
     const bool writable = mode != FileInput;
     switch (access) {
-        case AccessRead: return readable;
-        case AccessWrite: return writable;
-        case AccessReadWrite: return writable;
-        default: return false;
+        case AccessRead:
+            return readable;
+        case AccessWrite:
+            return writable;
+        case AccessReadWrite:
+            return writable;
+        default:
+            return false;
     }
 }
 
 bool AccessAllowsLock(std::uint8_t access, std::uint8_t lock) {
     switch (access) {
-        case AccessRead: return lock == LockShared || lock == LockRead;
-        case AccessWrite: return lock == LockShared || lock == LockWrite || lock == LockReadWrite;
-        case AccessReadWrite: return lock >= LockShared && lock <= LockReadWrite;
-        default: return false;
+        case AccessRead:
+            return lock == LockShared || lock == LockRead;
+        case AccessWrite:
+            return lock == LockShared || lock == LockWrite || lock == LockReadWrite;
+        case AccessReadWrite:
+            return lock >= LockShared && lock <= LockReadWrite;
+        default:
+            return false;
     }
 }
 
 bool LockAllowsMode(std::uint8_t lock, std::uint8_t mode) {
     switch (lock) {
-        case LockShared: return true;
-        case LockRead: return mode == FileRandom || mode == FileBinary || mode == FileInput;
+        case LockShared:
+            return true;
+        case LockRead:
+            return mode == FileRandom || mode == FileBinary || mode == FileInput;
         case LockWrite:
-        case LockReadWrite: return mode != FileInput;
-        default: return false;
+        case LockReadWrite:
+            return mode != FileInput;
+        default:
+            return false;
     }
 }
 
@@ -56,11 +70,13 @@ OpenRequest SettleOpenRequest(OpenRequest r) {
     if (r.mode == 0) r.mode = FileRandom;
     if (r.mode > FileAppend) RaiseRunError(ErrConflictingModes);
     if (r.access == 0) {
-        r.access = r.mode == FileInput ? AccessRead
-                   : (r.mode == FileOutput || r.mode == FileAppend) ? AccessWrite : AccessReadWrite;
+        r.access = r.mode == FileInput                              ? AccessRead
+                   : (r.mode == FileOutput || r.mode == FileAppend) ? AccessWrite
+                                                                    : AccessReadWrite;
     }
     if (r.lock == 0) r.lock = LockShared;
-    if (!ModeAllowsAccess(r.mode, r.access) || !AccessAllowsLock(r.access, r.lock) || !LockAllowsMode(r.lock, r.mode))
+    if (!ModeAllowsAccess(r.mode, r.access) || !AccessAllowsLock(r.access, r.lock) ||
+        !LockAllowsMode(r.lock, r.mode))
         RaiseRunError(ErrConflictingModes);
     return r;
 }
@@ -72,7 +88,8 @@ std::uint16_t OpenFlags(std::uint8_t mode, std::uint8_t access) {
 }
 
 OpenedFile OpenScriptFile(const FileOpener& fm, OpenRequest asked) {
-    const bool probe = asked.access == 0 && (asked.mode == 0 || asked.mode == FileRandom || asked.mode == FileBinary);
+    const bool probe = asked.access == 0 &&
+                       (asked.mode == 0 || asked.mode == FileRandom || asked.mode == FileBinary);
     const OpenRequest r = SettleOpenRequest(asked);
     const bool mayCreate = r.mode != FileInput && r.mode != FileOutput;
     OpenedFile f{0, r.mode, r.access, r.lock};
@@ -81,8 +98,12 @@ OpenedFile OpenScriptFile(const FileOpener& fm, OpenRequest asked) {
         if (Failed(f.handle)) RaiseRunError(ErrUnableToOpen);
         return f;
     }
-    struct Probe { std::uint16_t flags; std::uint8_t access, lock; };
-    constexpr Probe kProbes[] = {{0x12, AccessReadWrite, LockReadWrite}, {0x21, AccessWrite, LockWrite},
+    struct Probe {
+        std::uint16_t flags;
+        std::uint8_t access, lock;
+    };
+    constexpr Probe kProbes[] = {{0x12, AccessReadWrite, LockReadWrite},
+                                 {0x21, AccessWrite, LockWrite},
                                  {0x20, AccessRead, LockShared}};
     for (const Probe& p : kProbes) {
         f.handle = TryOpen(fm, p.flags, mayCreate);

@@ -9,7 +9,13 @@
 
 namespace merok::script {
 
-enum FileMode : std::uint8_t { FileRandom = 1, FileBinary = 2, FileInput = 3, FileOutput = 4, FileAppend = 5 };
+enum FileMode : std::uint8_t {
+    FileRandom = 1,
+    FileBinary = 2,
+    FileInput = 3,
+    FileOutput = 4,
+    FileAppend = 5
+};
 enum FileAccess : std::uint8_t { AccessRead = 1, AccessWrite = 2, AccessReadWrite = 3 };
 enum FileLockCode : std::uint8_t { LockShared = 1, LockRead = 2, LockWrite = 3, LockReadWrite = 4 };
 

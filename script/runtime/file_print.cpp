@@ -95,10 +95,18 @@ void PrintToFile(ScriptThread& t, ValueSlot* a, std::uint8_t count, bool endLine
     for (std::uint8_t i = 1; i <= count; ++i) {
         const ValueSlot& v = a[i];
         switch (v.type) {
-        case kPrintComma: line.comma(); break;
-        case kTabArg: line.tab(v.v.i16); break;
-        case kSpcArg: line.spc(v.v.i16); break;
-        default: line.text(PrintItemText(s, v)); break;
+            case kPrintComma:
+                line.comma();
+                break;
+            case kTabArg:
+                line.tab(v.v.i16);
+                break;
+            case kSpcArg:
+                line.spc(v.v.i16);
+                break;
+            default:
+                line.text(PrintItemText(s, v));
+                break;
         }
     }
     if (endLine) line.end();
@@ -108,8 +116,12 @@ void PrintToFile(ScriptThread& t, ValueSlot* a, std::uint8_t count, bool endLine
 
 }  // namespace
 
-void FilePrintLine(ScriptThread& t, ValueSlot* a, std::uint8_t count) { PrintToFile(t, a, count, true); }
-void FilePrint(ScriptThread& t, ValueSlot* a, std::uint8_t count) { PrintToFile(t, a, count, false); }
+void FilePrintLine(ScriptThread& t, ValueSlot* a, std::uint8_t count) {
+    PrintToFile(t, a, count, true);
+}
+void FilePrint(ScriptThread& t, ValueSlot* a, std::uint8_t count) {
+    PrintToFile(t, a, count, false);
+}
 
 void FileWrite(ScriptThread& t, ValueSlot* a, std::uint8_t count) {
     ScriptSession& s = *t.session;

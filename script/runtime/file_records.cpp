@@ -28,8 +28,10 @@ struct Placed {
 Placed Place(ScriptSession& s, ValueSlot* a) {
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[0]));
     if (f.mode != FileRandom && f.mode != FileBinary) RaiseRunError(ErrIllegalForFileMode);
-    if (a[2].type != VtRecord) CheckFileTarget(a[2]);
-    else if (!a[2].isIndirect() || !a[2].v.ptr || (a[2].flags & (kSlotArray | kSlotList))) RaiseRunError(ErrIllegalCall);
+    if (a[2].type != VtRecord)
+        CheckFileTarget(a[2]);
+    else if (!a[2].isIndirect() || !a[2].v.ptr || (a[2].flags & (kSlotArray | kSlotList)))
+        RaiseRunError(ErrIllegalCall);
     std::int64_t offset = 0;
     if (Omitted(a[1])) {
         offset = FilePosition(f);
@@ -48,32 +50,48 @@ ValueSlot Referenced(const ValueSlot& ref) {
     ValueSlot v = MakeEmptySlot();
     const void* p = ref.v.ptr;
     switch (ref.type) {
-    case VtEmpty: std::memcpy(&v, p, sizeof v); break;
-    case VtInteger: std::memcpy(&v.v.i16, p, 2); v.type = VtInteger; break;
-    case VtLong:
-    case VtSingle: std::memcpy(&v.v.i32, p, 4); v.type = ref.type; break;
-    case VtDouble:
-    case VtCurrency:
-    case VtDate: std::memcpy(&v.v.f64, p, 8); v.type = ref.type; break;
-    case VtString:
-        v.type = VtString;
-        if (ref.flags & kSlotFixed) {
-            v.v.ptr = ref.v.ptr;
-            v.flags = kSlotFixed;
-            v.extra = ref.extra;
-        } else {
-            std::memcpy(&v.v.str, p, 4);
-        }
-        break;
-    default: RaiseRunError(ErrIllegalCall);
+        case VtEmpty:
+            std::memcpy(&v, p, sizeof v);
+            break;
+        case VtInteger:
+            std::memcpy(&v.v.i16, p, 2);
+            v.type = VtInteger;
+            break;
+        case VtLong:
+        case VtSingle:
+            std::memcpy(&v.v.i32, p, 4);
+            v.type = ref.type;
+            break;
+        case VtDouble:
+        case VtCurrency:
+        case VtDate:
+            std::memcpy(&v.v.f64, p, 8);
+            v.type = ref.type;
+            break;
+        case VtString:
+            v.type = VtString;
+            if (ref.flags & kSlotFixed) {
+                v.v.ptr = ref.v.ptr;
+                v.flags = kSlotFixed;
+                v.extra = ref.extra;
+            } else {
+                std::memcpy(&v.v.str, p, 4);
+            }
+            break;
+        default:
+            RaiseRunError(ErrIllegalCall);
     }
     return v;
 }
 
-StringForm FormIn(const OpenFile& f) { return f.mode == FileRandom ? StringForm::Counted : StringForm::Plain; }
+StringForm FormIn(const OpenFile& f) {
+    return f.mode == FileRandom ? StringForm::Counted : StringForm::Plain;
+}
 
 // A RANDOM file's record length bounds every piece GET reads (59).
-std::size_t PieceLimit(const OpenFile& f) { return f.mode == FileRandom ? f.record_length : SIZE_MAX; }
+std::size_t PieceLimit(const OpenFile& f) {
+    return f.mode == FileRandom ? f.record_length : SIZE_MAX;
+}
 
 void MoveTo(const OpenFile& f, std::uint32_t offset) {
     if (!SeekFile(f, offset)) RaiseRunError(ErrInternal);
@@ -109,7 +127,8 @@ std::size_t ReadValue(const OpenFile& f, Decode&& decode) {
             decode(r);
             return r.pos();
         } catch (const ScriptException& e) {
-            const bool more = RunErrorNumberOf(e) == ErrInputPastEnd && bytes.size() % f.record_length == 0;
+            const bool more =
+                RunErrorNumberOf(e) == ErrInputPastEnd && bytes.size() % f.record_length == 0;
             if (!more) throw;
             const std::string next = ReadFileBytes(f, f.record_length);
             if (next.empty()) throw;
@@ -139,7 +158,8 @@ void GetRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
         std::fill(copy.begin(), copy.end(), 0);
         DecodeRecord(s, type, copy.data(), r, PieceLimit(f));
     });
-    if (used == kNothingRead) return MoveTo(f, at.offset);  // nothing read: variable and position kept
+    if (used == kNothingRead)
+        return MoveTo(f, at.offset);  // nothing read: variable and position kept
     auto* record = static_cast<std::uint8_t*>(ref.v.ptr);
     ReleaseRecord(s, type, record);
     std::memcpy(record, copy.data(), copy.size());
@@ -155,7 +175,8 @@ void FilePut(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const OpenFile& f = *at.file;
     const ValueSlot v = Referenced(a[2]);
     const bool variant = a[2].type == VtEmpty;
-    if (f.mode == FileRandom && RecordValueSize(s, v, variant) > f.record_length) RaiseRunError(ErrBadRecordLength);
+    if (f.mode == FileRandom && RecordValueSize(s, v, variant) > f.record_length)
+        RaiseRunError(ErrBadRecordLength);
     merok::ByteWriter w;
     EncodeRecordValue(s, v, variant, FormIn(f), w);
     WriteAt(f, at.offset, w);
@@ -181,7 +202,8 @@ void FileGet(ScriptThread& t, ValueSlot* a, std::uint8_t) {
         }
         got = shape;
     });
-    if (used == kNothingRead) return MoveTo(f, at.offset);  // nothing read: variable and position kept
+    if (used == kNothingRead)
+        return MoveTo(f, at.offset);  // nothing read: variable and position kept
     if (!(got.flags & kSlotFixed)) StoreThroughReference(s, a[2], got);
     Advance(f, at.offset, used);
 }

@@ -5,9 +5,9 @@
 #include "compiler/script_error.h"
 #include "runtime/assignment.h"
 #include "runtime/file_items.h"
-#include "runtime/value_strings.h"
 #include "runtime/run_error.h"
 #include "runtime/task_service.h"
+#include "runtime/value_strings.h"
 #include "zas_file.h"
 
 namespace merok::script {
@@ -15,11 +15,15 @@ namespace merok::script {
 namespace {
 
 constexpr std::uint32_t kChunk = 32768;  // bytes per FILE-service call
-bool SeekFailed(std::uint32_t r) { return (r >> 16) == 0xFFFF; }
+bool SeekFailed(std::uint32_t r) {
+    return (r >> 16) == 0xFFFF;
+}
 
 }  // namespace
 
-ServiceObject* FileService() { return TaskService(zas::kFile); }
+ServiceObject* FileService() {
+    return TaskService(zas::kFile);
+}
 
 FileNumberTable& FilesOf(ScriptSession& s) {
     if (!s.files) s.files = std::make_shared<FileNumberTable>();
@@ -47,8 +51,8 @@ void CloseAllFiles(ScriptSession& s) {
 }
 
 void CheckFileTarget(const ValueSlot& ref) {
-    if (!ref.isIndirect() || !ref.v.ptr || (ref.flags & (kSlotArray | kSlotList)) || ref.type == VtHostProperty ||
-        ref.type == VtRecord)
+    if (!ref.isIndirect() || !ref.v.ptr || (ref.flags & (kSlotArray | kSlotList)) ||
+        ref.type == VtHostProperty || ref.type == VtRecord)
         RaiseRunError(ErrIllegalCall);
 }
 
@@ -74,8 +78,10 @@ bool SeekFile(const OpenFile& f, std::uint32_t offset) {
 }
 
 std::uint32_t FileLength(const OpenFile& f) {
-    return static_cast<std::uint32_t>(LengthOfOpenFile(
-        [&](std::int32_t offset, std::uint16_t origin) { return ZASFMSEEK(FileService(), f.handle, offset, origin); }));
+    return static_cast<std::uint32_t>(
+        LengthOfOpenFile([&](std::int32_t offset, std::uint16_t origin) {
+            return ZASFMSEEK(FileService(), f.handle, offset, origin);
+        }));
 }
 
 void WriteFileBytes(const OpenFile& f, std::string_view bytes) {
@@ -90,7 +96,8 @@ void WriteFileBytes(const OpenFile& f, std::string_view bytes) {
 std::string ReadFileBytes(const OpenFile& f, std::uint32_t count) {
     std::string out;
     while (out.size() < count) {
-        const auto want = static_cast<std::uint16_t>(std::min<std::size_t>(count - out.size(), kChunk));
+        const auto want =
+            static_cast<std::uint16_t>(std::min<std::size_t>(count - out.size(), kChunk));
         const std::size_t at = out.size();
         out.resize(at + want);
         const std::uint16_t got = ZASFMREAD(FileService(), f.handle, out.data() + at, want);

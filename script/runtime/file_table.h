@@ -16,16 +16,16 @@ namespace merok::script {
 inline constexpr int kMaxFileNumber = 255;
 
 struct OpenFile {
-    std::uint16_t handle = 0;         // FILE-service handle
+    std::uint16_t handle = 0;                     // FILE-service handle
     std::uint8_t mode = 0, access = 0, lock = 0;  // FileMode, FileAccess, FileLockCode
     std::uint16_t record_length = 0;
-    std::uint16_t width = 0;          // WIDTH #; 0 = no wrapping
-    std::uint16_t column = 1;         // PRINT # output column of this file, counted from 1
+    std::uint16_t width = 0;   // WIDTH #; 0 = no wrapping
+    std::uint16_t column = 1;  // PRINT # output column of this file, counted from 1
 };
 
 struct FileNumberTable {
     std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> files;  // index 0 never used
-    bool dir_active = false;          // a DIR enumeration is in progress
+    bool dir_active = false;  // a DIR enumeration is in progress
 };
 
 FileNumberTable& FilesOf(ScriptSession& s);

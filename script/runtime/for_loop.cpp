@@ -22,7 +22,8 @@ template <class T>
 int IntegerTest(int addStep, ValueSession&, ForLoopState& st) {
     T value = Load<T>(st.target.v.ptr);
     const T step = sizeof(T) == 2 ? static_cast<T>(st.step.v.i16) : static_cast<T>(st.step.v.i32);
-    const T limit = sizeof(T) == 2 ? static_cast<T>(st.limit.v.i16) : static_cast<T>(st.limit.v.i32);
+    const T limit =
+        sizeof(T) == 2 ? static_cast<T>(st.limit.v.i16) : static_cast<T>(st.limit.v.i32);
     if (addStep) {
         T next;
         if (__builtin_add_overflow(value, step, &next)) RaiseRunError(ErrOverflow);
@@ -41,7 +42,9 @@ ValueSlot Current(const ForLoopState& st) {
     return v;
 }
 
-int Finished(const ValueSlot& result) { return result.type == VtNull || result.v.i16 != 0; }
+int Finished(const ValueSlot& result) {
+    return result.type == VtNull || result.v.i16 != 0;
+}
 
 int TypedTest(int addStep, ValueSession& s, ForLoopState& st) {
     if (addStep) {
@@ -95,7 +98,8 @@ int ForStart(ValueSession& s, ValueSlot* cells, ForLoopState& st) {
             // The limit and the step are read as values of the loop variable's type.
             ConvertValue(st.limit, st.declaredType);
             ConvertValue(st.step, st.declaredType);
-            st.test = st.declaredType == VtInteger ? IntegerTest<std::int16_t> : IntegerTest<std::int32_t>;
+            st.test = st.declaredType == VtInteger ? IntegerTest<std::int16_t>
+                                                   : IntegerTest<std::int32_t>;
             break;
         case VtSingle:
         case VtDouble:

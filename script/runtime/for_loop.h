@@ -13,7 +13,7 @@ struct ForLoopState;
 using ForTestProc = int (*)(int addStep, ValueSession& s, ForLoopState& state);
 
 struct ForLoopState {
-    ValueSlot target;       // the loop variable's assignment target (storage and declared type)
+    ValueSlot target;  // the loop variable's assignment target (storage and declared type)
     ForTestProc test = nullptr;
     std::uint8_t declaredType = 0;  // 0 for a Variant
     ValueSlot limit;

@@ -14,9 +14,34 @@ namespace merok::script {
 namespace {
 
 enum DateToken {
-    TokC = 0, TokD, TokDD, TokDDD, TokDDDD, TokDDDDD, TokDDDDDD, TokW, TokWW, TokM, TokMM,
-    TokMMM, TokMMMM, TokQ, TokY, TokYY, TokYYYY, TokH, TokHH, TokN, TokNN, TokS, TokSS,
-    TokTTTTT, TokAmPm, TokAP, TokAmpmSettings, TokMeridiem,
+    TokC = 0,
+    TokD,
+    TokDD,
+    TokDDD,
+    TokDDDD,
+    TokDDDDD,
+    TokDDDDDD,
+    TokW,
+    TokWW,
+    TokM,
+    TokMM,
+    TokMMM,
+    TokMMMM,
+    TokQ,
+    TokY,
+    TokYY,
+    TokYYYY,
+    TokH,
+    TokHH,
+    TokN,
+    TokNN,
+    TokS,
+    TokSS,
+    TokTTTTT,
+    TokAmPm,
+    TokAP,
+    TokAmpmSettings,
+    TokMeridiem,
 };
 inline constexpr int kCapital = 0x80;
 
@@ -26,15 +51,26 @@ struct DateTokenText {
 };
 // Longest first within each letter.
 constexpr DateTokenText kDateTokens[] = {
-    {"dddddd", TokDDDDDD}, {"ddddd", TokDDDDD}, {"dddd", TokDDDD}, {"ddd", TokDDD},
-    {"dd", TokDD}, {"d", TokD}, {"ww", TokWW}, {"w", TokW}, {"mmmm", TokMMMM},
-    {"mmm", TokMMM}, {"mm", TokMM}, {"m", TokM}, {"q", TokQ}, {"yyyy", TokYYYY},
-    {"yy", TokYY}, {"y", TokY}, {"hh", TokHH}, {"h", TokH}, {"nn", TokNN}, {"n", TokN},
-    {"ss", TokSS}, {"s", TokS}, {"ttttt", TokTTTTT}, {"am/pm", TokAmPm}, {"a/p", TokAP},
-    {"ampm", TokAmpmSettings}, {"c", TokC},
+    {"dddddd", TokDDDDDD}, {"ddddd", TokDDDDD},
+    {"dddd", TokDDDD},     {"ddd", TokDDD},
+    {"dd", TokDD},         {"d", TokD},
+    {"ww", TokWW},         {"w", TokW},
+    {"mmmm", TokMMMM},     {"mmm", TokMMM},
+    {"mm", TokMM},         {"m", TokM},
+    {"q", TokQ},           {"yyyy", TokYYYY},
+    {"yy", TokYY},         {"y", TokY},
+    {"hh", TokHH},         {"h", TokH},
+    {"nn", TokNN},         {"n", TokN},
+    {"ss", TokSS},         {"s", TokS},
+    {"ttttt", TokTTTTT},   {"am/pm", TokAmPm},
+    {"a/p", TokAP},        {"ampm", TokAmpmSettings},
+    {"c", TokC},
 };
 
-unsigned char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : static_cast<unsigned char>(c); }
+unsigned char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32)
+                                : static_cast<unsigned char>(c);
+}
 
 struct DateItem {
     int token;  // -1: literal text
@@ -74,7 +110,8 @@ void Expand(DateContext& c, std::string_view p, bool sessionForm, bool forGenera
         if (code >= 0) {
             const int tok = code & 0x7F;
             i += len;
-            if (sessionForm && (tok == TokC || tok == TokDDDDD || tok == TokDDDDDD || tok == TokTTTTT))
+            if (sessionForm &&
+                (tok == TokC || tok == TokDDDDD || tok == TokDDDDDD || tok == TokTTTTT))
                 continue;  // a session form does not nest another
             switch (tok) {
                 case TokC:
@@ -82,18 +119,29 @@ void Expand(DateContext& c, std::string_view p, bool sessionForm, bool forGenera
                     if (c.hasDay && c.hasTime) Literal(c, " ");
                     if (c.hasTime || !c.hasDay) ExpandTimeOfSettings(c);
                     break;
-                case TokDDDDD: Expand(c, c.s.intl.sShortDate, true, false); break;
-                case TokDDDDDD: Expand(c, c.s.intl.sLongDate, true, false); break;
-                case TokTTTTT: ExpandTimeOfSettings(c); break;
+                case TokDDDDD:
+                    Expand(c, c.s.intl.sShortDate, true, false);
+                    break;
+                case TokDDDDDD:
+                    Expand(c, c.s.intl.sLongDate, true, false);
+                    break;
+                case TokTTTTT:
+                    ExpandTimeOfSettings(c);
+                    break;
                 default:
-                    c.items.push_back({tok, (code & kCapital) != 0, forGeneral && tok == TokYY, {}});
+                    c.items.push_back(
+                        {tok, (code & kCapital) != 0, forGeneral && tok == TokYY, {}});
             }
             continue;
         }
         ++i;
         switch (ch) {
-            case '/': Literal(c, c.s.intl.sDate); break;
-            case ':': Literal(c, c.s.intl.sTime); break;
+            case '/':
+                Literal(c, c.s.intl.sDate);
+                break;
+            case ':':
+                Literal(c, c.s.intl.sTime);
+                break;
             case '"': {
                 std::size_t end = p.find('"', i);
                 if (end == std::string_view::npos) end = p.size();
@@ -117,7 +165,8 @@ void Expand(DateContext& c, std::string_view p, bool sessionForm, bool forGenera
             case '*':
                 if (i < p.size()) ++i;
                 break;
-            default: Literal(c, std::string_view(&ch, 1));
+            default:
+                Literal(c, std::string_view(&ch, 1));
         }
     }
 }
@@ -160,35 +209,77 @@ std::string Render(DateContext& c) {
         const bool afterHour = last == TokH || last == TokHH;
         int hour = t.hour;
         switch (it.token) {
-            case TokD: out += Number(d.day, false); break;
-            case TokDD: out += Number(d.day, true); break;
-            case TokDDD: out += name(s.names.shortDays[weekday - 1]); break;
-            case TokDDDD: out += name(s.names.days[weekday - 1]); break;
-            case TokW: out += Number(weekday, false); break;
-            case TokWW: out += Number((yearDay - 1 + firstWeekday + 6) / 7, false); break;
-            case TokM: out += Number(afterHour ? t.minute : d.month, false); break;
-            case TokMM: out += Number(afterHour ? t.minute : d.month, true); break;
-            case TokMMM: out += name(s.names.shortMonths[d.month - 1]); break;
-            case TokMMMM: out += name(s.names.months[d.month - 1]); break;
-            case TokQ: out += Number((d.month - 1) / 3 + 1, false); break;
-            case TokY: out += Number(yearDay, false); break;
-            case TokYY:
-                if (it.fourDigitYear && (d.year < 1900 || d.year > 1999)) out += Number(d.year, false);
-                else out += Number(d.year % 100, true);
+            case TokD:
+                out += Number(d.day, false);
                 break;
-            case TokYYYY: out += Number(d.year, false); break;
+            case TokDD:
+                out += Number(d.day, true);
+                break;
+            case TokDDD:
+                out += name(s.names.shortDays[weekday - 1]);
+                break;
+            case TokDDDD:
+                out += name(s.names.days[weekday - 1]);
+                break;
+            case TokW:
+                out += Number(weekday, false);
+                break;
+            case TokWW:
+                out += Number((yearDay - 1 + firstWeekday + 6) / 7, false);
+                break;
+            case TokM:
+                out += Number(afterHour ? t.minute : d.month, false);
+                break;
+            case TokMM:
+                out += Number(afterHour ? t.minute : d.month, true);
+                break;
+            case TokMMM:
+                out += name(s.names.shortMonths[d.month - 1]);
+                break;
+            case TokMMMM:
+                out += name(s.names.months[d.month - 1]);
+                break;
+            case TokQ:
+                out += Number((d.month - 1) / 3 + 1, false);
+                break;
+            case TokY:
+                out += Number(yearDay, false);
+                break;
+            case TokYY:
+                if (it.fourDigitYear && (d.year < 1900 || d.year > 1999))
+                    out += Number(d.year, false);
+                else
+                    out += Number(d.year % 100, true);
+                break;
+            case TokYYYY:
+                out += Number(d.year, false);
+                break;
             case TokH:
             case TokHH:
                 if (TwelveHour(c, i)) hour = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
                 out += Number(hour, it.token == TokHH);
                 break;
-            case TokN: out += Number(t.minute, false); break;
-            case TokNN: out += Number(t.minute, true); break;
-            case TokS: out += Number(t.second, false); break;
-            case TokSS: out += Number(t.second, true); break;
-            case TokAmPm: out += name(s.names.words[(it.capital ? 0 : 4) + (t.hour >= 12)]); break;
-            case TokAP: out += name(s.names.words[(it.capital ? 2 : 6) + (t.hour >= 12)]); break;
-            case TokAmpmSettings: out += t.hour < 12 ? s.intl.s1159 : s.intl.s2359; break;
+            case TokN:
+                out += Number(t.minute, false);
+                break;
+            case TokNN:
+                out += Number(t.minute, true);
+                break;
+            case TokS:
+                out += Number(t.second, false);
+                break;
+            case TokSS:
+                out += Number(t.second, true);
+                break;
+            case TokAmPm:
+                out += name(s.names.words[(it.capital ? 0 : 4) + (t.hour >= 12)]);
+                break;
+            case TokAP:
+                out += name(s.names.words[(it.capital ? 2 : 6) + (t.hour >= 12)]);
+                break;
+            case TokAmpmSettings:
+                out += t.hour < 12 ? s.intl.s1159 : s.intl.s2359;
+                break;
             case TokMeridiem: {
                 const char* m = (s.intl.iTime != 0 || t.hour >= 12) ? s.intl.s2359 : s.intl.s1159;
                 if (*m) out += std::string(" ") + m;
@@ -209,7 +300,8 @@ int MatchDateToken(std::string_view p, std::size_t i, std::size_t& len) {
         const std::string_view text(t.text);
         if (text.size() <= len || i + text.size() > p.size()) continue;
         bool same = true;
-        for (std::size_t k = 0; k < text.size() && same; ++k) same = Lower(p[i + k]) == static_cast<unsigned char>(text[k]);
+        for (std::size_t k = 0; k < text.size() && same; ++k)
+            same = Lower(p[i + k]) == static_cast<unsigned char>(text[k]);
         if (same) best = t.code, len = text.size();
     }
     if (best >= 0 && p[i] >= 'A' && p[i] <= 'Z') best |= kCapital;
@@ -227,8 +319,12 @@ std::string FormatDatePattern(ValueSession& s, const std::vector<std::string_vie
     const std::string_view sec = sections[chosen];
     if (sec.size() >= 2047) RaiseRunError(ErrStringSpace);
     LoadDateNames(s);
-    DateContext c{s, DateSplit(serial), TimeSplit(serial), std::trunc(serial) != 0,
-                  serial != std::trunc(serial), {}};
+    DateContext c{s,
+                  DateSplit(serial),
+                  TimeSplit(serial),
+                  std::trunc(serial) != 0,
+                  serial != std::trunc(serial),
+                  {}};
     Expand(c, sec, false, false);
     std::string out = Render(c);
     CheckFormatBuffer(out.size());

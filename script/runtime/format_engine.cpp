@@ -51,7 +51,8 @@ const NamedFormat* FindNamedFormat(std::string_view text) {
         if (name.size() != text.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = AnsiToUpper(static_cast<unsigned char>(name[i])) == AnsiToUpper(static_cast<unsigned char>(text[i]));
+            same = AnsiToUpper(static_cast<unsigned char>(name[i])) ==
+                   AnsiToUpper(static_cast<unsigned char>(text[i]));
         if (same) return &f;
     }
     return nullptr;
@@ -61,11 +62,16 @@ unsigned char AnsiToLower(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
     switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
-        default: return c;
+        case 0x8A:
+            return 0x9A;
+        case 0x8C:
+            return 0x9C;
+        case 0x8E:
+            return 0x9E;
+        case 0x9F:
+            return 0xFF;
+        default:
+            return c;
     }
 }
 
@@ -84,17 +90,39 @@ void GeneralText(ValueSession& s, ValueSlot& slot) {
     ToText(s, &slot);
 }
 
-bool IsNumericClass(char c) { return c == '#' || c == '%' || c == '.' || c == '0' || c == 'E' || c == 'e' || c == '$'; }
+bool IsNumericClass(char c) {
+    return c == '#' || c == '%' || c == '.' || c == '0' || c == 'E' || c == 'e' || c == '$';
+}
 bool IsDateClass(char c) {
     switch (c) {
-        case 'C': case 'D': case 'H': case 'M': case 'N': case 'Q': case 'S': case 'W': case 'Y':
-        case 'c': case 'd': case 'h': case 'm': case 'n': case 'q': case 's': case 'w': case 'y':
-        case '/': case ':':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'M':
+        case 'N':
+        case 'Q':
+        case 'S':
+        case 'W':
+        case 'Y':
+        case 'c':
+        case 'd':
+        case 'h':
+        case 'm':
+        case 'n':
+        case 'q':
+        case 's':
+        case 'w':
+        case 'y':
+        case '/':
+        case ':':
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
-bool IsStringClass(char c) { return c == '!' || c == '&' || c == '<' || c == '>' || c == '@'; }
+bool IsStringClass(char c) {
+    return c == '!' || c == '&' || c == '<' || c == '>' || c == '@';
+}
 
 }  // namespace
 
@@ -122,10 +150,14 @@ PatternKind ClassifyPattern(std::string_view p, std::vector<std::string_view>& s
         }
         if (kind != PatternInvalid || static_cast<unsigned char>(c) >= 128) continue;
         std::size_t len = 0;
-        if (IsNumericClass(c)) kind = PatternNumeric;
-        else if (IsDateClass(c)) kind = PatternDate;
-        else if ((c == 'A' || c == 'a' || c == 'T' || c == 't') && MatchDateToken(p, i, len) >= 0) kind = PatternDate;
-        else if (IsStringClass(c)) kind = PatternString;
+        if (IsNumericClass(c))
+            kind = PatternNumeric;
+        else if (IsDateClass(c))
+            kind = PatternDate;
+        else if ((c == 'A' || c == 'a' || c == 'T' || c == 't') && MatchDateToken(p, i, len) >= 0)
+            kind = PatternDate;
+        else if (IsStringClass(c))
+            kind = PatternString;
     }
     if (kind == PatternInvalid) kind = PatternNumeric;
     const std::size_t most = kind == PatternString ? 2 : 4;
@@ -152,7 +184,8 @@ int PrepareFormatValue(ValueSession& s, std::uint8_t wanted, ValueSlot& slot) {
         ReleaseSlotString(s, slot);
         slot = read;
     }
-    if (wanted != kWantSmallest && slot.type != wanted && slot.type != numeric) ConvertValue(slot, numeric);
+    if (wanted != kWantSmallest && slot.type != wanted && slot.type != numeric)
+        ConvertValue(slot, numeric);
     if (wanted == VtDate && slot.type != VtDate) {
         double v = slot.type == VtDouble ? slot.v.f64 : 0.0;
         if (v < kDateMin) v = kDateMin;
@@ -165,70 +198,115 @@ int PrepareFormatValue(ValueSession& s, std::uint8_t wanted, ValueSlot& slot) {
 std::string BuildCurrencyPattern(const IntlSettings& intl, bool negative) {
     std::string b = "#,0";
     // No decimal separator when the currency has no decimals.
-    if (intl.iCurrDigits > 0) b += '.' + std::string(static_cast<std::size_t>(intl.iCurrDigits), '0');
+    if (intl.iCurrDigits > 0)
+        b += '.' + std::string(static_cast<std::size_t>(intl.iCurrDigits), '0');
     if (!negative) {
         switch (intl.iCurrency) {
-            case 1: return b + "$";
-            case 2: return "$ " + b;
-            case 3: return b + " $";
-            default: return "$" + b;
+            case 1:
+                return b + "$";
+            case 2:
+                return "$ " + b;
+            case 3:
+                return b + " $";
+            default:
+                return "$" + b;
         }
     }
     switch (intl.iNegCurr) {
-        case 1: return "-$" + b;
-        case 2: return "$-" + b;
-        case 3: return "$" + b + "-";
-        case 4: return "(" + b + "$)";
-        case 5: return "-" + b + "$";
-        case 6: return b + "-$";
-        case 7: return b + "$-";
-        case 8: return "-" + b + " $";
-        case 9: return "-$ " + b;
-        case 10: return "$ " + b + "-";
-        default: return "($" + b + ")";
+        case 1:
+            return "-$" + b;
+        case 2:
+            return "$-" + b;
+        case 3:
+            return "$" + b + "-";
+        case 4:
+            return "(" + b + "$)";
+        case 5:
+            return "-" + b + "$";
+        case 6:
+            return b + "-$";
+        case 7:
+            return b + "$-";
+        case 8:
+            return "-" + b + " $";
+        case 9:
+            return "-$ " + b;
+        case 10:
+            return "$ " + b + "-";
+        default:
+            return "($" + b + ")";
     }
 }
 
-std::string FormatStringPattern(const std::vector<std::string_view>& sections, std::string_view text) {
-    const std::string_view sec = text.empty() && sections.size() > 1 ? sections[1] : sections.empty() ? std::string_view() : sections[0];
+std::string FormatStringPattern(const std::vector<std::string_view>& sections,
+                                std::string_view text) {
+    const std::string_view sec = text.empty() && sections.size() > 1 ? sections[1]
+                                 : sections.empty()                  ? std::string_view()
+                                                                     : sections[0];
     if (sec.empty()) return std::string(text);
-    struct Elem { bool holder; bool blank; char literal; };
+    struct Elem {
+        bool holder;
+        bool blank;
+        char literal;
+    };
     std::vector<Elem> elems;
     bool lower = false, upper = false, fromLeft = false;
     for (std::size_t i = 0; i < sec.size(); ++i) {
         const char c = sec[i];
         switch (c) {
-            case '@': elems.push_back({true, true, 0}); break;
-            case '&': elems.push_back({true, false, 0}); break;
-            case '<': lower = true; break;
-            case '>': upper = true; break;
-            case '!': fromLeft = true; break;
+            case '@':
+                elems.push_back({true, true, 0});
+                break;
+            case '&':
+                elems.push_back({true, false, 0});
+                break;
+            case '<':
+                lower = true;
+                break;
+            case '>':
+                upper = true;
+                break;
+            case '!':
+                fromLeft = true;
+                break;
             case '"':
-                for (++i; i < sec.size() && sec[i] != '"'; ++i) elems.push_back({false, false, sec[i]});
+                for (++i; i < sec.size() && sec[i] != '"'; ++i)
+                    elems.push_back({false, false, sec[i]});
                 break;
             case '\\':
                 if (i + 1 < sec.size()) elems.push_back({false, false, sec[++i]});
                 break;
-            case '*': ++i; break;
-            default: elems.push_back({false, false, c});
+            case '*':
+                ++i;
+                break;
+            default:
+                elems.push_back({false, false, c});
         }
     }
     std::string value(text);
     if (lower != upper)
         for (char& ch : value)
-            ch = static_cast<char>(upper ? AnsiToUpper(static_cast<unsigned char>(ch)) : AnsiToLower(static_cast<unsigned char>(ch)));
+            ch = static_cast<char>(upper ? AnsiToUpper(static_cast<unsigned char>(ch))
+                                         : AnsiToLower(static_cast<unsigned char>(ch)));
     std::size_t first = elems.size(), last = elems.size();
     for (std::size_t i = 0; i < elems.size(); ++i)
-        if (elems[i].holder) { if (first == elems.size()) first = i; last = i; }
+        if (elems[i].holder) {
+            if (first == elems.size()) first = i;
+            last = i;
+        }
     std::string out;
     if (fromLeft) {
         std::size_t next = 0;
         for (std::size_t i = 0; i < elems.size(); ++i) {
             const Elem& e = elems[i];
-            if (!e.holder) out += e.literal;
-            else if (next < value.size()) out += value[next++];
-            else if (e.blank) out += ' ';
-            if (i == last && next < value.size()) out.append(value, next, std::string::npos), next = value.size();
+            if (!e.holder)
+                out += e.literal;
+            else if (next < value.size())
+                out += value[next++];
+            else if (e.blank)
+                out += ' ';
+            if (i == last && next < value.size())
+                out.append(value, next, std::string::npos), next = value.size();
         }
         if (next < value.size()) out.append(value, next, std::string::npos);
     } else {
@@ -236,10 +314,14 @@ std::string FormatStringPattern(const std::vector<std::string_view>& sections, s
         std::string rev;
         for (std::size_t i = elems.size(); i-- > 0;) {
             const Elem& e = elems[i];
-            if (!e.holder) rev += e.literal;
-            else if (left > 0) rev += value[--left];
-            else if (e.blank) rev += ' ';
-            if (i == first) while (left > 0) rev += value[--left];
+            if (!e.holder)
+                rev += e.literal;
+            else if (left > 0)
+                rev += value[--left];
+            else if (e.blank)
+                rev += ' ';
+            if (i == first)
+                while (left > 0) rev += value[--left];
         }
         while (left > 0) rev += value[--left];
         out.assign(rev.rbegin(), rev.rend());
@@ -273,7 +355,8 @@ void FormatWithPattern(ValueSession& s, ValueSlot& value, std::string_view patte
             out = FormatStringPattern(sections, text);
             break;
         }
-        default: RaiseRunError(ErrIllegalCall);
+        default:
+            RaiseRunError(ErrIllegalCall);
     }
     SetResult(s, value, out);
 }
@@ -281,7 +364,8 @@ void FormatWithPattern(ValueSession& s, ValueSlot& value, std::string_view patte
 void FormatValue(ValueSession& s, ValueSlot& value, const ValueSlot* format) {
     LoadDateNames(s);
     std::string pattern;
-    if (format && format->type == VtString) pattern = SlotText(s, *format);
+    if (format && format->type == VtString)
+        pattern = SlotText(s, *format);
     else if (format && format->type != VtEmpty && format->type != VtNull) {
         ValueSlot copy = *format;
         ToText(s, &copy);
@@ -300,19 +384,27 @@ void FormatValue(ValueSession& s, ValueSlot& value, const ValueSlot* format) {
     }
     if (!PrepareFormatValue(s, named->type, value)) return;
     switch (named->treatment) {
-        case NamedGeneral: GeneralText(s, value); return;
+        case NamedGeneral:
+            GeneralText(s, value);
+            return;
         case NamedCurrency: {
             // The negative form is a second section, so it writes no minus of its own.
             const bool negative = value.type == VtDouble && value.v.f64 < 0;
-            FormatWithPattern(s, value, negative ? ";" + BuildCurrencyPattern(s.intl, true)
-                                                 : BuildCurrencyPattern(s.intl, false));
+            FormatWithPattern(s, value,
+                              negative ? ";" + BuildCurrencyPattern(s.intl, true)
+                                       : BuildCurrencyPattern(s.intl, false));
             return;
         }
         case NamedWords:
-            if (value.type == VtNull) SetSlotText(s, value, "");
-            else SetSlotText(s, value, StringText(s, s.names.words[named->trueWord + (value.v.f64 == 0)]));
+            if (value.type == VtNull)
+                SetSlotText(s, value, "");
+            else
+                SetSlotText(s, value,
+                            StringText(s, s.names.words[named->trueWord + (value.v.f64 == 0)]));
             return;
-        case NamedPattern: FormatWithPattern(s, value, named->pattern); return;
+        case NamedPattern:
+            FormatWithPattern(s, value, named->pattern);
+            return;
     }
 }
 

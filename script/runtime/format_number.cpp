@@ -34,12 +34,15 @@ struct NumericSection {
     char fill = ' ';
 };
 
-bool IsPlaceholder(char c) { return c == '#' || c == '0'; }
+bool IsPlaceholder(char c) {
+    return c == '#' || c == '0';
+}
 
 NumericSection ParseNumericSection(const ValueSession& s, std::string_view sec) {
     NumericSection n;
     std::size_t extra = 0;
-    for (char c : sec) if (c == '$') extra += std::string_view(s.intl.sCurrency).size();
+    for (char c : sec)
+        if (c == '$') extra += std::string_view(s.intl.sCurrency).size();
     CheckFormatBuffer(sec.size() + extra);
 
     int part = PartInteger;
@@ -85,8 +88,10 @@ NumericSection ParseNumericSection(const ValueSession& s, std::string_view sec) 
                 while (j + 1 < sec.size() && sec[j + 1] == ',') ++j;
                 const int run = static_cast<int>(j - i + 1);
                 const char next = j + 1 < sec.size() ? sec[j + 1] : '\0';
-                if (IsPlaceholder(next)) n.grouping = true;
-                else if (next == '\0' || next == '.' || next == 'E' || next == 'e') n.scaling += run;
+                if (IsPlaceholder(next))
+                    n.grouping = true;
+                else if (next == '\0' || next == '.' || next == 'E' || next == 'e')
+                    n.scaling += run;
                 i = j;
                 break;
             }
@@ -102,7 +107,8 @@ NumericSection ParseNumericSection(const ValueSession& s, std::string_view sec) 
                 n.hasExponent = true;
                 n.exponentPlus = sign == '+';
                 n.exponentChar = c;
-                for (auto& e : n.parts[PartInteger]) if (e.digit) e.forced = true;
+                for (auto& e : n.parts[PartInteger])
+                    if (e.digit) e.forced = true;
                 part = PartExponent;
                 ++i;
                 break;
@@ -140,7 +146,8 @@ void PrintDigits(double x, int significant, std::string& digits, int& exponent) 
     std::snprintf(buf, sizeof buf, "%.16e", x);
     std::string all;
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p) if (*p >= '0' && *p <= '9') all += *p;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') all += *p;
     if (*p != 'e' || all.size() < 17) RaiseRunError(ErrOverflow);
     exponent = std::atoi(p + 1);
     if (significant >= 17) {
@@ -188,8 +195,10 @@ NumberDigits SplitDigits(const NumericSection& n, double x) {
         if (e10 >= 0) {
             const std::size_t whole = static_cast<std::size_t>(e10) + 1;
             d.integer = digits.substr(0, std::min(whole, digits.size()));
-            if (whole > digits.size()) d.integer.append(whole - digits.size(), '0');
-            else d.fraction = digits.substr(whole);
+            if (whole > digits.size())
+                d.integer.append(whole - digits.size(), '0');
+            else
+                d.fraction = digits.substr(whole);
         } else {
             d.fraction = std::string(static_cast<std::size_t>(-e10 - 1), '0') + digits;
         }
@@ -202,7 +211,8 @@ NumberDigits SplitDigits(const NumericSection& n, double x) {
     return d;
 }
 
-std::string WriteInteger(const ValueSession& s, const NumericSection& n, const std::string& digits) {
+std::string WriteInteger(const ValueSession& s, const NumericSection& n,
+                         const std::string& digits) {
     const std::vector<NumberElement>& elems = n.parts[PartInteger];
     std::string rev;  // built right to left
     const std::string sep(s.intl.sThousand);
@@ -215,7 +225,10 @@ std::string WriteInteger(const ValueSession& s, const NumericSection& n, const s
     };
     std::size_t leftmost = elems.size();
     for (std::size_t i = 0; i < elems.size(); ++i)
-        if (elems[i].digit) { leftmost = i; break; }
+        if (elems[i].digit) {
+            leftmost = i;
+            break;
+        }
     if (leftmost == elems.size())
         while (left > 0) put(digits[--left]);
     for (std::size_t i = elems.size(); i-- > 0;) {
@@ -224,8 +237,10 @@ std::string WriteInteger(const ValueSession& s, const NumericSection& n, const s
             rev += e.literal;
             continue;
         }
-        if (left > 0) put(digits[--left]);
-        else if (e.forced) put('0');
+        if (left > 0)
+            put(digits[--left]);
+        else if (e.forced)
+            put('0');
         if (i == leftmost)
             while (left > 0) put(digits[--left]);
     }
@@ -252,21 +267,27 @@ std::string WriteSection(const ValueSession& s, const NumericSection& n, double 
             continue;
         }
         ++pos;
-        if (pos <= static_cast<int>(d.fraction.size())) out += d.fraction[pos - 1];
-        else if (pos <= n.minimum[PartFraction]) out += '0';
+        if (pos <= static_cast<int>(d.fraction.size()))
+            out += d.fraction[pos - 1];
+        else if (pos <= n.minimum[PartFraction])
+            out += '0';
     }
     if (n.hasExponent) {
         out += n.exponentChar;
-        if (d.exponent < 0) out += '-';
-        else if (n.exponentPlus) out += '+';
+        if (d.exponent < 0)
+            out += '-';
+        else if (n.exponentPlus)
+            out += '+';
         std::string digits = std::to_string(std::abs(d.exponent));
         if (static_cast<int>(digits.size()) < n.minimum[PartExponent])
             digits.insert(0, n.minimum[PartExponent] - digits.size(), '0');
         if (digits.size() > 4) RaiseRunError(ErrOverflow);
         bool written = false;
         for (const NumberElement& e : n.parts[PartExponent]) {
-            if (!e.digit) out += e.literal;
-            else if (!written) out += digits, written = true;
+            if (!e.digit)
+                out += e.literal;
+            else if (!written)
+                out += digits, written = true;
         }
         if (!written) out += digits;
     }

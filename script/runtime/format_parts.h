@@ -20,7 +20,8 @@ std::string FormatNumberPattern(ValueSession& s, const std::vector<std::string_v
 // value: DATE or NULL.
 std::string FormatDatePattern(ValueSession& s, const std::vector<std::string_view>& sections,
                               const ValueSlot& value);
-std::string FormatStringPattern(const std::vector<std::string_view>& sections, std::string_view text);
+std::string FormatStringPattern(const std::vector<std::string_view>& sections,
+                                std::string_view text);
 
 // The date token starting at p[i] (case-blind, longest first): its code, or -1; len receives
 // its length.

@@ -27,16 +27,24 @@ std::string ShortDate(ValueSession& s, const DateFields& f, int weekday) {
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
         switch (c) {
             case 'd':
-                if (run == 1 || run == 2) out += Number(f.day, run == 2);
-                else out += StringText(s, run == 3 ? s.names.shortDays[weekday - 1] : s.names.days[weekday - 1]);
+                if (run == 1 || run == 2)
+                    out += Number(f.day, run == 2);
+                else
+                    out += StringText(
+                        s, run == 3 ? s.names.shortDays[weekday - 1] : s.names.days[weekday - 1]);
                 break;
             case 'M':
-                if (run == 1 || run == 2) out += Number(f.month, run == 2);
-                else out += StringText(s, run == 3 ? s.names.shortMonths[f.month - 1] : s.names.months[f.month - 1]);
+                if (run == 1 || run == 2)
+                    out += Number(f.month, run == 2);
+                else
+                    out += StringText(s, run == 3 ? s.names.shortMonths[f.month - 1]
+                                                  : s.names.months[f.month - 1]);
                 break;
             case 'y':
-                if (run >= 3 || f.year < 1900 || f.year > 1999) out += Number(f.year, false);
-                else out += Number(f.year % 100, true);
+                if (run >= 3 || f.year < 1900 || f.year > 1999)
+                    out += Number(f.year, false);
+                else
+                    out += Number(f.year % 100, true);
                 break;
             default:
                 out.append(run, c);

@@ -127,7 +127,8 @@ void PrepareValueForHost(ScriptSession& s, ValueSlot& value) {
     } else if (value.type == VtHostObject && s.objects_rt) {
         auto* cell = dynamic_cast<HostObjectCell*>(s.objects_rt->find(ObjectHandleOf(value)));
         HostContextSlot(value, cell);
-        if (value.type == VtHostObject) value.setTypeWord(static_cast<std::uint16_t>(kHostObjectKeyType | kTypeWordIndirect));
+        if (value.type == VtHostObject)
+            value.setTypeWord(static_cast<std::uint16_t>(kHostObjectKeyType | kTypeWordIndirect));
     }
 }
 
@@ -155,8 +156,8 @@ void ConvertArgumentsForHost(ValueSlot* first, std::uint16_t count, ScriptThread
     }
 }
 
-void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, ValueSlot* slots,
-                             std::uint16_t count) {
+void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol,
+                             ValueSlot* slots, std::uint16_t count) {
     ScriptModule& m = DefiningModule(mod, symbol);
     const bool result = HasResult(m, symbol);
     if (!(m.symbols.u8(symbol + 1u) & kProcHost)) {
@@ -167,11 +168,13 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
     }
     ScriptSession& s = *t.session;
     {
-        HostFormScope host(result ? slots + 1 : slots, static_cast<std::uint16_t>(result ? count - 1 : count), t);
+        HostFormScope host(result ? slots + 1 : slots,
+                           static_cast<std::uint16_t>(result ? count - 1 : count), t);
         if (result) ConvertArgumentsForHost(slots, 1, t);
         ZSIHOSTCALLBLOCK block{count, reinterpret_cast<ZSIVALUESLOT*>(slots)};
-        const std::uint16_t answer = CallClientProc(s, 30, m.symbols.u32(symbol + sym::kEntryHandle),
-                                                    reinterpret_cast<std::uintptr_t>(&block));
+        const std::uint16_t answer =
+            CallClientProc(s, 30, m.symbols.u32(symbol + sym::kEntryHandle),
+                           reinterpret_cast<std::uintptr_t>(&block));
         if (answer != 0) RaiseRunError(ErrIllegalCall);
     }
     if (!result) return;
@@ -188,7 +191,8 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
     }
 }
 
-void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, ValueSlot* slots, std::uint16_t count) {
+void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, ValueSlot* slots,
+                    std::uint16_t count) {
     ScriptModule& m = DefiningModule(mod, symbol);
     ScriptSession& s = *t.session;
     ObjectRunTime& rt = Objects(t);
@@ -198,10 +202,11 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
     std::uint32_t handle = ObjectHandleOf(*object);
     if (handle == 0 || !rt.find(handle)) {
         // A member of the default class written without an object.
-        const HostClassInfo* cls = s.default_class_module
-                                       ? HostClassById(s, s.default_class_module->symbols.u16(
-                                                              s.default_class_symbol + hostclass::kClassId))
-                                       : nullptr;
+        const HostClassInfo* cls =
+            s.default_class_module
+                ? HostClassById(s, s.default_class_module->symbols.u16(s.default_class_symbol +
+                                                                       hostclass::kClassId))
+                : nullptr;
         if (!cls) RaiseRunError(ErrObjectNotSet);
         handle = rt.makeEmptyCell(*cls);
     } else if (rt.isNothing(handle)) {
@@ -261,8 +266,8 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
     slots[0] = r;
 }
 
-void NewHostObject(ValueSlot& out, ScriptModule& m, std::uint16_t class_symbol, ValueSlot* args, std::uint16_t argc,
-                   ScriptThread& t) {
+void NewHostObject(ValueSlot& out, ScriptModule& m, std::uint16_t class_symbol, ValueSlot* args,
+                   std::uint16_t argc, ScriptThread& t) {
     out = MakeEmptySlot();
     const HostClassInfo* cls = HostClassOf(*t.session, m, class_symbol);
     if (!cls) RaiseUntrappable(ErrInternal);
@@ -280,22 +285,23 @@ void NewHostObject(ValueSlot& out, ScriptModule& m, std::uint16_t class_symbol, 
     out.aux = obj->classSymbol;
 }
 
-std::uint16_t GetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t property, std::uint32_t object,
-                                   ValueSlot& dest) {
+std::uint16_t GetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t property,
+                                   std::uint32_t object, ValueSlot& dest) {
     ScriptModule& m = DefiningModule(mod, property);
     const std::uint16_t tw = m.symbols.u16(property + hostprop::kTypeWord);
     const std::uint16_t st = DeclaredSlotType(tw);
     const HostClassInfo* cls = nullptr;
     if (st == VtHostObject) {
         const std::uint16_t second = m.symbols.u16(property + hostprop::kSecond);
-        cls = (tw & kTwClassId) ? HostClassById(*t.session, second) : HostClassOf(*t.session, m, second);
+        cls = (tw & kTwClassId) ? HostClassById(*t.session, second)
+                                : HostClassOf(*t.session, m, second);
     }
-    return Objects(t).getHostProperty(object, m.symbols.u16(property + hostprop::kId), st == 0xFF ? 0 : st, cls,
-                                      dest);
+    return Objects(t).getHostProperty(object, m.symbols.u16(property + hostprop::kId),
+                                      st == 0xFF ? 0 : st, cls, dest);
 }
 
-void SetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t property, std::uint32_t object,
-                          ValueSlot& value) {
+void SetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t property,
+                          std::uint32_t object, ValueSlot& value) {
     ScriptModule& m = DefiningModule(mod, property);
     ValueSlot host = value;
     PrepareValueForHost(*t.session, host);
@@ -306,11 +312,13 @@ void SetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t prop
 
 using namespace merok::script;
 
-extern "C" ZSISTATUS ZSIADTSETPROPERTY(ZSISESSION session, const void* ref, uint16_t property, void* slot) {
+extern "C" ZSISTATUS ZSIADTSETPROPERTY(ZSISESSION session, const void* ref, uint16_t property,
+                                       void* slot) {
     ScriptSession* s = SessionOf(session);
     if (!s || !slot || !ref || !s->objects_rt) return ZSI_S_BADARG;
     try {
-        HostObjectCell* cell = s->objects_rt->lookupKey(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key);
+        HostObjectCell* cell =
+            s->objects_rt->lookupKey(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key);
         if (!cell) return ZSI_S_NOTAVAILABLE;
         ValueSlot value;
         std::memcpy(&value, slot, sizeof value);

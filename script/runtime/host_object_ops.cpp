@@ -20,7 +20,8 @@ const HostClassInfo& RequireClass(ScriptSession& s, ScriptModule& m, std::uint16
 // A frame's result that is an object gives back the reference the host call gave it, as a
 // returning function does: unstored, it lives on the caller's call list.
 void GiveBackResultReference(ScriptSession& s, const ValueSlot& r) {
-    if ((r.type == VtHostObject || r.type == VtScriptObject) && !r.isIndirect() && r.v.object && s.objects_rt)
+    if ((r.type == VtHostObject || r.type == VtScriptObject) && !r.isIndirect() && r.v.object &&
+        s.objects_rt)
         s.objects_rt->releaseResult(r.v.object);
 }
 
@@ -45,8 +46,10 @@ void RunHostCall(ScriptThread& t, std::uint16_t record, ScriptModule& m, std::ui
     const std::uint16_t count = static_cast<std::uint16_t>((t.cs.top - record) / kSlotBytes);
     ValueSlot* slots = count ? &t.slot(static_cast<std::uint16_t>(record + kSlotBytes)) : nullptr;
     const bool result = HasResult(m, symbol);
-    if (SymbolsOf(m).kind(symbol) == kSymHostMethod) CallHostMember(t, m, symbol, slots, count);
-    else CallRegisteredProcedure(t, m, symbol, slots, count);
+    if (SymbolsOf(m).kind(symbol) == kSymHostMethod)
+        CallHostMember(t, m, symbol, slots, count);
+    else
+        CallRegisteredProcedure(t, m, symbol, slots, count);
     ValueSlot r = DropHostFrame(t, record, result);
     if (!result) return;
     GiveBackResultReference(*t.session, r);
@@ -116,12 +119,14 @@ void RefProductProperty(ScriptThread& t, std::uint16_t propertySymbol) {
     top = ref;
 }
 
-void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t owner, std::uint16_t property,
-                       ValueSlot& value) {
+void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t owner,
+                       std::uint16_t property, ValueSlot& value) {
     ScriptModule* m = ModuleById(owner);
-    if (!m || !s.current || SymbolsOf(*m).kind(property) != kSymHostProperty) RaiseUntrappable(ErrInternal);
+    if (!m || !s.current || SymbolsOf(*m).kind(property) != kSymHostProperty)
+        RaiseUntrappable(ErrInternal);
     // The value takes the property's declared scalar type first, as any assignment does.
-    static constexpr std::uint8_t kScalar[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
+    static constexpr std::uint8_t kScalar[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                               VtDouble, VtCurrency, VtString};
     const std::uint16_t tw = SymbolsOf(*m).u16(property + hostprop::kTypeWord);
     const std::uint8_t dt = tw & 0xFF;
     if (!(tw & 0xFF00) && dt >= kDtInteger && dt <= kDtString && value.type != kScalar[dt])

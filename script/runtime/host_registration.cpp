@@ -78,16 +78,17 @@ std::uint16_t InternText(ScriptModule& m, const char* text, std::size_t length) 
 }
 
 // Puts a named record into a table: kind, flags, links and name.
-void Enter(ScriptModule& m, std::uint16_t rec, std::uint16_t name, std::uint16_t hash, std::uint8_t kind,
-           std::uint8_t flags, TableRef table) {
+void Enter(ScriptModule& m, std::uint16_t rec, std::uint16_t name, std::uint16_t hash,
+           std::uint8_t kind, std::uint8_t flags, TableRef table) {
     AddSymbolRecord(m, rec, hash, kind, flags, table);
     SetSymbolName(m, rec, name);
 }
 
 // The host's type list, compacted: second words only where they count, objects of a class of
 // the target module named by its symbol. self_id/self_symbol: the class being registered.
-std::vector<std::uint16_t> CompactTypes(ScriptSession& s, ScriptModule& target, const ZSITYPEENTRY* types,
-                                        std::size_t count, std::uint16_t self_id, std::uint16_t self_symbol) {
+std::vector<std::uint16_t> CompactTypes(ScriptSession& s, ScriptModule& target,
+                                        const ZSITYPEENTRY* types, std::size_t count,
+                                        std::uint16_t self_id, std::uint16_t self_symbol) {
     std::vector<std::uint16_t> words;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint16_t t = types ? types[i].type : 0;
@@ -95,11 +96,15 @@ std::vector<std::uint16_t> CompactTypes(ScriptSession& s, ScriptModule& target, 
         if (t == 0x8209) {
             std::uint16_t id = x ? x : self_id;
             std::uint16_t symbol = 0;
-            if (id == self_id && self_symbol) symbol = self_symbol;
-            else if (const ClassIdEntry* e = s.class_ids.lookup(id); e && e->classSymbol && e->module == target.id())
+            if (id == self_id && self_symbol)
+                symbol = self_symbol;
+            else if (const ClassIdEntry* e = s.class_ids.lookup(id);
+                     e && e->classSymbol && e->module == target.id())
                 symbol = e->classSymbol;
-            if (symbol) t = 0x0209, x = symbol;
-            else x = id;
+            if (symbol)
+                t = 0x0209, x = symbol;
+            else
+                x = id;
         }
         words.push_back(t);
         if (((t >> 8) & 0x17) != 0) words.push_back(x);
@@ -113,13 +118,15 @@ bool ResultAllowed(std::uint16_t kind, std::uint16_t result, std::uint16_t secon
     if (kind != 2 && kind != 3) return true;
     if (second) return true;
     const std::uint16_t dt = result & 0xFF;
-    return !(result == 0 || dt == kDtCurrency || dt == kDtString || dt == kDtAny || dt == kDtVariant);
+    return !(result == 0 || dt == kDtCurrency || dt == kDtString || dt == kDtAny ||
+             dt == kDtVariant);
 }
 
 // A procedure or method record of kinds 15 and 18 (24 bytes and the type list).
-std::uint16_t ProcedureRecord(ScriptModule& m, const std::vector<std::uint16_t>& words, std::uint8_t argc,
-                              std::uint8_t kind) {
-    const std::uint16_t rec = NewRecord(m, static_cast<std::uint16_t>(sym::kTypeList + 2 * words.size()));
+std::uint16_t ProcedureRecord(ScriptModule& m, const std::vector<std::uint16_t>& words,
+                              std::uint8_t argc, std::uint8_t kind) {
+    const std::uint16_t rec =
+        NewRecord(m, static_cast<std::uint16_t>(sym::kTypeList + 2 * words.size()));
     m.symbols.set_u8(rec, kind);
     m.symbols.set_u16(rec + sym::kTypeWord, words.empty() ? kDtNoResult : words[0]);
     m.symbols.set_u16(rec + sym::kTypeListCount, static_cast<std::uint16_t>(words.size()));
@@ -162,8 +169,8 @@ void MakeVisible(ScriptSession& s, ScriptModule& m) {
     if (!OnVisibleList(s, m)) AddToVisibleList(s.lists, m);
 }
 
-ZSISTATUS RegisterConstant(ScriptSession& s, const std::string& name, std::uint16_t type, std::uint16_t flags,
-                           const void* value) {
+ZSISTATUS RegisterConstant(ScriptSession& s, const std::string& name, std::uint16_t type,
+                           std::uint16_t flags, const void* value) {
     const std::uint16_t dt = type & 0x0F;
     return Attempt(s, s.registration_target, [&](ScriptModule& m) {
         std::uint16_t hash = 0;
@@ -171,49 +178,51 @@ ZSISTATUS RegisterConstant(ScriptSession& s, const std::string& name, std::uint1
         const std::uint16_t rec = NewRecord(m, sym::kConstantSize);
         const std::uint32_t v = rec + sym::kConstValue;
         switch (dt) {
-        case kDtInteger: {
-            std::int16_t n;
-            std::memcpy(&n, value, 2);
-            m.symbols.set_u16(v, static_cast<std::uint16_t>(n));
-            break;
-        }
-        case kDtLong:
-        case kDtSingle: {
-            std::uint32_t n;
-            std::memcpy(&n, value, 4);
-            m.symbols.set_u32(v, n);
-            break;
-        }
-        case kDtDouble:
-        case kDtCurrency: {
-            std::uint64_t n;
-            std::memcpy(&n, value, 8);
-            m.symbols.set_u32(v, static_cast<std::uint32_t>(n));
-            m.symbols.set_u32(v + 4, static_cast<std::uint32_t>(n >> 32));
-            break;
-        }
-        default: {  // String
-            const char* text;
-            std::size_t length;
-            if (type == 0x806) {
-                text = static_cast<const char*>(value);
-                length = std::strlen(text);
-            } else {
-                auto* t = static_cast<const ZSICONSTTEXT*>(value);
-                text = t->text ? t->text : "";
-                length = t->text ? t->length : 0;
+            case kDtInteger: {
+                std::int16_t n;
+                std::memcpy(&n, value, 2);
+                m.symbols.set_u16(v, static_cast<std::uint16_t>(n));
+                break;
             }
-            m.symbols.set_u16(v, InternText(m, text, length));
-            break;
-        }
+            case kDtLong:
+            case kDtSingle: {
+                std::uint32_t n;
+                std::memcpy(&n, value, 4);
+                m.symbols.set_u32(v, n);
+                break;
+            }
+            case kDtDouble:
+            case kDtCurrency: {
+                std::uint64_t n;
+                std::memcpy(&n, value, 8);
+                m.symbols.set_u32(v, static_cast<std::uint32_t>(n));
+                m.symbols.set_u32(v + 4, static_cast<std::uint32_t>(n >> 32));
+                break;
+            }
+            default: {  // String
+                const char* text;
+                std::size_t length;
+                if (type == 0x806) {
+                    text = static_cast<const char*>(value);
+                    length = std::strlen(text);
+                } else {
+                    auto* t = static_cast<const ZSICONSTTEXT*>(value);
+                    text = t->text ? t->text : "";
+                    length = t->text ? t->length : 0;
+                }
+                m.symbols.set_u16(v, InternText(m, text, length));
+                break;
+            }
         }
         m.symbols.set_u8(v + 10, ValueTypeOfDataType(static_cast<std::uint8_t>(dt)));
         m.symbols.set_u16(rec + sym::kTypeWord, dt);
-        Enter(m, rec, off, hash, kSymConstant, (flags & ZSI_REG_PUBLIC) ? kFlPublic : 0, TableRef::Module(0));
+        Enter(m, rec, off, hash, kSymConstant, (flags & ZSI_REG_PUBLIC) ? kFlPublic : 0,
+              TableRef::Module(0));
     });
 }
 
-ZSISTATUS RegisterVariable(ScriptSession& s, const std::string& name, std::uint16_t type, std::uint16_t flags) {
+ZSISTATUS RegisterVariable(ScriptSession& s, const std::string& name, std::uint16_t type,
+                           std::uint16_t flags) {
     static constexpr std::uint16_t kSizes[] = {16, 2, 4, 4, 8, 8, 4};
     return Attempt(s, s.registration_target, [&](ScriptModule& m) {
         std::uint16_t hash = 0;
@@ -223,7 +232,8 @@ ZSISTATUS RegisterVariable(ScriptSession& s, const std::string& name, std::uint1
         for (std::uint16_t i = 0; i < kSizes[type]; ++i) m.data.set_u8(data + i, 0);
         m.symbols.set_u16(rec + sym::kTypeWord, type);
         m.symbols.set_u16(rec + sym::kStorage, data);
-        Enter(m, rec, off, hash, kSymVariable, (flags & ZSI_REG_PUBLIC) ? kFlPublic : 0, TableRef::Module(0));
+        Enter(m, rec, off, hash, kSymVariable, (flags & ZSI_REG_PUBLIC) ? kFlPublic : 0,
+              TableRef::Module(0));
     });
 }
 
@@ -252,8 +262,10 @@ bool HasResult(const ScriptModule& m, std::uint16_t symbol) {
 bool SetCallKind(std::uint16_t kind, ScriptModule& m, std::uint16_t symbol) {
     if (kind > 4) return false;
     std::uint8_t f = static_cast<std::uint8_t>(m.symbols.u8(symbol + 1u) & ~kProcCallKindMask);
-    if (kind == 0) f |= kProcHost;
-    else f = static_cast<std::uint8_t>(f | (kind - 1));
+    if (kind == 0)
+        f |= kProcHost;
+    else
+        f = static_cast<std::uint8_t>(f | (kind - 1));
     m.symbols.set_u8(symbol + 1u, f);
     return true;
 }
@@ -277,7 +289,8 @@ const HostClassInfo* HostClassById(ScriptSession& s, std::uint16_t class_id) {
 const HostClassInfo* HostClassOf(ScriptSession& s, ScriptModule& m, std::uint16_t class_symbol) {
     ScriptModule* found = &m;
     std::uint16_t symbol = class_symbol;
-    if (m.symbols.u8(symbol + 1u) & kSymFlagReference) symbol = ResolveExternalName(symbol, found, m);
+    if (m.symbols.u8(symbol + 1u) & kSymFlagReference)
+        symbol = ResolveExternalName(symbol, found, m);
     if (!found || SymbolKind(*found, symbol) != kSymHostClass) return nullptr;
     return HostClassById(s, found->symbols.u16(symbol + hostclass::kClassId));
 }
@@ -296,8 +309,9 @@ void ForgetRegistrationsOf(ScriptSession& s, ScriptModule& m) {
 
 namespace {
 
-ZSISTATUS RegisterProcedure(ScriptSession& s, const std::string& name, const char* library, std::uintptr_t entry,
-                            std::uint16_t flags, std::uint16_t counts, const ZSITYPEENTRY* types) {
+ZSISTATUS RegisterProcedure(ScriptSession& s, const std::string& name, const char* library,
+                            std::uintptr_t entry, std::uint16_t flags, std::uint16_t counts,
+                            const ZSITYPEENTRY* types) {
     const std::uint16_t kind = flags & ZSI_PROC_KIND_MASK;
     const std::uint8_t argc = static_cast<std::uint8_t>(counts & 0xFF);
     return Attempt(s, s.registration_target, [&](ScriptModule& m) {
@@ -338,7 +352,8 @@ struct ClassArgs {
     std::uintptr_t entry;
 };
 
-void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const ClassArgs& a, ClassIdEntry& id) {
+void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const ClassArgs& a,
+               ClassIdEntry& id) {
     std::uint16_t library = 0;
     if (a.library && *a.library) library = FindOrAddLibraryEntry(a.library, m);
     std::uint16_t hash = 0;
@@ -353,8 +368,10 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
     if (a.parent) {
         const ClassIdEntry* p = s.class_ids.lookup(a.parent);
         ScriptModule* pm = p ? ModuleById(p->module) : nullptr;
-        if (pm == &m) m.symbols.set_u16(cls + hostclass::kParentSymbol, p->classSymbol);
-        else if (pm) m.symbols.set_u16(cls + hostclass::kParentSymbol, ImportSymbol(m, *pm, p->classSymbol));
+        if (pm == &m)
+            m.symbols.set_u16(cls + hostclass::kParentSymbol, p->classSymbol);
+        else if (pm)
+            m.symbols.set_u16(cls + hostclass::kParentSymbol, ImportSymbol(m, *pm, p->classSymbol));
     }
     if (a.flags & ZSI_CLASS_ORDINAL) {
         m.symbols.set_u16(cls + hostclass::kEntry, static_cast<std::uint16_t>(a.entry));
@@ -363,14 +380,16 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         const char* e = reinterpret_cast<const char*>(a.entry);
         m.symbols.set_u16(cls + hostclass::kEntry, InternText(m, e, std::strlen(e)));
     }
-    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
+    const TableRef members =
+        TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
     for (std::uint16_t i = 0; i < a.method_count; ++i) {
         const ZSICLASSMETHOD& md = a.methods[i];
         std::string mname;
         if (!UpperName(md.name, mname)) throw Refused{ZSI_S_BADARG};
         const std::uint16_t kind = md.flags & 0x0F;
         std::vector<std::uint16_t> words = CompactTypes(s, m, md.types, md.argc + 1u, a.id, cls);
-        if (!ResultAllowed(kind, words[0], words.size() > 1 && HasSecondWord(words[0]) ? words[1] : 0))
+        if (!ResultAllowed(kind, words[0],
+                           words.size() > 1 && HasSecondWord(words[0]) ? words[1] : 0))
             throw Refused{ZSI_S_BADARG};
         std::uint16_t mhash = 0;
         const std::uint16_t moff = Intern(m, mname, mhash);
@@ -390,7 +409,8 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
             Enter(m, rec, moff, mhash, kSymHostMethod, f, members);
         }
         if (!SetCallKind(kind, m, rec)) throw Refused{ZSI_S_BADARG};
-        if (md.control && kind == 0) m.symbols.set_u8(rec + 1u, m.symbols.u8(rec + 1u) | kProcViaControl);
+        if (md.control && kind == 0)
+            m.symbols.set_u8(rec + 1u, m.symbols.u8(rec + 1u) | kProcViaControl);
     }
     for (std::uint16_t i = 0; i < a.property_count; ++i) {
         const ZSICLASSPROPERTY& p = a.properties[i];
@@ -403,7 +423,9 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         m.symbols.set_u16(rec + hostprop::kTypeWord, p.type);
         m.symbols.set_u16(rec + hostprop::kId, p.id);
         m.symbols.set_u16(rec + hostprop::kClassId, a.id);
-        if (second) m.symbols.set_u16(rec + hostprop::kSecond, p.type == 0x8209 && p.second == 0 ? a.id : p.second);
+        if (second)
+            m.symbols.set_u16(rec + hostprop::kSecond,
+                              p.type == 0x8209 && p.second == 0 ? a.id : p.second);
         Enter(m, rec, poff, phash, kSymHostProperty, kFlPublic, members);
     }
     for (std::uint16_t i = a.event_count; i-- > 0;) {
@@ -414,7 +436,8 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         if (e.argc) words = CompactTypes(s, m, e.types, e.argc, a.id, cls);
         std::uint16_t ehash = 0;
         const std::uint16_t eoff = Intern(m, ename, ehash);
-        const std::uint16_t rec = NewRecord(m, static_cast<std::uint16_t>(e.argc ? 10 + 2 * words.size() : 8));
+        const std::uint16_t rec =
+            NewRecord(m, static_cast<std::uint16_t>(e.argc ? 10 + 2 * words.size() : 8));
         m.symbols.set_u16(rec, m.symbols.u16(cls + hostclass::kEvents));
         m.symbols.set_u16(rec + 2u, eoff);
         m.symbols.set_u16(rec + 4u, e.id);
@@ -427,7 +450,8 @@ void MakeClass(ScriptSession& s, ScriptModule& m, const std::string& name, const
         m.symbols.set_u16(cls + hostclass::kEvents, rec);
     }
     Enter(m, cls, off, hash, kSymHostClass,
-          static_cast<std::uint8_t>(kFlPublic | ((a.flags & ZSI_CLASS_FLAG1) ? 0x04 : 0)), TableRef::Module(2));
+          static_cast<std::uint8_t>(kFlPublic | ((a.flags & ZSI_CLASS_FLAG1) ? 0x04 : 0)),
+          TableRef::Module(2));
     if (a.flags & ZSI_CLASS_DEFAULT) s.default_class_module = &m, s.default_class_symbol = cls;
     ReleaseRunString(id.name, s.strings);
     id.name = AllocRunString(name.c_str(), static_cast<std::int32_t>(name.size()), s.strings);
@@ -443,7 +467,8 @@ using namespace merok::script;
 
 extern "C" {
 
-ZSISTATUS ZSICONSTREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16_t flags, const void* value) {
+ZSISTATUS ZSICONSTREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16_t flags,
+                           const void* value) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
     if (!s || !value || !UpperName(name, upper)) return ZSI_S_BADARG;
@@ -471,8 +496,8 @@ ZSISTATUS ZSIVARREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16_t
     }
 }
 
-ZSISTATUS ZSIPROCREGISTER(ZSISESSION h, const char* name, const char* library, uintptr_t entry, uint16_t flags,
-                          uint16_t counts, const ZSITYPEENTRY* types) {
+ZSISTATUS ZSIPROCREGISTER(ZSISESSION h, const char* name, const char* library, uintptr_t entry,
+                          uint16_t flags, uint16_t counts, const ZSITYPEENTRY* types) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
     if (!s || !UpperName(name, upper)) return ZSI_S_BADARG;
@@ -492,8 +517,9 @@ ZSISTATUS ZSIPROCREGISTER(ZSISESSION h, const char* name, const char* library, u
 
 ZSISTATUS ZSICLASSREGISTER(ZSISESSION h, const char* name, uint16_t class_id, uint16_t parent_id,
                            uint32_t class_value, uint16_t flags, uint16_t property_count,
-                           const ZSICLASSPROPERTY* properties, uint16_t method_count, const ZSICLASSMETHOD* methods,
-                           uint16_t event_count, const ZSICLASSEVENT* events, const char* library, uintptr_t entry) {
+                           const ZSICLASSPROPERTY* properties, uint16_t method_count,
+                           const ZSICLASSMETHOD* methods, uint16_t event_count,
+                           const ZSICLASSEVENT* events, const char* library, uintptr_t entry) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
     if (!s || !UpperName(name, upper) || class_id == 0) return ZSI_S_BADARG;
@@ -509,8 +535,8 @@ ZSISTATUS ZSICLASSREGISTER(ZSISESSION h, const char* name, uint16_t class_id, ui
         ClassIdEntry* id = s->class_ids.add(class_id);
         if (!id) return ZSI_S_NOMEMORY;
         if (id->classSymbol) return ZSI_S_DUPLICATE;
-        const ClassArgs a{class_id, parent_id, class_value, flags, property_count, properties, method_count,
-                          methods,  event_count, events,     library, entry};
+        const ClassArgs a{class_id,     parent_id, class_value, flags,  property_count, properties,
+                          method_count, methods,   event_count, events, library,        entry};
         ZSISTATUS st = Attempt(*s, s->registration_target, [&](ScriptModule& m) {
             // The entry moves when the table grows; look it up afresh.
             MakeClass(*s, m, upper, a, *s->class_ids.lookup(class_id));

@@ -58,13 +58,15 @@ void LeaveRun(ScriptSession& s);
 
 // --- host callbacks ---
 // Calls the session's ClientProc; an error the host recorded meanwhile is raised here.
-std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2);
+std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1,
+                             std::uintptr_t a2);
 
 // --- runs and frames ---
 void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t);
 std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
                            const ValueSlot* argv, ScriptThread& t);
-std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression, ScriptThread& t);
+std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression,
+                        ScriptThread& t);
 void UnwindThread(ScriptThread& t);
 // `filled`: leading parameters already bound (the host object of an event handler).
 std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
@@ -107,12 +109,15 @@ inline void PopRelease(ScriptThread& t) {
 }
 void DropSlotsAbove(ScriptThread& t, std::uint16_t floor);
 void ReleaseSlot(ScriptSession& s, ValueSlot& v);
-inline std::uint8_t* StackBytes(ScriptThread& t) { return reinterpret_cast<std::uint8_t*>(t.stack.get()); }
+inline std::uint8_t* StackBytes(ScriptThread& t) {
+    return reinterpret_cast<std::uint8_t*>(t.stack.get());
+}
 FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record);
 
 // --- variable access ---
 void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word);
-void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length);
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word,
+              std::uint16_t length);
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
 void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol);
 // The value (or reference) slot of a variable symbol of the running procedure or module: the
@@ -120,16 +125,19 @@ void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, st
 void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, bool reference);
 // The value or reference slot of storage of a declared type word (without the array and LIST
 // bits) and its second word (type symbol or fixed length).
-void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second);
-void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second);
+void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw,
+                std::uint16_t second);
+void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw,
+                   std::uint16_t second);
 void PushParameter(ScriptThread& t, std::uint16_t arg_slot);
 void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot);
 // Where a variable symbol of the running procedure or module lives.
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol);
-void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base);
+void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope,
+                           std::uint8_t* base);
 // Releases what the member variables of one class hold in an instance's data.
-void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol, std::uint8_t* data,
-                            std::size_t size);
+void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol,
+                            std::uint8_t* data, std::size_t size);
 // Bytes of storage of a variable symbol.
 std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol);
 
@@ -159,7 +167,8 @@ std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_v
 std::uint16_t RunImmediateCode(ScriptModule& m, std::uint16_t code_offset, ScriptSession& s);
 // A constant expression's code; on success its value is delivered (untrapped errors are not
 // reported to the host).
-std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out, ScriptSession& s);
+std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out,
+                                    ScriptSession& s);
 std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc,
                                  std::uint16_t argc, const ValueSlot* argv);
 

@@ -13,12 +13,15 @@ IntlSource PlatIntlSource() {
         char buffer[PF_PROFILE_BUFFER] = {};
         if (index < 7) {
             std::uint16_t v = 0;
-            if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &v, buffer)) return false;
+            if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &v, buffer))
+                return false;
             value = v;
             return true;
         }
         const char* answer = nullptr;
-        if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &answer, buffer) || !answer) return false;
+        if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &answer, buffer) ||
+            !answer)
+            return false;
         text.assign(answer, strnlen(answer, PF_PROFILE_BUFFER));
         return true;
     };
@@ -33,7 +36,8 @@ std::int16_t SessionCurrentYear(const ValueSession& s) {
     PfDate today{};
     if (ZASPFGETDATE(nullptr, &today)) return static_cast<std::int16_t>(today.year);
     // Without the platform service: the machine's clock.
-    auto ymd = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    auto ymd = std::chrono::year_month_day(
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     return static_cast<std::int16_t>(static_cast<int>(ymd.year()));
 }
 

@@ -11,42 +11,78 @@ namespace merok::script {
 namespace {
 
 constexpr IntlItemInfo kItems[16] = {
-    {IntlTLZero, 0, "iTLZero", false, 0},     {IntlTime, 1, "iTime", false, 0},
-    {IntlCurrency, 2, "iCurrency", false, 0}, {IntlCurrDigits, 3, "iCurrDigits", false, 0},
-    {IntlNegCurr, 4, "iNegCurr", false, 0},   {IntlDigits, 5, "iDigits", false, 0},
-    {IntlLZero, 6, "iLZero", false, 0},       {IntlDecimal, 7, "sDecimal", true, 554},
-    {IntlThousand, 8, "sThousand", true, 555}, {IntlDateSep, 9, "sDate", true, 556},
-    {IntlTimeSep, 10, "sTime", true, 557},    {Intl1159, 11, "s1159", true, 0},
-    {Intl2359, 12, "s2359", true, 0},         {IntlCurrencySym, 13, "sCurrency", true, 560},
-    {IntlShortDate, 14, "sShortDate", true, 561}, {IntlLongDate, 15, "sLongDate", true, 562},
+    {IntlTLZero, 0, "iTLZero", false, 0},
+    {IntlTime, 1, "iTime", false, 0},
+    {IntlCurrency, 2, "iCurrency", false, 0},
+    {IntlCurrDigits, 3, "iCurrDigits", false, 0},
+    {IntlNegCurr, 4, "iNegCurr", false, 0},
+    {IntlDigits, 5, "iDigits", false, 0},
+    {IntlLZero, 6, "iLZero", false, 0},
+    {IntlDecimal, 7, "sDecimal", true, 554},
+    {IntlThousand, 8, "sThousand", true, 555},
+    {IntlDateSep, 9, "sDate", true, 556},
+    {IntlTimeSep, 10, "sTime", true, 557},
+    {Intl1159, 11, "s1159", true, 0},
+    {Intl2359, 12, "s2359", true, 0},
+    {IntlCurrencySym, 13, "sCurrency", true, 560},
+    {IntlShortDate, 14, "sShortDate", true, 561},
+    {IntlLongDate, 15, "sLongDate", true, 562},
 };
 
 std::int16_t* IntegerField(IntlSettings& s, std::uint16_t bit) {
     switch (bit) {
-        case IntlTLZero: return &s.iTLZero;
-        case IntlTime: return &s.iTime;
-        case IntlCurrency: return &s.iCurrency;
-        case IntlCurrDigits: return &s.iCurrDigits;
-        case IntlNegCurr: return &s.iNegCurr;
-        case IntlDigits: return &s.iDigits;
-        case IntlLZero: return &s.iLZero;
-        default: return nullptr;
+        case IntlTLZero:
+            return &s.iTLZero;
+        case IntlTime:
+            return &s.iTime;
+        case IntlCurrency:
+            return &s.iCurrency;
+        case IntlCurrDigits:
+            return &s.iCurrDigits;
+        case IntlNegCurr:
+            return &s.iNegCurr;
+        case IntlDigits:
+            return &s.iDigits;
+        case IntlLZero:
+            return &s.iLZero;
+        default:
+            return nullptr;
     }
 }
 
 // The text field of an item and its size in bytes (NUL included).
 char* TextField(IntlSettings& s, std::uint16_t bit, std::size_t& size) {
     switch (bit) {
-        case IntlDecimal: size = sizeof s.sDecimal; return s.sDecimal;
-        case IntlThousand: size = sizeof s.sThousand; return s.sThousand;
-        case IntlDateSep: size = sizeof s.sDate; return s.sDate;
-        case IntlTimeSep: size = sizeof s.sTime; return s.sTime;
-        case IntlShortDate: size = sizeof s.sShortDate; return s.sShortDate;
-        case Intl1159: size = sizeof s.s1159; return s.s1159;
-        case Intl2359: size = sizeof s.s2359; return s.s2359;
-        case IntlCurrencySym: size = sizeof s.sCurrency; return s.sCurrency;
-        case IntlLongDate: size = sizeof s.sLongDate; return s.sLongDate;
-        default: size = 0; return nullptr;
+        case IntlDecimal:
+            size = sizeof s.sDecimal;
+            return s.sDecimal;
+        case IntlThousand:
+            size = sizeof s.sThousand;
+            return s.sThousand;
+        case IntlDateSep:
+            size = sizeof s.sDate;
+            return s.sDate;
+        case IntlTimeSep:
+            size = sizeof s.sTime;
+            return s.sTime;
+        case IntlShortDate:
+            size = sizeof s.sShortDate;
+            return s.sShortDate;
+        case Intl1159:
+            size = sizeof s.s1159;
+            return s.s1159;
+        case Intl2359:
+            size = sizeof s.s2359;
+            return s.s2359;
+        case IntlCurrencySym:
+            size = sizeof s.sCurrency;
+            return s.sCurrency;
+        case IntlLongDate:
+            size = sizeof s.sLongDate;
+            return s.sLongDate;
+        default:
+            size = 0;
+            return nullptr;
     }
 }
 
@@ -75,7 +111,8 @@ bool SetIntlItem(IntlSettings& s, std::uint16_t bit, std::int32_t value, const c
     return true;
 }
 
-std::uint16_t IntlSetProfile(IntlSettings& s, std::uint16_t bit, std::int32_t value, const char* text) {
+std::uint16_t IntlSetProfile(IntlSettings& s, std::uint16_t bit, std::int32_t value,
+                             const char* text) {
     return SetIntlItem(s, bit, value, text) ? 0 : 13;
 }
 
@@ -102,7 +139,8 @@ int LoadIntlSettings(IntlSettings& s, const IntlSource& source) {
         if (source && source(item.index, value, text)) {
             SetIntlItem(s, item.bit, value, text.c_str());
         } else {
-            std::string def(item.defaultString ? LibraryString(item.defaultString) : std::string_view());
+            std::string def(item.defaultString ? LibraryString(item.defaultString)
+                                               : std::string_view());
             SetIntlItem(s, item.bit, 0, def.c_str());
         }
     }

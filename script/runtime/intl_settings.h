@@ -38,10 +38,22 @@ struct IntlSettings {
 
 // Item bits (the codes of the profile calls).
 enum IntlItem : std::uint16_t {
-    IntlTLZero = 0x0001, IntlTime = 0x0002, IntlCurrency = 0x0004, IntlCurrDigits = 0x0008,
-    IntlNegCurr = 0x0010, IntlDigits = 0x0020, IntlLZero = 0x0040, IntlDecimal = 0x0080,
-    IntlThousand = 0x0100, IntlDateSep = 0x0200, IntlTimeSep = 0x0400, Intl1159 = 0x0800,
-    Intl2359 = 0x1000, IntlCurrencySym = 0x2000, IntlShortDate = 0x4000, IntlLongDate = 0x8000,
+    IntlTLZero = 0x0001,
+    IntlTime = 0x0002,
+    IntlCurrency = 0x0004,
+    IntlCurrDigits = 0x0008,
+    IntlNegCurr = 0x0010,
+    IntlDigits = 0x0020,
+    IntlLZero = 0x0040,
+    IntlDecimal = 0x0080,
+    IntlThousand = 0x0100,
+    IntlDateSep = 0x0200,
+    IntlTimeSep = 0x0400,
+    Intl1159 = 0x0800,
+    Intl2359 = 0x1000,
+    IntlCurrencySym = 0x2000,
+    IntlShortDate = 0x4000,
+    IntlLongDate = 0x8000,
 };
 
 // Description of one item: its bit, its index for the platform profile call and its
@@ -66,7 +78,8 @@ bool SetIntlItem(IntlSettings& s, std::uint16_t bit, std::int32_t value, const c
 
 // The profile calls of the host interface: 0 on success, 13 (set) or 16 (get) for an
 // unknown item. Get writes an integer item to *value or a text item's address to *text.
-std::uint16_t IntlSetProfile(IntlSettings& s, std::uint16_t bit, std::int32_t value, const char* text);
+std::uint16_t IntlSetProfile(IntlSettings& s, std::uint16_t bit, std::int32_t value,
+                             const char* text);
 std::uint16_t IntlGetProfile(const IntlSettings& s, std::uint16_t bit, std::int16_t* value,
                              const char** text);
 

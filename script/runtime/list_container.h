@@ -21,9 +21,9 @@ struct ListNode {
     ListNode* left = nullptr;   // smaller order
     ListNode* right = nullptr;  // equal or greater order
     ListNode* previous = nullptr;
-    ListNode* next = nullptr;   // ring successor; on the free chain the next free node
-    std::uint16_t hash = 0;     // HashName of the tag
-    std::uint32_t order = 0;    // the hash that orders the tree
+    ListNode* next = nullptr;  // ring successor; on the free chain the next free node
+    std::uint16_t hash = 0;    // HashName of the tag
+    std::uint32_t order = 0;   // the hash that orders the tree
     StringHandle tag = 0;
     bool live = false;
     std::vector<std::uint8_t> element;

@@ -9,8 +9,10 @@
 namespace merok::script {
 
 void LogicalOperand(ValueSession& s, ValueSlot* slot) {
-    if (slot->type == VtNull) slot->setNull();
-    else ToLong(s, slot);
+    if (slot->type == VtNull)
+        slot->setNull();
+    else
+        ToLong(s, slot);
 }
 
 namespace {
@@ -18,9 +20,14 @@ namespace {
 // An operand of a logical operator read by its real type: NULL, or its 32-bit value.
 bool ReadLogical(ValueSession& s, ValueSlot& slot, std::int32_t& value) {
     switch (slot.type) {
-        case VtNull: return false;
-        case VtInteger: value = slot.v.i16; return true;
-        case VtLong: value = slot.v.i32; return true;
+        case VtNull:
+            return false;
+        case VtInteger:
+            value = slot.v.i16;
+            return true;
+        case VtLong:
+            value = slot.v.i32;
+            return true;
         default:
             LogicalOperand(s, &slot);
             value = slot.v.i32;
@@ -38,11 +45,21 @@ void Logical(ValueSession& s, ValueSlot* pair, LogicalOp op) {
     if (hasL && hasR) {
         std::int32_t v = 0;
         switch (op) {
-            case Imp: v = ~l | r; break;
-            case Eqv: v = ~(l ^ r); break;
-            case Xor: v = l ^ r; break;
-            case Or: v = l | r; break;
-            case And: v = l & r; break;
+            case Imp:
+                v = ~l | r;
+                break;
+            case Eqv:
+                v = ~(l ^ r);
+                break;
+            case Xor:
+                v = l ^ r;
+                break;
+            case Or:
+                v = l | r;
+                break;
+            case And:
+                v = l & r;
+                break;
         }
         out.setLong(v);
         return;
@@ -58,22 +75,37 @@ void Logical(ValueSession& s, ValueSlot* pair, LogicalOp op) {
         if (op == Or && l != 0) known = true, v = l;
         if (op == Imp && l == 0) known = true, v = -1;
     }
-    if (known) out.setLong(v);
-    else out.setNull();
+    if (known)
+        out.setLong(v);
+    else
+        out.setNull();
 }
 
 }  // namespace
 
-void LogicalImp(ValueSession& s, ValueSlot* p) { Logical(s, p, Imp); }
-void LogicalEqv(ValueSession& s, ValueSlot* p) { Logical(s, p, Eqv); }
-void LogicalXor(ValueSession& s, ValueSlot* p) { Logical(s, p, Xor); }
-void LogicalOr(ValueSession& s, ValueSlot* p) { Logical(s, p, Or); }
-void LogicalAnd(ValueSession& s, ValueSlot* p) { Logical(s, p, And); }
+void LogicalImp(ValueSession& s, ValueSlot* p) {
+    Logical(s, p, Imp);
+}
+void LogicalEqv(ValueSession& s, ValueSlot* p) {
+    Logical(s, p, Eqv);
+}
+void LogicalXor(ValueSession& s, ValueSlot* p) {
+    Logical(s, p, Xor);
+}
+void LogicalOr(ValueSession& s, ValueSlot* p) {
+    Logical(s, p, Or);
+}
+void LogicalAnd(ValueSession& s, ValueSlot* p) {
+    Logical(s, p, And);
+}
 
 void Negate(ValueSession& s, ValueSlot* slot) {
     switch (slot->type) {
-        case VtEmpty: slot->setLong(0); return;
-        case VtNull: return;
+        case VtEmpty:
+            slot->setLong(0);
+            return;
+        case VtNull:
+            return;
         case VtInteger:
             if (slot->v.i16 == -32768) RaiseRunError(ErrOverflow);
             slot->setInteger(static_cast<std::int16_t>(-slot->v.i16));
@@ -82,8 +114,12 @@ void Negate(ValueSession& s, ValueSlot* slot) {
             if (slot->v.i32 == INT32_MIN) RaiseRunError(ErrOverflow);
             slot->setLong(-slot->v.i32);
             return;
-        case VtSingle: slot->setSingle(-slot->v.f32); return;
-        case VtDouble: slot->setDouble(-slot->v.f64); return;
+        case VtSingle:
+            slot->setSingle(-slot->v.f32);
+            return;
+        case VtDouble:
+            slot->setDouble(-slot->v.f64);
+            return;
         case VtCurrency:
             if (slot->v.cy == INT64_MIN) RaiseRunError(ErrOverflow);
             CurrencyNegate(slot->v.cy);
@@ -104,8 +140,11 @@ void Negate(ValueSession& s, ValueSlot* slot) {
 
 void NotValue(ValueSession& s, ValueSlot* slot) {
     switch (slot->type) {
-        case VtEmpty: slot->setLong(-1); return;
-        case VtNull: return;
+        case VtEmpty:
+            slot->setLong(-1);
+            return;
+        case VtNull:
+            return;
         case VtInteger:
         case VtSingle:
         case VtDouble:
@@ -140,18 +179,33 @@ double WholeOf(double v, int mode) {
 
 void WholePart(ValueSession& s, ValueSlot* slot, int mode) {
     switch (slot->type) {
-        case VtEmpty: slot->setLong(0); return;
-        case VtNull: return;
-        case VtInteger: slot->setInteger(mode == WholeFraction ? 0 : slot->v.i16); return;
-        case VtLong: slot->setLong(mode == WholeFraction ? 0 : slot->v.i32); return;
-        case VtSingle: slot->setSingle(static_cast<float>(WholeOf(slot->v.f32, mode))); return;
-        case VtDouble: slot->setDouble(WholeOf(slot->v.f64, mode)); return;
-        case VtDate: slot->setDate(WholeOf(slot->v.f64, mode)); return;
+        case VtEmpty:
+            slot->setLong(0);
+            return;
+        case VtNull:
+            return;
+        case VtInteger:
+            slot->setInteger(mode == WholeFraction ? 0 : slot->v.i16);
+            return;
+        case VtLong:
+            slot->setLong(mode == WholeFraction ? 0 : slot->v.i32);
+            return;
+        case VtSingle:
+            slot->setSingle(static_cast<float>(WholeOf(slot->v.f32, mode)));
+            return;
+        case VtDouble:
+            slot->setDouble(WholeOf(slot->v.f64, mode));
+            return;
+        case VtDate:
+            slot->setDate(WholeOf(slot->v.f64, mode));
+            return;
         case VtCurrency: {
             std::int64_t v = slot->v.cy;
             std::int64_t fraction = CurrencyTruncate(v);
-            if (mode == WholeFraction) v = fraction;
-            else if (mode == WholeInt && fraction < 0 && CurrencySubtract(v, 10000)) RaiseRunError(ErrOverflow);
+            if (mode == WholeFraction)
+                v = fraction;
+            else if (mode == WholeInt && fraction < 0 && CurrencySubtract(v, 10000))
+                RaiseRunError(ErrOverflow);
             slot->setCurrency(v);
             return;
         }
@@ -170,19 +224,33 @@ void WholePart(ValueSession& s, ValueSlot* slot, int mode) {
 void TruthValue(ValueSession& s, ValueSlot* slot) {
     bool truth;
     switch (slot->type) {
-        case VtInteger: slot->setTypeWord(VtInteger); return;
-        case VtNull: return;
-        case VtEmpty: truth = false; break;
-        case VtLong: truth = slot->v.i32 != 0; break;
-        case VtSingle: truth = slot->v.f32 != 0; break;
+        case VtInteger:
+            slot->setTypeWord(VtInteger);
+            return;
+        case VtNull:
+            return;
+        case VtEmpty:
+            truth = false;
+            break;
+        case VtLong:
+            truth = slot->v.i32 != 0;
+            break;
+        case VtSingle:
+            truth = slot->v.f32 != 0;
+            break;
         case VtDouble:
-        case VtDate: truth = slot->v.f64 != 0; break;
-        case VtCurrency: truth = slot->v.cy != 0; break;
+        case VtDate:
+            truth = slot->v.f64 != 0;
+            break;
+        case VtCurrency:
+            truth = slot->v.cy != 0;
+            break;
         case VtString:
             TextToNumber(s, *slot, VtLong);
             truth = slot->v.i32 != 0;
             break;
-        default: truth = slot->v.bits != 0;  // references: the pointer
+        default:
+            truth = slot->v.bits != 0;  // references: the pointer
     }
     slot->setInteger(truth ? -1 : 0);
 }

@@ -36,7 +36,8 @@ std::uint32_t NativeEntryHandle(void* address) {
     if (!address) return 0;
     EntryTable& t = Entries();
     std::lock_guard g(t.lock);
-    auto [it, added] = t.handles.try_emplace(address, static_cast<std::uint32_t>(t.addresses.size() + 1));
+    auto [it, added] =
+        t.handles.try_emplace(address, static_cast<std::uint32_t>(t.addresses.size() + 1));
     if (added) t.addresses.push_back(address);
     return it->second;
 }
@@ -64,7 +65,8 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
     const bool loaded = m.symbols.u32(lib + 4u) != 0;
     if (!loaded) LoadEntryLibrary(m, lib);
     if (loaded) {
-        if (void* cached = NativeEntryAddress(m.symbols.u32(symbol + sym::kEntryHandle))) return cached;
+        if (void* cached = NativeEntryAddress(m.symbols.u32(symbol + sym::kEntryHandle)))
+            return cached;
     }
     m.symbols.set_u32(symbol + sym::kEntryHandle, 0);
     const auto h = static_cast<kernel::HMODULE>(m.symbols.u32(lib + 4u));
@@ -107,9 +109,10 @@ std::uint32_t BindClassEntry(ScriptModule& m, std::uint16_t cls) {
         if (!h) return 0;
         if (!m.symbols.u32(cls + hostclass::kControl)) {
             const std::uint16_t entry = m.symbols.u16(cls + hostclass::kEntry);
-            void* address = m.symbols.u8(cls + hostclass::kByOrdinal)
-                                ? kernel::GetProcAddress(h, kernel::Ordinal(entry))
-                                : kernel::GetProcAddress(h, std::string(NameText(m, entry)).c_str());
+            void* address =
+                m.symbols.u8(cls + hostclass::kByOrdinal)
+                    ? kernel::GetProcAddress(h, kernel::Ordinal(entry))
+                    : kernel::GetProcAddress(h, std::string(NameText(m, entry)).c_str());
             m.symbols.set_u32(cls + hostclass::kControl, NativeEntryHandle(address));
         }
         return h & 0xFFFF;

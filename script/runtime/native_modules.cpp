@@ -12,13 +12,18 @@ namespace merok::script {
 namespace {
 
 extern "C" {
-std::uint32_t NativeGetTickCount() { return TickCount(); }
-std::int16_t NativeLstrlen(const char* s) { return s ? static_cast<std::int16_t>(std::strlen(s) & 0x7FFF) : 0; }
-std::int16_t NativeGetPrivateProfileInt(const char* section, const char* key, std::int16_t def, const char* file) {
+std::uint32_t NativeGetTickCount() {
+    return TickCount();
+}
+std::int16_t NativeLstrlen(const char* s) {
+    return s ? static_cast<std::int16_t>(std::strlen(s) & 0x7FFF) : 0;
+}
+std::int16_t NativeGetPrivateProfileInt(const char* section, const char* key, std::int16_t def,
+                                        const char* file) {
     return static_cast<std::int16_t>(kernel::GetPrivateProfileInt(section, key, def, file));
 }
-std::int16_t NativeWritePrivateProfileString(const char* section, const char* key, const char* value,
-                                             const char* file) {
+std::int16_t NativeWritePrivateProfileString(const char* section, const char* key,
+                                             const char* value, const char* file) {
     return kernel::WritePrivateProfileString(section, key, value, file) ? 1 : 0;
 }
 std::int16_t NativeGetProfileInt(const char* section, const char* key, std::int16_t def) {
@@ -31,7 +36,8 @@ const kernel::ModuleExport kKernelExports[] = {
     {57, "GetProfileInt", reinterpret_cast<void*>(&NativeGetProfileInt), "hssh"},
     {90, "lstrlen", reinterpret_cast<void*>(&NativeLstrlen), "hs"},
     {127, "GetPrivateProfileInt", reinterpret_cast<void*>(&NativeGetPrivateProfileInt), "hsshs"},
-    {129, "WritePrivateProfileString", reinterpret_cast<void*>(&NativeWritePrivateProfileString), "hssss"},
+    {129, "WritePrivateProfileString", reinterpret_cast<void*>(&NativeWritePrivateProfileString),
+     "hssss"},
 };
 const kernel::ModuleExport kUserExports[] = {
     {13, "GetTickCount", reinterpret_cast<void*>(&NativeGetTickCount), "l"},

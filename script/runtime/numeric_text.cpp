@@ -13,8 +13,12 @@ namespace {
 
 constexpr std::size_t kWorkBuffer = 256;
 
-bool IsBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool OnlyBlanks(std::string_view t) {
     for (char c : t)
@@ -94,10 +98,17 @@ int ParseRadixText(std::string_view buf, ValueSlot& out, std::uint8_t wanted, bo
     unsigned base = 0, shift = 0;
     std::uint32_t mask16 = 0, mask32 = 0;
     switch (buf.size() > 1 ? buf[1] : 0) {
-        case 'B': base = 2, shift = 1, mask16 = 0x8000, mask32 = 0x80000000u; break;
-        case 'O': base = 8, shift = 3, mask16 = 0xE000, mask32 = 0xE0000000u; break;
-        case 'H': base = 16, shift = 4, mask16 = 0xF000, mask32 = 0xF0000000u; break;
-        default: return kParseNotNumber;
+        case 'B':
+            base = 2, shift = 1, mask16 = 0x8000, mask32 = 0x80000000u;
+            break;
+        case 'O':
+            base = 8, shift = 3, mask16 = 0xE000, mask32 = 0xE0000000u;
+            break;
+        case 'H':
+            base = 16, shift = 4, mask16 = 0xF000, mask32 = 0xF0000000u;
+            break;
+        default:
+            return kParseNotNumber;
     }
     std::size_t i = 2;
     while (i < buf.size() && buf[i] == '0') ++i;
@@ -106,17 +117,22 @@ int ParseRadixText(std::string_view buf, ValueSlot& out, std::uint8_t wanted, bo
     for (; i < buf.size(); ++i) {
         char c = buf[i];
         unsigned digit;
-        if (IsDigit(c)) digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else break;
+        if (IsDigit(c))
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
         if (digit >= base) return kParseNotNumber;
         if (!wide && (value & mask16)) wide = true;
         if (wide && (value & mask32)) return kParseOutOfRange;
         value = (value << shift) | digit;
     }
     if (!OnlyBlanks(buf.substr(i))) return kParseNotNumber;
-    if (wide) out.setLong(static_cast<std::int32_t>(value));
-    else out.setInteger(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+    if (wide)
+        out.setLong(static_cast<std::int32_t>(value));
+    else
+        out.setInteger(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
     return Convert(out, wanted);
 }
 
@@ -157,7 +173,8 @@ int ParseCurrencyText(std::string_view buf, ValueSlot& out) {
         units = units * 10 + (c - '0');
     }
     std::int64_t value = out.v.cy;
-    if ((negative ? CurrencySubtract(value, units) : CurrencyAdd(value, units)) != 0) return kParseNotNumber;
+    if ((negative ? CurrencySubtract(value, units) : CurrencyAdd(value, units)) != 0)
+        return kParseNotNumber;
     out.setCurrency(value);
     return kParseOk;
 }
@@ -174,9 +191,12 @@ int ParseTypedNumber(std::string_view buf, ValueSlot& out, std::uint8_t wanted) 
             out.setDouble(d);
             std::int32_t n;
             bool saturated;
-            if (d >= -2147483648.0 && d <= 2147483647.0 && ReadLong(buf, n, saturated) && !saturated) {
-                if (n >= -32768 && n <= 32767) out.setInteger(static_cast<std::int16_t>(n));
-                else out.setLong(n);
+            if (d >= -2147483648.0 && d <= 2147483647.0 && ReadLong(buf, n, saturated) &&
+                !saturated) {
+                if (n >= -32768 && n <= 32767)
+                    out.setInteger(static_cast<std::int16_t>(n));
+                else
+                    out.setLong(n);
             }
             return kParseOk;
         }
@@ -275,9 +295,12 @@ int ParseNumericText(const ValueSession* s, std::string_view text, ValueSlot& ou
     }
     for (; i < text.size(); ++i) {
         char c = text[i];
-        if (c == decimal) c = '.';
-        else if (thousand && c == thousand) continue;
-        else if (c == 'D' || c == 'E' || c == 'd' || c == 'e') c = 'E';
+        if (c == decimal)
+            c = '.';
+        else if (thousand && c == thousand)
+            continue;
+        else if (c == 'D' || c == 'E' || c == 'd' || c == 'e')
+            c = 'E';
         if (!put(c)) return kParseNotNumber;
     }
     if (runTime) return ParseDecimalText(buf, out, wanted);

@@ -16,7 +16,6 @@
 namespace merok::script {
 namespace {
 
-
 ScriptInstance* LiveInstance(ObjectRunTime& rt, std::uint32_t handle) {
     ObjectBase* obj = rt.find(handle);
     if (!obj || obj->kind != ObjectKind::Script) return nullptr;
@@ -102,12 +101,13 @@ void PushMe(ScriptThread& t) {
     Push(t, v);
 }
 
-std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member) {
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m,
+                            std::uint16_t member) {
     return MemberStorage(t, object, m, member, VariableStorageSize(m, member));
 }
 
-std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member,
-                            std::size_t size) {
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m,
+                            std::uint16_t member, std::size_t size) {
     ScriptInstance* inst = LiveInstance(ObjectsOf(*t.session), object);
     if (!inst) RaiseRunError(ErrObjectNotSet);
     std::size_t off = SymbolsOf(m).u16(member + sym::kStorage);
@@ -117,8 +117,8 @@ std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule&
 
 void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
     if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
-    const bool ext = op == BC_LOAD_FIELD_EXT || op == BC_LOAD_FIELD_EXT_B || op == BC_REF_FIELD_EXT ||
-                     op == BC_REF_FIELD_EXT_B;
+    const bool ext = op == BC_LOAD_FIELD_EXT || op == BC_LOAD_FIELD_EXT_B ||
+                     op == BC_REF_FIELD_EXT || op == BC_REF_FIELD_EXT_B;
     const bool load = op >= BC_LOAD_FIELD && op <= BC_LOAD_FIELD_EXT_B;
     ScriptModule* m = t.cs.module;
     std::uint16_t member = ext ? ResolveReference(*t.cs.module, operand, m) : operand;
@@ -128,7 +128,8 @@ void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
         if (!rec.v.ptr) RaiseRunError(ErrObjectNotSet);
         // The member must lie inside the record's TYPE, whichever member the instruction names.
         const std::size_t off = SymbolsOf(*m).u16(member + sym::kStorage);
-        if (off + VariableStorageSize(*m, member) > RecordLayoutOf(*t.session, rec.extra, rec.aux).size)
+        if (off + VariableStorageSize(*m, member) >
+            RecordLayoutOf(*t.session, rec.extra, rec.aux).size)
             RaiseUntrappable(ErrInternal);
         storage = static_cast<std::uint8_t*>(rec.v.ptr) + off;
     } else if (rec.type == VtScriptObject) {
@@ -137,16 +138,20 @@ void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
         RaiseRunError(ErrObjectNotSet);
     }
     t.cs.top -= kSlotBytes;
-    if (load) PushVariable(t, storage, *m, member);
-    else PushVariableRef(t, storage, *m, member);
+    if (load)
+        PushVariable(t, storage, *m, member);
+    else
+        PushVariableRef(t, storage, *m, member);
 }
 
 void ExternalVariable(ScriptThread& t, std::uint16_t symbol, bool reference) {
     ScriptModule* m = nullptr;
     std::uint16_t s = ResolveReference(*t.cs.module, symbol, m);
     std::uint8_t* storage = VariableStorage(t, *m, s);
-    if (reference) PushVariableRef(t, storage, *m, s);
-    else PushVariable(t, storage, *m, s);
+    if (reference)
+        PushVariableRef(t, storage, *m, s);
+    else
+        PushVariable(t, storage, *m, s);
 }
 
 void DeleteObject(ScriptThread& t) {
@@ -172,12 +177,15 @@ void OnEvent(ScriptThread& t, std::uint16_t event, std::uint16_t handler, bool r
     rt.requireLive(h);
     auto [hm, hs] = DefiningSymbol(*t.cs.module, handler);
     std::uint32_t module = hm ? hm->id() : t.cs.module->id();
-    if (remove) rt.removeEventBinding(h, event, module, hs);
-    else rt.addEventBinding(h, event, module, hs);
+    if (remove)
+        rt.removeEventBinding(h, event, module, hs);
+    else
+        rt.addEventBinding(h, event, module, hs);
     t.cs.top -= kSlotBytes;
 }
 
-void LateBoundTarget(ScriptThread& t, std::uint32_t object, ScriptModule*& m, std::uint16_t& symbol) {
+void LateBoundTarget(ScriptThread& t, std::uint32_t object, ScriptModule*& m,
+                     std::uint16_t& symbol) {
     ObjectBase* obj = ObjectsOf(*t.session).find(object);
     if (!obj || obj->kind != ObjectKind::Script) return;
     if (!SymbolsOf(*m).u16(symbol + sym::kOwnerClass)) return;
@@ -194,7 +202,8 @@ void LateBoundTarget(ScriptThread& t, std::uint32_t object, ScriptModule*& m, st
 void DeleteInstanceContents(ScriptSession& s, ScriptInstance& inst) {
     ScriptThread* t = s.current ? s.current : s.main_thread;
     ScriptModule* cm = ModuleById(inst.module);
-    if (!t || !cm || !IsLoadedModule(s, cm) || SymbolsOf(*cm).kind(inst.classSymbol) != kSymClass) return;
+    if (!t || !cm || !IsLoadedModule(s, cm) || SymbolsOf(*cm).kind(inst.classSymbol) != kSymClass)
+        return;
     std::uint16_t del = SymbolsOf(*cm).u16(inst.classSymbol + sym::kSubDelete);
     if (del && s.run_depth < kMaxRunDepth) {
         // The class's Delete procedure runs on the instance; its status is ignored.
@@ -219,8 +228,8 @@ void DeleteInstanceContents(ScriptSession& s, ScriptInstance& inst) {
     }
 }
 
-std::uint16_t RaiseHostEvent(ScriptSession& s, std::uint32_t key, std::uint16_t event, std::uint16_t argc,
-                             const ValueSlot* argv) {
+std::uint16_t RaiseHostEvent(ScriptSession& s, std::uint32_t key, std::uint16_t event,
+                             std::uint16_t argc, const ValueSlot* argv) {
     ObjectRunTime& rt = ObjectsOf(s);
     HostObjectCell* cell = key ? rt.lookupKey(key) : nullptr;
     if (!cell || !s.current) return ZSI_S_NOTAVAILABLE;
@@ -254,7 +263,8 @@ std::uint16_t RaiseHostEvent(ScriptSession& s, std::uint32_t key, std::uint16_t 
             PopRunFrame(t);
             return ZSI_S_BADARG;
         }
-        ValueSlot& first = t.slot(static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0)));
+        ValueSlot& first = t.slot(
+            static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0)));
         first = ObjectSlot(rt, h);
         rt.addRef(h);
         if (std::uint16_t st = BindCallArguments(argc, argv, t, 1)) {

@@ -28,28 +28,29 @@ ValueSlot ObjectSlot(ObjectRunTime& rt, std::uint32_t handle);
 
 // The storage of a member variable in the instance data of a script object (91 when the
 // object is Nothing or deleted).
-std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member);
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m,
+                            std::uint16_t member);
 // The same for a member whose storage is `size` bytes (a fixed array member's elements): the
 // whole of it must lie in the instance data.
-std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m, std::uint16_t member,
-                            std::size_t size);
+std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m,
+                            std::uint16_t member, std::size_t size);
 
 // Instructions.
-void NewScriptObject(ScriptThread& t, std::uint16_t classSymbol);       // 34
-void NewHostObjectFrame(ScriptThread& t, std::uint16_t classSymbol);    // 35
-void CallNewProduct(ScriptThread& t);                                   // 32
+void NewScriptObject(ScriptThread& t, std::uint16_t classSymbol);                 // 34
+void NewHostObjectFrame(ScriptThread& t, std::uint16_t classSymbol);              // 35
+void CallNewProduct(ScriptThread& t);                                             // 32
 void OpenMethodFrame(ScriptThread& t, std::uint16_t symbol, bool me, bool late);  // 36, 37, 38
-void PushMe(ScriptThread& t);                                           // 72
+void PushMe(ScriptThread& t);                                                     // 72
 void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand);  // 67 to 70, 80 to 83
 void LoadProductProperty(ScriptThread& t, std::uint16_t propertySymbol);    // 71
 void RefProductProperty(ScriptThread& t, std::uint16_t propertySymbol);     // 84
-void BindObject(ScriptThread& t, std::uint16_t classSymbol);            // 162
-void DeleteObject(ScriptThread& t);                                     // 163
+void BindObject(ScriptThread& t, std::uint16_t classSymbol);                // 162
+void DeleteObject(ScriptThread& t);                                         // 163
 void OnEvent(ScriptThread& t, std::uint16_t event, std::uint16_t handler, bool remove);  // 175, 176
 // The value layer's host-property store: the value converted to the property's declared
 // type, then code 48.
-void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t owner, std::uint16_t property,
-                       ValueSlot& value);
+void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t owner,
+                       std::uint16_t property, ValueSlot& value);
 // Variables of another module (62, 75) and members of Me of another module (64, 77).
 void ExternalVariable(ScriptThread& t, std::uint16_t symbol, bool reference);
 
@@ -60,13 +61,14 @@ void RunHostCall(ScriptThread& t, std::uint16_t record, ScriptModule& m, std::ui
 
 // A late-bound call on an object runs the member of the object's own class that overrides
 // (m, symbol); both are updated.
-void LateBoundTarget(ScriptThread& t, std::uint32_t object, ScriptModule*& m, std::uint16_t& symbol);
+void LateBoundTarget(ScriptThread& t, std::uint32_t object, ScriptModule*& m,
+                     std::uint16_t& symbol);
 
 // Script instances: running the class's Delete procedure and releasing the members.
 void DeleteInstanceContents(ScriptSession& s, ScriptInstance& inst);
 
 // ZSIRAISEEVENT: runs the handlers bound to the event of the host object with that key.
-std::uint16_t RaiseHostEvent(ScriptSession& s, std::uint32_t key, std::uint16_t event, std::uint16_t argc,
-                             const ValueSlot* argv);
+std::uint16_t RaiseHostEvent(ScriptSession& s, std::uint32_t key, std::uint16_t event,
+                             std::uint16_t argc, const ValueSlot* argv);
 
 }  // namespace merok::script

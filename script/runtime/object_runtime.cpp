@@ -21,7 +21,9 @@ struct FlagScope {
     ~FlagScope() { flag = false; }
 };
 
-ObjectBase* AsObject(ObjectLink* l) { return static_cast<ObjectBase*>(l); }
+ObjectBase* AsObject(ObjectLink* l) {
+    return static_cast<ObjectBase*>(l);
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ void ObjectHashTable::insert(HostObjectCell* cell) {
     cell->hash = Hash(cell->context.key);
     chain(cell);
     std::uint32_t count = bucketCount();
-    if (entries_ / nonEmpty_ >= 3 && nonEmpty_ > count - count / 4 && level_ < kTopLevel) resize(level_ + 1);
+    if (entries_ / nonEmpty_ >= 3 && nonEmpty_ > count - count / 4 && level_ < kTopLevel)
+        resize(level_ + 1);
 }
 
 void ObjectHashTable::remove(HostObjectCell* cell) {
@@ -295,13 +298,16 @@ std::uint32_t ObjectRunTime::cellForKey(std::uint32_t key, const HostClassInfo& 
     return makeCellForKey(key, cls);
 }
 
-std::uint32_t ObjectRunTime::createHostObject(const HostClassInfo& cls, std::uint16_t argc, ValueSlot* args) {
+std::uint32_t ObjectRunTime::createHostObject(const HostClassInfo& cls, std::uint16_t argc,
+                                              ValueSlot* args) {
     std::uint32_t h = makeEmptyCell(cls);
     auto& cell = static_cast<HostObjectCell&>(*find(h));
     ZSIOBJECTCONTEXT copy = {0, session_, cls.classId};
     ZSIADTCREATEBLOCK block = {argc, args, cls.classValue};
     ZSICLASSCONTROLPROC proc = procOf(cell);
-    if (proc) proc(session_, ZSI_ADT_CREATE, reinterpret_cast<uintptr_t>(&copy), reinterpret_cast<uintptr_t>(&block));
+    if (proc)
+        proc(session_, ZSI_ADT_CREATE, reinterpret_cast<uintptr_t>(&copy),
+             reinterpret_cast<uintptr_t>(&block));
     if (copy.key != 0) {
         if (HostObjectCell* other = hash_.lookup(copy.key)) {
             // The host answered an object the script already holds: use that cell.
@@ -317,7 +323,8 @@ std::uint32_t ObjectRunTime::createHostObject(const HostClassInfo& cls, std::uin
 
 std::uint32_t ObjectRunTime::bindNamedObject(const HostClassInfo& cls, RunString name) {
     ZSIOBJECTCONTEXT ctx = {0, session_, cls.classId};
-    ZSICLASSCONTROLPROC proc = cls.control ? cls.control : (hooks.clientProc ? hooks.clientProc() : nullptr);
+    ZSICLASSCONTROLPROC proc =
+        cls.control ? cls.control : (hooks.clientProc ? hooks.clientProc() : nullptr);
     if (proc) proc(session_, ZSI_ADT_BIND, reinterpret_cast<uintptr_t>(&ctx), name);
     return cellForKey(ctx.key, cls);
 }
@@ -350,8 +357,8 @@ bool ObjectRunTime::hostDestroyed(std::uint32_t key) {
 }
 
 std::uint16_t ObjectRunTime::getHostProperty(std::uint32_t handle, std::uint16_t propertyId,
-                                             std::uint16_t declaredType, const HostClassInfo* declaredClass,
-                                             ValueSlot& dest) {
+                                             std::uint16_t declaredType,
+                                             const HostClassInfo* declaredClass, ValueSlot& dest) {
     auto& cell = static_cast<HostObjectCell&>(requireLive(handle));
     dest = MakeEmptySlot();
     bool variant = (declaredType & kTypeWordVariant) != 0;
@@ -391,7 +398,8 @@ std::uint16_t ObjectRunTime::getHostProperty(std::uint32_t handle, std::uint16_t
     return answer;
 }
 
-void ObjectRunTime::setHostProperty(std::uint32_t handle, std::uint16_t propertyId, ValueSlot& value) {
+void ObjectRunTime::setHostProperty(std::uint32_t handle, std::uint16_t propertyId,
+                                    ValueSlot& value) {
     auto& cell = static_cast<HostObjectCell&>(requireLive(handle));
     std::uint32_t key = cell.context.key;
     ZSIADTPROPERTYBLOCK block = {&value, propertyId, 0};
@@ -399,8 +407,8 @@ void ObjectRunTime::setHostProperty(std::uint32_t handle, std::uint16_t property
     if (cell.context.key != key) RaiseRunError(kErrHandleChanged);
 }
 
-std::uint16_t ObjectRunTime::callHostMethod(std::uint32_t handle, std::uint16_t methodId, std::uint16_t argc,
-                                            ValueSlot* args) {
+std::uint16_t ObjectRunTime::callHostMethod(std::uint32_t handle, std::uint16_t methodId,
+                                            std::uint16_t argc, ValueSlot* args) {
     auto& cell = static_cast<HostObjectCell&>(requireLive(handle));
     std::uint32_t key = cell.context.key;
     ZSIADTMETHODBLOCK block = {args, argc, methodId};
@@ -417,8 +425,8 @@ bool HasEvent(const ObjectBase& obj, std::uint16_t eventId) {
 }
 }  // namespace
 
-void ObjectRunTime::addEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module,
-                                    std::uint16_t handler) {
+void ObjectRunTime::addEventBinding(std::uint32_t handle, std::uint16_t eventId,
+                                    std::uint32_t module, std::uint16_t handler) {
     ObjectBase& obj = requireLive(handle);
     bool first = !HasEvent(obj, eventId);
     try {
@@ -430,12 +438,13 @@ void ObjectRunTime::addEventBinding(std::uint32_t handle, std::uint16_t eventId,
         send(static_cast<HostObjectCell&>(obj), ZSI_ADT_EVENTON, eventId);
 }
 
-void ObjectRunTime::removeEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module,
-                                       std::uint16_t handler) {
+void ObjectRunTime::removeEventBinding(std::uint32_t handle, std::uint16_t eventId,
+                                       std::uint32_t module, std::uint16_t handler) {
     ObjectBase& obj = requireLive(handle);
     bool removed = false;
     for (auto it = obj.bindings.begin(); it != obj.bindings.end();) {
-        bool match = it->eventId == eventId && (handler == 0 || (it->handler == handler && it->module == module));
+        bool match = it->eventId == eventId &&
+                     (handler == 0 || (it->handler == handler && it->module == module));
         if (match) {
             it = obj.bindings.erase(it);
             removed = true;
@@ -469,14 +478,22 @@ const EventBinding* ObjectRunTime::nextLiveBinding(std::uint16_t eventId, std::u
 
 std::uint32_t ObjectRunTime::statistic(std::uint16_t n) const {
     switch (n) {
-        case 30: return live_;
-        case 31: return hash_.entries();
-        case 32: return currentCall_->size();
-        case 33: return currentRun_->size();
-        case 34: return sessionRun_.size();
-        case 35: return sessionCall_.size();
-        case 36: return flushing_ ? deleted_.size() : 0;
-        default: return 0;
+        case 30:
+            return live_;
+        case 31:
+            return hash_.entries();
+        case 32:
+            return currentCall_->size();
+        case 33:
+            return currentRun_->size();
+        case 34:
+            return sessionRun_.size();
+        case 35:
+            return sessionCall_.size();
+        case 36:
+            return flushing_ ? deleted_.size() : 0;
+        default:
+            return 0;
     }
 }
 

@@ -60,10 +60,10 @@ enum class ObjectKind : std::uint8_t { Script, Host };
 
 struct ObjectBase : ObjectLink {
     ObjectKind kind;
-    std::uint32_t module = 0;       // module of the class symbol
+    std::uint32_t module = 0;  // module of the class symbol
     std::uint16_t classSymbol = 0;
     std::uint32_t refs = 0;
-    std::uint32_t handle = 0;       // the slot form of the object
+    std::uint32_t handle = 0;          // the slot form of the object
     std::list<EventBinding> bindings;  // newest first
     explicit ObjectBase(ObjectKind k) : kind(k) {}
     virtual ~ObjectBase() = default;
@@ -100,7 +100,7 @@ struct HostObjectCell : ObjectBase {
 class ObjectHashTable {
 public:
     static constexpr std::uint16_t kBucketCounts[13] = {13,   31,   61,   127,   251,   509,  1021,
-                                                         2039, 4093, 8191, 16381, 32749, 65521};
+                                                        2039, 4093, 8191, 16381, 32749, 65521};
     static constexpr std::uint16_t kTopLevel = 12;
     static std::uint16_t Hash(std::uint32_t key) {
         return static_cast<std::uint16_t>((key >> 16) + (key & 0xFFFF));
@@ -167,7 +167,8 @@ public:
     // current call list instead of being destroyed.
     void releaseResult(std::uint32_t handle);
 
-    std::uint32_t createScriptInstance(std::uint32_t module, std::uint16_t classSymbol, std::uint32_t size);
+    std::uint32_t createScriptInstance(std::uint32_t module, std::uint16_t classSymbol,
+                                       std::uint32_t size);
     // A cell for a key the host answered; key 0 leaves it unhashed. Finds no existing cell:
     // callers look the key up first (cellForKey does both).
     std::uint32_t makeCellForKey(std::uint32_t key, const HostClassInfo& cls);
@@ -185,16 +186,20 @@ public:
 
     // Code 47: dest is cleared, typed declaredType (a ValueType, with the Variant flag for a
     // Variant property) and filled; answers the host's answer.
-    std::uint16_t getHostProperty(std::uint32_t handle, std::uint16_t propertyId, std::uint16_t declaredType,
-                                  const HostClassInfo* declaredClass, ValueSlot& dest);
+    std::uint16_t getHostProperty(std::uint32_t handle, std::uint16_t propertyId,
+                                  std::uint16_t declaredType, const HostClassInfo* declaredClass,
+                                  ValueSlot& dest);
     // Code 48, with the value in host form; raises 161 when the key changed.
     void setHostProperty(std::uint32_t handle, std::uint16_t propertyId, ValueSlot& value);
     // Code 49; raises 161 when the key changed.
-    std::uint16_t callHostMethod(std::uint32_t handle, std::uint16_t methodId, std::uint16_t argc, ValueSlot* args);
+    std::uint16_t callHostMethod(std::uint32_t handle, std::uint16_t methodId, std::uint16_t argc,
+                                 ValueSlot* args);
 
-    void addEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module, std::uint16_t handler);
+    void addEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module,
+                         std::uint16_t handler);
     // handler 0 removes every binding of the event; raises 166 when a given handler is not bound.
-    void removeEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module, std::uint16_t handler);
+    void removeEventBinding(std::uint32_t handle, std::uint16_t eventId, std::uint32_t module,
+                            std::uint16_t handler);
     const EventBinding* nextLiveBinding(std::uint16_t eventId, std::uint32_t handle);
 
     // Statistics 30 to 36; 0 for any other n.
@@ -207,6 +212,7 @@ public:
         ~CallScope();
         CallScope(const CallScope&) = delete;
         CallScope& operator=(const CallScope&) = delete;
+
     private:
         ObjectRunTime& rt_;
         ObjectList list_;

@@ -22,9 +22,9 @@ void Arith(ValueSession& s, ValueSlot* pair) {
     TypedArithmetic(s, pair, op, type);
 }
 
-#define MEROK_ARITH_ROW(op)                                                                     \
-    Arith<op, 0>, Arith<op, 1>, Arith<op, 2>, Arith<op, 3>, Arith<op, 4>, Arith<op, 5>, Arith<op, 6>, \
-        Arith<op, 7>, Arith<op, 8>
+#define MEROK_ARITH_ROW(op)                                                             \
+    Arith<op, 0>, Arith<op, 1>, Arith<op, 2>, Arith<op, 3>, Arith<op, 4>, Arith<op, 5>, \
+        Arith<op, 6>, Arith<op, 7>, Arith<op, 8>
 
 }  // namespace
 
@@ -35,10 +35,29 @@ const OperatorRoutine OperatorTable[kOperatorCount] = {
     MEROK_ARITH_ROW(OpSubtract),
     MEROK_ARITH_ROW(OpMultiply),
     MEROK_ARITH_ROW(OpDivide),
-    RefuseConversion, RefuseConversion, ToInteger, ToLong, ToSingle, ToDouble, ToCurrency, ToDate, ToText,
-    CompareLess, CompareLessEqual, CompareEqual, CompareGreaterEqual, CompareGreater, CompareUnequal,
-    IntegerDivide, Modulus, Power,
-    LogicalImp, LogicalEqv, LogicalXor, LogicalOr, LogicalAnd,
+    RefuseConversion,
+    RefuseConversion,
+    ToInteger,
+    ToLong,
+    ToSingle,
+    ToDouble,
+    ToCurrency,
+    ToDate,
+    ToText,
+    CompareLess,
+    CompareLessEqual,
+    CompareEqual,
+    CompareGreaterEqual,
+    CompareGreater,
+    CompareUnequal,
+    IntegerDivide,
+    Modulus,
+    Power,
+    LogicalImp,
+    LogicalEqv,
+    LogicalXor,
+    LogicalOr,
+    LogicalAnd,
 };
 
 #undef MEROK_ARITH_ROW

@@ -122,7 +122,8 @@ void TypedArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op, std::uint8_t 
                 return;
             }
             ValueSlot out = MakeEmptySlot();
-            if (!TryArith(op, type, As(pair[0], type), As(pair[1], type), out)) RaiseRunError(ErrOverflow);
+            if (!TryArith(op, type, As(pair[0], type), As(pair[1], type), out))
+                RaiseRunError(ErrOverflow);
             pair[0] = out;
     }
 }
@@ -178,7 +179,8 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
         ValueSlot& text = L.type == VtString ? L : R;
         ValueSlot& number = L.type == VtString ? R : L;
         if (text.isVariant()) {
-            if (number.type != VtCurrency && number.type != VtDouble) ConvertValue(number, VtDouble);
+            if (number.type != VtCurrency && number.type != VtDouble)
+                ConvertValue(number, VtDouble);
             TextToNumber(s, text, number.type);
         } else if (number.isVariant() && op == OpAdd) {
             ToText(s, &number);
@@ -192,10 +194,18 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
     NumericVariantArithmetic(pair, op);
 }
 
-void VariantAdd(ValueSession& s, ValueSlot* pair) { VariantArithmetic(s, pair, OpAdd); }
-void VariantSubtract(ValueSession& s, ValueSlot* pair) { VariantArithmetic(s, pair, OpSubtract); }
-void VariantMultiply(ValueSession& s, ValueSlot* pair) { VariantArithmetic(s, pair, OpMultiply); }
-void VariantDivide(ValueSession& s, ValueSlot* pair) { VariantArithmetic(s, pair, OpDivide); }
+void VariantAdd(ValueSession& s, ValueSlot* pair) {
+    VariantArithmetic(s, pair, OpAdd);
+}
+void VariantSubtract(ValueSession& s, ValueSlot* pair) {
+    VariantArithmetic(s, pair, OpSubtract);
+}
+void VariantMultiply(ValueSession& s, ValueSlot* pair) {
+    VariantArithmetic(s, pair, OpMultiply);
+}
+void VariantDivide(ValueSession& s, ValueSlot* pair) {
+    VariantArithmetic(s, pair, OpDivide);
+}
 
 namespace {
 
@@ -226,8 +236,12 @@ void IntegerDivision(ValueSession& s, ValueSlot* pair, bool modulus) {
 
 }  // namespace
 
-void IntegerDivide(ValueSession& s, ValueSlot* pair) { IntegerDivision(s, pair, false); }
-void Modulus(ValueSession& s, ValueSlot* pair) { IntegerDivision(s, pair, true); }
+void IntegerDivide(ValueSession& s, ValueSlot* pair) {
+    IntegerDivision(s, pair, false);
+}
+void Modulus(ValueSession& s, ValueSlot* pair) {
+    IntegerDivision(s, pair, true);
+}
 
 void Power(ValueSession& s, ValueSlot* pair) {
     ValueSlot& L = pair[0];

@@ -14,11 +14,15 @@ float NextRandomSeed(float v) {
     return static_cast<float>(std::fmod(MultiplyModulo(v, 31415821.0) + 1.0, 100000000.0));
 }
 
-void Randomize(float& seed, float v) { seed = NextRandomSeed(v); }
+void Randomize(float& seed, float v) {
+    seed = NextRandomSeed(v);
+}
 
 float Rnd(float& seed, bool hasN, float n) {
-    if (!hasN || n > 0) seed = NextRandomSeed(seed);
-    else if (n < 0) seed = NextRandomSeed(n);
+    if (!hasN || n > 0)
+        seed = NextRandomSeed(seed);
+    else if (n < 0)
+        seed = NextRandomSeed(n);
     return std::fabs(seed * 1e-8f);
 }
 

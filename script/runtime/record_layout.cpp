@@ -29,14 +29,16 @@ public:
         if (dm == nullptr) return nullptr;
         const RecordType& layout = Lookup(*dm, ds, 0);
         // Storage is reserved by the size the naming module records for the TYPE.
-        if (SymbolsOf(*m).u16(symbol + sym::kInstanceSize) != layout.size) RaiseRunError(ErrInternal);
+        if (SymbolsOf(*m).u16(symbol + sym::kInstanceSize) != layout.size)
+            RaiseRunError(ErrInternal);
         return &layout;
     }
 
 private:
     const RecordType& Lookup(ScriptModule& m, std::uint16_t type, int depth) {
         const SymbolBlock sb = SymbolsOf(m);
-        if (sb.kind(type) != kSymType || (sb.flags(type) & kSymFlagReference)) RaiseRunError(ErrInternal);
+        if (sb.kind(type) != kSymType || (sb.flags(type) & kSymFlagReference))
+            RaiseRunError(ErrInternal);
         const std::uint64_t key = (static_cast<std::uint64_t>(m.id()) << 16) | type;
         const std::uint16_t size = sb.u16(type + sym::kInstanceSize);
         auto found = layouts_.find(key);
@@ -54,7 +56,8 @@ private:
         std::uint16_t member = sb.u16(type + sym::kMemberTable + 2);
         for (int guard = 0; member != 0; member = sb.u16(member + sym::kNextDecl)) {
             if (++guard > 65535) RaiseRunError(ErrInternal);
-            if (sb.kind(member) == kSymVariable) layout->members.push_back(Member(m, member, size, depth));
+            if (sb.kind(member) == kSymVariable)
+                layout->members.push_back(Member(m, member, size, depth));
         }
         if (found != layouts_.end()) {
             retired_.push_back(std::move(found->second));
@@ -67,7 +70,8 @@ private:
     RecordMember Member(ScriptModule& m, std::uint16_t s, std::uint16_t typeSize, int depth) {
         const SymbolBlock sb = SymbolsOf(m);
         const std::uint16_t tw = sb.u16(s + sym::kTypeWord);
-        const std::uint16_t second = (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? sb.u16(s + sym::kSecondWord) : 0;
+        const std::uint16_t second =
+            (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? sb.u16(s + sym::kSecondWord) : 0;
         RecordMember r;
         r.offset = sb.u16(s + sym::kStorage);
 
@@ -90,9 +94,12 @@ private:
         } else {
             static constexpr std::uint8_t kScalarSize[] = {0, 2, 4, 4, 8, 8};
             const std::uint8_t dt = tw & 0xFF;
-            if (dt == kDtVariant) kind = RecordMember::Variant, size = sizeof(ValueSlot);
-            else if (dt == kDtString) kind = RecordMember::String, size = 4;
-            else if (dt < kDtString) kind = RecordMember::Scalar, size = kScalarSize[dt];
+            if (dt == kDtVariant)
+                kind = RecordMember::Variant, size = sizeof(ValueSlot);
+            else if (dt == kDtString)
+                kind = RecordMember::String, size = 4;
+            else if (dt < kDtString)
+                kind = RecordMember::Scalar, size = kScalarSize[dt];
         }
 
         std::uint32_t bytes = size;
@@ -131,7 +138,9 @@ private:
 
 void AttachRecordLayouts(ScriptSession& s) {
     auto cache = std::make_shared<LayoutCache>();
-    s.objects.recordType = [cache](std::uint32_t owner, std::uint16_t index) { return cache->Get(owner, index); };
+    s.objects.recordType = [cache](std::uint32_t owner, std::uint16_t index) {
+        return cache->Get(owner, index);
+    };
 }
 
 const RecordType& RecordLayoutOf(const ValueSession& s, std::uint32_t owner, std::uint16_t symbol) {
@@ -141,18 +150,26 @@ const RecordType& RecordLayoutOf(const ValueSession& s, std::uint32_t owner, std
 }
 
 void ReleaseRecord(ValueSession& s, const RecordType& type, std::uint8_t* record) {
-    ForEachRecordValue(type, [&](RecordMember::Kind kind, const RecordType* nested, std::uint16_t, std::size_t at) {
+    ForEachRecordValue(type, [&](RecordMember::Kind kind, const RecordType* nested, std::uint16_t,
+                                 std::size_t at) {
         switch (kind) {
-            case RecordMember::Variant: ReleaseElements(s, ElementVariant, record + at, 1, sizeof(ValueSlot)); break;
-            case RecordMember::String: ReleaseElements(s, ElementString, record + at, 1, 4); break;
-            case RecordMember::Record: ReleaseRecord(s, *nested, record + at); break;
-            default: break;
+            case RecordMember::Variant:
+                ReleaseElements(s, ElementVariant, record + at, 1, sizeof(ValueSlot));
+                break;
+            case RecordMember::String:
+                ReleaseElements(s, ElementString, record + at, 1, 4);
+                break;
+            case RecordMember::Record:
+                ReleaseRecord(s, *nested, record + at);
+                break;
+            default:
+                break;
         }
     });
 }
 
-void ReleaseRecordOf(ValueSession& s, std::uint32_t owner, std::uint16_t symbol, std::uint8_t* record,
-                     std::size_t room) {
+void ReleaseRecordOf(ValueSession& s, std::uint32_t owner, std::uint16_t symbol,
+                     std::uint8_t* record, std::size_t room) {
     try {
         if (!s.objects.recordType) return;
         const RecordType* layout = s.objects.recordType(owner, symbol);

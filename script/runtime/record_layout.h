@@ -29,7 +29,8 @@ void ForEachRecordValue(const RecordType& type, F&& f) {
             continue;
         }
         for (std::uint16_t i = 0; i < m.elementCount; ++i)
-            f(m.elementKind, m.type, m.elementSize, m.offset + static_cast<std::size_t>(i) * m.elementSize);
+            f(m.elementKind, m.type, m.elementSize,
+              m.offset + static_cast<std::size_t>(i) * m.elementSize);
     }
 }
 
@@ -38,7 +39,7 @@ void ForEachRecordValue(const RecordType& type, F&& f) {
 void ReleaseRecord(ValueSession& s, const RecordType& type, std::uint8_t* record);
 // The same for a record of TYPE `symbol` of module `owner` with `room` bytes of storage; a
 // layout that cannot be read or does not fit leaves the members as they are (never fails).
-void ReleaseRecordOf(ValueSession& s, std::uint32_t owner, std::uint16_t symbol, std::uint8_t* record,
-                     std::size_t room);
+void ReleaseRecordOf(ValueSession& s, std::uint32_t owner, std::uint16_t symbol,
+                     std::uint8_t* record, std::size_t room);
 
 }  // namespace merok::script

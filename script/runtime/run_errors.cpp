@@ -32,7 +32,9 @@ CallState* CallerOf(ScriptThread& t, CallState* st) {
 
 }  // namespace
 
-void RaiseUntrappable(std::uint16_t number) { throw UntrappableError{number}; }
+void RaiseUntrappable(std::uint16_t number) {
+    throw UntrappableError{number};
+}
 
 std::uint16_t CaughtErrorNumber(bool* trappable) {
     if (trappable) *trappable = true;
@@ -60,18 +62,22 @@ void SetErrorText(ScriptThread& t, std::string_view text) {
     if (!text.empty()) t.error_text = NewString(*t.session, text);
 }
 
-void ReleaseReturnValue(ScriptThread& t) { ReleaseSlot(*t.session, t.return_value); }
+void ReleaseReturnValue(ScriptThread& t) {
+    ReleaseSlot(*t.session, t.return_value);
+}
 
 void SetReturnValue(ScriptThread& t, const ValueSlot& v) {
     ReleaseReturnValue(t);
     t.return_value = v;
-    if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
+    if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed)))
+        AddRefString(*t.session, v.v.str);
 }
 
 void FormatRunErrorText(std::uint16_t number, std::uint16_t fallback, ScriptThread& t) {
     ScriptSession& s = *t.session;
-    std::string_view tmpl = number < 178 ? LibraryString(static_cast<std::uint16_t>(kRunErrorTextBase + number))
-                                         : std::string_view();
+    std::string_view tmpl =
+        number < 178 ? LibraryString(static_cast<std::uint16_t>(kRunErrorTextBase + number))
+                     : std::string_view();
     if (tmpl.empty()) tmpl = LibraryString(fallback);
     SetErrorText(t, FormatErrorTemplate(tmpl, s.inserts));
     s.inserts[0] = s.inserts[1] = std::monostate{};
@@ -82,12 +88,14 @@ std::string RunErrorText(std::int32_t n, ScriptThread& t) {
     if (n < 0) RaiseRunError(176);
     if (n <= 177) {
         const ErrorInsert none[2];
-        return FormatErrorTemplate(LibraryString(static_cast<std::uint16_t>(kRunErrorTextBase + n),
-                                                 kUserDefinedErrorText), none);
+        return FormatErrorTemplate(
+            LibraryString(static_cast<std::uint16_t>(kRunErrorTextBase + n), kUserDefinedErrorText),
+            none);
     }
     ScriptSession& s = *t.session;
     std::uint32_t text = 0;
-    std::uint16_t answer = CallClientProc(s, 33, static_cast<std::uintptr_t>(n), reinterpret_cast<std::uintptr_t>(&text));
+    std::uint16_t answer = CallClientProc(s, 33, static_cast<std::uintptr_t>(n),
+                                          reinterpret_cast<std::uintptr_t>(&text));
     if (text) {
         std::string out(StringText(s, text));
         ReleaseString(s, text);  // the host's string is taken over
@@ -148,12 +156,13 @@ std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThrea
         }
         if (kind == kUnwindLikeEnd) return kRunDone;
         if (!(bottom->flags & kRfExpressionRun) && t.error != 0) {
-            const ErrorInsert parts[3] = {raised_in ? std::string(raised_in->Name()) : std::string(),
-                                          std::int32_t{raised_line},
-                                          std::string(StringText(s, t.error_text))};
+            const ErrorInsert parts[3] = {
+                raised_in ? std::string(raised_in->Name()) : std::string(),
+                std::int32_t{raised_line}, std::string(StringText(s, t.error_text))};
             std::string text = FormatErrorTemplate(s.error_location_format, parts);
             // The host answers 47 to keep the session's files open.
-            if (CallClientProc(s, 3, reinterpret_cast<std::uintptr_t>(text.c_str()), t.error) != kKeepFilesOpen)
+            if (CallClientProc(s, 3, reinterpret_cast<std::uintptr_t>(text.c_str()), t.error) !=
+                kKeepFilesOpen)
                 CloseAllFiles(s);
         }
         return kRunFailed;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/breakpoints.h"
@@ -52,18 +52,18 @@ enum RunFlag : std::uint16_t {
 // The registers of the running procedure; copied whole into the frame when it calls.
 struct CallState {
     ScriptModule* module = nullptr;
-    CodeAddr ip = kStubSpace;         // the halt stub
-    std::uint32_t object = 0;         // Me: an object handle, 0 none
-    ObjectList* temps = nullptr;      // call-temporaries list of a script procedure
-    std::uint16_t handlers = 0;       // stack offset of the first ON ERROR record, 0 none
-    CodeAddr statement = kNoAddr;     // just after the current statement's start instruction
-    CodeAddr resume = kNoAddr;        // where RESUME continues, none when no error is handled
+    CodeAddr ip = kStubSpace;      // the halt stub
+    std::uint32_t object = 0;      // Me: an object handle, 0 none
+    ObjectList* temps = nullptr;   // call-temporaries list of a script procedure
+    std::uint16_t handlers = 0;    // stack offset of the first ON ERROR record, 0 none
+    CodeAddr statement = kNoAddr;  // just after the current statement's start instruction
+    CodeAddr resume = kNoAddr;     // where RESUME continues, none when no error is handled
     std::uint16_t top = 0;
-    std::uint16_t frame = 0;          // offset of this procedure's frame record, 0 none
+    std::uint16_t frame = 0;  // offset of this procedure's frame record, 0 none
     std::uint16_t args = 0;
     std::uint16_t locals = 0;
     std::uint16_t floor = 0;
-    std::uint16_t pending = 0;        // innermost opened, not yet entered frame
+    std::uint16_t pending = 0;  // innermost opened, not yet entered frame
     std::uint16_t procedure = 0;
     std::uint16_t line = 0;
     std::uint16_t debug_mode = 0;
@@ -77,15 +77,15 @@ struct CallState {
 // What a frame record holds beside its five stack slots: the opened call, then, once the
 // procedure is entered, the caller's registers.
 struct FrameRecord {
-    std::uint16_t offset = 0;         // offset of the record's top (CALLFRAME) slot
+    std::uint16_t offset = 0;  // offset of the record's top (CALLFRAME) slot
     std::uint16_t previous_pending = 0;
     std::uint32_t object = 0;
-    std::uint16_t base = 0;           // stack height before the frame
+    std::uint16_t base = 0;  // stack height before the frame
     std::uint16_t symbol = 0;
     bool late_bound = false;
     bool entered = false;
     CallState caller;
-    ScriptModule* module = nullptr;   // module of the symbol when it is not the caller's
+    ScriptModule* module = nullptr;  // module of the symbol when it is not the caller's
     // A host-class constructor's frame: the class to make (in place of Me).
     ScriptModule* new_module = nullptr;
     std::uint16_t new_class = 0;
@@ -102,14 +102,14 @@ struct ScriptThread {
     std::uint32_t refcon = 0;
     CallState cs;
     std::unique_ptr<ValueSlot[]> stack;
-    std::vector<FrameRecord> frames;   // in stack order
+    std::vector<FrameRecord> frames;  // in stack order
     std::uint16_t debug_mode = 0;
-    std::uint16_t nesting = 0;         // runs of this thread in progress
-    std::uint16_t error = 0;           // Err
-    std::uint16_t erl = 0;             // Erl
+    std::uint16_t nesting = 0;  // runs of this thread in progress
+    std::uint16_t error = 0;    // Err
+    std::uint16_t erl = 0;      // Erl
     StringHandle error_text = 0;
     bool has_error_text = false;
-    std::string output;                // the open PRINT line
+    std::string output;  // the open PRINT line
     std::uint16_t column = 1;
     ValueSlot return_value{};
     // FOR loops by the address of their control record; the record's first byte says
@@ -133,8 +133,8 @@ struct ScriptSession : ValueSession {
     std::string host_name, host_text;
     std::uint32_t refcon = 0;
     ZSICLIENTPROC client = nullptr;
-    ModuleLists lists;                        // loaded modules and modules visible to all
-    std::vector<std::unique_ptr<ScriptModule>> modules;  // owns every module
+    ModuleLists lists;  // loaded modules and modules visible to all
+    std::vector<std::unique_ptr<ScriptModule>> modules;                    // owns every module
     std::unordered_map<const ScriptModule*, std::uint16_t> running_calls;  // calls in progress
     ScriptModule* compiling = nullptr;
     ScriptModule* default_module = nullptr;
@@ -148,7 +148,7 @@ struct ScriptSession : ValueSession {
     std::uint16_t debug_mode = 0;
     std::uint16_t debugger_off = 0;
     std::uint16_t running = 0;
-    std::uint16_t callback_depth = 0;         // host callbacks in progress
+    std::uint16_t callback_depth = 0;  // host callbacks in progress
     PendingError pending_error;
     ErrorInsert inserts[2];
     std::string error_location_format;
@@ -157,7 +157,7 @@ struct ScriptSession : ValueSession {
     RunString source_path = 0;
     ZSICOMPAREPROC compare = nullptr;
     std::unique_ptr<ObjectRunTime> objects_rt;  // made by AttachObjectRunTime
-    float random_seed = 0;                    // RND's state; TIMER when the session opens
+    float random_seed = 0;                      // RND's state; TIMER when the session opens
     // Host registration: class ids, what the object run time needs of each registered class,
     // the default class and the count of registry modules made ("Registry_0" is the first).
     ClassIdTable class_ids;
@@ -165,13 +165,15 @@ struct ScriptSession : ValueSession {
     ScriptModule* default_class_module = nullptr;
     std::uint16_t default_class_symbol = 0;
     std::uint16_t registry_count = 1;
-    std::uint16_t execute_depth = 0;          // Execute statements in progress
+    std::uint16_t execute_depth = 0;             // Execute statements in progress
     std::vector<ExecuteInterception*> executes;  // their interception records, innermost last
-    ContainerStore containers;                // dynamic array blocks and LIST headers
-    std::shared_ptr<FileNumberTable> files;   // made on first use; closed by CloseAllFiles
+    ContainerStore containers;                   // dynamic array blocks and LIST headers
+    std::shared_ptr<FileNumberTable> files;      // made on first use; closed by CloseAllFiles
 };
 
 // The module's count of calls in progress.
-inline std::uint16_t& RunningCalls(ScriptModule& m) { return m.session->running_calls[&m]; }
+inline std::uint16_t& RunningCalls(ScriptModule& m) {
+    return m.session->running_calls[&m];
+}
 
 }  // namespace merok::script

@@ -28,10 +28,18 @@ enum ModuleState : std::uint16_t {
     kModEntryCodeRan = 512,
 };
 
-inline std::span<const std::uint8_t> CodeOf(const ScriptModule& m) { return m.code.bytes().first(m.code.used); }
-inline SymbolBlock SymbolsOf(const ScriptModule& m) { return SymbolBlock(m.symbols.bytes().first(m.symbols.used)); }
-inline std::span<std::uint8_t> DataOf(ScriptModule& m) { return m.data.bytes().first(m.data.used); }
-inline std::string_view NameText(const ScriptModule& m, std::uint16_t off) { return NameAt(m.names, off); }
+inline std::span<const std::uint8_t> CodeOf(const ScriptModule& m) {
+    return m.code.bytes().first(m.code.used);
+}
+inline SymbolBlock SymbolsOf(const ScriptModule& m) {
+    return SymbolBlock(m.symbols.bytes().first(m.symbols.used));
+}
+inline std::span<std::uint8_t> DataOf(ScriptModule& m) {
+    return m.data.bytes().first(m.data.used);
+}
+inline std::string_view NameText(const ScriptModule& m, std::uint16_t off) {
+    return NameAt(m.names, off);
+}
 // The first record of one of the module's four symbol tables.
 inline std::uint16_t TableFirst(const ScriptModule& m, int table) {
     return static_cast<std::uint16_t>(m.tables[table][2] | (m.tables[table][3] << 8));

@@ -15,14 +15,14 @@
 namespace merok::script {
 
 const KeyName kKeyNameTable[41] = {
-    {"BACKSPACE", 8}, {"BS", 8},        {"BKSP", 8},     {"BREAK", 3},    {"CAPSLOCK", 20},
-    {"CLEAR", 12},    {"DELETE", 46},   {"DEL", 46},     {"DOWN", 40},    {"END", 35},
-    {"ENTER", 13},    {"ESCAPE", 27},   {"ESC", 27},     {"HELP", 47},    {"HOME", 36},
-    {"INSERT", 45},   {"LEFT", 37},     {"NUMLOCK", 144}, {"PGDN", 34},   {"PGUP", 33},
-    {"PRTSC", 44},    {"RIGHT", 39},    {"SCROLLLOCK", 145}, {"TAB", 9},  {"UP", 38},
-    {"F1", 112},      {"F2", 113},      {"F3", 114},     {"F4", 115},     {"F5", 116},
-    {"F6", 117},      {"F7", 118},      {"F8", 119},     {"F9", 120},     {"F10", 121},
-    {"F11", 122},     {"F12", 123},     {"F13", 124},    {"F14", 125},    {"F15", 126},
+    {"BACKSPACE", 8}, {"BS", 8},      {"BKSP", 8},         {"BREAK", 3}, {"CAPSLOCK", 20},
+    {"CLEAR", 12},    {"DELETE", 46}, {"DEL", 46},         {"DOWN", 40}, {"END", 35},
+    {"ENTER", 13},    {"ESCAPE", 27}, {"ESC", 27},         {"HELP", 47}, {"HOME", 36},
+    {"INSERT", 45},   {"LEFT", 37},   {"NUMLOCK", 144},    {"PGDN", 34}, {"PGUP", 33},
+    {"PRTSC", 44},    {"RIGHT", 39},  {"SCROLLLOCK", 145}, {"TAB", 9},   {"UP", 38},
+    {"F1", 112},      {"F2", 113},    {"F3", 114},         {"F4", 115},  {"F5", 116},
+    {"F6", 117},      {"F7", 118},    {"F8", 119},         {"F9", 120},  {"F10", 121},
+    {"F11", 122},     {"F12", 123},   {"F13", 124},        {"F14", 125}, {"F15", 126},
     {"F16", 127},
 };
 
@@ -31,7 +31,8 @@ namespace {
 bool SameTextIgnoringCase(std::string_view a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i])) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i]))
+            return false;
     return i == a.size() && !b[i];
 }
 
@@ -56,7 +57,9 @@ int StoreScanned(SendKeysNode& n, std::uint16_t code, unsigned count) {
     return kKeysOk;
 }
 
-char At(const SendKeysNode& n) { return n.cursor < n.end ? *n.cursor : '\0'; }
+char At(const SendKeysNode& n) {
+    return n.cursor < n.end ? *n.cursor : '\0';
+}
 
 int ParseBraces(SendKeysNode& n) {
     ++n.cursor;  // "{"
@@ -81,7 +84,8 @@ int ParseBraces(SendKeysNode& n) {
         bool negative = false;
         if (p < n.end && (*p == '+' || *p == '-')) negative = *p++ == '-';
         std::uint32_t v = 0;
-        while (p < n.end && *p >= '0' && *p <= '9') v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        while (p < n.end && *p >= '0' && *p <= '9')
+            v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
         count = static_cast<std::uint16_t>(negative ? 0u - v : v);
         if (count == 0) return kKeysZeroCount;
     }
@@ -104,31 +108,35 @@ std::uint16_t KeyNameToCode(std::string_view name) {
 int ParseSendKeys(SendKeysNode& n) {
     char c = At(n);
     switch (c) {
-    case '\0': return kKeysOk;
-    case '+': case '^': case '%': {
-        std::uint8_t mod = c == '+' ? kVkShift : c == '^' ? kVkCtrl : kVkAlt;
-        ++n.cursor;
-        if (!Store(n, mod)) return kKeysTooLong;
-        if (int st = ParseSendKeys(n)) return st;
-        return Store(n, mod, true) ? kKeysOk : kKeysTooLong;
-    }
-    case '(':
-        ++n.cursor;
-        for (;;) {
-            if (At(n) == ')') {
-                ++n.cursor;
-                return kKeysOk;
-            }
-            if (At(n) == '\0') return kKeysUnclosed;
+        case '\0':
+            return kKeysOk;
+        case '+':
+        case '^':
+        case '%': {
+            std::uint8_t mod = c == '+' ? kVkShift : c == '^' ? kVkCtrl : kVkAlt;
+            ++n.cursor;
+            if (!Store(n, mod)) return kKeysTooLong;
             if (int st = ParseSendKeys(n)) return st;
+            return Store(n, mod, true) ? kKeysOk : kKeysTooLong;
         }
-    case '~':
-        ++n.cursor;
-        return Store(n, 13) ? kKeysOk : kKeysTooLong;
-    case '{': return ParseBraces(n);
-    default:
-        ++n.cursor;
-        return StoreScanned(n, user::VkKeyScan(c), 1);
+        case '(':
+            ++n.cursor;
+            for (;;) {
+                if (At(n) == ')') {
+                    ++n.cursor;
+                    return kKeysOk;
+                }
+                if (At(n) == '\0') return kKeysUnclosed;
+                if (int st = ParseSendKeys(n)) return st;
+            }
+        case '~':
+            ++n.cursor;
+            return Store(n, 13) ? kKeysOk : kKeysTooLong;
+        case '{':
+            return ParseBraces(n);
+        default:
+            ++n.cursor;
+            return StoreScanned(n, user::VkKeyScan(c), 1);
     }
 }
 
@@ -137,7 +145,10 @@ int ParseKeyText(SendKeysNode& n, std::string_view text) {
     n.end = text.data() + text.size();
     // A zero byte ends the text, as it ends the stored string.
     for (const char* p = n.cursor; p < n.end; ++p)
-        if (!*p) { n.end = p; break; }
+        if (!*p) {
+            n.end = p;
+            break;
+        }
     while (At(n) != '\0')
         if (int st = ParseSendKeys(n)) return st;
     return kKeysOk;
@@ -167,10 +178,13 @@ SendKeysQueue& Queue() {
     return q;
 }
 
-bool IsModifier(std::uint8_t c) { return c == kVkShift || c == kVkCtrl || c == kVkAlt; }
+bool IsModifier(std::uint8_t c) {
+    return c == kVkShift || c == kVkCtrl || c == kVkAlt;
+}
 
 void ReleaseWait(SendKeysNode& n) {
-    if (n.thread) n.thread->cs.flags = static_cast<std::uint16_t>(n.thread->cs.flags & ~kRfSuspendRequest);
+    if (n.thread)
+        n.thread->cs.flags = static_cast<std::uint16_t>(n.thread->cs.flags & ~kRfSuspendRequest);
 }
 
 void DropSendKeysNode(SendKeysQueue& q) {
@@ -196,7 +210,8 @@ bool NextKeyEvent(SendKeysQueue& q) {
         return true;
     }
     for (;;) {
-        while (!q.nodes.empty() && q.nodes.front()->play == q.nodes.front()->codes.size()) DropSendKeysNode(q);
+        while (!q.nodes.empty() && q.nodes.front()->play == q.nodes.front()->codes.size())
+            DropSendKeysNode(q);
         if (q.nodes.empty()) return false;
         SendKeysNode& n = *q.nodes.front();
         std::uint8_t code = n.codes[n.play];
@@ -238,27 +253,29 @@ std::int32_t JournalPlaybackProc(int code, std::uint16_t wParam, std::intptr_t l
         q.nodes.front()->started = true;
     }
     switch (code) {
-    case user::HC_GETNEXT: {
-        auto* msg = reinterpret_cast<user::EVENTMSG*>(lParam);
-        if (!msg) return 0;
-        const KeyPlayerState& p = q.player;
-        msg->message = p.system ? (p.down ? user::WM_SYSKEYDOWN : user::WM_SYSKEYUP)
-                                : (p.down ? user::WM_KEYDOWN : user::WM_KEYUP);
-        msg->paramL = static_cast<std::uint16_t>(((user::MapVirtualKey(p.event_key, 0) & 0xFF) << 8) | p.event_key);
-        msg->paramH = 1;
-        msg->time = TickCount();
-        return 0;
-    }
-    case user::HC_SKIP:
-        if (!NextKeyEvent(q)) EndPlayback(q);
-        return 0;
-    case user::HC_SYSMODALOFF: {
-        // The platform has dropped the hook; waiting threads go on and the queued keys go.
-        user::HHOOK hook = q.hook;
-        EndPlayback(q);
-        return user::CallNextHookEx(hook, code, wParam, lParam);
-    }
-    default: return user::CallNextHookEx(q.hook, code, wParam, lParam);
+        case user::HC_GETNEXT: {
+            auto* msg = reinterpret_cast<user::EVENTMSG*>(lParam);
+            if (!msg) return 0;
+            const KeyPlayerState& p = q.player;
+            msg->message = p.system ? (p.down ? user::WM_SYSKEYDOWN : user::WM_SYSKEYUP)
+                                    : (p.down ? user::WM_KEYDOWN : user::WM_KEYUP);
+            msg->paramL = static_cast<std::uint16_t>(
+                ((user::MapVirtualKey(p.event_key, 0) & 0xFF) << 8) | p.event_key);
+            msg->paramH = 1;
+            msg->time = TickCount();
+            return 0;
+        }
+        case user::HC_SKIP:
+            if (!NextKeyEvent(q)) EndPlayback(q);
+            return 0;
+        case user::HC_SYSMODALOFF: {
+            // The platform has dropped the hook; waiting threads go on and the queued keys go.
+            user::HHOOK hook = q.hook;
+            EndPlayback(q);
+            return user::CallNextHookEx(hook, code, wParam, lParam);
+        }
+        default:
+            return user::CallNextHookEx(q.hook, code, wParam, lParam);
     }
 }
 
@@ -314,7 +331,8 @@ void QueueSendKeys(ScriptSession* s, ScriptThread* thread, std::string_view text
     q.nodes.push_back(std::move(node));
     if (wait && thread) thread->cs.flags |= kRfSuspendRequest;
     if (fresh) {
-        q.hook = user::SetWindowsHookEx(user::WH_JOURNALPLAYBACK, &JournalPlaybackProc, instance, 0);
+        q.hook =
+            user::SetWindowsHookEx(user::WH_JOURNALPLAYBACK, &JournalPlaybackProc, instance, 0);
         if (!q.hook) {
             ReleaseWait(*placed);
             q.nodes.clear();

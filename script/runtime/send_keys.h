@@ -17,7 +17,11 @@ inline constexpr std::uint16_t kClientSendKeys = 12;
 
 // Parse statuses.
 enum SendKeysStatus : int {
-    kKeysOk = 0, kKeysUnclosed = 1, kKeysUnknownName = 3, kKeysZeroCount = 4, kKeysTooLong = 5,
+    kKeysOk = 0,
+    kKeysUnclosed = 1,
+    kKeysUnknownName = 3,
+    kKeysZeroCount = 4,
+    kKeysTooLong = 5,
 };
 
 struct KeyName {

@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/use_graph.h"
 #include "runtime/file_table.h"
 #include "runtime/host_registration.h"
 #include "runtime/interpreter.h"
-#include "runtime/send_keys.h"
 #include "runtime/live_handles.h"
 #include "runtime/opcodes.h"
+#include "runtime/send_keys.h"
 #include "runtime/value_strings.h"
-#include "compiler/use_graph.h"
 
 namespace merok::script {
 namespace {
@@ -31,9 +31,15 @@ void InsertAfterFirst(std::vector<T>& list, T item) {
 
 }  // namespace
 
-ZSISESSION RegisterSession(ScriptSession* s) { return s->handle = Sessions().add(s); }
-void ForgetSession(ZSISESSION h) { Sessions().remove(h); }
-ScriptSession* SessionOf(ZSISESSION h) { return h ? Sessions().get(h) : nullptr; }
+ZSISESSION RegisterSession(ScriptSession* s) {
+    return s->handle = Sessions().add(s);
+}
+void ForgetSession(ZSISESSION h) {
+    Sessions().remove(h);
+}
+ScriptSession* SessionOf(ZSISESSION h) {
+    return h ? Sessions().get(h) : nullptr;
+}
 
 ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h) {
     if (h == 0) return s.current;
@@ -47,7 +53,8 @@ ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h) {
     return m && m->session == &s ? m : nullptr;
 }
 
-std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1, std::uintptr_t a2) {
+std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1,
+                             std::uintptr_t a2) {
     if (!s.client) return 0;
     ++s.callback_depth;
     std::uint16_t answer = s.client(s.handle, event, a1, a2);
@@ -69,7 +76,9 @@ ScriptModule* CreateModule(ScriptSession& s, std::string_view name) {
     return s.modules.back().get();
 }
 
-void AddLoadedModule(ScriptSession& s, ScriptModule& m) { AddToLoadedList(s.lists, m); }
+void AddLoadedModule(ScriptSession& s, ScriptModule& m) {
+    AddToLoadedList(s.lists, m);
+}
 
 bool IsLoadedModule(const ScriptSession& s, const ScriptModule* m) {
     for (const ScriptModule* p = s.lists.loaded; p && m; p = p->session_next)
@@ -92,7 +101,8 @@ ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name) {
 void UnloadModule(ScriptSession& s, ScriptModule* m) {
     if (!m) return;
     if (RunningCalls(*m)) RaiseRunError(48);
-    if ((m->state_flags & kModInitialised) && !(m->state_flags & kModGoingAway) && m->terminate && s.current) {
+    if ((m->state_flags & kModInitialised) && !(m->state_flags & kModGoingAway) && m->terminate &&
+        s.current) {
         m->state_flags |= kModGoingAway;
         std::uint16_t st = RunProcedure(*m, m->terminate, 0, nullptr, *s.current);
         while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
@@ -100,7 +110,8 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
     if (RunningCalls(*m)) RaiseRunError(48);
     if (s.current) ReleaseScopeVariables(*s.current, *m, 0, DataOf(*m).data());
     CallClientProc(s, 9, m->reference_value, 0);
-    for (ScriptModule** p : {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
+    for (ScriptModule** p :
+         {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
         if (*p == m) *p = nullptr;
     ForgetRegistrationsOf(s, *m);
     for (auto& t : s.threads) {
@@ -109,7 +120,8 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
     }
     s.running_calls.erase(m);
     RemoveModuleBreakpoints(s, m);
-    auto it = std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });
+    auto it =
+        std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });
     if (it != s.modules.end()) s.modules.erase(it);  // detaches it from lists and USE links
 }
 
@@ -129,7 +141,8 @@ ScriptThread* CreateThread(ScriptSession& s) {
 }
 
 void DeleteThread(ScriptSession& s, ScriptThread* t) {
-    auto it = std::find_if(s.threads.begin(), s.threads.end(), [&](auto& p) { return p.get() == t; });
+    auto it =
+        std::find_if(s.threads.begin(), s.threads.end(), [&](auto& p) { return p.get() == t; });
     if (it == s.threads.end()) return;
     std::unique_ptr<ScriptThread> owned = std::move(*it);
     s.threads.erase(it);
@@ -147,7 +160,8 @@ void DeleteThread(ScriptSession& s, ScriptThread* t) {
 void CloseSession(ScriptSession& s) {
     s.current = s.main_thread;
     while (s.threads.size() > 1) {
-        ScriptThread* other = s.threads.front().get() == s.main_thread ? s.threads[1].get() : s.threads.front().get();
+        ScriptThread* other =
+            s.threads.front().get() == s.main_thread ? s.threads[1].get() : s.threads.front().get();
         DeleteThread(s, other);
     }
     if (s.main_thread) UnwindThread(*s.main_thread);
@@ -176,8 +190,8 @@ void CloseSession(ScriptSession& s) {
     CloseAllFiles(s);
 }
 
-std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
-                                 const ValueSlot* argv) {
+std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc,
+                                 std::uint16_t argc, const ValueSlot* argv) {
     ScriptThread& t = *s.current;
     if (proc == 0) {
         if (m.state_flags & kModInitialised) return 0;
@@ -189,7 +203,8 @@ std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_
     } else if (!(m.state_flags & kModInitialised)) {
         if (std::uint16_t st = RunModuleProcedure(s, m, 0, 0, nullptr)) return st;
     }
-    if (proc + sym::kProcedureSize > m.symbols.used || !SymbolsOf(m).is_procedure(proc)) return ZSI_S_BADSYMBOL;
+    if (proc + sym::kProcedureSize > m.symbols.used || !SymbolsOf(m).is_procedure(proc))
+        return ZSI_S_BADSYMBOL;
     if (SymbolsOf(m).u16(proc + sym::kParamCount) != argc) return ZSI_S_ARGCOUNT;
     ReleaseReturnValue(t);
     t.debug_mode = s.debug_mode;
@@ -199,13 +214,16 @@ std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_
 std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_view name) {
     std::string text(name);
     ZSIUSEREQUEST request{0, 1};
-    std::uint16_t answer =
-        CallClientProc(s, 32, reinterpret_cast<std::uintptr_t>(text.c_str()), reinterpret_cast<std::uintptr_t>(&request));
+    std::uint16_t answer = CallClientProc(s, 32, reinterpret_cast<std::uintptr_t>(text.c_str()),
+                                          reinterpret_cast<std::uintptr_t>(&request));
     ScriptModule* used = answer ? nullptr : ModuleOf(s, request.module);
     std::uint16_t error = 0;
-    if (!used) error = 150;
-    else if (used->state_flags & kModBeingCompiled) error = 174;
-    else if (request.check_names && HasPublicNameClash(user, *used)) error = 175;
+    if (!used)
+        error = 150;
+    else if (used->state_flags & kModBeingCompiled)
+        error = 174;
+    else if (request.check_names && HasPublicNameClash(user, *used))
+        error = 175;
     if (error) {
         s.inserts[0] = text;
         return error;
@@ -220,7 +238,8 @@ std::uint16_t RunImmediateCode(ScriptModule& m, std::uint16_t code_offset, Scrip
     return st;
 }
 
-std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out, ScriptSession& s) {
+std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out,
+                                    ScriptSession& s) {
     ScriptThread& t = *s.current;
     ReleaseReturnValue(t);
     std::uint16_t st = RunCodeAt(m, code_offset, true, t);

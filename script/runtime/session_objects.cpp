@@ -21,13 +21,17 @@ void AttachObjectRunTime(ScriptSession& s) {
     s.objects.isNothing = [rt](std::uint32_t h) { return rt->isNothing(h); };
     s.objects.addRef = [rt](std::uint32_t h) { rt->addRef(h); };
     s.objects.release = [rt](std::uint32_t h) { rt->release(h); };
-    rt->hooks.deleteInstance = [session](ScriptInstance& inst) { DeleteInstanceContents(*session, inst); };
+    rt->hooks.deleteInstance = [session](ScriptInstance& inst) {
+        DeleteInstanceContents(*session, inst);
+    };
     rt->hooks.moduleLoaded = [session](std::uint32_t id) {
         ScriptModule* m = ModuleById(id);
         return m && IsLoadedModule(*session, m);
     };
-    s.objects.setProperty = [session](std::uint32_t object, std::uint32_t owner, std::uint16_t index,
-                                      ValueSlot& value) { StoreHostProperty(*session, object, owner, index, value); };
+    s.objects.setProperty = [session](std::uint32_t object, std::uint32_t owner,
+                                      std::uint16_t index, ValueSlot& value) {
+        StoreHostProperty(*session, object, owner, index, value);
+    };
 }
 
 namespace {
@@ -53,7 +57,8 @@ ZSISTATUS ZSIADTGETPROPERTY(ZSISESSION session, const void* ref, uint16_t proper
         if (!SessionOf(session)) return ZSI_S_OK;
         if (!cell) return ZSI_S_NOTAVAILABLE;
         std::memset(slot, 0, sizeof(ValueSlot));
-        ZSIADTPROPERTYBLOCK block = {slot, property, static_cast<const ZSIOBJECTCONTEXT*>(ref)->class_id};
+        ZSIADTPROPERTYBLOCK block = {slot, property,
+                                     static_cast<const ZSIOBJECTCONTEXT*>(ref)->class_id};
         ZSICLASSCONTROLPROC proc = cell->control ? cell->control : SessionOf(session)->client;
         if (proc)
             proc(session, ZSI_ADT_GETPROPERTY, reinterpret_cast<uintptr_t>(&cell->context),
@@ -67,8 +72,9 @@ ZSISTATUS ZSIADTGETPROPERTY(ZSISESSION session, const void* ref, uint16_t proper
 ZSISTATUS ZSIADTDESTROYED(ZSISESSION session, const void* ref) {
     ScriptSession* s = SessionOf(session);
     if (!s || !ref || !s->objects_rt) return ZSI_S_BADARG;
-    return s->objects_rt->hostDestroyed(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key) ? ZSI_S_OK
-                                                                                         : ZSI_S_NOTAVAILABLE;
+    return s->objects_rt->hostDestroyed(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key)
+               ? ZSI_S_OK
+               : ZSI_S_NOTAVAILABLE;
 }
 
 }  // extern "C"

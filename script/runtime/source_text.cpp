@@ -26,7 +26,8 @@ std::string_view FileNamePart(std::string_view name) {
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
-std::optional<std::string> BuildFileName(std::string_view name, std::string_view extension, bool replace) {
+std::optional<std::string> BuildFileName(std::string_view name, std::string_view extension,
+                                         bool replace) {
     if (name.size() > kMaxFileName) return std::nullopt;
     std::size_t ext = ExtensionAt(name);
     if (!replace && ext != std::string_view::npos) return std::string(name);
@@ -97,6 +98,8 @@ int SourceFileStream::Next() {
     return '\n';
 }
 
-int SourceFileStream::Read(ScriptSession*, void* source) { return static_cast<SourceFileStream*>(source)->Next(); }
+int SourceFileStream::Read(ScriptSession*, void* source) {
+    return static_cast<SourceFileStream*>(source)->Next();
+}
 
 }  // namespace merok::script

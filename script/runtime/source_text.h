@@ -16,7 +16,8 @@ struct ScriptSession;
 std::string_view FileNamePart(std::string_view name);
 // The name with `extension` (".zss") in place of its own when `replace`, or added when it has
 // none; nothing for a name of 269 characters or more, or a result beyond 268.
-std::optional<std::string> BuildFileName(std::string_view name, std::string_view extension, bool replace);
+std::optional<std::string> BuildFileName(std::string_view name, std::string_view extension,
+                                         bool replace);
 // The module name a source file gives: its file-name part without the extension.
 std::string ModuleNameOfFile(std::string_view name);
 // A source file read through the FILE service with writing denied to others, in chunks

@@ -34,22 +34,28 @@ inline constexpr std::uint8_t kSymFlagParameter = 0x20;  // variable record of a
 inline constexpr std::uint8_t kSymFlagNoInfo = 0x80;
 
 // Storage class of a variable: the low two bits of its flags.
-enum StorageClass : std::uint8_t { kStoreModule = 0, kStoreParameter = 1, kStoreLocal = 2, kStoreMember = 3 };
+enum StorageClass : std::uint8_t {
+    kStoreModule = 0,
+    kStoreParameter = 1,
+    kStoreLocal = 2,
+    kStoreMember = 3
+};
 
 // Field offsets from a record's head.
 namespace sym {
 inline constexpr std::size_t kKind = 0, kFlags = 1, kNextDecl = 2, kNextHash = 4, kName = 6;
-inline constexpr std::size_t kTypeWord = 8;     // variables, constants, parameters, results
-inline constexpr std::size_t kStorage = 10;     // variable: data/local/member offset, or parameter number
+inline constexpr std::size_t kTypeWord = 8;  // variables, constants, parameters, results
+inline constexpr std::size_t kStorage =
+    10;  // variable: data/local/member offset, or parameter number
 inline constexpr std::size_t kSecondWord = 12;  // variable: type symbol, fixed length or class id
 inline constexpr std::size_t kConstValue = 10;  // constant: its 16-byte value slot
 // Procedures (kinds 7, 8 and each half of 9).
 inline constexpr std::size_t kLocalTable = 12;  // SymbolTable: count, first, last, chains
 inline constexpr std::size_t kLocalFirst = 14;
 inline constexpr std::size_t kParamCount = 70;
-inline constexpr std::size_t kEntry = 72;       // code offset of the body
-inline constexpr std::size_t kStackNeed = 74;   // value slots its statements use at most
-inline constexpr std::size_t kLocalSize = 78;   // bytes of the local area
+inline constexpr std::size_t kEntry = 72;      // code offset of the body
+inline constexpr std::size_t kStackNeed = 74;  // value slots its statements use at most
+inline constexpr std::size_t kLocalSize = 78;  // bytes of the local area
 inline constexpr std::size_t kLabelTable = 80;
 inline constexpr std::size_t kProcedureSize = 138;
 inline constexpr std::size_t kVariableSize = 14;

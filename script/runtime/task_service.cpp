@@ -32,7 +32,9 @@ ServiceObject* TaskService(ServiceId id) {
     return object;
 }
 
-void NoteSessionOpened() { ++t_started.sessions; }
+void NoteSessionOpened() {
+    ++t_started.sessions;
+}
 
 void NoteSessionClosed() {
     if (t_started.sessions && --t_started.sessions == 0) t_started.stop();

@@ -15,6 +15,8 @@ ServiceObject* TaskService(ServiceId id);
 // started for the thread are stopped again, so the host's own stops free them.
 void NoteSessionOpened();
 void NoteSessionClosed();
-inline ServiceObject* PlatService() { return TaskService(zas::kPlat); }
+inline ServiceObject* PlatService() {
+    return TaskService(zas::kPlat);
+}
 
 }  // namespace merok::script

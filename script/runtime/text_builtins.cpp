@@ -58,7 +58,8 @@ std::string FormatRadixDigits(std::uint32_t value, int bits) {
     const int width = (value >> 16) ? 32 : (value & 0xFF00) ? 16 : 8;
     const std::uint32_t mask = (1u << bits) - 1;
     std::string out;
-    for (int pos = 0; pos < width; pos += bits) out.insert(out.begin(), "0123456789ABCDEF"[(value >> pos) & mask]);
+    for (int pos = 0; pos < width; pos += bits)
+        out.insert(out.begin(), "0123456789ABCDEF"[(value >> pos) & mask]);
     const std::size_t nonzero = out.find_first_not_of('0');
     return nonzero == std::string::npos ? "0" : out.substr(nonzero);
 }
@@ -79,7 +80,8 @@ void BuiltinVal(ValueSession& s, ValueSlot& slot) {
         return;
     }
     ValueSlot out = MakeEmptySlot();
-    const int r = ParseNumericText(&s, std::string_view(copy).substr(0, len), out, kParseRunTime, VtDouble);
+    const int r =
+        ParseNumericText(&s, std::string_view(copy).substr(0, len), out, kParseRunTime, VtDouble);
     if (r == kParseOutOfRange) RaiseRunError(ErrOverflow);
     if (r != kParseOk) RaiseRunError(ErrIllegalCall);
     if (out.type != VtDouble) ConvertValue(out, VtDouble);
@@ -102,8 +104,8 @@ void BuiltinString(ValueSession& s, std::int32_t count, ValueSlot& character) {
     SetSlotText(s, character, std::string(static_cast<std::size_t>(count), byte));
 }
 
-void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot& text, ValueSlot& search,
-                  std::int32_t compare) {
+void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot& text,
+                  ValueSlot& search, std::int32_t compare) {
     if (text.type == VtNull || search.type == VtNull) {
         if (text.type == VtString) ReleaseSlotString(s, text);
         if (search.type == VtString) ReleaseSlotString(s, search);
@@ -117,9 +119,13 @@ void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot&
     const std::string t = ArgumentText(s, text);
     const std::string p = ArgumentText(s, search);
     std::int32_t pos;
-    if (static_cast<std::size_t>(start - 1) >= t.size()) pos = 0;
-    else if (p.empty()) pos = start;
-    else pos = static_cast<std::int32_t>(FindSubstring(t, static_cast<std::size_t>(start - 1), p, compare == 1, false));
+    if (static_cast<std::size_t>(start - 1) >= t.size())
+        pos = 0;
+    else if (p.empty())
+        pos = start;
+    else
+        pos = static_cast<std::int32_t>(
+            FindSubstring(t, static_cast<std::size_t>(start - 1), p, compare == 1, false));
     ReleaseSlotString(s, text);
     ReleaseSlotString(s, search);
     text.setLong(pos);

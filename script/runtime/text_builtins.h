@@ -20,9 +20,9 @@ void BuiltinVal(ValueSession& s, ValueSlot& slot);
 // STRING(count, character): character receives the result. Errors 94 and 5.
 void BuiltinString(ValueSession& s, std::int32_t count, ValueSlot& character);
 
-// INSTR: text receives the Long position, or NULL; both strings are released. start 0 means omitted (1); compare -1
-// means the module's compare mode. Error 5 for a start or compare out of range.
-void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot& text, ValueSlot& search,
-                  std::int32_t compare);
+// INSTR: text receives the Long position, or NULL; both strings are released. start 0 means omitted
+// (1); compare -1 means the module's compare mode. Error 5 for a start or compare out of range.
+void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot& text,
+                  ValueSlot& search, std::int32_t compare);
 
 }  // namespace merok::script

@@ -8,7 +8,9 @@
 
 namespace merok::script {
 
-unsigned char AnsiToUpper(unsigned char c) { return kernel::AnsiUpperChar(c); }
+unsigned char AnsiToUpper(unsigned char c) {
+    return kernel::AnsiUpperChar(c);
+}
 
 int CompareText(const ValueSession& s, std::string_view a, std::string_view b, bool caseBlind) {
     if (a.empty()) return b.empty() ? 0 : -1;
@@ -19,7 +21,8 @@ int CompareText(const ValueSession& s, std::string_view a, std::string_view b, b
         order = s.hostCompare(a.data(), b.data(), static_cast<std::uint16_t>(n), caseBlind ? 1 : 0);
     } else {
         for (std::size_t i = 0; i < n && order == 0; ++i) {
-            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            unsigned char x = static_cast<unsigned char>(a[i]),
+                          y = static_cast<unsigned char>(b[i]);
             if (caseBlind) x = AnsiToUpper(x), y = AnsiToUpper(y);
             order = x < y ? -1 : x > y ? 1 : 0;
         }

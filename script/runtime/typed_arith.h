@@ -12,7 +12,8 @@
 namespace merok::script {
 
 // One typed operation on operands already of type t; false on overflow.
-inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const ValueSlot& b, ValueSlot& out) {
+inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const ValueSlot& b,
+                     ValueSlot& out) {
     switch (t) {
         case VtInteger: {
             std::int32_t x = a.v.i16, y = b.v.i16;
@@ -40,7 +41,10 @@ inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const Value
         case VtDouble: {
             double x = a.v.f64, y = b.v.f64;
             if (op == OpDivide && y == 0.0) RaiseRunError(ErrDivisionByZero);
-            double r = op == OpAdd ? x + y : op == OpSubtract ? x - y : op == OpMultiply ? x * y : x / y;
+            double r = op == OpAdd        ? x + y
+                       : op == OpSubtract ? x - y
+                       : op == OpMultiply ? x * y
+                                          : x / y;
             if (!std::isfinite(r)) return false;
             out.setDouble(r);
             return true;
@@ -48,8 +52,10 @@ inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const Value
         case VtCurrency: {
             std::int64_t r = a.v.cy;
             if (op == OpAdd) return CurrencyAdd(r, b.v.cy) == 0 && (out.setCurrency(r), true);
-            if (op == OpSubtract) return CurrencySubtract(r, b.v.cy) == 0 && (out.setCurrency(r), true);
-            if (!TryDoubleToCurrency(CurrencyToDouble(a.v.cy) * CurrencyToDouble(b.v.cy), r)) return false;
+            if (op == OpSubtract)
+                return CurrencySubtract(r, b.v.cy) == 0 && (out.setCurrency(r), true);
+            if (!TryDoubleToCurrency(CurrencyToDouble(a.v.cy) * CurrencyToDouble(b.v.cy), r))
+                return false;
             out.setCurrency(r);
             return true;
         }
@@ -57,8 +63,10 @@ inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const Value
             double x = a.v.f64, y = b.v.f64;
             double r = op == OpAdd ? x + y : op == OpSubtract ? x - y : x * y;
             if (!std::isfinite(r)) return false;
-            if (op == OpAdd && InDateRange(r)) out.setDate(r);
-            else out.setDouble(r);
+            if (op == OpAdd && InDateRange(r))
+                out.setDate(r);
+            else
+                out.setDouble(r);
             return true;
         }
     }

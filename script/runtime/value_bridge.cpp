@@ -16,10 +16,14 @@ std::int16_t ToIntegerSlot(ScriptSession& s, ValueSlot& v) {
 
 std::string PrintText(ScriptSession& s, const ValueSlot& v) {
     switch (v.type) {
-    case VtEmpty: return {};
-    case VtNull: return s.null_text;
-    case VtString: return std::string(SlotText(s, v));
-    default: break;
+        case VtEmpty:
+            return {};
+        case VtNull:
+            return s.null_text;
+        case VtString:
+            return std::string(SlotText(s, v));
+        default:
+            break;
     }
     ValueSlot t = v;
     t.flags &= static_cast<std::uint8_t>(~kSlotVariant);

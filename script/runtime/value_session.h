@@ -25,12 +25,14 @@ struct ObjectHooks {
     std::function<bool(std::uint32_t object)> isNothing;
     // Does the object fit the declared type 34 (script class) or 35 (host class) named by
     // owner and index (the class, its bases, or a type of another module)?
-    std::function<bool(std::uint32_t object, std::uint8_t declared, std::uint32_t owner, std::uint16_t index)>
+    std::function<bool(std::uint32_t object, std::uint8_t declared, std::uint32_t owner,
+                       std::uint16_t index)>
         fits;
     std::function<void(std::uint32_t object)> addRef;
     std::function<void(std::uint32_t object)> release;
     // The host's set-property operation: property index of the owner's table, the value.
-    std::function<void(std::uint32_t object, std::uint32_t owner, std::uint16_t index, ValueSlot& value)>
+    std::function<void(std::uint32_t object, std::uint32_t owner, std::uint16_t index,
+                       ValueSlot& value)>
         setProperty;
     // The member layout of user-defined type index of module owner.
     std::function<const RecordType*(std::uint32_t owner, std::uint16_t index)> recordType;

@@ -28,7 +28,7 @@ enum ValueType : std::uint8_t {
 inline constexpr std::uint8_t kSlotVariant = 0x80;   // belongs to a Variant, may change type
 inline constexpr std::uint8_t kSlotIndirect = 0x40;  // payload points at the slot holding the value
 inline constexpr std::uint8_t kSlotArray = 0x20;
-inline constexpr std::uint8_t kSlotFixed = 0x10;     // fixed-length string
+inline constexpr std::uint8_t kSlotFixed = 0x10;  // fixed-length string
 inline constexpr std::uint8_t kSlotList = 0x08;
 inline constexpr std::uint8_t kSlotByValue = 0x04;
 inline constexpr std::uint8_t kSlotHostText = 0x01;  // host turns the value into text itself
@@ -45,7 +45,9 @@ inline constexpr std::int64_t kCurrencyScale = 10000;
 // Valid DATE serials: 1 January 100 inclusive to 1 January 10000 exclusive.
 inline constexpr double kDateMin = -657434.0;
 inline constexpr double kDateEnd = 2958466.0;
-inline bool InDateRange(double v) { return v >= kDateMin && v < kDateEnd; }
+inline bool InDateRange(double v) {
+    return v >= kDateMin && v < kDateEnd;
+}
 
 // A run-time string of the session's string pool (a 32-bit handle, 0 = none).
 using StringHandle = RunString;
@@ -81,15 +83,46 @@ struct ValueSlot {
 
     // Writers store the plain type word (clearing every flag) and zero the rest of the payload.
     void clearPayload() { v.bits = 0; }
-    void setEmpty() { clearPayload(); setTypeWord(VtEmpty); }
-    void setNull() { clearPayload(); setTypeWord(VtNull); }
-    void setInteger(std::int16_t x) { clearPayload(); v.i16 = x; setTypeWord(VtInteger); }
-    void setLong(std::int32_t x) { clearPayload(); v.i32 = x; setTypeWord(VtLong); }
-    void setSingle(float x) { clearPayload(); v.f32 = x; setTypeWord(VtSingle); }
-    void setDouble(double x) { v.f64 = x; setTypeWord(VtDouble); }
-    void setCurrency(std::int64_t x) { v.cy = x; setTypeWord(VtCurrency); }
-    void setDate(double x) { v.f64 = x; setTypeWord(VtDate); }
-    void setString(StringHandle h) { clearPayload(); v.str = h; setTypeWord(VtString); }
+    void setEmpty() {
+        clearPayload();
+        setTypeWord(VtEmpty);
+    }
+    void setNull() {
+        clearPayload();
+        setTypeWord(VtNull);
+    }
+    void setInteger(std::int16_t x) {
+        clearPayload();
+        v.i16 = x;
+        setTypeWord(VtInteger);
+    }
+    void setLong(std::int32_t x) {
+        clearPayload();
+        v.i32 = x;
+        setTypeWord(VtLong);
+    }
+    void setSingle(float x) {
+        clearPayload();
+        v.f32 = x;
+        setTypeWord(VtSingle);
+    }
+    void setDouble(double x) {
+        v.f64 = x;
+        setTypeWord(VtDouble);
+    }
+    void setCurrency(std::int64_t x) {
+        v.cy = x;
+        setTypeWord(VtCurrency);
+    }
+    void setDate(double x) {
+        v.f64 = x;
+        setTypeWord(VtDate);
+    }
+    void setString(StringHandle h) {
+        clearPayload();
+        v.str = h;
+        setTypeWord(VtString);
+    }
     void markVariant() { flags |= kSlotVariant; }
 };
 static_assert(sizeof(ValueSlot) == 16, "a value slot is 16 bytes");
@@ -107,8 +140,12 @@ inline std::uint32_t LoadU32(const void* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void StoreU32(void* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline void StoreU32(void* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
-inline bool IsNumericType(std::uint8_t t) { return t >= VtInteger && t <= VtDate; }
+inline bool IsNumericType(std::uint8_t t) {
+    return t >= VtInteger && t <= VtDate;
+}
 
 }  // namespace merok::script

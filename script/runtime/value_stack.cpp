@@ -24,7 +24,8 @@ void PopReleaseSlow(ScriptThread& t) {
     if (v.type == kCallFrameMark) {
         // An abandoned opened frame: its five slots and its record go together.
         std::uint16_t off = t.cs.top;
-        if (auto* f = FindFrame(t, off); f && t.cs.pending == off) t.cs.pending = f->previous_pending;
+        if (auto* f = FindFrame(t, off); f && t.cs.pending == off)
+            t.cs.pending = f->previous_pending;
         while (!t.frames.empty() && t.frames.back().offset >= off) t.frames.pop_back();
         t.cs.top = static_cast<std::uint16_t>(off - kFrameSlots * kSlotBytes);
         return;

@@ -19,10 +19,14 @@ std::uint16_t StorageBits(std::uint8_t flags) {
     if (flags & kFlStatic) return 0x10;
     if (flags & kFlPublic) return 0x01;
     switch (StorageClassOf(flags)) {
-    case 1: return 0x02;
-    case 2: return 0x04;
-    case 3: return 0x08;
-    default: return 0;
+        case 1:
+            return 0x02;
+        case 2:
+            return 0x04;
+        case 3:
+            return 0x08;
+        default:
+            return 0;
     }
 }
 
@@ -32,34 +36,37 @@ ObjectBase* FindObject(ScriptSession& s, std::uint32_t handle) {
 
 // The value address of a parameter slot, following a reference to the value it stands for.
 void* ParameterValue(ScriptSession& s, ValueSlot* slot, ZSIVARINFO& out) {
-    if (slot->isIndirect() && slot->type != VtHostProperty && slot->v.ptr) slot = static_cast<ValueSlot*>(slot->v.ptr);
+    if (slot->isIndirect() && slot->type != VtHostProperty && slot->v.ptr)
+        slot = static_cast<ValueSlot*>(slot->v.ptr);
     switch (slot->type) {
-    case VtHostProperty:
-    case VtHostObject: {
-        if (slot->type == VtHostProperty) {
-            out.storage |= 0x40;
-            out.session = s.handle;
-            out.property = slot->aux;
-            out.property_type = static_cast<std::uint16_t>(slot->extra & 0xFF);
+        case VtHostProperty:
+        case VtHostObject: {
+            if (slot->type == VtHostProperty) {
+                out.storage |= 0x40;
+                out.session = s.handle;
+                out.property = slot->aux;
+                out.property_type = static_cast<std::uint16_t>(slot->extra & 0xFF);
+            }
+            if (auto* cell = dynamic_cast<HostObjectCell*>(FindObject(s, slot->v.object))) {
+                out.object_key = cell->context.key;
+                out.class_id = cell->context.class_id;
+            }
+            return nullptr;
         }
-        if (auto* cell = dynamic_cast<HostObjectCell*>(FindObject(s, slot->v.object))) {
-            out.object_key = cell->context.key;
-            out.class_id = cell->context.class_id;
+        case VtScriptObject: {
+            auto* inst = dynamic_cast<ScriptInstance*>(FindObject(s, slot->v.object));
+            return inst ? inst->data.get() : nullptr;
         }
-        return nullptr;
-    }
-    case VtScriptObject: {
-        auto* inst = dynamic_cast<ScriptInstance*>(FindObject(s, slot->v.object));
-        return inst ? inst->data.get() : nullptr;
-    }
-    default: return slot;
+        default:
+            return slot;
     }
 }
 
 }  // namespace
 
 std::uint16_t FirstMember(const SymbolBlock& sb, std::uint16_t symbol) {
-    bool type = sb.kind(symbol) == kSymType || sb.kind(symbol) == kSymClass || sb.kind(symbol) == kSymHostClass;
+    bool type = sb.kind(symbol) == kSymType || sb.kind(symbol) == kSymClass ||
+                sb.kind(symbol) == kSymHostClass;
     return sb.u16(symbol + (type ? sym::kMemberTable + 2 : sym::kLocalFirst));
 }
 
@@ -75,8 +82,9 @@ const CallState* LiveCallState(ScriptThread& t, std::uintptr_t call_state) {
     return nullptr;
 }
 
-std::uint16_t BeginVarCursor(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uintptr_t call_state,
-                             std::uint8_t* base, std::uint16_t scope, VarCursor& out) {
+std::uint16_t BeginVarCursor(ScriptSession& s, ScriptModule& m, std::uint16_t symbol,
+                             std::uintptr_t call_state, std::uint8_t* base, std::uint16_t scope,
+                             VarCursor& out) {
     VarCursor c;
     c.session = &s;
     c.module = m.id();
@@ -94,16 +102,22 @@ std::uint16_t BeginVarCursor(ScriptSession& s, ScriptModule& m, std::uint16_t sy
     } else if (scope == 4 || scope == 8) {
         if (symbol == 0) return ZSI_S_ACCESS;
         switch (sb.kind(symbol)) {
-        case kSymFunction:
-        case kSymSub:
-        case kSymProperty: c.kind = scope == 4 ? kCursorParams : kCursorLocals; break;
-        case kSymType:
-        case kSymClass:
-        case kSymHostClass: c.kind = kCursorMembers; break;
-        case kSymExternal:
-        case kSymHostProperty:
-        case kSymHostMethod: return ZSI_S_ACCESS;
-        default: return ZSI_S_BADARG;
+            case kSymFunction:
+            case kSymSub:
+            case kSymProperty:
+                c.kind = scope == 4 ? kCursorParams : kCursorLocals;
+                break;
+            case kSymType:
+            case kSymClass:
+            case kSymHostClass:
+                c.kind = kCursorMembers;
+                break;
+            case kSymExternal:
+            case kSymHostProperty:
+            case kSymHostMethod:
+                return ZSI_S_ACCESS;
+            default:
+                return ZSI_S_BADARG;
         }
         c.symbol = symbol;
         c.position = FirstMember(sb, symbol);
@@ -126,7 +140,8 @@ std::uint16_t NextVar(VarCursor& c, ZSIVARINFO& out) {
         c.position = sb.u16(r + sym::kNextDecl);
         if (sb.kind(r) != kSymVariable) continue;
         int cls = StorageClassOf(sb.flags(r));
-        if ((cls == 2 && c.kind != kCursorLocals) || (cls == 1 && c.kind != kCursorParams)) continue;
+        if ((cls == 2 && c.kind != kCursorLocals) || (cls == 1 && c.kind != kCursorParams))
+            continue;
         rec = r;
         break;
     }
@@ -163,7 +178,9 @@ std::uint16_t NextVar(VarCursor& c, ZSIVARINFO& out) {
         out.value = nullptr;
     } else if (flags & 1) {
         if (storage < cs->arg_slots)
-            out.value = ParameterValue(*c.session, &t->slot(static_cast<std::uint16_t>(cs->args + storage * kSlotBytes)), out);
+            out.value = ParameterValue(
+                *c.session, &t->slot(static_cast<std::uint16_t>(cs->args + storage * kSlotBytes)),
+                out);
     } else if (flags & kFlStatic) {
         out.value = DataOf(*m).data() + storage;
     } else if (storage < cs->local_size) {

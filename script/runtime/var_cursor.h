@@ -11,15 +11,20 @@
 namespace merok::script {
 
 // Cursor kinds.
-enum VarCursorKind : std::uint8_t { kCursorLocals = 1, kCursorMembers = 2, kCursorModule = 3, kCursorParams = 6 };
+enum VarCursorKind : std::uint8_t {
+    kCursorLocals = 1,
+    kCursorMembers = 2,
+    kCursorModule = 3,
+    kCursorParams = 6
+};
 
 struct VarCursor {
     ScriptSession* session = nullptr;
     ZSIMODULE module = 0;
     std::uint16_t symbol = 0;
-    std::uint16_t position = 0;   // next record to look at, 0 at the end
+    std::uint16_t position = 0;  // next record to look at, 0 at the end
     std::uint8_t kind = 0;
-    ZSITHREAD thread = 0;         // the session's current thread at BEGIN
+    ZSITHREAD thread = 0;  // the session's current thread at BEGIN
     std::uintptr_t call_state = 0;
     std::uint8_t* base = nullptr;
 };
@@ -27,8 +32,9 @@ struct VarCursor {
 // Starts a cursor (scope types 1, 4, 8; bit 0x1000 ignored). Answers 0, 14 (offset 0 with
 // scope 4 or 8, or a procedure of the host) or 17 (another symbol kind or scope, or a frame
 // that is not one of the current thread's).
-std::uint16_t BeginVarCursor(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uintptr_t call_state,
-                             std::uint8_t* base, std::uint16_t scope, VarCursor& out);
+std::uint16_t BeginVarCursor(ScriptSession& s, ScriptModule& m, std::uint16_t symbol,
+                             std::uintptr_t call_state, std::uint8_t* base, std::uint16_t scope,
+                             VarCursor& out);
 // The next variable (0), or 22 at the end.
 std::uint16_t NextVar(VarCursor& c, ZSIVARINFO& out);
 

@@ -33,7 +33,8 @@ void ReleaseStoredValue(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, 
         return;
     }
     if (tw & kTwType) {
-        if (off < limit) ReleaseRecordOf(s, m.id(), SecondWord(sb, symbol, tw), base + off, limit - off);
+        if (off < limit)
+            ReleaseRecordOf(s, m.id(), SecondWord(sb, symbol, tw), base + off, limit - off);
         return;
     }
     if (tw & kTwFixed) return;
@@ -76,7 +77,8 @@ std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t sy
     if (!IsVariableKind(sb.kind(symbol))) RaiseUntrappable(ErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t off = sb.u16(symbol + sym::kStorage);
-    return StorageOf(t, m, symbol, VariableRecord{sb.flags(symbol), tw, off, SecondWord(sb, symbol, tw)});
+    return StorageOf(t, m, symbol,
+                     VariableRecord{sb.flags(symbol), tw, off, SecondWord(sb, symbol, tw)});
 }
 
 void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, bool reference) {
@@ -84,44 +86,61 @@ void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
     if (std::size_t{symbol} + sym::kVariableSize > block.size()) {
         // A record at the end of the block, perhaps without its second word: field by field.
         std::uint8_t* storage = VariableStorage(t, m, symbol);
-        return reference ? PushVariableRef(t, storage, m, symbol) : PushVariable(t, storage, m, symbol);
+        return reference ? PushVariableRef(t, storage, m, symbol)
+                         : PushVariable(t, storage, m, symbol);
     }
     // The record read once: its kind, flags, type word, storage and second word.
     const std::uint8_t* r = block.data() + symbol;
     if (!IsVariableKind(r[sym::kKind])) RaiseUntrappable(ErrInternal);
-    const auto word = [r](std::size_t at) { return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8)); };
+    const auto word = [r](std::size_t at) {
+        return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8));
+    };
     const std::uint16_t tw = word(sym::kTypeWord);
     const std::uint16_t second = CarriesSecondWord(tw) ? word(sym::kSecondWord) : 0;
-    std::uint8_t* storage = StorageOf(t, m, symbol, VariableRecord{r[sym::kFlags], tw, word(sym::kStorage), second});
+    std::uint8_t* storage =
+        StorageOf(t, m, symbol, VariableRecord{r[sym::kFlags], tw, word(sym::kStorage), second});
     if (tw & (kTwArray | kTwList)) {
         if (!reference) RaiseRunError(ErrTypeMismatch);
         return PushContainerRef(t, storage, m, symbol);
     }
-    if (reference) PushStoredRef(t, storage, m, tw, second);
-    else PushStored(t, storage, m, tw, second);
+    if (reference)
+        PushStoredRef(t, storage, m, tw, second);
+    else
+        PushStored(t, storage, m, tw, second);
 }
 
-void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word, std::uint16_t length) {
+void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word,
+              std::uint16_t length) {
     ValueSlot v = MakeEmptySlot();
     switch (type_word & 0xFF) {
-    case VtInteger: std::memcpy(&v.v.i16, address, 2); break;
-    case VtLong:
-    case VtSingle: std::memcpy(&v.v.i32, address, 4); break;
-    case VtDouble:
-    case VtDate:
-    case VtCurrency: std::memcpy(&v.v.f64, address, 8); break;
-    case VtScriptObject:
-    case VtHostObject: std::memcpy(&v.v.i32, address, 4); break;  // an object variable's handle
-    case VtString:
-        if (type_word & kTwFixedString) {
-            v.setString(NewString(*t.session, std::string_view(reinterpret_cast<const char*>(address), length)));
-            type_word = static_cast<std::uint16_t>((type_word & kTwVariant) | VtString);
-        } else {
-            std::memcpy(&v.v.str, address, 4);
-            AddRefString(*t.session, v.v.str);
-        }
-        break;
-    default: break;
+        case VtInteger:
+            std::memcpy(&v.v.i16, address, 2);
+            break;
+        case VtLong:
+        case VtSingle:
+            std::memcpy(&v.v.i32, address, 4);
+            break;
+        case VtDouble:
+        case VtDate:
+        case VtCurrency:
+            std::memcpy(&v.v.f64, address, 8);
+            break;
+        case VtScriptObject:
+        case VtHostObject:
+            std::memcpy(&v.v.i32, address, 4);
+            break;  // an object variable's handle
+        case VtString:
+            if (type_word & kTwFixedString) {
+                v.setString(NewString(
+                    *t.session, std::string_view(reinterpret_cast<const char*>(address), length)));
+                type_word = static_cast<std::uint16_t>((type_word & kTwVariant) | VtString);
+            } else {
+                std::memcpy(&v.v.str, address, 4);
+                AddRefString(*t.session, v.v.str);
+            }
+            break;
+        default:
+            break;
     }
     v.setTypeWord(type_word);
     Push(t, v);
@@ -131,7 +150,8 @@ void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_w
     PushCopy(t, address, type_word, 0);
 }
 
-void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
+void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw,
+                std::uint16_t second) {
     if (tw & kTwFixed) return PushCopy(t, storage, kTwFixedString | VtString, second);
     if (tw & kTwType) {
         ValueSlot v = MakeEmptySlot();
@@ -154,7 +174,8 @@ void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::ui
     PushScalar(t, storage, dt);
 }
 
-void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw, std::uint16_t second) {
+void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t tw,
+                   std::uint16_t second) {
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;
     if (tw & kTwFixed) {
@@ -163,7 +184,9 @@ void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std:
     } else if (tw & (kTwType | kTwHostClass | kTwClass)) {
         v.extra = m.id();
         v.aux = second;
-        std::uint8_t type = (tw & kTwType) ? VtRecord : (tw & kTwClass) ? VtScriptObject : VtHostObject;
+        std::uint8_t type = (tw & kTwType)    ? VtRecord
+                            : (tw & kTwClass) ? VtScriptObject
+                                              : VtHostObject;
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | type));
     } else {
         std::uint8_t dt = tw & 0xFF;
@@ -180,7 +203,8 @@ void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::
     PushStored(t, storage, m, tw, SecondWord(sb, symbol, tw));
 }
 
-void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
+void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m,
+                     std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     if (tw & (kTwArray | kTwList)) return PushContainerRef(t, storage, m, symbol);
@@ -192,10 +216,13 @@ void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
     ValueSlot a = t.slot(static_cast<std::uint16_t>(t.cs.args + arg_slot * kSlotBytes));
     if (a.isIndirect() && a.type != VtRecord) {
         if (!a.v.ptr) RaiseRunError(ErrObjectNotSet);
-        if (a.flags & kSlotFixed) return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), kTwFixedString | VtString, a.fixedLength());
+        if (a.flags & kSlotFixed)
+            return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), kTwFixedString | VtString,
+                            a.fixedLength());
         if (a.type == VtHostProperty) {  // a property passed by reference: its value now
             ScriptModule* owner = ModuleById(a.extra);
-            if (!owner || ObjectsOf(*t.session).isNothing(a.v.object)) RaiseRunError(ErrObjectNotSet);
+            if (!owner || ObjectsOf(*t.session).isNothing(a.v.object))
+                RaiseRunError(ErrObjectNotSet);
             ValueSlot v = MakeEmptySlot();
             GetHostPropertyValue(t, *owner, a.aux, a.v.object, v);
             return Push(t, v);
@@ -203,7 +230,8 @@ void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
         if (a.type == VtEmpty) {  // a Variant reference: the referenced slot, as a Variant value
             ValueSlot v;
             std::memcpy(&v, a.v.ptr, sizeof v);
-            if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
+            if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed)))
+                AddRefString(*t.session, v.v.str);
             v.flags |= kSlotVariant;
             return Push(t, v);
         }
@@ -221,12 +249,15 @@ void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot) {
     }
     ValueSlot v = a;
     v.v.ptr = &a;
-    if (a.isVariant()) v.setTypeWord(kTwIndirect);
-    else v.setTypeWord(static_cast<std::uint16_t>(a.typeWord() | kTwIndirect));
+    if (a.isVariant())
+        v.setTypeWord(kTwIndirect);
+    else
+        v.setTypeWord(static_cast<std::uint16_t>(a.typeWord() | kTwIndirect));
     Push(t, v);
 }
 
-void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope, std::uint8_t* base) {
+void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope,
+                           std::uint8_t* base) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t s = scope ? sb.u16(scope + sym::kLocalFirst) : TableFirst(m, 0);
     std::uint8_t wanted = scope ? kStoreLocal : kStoreModule;
@@ -237,8 +268,8 @@ void ReleaseScopeVariables(ScriptThread& t, ScriptModule& m, std::uint16_t scope
     }
 }
 
-void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol, std::uint8_t* data,
-                            std::size_t size) {
+void ReleaseMemberVariables(ScriptThread& t, ScriptModule& m, std::uint16_t classSymbol,
+                            std::uint8_t* data, std::size_t size) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t s = sb.u16(classSymbol + sym::kMemberTable + 2);  // first of the member table
     for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {

@@ -16,7 +16,8 @@
 namespace merok::script {
 
 // ValueType of a declared scalar data type (0 Variant .. 6 String).
-inline constexpr std::uint8_t kScalarType[] = {VtEmpty, VtInteger, VtLong, VtSingle, VtDouble, VtCurrency, VtString};
+inline constexpr std::uint8_t kScalarType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                               VtDouble, VtCurrency, VtString};
 
 // Bytes of storage of a declared type word and its second word. A record takes its TYPE's size
 // (a TYPE of another module: the size its reference records, which its layout checks against
@@ -49,21 +50,22 @@ struct VariableRecord {
 
 // Where a variable of the running procedure or module lives; error 51 when its storage lies
 // outside the area of its class.
-inline std::uint8_t* StorageOf(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, const VariableRecord& r) {
+inline std::uint8_t* StorageOf(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
+                               const VariableRecord& r) {
     const std::size_t size = StorageSize(SymbolsOf(m), r.tw, r.second);
     const CallState& cs = t.cs;
     switch (r.flags & 3) {
-    case kStoreModule:
-        if (r.storage + size > m.data.used) RaiseUntrappable(ErrInternal);
-        return DataOf(m).data() + r.storage;
-    case kStoreLocal:
-        if (r.storage + size > cs.local_size) RaiseUntrappable(ErrInternal);
-        return StackBytes(t) + cs.locals + r.storage;
-    case kStoreParameter:
-        if (r.storage >= cs.arg_slots) RaiseUntrappable(ErrInternal);
-        return StackBytes(t) + cs.args + r.storage * kSlotBytes;
-    default:
-        return MemberStorage(t, cs.object, m, symbol);
+        case kStoreModule:
+            if (r.storage + size > m.data.used) RaiseUntrappable(ErrInternal);
+            return DataOf(m).data() + r.storage;
+        case kStoreLocal:
+            if (r.storage + size > cs.local_size) RaiseUntrappable(ErrInternal);
+            return StackBytes(t) + cs.locals + r.storage;
+        case kStoreParameter:
+            if (r.storage >= cs.arg_slots) RaiseUntrappable(ErrInternal);
+            return StackBytes(t) + cs.args + r.storage * kSlotBytes;
+        default:
+            return MemberStorage(t, cs.object, m, symbol);
     }
 }
 
@@ -72,20 +74,27 @@ inline std::uint8_t* StorageOf(ScriptThread& t, ScriptModule& m, std::uint16_t s
 inline void PushScalar(ScriptThread& t, const std::uint8_t* storage, std::uint8_t dt) {
     ValueSlot v = MakeEmptySlot();
     switch (dt) {
-    case 0:
-        std::memcpy(&v, storage, sizeof v);
-        if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed))) AddRefString(*t.session, v.v.str);
-        v.flags |= kSlotVariant;
-        return Push(t, v);
-    case 1: std::memcpy(&v.v.i16, storage, 2); break;
-    case 2:
-    case 3: std::memcpy(&v.v.i32, storage, 4); break;
-    case 4:
-    case 5: std::memcpy(&v.v.f64, storage, 8); break;
-    default:
-        std::memcpy(&v.v.str, storage, 4);
-        AddRefString(*t.session, v.v.str);
-        break;
+        case 0:
+            std::memcpy(&v, storage, sizeof v);
+            if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed)))
+                AddRefString(*t.session, v.v.str);
+            v.flags |= kSlotVariant;
+            return Push(t, v);
+        case 1:
+            std::memcpy(&v.v.i16, storage, 2);
+            break;
+        case 2:
+        case 3:
+            std::memcpy(&v.v.i32, storage, 4);
+            break;
+        case 4:
+        case 5:
+            std::memcpy(&v.v.f64, storage, 8);
+            break;
+        default:
+            std::memcpy(&v.v.str, storage, 4);
+            AddRefString(*t.session, v.v.str);
+            break;
     }
     v.type = kScalarType[dt];
     Push(t, v);
@@ -96,13 +105,17 @@ inline void PushScalar(ScriptThread& t, const std::uint8_t* storage, std::uint8_
 // end the symbol block, go through PushVariableOperand.
 inline void LoadVariable(ScriptThread& t, ScriptModule& m, std::uint16_t symbol, bool reference) {
     const auto block = SymbolsOf(m).bytes();
-    if (std::size_t{symbol} + sym::kVariableSize > block.size()) return PushVariableOperand(t, m, symbol, reference);
+    if (std::size_t{symbol} + sym::kVariableSize > block.size())
+        return PushVariableOperand(t, m, symbol, reference);
     const std::uint8_t* p = block.data() + symbol;
-    const std::uint16_t tw = static_cast<std::uint16_t>(p[sym::kTypeWord] | (p[sym::kTypeWord + 1] << 8));
+    const std::uint16_t tw =
+        static_cast<std::uint16_t>(p[sym::kTypeWord] | (p[sym::kTypeWord + 1] << 8));
     const std::uint8_t dt = tw & 0xFF;
-    if ((tw & 0xFF00) || dt > 6 || !IsVariableKind(p[sym::kKind])) return PushVariableOperand(t, m, symbol, reference);
-    const VariableRecord r{p[sym::kFlags], tw,
-                           static_cast<std::uint16_t>(p[sym::kStorage] | (p[sym::kStorage + 1] << 8)), 0};
+    if ((tw & 0xFF00) || dt > 6 || !IsVariableKind(p[sym::kKind]))
+        return PushVariableOperand(t, m, symbol, reference);
+    const VariableRecord r{
+        p[sym::kFlags], tw,
+        static_cast<std::uint16_t>(p[sym::kStorage] | (p[sym::kStorage + 1] << 8)), 0};
     std::uint8_t* storage = StorageOf(t, m, symbol, r);
     if (!reference) return PushScalar(t, storage, dt);
     ValueSlot v = MakeEmptySlot();

@@ -36,15 +36,18 @@ void Fill(const ArrayDescriptor& d, std::uint8_t* data, std::uint16_t element_si
 bool ShapeOf(const ZSIVARINFO& var, Shape& v) {
     if (!var.module) {
         auto* block = static_cast<const ArrayBlock*>(var.value);
-        if (block && block->descriptor) Fill(*block->descriptor, block->data, block->elementSize, v);
+        if (block && block->descriptor)
+            Fill(*block->descriptor, block->data, block->elementSize, v);
         return true;
     }
     ScriptModule* m = ModuleById(var.module);
     if (!m || !m->session || !var.symbol) return false;
     SymbolBlock sb = SymbolsOf(*m);
-    if (sb.kind(var.symbol) != kSymVariable || !(sb.u16(var.symbol + sym::kTypeWord) & kTwArray)) return false;
+    if (sb.kind(var.symbol) != kSymVariable || !(sb.u16(var.symbol + sym::kTypeWord) & kTwArray))
+        return false;
     ArrayView view;
-    if (var.value && ViewArray(*m->session, *m, var.symbol, static_cast<std::uint8_t*>(var.value), view))
+    if (var.value &&
+        ViewArray(*m->session, *m, var.symbol, static_cast<std::uint8_t*>(var.value), view))
         Fill(view.bounds, view.data, view.elementSize, v);
     return true;
 }
@@ -60,13 +63,14 @@ extern "C" ZSISTATUS ZSIARRAYINFO(ZSISESSION, const ZSIVARINFO* var, ZSIARRAYINF
         if (!v.bounded) return ZSI_S_OK;
         std::uint32_t count = 1;
         for (int i = 0; i < v.dimensions; ++i) count *= v.bounds[i].count;
-        *info = ZSIARRAYINFODATA{static_cast<std::uint16_t>(v.dimensions), static_cast<std::uint16_t>(count),
-                                 v.element_size, v.first};
+        *info = ZSIARRAYINFODATA{static_cast<std::uint16_t>(v.dimensions),
+                                 static_cast<std::uint16_t>(count), v.element_size, v.first};
         return ZSI_S_OK;
     });
 }
 
-extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION, const ZSIVARINFO* var, int16_t* bounds, uint16_t pairs) {
+extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION, const ZSIVARINFO* var, int16_t* bounds,
+                                    uint16_t pairs) {
     if (!var || !bounds) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
         Shape v;
@@ -74,14 +78,15 @@ extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION, const ZSIVARINFO* var, int16_t* 
         if (!v.bounded) return ZSI_S_NOTAVAILABLE;
         for (int i = 0; i < v.dimensions && i < pairs; ++i) {
             bounds[2 * i] = v.bounds[i].lower;
-            bounds[2 * i + 1] = static_cast<std::int16_t>(v.bounds[i].lower + v.bounds[i].count - 1);
+            bounds[2 * i + 1] =
+                static_cast<std::int16_t>(v.bounds[i].lower + v.bounds[i].count - 1);
         }
         return ZSI_S_OK;
     });
 }
 
-extern "C" ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION, const ZSIVARINFO* var, const int16_t* subscripts, uint16_t count,
-                                        void** element) {
+extern "C" ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION, const ZSIVARINFO* var,
+                                        const int16_t* subscripts, uint16_t count, void** element) {
     if (!var || !element || (count && !subscripts)) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
         Shape v;

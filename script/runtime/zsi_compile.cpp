@@ -30,7 +30,9 @@ struct CompileScope {
     ScriptModule* compiling = s.compiling;
     ScriptModule* immediate = s.immediate_target;
     ZSIERRORPROC proc;
-    CompileScope(ScriptSession& session, ZSIERRORPROC p) : s(session), proc(p) { g_error_procs.push_back(p); }
+    CompileScope(ScriptSession& session, ZSIERRORPROC p) : s(session), proc(p) {
+        g_error_procs.push_back(p);
+    }
     ~CompileScope() {
         s.compiling = compiling;
         s.immediate_target = immediate;
@@ -40,8 +42,9 @@ struct CompileScope {
 
 }  // namespace
 
-extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source, const char* const* uses,
-                                uintptr_t reader, ZSIERRORPROC errors, uint16_t flags, ZSIMODULE* out) {
+extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source,
+                                const char* const* uses, uintptr_t reader, ZSIERRORPROC errors,
+                                uint16_t flags, ZSIMODULE* out) {
     ScriptSession* s = SessionOf(h);
     if (!s || !out || (!name && !(flags & 2))) return ZSI_S_BADARG;
     ScriptModule* made = nullptr;
@@ -101,26 +104,31 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         // Declared SUBs stand as statement calls: the scanner asks the declarations.
         ScannerTokenSource tokens(file ? SourceFileStream::Read : ReadTextSource, s,
                                   file ? static_cast<void*>(file.get()) : &text_source, {},
-                                  [&ctx](std::string_view name, NameScope scope) { return LookupCallable(name, scope, ctx); });
+                                  [&ctx](std::string_view name, NameScope scope) {
+                                      return LookupCallable(name, scope, ctx);
+                                  });
         InitCompileContext(ctx, ReportError, tokens, target, s);
         CodeGenerator generator;
         AttachCodeGenerator(generator, ctx);
         CompileModule(ctx);
         target->state_flags = static_cast<std::uint16_t>(
-            (target->state_flags & ~(kModBeingCompiled | kModBeingCompiledInto)) | kModCompiledHere);
+            (target->state_flags & ~(kModBeingCompiled | kModBeingCompiledInto)) |
+            kModCompiledHere);
         if (made) AddLoadedModule(*s, *made);
         *out = target->id();
         return ZSI_S_OK;
     } catch (...) {
         std::uint16_t status = CaughtErrorNumber();
         if (target)
-            target->state_flags &= static_cast<std::uint16_t>(~(kModBeingCompiled | kModBeingCompiledInto));
+            target->state_flags &=
+                static_cast<std::uint16_t>(~(kModBeingCompiled | kModBeingCompiledInto));
         try {
             CallClientProc(*s, 9, static_cast<std::uint32_t>(source), 0);
         } catch (...) {
         }
         if (made) {
-            auto it = std::find_if(s->modules.begin(), s->modules.end(), [&](auto& p) { return p.get() == made; });
+            auto it = std::find_if(s->modules.begin(), s->modules.end(),
+                                   [&](auto& p) { return p.get() == made; });
             if (it != s->modules.end()) s->modules.erase(it);
         }
         return status;

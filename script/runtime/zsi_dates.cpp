@@ -1,18 +1,19 @@
 // The date exports: thin wrappers over the run time's date serials and date text reader.
-#include "runtime/date_serial.h"
 #include <cstring>
+#include "runtime/date_serial.h"
 
 #include "runtime/date_text.h"
 #include "runtime/format_engine.h"
-#include "runtime/value_strings.h"
 #include "runtime/interpreter.h"
+#include "runtime/value_strings.h"
 #include "zsi.h"
 
 using namespace merok::script;
 
 extern "C" {
 
-ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, uint16_t retry, double* out) {
+ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, uint16_t retry,
+                          double* out) {
     ScriptSession* s = SessionOf(h);
     if (!s || !text || !out) return ZSI_S_BADARG;
     try {
@@ -25,7 +26,8 @@ ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, u
     }
 }
 
-ZSISTATUS ZSIDATETOSTRING(ZSISESSION h, double value, const char* format, uint16_t size, char* buffer) {
+ZSISTATUS ZSIDATETOSTRING(ZSISESSION h, double value, const char* format, uint16_t size,
+                          char* buffer) {
     ScriptSession* s = SessionOf(h);
     if (!s || !buffer) return ZSI_S_BADARG;
     try {
@@ -62,14 +64,17 @@ ZSISTATUS ZSITIMESPLIT(ZSISESSION, double value, ZSITIMEPARTS* parts) {
 
 ZSISTATUS ZSIDATESERIAL(ZSISESSION, const ZSIDATEPARTS* parts, double* out) {
     double serial = 0;
-    if (!parts || !out || !DateSerial(DateFields{parts->year, parts->month, parts->day}, serial)) return ZSI_S_BADARG;
+    if (!parts || !out || !DateSerial(DateFields{parts->year, parts->month, parts->day}, serial))
+        return ZSI_S_BADARG;
     *out = serial;
     return ZSI_S_OK;
 }
 
 ZSISTATUS ZSITIMESERIAL(ZSISESSION, const ZSITIMEPARTS* parts, double* out) {
     double serial = 0;
-    if (!parts || !out || !TimeSerial(TimeFields{parts->hour, parts->minute, parts->second}, serial)) return ZSI_S_BADARG;
+    if (!parts || !out ||
+        !TimeSerial(TimeFields{parts->hour, parts->minute, parts->second}, serial))
+        return ZSI_S_BADARG;
     *out = serial;
     return ZSI_S_OK;
 }

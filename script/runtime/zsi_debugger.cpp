@@ -24,7 +24,8 @@ ScriptModule* SessionModule(ScriptSession& s, ZSIMODULE h) {
 }
 
 Breakpoint* FindBreakpoint(ScriptSession& s, std::uint16_t id) {
-    auto it = std::find_if(s.breakpoints.begin(), s.breakpoints.end(), [&](const Breakpoint& b) { return b.id == id; });
+    auto it = std::find_if(s.breakpoints.begin(), s.breakpoints.end(),
+                           [&](const Breakpoint& b) { return b.id == id; });
     return it == s.breakpoints.end() ? nullptr : &*it;
 }
 
@@ -55,13 +56,20 @@ const CallState* FrameAt(ScriptThread& t, std::size_t depth) {
 
 std::uint8_t FrameKind(std::uint8_t symbol_kind) {
     switch (symbol_kind) {
-    case kSymSub: return 1;
-    case kSymFunction: return 2;
-    case kSymProperty: return 3;
-    case kSymExternal: return 4;
-    case kSymHostProperty: return 5;
-    case kSymHostMethod: return 6;
-    default: return 0;
+        case kSymSub:
+            return 1;
+        case kSymFunction:
+            return 2;
+        case kSymProperty:
+            return 3;
+        case kSymExternal:
+            return 4;
+        case kSymHostProperty:
+            return 5;
+        case kSymHostMethod:
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -93,7 +101,8 @@ extern "C" uint16_t ZSIDEBUGMODEGET(ZSISESSION h) {
     return s->current ? s->current->cs.debug_mode : s->debug_mode;
 }
 
-extern "C" ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION h, uint16_t id, ZSIMODULE mh, uint16_t line, uint16_t flags) {
+extern "C" ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION h, uint16_t id, ZSIMODULE mh, uint16_t line,
+                                      uint16_t flags) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? SessionModule(*s, mh) : nullptr;
     if (!m) return ZSI_S_BADARG;
@@ -120,7 +129,8 @@ extern "C" ZSISTATUS ZSIBREAKPOINTCLEAR(ZSISESSION h, uint16_t id) {
     if (!s) return ZSI_S_BADARG;
     Breakpoint* b = FindBreakpoint(*s, id);
     if (!b) return ZSI_S_NOTAVAILABLE;
-    if (auto at = FindPatchedLine(CodeOf(*b->module), b->line)) b->module->code.bytes()[*at] = BC_LINE;
+    if (auto at = FindPatchedLine(CodeOf(*b->module), b->line))
+        b->module->code.bytes()[*at] = BC_LINE;
     s->breakpoints.erase(s->breakpoints.begin() + (b - s->breakpoints.data()));
     return ZSI_S_OK;
 }
@@ -149,8 +159,9 @@ extern "C" ZSISTATUS ZSIBREAKPOINTINFO(ZSISESSION h, uint16_t id, ZSIBREAKPOINTI
     Breakpoint* b = FindBreakpoint(*s, id);
     if (!b) return ZSI_S_NOTAVAILABLE;
     if (!info) return ZSI_S_BADARG;
-    *info = ZSIBREAKPOINTINFODATA{b->module->id(), b->line, static_cast<std::uint16_t>(b->state == kBreakpointEnabled),
-                                  b->id};
+    *info =
+        ZSIBREAKPOINTINFODATA{b->module->id(), b->line,
+                              static_cast<std::uint16_t>(b->state == kBreakpointEnabled), b->id};
     return ZSI_S_OK;
 }
 
@@ -226,9 +237,11 @@ extern "C" ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION h, ZSIMODULE mh, const char* nam
                 const CallState* cs = FrameAt(*t, depth);
                 if (!cs || !cs->module || !cs->procedure) break;
                 VarCursor c;
-                std::uint16_t st = BeginVarCursor(*s, *cs->module, cs->procedure, reinterpret_cast<std::uintptr_t>(cs),
-                                                  nullptr, flags, c);
-                if (st == ZSI_S_ACCESS) continue;  // a procedure of the host has no script variables
+                std::uint16_t st =
+                    BeginVarCursor(*s, *cs->module, cs->procedure,
+                                   reinterpret_cast<std::uintptr_t>(cs), nullptr, flags, c);
+                if (st == ZSI_S_ACCESS)
+                    continue;  // a procedure of the host has no script variables
                 if (st) return st;
                 while (NextVar(c, var) == 0)
                     if (SameName(var.name, name)) {
@@ -252,14 +265,15 @@ extern "C" ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION h, ZSIMODULE mh, const char* nam
     }
 }
 
-extern "C" ZSISTRING ZSIDEBUGVALUEFORMAT(ZSISESSION h, const ZSIVALUESLOT* value, uint32_t data_type) {
+extern "C" ZSISTRING ZSIDEBUGVALUEFORMAT(ZSISESSION h, const ZSIVALUESLOT* value,
+                                         uint32_t data_type) {
     ScriptSession* s = SessionOf(h);
     if (!s || !value) return 0;
     ValueSlot v;
     std::memcpy(&v, value, sizeof v);
-    static constexpr std::uint8_t kAs[16] = {VtEmpty, VtInteger, VtLong,  VtSingle, VtDouble, VtCurrency,
-                                             VtString, VtEmpty,  VtEmpty, VtEmpty,  VtEmpty,  VtEmpty,
-                                             VtEmpty,  VtEmpty,  VtEmpty, VtInteger};
+    static constexpr std::uint8_t kAs[16] = {
+        VtEmpty, VtInteger, VtLong,  VtSingle, VtDouble, VtCurrency, VtString, VtEmpty,
+        VtEmpty, VtEmpty,   VtEmpty, VtEmpty,  VtEmpty,  VtEmpty,    VtEmpty,  VtInteger};
     std::uint8_t dt = data_type & 0x0F;
     if (dt == 0 || v.isIndirect() || (v.flags & kSlotFixed)) return 0;
     std::uint8_t as = kAs[dt];

@@ -60,10 +60,17 @@ ZSISTATUS FillTypeInfo(ScriptModule& m, std::uint16_t symbol, ZSITYPEINFO& out) 
     std::uint8_t flags = sb.flags(symbol);
     std::uint16_t high;
     switch (sb.kind(symbol)) {
-    case kSymType: high = 1; break;
-    case kSymClass: high = 2; break;
-    case kSymHostClass: high = 4; break;
-    default: return ZSI_S_BADARG;
+        case kSymType:
+            high = 1;
+            break;
+        case kSymClass:
+            high = 2;
+            break;
+        case kSymHostClass:
+            high = 4;
+            break;
+        default:
+            return ZSI_S_BADARG;
     }
     if (flags & 0x80) high = 255;
     out.name = NameText(m, sb.u16(symbol + sym::kName)).data();
@@ -76,15 +83,17 @@ ZSISTATUS FillTypeInfo(ScriptModule& m, std::uint16_t symbol, ZSITYPEINFO& out) 
 
 }  // namespace
 
-extern "C" ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, uintptr_t call_state,
-                                           void* base, uint16_t scope, ZSIENUM* out) {
+extern "C" ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t symbol,
+                                           uintptr_t call_state, void* base, uint16_t scope,
+                                           ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = SessionModule(s, mh);
     if (!m || !out) return ZSI_S_BADARG;
     *out = 0;
     return Guarded([&]() -> ZSISTATUS {
         VarCursor c;
-        std::uint16_t st = BeginVarCursor(*s, *m, symbol, call_state, static_cast<std::uint8_t*>(base), scope, c);
+        std::uint16_t st =
+            BeginVarCursor(*s, *m, symbol, call_state, static_cast<std::uint8_t*>(base), scope, c);
         return st ? st : NewCursor(CursorOf::Variables, c, out);
     });
 }
@@ -100,7 +109,8 @@ extern "C" ZSISTATUS ZSIMODULEVARENUMEND(ZSISESSION h, ZSIENUM e) {
     return EndCursor(h, e, CursorOf::Variables);
 }
 
-extern "C" ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t class_symbol, ZSIENUM* out) {
+extern "C" ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t class_symbol,
+                                            ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = SessionModule(s, mh);
     if (!m || !out) return ZSI_S_BADARG;
@@ -111,7 +121,8 @@ extern "C" ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t
         c.module = m->id();
         if (class_symbol) {
             SymbolBlock sb = SymbolsOf(*m);
-            if (sb.kind(class_symbol) != kSymClass && sb.kind(class_symbol) != kSymHostClass) return ZSI_S_BADARG;
+            if (sb.kind(class_symbol) != kSymClass && sb.kind(class_symbol) != kSymHostClass)
+                return ZSI_S_BADARG;
             c.kind = kCursorMembers;
             c.symbol = class_symbol;
             c.position = FirstMember(sb, class_symbol);
@@ -141,7 +152,9 @@ extern "C" ZSISTATUS ZSIMODULEPROCENUMNEXT(ZSISESSION h, ZSIENUM e, ZSIPROCINFO*
     });
 }
 
-extern "C" ZSISTATUS ZSIMODULEPROCENUMEND(ZSISESSION h, ZSIENUM e) { return EndCursor(h, e, CursorOf::Procedures); }
+extern "C" ZSISTATUS ZSIMODULEPROCENUMEND(ZSISESSION h, ZSIENUM e) {
+    return EndCursor(h, e, CursorOf::Procedures);
+}
 
 extern "C" ZSISTATUS ZSIMODULETYPEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
@@ -169,9 +182,12 @@ extern "C" ZSISTATUS ZSIMODULETYPEENUMNEXT(ZSISESSION h, ZSIENUM e, ZSITYPEINFO*
     });
 }
 
-extern "C" ZSISTATUS ZSIMODULETYPEENUMEND(ZSISESSION h, ZSIENUM e) { return EndCursor(h, e, CursorOf::Types); }
+extern "C" ZSISTATUS ZSIMODULETYPEENUMEND(ZSISESSION h, ZSIENUM e) {
+    return EndCursor(h, e, CursorOf::Types);
+}
 
-extern "C" ZSISTATUS ZSIMODULETYPEINFOGET(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSITYPEINFO* info) {
+extern "C" ZSISTATUS ZSIMODULETYPEINFOGET(ZSISESSION h, ZSIMODULE mh, uint16_t symbol,
+                                          ZSITYPEINFO* info) {
     ScriptModule* m = SessionModule(SessionOf(h), mh);
     if (!m || !info || !symbol) return ZSI_S_BADARG;
     return Guarded([&] { return FillTypeInfo(*m, symbol, *info); });

@@ -13,13 +13,13 @@ namespace {
 
 struct ModuleEnum {
     ScriptSession* session = nullptr;
-    ZSIMODULE next = 0;         // next module to deliver (by handle: it may go meanwhile)
+    ZSIMODULE next = 0;  // next module to deliver (by handle: it may go meanwhile)
     std::size_t index = 0;
     // USE enumerations: the module whose links are followed and the next link.
     bool use = false;
     std::uint16_t direction = 1;
-    ZSIMODULE current = 0;      // module whose symbol block holds the next entry
-    std::uint16_t entry = 0;    // offset of the next UseEntry there
+    ZSIMODULE current = 0;    // module whose symbol block holds the next entry
+    std::uint16_t entry = 0;  // offset of the next UseEntry there
 };
 
 LiveHandles<ModuleEnum>& Enums() {
@@ -27,7 +27,9 @@ LiveHandles<ModuleEnum>& Enums() {
     return table;
 }
 
-ModuleEnum* EnumOf(ZSIENUM h) { return h ? Enums().get(h) : nullptr; }
+ModuleEnum* EnumOf(ZSIENUM h) {
+    return h ? Enums().get(h) : nullptr;
+}
 
 // Hands out a new enumeration record; 12 when it cannot be made.
 template <class Fill>
@@ -45,7 +47,8 @@ ZSISTATUS NewEnum(ZSIENUM* out, Fill&& fill) {
 
 // UseEntry fields, 14 bytes in the symbol block.
 namespace use {
-constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8, kNextUserEntry = 12, kSize = 14;
+constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8, kNextUserEntry = 12,
+                      kSize = 14;
 }
 
 std::uint32_t U32(const ScriptModule& m, std::size_t off) {
@@ -57,15 +60,18 @@ std::uint16_t U16(const ScriptModule& m, std::size_t off) {
 }
 
 // Looks a name up among the records of a symbol table, case-blind; 0 when absent.
-std::uint16_t FindInTable(const ScriptModule& m, int table, std::string_view name, bool procedures_only) {
+std::uint16_t FindInTable(const ScriptModule& m, int table, std::string_view name,
+                          bool procedures_only) {
     if (name.size() >= 128) return 0;
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t guard = 0;
-    for (std::uint16_t s = TableFirst(m, table); s && guard < 0xFFFF; ++guard, s = U16(m, s + sym::kNextDecl)) {
+    for (std::uint16_t s = TableFirst(m, table); s && guard < 0xFFFF;
+         ++guard, s = U16(m, s + sym::kNextDecl)) {
         if (s + sym::kName + 2 > m.symbols.used) return 0;
         if (procedures_only) {
             std::uint8_t k = sb.kind(s);
-            if (k != kSymFunction && k != kSymSub && k != kSymProperty && k != kSymExternal && k != kSymHostMethod)
+            if (k != kSymFunction && k != kSymSub && k != kSymProperty && k != kSymExternal &&
+                k != kSymHostMethod)
                 continue;
         }
         if (SameName(NameText(m, U16(m, s + sym::kName)), name)) return s;
@@ -74,7 +80,8 @@ std::uint16_t FindInTable(const ScriptModule& m, int table, std::string_view nam
 }
 
 bool IsProcedureKind(std::uint8_t k) {
-    return k == kSymFunction || k == kSymSub || k == kSymProperty || k == kSymExternal || k == kSymHostMethod;
+    return k == kSymFunction || k == kSymSub || k == kSymProperty || k == kSymExternal ||
+           k == kSymHostMethod;
 }
 
 }  // namespace
@@ -183,7 +190,8 @@ ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION h, ZSIMODULE mh, const char* name, uint16
     }
 }
 
-ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const char* name, uint16_t* symbol) {
+ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const char* name,
+                            uint16_t* symbol) {
     ScriptSession* s = SessionOf(h);
     if (!s || !mh || !name || !symbol) return ZSI_S_BADARG;
     bool public_only = flags & 0x8000;
@@ -229,7 +237,8 @@ ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROC
         out.name = NameText(*m, sb.u16(symbol + sym::kName)).data();
         out.module = m->id();
         out.symbol = symbol;
-        if (kind == kSymProperty) out.property_part = static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
+        if (kind == kSymProperty)
+            out.property_part = static_cast<std::uint16_t>(symbol + sym::kProcedureSize);
         std::uint8_t high = 0;
         std::memset(out.types, 0, sizeof out.types);
         int n = 0;
@@ -308,7 +317,8 @@ ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* ent
     if (!s || !e || !e->use || e->session != s || !entry) return ZSI_S_ENUMEND;
     for (int guard = 0; guard < 4096; ++guard) {
         ScriptModule* holder = ModuleOf(*s, e->current);
-        if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.used) return ZSI_S_ENUMEND;
+        if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.used)
+            return ZSI_S_ENUMEND;
         std::uint16_t at = e->entry;
         ScriptModule* deliver;
         if (e->direction == 1) {
@@ -327,6 +337,8 @@ ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* ent
     return ZSI_S_ENUMEND;
 }
 
-ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION h, ZSIENUM eh) { return ZSIMODULEENUMEND(h, eh); }
+ZSISTATUS ZSIMODULEUSEENUMEND(ZSISESSION h, ZSIENUM eh) {
+    return ZSIMODULEENUMEND(h, eh);
+}
 
 }  // extern "C"

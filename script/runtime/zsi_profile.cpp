@@ -13,7 +13,8 @@ ZSISTATUS ZSISETPROFILE(ZSISESSION h, uint16_t item, uintptr_t value) {
     const IntlItemInfo* info = FindIntlItem(item);
     if (!info) return ZSI_S_NORESOURCE;
     const char* text = info->text ? reinterpret_cast<const char*>(value) : nullptr;
-    return static_cast<ZSISTATUS>(IntlSetProfile(s->intl, item, static_cast<std::int32_t>(value), text));
+    return static_cast<ZSISTATUS>(
+        IntlSetProfile(s->intl, item, static_cast<std::int32_t>(value), text));
 }
 
 ZSISTATUS ZSIGETPROFILE(ZSISESSION h, uint16_t item, void* out) {
@@ -21,8 +22,11 @@ ZSISTATUS ZSIGETPROFILE(ZSISESSION h, uint16_t item, void* out) {
     if (!s || !out) return ZSI_S_BADARG;
     const IntlItemInfo* info = FindIntlItem(item);
     if (!info) return ZSI_S_NOTAVAILABLE;
-    if (info->text) return static_cast<ZSISTATUS>(IntlGetProfile(s->intl, item, nullptr, static_cast<const char**>(out)));
-    return static_cast<ZSISTATUS>(IntlGetProfile(s->intl, item, static_cast<std::int16_t*>(out), nullptr));
+    if (info->text)
+        return static_cast<ZSISTATUS>(
+            IntlGetProfile(s->intl, item, nullptr, static_cast<const char**>(out)));
+    return static_cast<ZSISTATUS>(
+        IntlGetProfile(s->intl, item, static_cast<std::int16_t*>(out), nullptr));
 }
 
 }  // extern "C"

@@ -33,19 +33,22 @@ File OpenModuleFile(uintptr_t name, const char* mode) {
 
 void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uintptr_t stream) {
     if (proc) {
-        auto* buffer = static_cast<std::uint8_t*>(proc(static_cast<std::uint32_t>(stream), 0, 0, nullptr, nullptr));
+        auto* buffer = static_cast<std::uint8_t*>(
+            proc(static_cast<std::uint32_t>(stream), 0, 0, nullptr, nullptr));
         if (!buffer) RaiseRunError(ZSI_S_CLIENTIO);
         WriteZsobRecords(m, visible, [&](const ZsobRecord& r) {
             std::copy(r.data.begin(), r.data.end(), buffer);
             buffer = static_cast<std::uint8_t*>(proc(static_cast<std::uint32_t>(stream), r.type,
-                                                     static_cast<std::uint16_t>(r.data.size()), nullptr, nullptr));
+                                                     static_cast<std::uint16_t>(r.data.size()),
+                                                     nullptr, nullptr));
             if (!buffer) RaiseRunError(ZSI_S_CLIENTIO);
         });
         return;
     }
     File f = OpenModuleFile(stream, "wb");
     auto bytes = EncodeZsobStream(m, visible);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) RaiseRunError(ZSI_S_CLIENTIO);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        RaiseRunError(ZSI_S_CLIENTIO);
     if (std::fclose(f.release()) != 0) RaiseRunError(ZSI_S_CLIENTIO);
 }
 
@@ -53,7 +56,8 @@ ZsobImage LoadRecords(ZSIMODULEIOPROC proc, uintptr_t stream) {
     if (proc) {
         return ReadZsobRecords([&](ZsobRecord& r) {
             std::uint16_t type = 0, length = 0;
-            auto* data = static_cast<const std::uint8_t*>(proc(static_cast<std::uint32_t>(stream), 1, 0, &type, &length));
+            auto* data = static_cast<const std::uint8_t*>(
+                proc(static_cast<std::uint32_t>(stream), 1, 0, &type, &length));
             if (!data) return false;
             if (length > kZsobRecordMax) RaiseRunError(ZSI_S_FILEFORMAT);
             r.type = type;
@@ -66,7 +70,8 @@ ZsobImage LoadRecords(ZSIMODULEIOPROC proc, uintptr_t stream) {
     std::uint8_t buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) {
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > 16u * 1024 * 1024) RaiseRunError(ZSI_S_FILEFORMAT);  // no module is this large
+        if (bytes.size() > 16u * 1024 * 1024)
+            RaiseRunError(ZSI_S_FILEFORMAT);  // no module is this large
     }
     ByteReader in(bytes);
     return ReadZsobRecords([&](ZsobRecord& r) { return NextZsobRecord(in, r); });
@@ -86,7 +91,8 @@ bool OnVisibleList(const ScriptSession& s, const ScriptModule& m) {
 
 }  // namespace
 
-extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC proc, uintptr_t stream) {
+extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC proc,
+                             uintptr_t stream) {
     (void)h;
     try {
         ScriptModule* m = ModuleById(module);
@@ -99,8 +105,8 @@ extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC pro
     }
 }
 
-extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t stream, uint32_t reference,
-                             uint16_t flags, ZSIMODULE* out) {
+extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t stream,
+                             uint32_t reference, uint16_t flags, ZSIMODULE* out) {
     ScriptSession* s = SessionOf(h);
     if (!s || !out) return ZSI_S_BADARG;
     ScriptModule* made = nullptr;
@@ -151,7 +157,8 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
     } catch (...) {
         std::uint16_t status = CaughtErrorNumber();
         if (made) {
-            auto it = std::find_if(s->modules.begin(), s->modules.end(), [&](auto& p) { return p.get() == made; });
+            auto it = std::find_if(s->modules.begin(), s->modules.end(),
+                                   [&](auto& p) { return p.get() == made; });
             if (it != s->modules.end()) s->modules.erase(it);
         }
         return status;

@@ -16,7 +16,9 @@ ServiceObject* CreateZsiObject(ServiceObject* mem);
 
 const ServiceDescriptor kDescriptor{"MerokScript Service", 0, 0, kZsiId, CreateZsiObject};
 
-std::uint16_t AddRef(ServiceObject* self) { return ++static_cast<ZsiServiceObject*>(self)->refs; }
+std::uint16_t AddRef(ServiceObject* self) {
+    return ++static_cast<ZsiServiceObject*>(self)->refs;
+}
 
 // The last release frees the object through the "MEM " object it was made with; sessions
 // opened through it stay open until ZSICLOSE.
@@ -33,13 +35,16 @@ std::uint16_t GetInfo(ServiceObject*, ServiceId id, ServiceDescriptor* out) {
     return 0;
 }
 
-std::uint32_t GetVectorCnt(ServiceObject*) { return 0; }
-void* GetVector(ServiceObject*, std::uint32_t) { return nullptr; }
+std::uint32_t GetVectorCnt(ServiceObject*) {
+    return 0;
+}
+void* GetVector(ServiceObject*, std::uint32_t) {
+    return nullptr;
+}
 
-const ZsiServiceTable kTable{
-    {AddRef, Release, GetInfo, GetVectorCnt, GetVector},
+const ZsiServiceTable kTable{{AddRef, Release, GetInfo, GetVectorCnt, GetVector},
 #define ZSI_SLOT_CALL(name) zsi_service::Slot<&name>::Call,
-    ZSI_SERVICE_SLOTS(ZSI_SLOT_CALL)
+                             ZSI_SERVICE_SLOTS(ZSI_SLOT_CALL)
 #undef ZSI_SLOT_CALL
 };
 
@@ -66,7 +71,8 @@ const kernel::ModuleExport kExports[] = {
 #undef ZSI_EXPORT
 };
 
-const kernel::ModuleDefinition kDefinition{"MRKSIW21", kExports, sizeof kExports / sizeof kExports[0], nullptr, 0};
+const kernel::ModuleDefinition kDefinition{"MRKSIW21", kExports,
+                                           sizeof kExports / sizeof kExports[0], nullptr, 0};
 
 }  // namespace
 
@@ -86,6 +92,7 @@ extern "C" std::uint16_t _SERVICEGETINFO(ServiceId id, ServiceDescriptor* out) {
 }
 
 // The module loader takes the export table from here.
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition* MerokModuleDefinition() {
+extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+MerokModuleDefinition() {
     return &kDefinition;
 }

@@ -4,11 +4,11 @@
 
 #include "runtime/builtin_routines.h"
 #include "runtime/format_engine.h"
-#include "runtime/session_objects.h"
 #include "runtime/interpreter.h"
 #include "runtime/object_ops.h"
 #include "runtime/record_layout.h"
 #include "runtime/send_keys.h"
+#include "runtime/session_objects.h"
 #include "runtime/string_table.h"
 #include "runtime/task_service.h"
 #include "runtime/value_strings.h"
@@ -37,7 +37,8 @@ void ToSlots(const ZSIVALUESLOT* argv, std::uint16_t argc, std::vector<ValueSlot
 
 extern "C" {
 
-ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC proc, ZSISESSION* out) {
+ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC proc,
+                  ZSISESSION* out) {
     if (!out) return ZSI_S_BADARG;
     *out = 0;
     try {
@@ -107,7 +108,9 @@ ZSICLIENTPROC ZSICLIENTPROCSET(ZSISESSION h, ZSICLIENTPROC proc) {
     return std::exchange(s->client, proc);
 }
 
-uint16_t ZSIVERSION(ZSISESSION) { return 2108; }
+uint16_t ZSIVERSION(ZSISESSION) {
+    return 2108;
+}
 
 ZSISTATUS ZSISOURCEPATHSET(ZSISESSION h, const char* path) {
     ScriptSession* s = SessionOf(h);
@@ -132,7 +135,8 @@ ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION h, ZSICOMPAREPROC proc) {
     if (!s) return ZSI_S_BADARG;
     s->compare = proc;
     if (proc)
-        s->hostCompare = [proc](const char* a, const char* b, std::uint16_t n, std::uint16_t blind) {
+        s->hostCompare = [proc](const char* a, const char* b, std::uint16_t n,
+                                std::uint16_t blind) {
             return static_cast<int>(proc(a, b, n, blind));
         };
     else
@@ -140,7 +144,8 @@ ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION h, ZSICOMPAREPROC proc) {
     return ZSI_S_OK;
 }
 
-ZSISTATUS ZSIRUN(ZSISESSION h, ZSIMODULE mh, uint16_t procedure, uint16_t argc, const ZSIVALUESLOT* argv) {
+ZSISTATUS ZSIRUN(ZSISESSION h, ZSIMODULE mh, uint16_t procedure, uint16_t argc,
+                 const ZSIVALUESLOT* argv) {
     ScriptSession* s = SessionOf(h);
     if (!s) return ZSI_S_BADARG;
     ScriptModule* m = ModuleOf(*s, mh);
@@ -163,7 +168,8 @@ ZSISTATUS ZSIRESUME(ZSISESSION h) {
     });
 }
 
-ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t host_object, uint16_t event, uint16_t argc, const ZSIVALUESLOT* argv) {
+ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t host_object, uint16_t event, uint16_t argc,
+                        const ZSIVALUESLOT* argv) {
     ScriptSession* s = SessionOf(h);
     if (!s || (argc && !argv)) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
@@ -195,7 +201,8 @@ uint16_t ZSIISERRORTRAPPED(ZSISESSION h, ZSITHREAD th, uint16_t error, uint16_t 
     ScriptSession* s = SessionOf(h);
     ScriptThread* t = s ? ThreadOf(*s, th) : nullptr;
     if (!t) return 0;
-    return GuardedValue<uint16_t>(0, [&] { return IsErrorTrapped(*t, error, current_only != 0) ? 1 : 0; });
+    return GuardedValue<uint16_t>(
+        0, [&] { return IsErrorTrapped(*t, error, current_only != 0) ? 1 : 0; });
 }
 
 const ZSIVALUESLOT* ZSIRETURNVALUEGET(ZSISESSION h) {
@@ -274,7 +281,8 @@ uint32_t ZSITHREADREFCONSET(ZSISESSION h, ZSITHREAD th, uint32_t value) {
 ZSISTRING ZSISTRINGCREATE(ZSISESSION h, const char* text, int16_t length) {
     ScriptSession* s = SessionOf(h);
     if (!s) return 0;
-    return GuardedValue<ZSISTRING>(0, [&] { return AllocRunString(text, length < 0 ? -1 : length, s->strings); });
+    return GuardedValue<ZSISTRING>(
+        0, [&] { return AllocRunString(text, length < 0 ? -1 : length, s->strings); });
 }
 
 uint16_t ZSISTRINGLENGTH(ZSISESSION h, ZSISTRING str) {

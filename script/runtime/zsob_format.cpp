@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::uint8_t kMagic[4] = {'Z', 'S', 'O', 'B'};
 
-[[noreturn]] void BadFormat() { RaiseRunError(36); }
+[[noreturn]] void BadFormat() {
+    RaiseRunError(36);
+}
 
 // A stored offset is 0 (none) or lies inside the block of `size` bytes.
 void CheckOffset(std::uint16_t off, std::uint16_t size) {
@@ -61,7 +63,8 @@ ZsobHeader DecodeZsobHeader(std::span<const std::uint8_t> data) {
     ZsobHeader h;
     h.version = r.u8();
     h.revision = r.u8();
-    if (h.version > kZsobVersion || (h.version == kZsobVersion && h.revision != kZsobRevision)) RaiseRunError(37);
+    if (h.version > kZsobVersion || (h.version == kZsobVersion && h.revision != kZsobRevision))
+        RaiseRunError(37);
     r.u8();
     h.flags = r.u8();
     h.name_offset = r.u16();
@@ -93,7 +96,8 @@ ZsobHeader DecodeZsobHeader(std::span<const std::uint8_t> data) {
     return h;
 }
 
-void WriteZsobRecords(const ScriptModule& m, bool visible, const std::function<void(const ZsobRecord&)>& put) {
+void WriteZsobRecords(const ScriptModule& m, bool visible,
+                      const std::function<void(const ZsobRecord&)>& put) {
     put({kZsobHeader, EncodeZsobHeader(HeaderOfModule(m, visible))});
     auto chunks = [&](std::uint16_t type, std::span<const std::uint8_t> block) {
         for (std::size_t off = 0; off < block.size(); off += kZsobChunkBytes) {
@@ -103,9 +107,12 @@ void WriteZsobRecords(const ScriptModule& m, bool visible, const std::function<v
             put({type, w.take()});
         }
     };
-    chunks(kZsobNameChunk, std::span<const std::uint8_t>(m.names.block).first(std::min<std::size_t>(m.names.used, m.names.block.size())));
-    chunks(kZsobSymbolChunk, m.symbols.bytes().first(std::min<std::size_t>(m.symbols.used, m.symbols.capacity())));
-    chunks(kZsobCodeChunk, m.code.bytes().first(std::min<std::size_t>(m.code.used, m.code.capacity())));
+    chunks(kZsobNameChunk, std::span<const std::uint8_t>(m.names.block)
+                               .first(std::min<std::size_t>(m.names.used, m.names.block.size())));
+    chunks(kZsobSymbolChunk,
+           m.symbols.bytes().first(std::min<std::size_t>(m.symbols.used, m.symbols.capacity())));
+    chunks(kZsobCodeChunk,
+           m.code.bytes().first(std::min<std::size_t>(m.code.used, m.code.capacity())));
     put({kZsobEnd, {}});
 }
 

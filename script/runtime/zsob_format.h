@@ -62,7 +62,8 @@ std::vector<std::uint8_t> EncodeZsobHeader(const ZsobHeader& h);
 ZsobHeader DecodeZsobHeader(std::span<const std::uint8_t> data);
 
 // Hands each record of the stream to `put` in order: header, name pool, symbols, code, end.
-void WriteZsobRecords(const ScriptModule& m, bool visible, const std::function<void(const ZsobRecord&)>& put);
+void WriteZsobRecords(const ScriptModule& m, bool visible,
+                      const std::function<void(const ZsobRecord&)>& put);
 
 // A module image read back: the header and the three stored blocks at their used sizes.
 struct ZsobImage {

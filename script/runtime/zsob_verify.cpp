@@ -16,7 +16,9 @@
 namespace merok::script {
 namespace {
 
-[[noreturn]] void Bad() { RaiseRunError(36); }
+[[noreturn]] void Bad() {
+    RaiseRunError(36);
+}
 
 std::uint16_t Word(const std::vector<std::uint8_t>& b, std::size_t off) {
     if (off + 2 > b.size()) Bad();
@@ -54,7 +56,8 @@ private:
             std::uint16_t next = Word(b, e);
             if (next != kNoName && !IsEntry(next)) Bad();
         }
-        for (std::uint16_t head : h_.heads) Chain(head, [&](std::uint16_t e) { return Word(b, e); });
+        for (std::uint16_t head : h_.heads)
+            Chain(head, [&](std::uint16_t e) { return Word(b, e); });
         if (!IsName(h_.name_offset)) Bad();
     }
     bool IsEntry(std::size_t e) const { return e < im_.names.size() && entry_[e]; }
@@ -77,7 +80,9 @@ private:
         return im_.symbols[off];
     }
     void Table(const std::uint8_t* t, bool references) {
-        auto field = [&](int off) { return static_cast<std::uint16_t>(t[off] | (t[off + 1] << 8)); };
+        auto field = [&](int off) {
+            return static_cast<std::uint16_t>(t[off] | (t[off + 1] << 8));
+        };
         Walk(field(2), 2, references);
         for (int c = 0; c < kSymbolChains; ++c) Walk(field(6 + 4 * c), 4, references);
         for (int c = -1; c < kSymbolChains; ++c) {
@@ -111,35 +116,46 @@ private:
         if (visited_[rec]) return;  // its own tables are checked once
         visited_[rec] = true;
         switch (kind) {
-        case kSymVariable: {
-            std::uint16_t tw = Sym(rec + sym::kTypeWord);
-            Fits(rec, (tw & kTwArray) ? sym::kArrayVariableSize
-                      : (tw & (kTwFixed | kTwNamedMask)) ? sym::kTypedVariableSize
-                                                          : sym::kPlainVariableSize);
-            Storage(rec, flags);
-            break;
-        }
-        case kSymConstant: Fits(rec, sym::kConstantSize); break;
-        case kSymFunction:
-        case kSymSub: Procedure(rec); break;
-        case kSymProperty:
-            Fits(rec, sym::kPropertySize);
-            Procedure(rec);
-            Procedure(static_cast<std::uint16_t>(rec + sym::kProcedureSize));
-            break;
-        case kSymType:
-        case kSymClass: {
-            Fits(rec, kind == kSymType ? sym::kTypeSize : sym::kClassSize);
-            Area outer = std::exchange(area_, {kStoreMember, Sym(rec + sym::kInstanceSize)});
-            TableAt(rec + sym::kMemberTable, false);
-            area_ = outer;
-            break;
-        }
-        case kSymLabel: Fits(rec, sym::kLabelSize); break;
-        case kSymExternal:
-        case kSymHostMethod: Fits(rec, sym::kExternalBaseSize); break;
-        case kSymHostClass: Fits(rec, sym::kHostClassSize); break;
-        default: break;
+            case kSymVariable: {
+                std::uint16_t tw = Sym(rec + sym::kTypeWord);
+                Fits(rec, (tw & kTwArray)                    ? sym::kArrayVariableSize
+                          : (tw & (kTwFixed | kTwNamedMask)) ? sym::kTypedVariableSize
+                                                             : sym::kPlainVariableSize);
+                Storage(rec, flags);
+                break;
+            }
+            case kSymConstant:
+                Fits(rec, sym::kConstantSize);
+                break;
+            case kSymFunction:
+            case kSymSub:
+                Procedure(rec);
+                break;
+            case kSymProperty:
+                Fits(rec, sym::kPropertySize);
+                Procedure(rec);
+                Procedure(static_cast<std::uint16_t>(rec + sym::kProcedureSize));
+                break;
+            case kSymType:
+            case kSymClass: {
+                Fits(rec, kind == kSymType ? sym::kTypeSize : sym::kClassSize);
+                Area outer = std::exchange(area_, {kStoreMember, Sym(rec + sym::kInstanceSize)});
+                TableAt(rec + sym::kMemberTable, false);
+                area_ = outer;
+                break;
+            }
+            case kSymLabel:
+                Fits(rec, sym::kLabelSize);
+                break;
+            case kSymExternal:
+            case kSymHostMethod:
+                Fits(rec, sym::kExternalBaseSize);
+                break;
+            case kSymHostClass:
+                Fits(rec, sym::kHostClassSize);
+                break;
+            default:
+                break;
         }
     }
     void Fits(std::uint16_t rec, std::size_t size) const {
@@ -162,16 +178,20 @@ private:
     void Storage(std::uint16_t rec, std::uint8_t flags) {
         const std::uint8_t cls = flags & 3;
         std::size_t limit;
-        if (cls == kStoreModule) limit = h_.data_used;
-        else if (cls == area_.cls) limit = area_.size;
-        else return;
+        if (cls == kStoreModule)
+            limit = h_.data_used;
+        else if (cls == area_.cls)
+            limit = area_.size;
+        else
+            return;
         if (Sym(rec + sym::kStorage) + StorageBytes(rec, flags) > limit) Bad();
     }
     // The bytes the run time reaches from a variable's storage: a fixed array's elements, a
     // record its TYPE's size, a dynamic array or LIST the handle.
     std::size_t StorageBytes(std::uint16_t rec, std::uint8_t flags) const {
         const std::uint16_t tw = Sym(rec + sym::kTypeWord);
-        const std::uint16_t second = (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? Sym(rec + sym::kSecondWord) : 0;
+        const std::uint16_t second =
+            (tw & (kTwArray | kTwFixed | kTwNamedMask)) ? Sym(rec + sym::kSecondWord) : 0;
         if (tw & kTwList) return 4;
         if (!(tw & kTwArray)) return ElementBytes(tw, second);
         if (flags & kFlDeclared) return 4;
@@ -180,7 +200,8 @@ private:
         if (at != 0) {
             d.dimensions = SymByte(at + sym::kDimensions);
             if (d.dimensions > kMaxArrayDimensions) Bad();
-            for (int i = 0; i < d.dimensions; ++i) d.bounds[i].count = Sym(at + sym::kBounds + 4u * i + 2);
+            for (int i = 0; i < d.dimensions; ++i)
+                d.bounds[i].count = Sym(at + sym::kBounds + 4u * i + 2);
         }
         return std::size_t{ArrayElementCount(d)} * ElementBytes(tw, second);
     }
@@ -206,24 +227,29 @@ private:
             std::uint8_t op = code[at];
             std::size_t end = at + *len;
             switch (operand_kind(op)) {
-            case OperandKind::kJump: targets.push_back(Target(end, Word(code, at + 1))); break;
-            case OperandKind::kJumpTable:
-                for (std::size_t e = at + 4; e <= end; e += 2) targets.push_back(Target(e, Word(code, e - 2)));
-                break;
-            case OperandKind::kSymbol: {
-                std::uint16_t s = Word(code, at + 1);
-                if (s != 0 && s + 8u > im_.symbols.size()) Bad();
-                // FORALL carries its loop's jump behind the alias symbol.
-                if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT) targets.push_back(Target(end, Word(code, at + 3)));
-                break;
-            }
-            case OperandKind::kName:
-                if (!IsName(Word(code, at + 1))) Bad();
-                break;
-            case OperandKind::kConstant:
-                if (Word(code, at + 1) + 2u + 16u > im_.symbols.size()) Bad();
-                break;
-            case OperandKind::kPlain: break;
+                case OperandKind::kJump:
+                    targets.push_back(Target(end, Word(code, at + 1)));
+                    break;
+                case OperandKind::kJumpTable:
+                    for (std::size_t e = at + 4; e <= end; e += 2)
+                        targets.push_back(Target(e, Word(code, e - 2)));
+                    break;
+                case OperandKind::kSymbol: {
+                    std::uint16_t s = Word(code, at + 1);
+                    if (s != 0 && s + 8u > im_.symbols.size()) Bad();
+                    // FORALL carries its loop's jump behind the alias symbol.
+                    if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT)
+                        targets.push_back(Target(end, Word(code, at + 3)));
+                    break;
+                }
+                case OperandKind::kName:
+                    if (!IsName(Word(code, at + 1))) Bad();
+                    break;
+                case OperandKind::kConstant:
+                    if (Word(code, at + 1) + 2u + 16u > im_.symbols.size()) Bad();
+                    break;
+                case OperandKind::kPlain:
+                    break;
             }
             at = end;
         }
@@ -238,7 +264,8 @@ private:
 
     // USE and library lists: entries inside the block, chains that end.
     void Lists() {
-        auto list = [&](std::uint16_t first, std::size_t size, std::size_t next, std::size_t name, bool may_lack) {
+        auto list = [&](std::uint16_t first, std::size_t size, std::size_t next, std::size_t name,
+                        bool may_lack) {
             std::size_t steps = im_.symbols.size() / size + 1;
             for (std::uint16_t e = first; e; e = Sym(e + next)) {
                 if (!steps-- || e + size > im_.symbols.size()) Bad();
@@ -268,6 +295,8 @@ private:
 
 }  // namespace
 
-void VerifyZsobImage(const ZsobImage& image) { Verifier(image).Run(); }
+void VerifyZsobImage(const ZsobImage& image) {
+    Verifier(image).Run();
+}
 
 }  // namespace merok::script

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "kernel/ansi.h"
 #include "task_fixture.h"
@@ -32,7 +32,11 @@ TEST_F(Cls, StartsAndAnswersThroughTheTaskOrTheObject) {
 }
 
 TEST_F(Cls, Comparisons) {
-    struct Case { const char* a; const char* b; int cmp, icmp, nicmp3; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int cmp, icmp, nicmp3;
+    };
     const Case cases[] = {
         {"abc", "abc", 0, 0, 0},
         {"ABC", "abc", -1, 0, 0},
@@ -49,7 +53,7 @@ TEST_F(Cls, Comparisons) {
     EXPECT_EQ(ZASCLSSTRNICMP(nullptr, "a\0x", "a\0y", 3), 0);  // stops at the NUL
     EXPECT_EQ(ZASCLSMEMCMP(nullptr, "a", "b", 0), 0);
     EXPECT_EQ(ZASCLSMEMCMP(nullptr, "a\0b", "a\0c", 3), -1);  // blocks run past NUL bytes
-    EXPECT_EQ(ZASCLSMEMCMP(nullptr, "\xE9", "e", 1), 1);       // unsigned bytes
+    EXPECT_EQ(ZASCLSMEMCMP(nullptr, "\xE9", "e", 1), 1);      // unsigned bytes
     EXPECT_EQ(ZASCLSMEMICMP(nullptr, "\xE9x", "\xC9X", 2), 0);
     EXPECT_EQ(ZASCLSMEMICMP(nullptr, "a", "B", 1), -1);
 }
@@ -67,9 +71,12 @@ TEST_F(Cls, Copies) {
 }
 
 TEST_F(Cls, CaseMappingInTheWindowsCharacterSet) {
-    struct Case { std::uint16_t in, upper, lower; };
-    const Case cases[] = {{'a', 'A', 'a'}, {0xE9, 0xC9, 0xE9}, {0xFF, 0x9F, 0xFF}, {0x9A, 0x8A, 0x9A},
-                          {0xDF, 0xDF, 0xDF}, {0xD7, 0xD7, 0xD7}, {0x1261, 'A', 'a'}};
+    struct Case {
+        std::uint16_t in, upper, lower;
+    };
+    const Case cases[] = {{'a', 'A', 'a'},    {0xE9, 0xC9, 0xE9}, {0xFF, 0x9F, 0xFF},
+                          {0x9A, 0x8A, 0x9A}, {0xDF, 0xDF, 0xDF}, {0xD7, 0xD7, 0xD7},
+                          {0x1261, 'A', 'a'}};
     for (const auto& c : cases) {
         EXPECT_EQ(ZASCLSTOUPPER(nullptr, c.in), c.upper) << c.in;
         EXPECT_EQ(ZASCLSTOLOWER(nullptr, c.in), c.lower) << c.in;
@@ -100,7 +107,9 @@ TEST_F(Cls, SteppingThroughDoubleByteText) {
     kernel::SetDBCSCodePage(932);
     EXPECT_NE(ZASCLSISLEADBYTE(nullptr, 0x82), 0);
     EXPECT_EQ(ZASCLSISLEADBYTE(nullptr, 'a'), 0);
-    const char text[] = "a\x82\xA0" "b\x82";  // the last lead byte stands before the NUL
+    const char text[] =
+        "a\x82\xA0"
+        "b\x82";  // the last lead byte stands before the NUL
     const char* cur = text;
     std::vector<std::ptrdiff_t> steps;
     for (int i = 0; i < 5; ++i) {
@@ -119,8 +128,11 @@ TEST_F(Cls, SteppingThroughDoubleByteText) {
     EXPECT_EQ(ZASCLSCURRCHAR(nullptr, text + 1), 0x82A0);
     EXPECT_EQ(ZASCLSCURRCHAR(nullptr, text + 4), 0x82);
     EXPECT_EQ(ZASCLSCURRCHAR(nullptr, text), 'a');
-    struct Count { std::uint16_t bytes, chars; };
-    for (Count c : {Count{0, 0}, Count{1, 1}, Count{2, 1}, Count{3, 2}, Count{4, 3}, Count{5, 3}, Count{6, 4}})
+    struct Count {
+        std::uint16_t bytes, chars;
+    };
+    for (Count c : {Count{0, 0}, Count{1, 1}, Count{2, 1}, Count{3, 2}, Count{4, 3}, Count{5, 3},
+                    Count{6, 4}})
         EXPECT_EQ(ZASCLSCHARCOUNT(nullptr, text, c.bytes), c.chars) << c.bytes;
 }
 

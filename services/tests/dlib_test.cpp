@@ -40,7 +40,8 @@ TEST_F(Dlib, OneLoadPerNameWithAUseCount) {
     ASSERT_NE(lm_, nullptr);
     std::uint32_t a = ZASLMLOADLIB(nullptr, "DLIBTESTA", LM_NO_RAISE);
     ASSERT_GE(a, 32u);
-    EXPECT_EQ(ZASLMLOADLIB(nullptr, "c:\\windows\\dlibtesta.dll", LM_NO_RAISE), a);  // same module by its name
+    EXPECT_EQ(ZASLMLOADLIB(nullptr, "c:\\windows\\dlibtesta.dll", LM_NO_RAISE),
+              a);  // same module by its name
     EXPECT_EQ(object()->table[0].uses, 2);
     EXPECT_EQ(ZASLMFREELIB(nullptr, a), 0);
     EXPECT_NE(kernel::GetModuleHandle("dlibtesta"), 0);
@@ -61,23 +62,30 @@ TEST_F(Dlib, EntriesAndStrings) {
     auto add = reinterpret_cast<int (*)(int, int)>(ZASLMGETPROC(nullptr, a, "add", LM_NO_RAISE));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 3), 5);
-    auto twice = reinterpret_cast<int (*)(int)>(ZASLMGETPROC(nullptr, a, LM_ORDINAL(2), LM_NO_RAISE));
+    auto twice =
+        reinterpret_cast<int (*)(int)>(ZASLMGETPROC(nullptr, a, LM_ORDINAL(2), LM_NO_RAISE));
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(twice(21), 42);
     auto secret = reinterpret_cast<int (*)()>(ZASLMGETPROC(nullptr, a, LM_ORDINAL(7), LM_NO_RAISE));
     ASSERT_NE(secret, nullptr);
     EXPECT_EQ(secret(), 42);
-    auto mul = reinterpret_cast<int (*)(int, int)>(ZASLMGETPROC(nullptr, b, "DlibTestMul", LM_NO_RAISE));
+    auto mul =
+        reinterpret_cast<int (*)(int, int)>(ZASLMGETPROC(nullptr, b, "DlibTestMul", LM_NO_RAISE));
     ASSERT_NE(mul, nullptr);
     EXPECT_EQ(mul(6, 7), 42);
     EXPECT_EQ(ZASLMGETPROC(nullptr, a, "missing", LM_NO_RAISE), nullptr);
     EXPECT_EQ(ZASLMGETPROC(nullptr, a, LM_ORDINAL(3), LM_NO_RAISE), nullptr);
 
-    struct Case { std::uint16_t id, size, length; const char* text; };
-    const Case cases[] = {{100, 64, 5, "Hello"}, {101, 7, 6, "A long"}, {101, 1, 0, ""}, {102, 64, 0, ""}};
+    struct Case {
+        std::uint16_t id, size, length;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100, 64, 5, "Hello"}, {101, 7, 6, "A long"}, {101, 1, 0, ""}, {102, 64, 0, ""}};
     for (const auto& c : cases) {
         char buf[64] = "junk";
-        EXPECT_EQ(ZASLMGETSTRING(nullptr, a, c.id, buf, c.size, LM_NO_RAISE), c.length) << c.id << "/" << c.size;
+        EXPECT_EQ(ZASLMGETSTRING(nullptr, a, c.id, buf, c.size, LM_NO_RAISE), c.length)
+            << c.id << "/" << c.size;
         EXPECT_STREQ(buf, c.text) << c.id << "/" << c.size;
     }
 }
@@ -85,13 +93,17 @@ TEST_F(Dlib, EntriesAndStrings) {
 TEST_F(Dlib, FailuresRaiseUnlessTheFlagsAreFour) {
     EXPECT_EQ(ZASLMLOADLIB(nullptr, "NOSUCHLIBRARY", LM_NO_RAISE), 0u);
     const auto& table = *reinterpret_cast<const DlibMethodTable*>(lm_->methods);
-    struct Case { const char* what; std::function<void()> call; };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
     const Case cases[] = {
         {"load", [&] { table.LoadLib(lm_, "NOSUCHLIBRARY", 1); }},
         {"module", [&] { table.GetMod(lm_, "NOSUCHLIBRARY", 0); }},
         {"entry", [&] { table.GetProc(lm_, 0, "x", 2); }},
         {"string", [&] { table.GetString(lm_, 0, 1, nullptr, 0, 1); }},
-        {"export", [&] { ZASLMLOADLIB(nullptr, "NOSUCHLIBRARY", 1); }},  // leaves the code in the try block
+        {"export",
+         [&] { ZASLMLOADLIB(nullptr, "NOSUCHLIBRARY", 1); }},  // leaves the code in the try block
     };
     for (const auto& c : cases) {
         zas::TryBlock block;
@@ -103,7 +115,8 @@ TEST_F(Dlib, FailuresRaiseUnlessTheFlagsAreFour) {
 TEST_F(Dlib, TheTableGrowsByEightAndReusesFreedEntries) {
     const auto& b = Builtins();
     std::vector<std::uint32_t> handles;
-    for (int i = 0; i < 8; ++i) handles.push_back(ZASLMLOADLIB(nullptr, b.names[i].c_str(), LM_NO_RAISE));
+    for (int i = 0; i < 8; ++i)
+        handles.push_back(ZASLMLOADLIB(nullptr, b.names[i].c_str(), LM_NO_RAISE));
     EXPECT_EQ(object()->count, 8);
     handles.push_back(ZASLMLOADLIB(nullptr, b.names[8].c_str(), LM_NO_RAISE));
     EXPECT_EQ(object()->count, 16);
@@ -126,7 +139,7 @@ TEST_F(Dlib, LoadsAreAssetsOfTheirScope) {
     }
     EXPECT_EQ(kernel::GetModuleHandle("DLIBTESTA"), 0);  // kind 1: freed when the scope ends
     std::uint32_t b = kernel::GetModuleHandle("DLIBTESTB");
-    EXPECT_NE(b, 0u);  // kind 2 lives on
+    EXPECT_NE(b, 0u);                        // kind 2 lives on
     EXPECT_EQ(ZASLMFREELIB(nullptr, b), 1);  // in the second entry
 
     zas::TryBlock block;

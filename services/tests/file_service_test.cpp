@@ -20,10 +20,13 @@ namespace dos = kernel::dos;
 using merok::services::FmOperation;
 using merok::services::FmResult;
 
-constexpr std::uint16_t kGeneral = FM_GENERAL_FAILURE, kDenied = FM_ACCESS_DENIED, kNotFound = FM_NOT_FOUND,
-                        kTooMany = FM_TOO_MANY_FILES, kOtherDrive = FM_NOT_SAME_DRIVE, kBadPath = FM_BAD_PATH;
+constexpr std::uint16_t kGeneral = FM_GENERAL_FAILURE, kDenied = FM_ACCESS_DENIED,
+                        kNotFound = FM_NOT_FOUND, kTooMany = FM_TOO_MANY_FILES,
+                        kOtherDrive = FM_NOT_SAME_DRIVE, kBadPath = FM_BAD_PATH;
 
-bool IsHandle(std::uint16_t h) { return h < 0x8000; }
+bool IsHandle(std::uint16_t h) {
+    return h < 0x8000;
+}
 
 // Drive D is a temporary directory and the default drive, E a second one.
 class FileService : public servicetest::TaskTest {
@@ -64,7 +67,10 @@ TEST_F(FileService, ResultCodesOfEveryErrorPath) {
     ASSERT_TRUE(IsHandle(held));
     std::string long_path(129, 'x');
     const char* no_name = nullptr;
-    struct Case { const char* what; std::uint16_t got, want; };
+    struct Case {
+        const char* what;
+        std::uint16_t got, want;
+    };
     const Case cases[] = {
         {"open missing", ZASFMOPEN(nullptr, "missing.txt", 0), kNotFound},
         {"open in missing dir", ZASFMOPEN(nullptr, "nodir\\x.txt", 0), kNotFound},
@@ -109,7 +115,10 @@ TEST_F(FileService, ResultCodesOfEveryErrorPath) {
 }
 
 TEST_F(FileService, ResultsOfTheDosErrors) {
-    struct Case { FmOperation op; std::uint16_t dos_error, result; };
+    struct Case {
+        FmOperation op;
+        std::uint16_t dos_error, result;
+    };
     const Case cases[] = {
         {FmOperation::kRunTime, dos::kOk, 0},
         {FmOperation::kRunTime, dos::kPathNotFound, kNotFound},
@@ -127,7 +136,8 @@ TEST_F(FileService, ResultsOfTheDosErrors) {
         {FmOperation::kDirNext, dos::kAccessDenied, kDenied},
         {FmOperation::kDirNext, dos::kGeneralFailure, dos::kGeneralFailure},
     };
-    for (const auto& c : cases) EXPECT_EQ(FmResult(c.op, c.dos_error), c.result) << int(c.op) << " " << c.dos_error;
+    for (const auto& c : cases)
+        EXPECT_EQ(FmResult(c.op, c.dos_error), c.result) << int(c.op) << " " << c.dos_error;
 }
 
 TEST_F(FileService, OpensCaseBlind) {
@@ -144,12 +154,16 @@ TEST_F(FileService, OpenFlags) {
     testkit::write_file(d_ / "f", "old");
     std::uint16_t h = open("f", FM_CREATE);
     ASSERT_TRUE(IsHandle(h));
-    EXPECT_EQ(ZASFMFILESIZE(nullptr, "f"), 0u);  // truncated
+    EXPECT_EQ(ZASFMFILESIZE(nullptr, "f"), 0u);         // truncated
     EXPECT_EQ(ZASFMOPEN(nullptr, "f", 0x40), kDenied);  // a created file is shared with nobody
     EXPECT_EQ(ZASFMWRITE(nullptr, h, "new\r\ntext", 9), 9);
     EXPECT_EQ(ZASFMCLOSE(nullptr, h), 0);
     handles_.clear();
-    struct Case { std::uint16_t flags; bool reads, writes; const char* text; };
+    struct Case {
+        std::uint16_t flags;
+        bool reads, writes;
+        const char* text;
+    };
     const Case cases[] = {
         {0x00, true, false, "new\r\ntext"},
         {0x01, false, true, nullptr},
@@ -186,13 +200,15 @@ TEST_F(FileService, PathOpenSearchesTheList) {
     h = ZASFMPATHOPEN(nullptr, "lib.dat", 0, "D:\\one;D:\\two", nullptr, nullptr);  // no out buffer
     EXPECT_TRUE(IsHandle(h));
     if (IsHandle(h)) handles_.push_back(h);
-    EXPECT_EQ(ZASFMPATHOPEN(nullptr, "\\lib.dat", 0, "D:\\two", out, &len), kGeneral);  // not searched
+    EXPECT_EQ(ZASFMPATHOPEN(nullptr, "\\lib.dat", 0, "D:\\two", out, &len),
+              kGeneral);  // not searched
     EXPECT_EQ(ZASFMPATHOPEN(nullptr, "D:lib.dat", 0, "D:\\two", out, &len), kGeneral);
     EXPECT_EQ(ZASFMPATHOPEN(nullptr, "lib.dat", FM_CREATE, "D:\\two", out, &len), kGeneral);
     EXPECT_EQ(ZASFMPATHOPEN(nullptr, "lib.dat", 0, nullptr, out, &len), kGeneral);
     EXPECT_EQ(ZASFMPATHOPEN(nullptr, "none.dat", 0, "D:\\one;D:\\two", out, &len), kGeneral);
     std::string long_dir(300, 'd');
-    h = ZASFMPATHOPEN(nullptr, "lib.dat", 0, (long_dir + ";D:\\two").c_str(), out, &len);  // too long: skipped
+    h = ZASFMPATHOPEN(nullptr, "lib.dat", 0, (long_dir + ";D:\\two").c_str(), out,
+                      &len);  // too long: skipped
     EXPECT_TRUE(IsHandle(h));
     if (IsHandle(h)) handles_.push_back(h);
 }
@@ -213,8 +229,9 @@ TEST_F(FileService, SeekEndOfFileAndDates) {
     ASSERT_EQ(dos::SetFileTime(t, dos::PackDate(1995, 7, 14), dos::PackTime(13, 45, 30)), dos::kOk);
     FmDateTime when{};
     EXPECT_EQ(ZASFMDATETIME(nullptr, &when, "THREE"), 0u);
-    EXPECT_EQ(std::vector<int>({when.year, when.month, when.day, when.hour, when.minute, when.second}),
-              std::vector<int>({1995, 7, 14, 13, 45, 30}));
+    EXPECT_EQ(
+        std::vector<int>({when.year, when.month, when.day, when.hour, when.minute, when.second}),
+        std::vector<int>({1995, 7, 14, 13, 45, 30}));
 }
 
 TEST_F(FileService, DirectoriesAndDrives) {
@@ -251,7 +268,8 @@ TEST_F(FileService, Searches) {
     auto list = [](const char* pattern, std::uint16_t mask) {
         std::vector<std::string> names;
         const char* name = nullptr;
-        for (std::uint16_t r = ZASFMDIRFIRST(nullptr, pattern, mask, &name); r == 0; r = ZASFMDIRNEXT(nullptr, &name))
+        for (std::uint16_t r = ZASFMDIRFIRST(nullptr, pattern, mask, &name); r == 0;
+             r = ZASFMDIRNEXT(nullptr, &name))
             names.push_back(name);
         EXPECT_EQ(name, nullptr);
         return names;
@@ -315,7 +333,8 @@ namespace {
 // One drive letter over two host file systems: the move fails as across drives.
 TEST_F(FileService, RenameAcrossFileSystemsOfOneDrive) {
     struct stat tmp_st, shm_st;
-    if (::stat(d_.path().c_str(), &tmp_st) != 0 || ::stat("/dev/shm", &shm_st) != 0 || tmp_st.st_dev == shm_st.st_dev)
+    if (::stat(d_.path().c_str(), &tmp_st) != 0 || ::stat("/dev/shm", &shm_st) != 0 ||
+        tmp_st.st_dev == shm_st.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
     ASSERT_EQ(dos::MapDrive(3, "/"), dos::kOk);
     testkit::write_file(d_ / "moving", "m");

@@ -1,8 +1,8 @@
 #include "services/mem_heap.h"
 #include "task_fixture.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 using merok::services::HeapStatsOf;
@@ -60,7 +60,7 @@ TEST_F(Mem, ResizeInPlaceOrMovedKeepsContents) {
     MmHeap heap = ZASMMHEAPCREATE(nullptr, "r", 0);
     auto* a = static_cast<std::uint8_t*>(ZASMMBLKALLOC(nullptr, heap, 100, 0));
     for (int i = 0; i < 100; ++i) a[i] = static_cast<std::uint8_t>(i);
-    ZASMMBLKALLOC(nullptr, heap, 10, 0);  // a neighbour behind it
+    ZASMMBLKALLOC(nullptr, heap, 10, 0);              // a neighbour behind it
     EXPECT_EQ(ZASMMBLKRESIZE(nullptr, a, 40, 0), a);  // shrinking stays
     EXPECT_EQ(ZASMMBLKSIZE(nullptr, a), 40);
     auto* moved = static_cast<std::uint8_t*>(ZASMMBLKRESIZE(nullptr, a, 5000, MM_ZEROINIT));
@@ -89,7 +89,8 @@ TEST_F(Mem, FullSegmentsAddOneAndEmptySegmentsGo) {
     for (int i = 0; i < 6; ++i) blocks.push_back(ZASMMBLKALLOC(nullptr, heap, 30000, 0));
     for (auto b : blocks) ASSERT_NE(b, nullptr);
     EXPECT_EQ(HeapStatsOf(heap).segments, 3);  // two such blocks fill a 64 KB segment
-    EXPECT_GT(ZASMMHEAPINFO(nullptr, heap, MM_INFO_SEGMENT_BYTES, nullptr, 0), 3u * 60000);  // grown past 4096 each
+    EXPECT_GT(ZASMMHEAPINFO(nullptr, heap, MM_INFO_SEGMENT_BYTES, nullptr, 0),
+              3u * 60000);  // grown past 4096 each
     // Emptying the second segment moves the last entry into its place.
     ZASMMBLKFREE(nullptr, blocks[2]);
     ZASMMBLKFREE(nullptr, blocks[3]);

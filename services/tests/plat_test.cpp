@@ -62,17 +62,23 @@ TEST_F(Plat, DateAndTimeMoveOnlyTheProcessClock) {
 
 TEST_F(Plat, InternationalSettingsFromWinIni) {
     testkit::TempDir windir;
-    testkit::write_file(windir / "win.ini", "[Intl]\nsDecimal=,\niTime=1\niLZero=-1\nsLongDate=dddd d MMMM yyyy\n");
+    testkit::write_file(windir / "win.ini",
+                        "[Intl]\nsDecimal=,\niTime=1\niLZero=-1\nsLongDate=dddd d MMMM yyyy\n");
     ::setenv("MEROK_WINDIR", windir.path().c_str(), 1);
-    struct Case { std::uint16_t item; std::uint16_t answer; int number; const char* text; };
+    struct Case {
+        std::uint16_t item;
+        std::uint16_t answer;
+        int number;
+        const char* text;
+    };
     const Case cases[] = {
-        {7, 1, 0, ","},                 // sDecimal
-        {8, 0, 0, nullptr},             // sThousand missing
-        {15, 1, 0, "dddd d MMMM yyyy"}, // sLongDate
-        {0, 0, 0, nullptr},             // iTLZero missing: absent, 0 stored
-        {1, 1, 1, nullptr},             // iTime
-        {6, 1, 0, nullptr},             // iLZero=-1 reads as 0, which is present
-        {16, 0, -1, nullptr},           // past the last item
+        {7, 1, 0, ","},                  // sDecimal
+        {8, 0, 0, nullptr},              // sThousand missing
+        {15, 1, 0, "dddd d MMMM yyyy"},  // sLongDate
+        {0, 0, 0, nullptr},              // iTLZero missing: absent, 0 stored
+        {1, 1, 1, nullptr},              // iTime
+        {6, 1, 0, nullptr},              // iLZero=-1 reads as 0, which is present
+        {16, 0, -1, nullptr},            // past the last item
     };
     for (const auto& c : cases) {
         char buffer[PF_PROFILE_BUFFER] = "junk";
@@ -105,14 +111,18 @@ TEST_F(Plat, ShellStartsProgramsAndMapsErrors) {
     testkit::TempDir dir;
     testkit::write_file(dir / "notes.txt", "");
     ::chmod((dir / "notes.txt").c_str(), 0644);
-    struct Case { std::string line; std::uint16_t answer; };
+    struct Case {
+        std::string line;
+        std::uint16_t answer;
+    };
     const Case cases[] = {
         {"/bin/no-such-program-here", 2},
         {"/no-such-dir/program", 3},
         {(dir / "notes.txt").string(), 5},
         {"", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZASPFSHELL(nullptr, c.line.c_str(), 1), c.answer) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZASPFSHELL(nullptr, c.line.c_str(), 1), c.answer) << c.line;
 }
 
 TEST_F(Plat, AppActivateByTitle) {
@@ -146,8 +156,8 @@ TEST_F(Plat, Environment) {
 
 TEST_F(Plat, MessageBoxesAreTaskModalUnlessSystemModal) {
     std::vector<std::uint16_t> styles;
-    user::SetMessageBoxProvider([&](std::uint16_t owner, std::string_view text, std::string_view caption,
-                                    std::uint16_t style) {
+    user::SetMessageBoxProvider([&](std::uint16_t owner, std::string_view text,
+                                    std::string_view caption, std::uint16_t style) {
         EXPECT_EQ(owner, 0);
         EXPECT_EQ(text, "Quit?");
         EXPECT_EQ(caption, "Jor");
@@ -155,10 +165,12 @@ TEST_F(Plat, MessageBoxesAreTaskModalUnlessSystemModal) {
         return user::IDNO;
     });
     EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", user::MB_YESNO, "Jor"), user::IDNO);
-    EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", user::MB_YESNO | user::MB_SYSTEMMODAL, "Jor"), user::IDNO);
+    EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", user::MB_YESNO | user::MB_SYSTEMMODAL, "Jor"),
+              user::IDNO);
     EXPECT_EQ(styles, (std::vector<std::uint16_t>{0x2004, 0x1004}));
     user::SetMessageBoxProvider({});
-    EXPECT_EQ(ZASPFMSGBOX(nullptr, "x", user::MB_OKCANCEL | user::MB_DEFBUTTON2, "y"), user::IDCANCEL);
+    EXPECT_EQ(ZASPFMSGBOX(nullptr, "x", user::MB_OKCANCEL | user::MB_DEFBUTTON2, "y"),
+              user::IDCANCEL);
     EXPECT_EQ(ZASPFIMESTATUS(nullptr), 2);
     EXPECT_EQ(ZASPFIMESETMODE(nullptr, 1), 0);
 }

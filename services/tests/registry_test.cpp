@@ -99,10 +99,15 @@ TEST(Registry, CommonSlotsOfAStartedService) {
 }
 
 TEST(Registry, GetInfoOfBuiltinsFromTheList) {
-    struct Row { ServiceId id; const char* name; std::uint16_t version, sub; };
-    const Row rows[] = {{zas::kMem, "Memory Manager", 1, 0}, {zas::kSam, "System Asset Manager", 14, 1},
-                        {zas::kDlib, "Library Manager", 14, 1}, {zas::kFile, "File Manager", 1, 0},
-                        {zas::kPlat, "Platform", 14, 0},        {zas::kCls, "CLS", 14, 0}};
+    struct Row {
+        ServiceId id;
+        const char* name;
+        std::uint16_t version, sub;
+    };
+    const Row rows[] = {
+        {zas::kMem, "Memory Manager", 1, 0},    {zas::kSam, "System Asset Manager", 14, 1},
+        {zas::kDlib, "Library Manager", 14, 1}, {zas::kFile, "File Manager", 1, 0},
+        {zas::kPlat, "Platform", 14, 0},        {zas::kCls, "CLS", 14, 0}};
     for (const Row& r : rows) {
         ServiceDescriptor d{};
         EXPECT_EQ(ZASSERVICEGETINFO(r.id, &d), 1);

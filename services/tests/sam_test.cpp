@@ -1,7 +1,7 @@
 #include "task_fixture.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -10,7 +10,9 @@ using servicetest::TaskTest;
 namespace {
 
 // A heap whose live-block count shows which tracked blocks were undone.
-std::uint32_t BlocksIn(MmHeap heap) { return ZASMMHEAPINFO(nullptr, heap, MM_INFO_BYTES_IN_USE, nullptr, 0); }
+std::uint32_t BlocksIn(MmHeap heap) {
+    return ZASMMHEAPINFO(nullptr, heap, MM_INFO_BYTES_IN_USE, nullptr, 0);
+}
 
 struct ScopeCase {
     const char* name;
@@ -19,7 +21,9 @@ struct ScopeCase {
     bool freed;
 };
 
-void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScopeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SamScopes : public TaskTest, public ::testing::WithParamInterface<ScopeCase> {};
 
@@ -56,7 +60,8 @@ TEST_F(Sam, CodeArrivesAtInnermostTryBlockAndOuterSeesReRaise) {
     ExceptionCode inner_code = 0;
     bool outer_ok = outer.Run([&] {
         zas::TryBlock inner;
-        EXPECT_FALSE(inner.Run([] { zas::Raise(zas::MakeExceptionCode(zas::ExceptionFamily::CompileError, 5)); }));
+        EXPECT_FALSE(inner.Run(
+            [] { zas::Raise(zas::MakeExceptionCode(zas::ExceptionFamily::CompileError, 5)); }));
         inner_code = inner.code();
         zas::Raise(inner.code() + 1);
     });
@@ -240,7 +245,8 @@ TEST_F(Sam, AssetRemovedSettlesTheEntry) {
     std::uint16_t word = 1;
     zas::TryBlock tb;
     tb.Run([&] {
-        ZASSAMASSETSAVE(nullptr, 1, reinterpret_cast<std::uintptr_t>(&word), ASSET_ON_ERROR | ASSET_WORD);
+        ZASSAMASSETSAVE(nullptr, 1, reinterpret_cast<std::uintptr_t>(&word),
+                        ASSET_ON_ERROR | ASSET_WORD);
         ZASSAMASSETREMOVED(nullptr, 1);  // value 1 but target null: not the entry
         word = 2;
         ZASSAMASSETSAVE(nullptr, 9, 0, ASSET_ON_ERROR | ASSET_CALL);

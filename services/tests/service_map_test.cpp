@@ -27,7 +27,8 @@ protected:
         fs::create_directories(tools());
         fs::create_directories(win());
         ::setenv(kernel::kWindowsDirVariable, win().c_str(), 1);
-        testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=" + testkit::dos_path(common()) + "\r\n");
+        testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=" +
+                                                     testkit::dos_path(common()) + "\r\n");
     }
     ~ServiceMap() override { ::unsetenv(kernel::kWindowsDirVariable); }
 
@@ -38,7 +39,9 @@ protected:
         testkit::write_file(tools() / "merokapp.ini",
                             "[System Services 2.1 - Windows 3.X]\r\nTEST = " + library + "\r\n");
     }
-    void Install(const char* variant, const fs::path& dir) { fs::copy_file(kServices / (std::string(variant) + ".so"), dir / "svc.so"); }
+    void Install(const char* variant, const fs::path& dir) {
+        fs::copy_file(kServices / (std::string(variant) + ".so"), dir / "svc.so");
+    }
 
     testkit::TempDir root_;
     kernel::TaskContext task_;
@@ -82,7 +85,9 @@ struct Refusal {
     bool world_writable;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class ServiceMapRefuses : public ServiceMap, public ::testing::WithParamInterface<Refusal> {};
 
@@ -102,12 +107,13 @@ TEST_P(ServiceMapRefuses, AndLeavesNothingLoaded) {
     ZASSERVICETERM(zas::kMem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServiceMapRefuses,
-                         ::testing::Values(Refusal{"only_in_current_directory", "testsvc", true, false},
-                                           Refusal{"writable_by_anyone", "testsvc", false, true},
-                                           Refusal{"no_creator_entry", "testsvcnocreator", false, false},
-                                           Refusal{"creator_answers_null", "testsvcnullcreator", false, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServiceMapRefuses,
+    ::testing::Values(Refusal{"only_in_current_directory", "testsvc", true, false},
+                      Refusal{"writable_by_anyone", "testsvc", false, true},
+                      Refusal{"no_creator_entry", "testsvcnocreator", false, false},
+                      Refusal{"creator_answers_null", "testsvcnullcreator", false, false}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ServiceMap, MissingCommonDirectoryOrEntryFindsNothing) {
     Install("testsvc", tools());

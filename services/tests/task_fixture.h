@@ -4,8 +4,8 @@
 #include "kernel/task.h"
 #include "zas.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
+#include <atomic>
 
 namespace servicetest {
 

@@ -2,12 +2,12 @@
 // full into a scratch directory; any crash, hang or sanitizer report is a fault.
 #include "arjx.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <csignal>
 #include <string>
 
 #include <sys/resource.h>
@@ -17,7 +17,9 @@ namespace {
 
 char g_scratch[64];  // the scratch directory, removed at exit
 
-void remove_scratch() { std::filesystem::remove_all(g_scratch); }
+void remove_scratch() {
+    std::filesystem::remove_all(g_scratch);
+}
 
 const std::string& scratch() {
     static const std::string dir = [] {

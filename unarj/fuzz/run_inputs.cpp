@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     const auto inputs = merok::testkit::FuzzInputs(argc, argv);
     for (const auto& bytes : inputs) {
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        for (std::size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 64) LLVMFuzzerTestOneInput(bytes.data(), n);
+        for (std::size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 64)
+            LLVMFuzzerTestOneInput(bytes.data(), n);
     }
     std::printf("%zu archives\n", inputs.size());
     return inputs.empty() ? 1 : 0;

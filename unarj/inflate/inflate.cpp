@@ -32,20 +32,25 @@ struct ResultText {
 };
 
 const ResultText kResults[] = {
-    {0, 0, Side::none},         {1, 1031, Side::archive},   {2, 1032, Side::archive},   {3, 1033, Side::target},
-    {4, 1031, Side::target},    {5, 1034, Side::archive},   {6, 1034, Side::target},    {7, 1035, Side::archive},
-    {8, 1035, Side::target},    {9, 1036, Side::archive},   {10, 1036, Side::target},   {17, 1037, Side::archive},
-    {18, 1038, Side::archive},  {19, 1039, Side::archive},  {20, 1040, Side::archive},  {21, 1041, Side::archive},
-    {22, 1042, Side::archive},  {23, 1043, Side::none},
+    {0, 0, Side::none},        {1, 1031, Side::archive},  {2, 1032, Side::archive},
+    {3, 1033, Side::target},   {4, 1031, Side::target},   {5, 1034, Side::archive},
+    {6, 1034, Side::target},   {7, 1035, Side::archive},  {8, 1035, Side::target},
+    {9, 1036, Side::archive},  {10, 1036, Side::target},  {17, 1037, Side::archive},
+    {18, 1038, Side::archive}, {19, 1039, Side::archive}, {20, 1040, Side::archive},
+    {21, 1041, Side::archive}, {22, 1042, Side::archive}, {23, 1043, Side::none},
 };
 constexpr ResultText kOtherResult = {-1, 1044, Side::none};
 
 const MessageFile* g_messages = nullptr;
 unsigned g_tick = 0;
 
-std::string text(std::uint16_t m) { return std::string(g_messages->get(m)); }
+std::string text(std::uint16_t m) {
+    return std::string(g_messages->get(m));
+}
 
-void print(const std::string& s) { std::fputs(s.c_str(), stdout); }
+void print(const std::string& s) {
+    std::fputs(s.c_str(), stdout);
+}
 
 std::string program_directory() {
     std::error_code ec;
@@ -56,31 +61,50 @@ std::string program_directory() {
 bool load_messages(MessageFile& messages, const std::string& path) {
     const char* format = nullptr;
     switch (messages.load(path)) {
-        case MessageLoad::ok: return true;
-        case MessageLoad::missing: format = "Missing message file \"%s\"\n"; break;
-        case MessageLoad::unreadable: format = "Error reading message file \"%s\"\n"; break;
-        case MessageLoad::invalid: format = "Invalid file specification \"%s\"\n"; break;
-        case MessageLoad::incompatible: format = "Incompatible version \"%s\"\n"; break;
-        case MessageLoad::empty: format = "Empty String file \"%s\"\n"; break;
-        case MessageLoad::no_memory: format = "Not enough memory \"%s\"\n"; break;
+        case MessageLoad::ok:
+            return true;
+        case MessageLoad::missing:
+            format = "Missing message file \"%s\"\n";
+            break;
+        case MessageLoad::unreadable:
+            format = "Error reading message file \"%s\"\n";
+            break;
+        case MessageLoad::invalid:
+            format = "Invalid file specification \"%s\"\n";
+            break;
+        case MessageLoad::incompatible:
+            format = "Incompatible version \"%s\"\n";
+            break;
+        case MessageLoad::empty:
+            format = "Empty String file \"%s\"\n";
+            break;
+        case MessageLoad::no_memory:
+            format = "Not enough memory \"%s\"\n";
+            break;
     }
     std::printf(format, path.c_str());
     return false;
 }
 
 // Console callbacks.
-void on_message(Unarj_Control*, const char* t) { std::printf("%.256s", t); }
+void on_message(Unarj_Control*, const char* t) {
+    std::printf("%.256s", t);
+}
 uint16_t on_error(Unarj_Control*, uint16_t code) {
     std::printf("\nError of type %x\n\n", code);
     return 0;
 }
-void on_name(Unarj_Control*, const char* target) { std::printf("\n%s  ", kernel::AnsiToUtf8(target).c_str()); }
+void on_name(Unarj_Control*, const char* target) {
+    std::printf("\n%s  ", kernel::AnsiToUtf8(target).c_str());
+}
 void on_tick(Unarj_Control*) {
     static const char kSpinner[] = {'-', '/', '|', '\\'};
     std::printf("\b%c", kSpinner[g_tick++ % 4]);
     std::fflush(stdout);
 }
-void on_final(Unarj_Control*) { print("\b Successfully transferred"); }
+void on_final(Unarj_Control*) {
+    print("\b Successfully transferred");
+}
 uint16_t on_query(Unarj_Control*, const char* t) {
     std::printf("%s [Y/N]: ", t);
     std::fflush(stdout);
@@ -105,7 +129,9 @@ std::string result_line(int result) {
     std::string s = "\n\n" + text(1024) + text(1030);
     s += r->message == 0 ? "Successfully completed operation" : text(r->message);
     s += " ";
-    s += r->side == Side::archive ? "compressed file" : r->side == Side::target ? "uncompressed file" : "";
+    s += r->side == Side::archive  ? "compressed file"
+         : r->side == Side::target ? "uncompressed file"
+                                   : "";
     return s + "\n";
 }
 
@@ -113,9 +139,10 @@ std::string result_line(int result) {
 // extraction did not run.
 int extract(const std::string& dir, const std::string& archive, std::vector<ArjListType*>& items) {
     kernel::HMODULE module = kernel::LoadLibrary((dir + text(512)).c_str());
-    const Unarj_Entry_Table* table =
-        module >= 32 ? static_cast<const Unarj_Entry_Table*>(kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
-                     : nullptr;
+    const Unarj_Entry_Table* table = module >= 32
+                                         ? static_cast<const Unarj_Entry_Table*>(
+                                               kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
+                                         : nullptr;
     int result = -1;
     if (!table) {
         print("\n" + text(1024) + " " + text(513) + "\n");
@@ -126,7 +153,8 @@ int extract(const std::string& dir, const std::string& archive, std::vector<ArjL
     } else {
         control->FUN = {on_message, on_error, on_name, on_tick, on_final, on_query};
         control->DS_CLIENT = 1;
-        result = table->unarj_dig(archive.c_str(), static_cast<uint16_t>(items.size()), items.data(), control);
+        result = table->unarj_dig(archive.c_str(), static_cast<uint16_t>(items.size()),
+                                  items.data(), control);
         print(result_line(result));
         table->unarj_fini(control);
     }

@@ -19,7 +19,8 @@ MessageLoad MessageFile::load(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return MessageLoad::missing;
     try {
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                        std::istreambuf_iterator<char>());
         if (f.bad()) return MessageLoad::unreadable;
         return parse(bytes);
     } catch (const std::bad_alloc&) {
@@ -62,7 +63,8 @@ std::string_view MessageFile::get(std::uint16_t m) const {
     if (off >= table.size()) return {};
     auto end = std::find(table.begin() + static_cast<std::ptrdiff_t>(off), table.end(), 0);
     if (end == table.end()) return {};
-    return {reinterpret_cast<const char*>(table.data()) + off, static_cast<std::size_t>(end - table.begin()) - off};
+    return {reinterpret_cast<const char*>(table.data()) + off,
+            static_cast<std::size_t>(end - table.begin()) - off};
 }
 
 std::vector<std::uint8_t> build_message_file(const std::map<std::uint16_t, std::string>& texts) {

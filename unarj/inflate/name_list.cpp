@@ -11,16 +11,20 @@ namespace {
 constexpr std::size_t kLineMax = 511;
 constexpr int kListDepthMax = 16;  // list files naming list files: no endless loop
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
 void NameList::print(std::uint16_t message, const std::string& text) {
-    std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.get(message).size()), messages_.get(message).data(),
-                 kernel::AnsiToUtf8(text).c_str());
+    std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.get(message).size()),
+                 messages_.get(message).data(), kernel::AnsiToUtf8(text).c_str());
 }
 
-bool NameList::add(const std::string& arg) { return add(arg, 0); }
+bool NameList::add(const std::string& arg) {
+    return add(arg, 0);
+}
 
 bool NameList::add(const std::string& arg, int depth) {
     if (!arg.empty() && arg[0] == '@') return add_list_file(arg.substr(1), depth + 1);
@@ -63,7 +67,8 @@ bool NameList::add_list_file(const std::string& path, int depth) {
         if (i == line.size() || line[i] == ';') continue;
         std::size_t end = i;
         while (end < line.size() && !is_blank(line[end]) && line[end] != ';') ++end;
-        if (end < line.size()) std::fprintf(out_, "%s\n", kernel::AnsiToUtf8(line.substr(end)).c_str());
+        if (end < line.size())
+            std::fprintf(out_, "%s\n", kernel::AnsiToUtf8(line.substr(end)).c_str());
         if (!add(line.substr(i, end - i), depth)) return false;
     }
     return true;

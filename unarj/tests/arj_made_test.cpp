@@ -47,7 +47,8 @@ TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
 
 TEST(ArjMade, GarbledMembersAreBadAndTheOthersExtracted) {
     testkit::TempDir tmp;
-    fs::path garbled = make_arj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
+    fs::path garbled =
+        make_arj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
     make_arj(tmp.path(), "t.arj", {{"plain.txt", "open"}}, "-2d -m1");  // added to the same archive
     EXPECT_EQ(exec_all(garbled, tmp.path()), UNARJ_ERR_BAD_MEMBERS);
     EXPECT_EQ(testkit::read_file(tmp / "PLAIN.TXT"), "open");
@@ -56,9 +57,9 @@ TEST(ArjMade, GarbledMembersAreBadAndTheOthersExtracted) {
 
 TEST(ArjMade, MemberSplitAcrossVolumesIsNotWrittenTruncated) {
     testkit::TempDir tmp;
-    fs::path first = make_arj(tmp.path(), "v.arj",
-                              {{"a.txt", sample_text(3000, 5)}, {"b.bin", sample_binary(200000, 6)}},
-                              "-2d -m0 -v60K");
+    fs::path first = make_arj(
+        tmp.path(), "v.arj", {{"a.txt", sample_text(3000, 5)}, {"b.bin", sample_binary(200000, 6)}},
+        "-2d -m0 -v60K");
     ASSERT_TRUE(fs::exists(tmp / "v.a01"));
     fs::create_directories(tmp / "out");
     EXPECT_EQ(exec_all(first, tmp / "out"), UNARJ_ERR_BAD_MEMBERS);
@@ -82,11 +83,14 @@ TEST(ArjMade, ProgressOncePerWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.switches) + " " + std::to_string(c.size));
         testkit::TempDir tmp;
-        fs::path archive = make_arj(tmp.path(), "p.arj", {{"m.txt", sample_text(c.size, 7)}}, c.switches);
+        fs::path archive =
+            make_arj(tmp.path(), "p.arj", {{"m.txt", sample_text(c.size, 7)}}, c.switches);
         static std::vector<std::uint32_t> seen;
         seen.clear();
         Unarj_Control* ctl = UNARJ_INIT();
-        ctl->FUN.unarj_ticksp = [](Unarj_Control* k) { seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize); };
+        ctl->FUN.unarj_ticksp = [](Unarj_Control* k) {
+            seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
+        };
         DigList list({{"M.TXT", (tmp / "M.OUT").string()}});
         EXPECT_EQ(list.dig(archive.string(), ctl), 0);
         UNARJ_FINI(ctl);
@@ -106,7 +110,9 @@ TEST(ArjMade, StoredChunksAlignToTheArchive) {
     static std::vector<std::uint32_t> seen;
     seen.clear();
     Unarj_Control* ctl = UNARJ_INIT();
-    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) { seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize); };
+    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) {
+        seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
+    };
     DigList list({{"S", (tmp / "S.OUT").string()}});
     EXPECT_EQ(list.dig((tmp / "S.ARJ").string(), ctl), 0);
     UNARJ_FINI(ctl);

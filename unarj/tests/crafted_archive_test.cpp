@@ -12,7 +12,9 @@ namespace {
 
 using testkit::ArjMember;
 
-std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes_of(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 ArjMember stored(const std::string& name, const std::string& text) {
     ArjMember m;
@@ -39,12 +41,14 @@ struct CraftedCase {
     std::size_t prefix;
     int16_t result;
     std::map<std::string, std::string> written;  // files expected below the output directory
-    std::vector<std::string> absent;             // files that must not exist (relative to the temp root)
+    std::vector<std::string> absent;  // files that must not exist (relative to the temp root)
 };
 
 std::vector<CraftedCase> crafted_cases() {
     ArjMember good = stored("GOOD.TXT", "good data");
-    auto set = [](std::size_t at, std::uint8_t v) { return [=](std::vector<std::uint8_t>& b) { b[at] = v; }; };
+    auto set = [](std::size_t at, std::uint8_t v) {
+        return [=](std::vector<std::uint8_t>& b) { b[at] = v; };
+    };
     ArjMember bad_crc = good;
     bad_crc.bad_header_crc = true;
     ArjMember bad_data_crc = stored("CRC.TXT", "data");
@@ -55,40 +59,122 @@ std::vector<CraftedCase> crafted_cases() {
         {"one stored member", {good}, 0, 0, {{"GOOD.TXT", "good data"}}, {}},
         {"empty member", {stored("EMPTY.TXT", "")}, 0, 0, {{"EMPTY.TXT", ""}}, {}},
         {"self-extractor stub of 25,000 bytes", {good}, 25000, 0, {{"GOOD.TXT", "good data"}}, {}},
-        {"header beyond the search limit", {good}, 25001, UNARJ_ERR_NOT_ARCHIVE, {}, {"out/GOOD.TXT"}},
-        {"header of 2600 bytes", {with_header_size(2600), good}, 0, 0, {{"BIG.TXT", "big"}, {"GOOD.TXT", "good data"}}, {}},
-        {"header of 2601 bytes", {with_header_size(2601)}, 0, UNARJ_ERR_BAD_HEADER, {}, {"out/BIG.TXT"}},
-        {"bad header CRC", {good, bad_crc}, 0, UNARJ_ERR_HEADER_CRC, {{"GOOD.TXT", "good data"}}, {}},
-        {"x_number 4 passed over", {patched(stored("NEW.TXT", "n"), set(2, 4)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"GOOD.TXT", "good data"}}, {"out/NEW.TXT"}},
-        {"garbled", {patched(stored("G.TXT", "g"), set(4, 0x01)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"GOOD.TXT", "good data"}}, {"out/G.TXT"}},
-        {"method 4", {patched(stored("M4.TXT", "m"), set(5, 4)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"GOOD.TXT", "good data"}}, {"out/M4.TXT"}},
-        {"continued in the next volume", {patched(stored("V.TXT", "part"), set(4, 0x04)), good}, 0,
-         UNARJ_ERR_BAD_MEMBERS, {{"GOOD.TXT", "good data"}}, {"out/V.TXT"}},
-        {"continued from the previous volume", {patched(stored("V.TXT", "rest"), set(4, 0x08)), good}, 0,
-         UNARJ_ERR_BAD_MEMBERS, {{"GOOD.TXT", "good data"}}, {"out/V.TXT"}},
-        {"directory entry", {patched(stored("D", ""), set(6, 3)), good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"GOOD.TXT", "good data"}}, {}},
-        {"text member written as stored", {patched(stored("T.TXT", "a\r\nb\n"), set(6, 1))}, 0, 0,
-         {{"T.TXT", "a\r\nb\n"}}, {}},
-        {"bad data CRC still written", {bad_data_crc, good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"CRC.TXT", "data"}, {"GOOD.TXT", "good data"}}, {}},
+        {"header beyond the search limit",
+         {good},
+         25001,
+         UNARJ_ERR_NOT_ARCHIVE,
+         {},
+         {"out/GOOD.TXT"}},
+        {"header of 2600 bytes",
+         {with_header_size(2600), good},
+         0,
+         0,
+         {{"BIG.TXT", "big"}, {"GOOD.TXT", "good data"}},
+         {}},
+        {"header of 2601 bytes",
+         {with_header_size(2601)},
+         0,
+         UNARJ_ERR_BAD_HEADER,
+         {},
+         {"out/BIG.TXT"}},
+        {"bad header CRC",
+         {good, bad_crc},
+         0,
+         UNARJ_ERR_HEADER_CRC,
+         {{"GOOD.TXT", "good data"}},
+         {}},
+        {"x_number 4 passed over",
+         {patched(stored("NEW.TXT", "n"), set(2, 4)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/NEW.TXT"}},
+        {"garbled",
+         {patched(stored("G.TXT", "g"), set(4, 0x01)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/G.TXT"}},
+        {"method 4",
+         {patched(stored("M4.TXT", "m"), set(5, 4)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/M4.TXT"}},
+        {"continued in the next volume",
+         {patched(stored("V.TXT", "part"), set(4, 0x04)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/V.TXT"}},
+        {"continued from the previous volume",
+         {patched(stored("V.TXT", "rest"), set(4, 0x08)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/V.TXT"}},
+        {"directory entry",
+         {patched(stored("D", ""), set(6, 3)), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {}},
+        {"text member written as stored",
+         {patched(stored("T.TXT", "a\r\nb\n"), set(6, 1))},
+         0,
+         0,
+         {{"T.TXT", "a\r\nb\n"}},
+         {}},
+        {"bad data CRC still written",
+         {bad_data_crc, good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"CRC.TXT", "data"}, {"GOOD.TXT", "good data"}},
+         {}},
         {"name from a Unix host loses bit 7", {unix_name}, 0, 0, {{"NAME.TXT", "high bit"}}, {}},
-        {"name offset beyond the header", {patched(good, set(0, 200))}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
+        {"name offset beyond the header",
+         {patched(good, set(0, 200))},
+         0,
+         UNARJ_ERR_BAD_HEADER,
+         {},
+         {}},
         {"name without its NUL inside the header",
-         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); })}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
+         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); })},
+         0,
+         UNARJ_ERR_BAD_HEADER,
+         {},
+         {}},
         {"header shorter than its fixed fields",
-         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(20); })}, 0, UNARJ_ERR_BAD_HEADER, {}, {}},
-        {"name climbing out", {stored("..\\EVIL.TXT", "x"), good}, 0, UNARJ_ERR_BAD_MEMBERS,
-         {{"GOOD.TXT", "good data"}}, {"EVIL.TXT"}},
-        {"name climbing out through a directory", {stored("SUB/../../EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {},
+         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(20); })},
+         0,
+         UNARJ_ERR_BAD_HEADER,
+         {},
+         {}},
+        {"name climbing out",
+         {stored("..\\EVIL.TXT", "x"), good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"EVIL.TXT"}},
+        {"name climbing out through a directory",
+         {stored("SUB/../../EVIL.TXT", "x")},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {},
          {"EVIL.TXT"}},
         {"name from the root", {stored("\\EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {}},
-        {"name with a drive", {stored("C:EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {"out/C:EVIL.TXT"}},
-        {"name in a directory", {stored("SUB\\IN.TXT", "in"), stored("SUB/TOO.TXT", "too")}, 0, 0,
-         {{"SUB/IN.TXT", "in"}, {"SUB/TOO.TXT", "too"}}, {}},
+        {"name with a drive",
+         {stored("C:EVIL.TXT", "x")},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {},
+         {"out/C:EVIL.TXT"}},
+        {"name in a directory",
+         {stored("SUB\\IN.TXT", "in"), stored("SUB/TOO.TXT", "too")},
+         0,
+         0,
+         {{"SUB/IN.TXT", "in"}, {"SUB/TOO.TXT", "too"}},
+         {}},
     };
 }
 
@@ -97,7 +183,8 @@ TEST(CraftedArchive, ExtractsOrRefusesAsTheHeadersSay) {
         SCOPED_TRACE(c.what);
         testkit::TempDir tmp;
         fs::create_directories(tmp / "out/SUB");
-        write_bytes(tmp / "T.ARJ", testkit::arj_archive(c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
+        write_bytes(tmp / "T.ARJ",
+                    testkit::arj_archive(c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
         EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp / "out"), c.result);
         for (const auto& [name, text] : c.written) {
             ASSERT_TRUE(fs::exists(tmp / "out" / name)) << name;
@@ -142,7 +229,9 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
         const char* file;   // as it lies on disk
         const char* given;  // as the caller names it
     };
-    const Case cases[] = {{"disk1.arj", "DISK1"}, {"disk1", "disk1."}, {"a.b/disk1.arj", "A.B\\DISK1"},
+    const Case cases[] = {{"disk1.arj", "DISK1"},
+                          {"disk1", "disk1."},
+                          {"a.b/disk1.arj", "A.B\\DISK1"},
                           {"x.dsk", "X.DSK"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -170,7 +259,8 @@ TEST(CraftedArchive, TimeStampFollowsTheHostSystem) {
     ASSERT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), 0);
 
     std::tm tm{};
-    tm.tm_year = 120, tm.tm_mon = 4, tm.tm_mday = 6, tm.tm_hour = 7, tm.tm_min = 8, tm.tm_sec = 10, tm.tm_isdst = -1;
+    tm.tm_year = 120, tm.tm_mon = 4, tm.tm_mday = 6, tm.tm_hour = 7, tm.tm_min = 8, tm.tm_sec = 10,
+    tm.tm_isdst = -1;
     struct stat st;
     ASSERT_EQ(::stat((tmp / "DOS.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, std::mktime(&tm));

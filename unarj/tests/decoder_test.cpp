@@ -10,7 +10,9 @@ namespace {
 using testkit::BitWriter;
 
 // Code-length table with every code the same symbol (count 0, then the symbol).
-BitWriter& constant(BitWriter& w, unsigned symbol, int bits) { return w.put(0, bits).put(symbol, bits); }
+BitWriter& constant(BitWriter& w, unsigned symbol, int bits) {
+    return w.put(0, bits).put(symbol, bits);
+}
 
 // A block of literal 'A' only: length codes all symbol 3, literal code 65, position code 0.
 BitWriter literal_block(unsigned size) {
@@ -28,17 +30,19 @@ struct StreamCase {
     std::uint32_t original;
     std::string expected;  // the member's true content (its CRC goes into the header)
     int16_t result;
-    std::string written;   // what must be in the target afterwards ("-" = not checked)
+    std::string written;  // what must be in the target afterwards ("-" = not checked)
 };
 
 std::vector<StreamCase> stream_cases() {
     BitWriter w;
     std::vector<StreamCase> cases;
-    auto add = [&](const char* what, BitWriter s, std::uint32_t original, std::string expected, int16_t result,
-                   std::string written) {
-        cases.push_back({what, std::move(s), original, std::move(expected), result, std::move(written)});
+    auto add = [&](const char* what, BitWriter s, std::uint32_t original, std::string expected,
+                   int16_t result, std::string written) {
+        cases.push_back(
+            {what, std::move(s), original, std::move(expected), result, std::move(written)});
     };
-    add("sound constant tables", literal_block(100), 100, std::string(100, 'A'), 0, std::string(100, 'A'));
+    add("sound constant tables", literal_block(100), 100, std::string(100, 'A'), 0,
+        std::string(100, 'A'));
     add("too short: zero bits, then the CRC", literal_block(100), 300, std::string(300, 'A'),
         UNARJ_ERR_BAD_MEMBERS, std::string(100, 'A') + std::string(200, '\0'));
     {
@@ -47,7 +51,8 @@ std::vector<StreamCase> stream_cases() {
         constant(s, 3, 5);
         constant(s, 509, 9);  // a match of 256 bytes ...
         constant(s, 0, 5);
-        add("a match never goes past the original size", s, 10, std::string(10, '\0'), 0, std::string(10, '\0'));
+        add("a match never goes past the original size", s, 10, std::string(10, '\0'), 0,
+            std::string(10, '\0'));
     }
     {
         BitWriter s;
@@ -85,7 +90,7 @@ std::vector<StreamCase> stream_cases() {
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 2, 5);       // every code-length code is "long run of zeros"
+        constant(s, 2, 5);          // every code-length code is "long run of zeros"
         s.put(510, 9).put(500, 9);  // 520 zeros
         add("zero run past the literal table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
     }

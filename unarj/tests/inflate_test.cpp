@@ -19,7 +19,8 @@ struct Ran {
     std::string out;
 };
 
-Ran run_inflate(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& exe = fs::path(MEROK_BINDIR) / "inflate") {
+Ran run_inflate(const fs::path& cwd, const std::vector<std::string>& args,
+                const fs::path& exe = fs::path(MEROK_BINDIR) / "inflate") {
     std::string cmd = "cd " + quoted(cwd) + " && " + quoted(exe);
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " </dev/null";
@@ -39,20 +40,24 @@ ArjMember stored(const std::string& name, const std::string& text) {
     return m;
 }
 
-bool has(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }
+bool has(const std::string& out, const std::string& piece) {
+    return out.find(piece) != std::string::npos;
+}
 
 std::size_t occurrences(const std::string& out, const std::string& piece) {
     std::size_t n = 0;
-    for (std::size_t at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1)) ++n;
+    for (std::size_t at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1))
+        ++n;
     return n;
 }
 
 TEST(Inflate, NamesDirectoriesAndDuplicates) {
     testkit::TempDir tmp;
-    write_bytes(tmp / "DISKS.ARJ", testkit::arj_archive({stored("SETUP\\SETUP.EXE", "exe"), stored("A/B/C.TXT", "c"),
-                                                         stored("DATA\\FILE.TXT", "file")}));
-    Ran r = run_inflate(tmp.path(), {"DISKS", "SETUP\\SETUP.EXE", "SETUP/SETUP.EXE", "a\\b\\c.txt", "DATA\\FILE.TXT",
-                                     "data\\file"});
+    write_bytes(tmp / "DISKS.ARJ",
+                testkit::arj_archive({stored("SETUP\\SETUP.EXE", "exe"), stored("A/B/C.TXT", "c"),
+                                      stored("DATA\\FILE.TXT", "file")}));
+    Ran r = run_inflate(tmp.path(), {"DISKS", "SETUP\\SETUP.EXE", "SETUP/SETUP.EXE", "a\\b\\c.txt",
+                                     "DATA\\FILE.TXT", "data\\file"});
     EXPECT_EQ(occurrences(r.out, "Name given twice: "), 1u) << r.out;
     EXPECT_TRUE(has(r.out, "Name given twice: SETUP\\SETUP.EXE\n"));
     EXPECT_TRUE(has(r.out, "Creating directory a\nCreating directory a\\b\n"));
@@ -61,14 +66,17 @@ TEST(Inflate, NamesDirectoriesAndDuplicates) {
     EXPECT_EQ(testkit::read_file(tmp / "a/b/C.TXT"), "c");
     EXPECT_EQ(testkit::read_file(tmp / "DATA/FILE.TXT"), "file");
     // DATA\FILE is a name of its own: kept, and reported as not extracted.
-    EXPECT_TRUE(has(r.out, "Successfully completed operation \n\nNot extracted: data\\file\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Successfully completed operation \n\nNot extracted: data\\file\n"))
+        << r.out;
     EXPECT_EQ(r.code, 2);
 }
 
 TEST(Inflate, ListFiles) {
     testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("README.TXT", "r"), stored("MORE.TXT", "m")}));
-    testkit::write_file(tmp / "names.lst", "; a comment line\n  README.TXT ; text\n\t@more.lst\n\n");
+    write_bytes(tmp / "T.ARJ",
+                testkit::arj_archive({stored("README.TXT", "r"), stored("MORE.TXT", "m")}));
+    testkit::write_file(tmp / "names.lst",
+                        "; a comment line\n  README.TXT ; text\n\t@more.lst\n\n");
     testkit::write_file(tmp / "more.lst", "MORE.TXT\r\n");
     Ran r = run_inflate(tmp.path(), {"T", "@names.lst"});
     EXPECT_TRUE(has(r.out, " ; text\n")) << r.out;
@@ -99,14 +107,17 @@ TEST(Inflate, ResultLineAndExitCode) {
         int code;
     };
     const Case cases[] = {
-        {"success", testkit::arj_archive({stored("A.TXT", "a")}), "INFLATE: Successfully completed operation \n", 0},
+        {"success", testkit::arj_archive({stored("A.TXT", "a")}),
+         "INFLATE: Successfully completed operation \n", 0},
         {"no archive", {}, "INFLATE: Cannot open the compressed file\n", 2},
         {"not an archive", std::vector<std::uint8_t>(100, 'z'),
          "INFLATE: Not an archive, or a member of unknown method, in the compressed file\n", 2},
-        {"header CRC", testkit::arj_archive({bad_header}), "INFLATE: Header CRC error in the compressed file\n", 2},
-        {"bad member", testkit::arj_archive({bad_crc}), "INFLATE: Damaged or unsupported members in the compressed file\n",
-         2},
-        {"bad table", testkit::arj_archive({bad_table}), "INFLATE: Invalid compressed data in the compressed file\n", 2},
+        {"header CRC", testkit::arj_archive({bad_header}),
+         "INFLATE: Header CRC error in the compressed file\n", 2},
+        {"bad member", testkit::arj_archive({bad_crc}),
+         "INFLATE: Damaged or unsupported members in the compressed file\n", 2},
+        {"bad table", testkit::arj_archive({bad_table}),
+         "INFLATE: Invalid compressed data in the compressed file\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,14 +146,18 @@ struct InflateCopy {
         if (with_server) fs::copy_file(bin / "libarjx.so", dir / "libarjx.so");
         if (messages) write_bytes(dir / "vavediv5.ri", *messages);
     }
-    Ran run(const std::vector<std::string>& args) { return run_inflate(dir.path(), args, dir / "inflate"); }
+    Ran run(const std::vector<std::string>& args) {
+        return run_inflate(dir.path(), args, dir / "inflate");
+    }
 };
 
 TEST(Inflate, MessageFileAndServerMissing) {
     InflateCopy no_messages(nullptr, true);
     Ran r = no_messages.run({"T", "A"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.out, "Missing message file \"" + (no_messages.dir / "vavediv5.ri").string() + "\"\n")) << r.out;
+    EXPECT_TRUE(
+        has(r.out, "Missing message file \"" + (no_messages.dir / "vavediv5.ri").string() + "\"\n"))
+        << r.out;
 
     auto messages = testkit::read_bytes(fs::path(MEROK_BINDIR) / "vavediv5.ri");
     InflateCopy no_server(&messages, false);
@@ -166,7 +181,8 @@ TEST(MessageFile, HeaderDefects) {
         {"no tables", "9C AD 01 00 01 00 00 00", inflate::MessageLoad::empty},
         {"short header", "9C AD 01 00", inflate::MessageLoad::unreadable},
         {"short table", "9C AD 01 00 01 00 01 00 08 00 02 00 41", inflate::MessageLoad::unreadable},
-        {"table above 32,767 bytes", "9C AD 01 00 01 00 01 00 00 80", inflate::MessageLoad::invalid},
+        {"table above 32,767 bytes", "9C AD 01 00 01 00 01 00 00 80",
+         inflate::MessageLoad::invalid},
     };
     for (const auto& c : cases) {
         inflate::MessageFile f;
@@ -177,17 +193,19 @@ TEST(MessageFile, HeaderDefects) {
 TEST(MessageFile, TextsStayInsideTheirTable) {
     // Table 0: offsets 6, 0x40 (outside), 8 (no NUL before the end); texts "A" and "BC".
     inflate::MessageFile f;
-    ASSERT_EQ(f.parse(testkit::hex("9C AD 01 00 01 00 02 00 0A 00 00 00  06 00 40 00 08 00 41 00 42 43")),
-              inflate::MessageLoad::ok);
+    ASSERT_EQ(
+        f.parse(testkit::hex("9C AD 01 00 01 00 02 00 0A 00 00 00  06 00 40 00 08 00 41 00 42 43")),
+        inflate::MessageLoad::ok);
     EXPECT_EQ(f.get(0), "A");
-    EXPECT_EQ(f.get(1), "");    // offset outside the table
-    EXPECT_EQ(f.get(2), "");    // no terminator inside the table
-    EXPECT_EQ(f.get(200), "");  // offset word outside the table
-    EXPECT_EQ(f.get(256), "");  // empty table
+    EXPECT_EQ(f.get(1), "");     // offset outside the table
+    EXPECT_EQ(f.get(2), "");     // no terminator inside the table
+    EXPECT_EQ(f.get(200), "");   // offset word outside the table
+    EXPECT_EQ(f.get(256), "");   // empty table
     EXPECT_EQ(f.get(1024), "");  // no such table
 
     // The writer and the reader agree, and every number without a text reads empty.
-    std::map<std::uint16_t, std::string> texts = {{0, "banner"}, {256, "usage"}, {258, "third"}, {1050, "twice: "}};
+    std::map<std::uint16_t, std::string> texts = {
+        {0, "banner"}, {256, "usage"}, {258, "third"}, {1050, "twice: "}};
     ASSERT_EQ(f.parse(inflate::build_message_file(texts)), inflate::MessageLoad::ok);
     for (const auto& [m, t] : texts) EXPECT_EQ(f.get(m), t) << m;
     EXPECT_EQ(f.get(257), "");

@@ -20,7 +20,7 @@ ArjMember stored(const std::string& name, const std::string& text) {
 // What the callbacks saw, and what they do at chosen points.
 struct Recorder {
     std::vector<std::string> events;
-    std::string act_at;         // "name", "tick1", "tick2" or "final"
+    std::string act_at;  // "name", "tick1", "tick2" or "final"
     std::uint32_t set_flags = 0;
     bool panic = false;
     int ticks = 0;
@@ -80,8 +80,23 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
         {"name", ARJ_FLAG_SKIP, false, 0, 0, {"name A.TXT"}, false, false, 0},
         {"name", ARJ_FLAG_ABORT_BEFORE, false, 0, UNARJ_ERR_ABORT, {"name A.TXT"}, false, false, 0},
         {"name", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, {"name A.TXT"}, false, false, 0},
-        {"tick1", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, {"name A.TXT", "tick 0"}, false, true, 0},
-        {"tick2", ARJ_FLAG_CANCEL, false, 1, UNARJ_ERR_CANCEL, {"name A.TXT", "tick 0", "tick 5"}, false, true,
+        {"tick1",
+         ARJ_FLAG_CANCEL,
+         false,
+         0,
+         UNARJ_ERR_CANCEL,
+         {"name A.TXT", "tick 0"},
+         false,
+         true,
+         0},
+        {"tick2",
+         ARJ_FLAG_CANCEL,
+         false,
+         1,
+         UNARJ_ERR_CANCEL,
+         {"name A.TXT", "tick 0", "tick 5"},
+         false,
+         true,
          UNARJ_ERR_CANCEL},
         {"final", ARJ_FLAG_ABORT_AFTER, false, 0, UNARJ_ERR_ABORT, all, true, true, 0},
         {"final", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, all, true, true, 0},
@@ -90,9 +105,11 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
         {"", 0, false, 7, 0, {"name A.TXT", "tick 0", "tick 5"}, false, true, 7},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.act_at) + " " + std::to_string(c.flags) + (c.panic ? " panic" : ""));
+        SCOPED_TRACE(std::string(c.act_at) + " " + std::to_string(c.flags) +
+                     (c.panic ? " panic" : ""));
         testkit::TempDir tmp;
-        write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+        write_bytes(tmp / "T.ARJ",
+                    testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
         Session s;
         s.r.act_at = c.act_at;
         s.r.set_flags = c.flags;
@@ -113,7 +130,8 @@ TEST(MemberList, MatchingRules) {
     fs::create_directories(tmp / "subdir");
     write_bytes(tmp / "T.ARJ",
                 testkit::arj_archive({stored("subdir\\file.txt", "sub"), stored("TWICE", "first"),
-                                      stored("TWICE", "second"), stored("SKIPPED", "s"), stored("OTHER", "o")}));
+                                      stored("TWICE", "second"), stored("SKIPPED", "s"),
+                                      stored("OTHER", "o")}));
     std::string t = tmp.path().string() + "/";
     DigList list({{"SUBDIR/FILE.TXT", t + "sub.out"},
                   {"twice", t + "one.out"},
@@ -166,7 +184,8 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
 
 TEST(MemberList, FiniInsideACallbackEndsTheRunSafely) {
     testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+    write_bytes(tmp / "T.ARJ",
+                testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
     Unarj_Control* c = UNARJ_INIT();
     c->FUN.unarj_filenamep = [](Unarj_Control* k, const char*) { UNARJ_FINI(k); };
@@ -180,10 +199,12 @@ TEST(EntryPoints, TableAndTargets) {
     // The kernel's module loader finds the library beside the program, by name and by ordinal.
     kernel::HMODULE h = kernel::LoadLibrary("ARJX.DLL");
     ASSERT_GE(h, 32);
-    const char* names[] = {"UNARJ_INIT", "UNARJ_FINI", "UNARJ_PANIC", "UNARJ_EXEC", "UNARJ_TARNEL", "UNARJ_DIG"};
-    const void* procs[] = {reinterpret_cast<void*>(UNARJ_INIT),  reinterpret_cast<void*>(UNARJ_FINI),
-                           reinterpret_cast<void*>(UNARJ_PANIC), reinterpret_cast<void*>(UNARJ_EXEC),
-                           reinterpret_cast<void*>(UNARJ_TARNEL), reinterpret_cast<void*>(UNARJ_DIG)};
+    const char* names[] = {"UNARJ_INIT", "UNARJ_FINI",   "UNARJ_PANIC",
+                           "UNARJ_EXEC", "UNARJ_TARNEL", "UNARJ_DIG"};
+    const void* procs[] = {
+        reinterpret_cast<void*>(UNARJ_INIT),   reinterpret_cast<void*>(UNARJ_FINI),
+        reinterpret_cast<void*>(UNARJ_PANIC),  reinterpret_cast<void*>(UNARJ_EXEC),
+        reinterpret_cast<void*>(UNARJ_TARNEL), reinterpret_cast<void*>(UNARJ_DIG)};
     for (std::uint16_t i = 0; i < 6; ++i) {
         EXPECT_EQ(kernel::GetProcAddress(h, kernel::Ordinal(i + 2)), procs[i]) << names[i];
         EXPECT_EQ(kernel::GetProcAddress(h, names[i]), procs[i]) << names[i];

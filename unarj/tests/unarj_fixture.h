@@ -20,15 +20,19 @@ inline void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
     testkit::write_file(p, std::string(b.begin(), b.end()));
 }
 
-
 // Runs a shell command line of the test itself (fixed programs and temporary paths only).
-inline int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+inline int run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 // Text-like bytes that compress, from a fixed seed.
 inline std::string sample_text(std::size_t n, unsigned seed) {
-    static const char* words[] = {"merok ", "archive ", "window ", "jor ", "table\r\n", "decode ", "0123 ", "zz "};
+    static const char* words[] = {"merok ",    "archive ", "window ", "jor ",
+                                  "table\r\n", "decode ",  "0123 ",   "zz "};
     std::mt19937 gen(seed);
     std::string s;
     while (s.size() < n) s += words[gen() % 8];
@@ -46,7 +50,8 @@ inline std::string sample_binary(std::size_t n, unsigned seed) {
 
 // Writes the files below dir/src and archives them with arj; answers the archive's path.
 inline fs::path make_arj(const fs::path& dir, const std::string& archive,
-                         const std::map<std::string, std::string>& files, const std::string& switches) {
+                         const std::map<std::string, std::string>& files,
+                         const std::string& switches) {
     fs::path src = dir / "src";
     std::string names;
     for (const auto& [name, text] : files) {
@@ -80,12 +85,14 @@ struct DigList {
         }
     }
     int16_t dig(const std::string& archive, Unarj_Control* control = nullptr) {
-        return UNARJ_DIG(archive.c_str(), static_cast<uint16_t>(pointers.size()), pointers.data(), control);
+        return UNARJ_DIG(archive.c_str(), static_cast<uint16_t>(pointers.size()), pointers.data(),
+                         control);
     }
 };
 
 // Extracts every member of an archive below dir with UNARJ_EXEC.
-inline int16_t exec_all(const fs::path& archive, const fs::path& dir, Unarj_Control* control = nullptr) {
+inline int16_t exec_all(const fs::path& archive, const fs::path& dir,
+                        Unarj_Control* control = nullptr) {
     Unarj_Control* c = control ? control : UNARJ_INIT();
     std::string base = dir.string() + "/";
     c->directory = base.c_str();

@@ -55,8 +55,9 @@ TEST(ContainerFormat, LayoutOfASmallFile) {
     add_name("P:Header");
     add_name("P:Name");
     add_name("T:Binary");
-    auto rest = testkit::hex("01 00 00 00  01 00 00 00  01 00  01 00 03 00  04 00 00 00  01 00 00 00"
-                             "00 00 00 00  04 00 00 00");
+    auto rest = testkit::hex(
+        "01 00 00 00  01 00 00 00  01 00  01 00 03 00  04 00 00 00  01 00 00 00"
+        "00 00 00 00  04 00 00 00");
     want.insert(want.end(), rest.begin(), rest.end());
     std::uint32_t toc_length = static_cast<std::uint32_t>(want.size() - 4);
     ASSERT_EQ(b.file.bytes.size(), want.size() + cmformat::kTrailerSize);
@@ -78,8 +79,8 @@ TEST(ContainerFormat, InterleavedValuesOverwritesAndOrderSurviveReopening) {
     CMValue n = _CMNewValue(objects[0], b.name, b.binary);
     CMWriteValueData(a, "aaaa", 0, 4);
     CMWriteValueData(n, "nn", 0, 2);
-    CMWriteValueData(a, "AAAA", 4, 4);   // a second segment: n lies between
-    CMWriteValueData(a, "xyz", 2, 3);    // overwrites across the two segments
+    CMWriteValueData(a, "AAAA", 4, 4);  // a second segment: n lies between
+    CMWriteValueData(a, "xyz", 2, 3);   // overwrites across the two segments
     CMWriteValueData(n, "NN", 2, 2);
     EXPECT_EQ(read_all(a), "aaxyzAAA");
     CMValue late = _CMNewValue(objects[3], b.name, b.binary);
@@ -89,7 +90,7 @@ TEST(ContainerFormat, InterleavedValuesOverwritesAndOrderSurviveReopening) {
 
     int errors = error_count();
     EXPECT_EQ(_CMNewValue(objects[0], b.header, b.binary), nullptr);  // second value refused
-    CMWriteValueData(a, "zz", 9, 2);                                   // a hole is refused
+    CMWriteValueData(a, "zz", 9, 2);                                  // a hole is refused
     EXPECT_EQ(error_count(), errors + 2);
     CMCloseContainer(b.c);
 
@@ -143,7 +144,12 @@ TEST(ContainerFormat, DamagedFilesAreRefused) {
     auto good = sample_file();
     ASSERT_TRUE(reader_exercise::exercise_reader(good));
     std::size_t toc = good.size() - cmformat::kTrailerSize - 8;
-    struct Case { const char* what; std::size_t at; std::uint8_t xor_with; std::size_t cut; };
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint8_t xor_with;
+        std::size_t cut;
+    };
     const Case cases[] = {
         {"a byte of the table", toc, 0x01, 0},
         {"the trailer's magic", good.size() - 20, 0xFF, 0},
@@ -166,7 +172,11 @@ TEST(ContainerFormat, DamagedFilesAreRefused) {
 // A table whose checksum is right but whose entries lie: every check of the reader holds.
 TEST(ContainerFormat, ConsistentChecksumDoesNotHideBadEntries) {
     using cmformat::Toc;
-    struct Case { const char* what; Toc toc; std::uint32_t data; };
+    struct Case {
+        const char* what;
+        Toc toc;
+        std::uint32_t data;
+    };
     const Case cases[] = {
         {"unknown property", {{"a"}, {{1, {{2, 1, 0, {}}}}}}, 0},
         {"segment outside data", {{"a"}, {{1, {{1, 1, 4, {{2, 4}}}}}}}, 4},

@@ -21,9 +21,15 @@ inline int& error_count() {
     return n;
 }
 
-inline std::int32_t mem_open(CMRefCon, std::int32_t) { return 0; }
-inline std::int32_t mem_close(CMRefCon) { return 0; }
-inline std::int32_t mem_flush(CMRefCon) { return 0; }
+inline std::int32_t mem_open(CMRefCon, std::int32_t) {
+    return 0;
+}
+inline std::int32_t mem_close(CMRefCon) {
+    return 0;
+}
+inline std::int32_t mem_flush(CMRefCon) {
+    return 0;
+}
 inline std::int32_t mem_read(CMRefCon f, CMSize offset, void* buffer, CMSize count) {
     auto& b = static_cast<MemoryFileRef*>(f)->bytes;
     if (offset >= b.size()) return 0;
@@ -37,11 +43,18 @@ inline std::int32_t mem_write(CMRefCon f, CMSize offset, const void* buffer, CMS
     std::memcpy(b.data() + offset, buffer, count);
     return static_cast<std::int32_t>(count);
 }
-inline std::int64_t mem_size(CMRefCon f) { return static_cast<std::int64_t>(static_cast<MemoryFileRef*>(f)->bytes.size()); }
-inline void mem_error(CMErrorNbr, const char*) { ++error_count(); }
+inline std::int64_t mem_size(CMRefCon f) {
+    return static_cast<std::int64_t>(static_cast<MemoryFileRef*>(f)->bytes.size());
+}
+inline void mem_error(CMErrorNbr, const char*) {
+    ++error_count();
+}
 
 inline CMHandlerAddr memory_meta(CMType, const char* op) {
-    struct E { const char* op; CMHandlerAddr h; };
+    struct E {
+        const char* op;
+        CMHandlerAddr h;
+    };
     static const E table[] = {
         {CM_OP_OPEN, reinterpret_cast<CMHandlerAddr>(&mem_open)},
         {CM_OP_CLOSE, reinterpret_cast<CMHandlerAddr>(&mem_close)},
@@ -72,7 +85,8 @@ inline bool exercise_reader(std::span<const std::uint8_t> bytes) {
     if (!c) return false;
     std::vector<std::uint8_t> buf(4096);
     for (CMObject o = CMGetNextObject(c, nullptr); o; o = CMGetNextObject(c, o)) {
-        for (CMProperty p = CMGetNextObjectProperty(o, nullptr); p; p = CMGetNextObjectProperty(o, p)) {
+        for (CMProperty p = CMGetNextObjectProperty(o, nullptr); p;
+             p = CMGetNextObjectProperty(o, p)) {
             CMGetGlobalName(p);
             for (CMValue v = CMGetNextValue(o, p, nullptr); v; v = CMGetNextValue(o, p, v)) {
                 CMSize size = CMGetValueSize(v);

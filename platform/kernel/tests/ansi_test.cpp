@@ -35,11 +35,17 @@ TEST(Ansi, CaseMappingMatchesCp1252Codec) {
 }
 
 TEST(Ansi, StringAndBufferMapping) {
-    char s[] = "abc\xE9\xFF\x9A" "xyz";
+    char s[] =
+        "abc\xE9\xFF\x9A"
+        "xyz";
     EXPECT_EQ(kernel::AnsiUpper(s), s);
-    EXPECT_STREQ(s, "ABC\xC9\x9F\x8A" "XYZ");
+    EXPECT_STREQ(s,
+                 "ABC\xC9\x9F\x8A"
+                 "XYZ");
     kernel::AnsiLower(s);
-    EXPECT_STREQ(s, "abc\xE9\xFF\x9A" "xyz");
+    EXPECT_STREQ(s,
+                 "abc\xE9\xFF\x9A"
+                 "xyz");
     // Buffers are mapped over their full length, NUL bytes included.
     char buf[] = {'a', '\0', 'b', 'c'};
     EXPECT_EQ(kernel::AnsiUpperBuff(buf, 3), 3u);
@@ -47,13 +53,18 @@ TEST(Ansi, StringAndBufferMapping) {
 }
 
 TEST(Ansi, Compare) {
-    struct Case { const char* a; const char* b; int sign; int sign_nocase; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+        int sign_nocase;
+    };
     const Case cases[] = {
         {"abc", "abc", 0, 0},
         {"abc", "ABC", 1, 0},
         {"\xC9t\xE9", "\xE9T\xC9", -1, 0},  // accented capitals fold as well
         {"ab", "abc", -1, -1},
-        {"\xE9", "z", 1, 1},                  // unsigned bytes: 0xE9 sorts after z
+        {"\xE9", "z", 1, 1},  // unsigned bytes: 0xE9 sorts after z
         {"", "", 0, 0},
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
@@ -77,7 +88,9 @@ TEST(Ansi, LeadBytesFollowTheCodePage) {
 
 TEST(Ansi, SteppingNeverSkipsTheTerminator) {
     CodePageScope cp(932);
-    const char text[] = "a\x82\xA0" "b\x82";  // one-byte, double-byte, one-byte, lone lead byte
+    const char text[] =
+        "a\x82\xA0"
+        "b\x82";  // one-byte, double-byte, one-byte, lone lead byte
     EXPECT_EQ(kernel::CharBytes(text), 1u);
     EXPECT_EQ(kernel::CharBytes(text + 1), 2u);
     EXPECT_EQ(kernel::CharBytes(text + 4), 1u);  // lead byte followed by the NUL
@@ -92,7 +105,8 @@ TEST(Ansi, Utf8RoundTrip) {
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
     EXPECT_EQ(kernel::Utf8ToAnsi(kernel::AnsiToUtf8(all)), all);
     EXPECT_EQ(kernel::AnsiToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9");
-    EXPECT_EQ(kernel::Utf8ToAnsi("\xE4\xB8\x80|\xFF|"), "?|?|");  // outside the code page; not UTF-8
+    EXPECT_EQ(kernel::Utf8ToAnsi("\xE4\xB8\x80|\xFF|"),
+              "?|?|");  // outside the code page; not UTF-8
 }
 
 }  // namespace

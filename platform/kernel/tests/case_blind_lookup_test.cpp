@@ -22,14 +22,14 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         const char* found;                 // host name resolved, "" for none
     };
     const Case cases[] = {
-        {{"s00001.txt"}, "S00001.TXT", "s00001.txt"},                          // few letters: variants
-        {{"S00001.txt", "s00001.TXT"}, "s00001.txt", "S00001.txt"},           // two spellings
-        {{"ReadMe.Document"}, "README.DOCUMENT", "ReadMe.Document"},           // many letters: scan
+        {{"s00001.txt"}, "S00001.TXT", "s00001.txt"},                 // few letters: variants
+        {{"S00001.txt", "s00001.TXT"}, "s00001.txt", "S00001.txt"},   // two spellings
+        {{"ReadMe.Document"}, "README.DOCUMENT", "ReadMe.Document"},  // many letters: scan
         {{"readme.document", "README.document"}, "ReadMe.Document", "README.document"},
-        {{"Caf\xC3\xA9"}, "CAF\xC9", "Caf\xC3\xA9"},                            // CP1252 letter: scan
-        {{"s00001.txt"}, "S00002.TXT", ""},                                    // none
-        {{"a_1-2"}, "A_1-2", "a_1-2"},                                         // one letter
-        {{"1234"}, "1234", "1234"},                                            // no letter
+        {{"Caf\xC3\xA9"}, "CAF\xC9", "Caf\xC3\xA9"},  // CP1252 letter: scan
+        {{"s00001.txt"}, "S00002.TXT", ""},           // none
+        {{"a_1-2"}, "A_1-2", "a_1-2"},                // one letter
+        {{"1234"}, "1234", "1234"},                   // no letter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
@@ -39,7 +39,9 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         dos::HostPath hp;
         ASSERT_EQ(dos::Resolve(std::string("D:\\") + c.asked, hp), dos::kOk);
         EXPECT_EQ(hp.exists, *c.found != 0);
-        if (*c.found) { EXPECT_EQ(hp.host, dir.path() / c.found); }
+        if (*c.found) {
+            EXPECT_EQ(hp.host, dir.path() / c.found);
+        }
         dos::ResetDrives();
     }
 }

@@ -52,8 +52,8 @@ TEST_F(DosFiles, NamesResolveCaseBlindAndKeepTheirCaseWhenCreated) {
     fs::create_directory(d_ / "dir");
     testkit::write_file(d_ / "dir" / "File.txt", "hello");
     dos::HostPath hp;
-    for (const char* spelling : {"D:\\DIR\\FILE.TXT", "d:/Dir/file.TXT", "\\dir\\.\\x\\..\\FILE.TXT.",
-                                 "DIR\\File.txt"}) {
+    for (const char* spelling :
+         {"D:\\DIR\\FILE.TXT", "d:/Dir/file.TXT", "\\dir\\.\\x\\..\\FILE.TXT.", "DIR\\File.txt"}) {
         ASSERT_EQ(dos::Resolve(spelling, hp), dos::kOk) << spelling;
         EXPECT_TRUE(hp.exists) << spelling;
         EXPECT_EQ(hp.host, d_.path() / "dir" / "File.txt") << spelling;
@@ -68,7 +68,8 @@ TEST_F(DosFiles, NamesResolveCaseBlindAndKeepTheirCaseWhenCreated) {
     EXPECT_EQ(dos::Read(h, buf, sizeof buf, n), dos::kOk);
     EXPECT_EQ(std::string(buf, n), "hello");
 
-    ASSERT_NE(open("D:\\DIR\\New.TXT", dos::Access::kReadWrite, dos::Share::kCompatibility, true), 0);
+    ASSERT_NE(open("D:\\DIR\\New.TXT", dos::Access::kReadWrite, dos::Share::kCompatibility, true),
+              0);
     EXPECT_TRUE(fs::exists(d_ / "dir" / "New.TXT"));
     // CP1252 names are UTF-8 on the host.
     ASSERT_NE(open("D:\\caf\xE9", dos::Access::kReadWrite, dos::Share::kCompatibility, true), 0);
@@ -78,14 +79,14 @@ TEST_F(DosFiles, NamesResolveCaseBlindAndKeepTheirCaseWhenCreated) {
 TEST_F(DosFiles, ResolutionErrors) {
     fs::create_directory(d_ / "dir");
     testkit::write_file(d_ / "plain", "");
-    struct Case { const char* path; std::uint16_t error; };
+    struct Case {
+        const char* path;
+        std::uint16_t error;
+    };
     const Case cases[] = {
-        {"D:\\missing\\x", dos::kPathNotFound},
-        {"D:\\plain\\x", dos::kPathNotFound},
-        {"Q:\\x", dos::kInvalidDrive},
-        {"1:\\x", dos::kInvalidDrive},
-        {"D:\\a*b", dos::kInvalidName},
-        {"D:\\dir\\a|b", dos::kInvalidName},
+        {"D:\\missing\\x", dos::kPathNotFound}, {"D:\\plain\\x", dos::kPathNotFound},
+        {"Q:\\x", dos::kInvalidDrive},          {"1:\\x", dos::kInvalidDrive},
+        {"D:\\a*b", dos::kInvalidName},         {"D:\\dir\\a|b", dos::kInvalidName},
     };
     dos::HostPath hp;
     for (const auto& c : cases) EXPECT_EQ(dos::Resolve(c.path, hp), c.error) << c.path;
@@ -118,7 +119,13 @@ TEST_F(DosFiles, CurrentDirectoryPerDrive) {
 TEST_F(DosFiles, ShareModesWithinTheProcess) {
     using A = dos::Access;
     using S = dos::Share;
-    struct Case { A a1; S s1; A a2; S s2; bool second_opens; };
+    struct Case {
+        A a1;
+        S s1;
+        A a2;
+        S s2;
+        bool second_opens;
+    };
     const Case cases[] = {
         {A::kRead, S::kDenyNone, A::kReadWrite, S::kDenyNone, true},
         {A::kRead, S::kDenyWrite, A::kRead, S::kDenyNone, true},
@@ -126,7 +133,8 @@ TEST_F(DosFiles, ShareModesWithinTheProcess) {
         {A::kRead, S::kDenyAll, A::kRead, S::kDenyNone, false},
         {A::kWrite, S::kDenyRead, A::kRead, S::kDenyNone, false},
         {A::kWrite, S::kDenyRead, A::kWrite, S::kDenyNone, true},
-        {A::kWrite, S::kDenyNone, A::kRead, S::kDenyWrite, false},  // the second would deny the first
+        {A::kWrite, S::kDenyNone, A::kRead, S::kDenyWrite,
+         false},  // the second would deny the first
         {A::kRead, S::kCompatibility, A::kReadWrite, S::kCompatibility, true},
     };
     testkit::write_file(d_ / "f", "data");
@@ -183,7 +191,8 @@ TEST_F(DosFiles, AttributesKeptBesideTheMode) {
     fs::create_directory(d_ / "sub");
     testkit::write_file(d_ / ".dot", "");
     std::uint16_t attr = 0;
-    ASSERT_EQ(dos::SetAttributes("f", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive), dos::kOk);
+    ASSERT_EQ(dos::SetAttributes("f", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive),
+              dos::kOk);
     EXPECT_EQ(dos::GetAttributes("f", attr), dos::kOk);
     EXPECT_EQ(attr, dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive);
     ASSERT_EQ(dos::SetAttributes("sub", dos::kAttrReadOnly), dos::kOk);
@@ -222,7 +231,9 @@ TEST_F(DosFiles, LocksConflictBetweenTwoHandles) {
 }
 
 TEST_F(DosFiles, SeekSizeAndTextMode) {
-    testkit::write_file(d_ / "t", "a\r\nb\r\rc\x1A" "after");
+    testkit::write_file(d_ / "t",
+                        "a\r\nb\r\rc\x1A"
+                        "after");
     std::uint16_t h = 0;
     dos::OpenMode text;
     text.text = true;
@@ -298,12 +309,18 @@ TEST_F(DosFiles, SearchesWithWildcardsAndMasks) {
         testkit::write_file(d_ / n, "12345");
     ASSERT_EQ(dos::SetAttributes("hid.txt", dos::kAttrHidden), dos::kOk);
     ASSERT_EQ(dos::SetAttributes("sys.dat", dos::kAttrSystem), dos::kOk);
-    struct Case { const char* pattern; std::uint16_t mask; std::vector<std::string> names; };
+    struct Case {
+        const char* pattern;
+        std::uint16_t mask;
+        std::vector<std::string> names;
+    };
     const Case cases[] = {
         {"*.*", 0, {"a.txt", "B.TXT", "c.txt.bak", "readme"}},
         {"D:\\*.TXT", 0, {"a.txt", "B.TXT"}},
         {"*.*", dos::kAttrHidden, {"a.txt", "B.TXT", "c.txt.bak", "hid.txt", "readme"}},
-        {"*", dos::kAttrDirectory | dos::kAttrSystem, {"a.txt", "B.TXT", "c.txt.bak", "readme", "Sub", "sys.dat"}},
+        {"*",
+         dos::kAttrDirectory | dos::kAttrSystem,
+         {"a.txt", "B.TXT", "c.txt.bak", "readme", "Sub", "sys.dat"}},
         {"?.txt", 0, {"a.txt", "B.TXT"}},
         {"readme.*", 0, {"readme"}},
         {"*.", 0, {"readme"}},
@@ -315,7 +332,8 @@ TEST_F(DosFiles, SearchesWithWildcardsAndMasks) {
         dos::FindState fs;
         dos::FindEntry e;
         std::vector<std::string> got;
-        for (auto r = fs.First(c.pattern, c.mask, e); r == dos::kOk; r = fs.Next(e)) got.push_back(e.name);
+        for (auto r = fs.First(c.pattern, c.mask, e); r == dos::kOk; r = fs.Next(e))
+            got.push_back(e.name);
         EXPECT_EQ(got, c.names) << c.pattern << " mask " << c.mask;
     }
     dos::FindState fs;
@@ -343,20 +361,37 @@ TEST_F(DosFiles, TwoSearchesRunSideBySide) {
 }
 
 TEST(DosWildcards, Matching) {
-    struct Case { const char* pattern; const char* name; bool match; };
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
     const Case cases[] = {
-        {"*.*", "noext", true}, {"*.*", ".", true}, {"*.txt", "A.TXT", true},
-        {"*.txt", "a.txt.bak", false}, {"*.txt", "..", false}, {"a?c", "abc", true},
-        {"a?c", "ac", false}, {"FILE????.TXT", "file.txt", true}, {"name.*", "name", true},
-        {"name.*", "names", false}, {"*.", "abc", true}, {"*.", "a.b", false},
-        {"\xC9T\xC9", "\xE9t\xE9", true}, {"*a*b", "xaxxb", true}, {"*a*b", "xaxxbc", false},
+        {"*.*", "noext", true},
+        {"*.*", ".", true},
+        {"*.txt", "A.TXT", true},
+        {"*.txt", "a.txt.bak", false},
+        {"*.txt", "..", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"FILE????.TXT", "file.txt", true},
+        {"name.*", "name", true},
+        {"name.*", "names", false},
+        {"*.", "abc", true},
+        {"*.", "a.b", false},
+        {"\xC9T\xC9", "\xE9t\xE9", true},
+        {"*a*b", "xaxxb", true},
+        {"*a*b", "xaxxbc", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dos::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
 }
 
 TEST(DosErrors, FromErrno) {
-    struct Case { int err; std::uint16_t dos; };
+    struct Case {
+        int err;
+        std::uint16_t dos;
+    };
     const Case cases[] = {{ENOENT, dos::kFileNotFound}, {ENOTDIR, dos::kPathNotFound},
                           {EACCES, dos::kAccessDenied}, {EMFILE, dos::kTooManyOpenFiles},
                           {EXDEV, dos::kNotSameDevice}, {EBADF, dos::kInvalidHandle},

@@ -31,8 +31,14 @@ TEST(ModuleLoader, LoadsByCaseBlindNameWithExportsAndStrings) {
     EXPECT_EQ(kernel::GetProcAddress(h, kernel::Ordinal(2)), nullptr);
     EXPECT_EQ(kernel::GetProcAddress(h, "MerokModuleDefinition"), nullptr);  // not in its table
 
-    struct Case { std::uint16_t id; int size; const char* text; int answer; };
-    const Case cases[] = {{100, 64, "Sample string", 13}, {100, 7, "Sample", 6}, {101, 8, "", 0}, {999, 8, "", 0}};
+    struct Case {
+        std::uint16_t id;
+        int size;
+        const char* text;
+        int answer;
+    };
+    const Case cases[] = {
+        {100, 64, "Sample string", 13}, {100, 7, "Sample", 6}, {101, 8, "", 0}, {999, 8, "", 0}};
     for (const Case& c : cases) {
         char buf[64] = "junk";
         EXPECT_EQ(kernel::LoadString(h, c.id, buf, c.size), c.answer) << c.id;
@@ -77,7 +83,8 @@ TEST(ModuleLoader, RefusesWritableFilesAndNeverSearchesTheCurrentDirectory) {
     fs::current_path(cwd);
 
     ::chmod((dir / "kmodplain.so").c_str(), 0666);
-    EXPECT_EQ(kernel::LoadLibrary(testkit::dos_path(dir / "kmodplain.dll").c_str()), kernel::LOAD_ACCESS_DENIED);
+    EXPECT_EQ(kernel::LoadLibrary(testkit::dos_path(dir / "kmodplain.dll").c_str()),
+              kernel::LOAD_ACCESS_DENIED);
     EXPECT_EQ(kernel::LoadLibrary("no-such-module"), kernel::LOAD_FILE_NOT_FOUND);
     EXPECT_EQ(kernel::LoadLibrary(""), kernel::LOAD_FILE_NOT_FOUND);
 }

@@ -49,20 +49,29 @@ TEST(Clock, SettingTheDateMovesOnlyTheOffset) {
 
 TEST(Clock, InvalidValuesChangeNothing) {
     ClockScope scope;
-    struct Date { int y, m, d; };
-    for (Date d : {Date{1979, 12, 31}, Date{2100, 1, 1}, Date{1995, 2, 30}, Date{1995, 13, 1}, Date{1995, 4, 31},
-                   Date{1995, 0, 1}}) {
+    struct Date {
+        int y, m, d;
+    };
+    for (Date d : {Date{1979, 12, 31}, Date{2100, 1, 1}, Date{1995, 2, 30}, Date{1995, 13, 1},
+                   Date{1995, 4, 31}, Date{1995, 0, 1}}) {
         EXPECT_FALSE(kernel::DosSetDate(d.y, d.m, d.d)) << d.y << "-" << d.m << "-" << d.d;
     }
-    struct Time { int h, m, s, c; };
-    for (Time t : {Time{24, 0, 0, 0}, Time{0, 60, 0, 0}, Time{0, 0, 60, 0}, Time{0, 0, 0, 100}, Time{-1, 0, 0, 0}})
-        EXPECT_FALSE(kernel::DosSetTime(t.h, t.m, t.s, t.c)) << t.h << ":" << t.m << ":" << t.s << "." << t.c;
+    struct Time {
+        int h, m, s, c;
+    };
+    for (Time t : {Time{24, 0, 0, 0}, Time{0, 60, 0, 0}, Time{0, 0, 60, 0}, Time{0, 0, 0, 100},
+                   Time{-1, 0, 0, 0}})
+        EXPECT_FALSE(kernel::DosSetTime(t.h, t.m, t.s, t.c))
+            << t.h << ":" << t.m << ":" << t.s << "." << t.c;
     EXPECT_EQ(kernel::GetClockOffsetMicroseconds(), 0);
     EXPECT_TRUE(kernel::DosSetDate(2000, 2, 29));
 }
 
 TEST(Spawn, SplitsLikeTheRunTime) {
-    struct Case { const char* line; std::vector<std::string> words; };
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
     const Case cases[] = {
         {"prog a  b\tc", {"prog", "a", "b", "c"}},
         {"  \"C:\\Program Files\\x.exe\" \"a b\"", {"C:\\Program Files\\x.exe", "a b"}},
@@ -110,14 +119,13 @@ TEST(Spawn, ErrorsOfTheProgramStart) {
     testkit::TempDir dir;
     testkit::write_file(dir / "data.txt", "not a program");
     ::chmod((dir / "data.txt").c_str(), 0644);
-    struct Case { std::string line; std::uint16_t result; };
+    struct Case {
+        std::string line;
+        std::uint16_t result;
+    };
     const Case cases[] = {
-        {"/bin/no-such-program-here", 2},
-        {"no-such-program-here", 2},
-        {"/no-such-dir/prog", 3},
-        {(dir / "data.txt").string(), 11},
-        {dir.path().string(), 11},
-        {"", 2},
+        {"/bin/no-such-program-here", 2},  {"no-such-program-here", 2}, {"/no-such-dir/prog", 3},
+        {(dir / "data.txt").string(), 11}, {dir.path().string(), 11},   {"", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(kernel::WinExec(c.line.c_str(), 1), c.result) << c.line;
     EXPECT_EQ(kernel::WinExec(nullptr, 1), 2);
@@ -129,7 +137,8 @@ TEST(Environment, ValuesAndEntries) {
     EXPECT_EQ(kernel::GetEnvironmentValue("MEROK_TEST_UNSET_VAR"), nullptr);
     bool seen = false;
     std::size_t i = 0;
-    for (; const char* e = kernel::GetEnvironmentEntry(i); ++i) seen = seen || std::string(e) == "MEROK_TEST_VAR=caf\xE9";
+    for (; const char* e = kernel::GetEnvironmentEntry(i); ++i)
+        seen = seen || std::string(e) == "MEROK_TEST_VAR=caf\xE9";
     EXPECT_TRUE(seen);
     EXPECT_EQ(kernel::GetEnvironmentEntry(i), nullptr);
 }

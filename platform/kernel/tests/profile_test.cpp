@@ -36,15 +36,16 @@ struct ReadCase {
 
 TEST_F(Profile, ReadsWithWindowsSemantics) {
     const ReadCase cases[] = {
-        {"Merok Applications", "Common Directory", "", 255, "C:\\MEROK", 8},    // trimmed
-        {"MEROK APPLICATIONS", "common directory", "", 255, "C:\\MEROK", 8},    // case-blind, first section
-        {"Merok Applications", "Common Directory", "", 4, "C:\\", 3},           // cut to the buffer
-        {"Merok Applications", "Empty", "dflt", 255, "", 0},                     // present but empty
+        {"Merok Applications", "Common Directory", "", 255, "C:\\MEROK", 8},  // trimmed
+        {"MEROK APPLICATIONS", "common directory", "", 255, "C:\\MEROK",
+         8},                                                           // case-blind, first section
+        {"Merok Applications", "Common Directory", "", 4, "C:\\", 3},  // cut to the buffer
+        {"Merok Applications", "Empty", "dflt", 255, "", 0},           // present but empty
         {"Merok Applications", "Missing", "dflt", 255, "dflt", 4},
         {"Merok Applications", "Missing", nullptr, 255, "", 0},
         {"Nowhere", "key1", "dflt", 3, "df", 2},
-        {"Other", "key1", "", 255, "v1", 2},                                     // first of two
-        {"Other", "key2", "x", 255, "x", 1},                                     // commented out
+        {"Other", "key1", "", 255, "v1", 2},  // first of two
+        {"Other", "key2", "x", 255, "x", 1},  // commented out
         {"Other", "key3", "", 255, "value with = sign", 17},
         {"Other", "noequals", "x", 255, "x", 1},
     };
@@ -70,10 +71,17 @@ TEST_F(Profile, NullKeyListsKeysOnceEachWithDoubleNul) {
 }
 
 TEST_F(Profile, IntegersFromLeadingDigits) {
-    struct Case { const char* key; int def; int answer; };
-    const Case cases[] = {{"Count", 7, 42}, {"Negative", 7, 0}, {"Words", 7, 0}, {"Empty", 7, 0}, {"Missing", 7, 7}};
+    struct Case {
+        const char* key;
+        int def;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Count", 7, 42}, {"Negative", 7, 0}, {"Words", 7, 0}, {"Empty", 7, 0}, {"Missing", 7, 7}};
     for (const Case& c : cases)
-        EXPECT_EQ(kernel::GetPrivateProfileInt("Merok Applications", c.key, c.def, "merok.ini"), c.answer) << c.key;
+        EXPECT_EQ(kernel::GetPrivateProfileInt("Merok Applications", c.key, c.def, "merok.ini"),
+                  c.answer)
+            << c.key;
     EXPECT_EQ(kernel::GetProfileInt("Intl", "ICOUNTRY", 1), 49);
     char buf[8];
     EXPECT_EQ(kernel::GetProfileString("windows", "beep", "", buf, sizeof buf), 3);
@@ -86,7 +94,8 @@ TEST_F(Profile, WritesReplaceAddAndRemove) {
     ASSERT_TRUE(kernel::WritePrivateProfileString("Merok Applications", "Added", "new", f));
     ASSERT_TRUE(kernel::WritePrivateProfileString("Fresh", "k", "v", f));
     ASSERT_TRUE(kernel::WritePrivateProfileString("Other", "key3", nullptr, f));
-    ASSERT_TRUE(kernel::WritePrivateProfileString("Other", nullptr, nullptr, f));  // the first [Other] goes
+    ASSERT_TRUE(
+        kernel::WritePrivateProfileString("Other", nullptr, nullptr, f));  // the first [Other] goes
     EXPECT_EQ(kernel::GetPrivateProfileInt("Merok Applications", "Count", 0, f), 7);
     char buf[64];
     kernel::GetPrivateProfileString("Merok Applications", "Added", "", buf, sizeof buf, f);
@@ -107,15 +116,17 @@ TEST_F(Profile, WritesReplaceAddAndRemove) {
 
 // An independent reader (Python's configparser) reads back what was written.
 TEST_F(Profile, WrittenFileReadsBackElsewhere) {
-    if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
     const char* f = "check.ini";
     kernel::WritePrivateProfileString("Merok Applications", "Common Directory", "C:\\MEROK", f);
-    kernel::WritePrivateProfileString("System Services 2.1 - Windows 3.X", "ZSI ", "mrksiw21.dll", f);
+    kernel::WritePrivateProfileString("System Services 2.1 - Windows 3.X", "ZSI ", "mrksiw21.dll",
+                                      f);
     kernel::WritePrivateProfileString("Merok Applications", "Version", "2.1", f);
     kernel::WritePrivateProfileString("Merok Applications", "Version", "2.2", f);
     fs::path out = dir_ / "out.txt";
-    std::string cmd = "python3 '" + (testkit::testdata("kernel/profile") / "readback.py").string() + "' '" +
-                      (dir_ / f).string() + "' > '" + out.string() + "'";
+    std::string cmd = "python3 '" + (testkit::testdata("kernel/profile") / "readback.py").string() +
+                      "' '" + (dir_ / f).string() + "' > '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(testkit::read_file(out),
               "Merok Applications|common directory|C:\\MEROK\n"

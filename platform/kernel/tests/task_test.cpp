@@ -1,5 +1,5 @@
-#include "kernel/fatal.h"
 #include "kernel/task.h"
+#include "kernel/fatal.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -26,7 +26,8 @@ TEST(Task, ThreadsAreTasksAndContextsNest) {
 }
 
 TEST(Task, FatalStopEndsTheProcessWithItsMessage) {
-    EXPECT_EXIT(kernel::FatalAppExit(0, "cannot go on"), ::testing::ExitedWithCode(3), "cannot go on");
+    EXPECT_EXIT(kernel::FatalAppExit(0, "cannot go on"), ::testing::ExitedWithCode(3),
+                "cannot go on");
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ struct Heap {
         first = b;
     }
     void unlink(BlockHeader* b) {
-        if (b->prev) b->prev->next = b->next; else first = b->next;
+        if (b->prev)
+            b->prev->next = b->next;
+        else
+            first = b->next;
         if (b->next) b->next->prev = b->prev;
     }
 };
@@ -50,7 +53,8 @@ merok::HandleTable<Heap>& heaps() {
 
 BlockHeader* header_of(void* block) {
     if (!block) return nullptr;
-    auto* h = reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(block) - sizeof(BlockHeader));
+    auto* h =
+        reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(block) - sizeof(BlockHeader));
     return h->magic == kBlockMagic ? h : nullptr;
 }
 
@@ -66,7 +70,9 @@ HeapHandle LangHeapCreate(std::uint16_t) {
     }
 }
 
-void LangHeapDestroy(HeapHandle heap) { heaps().remove(heap); }
+void LangHeapDestroy(HeapHandle heap) {
+    heaps().remove(heap);
+}
 
 void* LangHeapAlloc(HeapHandle heap, std::uint16_t size) {
     Heap* h = heaps().get(heap);
@@ -102,5 +108,4 @@ void* LangHeapRealloc(void* block, std::uint16_t size) {
     LangHeapFree(block);
     return n;
 }
-
 }

@@ -20,5 +20,4 @@ void LangHeapFree(void* block);
 std::uint16_t LangHeapBlockSize(void* block);
 // A block of the new size with the old contents (it may move); null with the old block intact.
 void* LangHeapRealloc(void* block, std::uint16_t size);
-
 }

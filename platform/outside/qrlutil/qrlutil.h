@@ -42,11 +42,11 @@ std::int16_t UtilStringAssign(char** variable, const char* text);
 void UtilStringFree(char** variable);
 
 // Loads a product component by number through the module loader; answers its module handle
-// (32 and up), a smaller value on failure. word: set to 0 by the caller, left alone; flag: 1 in every caller.
+// (32 and up), a smaller value on failure. word: set to 0 by the caller, left alone; flag: 1 in
+// every caller.
 std::uint16_t UtilLoadComponent(std::uint16_t* word, std::uint16_t component, std::uint16_t flag);
 
 // Writes the program's directory, with a trailing '/', NUL-terminated; answers its length,
 // 0 when it does not fit.
 std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size);
-
 }

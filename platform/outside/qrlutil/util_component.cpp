@@ -41,5 +41,4 @@ std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size) {
     buffer[len] = 0;
     return static_cast<std::uint16_t>(len);
 }
-
 }

@@ -10,7 +10,10 @@ void* list_alloc(HeapHandle heap, std::size_t size) {
 }
 
 void list_free(HeapHandle heap, void* p) {
-    if (heap) LangHeapFree(p); else std::free(p);
+    if (heap)
+        LangHeapFree(p);
+    else
+        std::free(p);
 }
 
 UtilList* make_list(HeapHandle heap) {
@@ -26,9 +29,13 @@ UtilList* make_list(HeapHandle heap) {
 
 extern "C" {
 
-UtilList* UtilListNew(std::uint16_t) { return make_list(0); }
+UtilList* UtilListNew(std::uint16_t) {
+    return make_list(0);
+}
 
-UtilList* UtilListNewInHeap(HeapHandle heap) { return heap ? make_list(heap) : nullptr; }
+UtilList* UtilListNewInHeap(HeapHandle heap) {
+    return heap ? make_list(heap) : nullptr;
+}
 
 std::int16_t UtilListAppend(UtilList* list, void* element) {
     if (!list) return -1;
@@ -36,7 +43,10 @@ std::int16_t UtilListAppend(UtilList* list, void* element) {
     if (!n) return -1;
     n->next = nullptr;
     n->element = element;
-    if (list->last) list->last->next = n; else list->first = n;
+    if (list->last)
+        list->last->next = n;
+    else
+        list->first = n;
     list->last = n;
     ++list->count;
     return 0;
@@ -47,7 +57,10 @@ std::int16_t UtilListRemove(UtilList* list, void* element) {
     UtilListNode* prev = nullptr;
     for (UtilListNode* n = list->first; n; prev = n, n = n->next) {
         if (n->element != element) continue;
-        if (prev) prev->next = n->next; else list->first = n->next;
+        if (prev)
+            prev->next = n->next;
+        else
+            list->first = n->next;
         if (list->last == n) list->last = prev;
         --list->count;
         list_free(list->heap, n);
@@ -56,7 +69,9 @@ std::int16_t UtilListRemove(UtilList* list, void* element) {
     return -1;
 }
 
-std::uint32_t UtilListCount(const UtilList* list) { return list ? list->count : 0; }
+std::uint32_t UtilListCount(const UtilList* list) {
+    return list ? list->count : 0;
+}
 
 void UtilListDestroy(UtilList* list) {
     if (!list) return;
@@ -67,5 +82,4 @@ void UtilListDestroy(UtilList* list) {
     }
     list_free(list->heap, list);
 }
-
 }

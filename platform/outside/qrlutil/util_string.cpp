@@ -31,5 +31,4 @@ void UtilStringFree(char** variable) {
     std::free(*variable);
     *variable = nullptr;
 }
-
 }

@@ -10,7 +10,10 @@
 namespace {
 
 TEST(MessageBox, DefaultAnswers) {
-    struct Case { std::uint16_t style; int answer; };
+    struct Case {
+        std::uint16_t style;
+        int answer;
+    };
     const Case cases[] = {
         {user::MB_OK, user::IDOK},
         {user::MB_OKCANCEL | user::MB_DEFBUTTON2, user::IDCANCEL},
@@ -20,24 +23,31 @@ TEST(MessageBox, DefaultAnswers) {
         {user::MB_ABORTRETRYIGNORE | user::MB_DEFBUTTON2, user::IDRETRY},
         {user::MB_RETRYCANCEL | user::MB_SYSTEMMODAL, user::IDRETRY},
     };
-    for (const auto& c : cases) EXPECT_EQ(user::DefaultMessageBoxAnswer(c.style), c.answer) << c.style;
+    for (const auto& c : cases)
+        EXPECT_EQ(user::DefaultMessageBoxAnswer(c.style), c.answer) << c.style;
 }
 
 TEST(MessageBox, ProviderAnswersAndSeesTheBox) {
     std::string seen;
-    user::SetMessageBoxProvider([&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t style) {
-        seen = std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style);
-        return user::IDNO;
-    });
+    user::SetMessageBoxProvider(
+        [&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t style) {
+            seen = std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style);
+            return user::IDNO;
+        });
     EXPECT_EQ(user::MessageBox(0, "Save?", "Jor", user::MB_YESNO), user::IDNO);
     EXPECT_EQ(seen, "Jor|Save?|4");
     user::SetMessageBoxProvider({});
     // Tests run without a terminal: the default button answers.
-    EXPECT_EQ(user::MessageBox(0, "x", nullptr, user::MB_OKCANCEL | user::MB_DEFBUTTON2), user::IDCANCEL);
+    EXPECT_EQ(user::MessageBox(0, "x", nullptr, user::MB_OKCANCEL | user::MB_DEFBUTTON2),
+              user::IDCANCEL);
 }
 
 TEST(MessageBox, TerminalPrompt) {
-    struct Case { const char* input; std::uint16_t style; int answer; };
+    struct Case {
+        const char* input;
+        std::uint16_t style;
+        int answer;
+    };
     const Case cases[] = {
         {"n\n", user::MB_YESNO, user::IDNO},
         {"  retry\n", user::MB_ABORTRETRYIGNORE, user::IDRETRY},
@@ -51,7 +61,8 @@ TEST(MessageBox, TerminalPrompt) {
         char* out_buf = nullptr;
         std::size_t out_size = 0;
         std::FILE* out = open_memstream(&out_buf, &out_size);
-        EXPECT_EQ(user::TerminalMessageBox(in, out, "Caf\xE9", "Title", c.style), c.answer) << c.input;
+        EXPECT_EQ(user::TerminalMessageBox(in, out, "Caf\xE9", "Title", c.style), c.answer)
+            << c.input;
         std::fclose(in);
         std::fclose(out);
         EXPECT_EQ(std::string(out_buf).rfind("Title\nCaf\xC3\xA9\n", 0), 0u);

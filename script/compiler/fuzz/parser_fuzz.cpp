@@ -17,8 +17,8 @@ namespace {
 
 using namespace merok::script;
 
-extern "C" std::uint16_t IgnoreError(ScriptSession*, ScriptModule*, std::uint16_t, std::uint16_t, std::uint16_t,
-                                     const char*, const char*) {
+extern "C" std::uint16_t IgnoreError(ScriptSession*, ScriptModule*, std::uint16_t, std::uint16_t,
+                                     std::uint16_t, const char*, const char*) {
     return 0;
 }
 
@@ -73,9 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Compile(tokens);
     } else {
         TextSource text{std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), 0};
-        ScannerTokenSource tokens(ReadTextSource, nullptr, &text, [](std::string_view) -> std::optional<std::string> {
-            return std::string("x = 1\n%INCLUDE \"again\"\n");
-        });
+        ScannerTokenSource tokens(ReadTextSource, nullptr, &text,
+                                  [](std::string_view) -> std::optional<std::string> {
+                                      return std::string("x = 1\n%INCLUDE \"again\"\n");
+                                  });
         Compile(tokens);
     }
     return 0;

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
         bytes.insert(bytes.end(), text.begin(), text.end());
         for (std::uint8_t form : {0, 1}) {
             bytes[0] = form;
-            for (std::size_t n = 1; n < bytes.size(); n += 7) LLVMFuzzerTestOneInput(bytes.data(), n);
+            for (std::size_t n = 1; n < bytes.size(); n += 7)
+                LLVMFuzzerTestOneInput(bytes.data(), n);
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
         }
     }

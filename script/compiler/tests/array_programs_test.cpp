@@ -162,7 +162,8 @@ const Program kPrograms[] = {
      "  Print a(1); a(2); a(3); l(\"x\")\n"
      "End Sub\n",
      " 2  8  6  10 \n"},
-    {"REDIM PRESERVE of an array parameter resizes the caller's array; FORALL over a list parameter",
+    {"REDIM PRESERVE of an array parameter resizes the caller's array; FORALL over a list "
+     "parameter",
      "Sub Grow(a() As Integer)\n"
      "  ReDim Preserve a(1 To 4)\n"
      "  a(4) = 9\n"
@@ -245,26 +246,32 @@ TEST_F(ProgramTest, ContainerRunTimeErrors) {
         const char* printed;
     };
     const Case cases[] = {
-        {"subscript below the lower bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  Print a(0, 0)\n", "9"},
-        {"subscript above the upper bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  a(2, 2) = 1\n", "9"},
+        {"subscript below the lower bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  Print a(0, 0)\n",
+         "9"},
+        {"subscript above the upper bound", "  Dim a(1 To 3, 0 To 1) As Integer\n  a(2, 2) = 1\n",
+         "9"},
         {"dynamic array without bounds", "  Dim d() As Integer\n  d(1) = 1\n", "9"},
-        {"passed array of another dimension count",
-         "  Dim a(2, 2) As Integer\n  Take a()\n", "9"},
+        {"passed array of another dimension count", "  Dim a(2, 2) As Integer\n  Take a()\n", "9"},
         {"REDIM PRESERVE changing the first dimension",
-         "  Dim d() As Integer\n  ReDim d(1 To 10, 1 To 5)\n  ReDim Preserve d(1 To 11, 1 To 5)\n", "9"},
+         "  Dim d() As Integer\n  ReDim d(1 To 10, 1 To 5)\n  ReDim Preserve d(1 To 11, 1 To 5)\n",
+         "9"},
         {"REDIM with upper below lower", "  Dim d() As Integer\n  ReDim d(5 To 4)\n", "9"},
-        {"REDIM over 64 KB", "  Dim d() As Double\n  ReDim d(1 To 8188)\n  ReDim d(1 To 8189)\n", "171"},
-        {"reading a missing tag", "  Dim l List As Integer\n  l(\"a\") = 1\n  Print l(\"b\")\n", "120"},
+        {"REDIM over 64 KB", "  Dim d() As Double\n  ReDim d(1 To 8188)\n  ReDim d(1 To 8189)\n",
+         "171"},
+        {"reading a missing tag", "  Dim l List As Integer\n  l(\"a\") = 1\n  Print l(\"b\")\n",
+         "120"},
         {"erasing a missing tag", "  Dim l List As Integer\n  Erase l(\"b\")\n", "120"},
-        {"UBOUND of a dimension the array has not", "  Dim a(2, 2) As Integer\n  Print UBound(a, 3)\n", "9"},
+        {"UBOUND of a dimension the array has not",
+         "  Dim a(2, 2) As Integer\n  Print UBound(a, 3)\n", "9"},
         {"LBOUND of an array without bounds", "  Dim d() As Integer\n  Print LBound(d)\n", "9"},
         {"LISTTAG of an alias over an array",
          "  Dim a(2) As String\n  ForAll x In a\n    Print ListTag(x)\n  End ForAll\n", "169"},
     };
     for (const Case& c : cases) {
-        const std::string source = std::string("Sub Take(x() As Integer)\n  x(1) = 1\nEnd Sub\n") +
-                                   "Sub Main\n  On Error GoTo Fail\n" + c.body +
-                                   "  Print \"no error\"\n  Exit Sub\nFail:\n  Print Err\n  Exit Sub\nEnd Sub\n";
+        const std::string source =
+            std::string("Sub Take(x() As Integer)\n  x(1) = 1\nEnd Sub\n") +
+            "Sub Main\n  On Error GoTo Fail\n" + c.body +
+            "  Print \"no error\"\n  Exit Sub\nFail:\n  Print Err\n  Exit Sub\nEnd Sub\n";
         EXPECT_EQ(RunProgram(source), std::string(" ") + c.printed + " \n") << c.what;
     }
 }
@@ -299,8 +306,11 @@ TEST_F(ProgramTest, ContainerCompileErrors) {
         {"  Dim a(3) As Integer, i As Integer\n  i = a\n", "145@5"},
         {"  Dim a(3) As Integer\n  a = 1\n", "145@5"},
         {"  Dim a(3) As Integer\n  ForAll x In a\n  End ForAll\n  Print x\n", "115@7"},
-        {"  Dim a(3) As Integer\n  ForAll x In a\n    ForAll x In a\n    End ForAll\n  End ForAll\n", "153@"},
-        {"  Dim a(3) As Integer, s(3) As String\n  ForAll x In a\n  End ForAll\n  ForAll x In s\n  End ForAll\n",
+        {"  Dim a(3) As Integer\n  ForAll x In a\n    ForAll x In a\n    End ForAll\n  End "
+         "ForAll\n",
+         "153@"},
+        {"  Dim a(3) As Integer, s(3) As String\n  ForAll x In a\n  End ForAll\n  ForAll x In s\n  "
+         "End ForAll\n",
          "114@"},
         {"  Dim a(3) As Integer, x As Integer\n  ForAll x In a\n  End ForAll\n", "164@"},
         {"  Dim a(3) As Integer\n  ForAll x% In a\n  End ForAll\n", "113@"},
@@ -313,10 +323,11 @@ TEST_F(ProgramTest, ContainerCompileErrors) {
         {"  Dim a(3) As String\n  Take a()\n", "44@5"},
     };
     for (const Case& c : cases) {
-        const std::string out =
-            RunProgram(std::string("Sub Take(x() As Integer)\nEnd Sub\nSub Main\n") + c.body + "End Sub\n");
+        const std::string out = RunProgram(
+            std::string("Sub Take(x() As Integer)\nEnd Sub\nSub Main\n") + c.body + "End Sub\n");
         ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.body << out;
-        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.body << " -> " << out;
+        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos)
+            << c.body << " -> " << out;
     }
 }
 
@@ -328,8 +339,8 @@ protected:
         g_errors.clear();
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        if (ZSICOMPILE(session, "LIFE", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
-                       4, &m) != 0) {
+        if (ZSICOMPILE(session, "LIFE", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                       ZSI_READ_STREAM, RecordError, 4, &m) != 0) {
             for (auto& e : g_errors) ADD_FAILURE() << e;
             return nullptr;
         }
@@ -339,12 +350,13 @@ protected:
     std::uint16_t Symbol(ScriptModule& m, const char* name, TableRef table = TableRef::Module(0)) {
         return FindSymbol(m, HashName(name), FindName(name, m.names), table);
     }
-    std::uint16_t RunSub(ScriptModule& m, const char* name) { return ZSIRUN(session, handle_, Symbol(m, name), 0, nullptr); }
+    std::uint16_t RunSub(ScriptModule& m, const char* name) {
+        return ZSIRUN(session, handle_, Symbol(m, name), 0, nullptr);
+    }
     std::size_t Live() const { return s->strings.LiveCount(); }
 
     ZSIMODULE handle_ = 0;
 };
-
 
 // REDIM without PRESERVE gives back the strings of the old elements; ERASE and the end of a
 // procedure give back those of its arrays and lists.
@@ -390,9 +402,12 @@ TEST_F(ContainerLifetimeTest, RecordElementsReleaseTheirMembers) {
     const std::uint16_t array = Symbol(*m, "A");
     ASSERT_NE(type, 0);
     ASSERT_NE(array, 0);
-    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
+    const TableRef members =
+        TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
     const std::uint16_t size = m->symbols.u16(type + sym::kInstanceSize);
-    auto offset = [&](const char* member) { return m->symbols.u16(Symbol(*m, member, members) + sym::kStorage); };
+    auto offset = [&](const char* member) {
+        return m->symbols.u16(Symbol(*m, member, members) + sym::kStorage);
+    };
     auto fill = [&]() {
         std::uint32_t handle = 0;
         std::memcpy(&handle, DataOf(*m).data() + m->symbols.u16(array + sym::kStorage), 4);

@@ -15,7 +15,8 @@ namespace {
 const Snippet kSnippets[] = {
     {"a \"$\" name converts its arguments to their types and its result to String",
      "  Dim s As String, n As Integer\n  s = LEFT$(s, n)\n",
-     "0009 BC_REF_LOCAL S\n000c BC_LOAD_LOCAL S\n000f BC_LOAD_LOCAL N\n0012 BC_CVT_LONG\n0013 BC_BUILTIN 67\n"
+     "0009 BC_REF_LOCAL S\n000c BC_LOAD_LOCAL S\n000f BC_LOAD_LOCAL N\n0012 BC_CVT_LONG\n0013 "
+     "BC_BUILTIN 67\n"
      "0015 BC_CVT_STRING\n0016 BC_ASSIGN\n"},
     {"a plain name marks its Variant argument and result; an omitted optional slot is EMPTY",
      "  Dim s As String, v\n  v = MID(s, 2)\n",
@@ -27,35 +28,42 @@ const Snippet kSnippets[] = {
      "0013 BC_PUSH_INT16 0 0\n0016 BC_BUILTIN 26\n0018 BC_ASSIGN\n"},
     {"LEN takes a variable by reference and an expression by value",
      "  Dim s As String, n As Long\n  n = LEN(s) + LEN(s & s)\n",
-     "0009 BC_REF_LOCAL N\n000c BC_REF_LOCAL S\n000f BC_BUILTIN 33\n0011 BC_LOAD_LOCAL S\n0014 BC_LOAD_LOCAL S\n"
+     "0009 BC_REF_LOCAL N\n000c BC_REF_LOCAL S\n000f BC_BUILTIN 33\n0011 BC_LOAD_LOCAL S\n0014 "
+     "BC_LOAD_LOCAL S\n"
      "0017 BC_CONCAT\n0018 BC_BUILTIN 33\n001a BC_ADD\n001b BC_CVT_LONG\n001c BC_ASSIGN\n"},
-    {"a function without arguments pushes its result slot",
-     "  Dim v\n  v = NOW\n",
+    {"a function without arguments pushes its result slot", "  Dim v\n  v = NOW\n",
      "0009 BC_REF_LOCAL V\n000c BC_BUILTIN 39\n000e BC_ASSIGN\n"},
     {"foldable built-ins of constants become one push, others stay calls",
      "  Dim v\n  v = LEFT(\"abc\", 2) & CHR(65) & SQR(16)\n",
      "0009 BC_REF_LOCAL V\n000c BC_PUSH_STR \"ab\"\n000f BC_MARK_VARIANT\n0010 BC_PUSH_INT8 65\n"
-     "0012 BC_BUILTIN 59\n0014 BC_MARK_VARIANT\n0015 BC_CONCAT\n0016 BC_PUSH_CONST 152 0\n0019 BC_CONCAT\n"
+     "0012 BC_BUILTIN 59\n0014 BC_MARK_VARIANT\n0015 BC_CONCAT\n0016 BC_PUSH_CONST 152 0\n0019 "
+     "BC_CONCAT\n"
      "001a BC_ASSIGN\n"},
     {"conversion functions: the operand as it is, then the conversion; constants fold",
      "  Dim i As Integer, d As Double\n  d = CDBL(i) + CINT(2.5)\n",
-     "0009 BC_REF_LOCAL D\n000c BC_LOAD_LOCAL I\n000f BC_CVT_DOUBLE\n0010 BC_PUSH_INT8 2\n0012 BC_CVT_DOUBLE\n"
+     "0009 BC_REF_LOCAL D\n000c BC_LOAD_LOCAL I\n000f BC_CVT_DOUBLE\n0010 BC_PUSH_INT8 2\n0012 "
+     "BC_CVT_DOUBLE\n"
      "0013 BC_ADD_T\n0014 BC_ASSIGN\n"},
     {"LSET and RSET: the target by reference, then the text",
      "  Dim s As String, v\n  LSET s = v\n  RSET s = \"b\"\n",
-     "0009 BC_REF_LOCAL S\n000c BC_LOAD_LOCAL V\n000f BC_CVT_STRING\n0010 BC_BUILTIN 4\n0012 BC_LINE 4 0\n"
+     "0009 BC_REF_LOCAL S\n000c BC_LOAD_LOCAL V\n000f BC_CVT_STRING\n0010 BC_BUILTIN 4\n0012 "
+     "BC_LINE 4 0\n"
      "0015 BC_REF_LOCAL S\n0018 BC_PUSH_STR \"b\"\n001b BC_BUILTIN 9\n"},
     {"MID statement: target, Long start, EMPTY for the omitted length, text",
      "  Dim s As String\n  MID$(s, 2) = \"z\"\n  MIDB(s, 1, 1) = \"w\"\n",
-     "0009 BC_REF_LOCAL S\n000c BC_PUSH_INT8_CVT 2 3\n000f BC_PUSH_EMPTY\n0010 BC_PUSH_STR \"z\"\n0013 BC_BUILTIN 5\n"
-     "0015 BC_LINE 4 0\n0018 BC_REF_LOCAL S\n001b BC_PUSH_LONG_1\n001c BC_PUSH_LONG_1\n001d BC_PUSH_STR \"w\"\n"
+     "0009 BC_REF_LOCAL S\n000c BC_PUSH_INT8_CVT 2 3\n000f BC_PUSH_EMPTY\n0010 BC_PUSH_STR "
+     "\"z\"\n0013 BC_BUILTIN 5\n"
+     "0015 BC_LINE 4 0\n0018 BC_REF_LOCAL S\n001b BC_PUSH_LONG_1\n001c BC_PUSH_LONG_1\n001d "
+     "BC_PUSH_STR \"w\"\n"
      "0020 BC_BUILTIN 6\n"},
     {"DATE and TIME statements take their value as it is",
      "  Dim d\n  DATE = d\n  TIME = \"10:00\"\n",
-     "0009 BC_LOAD_LOCAL D\n000c BC_BUILTIN 2\n000e BC_LINE 4 0\n0011 BC_PUSH_STR \"10:00\"\n0014 BC_BUILTIN 12\n"},
+     "0009 BC_LOAD_LOCAL D\n000c BC_BUILTIN 2\n000e BC_LINE 4 0\n0011 BC_PUSH_STR \"10:00\"\n0014 "
+     "BC_BUILTIN 12\n"},
     {"MESSAGEBOX and SHELL statements; SHELL's answer is dropped",
      "  Dim s As String\n  MESSAGEBOX \"hi\", 4\n  SHELL s\n",
-     "0009 BC_PUSH_STR \"hi\"\n000c BC_PUSH_INT8 4\n000e BC_PUSH_EMPTY\n000f BC_BUILTIN 7\n0011 BC_LINE 4 0\n"
+     "0009 BC_PUSH_STR \"hi\"\n000c BC_PUSH_INT8 4\n000e BC_PUSH_EMPTY\n000f BC_BUILTIN 7\n0011 "
+     "BC_LINE 4 0\n"
      "0014 BC_LOAD_LOCAL S\n0017 BC_PUSH_EMPTY\n0018 BC_BUILTIN 44\n001a BC_POP\n"},
 };
 
@@ -66,7 +74,8 @@ TEST_F(ListingTest, BuiltinCallsCompileToTheirArgumentPatterns) {
         const std::size_t from = listing.find("0009 ");
         const std::size_t to = listing.rfind(" BC_LINE ");
         ASSERT_NE(from, std::string::npos) << c.construct << "\n" << listing;
-        EXPECT_EQ(listing.substr(from, listing.rfind('\n', to) + 1 - from), c.listing) << c.construct;
+        EXPECT_EQ(listing.substr(from, listing.rfind('\n', to) + 1 - from), c.listing)
+            << c.construct;
     }
 }
 
@@ -96,7 +105,8 @@ const Program kPrograms[] = {
     {"conversions and number texts",
      "Sub Main\n"
      "  Print VAL(\"1 2 3\"); VAL(\"&HFF\"); VAL(\"1.5E\"); VAL(\"abc\")\n"
-     "  Print \"[\" & STR$(5) & \"][\" & STR(-5) & \"]\"; HEX$(255); \" \"; HEX(256); \" \"; OCT$(8); \" \"; BIN(5)\n"
+     "  Print \"[\" & STR$(5) & \"][\" & STR(-5) & \"]\"; HEX$(255); \" \"; HEX(256); \" \"; "
+     "OCT$(8); \" \"; BIN(5)\n"
      "  Print CINT(2.5); CINT(3.5); CLNG(\"70000\"); CSTR(12) & \"!\"; CDBL(1) / 4; CCUR(1.23456)\n"
      "  Print ISNUMERIC(\"12\"); ISNUMERIC(\"x\"); ISEMPTY(v); ISNULL(NULL); DATATYPE(\"a\")\n"
      "End Sub\n",
@@ -116,8 +126,10 @@ const Program kPrograms[] = {
      "  Dim d\n"
      "  d = DATENUMBER(2024, 2, 29) + TIMENUMBER(13, 45, 30)\n"
      "  Print YEAR(d); MONTH(d); DAY(d); HOUR(d); MINUTE(d); SECOND(d); WEEKDAY(d)\n"
-     "  Print FORMAT$(d, \"yyyy-mm-dd hh:nn:ss\"); \" \"; FORMAT(1234.5, \"#,##0.00\"); \" \"; FORMAT(0.25, \"0%\")\n"
-     "  Print FORMAT(DATEVALUE(\"3/1/2024\"), \"dd.mm.yyyy\"); ISDATE(\"3/1/2024\"); ISDATE(36000); ISNULL(DAY(NULL))\n"
+     "  Print FORMAT$(d, \"yyyy-mm-dd hh:nn:ss\"); \" \"; FORMAT(1234.5, \"#,##0.00\"); \" \"; "
+     "FORMAT(0.25, \"0%\")\n"
+     "  Print FORMAT(DATEVALUE(\"3/1/2024\"), \"dd.mm.yyyy\"); ISDATE(\"3/1/2024\"); "
+     "ISDATE(36000); ISNULL(DAY(NULL))\n"
      "End Sub\n",
      " 2024  2  29  13  45  30  5 \n"
      "2024-02-29 13:45:30 1,234.50 25%\n"
@@ -247,7 +259,8 @@ TEST_F(ProgramTest, BuiltinErrorsAreReported) {
         {"s$ = \"abc\": MID(s$, 0) = \"x\"", "Illegal function call"},
     };
     for (const Case& c : cases) {
-        const std::string out = RunProgram(std::string("Sub Main\n  ") + c.statement + "\nEnd Sub\n");
+        const std::string out =
+            RunProgram(std::string("Sub Main\n  ") + c.statement + "\nEnd Sub\n");
         EXPECT_NE(out.find(c.error), std::string::npos) << c.statement << ": " << out;
     }
 }
@@ -265,7 +278,8 @@ TEST_F(ProgramTest, DateStatementSetsTheDay) {
                          "  Print TODAY = saved\n"
                          "End Sub\n"),
               " 2030  6  15 \n 16 \n-1 \n");
-    EXPECT_NE(RunProgram("Sub Main\n  DATE = \"no date\"\nEnd Sub\n").find("Type mismatch"), std::string::npos);
+    EXPECT_NE(RunProgram("Sub Main\n  DATE = \"no date\"\nEnd Sub\n").find("Type mismatch"),
+              std::string::npos);
 }
 
 // The host dialogs: the record each event carries, and the host's answers.
@@ -275,14 +289,18 @@ TEST_F(ProgramTest, MessageBoxAndInputBoxGoThroughTheHost) {
         auto text = [](const char* t) { return t ? std::string(t) : std::string("<none>"); };
         if (e.code == 7) {
             auto* r = reinterpret_cast<ZSIMESSAGEBOXREQUEST*>(e.second);
-            seen.push_back("box " + text(r->text) + "/" + text(r->title) + "/" + std::to_string(r->options));
+            seen.push_back("box " + text(r->text) + "/" + text(r->title) + "/" +
+                           std::to_string(r->options));
             r->answer = 6;
         } else if (e.code == 6) {
             auto* r = reinterpret_cast<ZSIINPUTBOXREQUEST*>(e.second);
-            seen.push_back("input " + text(r->prompt) + "/" + text(r->title) + "/" + text(r->default_text) + "/" +
-                           std::to_string(r->x) + "," + std::to_string(r->y));
-            if (r->x == 5) r->answer = ZSISTRINGCREATE(session, "string answer", -1);
-            else r->answer_text = "typed";
+            seen.push_back("input " + text(r->prompt) + "/" + text(r->title) + "/" +
+                           text(r->default_text) + "/" + std::to_string(r->x) + "," +
+                           std::to_string(r->y));
+            if (r->x == 5)
+                r->answer = ZSISTRINGCREATE(session, "string answer", -1);
+            else
+                r->answer_text = "typed";
         }
         return 0;
     };
@@ -294,7 +312,8 @@ TEST_F(ProgramTest, MessageBoxAndInputBoxGoThroughTheHost) {
         "  Print INPUTBOX(\"where?\", \"T\", \"def\", 5, 7)\n"
         "End Sub\n");
     EXPECT_EQ(out, " 6 \ntyped\nstring answer\n");
-    const std::vector<std::string> expected = {"box plain/<none>/0", "box ask/Title/4", "input name?/<none>/<none>/-1,-1",
+    const std::vector<std::string> expected = {"box plain/<none>/0", "box ask/Title/4",
+                                               "input name?/<none>/<none>/-1,-1",
                                                "input where?/T/def/5,7"};
     EXPECT_EQ(seen, expected);
 }
@@ -311,13 +330,18 @@ TEST_F(ProgramTest, CommandAndRunAskTheHost) {
         }
         return 0;
     };
-    EXPECT_EQ(RunProgram("Sub Main\n  Print \"[\" & COMMAND$ & \"]\"\n  RUN \"app\", \"arg\"\nEnd Sub\n"),
-              "[/x file.txt]\n");
+    EXPECT_EQ(
+        RunProgram("Sub Main\n  Print \"[\" & COMMAND$ & \"]\"\n  RUN \"app\", \"arg\"\nEnd Sub\n"),
+        "[/x file.txt]\n");
     EXPECT_EQ(run, "app+arg");
     runAnswer = 1;
-    EXPECT_NE(RunProgram("Sub Main\n  RUN \"app\", \"arg\"\nEnd Sub\n").find("Illegal function call"), std::string::npos);
+    EXPECT_NE(
+        RunProgram("Sub Main\n  RUN \"app\", \"arg\"\nEnd Sub\n").find("Illegal function call"),
+        std::string::npos);
     // A host that refuses COMMAND gives the empty text.
-    host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t { return e.code == 11; };
+    host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        return e.code == 11;
+    };
     EXPECT_EQ(RunProgram("Sub Main\n  Print \"[\" & COMMAND & \"]\"\nEnd Sub\n"), "[]\n");
 }
 
@@ -325,9 +349,12 @@ TEST_F(ProgramTest, CommandAndRunAskTheHost) {
 // name answered nothing and SHELL of a missing program raised 5 instead of 53.
 TEST_F(ProgramTest, EnvironAndShellReachThePlatformService) {
     ASSERT_EQ(setenv("MEROK_BUILTIN_TEST", "set value", 1), 0);
-    EXPECT_EQ(RunProgram("Sub Main\n  Print ENVIRON$(\"merok_builtin_test\")\nEnd Sub\n"), "set value\n");
-    EXPECT_NE(RunProgram("Sub Main\n  Print LEN(ENVIRON(1)) > 0\nEnd Sub\n").find("-1"), std::string::npos);
-    EXPECT_NE(RunProgram("Sub Main\n  x = SHELL(\"/tmp/merok-no-such-program\")\nEnd Sub\n").find("File not found"),
+    EXPECT_EQ(RunProgram("Sub Main\n  Print ENVIRON$(\"merok_builtin_test\")\nEnd Sub\n"),
+              "set value\n");
+    EXPECT_NE(RunProgram("Sub Main\n  Print LEN(ENVIRON(1)) > 0\nEnd Sub\n").find("-1"),
+              std::string::npos);
+    EXPECT_NE(RunProgram("Sub Main\n  x = SHELL(\"/tmp/merok-no-such-program\")\nEnd Sub\n")
+                  .find("File not found"),
               std::string::npos);
     unsetenv("MEROK_BUILTIN_TEST");
 }

@@ -17,7 +17,9 @@ namespace {
 
 using namespace decl_test;
 
-std::uint16_t Count(const ScriptModule& m, TableRef t) { return SymbolTableView(const_cast<ScriptModule&>(m), t).count(); }
+std::uint16_t Count(const ScriptModule& m, TableRef t) {
+    return SymbolTableView(const_cast<ScriptModule&>(m), t).count();
+}
 
 // A registry module with CONTROL (5) <- BUTTON (7), and OTHER (8).
 struct Registry {
@@ -55,7 +57,8 @@ TEST(ClassMembers, ProductClassCopyHoldsNoOffsetsOfTheDefiningModule) {
     EXPECT_EQ(SymbolFlags(am, copy) & kFlPublic, 0);
     EXPECT_EQ(am.symbols.u16(copy + hostclass::kClassId), 7);
     EXPECT_EQ(am.symbols.u16(copy + hostclass::kParentId), 5);
-    EXPECT_EQ(am.symbols.u16(copy + hostclass::kParentSymbol), Find(am, TableRef::Module(2), "CONTROL"));
+    EXPECT_EQ(am.symbols.u16(copy + hostclass::kParentSymbol),
+              Find(am, TableRef::Module(2), "CONTROL"));
     EXPECT_EQ(am.symbols.u16(copy + hostclass::kConstructor), 0);
     EXPECT_EQ(am.symbols.u16(copy + hostclass::kLibraryEntry), 0);
     EXPECT_EQ(Count(am, Members(copy)), 0) << "members come in as they are looked up";
@@ -90,7 +93,7 @@ TEST(ClassMembers, ProductMembersAreFoundByClassIdAndParents) {
         {"CLICK", true, true, kSymHostMethod},
         {"VISIBLE", false, false, kSymHostProperty},  // a member of the parent class
         {"VISIBLE", true, true, kSymHostProperty},
-        {"VISIBLE", false, true, kSymHostProperty},   // now known here
+        {"VISIBLE", false, true, kSymHostProperty},  // now known here
         {"NOWHERE", true, false, 0},
     };
     for (const Case& c : cases) {
@@ -169,7 +172,8 @@ TEST(ClassMembers, MembersOfImportedClassesBecomeMemberReferences) {
         ASSERT_NE(ref, 0) << c.name;
         EXPECT_EQ(FindMemberOfImportedClass(derived, c.name, am), ref) << c.name << ": made once";
         EXPECT_EQ(SymbolKind(am, ref), c.kind) << c.name;
-        EXPECT_EQ(SymbolFlags(am, ref) & (kSymFlagReference | kFlMemberRef), kSymFlagReference | kFlMemberRef);
+        EXPECT_EQ(SymbolFlags(am, ref) & (kSymFlagReference | kFlMemberRef),
+                  kSymFlagReference | kFlMemberRef);
         EXPECT_EQ((SymbolFlags(am, ref) & kFlPublic) != 0, c.isPublic) << c.name;
         EXPECT_EQ(am.symbols.u16(ref - 4u), c.owner) << c.name;
         const std::uint16_t cls = Find(bm, TableRef::Module(2), c.definedIn);
@@ -193,7 +197,8 @@ TEST(ClassMembers, MemberReferencesRebindAfterTheClassModuleChanges) {
     auto b = Compile(kClasses, {}, "B");
     auto a = Compile("", {}, "A");
     ScriptModule& am = *a->module;
-    const std::uint16_t derived = ImportSymbol(am, *b->module, Find(*b->module, TableRef::Module(2), "DERIVED"));
+    const std::uint16_t derived =
+        ImportSymbol(am, *b->module, Find(*b->module, TableRef::Module(2), "DERIVED"));
     const std::uint16_t x = FindMemberOfImportedClass(derived, "X", am);
     const std::uint16_t y = FindMemberOfImportedClass(derived, "Y", am);
     const std::uint16_t m = FindMemberOfImportedClass(derived, "M", am);
@@ -246,7 +251,8 @@ TEST(ClassMembers, EventHandlerSignatures) {
         const std::uint16_t h = Find(am, TableRef::Module(0), "H");
         ASSERT_NE(h, 0) << c.handler;
         ClassSymbol resolved;
-        EXPECT_EQ(CheckEventHandler({&am, button}, {&am, h}, event, resolved), c.expected) << c.handler;
+        EXPECT_EQ(CheckEventHandler({&am, button}, {&am, h}, event, resolved), c.expected)
+            << c.handler;
         EXPECT_EQ(resolved.symbol, h);
     }
 }
@@ -257,8 +263,8 @@ std::uint16_t RecordUse(ZSISESSION, std::uint16_t event, std::uintptr_t a1, std:
     if (event != 31) return 0;
     const auto* u = reinterpret_cast<const ZSIMEMBERUSE*>(a1);
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%04x %s %s %u %u", u->code, u->procedure ? u->procedure : "-", u->object,
-                  u->class_id, u->member_id);
+    std::snprintf(buf, sizeof buf, "%04x %s %s %u %u", u->code, u->procedure ? u->procedure : "-",
+                  u->object, u->class_id, u->member_id);
     g_uses.push_back(buf);
     return 1;  // not looked at
 }

@@ -33,7 +33,8 @@ TEST(Includes, NestingDepthIsSixteen) {
     auto chain = [](int levels) {
         std::map<std::string, std::string> files;
         for (int i = 1; i <= levels; ++i)
-            files["f" + std::to_string(i)] = i < levels ? "%INCLUDE \"f" + std::to_string(i + 1) + "\"" : "BEEP";
+            files["f" + std::to_string(i)] =
+                i < levels ? "%INCLUDE \"f" + std::to_string(i + 1) + "\"" : "BEEP";
         return files;
     };
     EXPECT_TRUE(Parse("%INCLUDE \"f1\"\n", chain(16)).ok);
@@ -134,7 +135,8 @@ TEST(CompileErrorTexts, FragmentsUnusedIdsAndLibraryStrings) {
     EXPECT_EQ(CompileErrorText(47), "Unterminated %REM block");
     EXPECT_EQ(CompileErrorText(121), "Expected: ");
     EXPECT_EQ(CompileErrorText(194), "CASE ELSE must be the last CASE in a SELECT statement");
-    for (std::uint16_t unused : {18, 55, 63, 64, 72, 97, 116, 140, 147}) EXPECT_EQ(CompileErrorText(unused), "");
+    for (std::uint16_t unused : {18, 55, 63, 64, 72, 97, 116, 140, 147})
+        EXPECT_EQ(CompileErrorText(unused), "");
     EXPECT_EQ(CompileErrorText(307), "Out of memory");
     EXPECT_EQ(FormatErrorText("[%d]", "7"), "[7]");
     EXPECT_EQ(FormatErrorText("Unterminated %REM block", "x"), "Unterminated %REM block");

@@ -36,15 +36,17 @@ inline std::unique_ptr<Compiled> Compile(const std::string& text, ConstantEvalua
                                          const char* name = "M",
                                          const std::function<void(ScriptModule&)>& prepare = {}) {
     auto c = std::make_unique<Compiled>();
-    InitModuleImage(nullptr, c->lists.get(), kDefaultBlockSize, kDefaultBlockSize, kDefaultBlockSize, 0, *c->module);
+    InitModuleImage(nullptr, c->lists.get(), kDefaultBlockSize, kDefaultBlockSize,
+                    kDefaultBlockSize, 0, *c->module);
     SetModuleName(*c->module, name);
     if (prepare) prepare(*c->module);
     parser_test::g_reports = &c->reports;
     parser_test::g_stopAfter = 0;
     CompileContext ctx;
     TextSource source{text, 0};
-    ScannerTokenSource tokens(ReadTextSource, nullptr, &source, {},
-                              [&ctx](std::string_view n, NameScope s) { return LookupCallable(n, s, ctx); });
+    ScannerTokenSource tokens(
+        ReadTextSource, nullptr, &source, {},
+        [&ctx](std::string_view n, NameScope s) { return LookupCallable(n, s, ctx); });
     parser_test::Recorder recorder;
     ctx.generator = &recorder;
     ctx.decls.evaluate = std::move(evaluate);

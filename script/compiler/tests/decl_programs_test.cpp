@@ -53,14 +53,18 @@ TEST_F(ProgramTest, StatementsThatMustPrecedeImplicitDeclarations) {
 TEST_F(ProgramTest, DeclarationConstantsAreEvaluated) {
     const Program cases[] = {
         {"operators over literals and constants",
-         "Const B = 4\nConst A = B * B + 1, H = (A - 1) / 2\nSub Main\n  Print A; H\nEnd Sub\n", " 17  8 \n"},
-        {"a suffix converts", "Const L& = 5, D# = 1 + 2\nSub Main\n  Print L; D; DataType(L); DataType(D)\nEnd Sub\n",
+         "Const B = 4\nConst A = B * B + 1, H = (A - 1) / 2\nSub Main\n  Print A; H\nEnd Sub\n",
+         " 17  8 \n"},
+        {"a suffix converts",
+         "Const L& = 5, D# = 1 + 2\nSub Main\n  Print L; D; DataType(L); DataType(D)\nEnd Sub\n",
          " 5  3  3  5 \n"},
         {"text and foldable built-ins",
-         "Const T = \"ab\" & \"cd\", F = Left(\"hello\", 2), N = Len(\"abc\")\nSub Main\n  Print T; F; N\nEnd Sub\n",
+         "Const T = \"ab\" & \"cd\", F = Left(\"hello\", 2), N = Len(\"abc\")\nSub Main\n  Print "
+         "T; F; N\nEnd Sub\n",
          "abcdhe 3 \n"},
         {"array bounds and string lengths",
-         "Const N = 2 * 3\nDim a(N + 1) As Integer\nDim s As String * N\nSub Main\n  s = \"abcdefgh\"\n"
+         "Const N = 2 * 3\nDim a(N + 1) As Integer\nDim s As String * N\nSub Main\n  s = "
+         "\"abcdefgh\"\n"
          "  Print UBound(a); s\nEnd Sub\n",
          " 7 abcdef\n"},
         {"division by zero", "Const A = 1 / 0\nSub Main\nEnd Sub\n",

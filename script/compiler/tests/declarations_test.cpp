@@ -22,25 +22,31 @@ std::string Dump(const ScriptModule& m, std::uint16_t rec) {
     if (kind == kSymVariable) {
         const std::uint16_t tw = s.u16(rec + sym::kTypeWord);
         const bool second = (tw & (kTwNamedMask | kTwFixed | kTwArray)) != 0;
-        std::snprintf(buf, sizeof buf, "var f=%02x tw=%04x at=%u second=%u", SymbolFlags(m, rec), tw,
-                      s.u16(rec + sym::kStorage), second ? s.u16(rec + sym::kSecondWord) : 0u);
+        std::snprintf(buf, sizeof buf, "var f=%02x tw=%04x at=%u second=%u", SymbolFlags(m, rec),
+                      tw, s.u16(rec + sym::kStorage), second ? s.u16(rec + sym::kSecondWord) : 0u);
     } else if (kind == kSymConstant) {
-        std::snprintf(buf, sizeof buf, "const f=%02x tw=%04x vt=%u v=%u", SymbolFlags(m, rec), s.u16(rec + sym::kTypeWord),
-                      s.u8(rec + sym::kConstValue + 10), s.u16(rec + sym::kConstValue));
+        std::snprintf(buf, sizeof buf, "const f=%02x tw=%04x vt=%u v=%u", SymbolFlags(m, rec),
+                      s.u16(rec + sym::kTypeWord), s.u8(rec + sym::kConstValue + 10),
+                      s.u16(rec + sym::kConstValue));
     } else if (kind == kSymFunction || kind == kSymSub) {
-        std::snprintf(buf, sizeof buf, "proc%u f=%02x tw=%04x params=%u frame=%u", kind, SymbolFlags(m, rec),
-                      s.u16(rec + sym::kTypeWord), s.u16(rec + sym::kParamCount), s.u16(rec + sym::kLocalSize));
+        std::snprintf(buf, sizeof buf, "proc%u f=%02x tw=%04x params=%u frame=%u", kind,
+                      SymbolFlags(m, rec), s.u16(rec + sym::kTypeWord),
+                      s.u16(rec + sym::kParamCount), s.u16(rec + sym::kLocalSize));
     } else if (kind == kSymType || kind == kSymClass) {
-        std::snprintf(buf, sizeof buf, "%s f=%02x size=%u members=%u", kind == kSymType ? "type" : "class",
-                      SymbolFlags(m, rec), s.u16(rec + sym::kInstanceSize),
-                      SymbolTableView(const_cast<ScriptModule&>(m), TableRef::InBlock(rec + sym::kMemberTable)).count());
+        std::snprintf(buf, sizeof buf, "%s f=%02x size=%u members=%u",
+                      kind == kSymType ? "type" : "class", SymbolFlags(m, rec),
+                      s.u16(rec + sym::kInstanceSize),
+                      SymbolTableView(const_cast<ScriptModule&>(m),
+                                      TableRef::InBlock(rec + sym::kMemberTable))
+                          .count());
     } else {
         std::snprintf(buf, sizeof buf, "kind %u", kind);
     }
     return buf;
 }
 
-std::string DumpName(const ScriptModule& m, const std::string& name, TableRef table = TableRef::Module(0)) {
+std::string DumpName(const ScriptModule& m, const std::string& name,
+                     TableRef table = TableRef::Module(0)) {
     std::uint16_t rec = Find(m, table, name);
     return rec ? Dump(m, rec) : "missing";
 }
@@ -56,7 +62,8 @@ TEST(Declarations, ModuleLevelSymbols) {
         {"DIM a AS INTEGER\nDIM b AS LONG\n", "B", "var f=00 tw=0002 at=4 second=0"},
         {"DIM x\n", "X", "var f=00 tw=0000 at=0 second=0"},
         {"DIM s$\n", "S", "var f=00 tw=0006 at=0 second=0"},
-        {"DIM a AS INTEGER\nDIM f AS STRING * 5\nDIM d AS DOUBLE\n", "D", "var f=00 tw=0004 at=8 second=0"},
+        {"DIM a AS INTEGER\nDIM f AS STRING * 5\nDIM d AS DOUBLE\n", "D",
+         "var f=00 tw=0004 at=8 second=0"},
         {"DIM f AS STRING * 5\n", "F", "var f=00 tw=1006 at=0 second=5"},
         {"PUBLIC p AS CURRENCY\n", "P", "var f=10 tw=0005 at=0 second=0"},
         {"OPTION PUBLIC\nDIM q\n", "Q", "var f=10 tw=0000 at=0 second=0"},
@@ -84,7 +91,8 @@ TEST(Declarations, ModuleLevelSymbols) {
         if (got == "missing") {
             // Locals and statics live in the procedure's table.
             std::uint16_t proc = Find(*r->module, TableRef::Module(0), "S");
-            if (proc) got = DumpName(*r->module, c.name, TableRef::InBlock(proc + sym::kLocalTable));
+            if (proc)
+                got = DumpName(*r->module, c.name, TableRef::InBlock(proc + sym::kLocalTable));
         }
         EXPECT_EQ(got, c.dump) << c.source;
     }
@@ -100,13 +108,16 @@ TEST(Declarations, StringConstantTextIsInterned) {
 
 TEST(Declarations, UnquoteStringLiteral) {
     const std::pair<const char*, const char*> cases[] = {
-        {"\"a\"\"b\"", "a\"b"}, {"\"\"", ""}, {"{x}}y}", "x}y"}, {"|p||q|", "p|q"}, {"\"\"\"\"", "\""},
+        {"\"a\"\"b\"", "a\"b"}, {"\"\"", ""},       {"{x}}y}", "x}y"},
+        {"|p||q|", "p|q"},      {"\"\"\"\"", "\""},
     };
     for (auto [in, out] : cases) EXPECT_EQ(UnquoteStringLiteral(in), out) << in;
 }
 
 TEST(Declarations, ParametersAndLocals) {
-    auto r = Compile("FUNCTION f(a AS INTEGER, BYVAL b AS LONG, c() AS STRING) AS DOUBLE\nDIM x AS INTEGER\nEND FUNCTION\n");
+    auto r = Compile(
+        "FUNCTION f(a AS INTEGER, BYVAL b AS LONG, c() AS STRING) AS DOUBLE\nDIM x AS INTEGER\nEND "
+        "FUNCTION\n");
     EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
     const ScriptModule& m = *r->module;
     std::uint16_t f = Find(m, TableRef::Module(0), "F");
@@ -118,10 +129,8 @@ TEST(Declarations, ParametersAndLocals) {
     });
     const std::vector<std::string> want = {
         "F var f=01 tw=0004 at=0 second=0",  // the result, parameter 0
-        "A var f=01 tw=0001 at=1 second=0",
-        "B var f=01 tw=0802 at=2 second=0",
-        "C var f=01 tw=2006 at=3 second=0",
-        "X var f=02 tw=0001 at=0 second=0",
+        "A var f=01 tw=0001 at=1 second=0", "B var f=01 tw=0802 at=2 second=0",
+        "C var f=01 tw=2006 at=3 second=0", "X var f=02 tw=0001 at=0 second=0",
     };
     EXPECT_EQ(got, want);
 }
@@ -147,7 +156,8 @@ TEST(Declarations, ArrayDescriptors) {
         ASSERT_EQ(m.symbols.u8(desc), kSymArrayDescriptor);
         std::vector<std::pair<int, int>> got;
         for (int i = 0; i < m.symbols.u8(desc + sym::kDimensions); ++i)
-            got.emplace_back(static_cast<std::int16_t>(m.symbols.u16(desc + 8 + 4 * i)), m.symbols.u16(desc + 10 + 4 * i));
+            got.emplace_back(static_cast<std::int16_t>(m.symbols.u16(desc + 8 + 4 * i)),
+                             m.symbols.u16(desc + 10 + 4 * i));
         EXPECT_EQ(got, c.pairs) << c.source;
     }
 }
@@ -156,22 +166,28 @@ TEST(Declarations, TypeAndClassLayouts) {
     auto r = Compile(
         "TYPE Inner\n  a AS INTEGER\n  s AS STRING * 3\nEND TYPE\n"
         "TYPE Outer\n  i AS Inner\n  d(1 TO 4) AS DOUBLE\n  z AS LONG\nEND TYPE\n"
-        "PUBLIC CLASS Shape\n  DIM w AS INTEGER\n  PUBLIC h AS LONG\n  SUB NEW\n  END SUB\nEND CLASS\n"
+        "PUBLIC CLASS Shape\n  DIM w AS INTEGER\n  PUBLIC h AS LONG\n  SUB NEW\n  END SUB\nEND "
+        "CLASS\n"
         "DIM o AS Outer\n");
     EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
     const ScriptModule& m = *r->module;
     const TableRef types = TableRef::Module(2);
-    std::uint16_t inner = Find(m, types, "INNER"), outer = Find(m, types, "OUTER"), shape = Find(m, types, "SHAPE");
+    std::uint16_t inner = Find(m, types, "INNER"), outer = Find(m, types, "OUTER"),
+                  shape = Find(m, types, "SHAPE");
     ASSERT_TRUE(inner && outer && shape);
     EXPECT_EQ(Dump(m, inner), "type f=00 size=5 members=2");
     EXPECT_EQ(Dump(m, outer), "type f=00 size=41 members=3");
-    EXPECT_EQ(DumpName(m, "S", TableRef::InBlock(inner + sym::kMemberTable)), "var f=13 tw=1006 at=2 second=3");
+    EXPECT_EQ(DumpName(m, "S", TableRef::InBlock(inner + sym::kMemberTable)),
+              "var f=13 tw=1006 at=2 second=3");
     EXPECT_EQ(DumpName(m, "I", TableRef::InBlock(outer + sym::kMemberTable)),
               "var f=13 tw=0109 at=0 second=" + std::to_string(inner));
-    EXPECT_EQ(DumpName(m, "Z", TableRef::InBlock(outer + sym::kMemberTable)), "var f=13 tw=0002 at=37 second=0");
+    EXPECT_EQ(DumpName(m, "Z", TableRef::InBlock(outer + sym::kMemberTable)),
+              "var f=13 tw=0002 at=37 second=0");
     EXPECT_EQ(Dump(m, shape), "class f=10 size=6 members=4");  // w, h, NEW and the made DELETE
-    EXPECT_EQ(DumpName(m, "W", TableRef::InBlock(shape + sym::kMemberTable)), "var f=03 tw=0001 at=0 second=0");
-    EXPECT_EQ(DumpName(m, "H", TableRef::InBlock(shape + sym::kMemberTable)), "var f=13 tw=0002 at=2 second=0");
+    EXPECT_EQ(DumpName(m, "W", TableRef::InBlock(shape + sym::kMemberTable)),
+              "var f=03 tw=0001 at=0 second=0");
+    EXPECT_EQ(DumpName(m, "H", TableRef::InBlock(shape + sym::kMemberTable)),
+              "var f=13 tw=0002 at=2 second=0");
     EXPECT_NE(m.symbols.u16(shape + sym::kSubNew), 0);
     EXPECT_NE(m.symbols.u16(shape + sym::kSubDelete), 0);
     EXPECT_EQ(DumpName(m, "O"), "var f=00 tw=0109 at=0 second=" + std::to_string(outer));
@@ -245,14 +261,19 @@ TEST(Declarations, Errors) {
         {"PUBLIC SUB INITIALIZE\nEND SUB\n", {104}},
         {"CLASS c\n  SUB DELETE(a)\n  END SUB\nEND CLASS\n", {38}},
         {"CLASS p\n  DIM a\nEND CLASS\nCLASS c AS p\n  DIM a\nEND CLASS\n", {98}},
-        {"CLASS p\n  SUB m(a AS INTEGER)\n  END SUB\nEND CLASS\nCLASS c AS p\n  SUB m(a AS LONG)\n  END SUB\nEND CLASS\n",
+        {"CLASS p\n  SUB m(a AS INTEGER)\n  END SUB\nEND CLASS\nCLASS c AS p\n  SUB m(a AS LONG)\n "
+         " END SUB\nEND CLASS\n",
          {99}},
         {"CLASS p\n  DIM m\nEND CLASS\nCLASS c AS p\n  SUB m\n  END SUB\nEND CLASS\n", {100}},
         {"CLASS p\nEND CLASS\nPUBLIC CLASS c AS p\nEND CLASS\n", {37}},
         {"TYPE t\n  a AS INTEGER\nEND TYPE\nPUBLIC v AS t\n", {158}},
-        {"SUB s\nDIM x AS STRING * 30000\nDIM y AS STRING * 30000\nDIM z AS STRING * 30000\nEND SUB\n", {80}},
+        {"SUB s\nDIM x AS STRING * 30000\nDIM y AS STRING * 30000\nDIM z AS STRING * 30000\nEND "
+         "SUB\n",
+         {80}},
         {"TYPE t\n  a AS STRING * 20000\n  b AS STRING * 13000\nEND TYPE\n", {191}},
-        {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPUBLIC PROPERTY SET p AS INTEGER\nEND PROPERTY\n", {170}},
+        {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPUBLIC PROPERTY SET p AS INTEGER\nEND "
+         "PROPERTY\n",
+         {170}},
         {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPROPERTY SET p AS LONG\nEND PROPERTY\n", {19}},
         {"PROPERTY GET p AS INTEGER\nEND PROPERTY\nPROPERTY GET p AS INTEGER\nEND PROPERTY\n", {6}},
         {"PROPERTY GET p AS STRING * 2\nEND PROPERTY\n", {93}},
@@ -275,7 +296,8 @@ TEST(Declarations, Errors) {
 }
 
 TEST(Declarations, PropertyHalves) {
-    auto r = Compile("PROPERTY GET p AS LONG\nEND PROPERTY\nPROPERTY SET p AS LONG\nEND PROPERTY\n");
+    auto r =
+        Compile("PROPERTY GET p AS LONG\nEND PROPERTY\nPROPERTY SET p AS LONG\nEND PROPERTY\n");
     EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
     const ScriptModule& m = *r->module;
     const std::uint16_t p = Find(m, TableRef::Module(0), "P");
@@ -292,8 +314,10 @@ TEST(Declarations, PropertyHalves) {
 }
 
 TEST(Declarations, ExternalProcedureRecord) {
-    auto r = Compile("DECLARE FUNCTION GetTicks LIB \"user\" ALIAS \"GetTickCount\" (BYVAL n AS INTEGER, s AS STRING) AS STRING\n"
-                     "DECLARE SUB Chime LIB \"USER\"\n");
+    auto r = Compile(
+        "DECLARE FUNCTION GetTicks LIB \"user\" ALIAS \"GetTickCount\" (BYVAL n AS INTEGER, s AS "
+        "STRING) AS STRING\n"
+        "DECLARE SUB Chime LIB \"USER\"\n");
     EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
     const ScriptModule& m = *r->module;
     const std::uint16_t f = Find(m, TableRef::Module(0), "GETTICKS");
@@ -314,7 +338,9 @@ TEST(Declarations, ExternalProcedureRecord) {
 }
 
 TEST(Declarations, DeclaredSubsStandAsStatementCalls) {
-    auto r = Compile("SUB Show(a, b)\nEND SUB\nDECLARE SUB Chime LIB \"user\" (n AS INTEGER)\nShow 1, 2\nChime 3\n");
+    auto r = Compile(
+        "SUB Show(a, b)\nEND SUB\nDECLARE SUB Chime LIB \"user\" (n AS INTEGER)\nShow 1, 2\nChime "
+        "3\n");
     EXPECT_TRUE(r->reports.empty()) << parser_test::ReportsText(r->reports);
     EXPECT_FALSE(Compile("DIM Show\nShow 1, 2\n")->reports.empty()) << "a variable is no SUB";
 }
@@ -340,8 +366,8 @@ TEST(Declarations, LongNameIsCutAndReported) {
 TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
     struct Case {
         const char* source;
-        const char* tree;      // a line the statement's tree holds ("" for none)
-        int immediate;         // flags of the last statement generated
+        const char* tree;  // a line the statement's tree holds ("" for none)
+        int immediate;     // flags of the last statement generated
         std::vector<int> errors;
     };
     const Case cases[] = {
@@ -356,9 +382,15 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
         {"DIM b(2) AS NEW Plain\n", "", 0, {77}},
         {"DIM b LIST AS NEW Plain\n", "", 0, {77}},
         {"TYPE t\n  a AS INTEGER\nEND TYPE\nDIM v AS NEW t\n", "", 0, {91}},
-        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed FROM b CALL h\nEND SUB\n", "EVENTID",
-         0, {}},
-        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed% FROM b CALL h\nEND SUB\n", "", 0,
+        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed FROM b CALL "
+         "h\nEND SUB\n",
+         "EVENTID",
+         0,
+         {}},
+        {"SUB h(x AS Plain)\nEND SUB\nSUB s\n  DIM b AS Plain\n  ON EVENT Pressed% FROM b CALL "
+         "h\nEND SUB\n",
+         "",
+         0,
          {7}},
     };
     for (const Case& c : cases) {
@@ -366,11 +398,15 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
         auto r = Compile(c.source, {}, "M", [&](ScriptModule& m) {
             m.session = &session;
             const std::uint16_t autoClass = AddProductClass(session, m, "AUTO", 3);
-            m.symbols.set_u8(autoClass + 1u, static_cast<std::uint8_t>(SymbolFlags(m, autoClass) | kFlForward));
+            m.symbols.set_u8(autoClass + 1u,
+                             static_cast<std::uint8_t>(SymbolFlags(m, autoClass) | kFlForward));
             AddEvent(m, AddProductClass(session, m, "PLAIN", 4), "PRESSED", 1, 0, {});
         });
         EXPECT_EQ(r->ids(), c.errors) << c.source << parser_test::ReportsText(r->reports);
-        if (*c.tree) { EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos) << c.source << r->trees; }
+        if (*c.tree) {
+            EXPECT_NE(r->trees.find(std::string(" ") + c.tree), std::string::npos)
+                << c.source << r->trees;
+        }
         if (c.errors.empty()) {
             ASSERT_FALSE(r->immediate.empty()) << c.source;
             EXPECT_EQ(r->immediate.back(), c.immediate) << c.source;
@@ -378,10 +414,12 @@ TEST(Declarations, ActionsPrepareStatementsForTheGenerator) {
         if (std::string(c.tree).find("CONSTRUCTOR") != std::string::npos) {
             // The node names the declared variable.
             const std::uint16_t b = Find(*r->module, TableRef::Module(0), "B");
-            EXPECT_TRUE(b != 0 || std::string(c.source).find("SUB") != std::string::npos) << c.source;
+            EXPECT_TRUE(b != 0 || std::string(c.source).find("SUB") != std::string::npos)
+                << c.source;
         }
         if (std::string(c.source).find("Pressed") != std::string::npos) {
-            EXPECT_NE(FindName("PRESSED", r->module->names), kNoName) << "the event name is interned";
+            EXPECT_NE(FindName("PRESSED", r->module->names), kNoName)
+                << "the event name is interned";
         }
     }
 }

@@ -31,7 +31,9 @@ protected:
         kernel::dos::ResetDrives();
     }
     // The program as the body of SUB MAIN.
-    std::string Run(const std::string& body) { return RunProgram("Sub Main\n" + body + "End Sub\n"); }
+    std::string Run(const std::string& body) {
+        return RunProgram("Sub Main\n" + body + "End Sub\n");
+    }
     // The number of the untrapped error that ended the last run, 0 for none.
     std::uintptr_t ErrorNumber() const {
         for (auto& e : host.events)
@@ -48,7 +50,9 @@ protected:
         }
         return out;
     }
-    void Write(const char* name, std::string_view bytes) { testkit::write_file(dir_ / name, bytes); }
+    void Write(const char* name, std::string_view bytes) {
+        testkit::write_file(dir_ / name, bytes);
+    }
 
     kernel::TaskContext task_;
     testkit::TempDir dir_;

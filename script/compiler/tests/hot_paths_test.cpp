@@ -8,12 +8,15 @@ namespace {
 
 const Program kHotPathPrograms[] = {
     {"every scalar type loaded, stored and passed by reference",
-     "Dim mi As Integer, ml As Long, ms As Single, md As Double, mc As Currency, mt As String, mv As Variant\n"
-     "Sub Twice(i As Integer, l As Long, s As Single, d As Double, c As Currency, t As String, v As Variant)\n"
+     "Dim mi As Integer, ml As Long, ms As Single, md As Double, mc As Currency, mt As String, mv "
+     "As Variant\n"
+     "Sub Twice(i As Integer, l As Long, s As Single, d As Double, c As Currency, t As String, v "
+     "As Variant)\n"
      "  i = i * 2: l = l * 2: s = s * 2: d = d * 2: c = c * 2: t = t & t: v = v & v\n"
      "End Sub\n"
      "Sub Main\n"
-     "  Dim i As Integer, l As Long, s As Single, d As Double, c As Currency, t As String, v As Variant\n"
+     "  Dim i As Integer, l As Long, s As Single, d As Double, c As Currency, t As String, v As "
+     "Variant\n"
      "  i = -3: l = 100000: s = 1.5: d = 0.25: c = 1.2345: t = \"ab\": v = \"x\"\n"
      "  mi = i: ml = l: ms = s: md = d: mc = c: mt = t: mv = v\n"
      "  Twice i, l, s, d, c, t, v\n"

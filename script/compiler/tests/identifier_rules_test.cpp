@@ -10,8 +10,8 @@ using namespace merok::script;
 namespace {
 
 struct Flags {
-    bool after_option = false, member_name = false, member_decls = false, in_class = false, statement_start = false,
-         sub_name = false;
+    bool after_option = false, member_name = false, member_decls = false, in_class = false,
+         statement_start = false, sub_name = false;
 };
 
 // Scans the text, the first word with the given parser flags and the others with none but the
@@ -54,11 +54,20 @@ CallableSymbol Subs(std::string_view name, NameScope scope) {
 
 TEST(IdentifierRules, ContextDecidesKeywordOrName) {
     Flags none;
-    Flags option; option.after_option = true;
-    Flags member; member.member_name = true;
-    Flags type_body; type_body.member_decls = true;
-    Flags class_body; class_body.member_decls = true; class_body.in_class = true;
-    struct { const char* text; Flags flags; const char* tokens; } cases[] = {
+    Flags option;
+    option.after_option = true;
+    Flags member;
+    member.member_name = true;
+    Flags type_body;
+    type_body.member_decls = true;
+    Flags class_body;
+    class_body.member_decls = true;
+    class_body.in_class = true;
+    struct {
+        const char* text;
+        Flags flags;
+        const char* tokens;
+    } cases[] = {
         {"compare", none, "<id>"},
         {"compare", option, "COMPARE"},
         {"Left$", member, "<id>"},
@@ -69,32 +78,39 @@ TEST(IdentifierRules, ContextDecidesKeywordOrName) {
         {"Declare", type_body, "<id>"},
         {"Declare Sub", class_body, "DECLARE SUB"},
         {"Declare As", class_body, "<id> AS"},
-        {"Sub Print", class_body, "SUB <id>"},             // SUB makes the next word a member name
+        {"Sub Print", class_body, "SUB <id>"},  // SUB makes the next word a member name
         {"Public Static Dim", class_body, "PUBLIC STATIC <id>"},
-        {"Dim hidden", class_body, "DIM <id>"},            // a later member declared with DIM
+        {"Dim hidden", class_body, "DIM <id>"},  // a later member declared with DIM
         {"Dim As", class_body, "<id> AS"},
-        {"Function", type_body, "<id>"},                   // only a CLASS keeps FUNCTION
+        {"Function", type_body, "<id>"},  // only a CLASS keeps FUNCTION
     };
     for (auto& c : cases) EXPECT_EQ(Classify(c.text, c.flags), c.tokens) << c.text;
 }
 
 TEST(IdentifierRules, SubNameNeedsACallableProcedure) {
-    Flags stmt; stmt.sub_name = true;
-    Flags in_class; in_class.sub_name = true; in_class.in_class = true;
-    struct { std::string text; Flags flags; const char* tokens; } cases[] = {
+    Flags stmt;
+    stmt.sub_name = true;
+    Flags in_class;
+    in_class.sub_name = true;
+    in_class.in_class = true;
+    struct {
+        std::string text;
+        Flags flags;
+        const char* tokens;
+    } cases[] = {
         {"runme 1", stmt, "SubName <integerconst>"},
         {"RunMe$ 1", stmt, "SubName <integerconst>"},
         {"hostproc", stmt, "SubName"},
-        {"hostfunc", stmt, "<id>"},                     // has a result: not a statement
+        {"hostfunc", stmt, "<id>"},  // has a result: not a statement
         {"other", stmt, "<id>"},
-        {"runme runme", stmt, "SubName <id>"},          // the flag is used up
+        {"runme runme", stmt, "SubName <id>"},  // the flag is used up
         {"runme", Flags{}, "<id>"},
         {"membersub", in_class, "SubName"},
         {"membersub ..x", in_class, "<id> .. <id>"},
         {"membersub _\n ..x", in_class, "<id> .. <id>"},
         {".defsub", stmt, ". SubName"},
         {std::string(40, 'l'), stmt, "SubName"},
-        {std::string(41, 'l'), stmt, "<id>"},           // longer than 40: never callable
+        {std::string(41, 'l'), stmt, "<id>"},  // longer than 40: never callable
     };
     for (auto& c : cases) EXPECT_EQ(Classify(c.text, c.flags, Subs), c.tokens) << c.text;
 }

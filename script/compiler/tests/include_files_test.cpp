@@ -39,9 +39,15 @@ protected:
 }  // namespace
 
 TEST(IncludeFileNames, DefaultExtension) {
-    struct { const char* name; const char* file; } cases[] = {
-        {"common", "common.zss"}, {"common.inc", "common.inc"}, {"D:\\lib.d\\common", "D:\\lib.d\\common.zss"},
-        {"sub/x", "sub/x.zss"}, {"a.b\\c", "a.b\\c.zss"},
+    struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"common", "common.zss"},
+        {"common.inc", "common.inc"},
+        {"D:\\lib.d\\common", "D:\\lib.d\\common.zss"},
+        {"sub/x", "sub/x.zss"},
+        {"a.b\\c", "a.b\\c.zss"},
     };
     for (auto& c : cases) EXPECT_EQ(SourceFileName(c.name), c.file) << c.name;
 }

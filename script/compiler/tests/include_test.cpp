@@ -34,8 +34,9 @@ struct IncludeDriver {
                 continue;
             }
             if (t < 0) return out + " !" + std::to_string(-t);
-            if (t == TokId) out += (out.empty() ? "" : " ") + f.Text() + "@" + std::to_string(f.reader.line) + "/" +
-                                   std::to_string(f.reader.include_depth);
+            if (t == TokId)
+                out += (out.empty() ? "" : " ") + f.Text() + "@" + std::to_string(f.reader.line) +
+                       "/" + std::to_string(f.reader.include_depth);
         }
         EXPECT_EQ(f.reader.source, &f.source) << "the main text is read again";
         return out;
@@ -46,7 +47,7 @@ struct IncludeDriver {
 
 TEST(Include, TextsAreReadInPlace) {
     IncludeDriver d;
-    d.files["a"] = "a1\n%include \"b\"\na3";   // no final newline
+    d.files["a"] = "a1\n%include \"b\"\na3";  // no final newline
     d.files["b"] = "b1\nb2\n";
     EXPECT_EQ(d.Run("m1\n%INCLUDE \"a\"\nm3\n"), "m1@1/0 a1@1/1 b1@1/2 b2@2/2 a3@3/1 m3@3/0");
 }
@@ -61,7 +62,8 @@ TEST(Include, SixteenLevelsDeep) {
     for (int depth : {16, 17}) {
         IncludeDriver d;
         for (int i = 1; i < depth; ++i)
-            d.files["f" + std::to_string(i)] = "x" + std::to_string(i) + "\n%INCLUDE \"f" + std::to_string(i + 1) + "\"\n";
+            d.files["f" + std::to_string(i)] =
+                "x" + std::to_string(i) + "\n%INCLUDE \"f" + std::to_string(i + 1) + "\"\n";
         d.files["f" + std::to_string(depth)] = "deepest\n";
         std::string out;
         auto code = RaisedCode([&] { out = d.Run("%INCLUDE \"f1\"\nafter\n"); });

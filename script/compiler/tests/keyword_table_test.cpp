@@ -22,9 +22,12 @@ TEST_F(Keywords, EveryNameIsFoundInAnyCase) {
         EXPECT_EQ(LookupKeyword(name, table), t) << name;
         EXPECT_EQ(LookupKeyword(lower, table), t) << lower;
     }
-    struct { const char* word; int token; } cases[] = {
-        {"dIm", TokDim}, {"left$", TokLeft_s}, {"FOO", -1}, {"DIMS", -1}, {"", -1},
-        {"ABCDEFGHIJKLMNO", -1},  // longer than any name: no hashing at all
+    struct {
+        const char* word;
+        int token;
+    } cases[] = {
+        {"dIm", TokDim}, {"left$", TokLeft_s},    {"FOO", -1}, {"DIMS", -1},
+        {"", -1},        {"ABCDEFGHIJKLMNO", -1},  // longer than any name: no hashing at all
         {"INPUT#", -1},
     };
     for (auto& c : cases) EXPECT_EQ(LookupKeyword(c.word, table), c.token) << c.word;
@@ -34,10 +37,14 @@ TEST_F(Keywords, ProbeCountsOfTheHashAndProbeConstants) {
     // Inserting in token order with h mod 800, then h = h * 263 + 1 and slot h / 82.
     std::map<int, int> distribution;
     for (int t = 0; t < kTokenCount; ++t) ++distribution[KeywordProbes(kTokenNames[t], table)];
-    EXPECT_EQ(distribution, (std::map<int, int>{{1, 232}, {2, 44}, {3, 11}, {4, 3}, {5, 1}, {6, 1}}));
-    struct { const char* word; int probes; } cases[] = {
-        {"DIM", 1}, {"LEFT$", 1}, {"COMPARE", 2}, {"FOR", 3}, {"ELSE", 3}, {"CSTR", 4}, {"IS", 4},
-        {"FROM", 4}, {"<intdiv>", 5}, {"RESUME", 6}, {"resume", 6}, {"HELLOWORLD", 1},
+    EXPECT_EQ(distribution,
+              (std::map<int, int>{{1, 232}, {2, 44}, {3, 11}, {4, 3}, {5, 1}, {6, 1}}));
+    struct {
+        const char* word;
+        int probes;
+    } cases[] = {
+        {"DIM", 1}, {"LEFT$", 1}, {"COMPARE", 2},  {"FOR", 3},    {"ELSE", 3},   {"CSTR", 4},
+        {"IS", 4},  {"FROM", 4},  {"<intdiv>", 5}, {"RESUME", 6}, {"resume", 6}, {"HELLOWORLD", 1},
     };
     for (auto& c : cases) EXPECT_EQ(KeywordProbes(c.word, table), c.probes) << c.word;
 }

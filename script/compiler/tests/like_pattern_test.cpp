@@ -8,7 +8,12 @@
 using namespace merok::script;
 
 TEST(LikePattern, MatchesTableOfPatterns) {
-    struct { const char* text; const char* pattern; int exact; int blind; } cases[] = {
+    struct {
+        const char* text;
+        const char* pattern;
+        int exact;
+        int blind;
+    } cases[] = {
         {"abc", "a*", 1, 1},
         {"", "*", 1, 1},
         {"", "", 1, 1},
@@ -29,13 +34,13 @@ TEST(LikePattern, MatchesTableOfPatterns) {
         {"ABC", "a?c", 0, 1},
         {"abc", "A?C", 0, 1},
         {"B", "[a-c]", 0, 1},
-        {"\xE9", "\xC9", 0, 0},        // only ASCII letters fold
+        {"\xE9", "\xC9", 0, 0},         // only ASCII letters fold
         {"\xE9", "[\xE0-\xEF]", 1, 1},  // bytes compare unsigned
         {"abcabd", "*abd", 1, 1},
         {"abcabd", "a*c*d", 1, 1},
         {"abcabd", "a*c", 0, 0},
         {"ab", "a*b*", 1, 1},
-        {"aa", "*a*[]", 1, 1},         // the last star may take nothing only at the end
+        {"aa", "*a*[]", 1, 1},  // the last star may take nothing only at the end
         {"ab", "*[]", 0, 0},
         {"", "*[]", 1, 1},
         {"ab", "a*[]*", 1, 1},
@@ -46,20 +51,23 @@ TEST(LikePattern, MatchesTableOfPatterns) {
         {"[x]", "[[]x]", 1, 1},
     };
     for (auto& c : cases) {
-        EXPECT_EQ(MatchLikePattern(c.text, c.pattern, false), c.exact) << c.text << " LIKE " << c.pattern;
-        EXPECT_EQ(MatchLikePattern(c.text, c.pattern, true), c.blind) << c.text << " LIKE " << c.pattern << " (blind)";
+        EXPECT_EQ(MatchLikePattern(c.text, c.pattern, false), c.exact)
+            << c.text << " LIKE " << c.pattern;
+        EXPECT_EQ(MatchLikePattern(c.text, c.pattern, true), c.blind)
+            << c.text << " LIKE " << c.pattern << " (blind)";
     }
 }
 
 TEST(LikePattern, MalformedListsRaiseWhenTested) {
-    struct { const char* text; const char* pattern; bool raises; } cases[] = {
-        {"m", "[z-a]", true},
-        {"", "[z-a]", false},      // no character is tested against it
-        {"b", "[bz-a]", false},    // the first item already holds the character
-        {"c", "[bz-a]", true},
-        {"a", "[abc", true},
-        {"", "[abc", false},
-        {"x", "y[z-a]", false},    // the match fails before the list
+    struct {
+        const char* text;
+        const char* pattern;
+        bool raises;
+    } cases[] = {
+        {"m", "[z-a]", true},   {"", "[z-a]", false},  // no character is tested against it
+        {"b", "[bz-a]", false},                        // the first item already holds the character
+        {"c", "[bz-a]", true},  {"a", "[abc", true},
+        {"", "[abc", false},    {"x", "y[z-a]", false},  // the match fails before the list
     };
     for (auto& c : cases) {
         auto code = RaisedCode([&] { MatchLikePattern(c.text, c.pattern, false); });

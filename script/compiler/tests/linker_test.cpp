@@ -14,18 +14,23 @@ std::uint16_t Public(const ScriptModule& m, const char* name, int table = 0) {
     return Find(m, TableRef::Module(table), name);
 }
 
-void Unresolve(ScriptModule& m, std::uint16_t ref) { m.symbols.set_u16(ref - 2u, 0); }
+void Unresolve(ScriptModule& m, std::uint16_t ref) {
+    m.symbols.set_u16(ref - 2u, 0);
+}
 
 TEST(Linker, ReferenceBindsToThePublicSymbol) {
-    auto b = Compile("PUBLIC SUB x(a AS INTEGER)\nEND SUB\nPUBLIC v AS LONG\nPUBLIC FUNCTION f(s AS STRING) AS DOUBLE\nEND FUNCTION\n",
-                     {}, "B");
+    auto b = Compile(
+        "PUBLIC SUB x(a AS INTEGER)\nEND SUB\nPUBLIC v AS LONG\nPUBLIC FUNCTION f(s AS STRING) AS "
+        "DOUBLE\nEND FUNCTION\n",
+        {}, "B");
     auto a = Compile("", {}, "A");
     ASSERT_TRUE(b->reports.empty()) << parser_test::ReportsText(b->reports);
     for (const char* name : {"X", "V", "F"}) {
         const std::uint16_t def = Public(*b->module, name);
         ASSERT_NE(def, 0) << name;
         const std::uint16_t ref = MakeReferenceSymbol(*a->module, *b->module, def);
-        EXPECT_EQ(SymbolFlags(*a->module, ref) & (kSymFlagReference | kFlPublic), kSymFlagReference) << name;
+        EXPECT_EQ(SymbolFlags(*a->module, ref) & (kSymFlagReference | kFlPublic), kSymFlagReference)
+            << name;
         EXPECT_EQ(Find(*a->module, TableRef::Module(1), name), ref) << name;
         Unresolve(*a->module, ref);
         ScriptModule* found = nullptr;
@@ -35,7 +40,8 @@ TEST(Linker, ReferenceBindsToThePublicSymbol) {
 }
 
 TEST(Linker, KindAndTypeMismatchesAndMissingNames) {
-    auto b = Compile("PUBLIC SUB x(a AS INTEGER)\nEND SUB\nSUB hidden\nEND SUB\nPUBLIC v AS LONG\n", {}, "B");
+    auto b = Compile("PUBLIC SUB x(a AS INTEGER)\nEND SUB\nSUB hidden\nEND SUB\nPUBLIC v AS LONG\n",
+                     {}, "B");
     auto a = Compile("", {}, "A");
     ScriptModule& am = *a->module;
     const std::uint16_t x = MakeReferenceSymbol(am, *b->module, Public(*b->module, "X"));
@@ -69,7 +75,8 @@ TEST(Linker, ConstantsAreCopiedWithTheirText) {
     auto b = Compile("PUBLIC CONST k = 12\nPUBLIC CONST t = \"hello\"\n", {}, "B");
     auto a = Compile("", {}, "A");
     for (const char* name : {"K", "T"}) {
-        const std::uint16_t r = MakeReferenceSymbol(*a->module, *b->module, Public(*b->module, name));
+        const std::uint16_t r =
+            MakeReferenceSymbol(*a->module, *b->module, Public(*b->module, name));
         EXPECT_EQ(SymbolKind(*a->module, r), kSymConstant);
         EXPECT_EQ(Public(*a->module, name), r);
     }
@@ -104,7 +111,8 @@ TEST(Linker, NamesResolveThroughUseChainsAndCycles) {
     AddUseLink(*a->module, *c->module);  // C uses A: a cycle
     const std::uint16_t flags = kSearchUses | kSearchMakeKnown;
     ScriptModule* where = nullptr;
-    const std::uint16_t ref = FindNameInUseGraph("CV", flags, *a->module, MakeKnownByLinker, &where);
+    const std::uint16_t ref =
+        FindNameInUseGraph("CV", flags, *a->module, MakeKnownByLinker, &where);
     EXPECT_EQ(where, c->module.get());
     ASSERT_NE(ref, 0);
     EXPECT_EQ(Find(*a->module, TableRef::Module(1), "CV"), ref);

@@ -22,7 +22,8 @@ std::unique_ptr<ScriptModule> NewModule(const char* name, ModuleLists* lists = n
 }
 
 // Declares a bare symbol record of the given kind in a module table.
-std::uint16_t Declare(ScriptModule& m, const char* name, std::uint8_t flags, int table = 0, std::uint8_t kind = 8) {
+std::uint16_t Declare(ScriptModule& m, const char* name, std::uint8_t flags, int table = 0,
+                      std::uint8_t kind = 8) {
     std::uint16_t hash = 0;
     std::uint16_t name_off = InternNameUpper(name, &hash, m.names);
     std::uint16_t rec = ReserveSymbolSpace(12, m);
@@ -45,7 +46,10 @@ TEST(ModuleImage, FreshModule) {
 }
 
 TEST(ModuleImage, BlocksGrowByKilobyteUpToTheCap) {
-    struct { const char* block; std::uint16_t error; } cases[] = {{"code", 184}, {"data", 185}, {"symbols", 186}};
+    struct {
+        const char* block;
+        std::uint16_t error;
+    } cases[] = {{"code", 184}, {"data", 185}, {"symbols", 186}};
     for (auto& c : cases) {
         auto m = NewModule("M");
         std::string b = c.block;
@@ -71,9 +75,14 @@ TEST(ModuleImage, BlocksGrowByKilobyteUpToTheCap) {
 }
 
 TEST(ModuleImage, DataAlignment) {
-    struct { std::uint16_t used; std::uint16_t n; bool align; std::uint16_t at; } cases[] = {
-        {5, 1, true, 6}, {5, 2, true, 6}, {6, 2, true, 6}, {5, 3, true, 8}, {5, 4, true, 8},
-        {8, 16, true, 8}, {5, 3, false, 5}, {0, 4, true, 0},
+    struct {
+        std::uint16_t used;
+        std::uint16_t n;
+        bool align;
+        std::uint16_t at;
+    } cases[] = {
+        {5, 1, true, 6}, {5, 2, true, 6},  {6, 2, true, 6},  {5, 3, true, 8},
+        {5, 4, true, 8}, {8, 16, true, 8}, {5, 3, false, 5}, {0, 4, true, 0},
     };
     for (auto& c : cases) {
         auto m = NewModule("M");
@@ -158,18 +167,22 @@ TEST_F(UseGraph, PublicNamesThroughUseLists) {
     AddUseLink(*d, *c);
     std::uint16_t bx = Declare(*b, "X", kSymbolPublic);
     Declare(*c, "X", kSymbolPublic);
-    Declare(*a, "Y", 0);                 // private: passed over
+    Declare(*a, "Y", 0);  // private: passed over
     Declare(*c, "Y", kSymbolPublic);
     std::uint16_t dz = Declare(*d, "Z", kSymbolPublic);
     Declare(*d, "T", kSymbolPublic, 2, 10);
 
-    struct { const char* name; std::uint16_t flags; ScriptModule* in; } cases[] = {
-        {"X", kSearchSelf | kSearchUses, b.get()},    // first path in list order
+    struct {
+        const char* name;
+        std::uint16_t flags;
+        ScriptModule* in;
+    } cases[] = {
+        {"X", kSearchSelf | kSearchUses, b.get()},  // first path in list order
         {"Y", kSearchSelf | kSearchUses, c.get()},
         {"Y", kSearchSelf, nullptr},
         {"Z", kSearchSelf | kSearchUses, d.get()},
         {"Z", kSearchSelf, nullptr},
-        {"T", kSearchSelf | kSearchUses, nullptr},    // types are in table 2
+        {"T", kSearchSelf | kSearchUses, nullptr},  // types are in table 2
         {"T", kSearchSelf | kSearchUses | kSearchTypes, d.get()},
         {"NOWHERE", kSearchSelf | kSearchUses, nullptr},
     };
@@ -184,13 +197,14 @@ TEST_F(UseGraph, PublicNamesThroughUseLists) {
     // A module without USE entries searches only itself.
     EXPECT_EQ(FindNameInUseGraph("X", kSearchSelf | kSearchUses, *d), 0);
     // The linker's hook makes a hit known in the asking module.
-    std::uint16_t made = FindNameInUseGraph("Z", kSearchSelf | kSearchUses | kSearchMakeKnown, *a,
-                                            [&](ScriptModule& asking, ScriptModule& defining, std::uint16_t sym, const NameQuery&) {
-                                                EXPECT_EQ(&asking, a.get());
-                                                EXPECT_EQ(&defining, d.get());
-                                                EXPECT_EQ(sym, dz);
-                                                return std::uint16_t(77);
-                                            });
+    std::uint16_t made = FindNameInUseGraph(
+        "Z", kSearchSelf | kSearchUses | kSearchMakeKnown, *a,
+        [&](ScriptModule& asking, ScriptModule& defining, std::uint16_t sym, const NameQuery&) {
+            EXPECT_EQ(&asking, a.get());
+            EXPECT_EQ(&defining, d.get());
+            EXPECT_EQ(sym, dz);
+            return std::uint16_t(77);
+        });
     EXPECT_EQ(made, 77);
 }
 
@@ -215,7 +229,8 @@ TEST_F(UseGraph, FreeingAUsedModuleUnlinksItsUsers) {
     std::uint16_t ref = ReserveSymbolSpace(12, *a);
     a->symbols.set_u16(ref, ab);
     a->symbols.set_u16(ref + 2u, 40);
-    AddSymbolRecord(*a, static_cast<std::uint16_t>(ref + 4), 0, 8, kSymbolReference, TableRef::Module(1));
+    AddSymbolRecord(*a, static_cast<std::uint16_t>(ref + 4), 0, 8, kSymbolReference,
+                    TableRef::Module(1));
     EXPECT_EQ(b->first_user, c.get());
     b.reset();
     for (auto [m, e] : {std::pair{a.get(), ab}, std::pair{c.get(), cb}}) {
@@ -245,37 +260,50 @@ TEST_F(UseGraph, PublicNameClash) {
         void (*setup)(ScriptModule& a, ScriptModule& b, ScriptModule& c, ScriptModule& d);
         bool clash;
     } cases[] = {
-        {"disjoint", [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
+        {"disjoint",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
              Declare(a, "P", kSymbolPublic);
              Declare(b, "Q", kSymbolPublic);
-         }, false},
-        {"same public name", [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
+         },
+         false},
+        {"same public name",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
              Declare(a, "P", kSymbolPublic);
              Declare(b, "P", kSymbolPublic);
-         }, true},
-        {"private on one side", [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
+         },
+         true},
+        {"private on one side",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule&) {
              Declare(a, "P", 0);
              Declare(b, "P", kSymbolPublic);
-         }, false},
-        {"in a module B uses", [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule& d) {
+         },
+         false},
+        {"in a module B uses",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule& d) {
              AddUseLink(d, b);
              Declare(a, "P", kSymbolPublic);
              Declare(d, "P", kSymbolPublic);
-         }, true},
-        {"in a module A already uses", [](ScriptModule& a, ScriptModule& b, ScriptModule& c, ScriptModule&) {
+         },
+         true},
+        {"in a module A already uses",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule& c, ScriptModule&) {
              AddUseLink(c, a);
              Declare(c, "P", kSymbolPublic);
              Declare(b, "P", kSymbolPublic);
-         }, true},
-        {"both use the same module", [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule& d) {
+         },
+         true},
+        {"both use the same module",
+         [](ScriptModule& a, ScriptModule& b, ScriptModule&, ScriptModule& d) {
              AddUseLink(d, a);
              AddUseLink(d, b);
              Declare(d, "P", kSymbolPublic);
-         }, false},
+         },
+         false},
     };
     for (auto& cs : cases) {
         ModuleLists l;
-        auto ma = NewModule("A", &l), mb = NewModule("B", &l), mc = NewModule("C", &l), md = NewModule("D", &l);
+        auto ma = NewModule("A", &l), mb = NewModule("B", &l), mc = NewModule("C", &l),
+             md = NewModule("D", &l);
         cs.setup(*ma, *mb, *mc, *md);
         EXPECT_EQ(HasPublicNameClash(*ma, *mb), cs.clash) << cs.what;
     }

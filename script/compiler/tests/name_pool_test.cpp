@@ -10,13 +10,13 @@
 using namespace merok::script;
 
 TEST(NamePool, HashRotatesAndXors) {
-    struct { const char* name; std::uint16_t hash; } cases[] = {
-        {"", 0x0000},
-        {"A", 0x0041},
-        {"AB", 0x00C0},            // (0x41 << 1) ^ 0x42
-        {"ABC", 0x01C3},           // (0xC0 << 1) ^ 0x43
-        {"INITIALIZE", 0xE305},
-        {"\xFF\xFF", 0x0101},      // high bytes stay unsigned
+    struct {
+        const char* name;
+        std::uint16_t hash;
+    } cases[] = {
+        {"", 0x0000},           {"A", 0x0041},        {"AB", 0x00C0},  // (0x41 << 1) ^ 0x42
+        {"ABC", 0x01C3},                                               // (0xC0 << 1) ^ 0x43
+        {"INITIALIZE", 0xE305}, {"\xFF\xFF", 0x0101},                  // high bytes stay unsigned
     };
     for (auto& c : cases) EXPECT_EQ(HashName(c.name), c.hash) << c.name;
     // Bit 15 comes round to bit 0.
@@ -28,19 +28,24 @@ TEST(NamePool, InternsOncePerName) {
     NamePool pool;
     InitNamePool(0, pool);
     EXPECT_EQ(pool.capacity(), 4096);
-    struct { const char* name; std::uint16_t offset; int added; } cases[] = {
-        {"X", 4, 1},        // entry 0: 4 + 1 + 1 = 6 bytes
-        {"", 10, 1},        // entry 6: 6 bytes (header, NUL, pad)
-        {"ABCD", 16, 1},    // entry 12: 4 + 4 + 1 -> 10 bytes
-        {"X", 4, 0},
-        {"x", 26, 1},       // names differing in case are different entries
-        {"ABCD", 16, 0},
-        {"", 10, 0},
+    struct {
+        const char* name;
+        std::uint16_t offset;
+        int added;
+    } cases[] = {
+        {"X", 4, 1},                    // entry 0: 4 + 1 + 1 = 6 bytes
+        {"", 10, 1},                    // entry 6: 6 bytes (header, NUL, pad)
+        {"ABCD", 16, 1},                // entry 12: 4 + 4 + 1 -> 10 bytes
+        {"X", 4, 0},     {"x", 26, 1},  // names differing in case are different entries
+        {"ABCD", 16, 0}, {"", 10, 0},
     };
     for (auto& c : cases) {
         std::uint16_t off = 0;
         std::string_view n(c.name);
-        EXPECT_EQ(InternName(n.data(), static_cast<std::uint16_t>(n.size()), HashName(n), off, pool), c.added) << c.name;
+        EXPECT_EQ(
+            InternName(n.data(), static_cast<std::uint16_t>(n.size()), HashName(n), off, pool),
+            c.added)
+            << c.name;
         EXPECT_EQ(off, c.offset) << c.name;
         EXPECT_EQ(NameAt(pool, off), n);
         EXPECT_EQ(pool.block[off + n.size()], 0) << "NUL after " << c.name;
@@ -73,7 +78,8 @@ TEST(NamePool, UpperCasesAndCutsAt41) {
     std::string longname(50, 'q');
     std::uint16_t off = InternNameUpper(longname, nullptr, pool);
     EXPECT_EQ(NameAt(pool, off), std::string(41, 'Q'));
-    EXPECT_EQ(InternNameUpper("MixedCase_1", nullptr, pool), InternNameUpper("mixedcase_1", nullptr, pool));
+    EXPECT_EQ(InternNameUpper("MixedCase_1", nullptr, pool),
+              InternNameUpper("mixedcase_1", nullptr, pool));
 }
 
 TEST(NamePool, NullNameAddsZeroFilledEntry) {
@@ -100,7 +106,8 @@ TEST(NamePool, GrowsUpToSixtyFourK) {
     EXPECT_EQ(pool.capacity(), 4096 * 15);
     EXPECT_EQ(NameAt(pool, off).substr(0, 1), "O");
     name[0] = 'Z';
-    EXPECT_EQ(RaisedCode([&] { InternName(name.data(), 4000, HashName(name), off, pool); }), RunError(14));
+    EXPECT_EQ(RaisedCode([&] { InternName(name.data(), 4000, HashName(name), off, pool); }),
+              RunError(14));
     // Names already there are still found.
     name[0] = 'C';
     EXPECT_NE(FindName(name, pool), kNoName);
@@ -111,7 +118,7 @@ TEST(NamePool, RestoredBlockIsReadDefensively) {
     InitNamePool(12, pool);
     EXPECT_EQ(pool.used, 12);
     // A chain head that points into itself must not hang the walk.
-    merok::store_u16(pool.block.data(), 0);       // next = itself
+    merok::store_u16(pool.block.data(), 0);  // next = itself
     merok::store_u16(pool.block.data() + 2, 1);
     pool.block[4] = 'Q';
     pool.heads[HashName("Z") % 7] = 0;

@@ -5,7 +5,9 @@
 namespace merok::script::testing {
 namespace {
 
-std::string Main(const std::string& body) { return "Sub Main\n" + body + "End Sub\n"; }
+std::string Main(const std::string& body) {
+    return "Sub Main\n" + body + "End Sub\n";
+}
 
 // Each literal printed with its DATATYPE.
 TEST_F(ProgramTest, NumericLiteralsHaveTheirValueAndType) {
@@ -42,17 +44,19 @@ TEST_F(ProgramTest, NumericLiteralsHaveTheirValueAndType) {
     };
     for (const auto& c : kCases) {
         const std::string lit = c.literal;
-        EXPECT_EQ(RunProgram(Main("  Print " + lit + "; DataType(" + lit + ")\n")), c.printed) << lit;
+        EXPECT_EQ(RunProgram(Main("  Print " + lit + "; DataType(" + lit + ")\n")), c.printed)
+            << lit;
     }
 }
 
 TEST_F(ProgramTest, RadixConstantsWorkInExpressionsAndDeclarations) {
     EXPECT_EQ(RunProgram(Main("  Print &H10; &O17; &B101; &HFFFF\n")), " 16  15  5 -1 \n");
-    EXPECT_EQ(RunProgram("Const MASK = &HF0, NEG = -&H8000, HALF = -1.5!\n" +
-                         Main("  Dim x As Long\n"
-                              "  x = &HFFFF& And MASK\n"
-                              "  Print x; NEG; DataType(NEG); HALF; DataType(HALF); &HFF Xor &H0F\n")),
-              " 240  32768  3 -1.5  4  240 \n");
+    EXPECT_EQ(
+        RunProgram("Const MASK = &HF0, NEG = -&H8000, HALF = -1.5!\n" +
+                   Main("  Dim x As Long\n"
+                        "  x = &HFFFF& And MASK\n"
+                        "  Print x; NEG; DataType(NEG); HALF; DataType(HALF); &HFF Xor &H0F\n")),
+        " 240  32768  3 -1.5  4  240 \n");
 }
 
 // A literal out of its type's range is 16, one that is no number of its type 15; the
@@ -74,7 +78,8 @@ TEST_F(ProgramTest, LiteralsOutOfRangeOrOfNoNumberTypeAreCompileErrors) {
     };
     for (const auto& c : kCases) {
         const std::string lit = c.literal;
-        EXPECT_EQ(RunProgram(Main("  Print " + lit + "\n")), std::string("compile 18: ") + c.error) << lit;
+        EXPECT_EQ(RunProgram(Main("  Print " + lit + "\n")), std::string("compile 18: ") + c.error)
+            << lit;
     }
 }
 

@@ -45,7 +45,8 @@ const Program kPrograms[] = {
      "  r.Both 7\n"
      "End Sub\n",
      "tally 1  7 \ntally 2  7 \n"},
-    {"late-bound calls of Me, a parent's method with ..; a derived instance holds its parent's members before its own",
+    {"late-bound calls of Me, a parent's method with ..; a derived instance holds its parent's "
+     "members before its own",
      "Class Root\n"
      "  Public v As Integer\n"
      "  Public Sub Show()\n"
@@ -144,25 +145,28 @@ const Program kPrograms[] = {
 class ObjectProgramTest : public ProgramTest {};
 
 TEST_F(ObjectProgramTest, ProgramsPrintTheirResults) {
-    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(std::string(kCounter) + p.source), p.printed) << p.what;
+    for (const Program& p : kPrograms)
+        EXPECT_EQ(RunProgram(std::string(kCounter) + p.source), p.printed) << p.what;
 }
 
 // Members of a used module's class: fields (the EXT forms through member references), methods
 // through an object, and a derived class's own members after the parent's.
 TEST_F(ObjectProgramTest, MembersOfAUsedModulesClass) {
-    ASSERT_NE(UsedModule("Public Class Acc\n  Public total As Long\n"
-                         "  Public Sub Add(k As Long)\n    total = total + k\n  End Sub\n"
-                         "  Public Function Doubled() As Long\n    Doubled = total * 2\n  End Function\n"
-                         "End Class\nSub Main\nEnd Sub\n",
-                         "LIBM", "Libm"),
-              nullptr);
-    EXPECT_EQ(RunProgram("Use \"Libm\"\n"
-                         "Class Tagged As Acc\n  Public tag As String\n"
-                         "  Public Sub Show()\n    Print tag; total; Me.Doubled()\n  End Sub\nEnd Class\n"
-                         "Sub Main\n  Dim a As New Acc, t As New Tagged\n"
-                         "  a.Add 5\n  a.total = a.total + 1\n  Print a.total; a.Doubled()\n"
-                         "  t.tag = \"t\"\n  t.Add 7\n  t.Show\nEnd Sub\n"),
-              " 6  12 \nt 7  14 \n");
+    ASSERT_NE(
+        UsedModule("Public Class Acc\n  Public total As Long\n"
+                   "  Public Sub Add(k As Long)\n    total = total + k\n  End Sub\n"
+                   "  Public Function Doubled() As Long\n    Doubled = total * 2\n  End Function\n"
+                   "End Class\nSub Main\nEnd Sub\n",
+                   "LIBM", "Libm"),
+        nullptr);
+    EXPECT_EQ(
+        RunProgram("Use \"Libm\"\n"
+                   "Class Tagged As Acc\n  Public tag As String\n"
+                   "  Public Sub Show()\n    Print tag; total; Me.Doubled()\n  End Sub\nEnd Class\n"
+                   "Sub Main\n  Dim a As New Acc, t As New Tagged\n"
+                   "  a.Add 5\n  a.total = a.total + 1\n  Print a.total; a.Doubled()\n"
+                   "  t.tag = \"t\"\n  t.Add 7\n  t.Show\nEnd Sub\n"),
+        " 6  12 \nt 7  14 \n");
 }
 
 // Compile errors of object references and calls: the ids reported, in order.
@@ -203,11 +207,14 @@ const CompileCase kErrors[] = {
     {"too few and too many arguments", "  Dim b As New Box\n  b.Take b\n  Work 1, 2\n", "42 42"},
     {"BYVAL on an argument of a script procedure", "  Dim k As Integer\n  Work ByVal k\n", "43"},
     {"an object passed in parentheses", "  Dim b As New Box\n  b.Take (b), 1\n", "144"},
-    {"an Integer where an object parameter is", "  Dim b As New Box, i As Integer\n  b.Take i, 1\n", "44"},
+    {"an Integer where an object parameter is", "  Dim b As New Box, i As Integer\n  b.Take i, 1\n",
+     "44"},
     {"IS between numbers", "  Dim i As Integer\n  Print i Is i\n", "313"},
     {"NOTHING where a number is wanted", "  Dim i As Integer\n  i = Nothing\n", "313"},
-    {"an element of a field given too many subscripts", "  Dim b As New Box\n  b.items(1, 2) = 0\n", "30"},
-    {"a SUB as a value, a FUNCTION without its arguments", "  Dim i As Integer\n  i = Work\n  i = Twice\n", "35 32"},
+    {"an element of a field given too many subscripts", "  Dim b As New Box\n  b.items(1, 2) = 0\n",
+     "30"},
+    {"a SUB as a value, a FUNCTION without its arguments",
+     "  Dim i As Integer\n  i = Work\n  i = Twice\n", "35 32"},
     {"a FUNCTION as an assignment target", "  Twice = 2\n", "34"},
     {"a SUB method as a value", "  Dim b As New Box, i As Integer\n  i = b.Take(b, 1)\n", "35"},
     {".. outside a class", "  Box..Take Nothing, 1\n", "111"},
@@ -223,7 +230,8 @@ const CompileCase kClassErrors[] = {
 
 std::string ErrorIds() {
     std::string ids;
-    for (const std::string& e : g_errors) ids += (ids.empty() ? "" : " ") + e.substr(0, e.find('@'));
+    for (const std::string& e : g_errors)
+        ids += (ids.empty() ? "" : " ") + e.substr(0, e.find('@'));
     return ids;
 }
 

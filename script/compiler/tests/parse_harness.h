@@ -9,9 +9,9 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_errors.h"
 #include "compiler/node_kinds.h"
+#include "compiler/scanner_token_source.h"
 #include "compiler/script_error.h"
 #include "compiler/tokens.h"
-#include "compiler/scanner_token_source.h"
 
 namespace parser_test {
 
@@ -27,8 +27,9 @@ struct Report {
 inline std::vector<Report>* g_reports = nullptr;
 inline int g_stopAfter = 0;  // answer nonzero on this report (1-based), 0 never
 
-extern "C" inline std::uint16_t RecordError(ScriptSession*, ScriptModule*, std::uint16_t, std::uint16_t id,
-                                           std::uint16_t line, const char* text, const char* file) {
+extern "C" inline std::uint16_t RecordError(ScriptSession*, ScriptModule*, std::uint16_t,
+                                            std::uint16_t id, std::uint16_t line, const char* text,
+                                            const char* file) {
     g_reports->push_back({id, line, text, file ? file : ""});
     return g_stopAfter != 0 && static_cast<int>(g_reports->size()) >= g_stopAfter ? 1 : 0;
 }
@@ -38,7 +39,8 @@ inline void DumpTree(const ParseNode* n, const NodePool& pool, int depth, std::s
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
         out += kNodeKindNames[static_cast<std::size_t>(n->kind)];
         std::string_view text = NodeText(*n, pool);
-        if (n->firstChild == nullptr && !text.empty() && n->value < static_cast<std::uint32_t>(kTokenCount)) {
+        if (n->firstChild == nullptr && !text.empty() &&
+            n->value < static_cast<std::uint32_t>(kTokenCount)) {
             out += ' ';
             out += kTokenNames[n->value];
             if (text != kTokenNames[n->value]) {
@@ -97,7 +99,8 @@ struct TextScanner {
     std::unique_ptr<ScannerTokenSource> tokens;
 };
 
-inline ParseResult Parse(const std::string& text, std::map<std::string, std::string> files = {}, int stopAfter = 0) {
+inline ParseResult Parse(const std::string& text, std::map<std::string, std::string> files = {},
+                         int stopAfter = 0) {
     ParseResult r;
     g_reports = &r.reports;
     g_stopAfter = stopAfter;
@@ -121,8 +124,8 @@ inline ParseResult Parse(const std::string& text, std::map<std::string, std::str
 inline std::string ReportsText(const std::vector<Report>& reports) {
     std::string s;
     for (const Report& r : reports)
-        s += std::to_string(r.id) + " line " + std::to_string(r.line) + (r.file.empty() ? "" : " in " + r.file) +
-             ": " + r.text + "\n";
+        s += std::to_string(r.id) + " line " + std::to_string(r.line) +
+             (r.file.empty() ? "" : " in " + r.file) + ": " + r.text + "\n";
     return s;
 }
 
@@ -135,7 +138,10 @@ class ListTokens : public TokenSource {
 public:
     explicit ListTokens(std::vector<std::pair<int, std::string>> list) : list_(std::move(list)) {}
     int ScanToken(CompileContext&) override {
-        if (pos_ >= list_.size()) { text_ = "\x1A"; return TokEndOfFile; }
+        if (pos_ >= list_.size()) {
+            text_ = "\x1A";
+            return TokEndOfFile;
+        }
         text_ = list_[pos_].second;
         return list_[pos_++].first;
     }

@@ -32,7 +32,8 @@ std::vector<GoldenCase> ReadGolden(const std::string& text) {
 }
 
 TEST(ParseTrees, RepresentativeConstructsMatchTheGoldenDumps) {
-    std::vector<GoldenCase> cases = ReadGolden(testkit::read_file(testkit::testdata("parser/trees.txt")));
+    std::vector<GoldenCase> cases =
+        ReadGolden(testkit::read_file(testkit::testdata("parser/trees.txt")));
     ASSERT_FALSE(cases.empty());
     for (const GoldenCase& c : cases) {
         ParseResult r = Parse(c.source);
@@ -59,7 +60,7 @@ TEST(NodePool, FreedNodesAndConstantHoldersAreReusedCleared) {
     NodePool pool;
     OpenNodePool(pool);
     while (pool.usedInBlock <= kNodePlacesPerBlock) AllocNode(pool);  // use up the fresh places
-    pool.blocks.push_back(std::make_unique<ParseNode[]>(2));           // two spare places
+    pool.blocks.push_back(std::make_unique<ParseNode[]>(2));          // two spare places
     ParseNode* constant = &pool.blocks.back()[0];
     ParseNode* holder = &pool.blocks.back()[1];
     constant->kind = Node_NCONST;

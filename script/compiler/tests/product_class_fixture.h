@@ -7,16 +7,16 @@
 
 #include "compiler/module_image.h"
 #include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
 #include "compiler/symbol_table.h"
+#include "runtime/host_registration.h"
 #include "runtime/run_state.h"
 
 namespace decl_test {
 
 using namespace merok::script;
 
-inline std::uint16_t AddRecord(ScriptModule& m, std::uint16_t size, std::uint8_t kind, std::uint8_t flags,
-                               const std::string& name, TableRef table) {
+inline std::uint16_t AddRecord(ScriptModule& m, std::uint16_t size, std::uint8_t kind,
+                               std::uint8_t flags, const std::string& name, TableRef table) {
     const std::uint16_t rec = ReserveSymbolSpace(size, m);
     std::uint16_t hash = 0;
     const std::uint16_t off = InternNameUpper(name, &hash, m.names);
@@ -25,9 +25,11 @@ inline std::uint16_t AddRecord(ScriptModule& m, std::uint16_t size, std::uint8_t
     return rec;
 }
 
-inline std::uint16_t AddProductClass(ScriptSession& s, ScriptModule& m, const std::string& name, std::uint16_t id,
-                                     std::uint16_t parentId = 0, std::uint16_t parentSymbol = 0) {
-    const std::uint16_t rec = AddRecord(m, sym::kHostClassSize, kSymHostClass, kFlPublic, name, TableRef::Module(2));
+inline std::uint16_t AddProductClass(ScriptSession& s, ScriptModule& m, const std::string& name,
+                                     std::uint16_t id, std::uint16_t parentId = 0,
+                                     std::uint16_t parentSymbol = 0) {
+    const std::uint16_t rec =
+        AddRecord(m, sym::kHostClassSize, kSymHostClass, kFlPublic, name, TableRef::Module(2));
     m.symbols.set_u16(rec + hostclass::kClassId, id);
     m.symbols.set_u16(rec + hostclass::kParentId, parentId);
     m.symbols.set_u16(rec + hostclass::kParentSymbol, parentSymbol);
@@ -39,11 +41,14 @@ inline std::uint16_t AddProductClass(ScriptSession& s, ScriptModule& m, const st
     return rec;
 }
 
-inline TableRef Members(std::uint16_t cls) { return TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers)); }
+inline TableRef Members(std::uint16_t cls) {
+    return TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
+}
 
-inline std::uint16_t AddProperty(ScriptModule& m, std::uint16_t cls, const std::string& name, std::uint16_t tw,
-                                 std::uint16_t id, std::uint16_t second = 0) {
-    const std::uint16_t size = static_cast<std::uint16_t>(sym::kHostPropertySize + (HasSecondWord(tw) ? 2 : 0));
+inline std::uint16_t AddProperty(ScriptModule& m, std::uint16_t cls, const std::string& name,
+                                 std::uint16_t tw, std::uint16_t id, std::uint16_t second = 0) {
+    const std::uint16_t size =
+        static_cast<std::uint16_t>(sym::kHostPropertySize + (HasSecondWord(tw) ? 2 : 0));
     const std::uint16_t rec = AddRecord(m, size, kSymHostProperty, kFlPublic, name, Members(cls));
     m.symbols.set_u16(rec + sym::kTypeWord, tw);
     m.symbols.set_u16(rec + hostprop::kId, id);
@@ -53,11 +58,12 @@ inline std::uint16_t AddProperty(ScriptModule& m, std::uint16_t cls, const std::
 }
 
 // A method bound by number; words: the compact type list, result first.
-inline std::uint16_t AddMethod(ScriptModule& m, std::uint16_t cls, const std::string& name, std::uint16_t params,
-                               std::initializer_list<std::uint16_t> words) {
+inline std::uint16_t AddMethod(ScriptModule& m, std::uint16_t cls, const std::string& name,
+                               std::uint16_t params, std::initializer_list<std::uint16_t> words) {
     const std::uint16_t n = static_cast<std::uint16_t>(words.size());
-    const std::uint16_t rec = AddRecord(m, static_cast<std::uint16_t>(sym::kTypeList + 2 * n), kSymHostMethod,
-                                        kFlPublic | kFlDeclared, name, Members(cls));
+    const std::uint16_t rec =
+        AddRecord(m, static_cast<std::uint16_t>(sym::kTypeList + 2 * n), kSymHostMethod,
+                  kFlPublic | kFlDeclared, name, Members(cls));
     m.symbols.set_u16(rec + sym::kTypeWord, *words.begin());
     m.symbols.set_u16(rec + sym::kExternalParams, params);
     m.symbols.set_u16(rec + sym::kTypeListCount, n);
@@ -70,11 +76,12 @@ inline std::uint16_t AddMethod(ScriptModule& m, std::uint16_t cls, const std::st
 }
 
 // Appends an event to the class's list; words: the compact type list of its arguments.
-inline std::uint16_t AddEvent(ScriptModule& m, std::uint16_t cls, const std::string& name, std::uint16_t id,
-                              std::uint16_t args, std::initializer_list<std::uint16_t> words) {
+inline std::uint16_t AddEvent(ScriptModule& m, std::uint16_t cls, const std::string& name,
+                              std::uint16_t id, std::uint16_t args,
+                              std::initializer_list<std::uint16_t> words) {
     const std::uint16_t n = static_cast<std::uint16_t>(words.size());
-    const std::uint16_t rec =
-        ReserveSymbolSpace(static_cast<std::uint16_t>(args ? sym::kEventTypes + 2 * n : sym::kEventWordCount), m);
+    const std::uint16_t rec = ReserveSymbolSpace(
+        static_cast<std::uint16_t>(args ? sym::kEventTypes + 2 * n : sym::kEventWordCount), m);
     std::uint16_t hash = 0;
     m.symbols.set_u16(rec + sym::kEventName, InternNameUpper(name, &hash, m.names));
     m.symbols.set_u16(rec + sym::kEventId, id);

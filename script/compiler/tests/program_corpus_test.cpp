@@ -193,7 +193,8 @@ TEST_F(ProgramTest, CodeGenerationErrorsAreReported) {
     for (const BadProgram& c : cases) {
         const std::string out = RunProgram(c.source);
         ASSERT_EQ(out.rfind("compile ", 0), 0u) << c.source << out;
-        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos) << c.source << " -> " << out;
+        EXPECT_NE(out.find(std::string(" ") + c.error), std::string::npos)
+            << c.source << " -> " << out;
     }
 }
 

@@ -12,8 +12,8 @@
 namespace merok::script::testing {
 
 inline std::vector<std::string> g_errors;
-inline std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
-                                 const char* text, const char*) {
+inline std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id,
+                                 std::uint16_t line, const char* text, const char*) {
     g_errors.push_back(std::to_string(id) + "@" + std::to_string(line) + " " + (text ? text : ""));
     return 0;
 }
@@ -48,28 +48,33 @@ protected:
         return out;
     }
     // Compiles the source as module name; the errors reported go to g_errors.
-    ZSISTATUS Compile(const std::string& source, const char* name, ZSIMODULE& out, std::uint16_t flags = 4) {
+    ZSISTATUS Compile(const std::string& source, const char* name, ZSIMODULE& out,
+                      std::uint16_t flags = 4) {
         g_errors.clear();
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-        return ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
-                          flags, &out);
+        return ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&stream), nullptr,
+                          ZSI_READ_STREAM, RecordError, flags, &out);
     }
     // Compiles the source as module name and answers it to the host's USE request (event 32)
     // for that name as the program writes it; null after compile errors.
-    ScriptModule* UsedModule(const std::string& source, const char* name, const std::string& written) {
+    ScriptModule* UsedModule(const std::string& source, const char* name,
+                             const std::string& written) {
         if (!RunProgram(source, name).empty()) return nullptr;
         ScriptModule* used = nullptr;
         for (auto& m : s->modules)
             if (SameName(m->Name(), name)) used = m.get();
         if (used == nullptr) return nullptr;
-        host.answer = [used, written](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code == 32 && e.text == written) reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = used->id();
+        host.answer = [used, written](ZSISESSION,
+                                      const testkit::RecordingHost::Event& e) -> std::uint16_t {
+            if (e.code == 32 && e.text == written)
+                reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = used->id();
             return 0;
         };
         return used;
     }
     // The symbol of a name in a module's table, 0 when there is none.
-    static std::uint16_t Find(const ScriptModule& m, const char* name, TableRef table = TableRef::Module(0)) {
+    static std::uint16_t Find(const ScriptModule& m, const char* name,
+                              TableRef table = TableRef::Module(0)) {
         const std::uint16_t off = FindName(name, m.names);
         return off == kNoName ? 0 : FindSymbol(m, HashName(name), off, table);
     }
@@ -82,11 +87,12 @@ protected:
         const std::string source = "Sub Main\n" + body + "End Sub\n";
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
-        if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, nullptr, 4,
-                       &m) != 0)
+        if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                       ZSI_READ_STREAM, nullptr, 4, &m) != 0)
             return "compile failed";
         ScriptModule* mod = ModuleOf(*s, m);
-        const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
+        const std::uint16_t main =
+            FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
         return DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry));
     }
 };

@@ -15,17 +15,19 @@ namespace {
 const char* kTypes =
     "Type Inner\n  a As Integer\n  f As String * 3\nEnd Type\n"
     "Type Rec\n  i As Integer\n  l As Long\n  x As Single\n  d As Double\n  c As Currency\n"
-    "  s As String\n  f As String * 4\n  v As Variant\n  w As Variant\n  e As Variant\n  n As Inner\n"
+    "  s As String\n  f As String * 4\n  v As Variant\n  w As Variant\n  e As Variant\n  n As "
+    "Inner\n"
     "  arr(1 To 2) As Integer\n  sa(1 To 2) As String\n  ra(1 To 2) As Inner\nEnd Type\n"
     "Dim r As Rec, q As Rec\n";
 
 // Rec's bytes, member by member.
 const char* kRecBytes =
-    "FE FF  04 03 02 01  00 00 C0 3F  00 00 00 00 00 00 F0 3F  39 30 00 00 00 00 00 00 "  // i l x d c
-    "02 00 68 69  61 62 20 20 "                                                         // s f
-    "02 00 07 00  08 00 03 00 78 79 7A  00 00 "                                         // v w e
-    "01 00 63 61 74 "                                                                   // n
-    "03 00 04 00  00 00 01 00 71  05 00 64 6F 67 06 00 20 20 78";                       // arr sa ra
+    "FE FF  04 03 02 01  00 00 C0 3F  00 00 00 00 00 00 F0 3F  39 30 00 00 00 00 00 00 "  // i l x d
+                                                                                          // c
+    "02 00 68 69  61 62 20 20 "                                                           // s f
+    "02 00 07 00  08 00 03 00 78 79 7A  00 00 "                                           // v w e
+    "01 00 63 61 74 "                                                                     // n
+    "03 00 04 00  00 00 01 00 71  05 00 64 6F 67 06 00 20 20 78";  // arr sa ra
 
 class RecordFileTest : public FileProgramTest {
 protected:
@@ -34,8 +36,8 @@ protected:
         g_errors.clear();
         const std::string source = kTypes + procedures;
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
-        if (ZSICOMPILE(session, "RECS", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, RecordError,
-                       4, &handle_) != 0) {
+        if (ZSICOMPILE(session, "RECS", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                       ZSI_READ_STREAM, RecordError, 4, &handle_) != 0) {
             for (auto& e : g_errors) ADD_FAILURE() << e;
             return false;
         }
@@ -54,7 +56,8 @@ protected:
     // The offset of a member of a TYPE.
     std::uint16_t Offset(const char* type, const char* member) {
         const std::uint16_t t = Find(*m_, type, TableRef::Module(2));
-        const std::uint16_t at = Find(*m_, member, TableRef::InBlock(static_cast<std::uint16_t>(t + sym::kMemberTable)));
+        const std::uint16_t at =
+            Find(*m_, member, TableRef::InBlock(static_cast<std::uint16_t>(t + sym::kMemberTable)));
         EXPECT_NE(at, 0) << member;
         return m_->symbols.u16(at + sym::kStorage);
     }
@@ -70,7 +73,9 @@ protected:
     std::string Text(const std::uint8_t* record, std::size_t offset) {
         return std::string(StringText(*s, At<StringHandle>(record, offset)));
     }
-    ValueSlot Slot(const std::uint8_t* record, std::size_t offset) { return At<ValueSlot>(record, offset); }
+    ValueSlot Slot(const std::uint8_t* record, std::size_t offset) {
+        return At<ValueSlot>(record, offset);
+    }
     std::string Fixed(const std::uint8_t* record, std::size_t offset, std::size_t n) {
         return std::string(reinterpret_cast<const char*>(record + offset), n);
     }
@@ -92,9 +97,11 @@ protected:
 
 // GET reads every member kind from its bytes, and PUT writes the same bytes back.
 TEST_F(RecordFileTest, GetAndPutEveryMemberKind) {
-    ASSERT_TRUE(Compile(
-        "Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Print Loc(1)\n  Close\nEnd Sub\n"
-        "Sub Save\n  q = r\n  Open \"out\" For Binary As #1\n  Put #1, , q\n  Print Loc(1)\n  Close\nEnd Sub\n"));
+    ASSERT_TRUE(
+        Compile("Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Print Loc(1)\n  "
+                "Close\nEnd Sub\n"
+                "Sub Save\n  q = r\n  Open \"out\" For Binary As #1\n  Put #1, , q\n  Print "
+                "Loc(1)\n  Close\nEnd Sub\n"));
     WriteHex("in", kRecBytes);
     ASSERT_EQ(RunSub("LOAD"), 0u);
     EXPECT_EQ(host.printed(), " 71 \n");
@@ -112,7 +119,8 @@ TEST_F(RecordFileTest, GetAndPutEveryMemberKind) {
     ASSERT_EQ(w.type, VtString);
     EXPECT_EQ(StringText(*s, w.v.str), "xyz");
     EXPECT_EQ(Slot(rec, Offset("REC", "E")).typeWord(), VtEmpty);
-    const std::size_t n = Offset("REC", "N"), ra = Offset("REC", "RA"), inner = Offset("INNER", "F");
+    const std::size_t n = Offset("REC", "N"), ra = Offset("REC", "RA"),
+                      inner = Offset("INNER", "F");
     EXPECT_EQ(At<std::int16_t>(rec, n), 1);
     EXPECT_EQ(Fixed(rec, n + inner, 3), "cat");
     EXPECT_EQ(At<std::int16_t>(rec, Offset("REC", "ARR") + 2), 4);
@@ -129,12 +137,13 @@ TEST_F(RecordFileTest, GetAndPutEveryMemberKind) {
 // RANDOM files: a record goes at (record - 1) x length, the next PUT without a number to the
 // next record; a record that does not fit is 59 for PUT (its bytes) and for GET (its TYPE's size).
 TEST_F(RecordFileTest, RandomRecordsAndTheirLength) {
-    ASSERT_TRUE(Compile(
-        "Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Close\nEnd Sub\n"
-        "Sub Save\n  Open \"out\" For Random As #1 Len = 120\n  Put #1, 2, r\n  Put #1, , r\n  Get #1, 2, q\n"
-        "  Print Seek(1); Len(q)\n  Close\nEnd Sub\n"
-        "Sub Short\n  Open \"x\" For Random As #1 Len = 70\n  Put #1, , r\nEnd Sub\n"
-        "Sub Small\n  Open \"out\" For Random As #1 Len = 108\n  Get #1, 1, q\nEnd Sub\n"));
+    ASSERT_TRUE(
+        Compile("Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Close\nEnd Sub\n"
+                "Sub Save\n  Open \"out\" For Random As #1 Len = 120\n  Put #1, 2, r\n  Put #1, , "
+                "r\n  Get #1, 2, q\n"
+                "  Print Seek(1); Len(q)\n  Close\nEnd Sub\n"
+                "Sub Short\n  Open \"x\" For Random As #1 Len = 70\n  Put #1, , r\nEnd Sub\n"
+                "Sub Small\n  Open \"out\" For Random As #1 Len = 108\n  Get #1, 1, q\nEnd Sub\n"));
     WriteHex("in", kRecBytes);
     ASSERT_EQ(RunSub("LOAD"), 0u);
     ASSERT_EQ(RunSub("SAVE"), 0u);
@@ -158,10 +167,12 @@ TEST_F(RecordFileTest, RandomRecordsAndTheirLength) {
 // A GET that fails leaves the record as it was and keeps none of the strings it read; one that
 // finds nothing to read changes nothing either.
 TEST_F(RecordFileTest, FailedGetLeavesTheRecord) {
-    ASSERT_TRUE(Compile(
-        "Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Close\nEnd Sub\n"
-        "Sub Again\n  On Error Resume Next\n  Open \"bad\" For Binary As #1\n  Get #1, , r\n  Print Err\n  Close\nEnd Sub\n"
-        "Sub Past\n  Open \"in\" For Binary As #1\n  Get #1, 200, r\n  Print Seek(1)\n  Close\nEnd Sub\n"));
+    ASSERT_TRUE(
+        Compile("Sub Load\n  Open \"in\" For Binary As #1\n  Get #1, , r\n  Close\nEnd Sub\n"
+                "Sub Again\n  On Error Resume Next\n  Open \"bad\" For Binary As #1\n  Get #1, , "
+                "r\n  Print Err\n  Close\nEnd Sub\n"
+                "Sub Past\n  Open \"in\" For Binary As #1\n  Get #1, 200, r\n  Print Seek(1)\n  "
+                "Close\nEnd Sub\n"));
     WriteHex("in", kRecBytes);
     ASSERT_EQ(RunSub("LOAD"), 0u);
     const std::vector<std::uint8_t> before(Storage("R"), Storage("R") + RecSize());
@@ -172,7 +183,8 @@ TEST_F(RecordFileTest, FailedGetLeavesTheRecord) {
         const char* error;
     } cases[] = {
         {"cut inside the last element", full.substr(0, full.size() - 6), " 62 \n"},
-        {"a Variant member of an object type", full.substr(0, 34 * 3) + "22 00 00 00 00 00", " 5 \n"},
+        {"a Variant member of an object type", full.substr(0, 34 * 3) + "22 00 00 00 00 00",
+         " 5 \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,9 +215,10 @@ TEST_F(RecordFileTest, PutOfAVariantMemberHoldingAnObject) {
 // Local records give back their members' strings when their procedure ends, assigned copies
 // included.
 TEST_F(RecordFileTest, LocalRecordsReleaseTheirMembers) {
-    ASSERT_TRUE(Compile(
-        "Sub Work\n  Dim a As Rec, b As Rec, many(1 To 2) As Rec\n  Open \"in\" For Binary As #1\n  Get #1, , a\n"
-        "  Close\n  b = a\n  many(2) = b\n  b = a\nEnd Sub\n"));
+    ASSERT_TRUE(
+        Compile("Sub Work\n  Dim a As Rec, b As Rec, many(1 To 2) As Rec\n  Open \"in\" For Binary "
+                "As #1\n  Get #1, , a\n"
+                "  Close\n  b = a\n  many(2) = b\n  b = a\nEnd Sub\n"));
     WriteHex("in", kRecBytes);
     const std::size_t live = Live();
     ASSERT_EQ(RunSub("WORK"), 0u);
@@ -214,34 +227,39 @@ TEST_F(RecordFileTest, LocalRecordsReleaseTheirMembers) {
     EXPECT_EQ(Live(), live);
 }
 
-
 // The same bytes from members a program sets, and back into another record's members.
 TEST_F(RecordFileTest, ProgramsWriteAndReadMembers) {
-    ASSERT_TRUE(Compile(
-        "Sub Main\n  r.i = -2: r.l = 16909060: r.x = 1.5: r.d = 1: r.c = 1.2345: r.s = \"hi\": r.f = \"ab\"\n"
-        "  r.v = 7: r.w = \"xyz\": r.n.a = 1: r.n.f = \"cat\": r.arr(1) = 3: r.arr(2) = 4: r.sa(2) = \"q\"\n"
-        "  r.ra(1).a = 5: r.ra(1).f = \"dog\": r.ra(2).a = 6: r.ra(2).f = \"  x\"\n"
-        "  Open \"out\" For Binary As #1\n  Put #1, , r\n  Get #1, 1, q\n  Close\n"
-        "  Print q.i; q.l; q.x; q.d; q.c; q.s; q.f; q.v; q.w; IsEmpty(q.e)\n"
-        "  Print q.n.a; q.n.f; q.arr(1); q.arr(2); Len(q.sa(1)); q.sa(2); q.ra(1).f; q.ra(2).a; q.ra(2).f\n"
-        "End Sub\n"));
+    ASSERT_TRUE(
+        Compile("Sub Main\n  r.i = -2: r.l = 16909060: r.x = 1.5: r.d = 1: r.c = 1.2345: r.s = "
+                "\"hi\": r.f = \"ab\"\n"
+                "  r.v = 7: r.w = \"xyz\": r.n.a = 1: r.n.f = \"cat\": r.arr(1) = 3: r.arr(2) = 4: "
+                "r.sa(2) = \"q\"\n"
+                "  r.ra(1).a = 5: r.ra(1).f = \"dog\": r.ra(2).a = 6: r.ra(2).f = \"  x\"\n"
+                "  Open \"out\" For Binary As #1\n  Put #1, , r\n  Get #1, 1, q\n  Close\n"
+                "  Print q.i; q.l; q.x; q.d; q.c; q.s; q.f; q.v; q.w; IsEmpty(q.e)\n"
+                "  Print q.n.a; q.n.f; q.arr(1); q.arr(2); Len(q.sa(1)); q.sa(2); q.ra(1).f; "
+                "q.ra(2).a; q.ra(2).f\n"
+                "End Sub\n"));
     ASSERT_EQ(RunSub("MAIN"), 0u);
     EXPECT_EQ(Bytes("out"), Canonical(kRecBytes));
-    EXPECT_EQ(host.printed(), "-2  16909060  1.5  1  1.2345 hiab   7 xyz-1 \n 1 cat 3  4  0 qdog 6   x\n");
+    EXPECT_EQ(host.printed(),
+              "-2  16909060  1.5  1  1.2345 hiab   7 xyz-1 \n 1 cat 3  4  0 qdog 6   x\n");
 }
 
 // A record's Variant member may hold an object: it is released with the record's scope, and a
 // record holding one cannot be copied (157). Records inside objects give back their strings when
 // the object goes.
 TEST_F(RecordFileTest, ObjectsAndStringsHeldThroughRecords) {
-    ASSERT_TRUE(Compile(
-        "Type Held\n  v As Variant\n  s As String\nEnd Type\n"
-        "Class C\n  Public h As Held\n  Public many(1 To 2) As Held\n"
-        "  Sub Delete\n    Print \"bye\"\n  End Sub\nEnd Class\n"
-        "Sub Scope\n  Dim a As Held, b As Held\n  Set a.v = New C\n  On Error Resume Next\n  b = a\n  Print Err\n"
-        "End Sub\n"
-        "Sub Owner\n  Dim o As New C\n  o.h.s = \"abc\": o.many(2).s = \"def\"\n  o.many(1) = o.h\n  Delete o\n"
-        "  Print \"deleted\"\nEnd Sub\n"));
+    ASSERT_TRUE(
+        Compile("Type Held\n  v As Variant\n  s As String\nEnd Type\n"
+                "Class C\n  Public h As Held\n  Public many(1 To 2) As Held\n"
+                "  Sub Delete\n    Print \"bye\"\n  End Sub\nEnd Class\n"
+                "Sub Scope\n  Dim a As Held, b As Held\n  Set a.v = New C\n  On Error Resume "
+                "Next\n  b = a\n  Print Err\n"
+                "End Sub\n"
+                "Sub Owner\n  Dim o As New C\n  o.h.s = \"abc\": o.many(2).s = \"def\"\n  "
+                "o.many(1) = o.h\n  Delete o\n"
+                "  Print \"deleted\"\nEnd Sub\n"));
     ASSERT_EQ(RunSub("SCOPE"), 0u);
     EXPECT_EQ(host.printed(), " 157 \nbye\n");
     const std::size_t live = Live();
@@ -260,22 +278,32 @@ TEST_F(RecordFileTest, RandomGetReadsOnOrRefusesLongPieces) {
         const char* printed;
     } cases[] = {
         {"a text that goes on in the next record", "08 00 03 00 61 62 63",
-         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print v; Seek(1); Err\n", "abc 2  0 \n"},
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print v; Seek(1); "
+         "Err\n",
+         "abc 2  0 \n"},
         {"the file ends inside the text", "08 00 03 00 61",
-         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n", " 62 \n"},
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n",
+         " 62 \n"},
         {"a text longer than a record", "08 00 05 00 68 65 6C 6C 6F",
-         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n", " 59 \n"},
+         "  Dim v\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, v\n  Print Err\n",
+         " 59 \n"},
         {"an Integer in records of one byte", "07 00",
-         "  Dim n As Integer\n  Open \"in\" For Random As #1 Len = 1\n  Get #1, 1, n\n  Print Err\n", " 59 \n"},
+         "  Dim n As Integer\n  Open \"in\" For Random As #1 Len = 1\n  Get #1, 1, n\n  Print "
+         "Err\n",
+         " 59 \n"},
         {"a String member longer than a record", "05 00 68 65 6C 6C 6F",
-         "  Dim t As Short\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, t\n  Print Err\n", " 59 \n"},
+         "  Dim t As Short\n  Open \"in\" For Random As #1 Len = 4\n  Get #1, 1, t\n  Print Err\n",
+         " 59 \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteHex("in", c.bytes);
-        EXPECT_EQ(RunProgram(std::string("Type Short\n  s As String\nEnd Type\nSub Main\n  On Error Resume Next\n") +
-                             c.body + "  Close\nEnd Sub\n"),
-                  c.printed);
+        EXPECT_EQ(
+            RunProgram(
+                std::string(
+                    "Type Short\n  s As String\nEnd Type\nSub Main\n  On Error Resume Next\n") +
+                c.body + "  Close\nEnd Sub\n"),
+            c.printed);
     }
 }
 

@@ -9,7 +9,10 @@
 using namespace merok::script;
 
 TEST(RunString, BlockSizeSteps) {
-    struct { std::uint32_t length; std::uint16_t size; } cases[] = {
+    struct {
+        std::uint32_t length;
+        std::uint16_t size;
+    } cases[] = {
         {0, 16}, {8, 16}, {9, 32}, {24, 32}, {25, 48}, {65512, 65520}, {65513, 0}, {70000, 0},
     };
     for (auto& c : cases) EXPECT_EQ(RunStringBlockSize(c.length), c.size) << c.length;
@@ -62,7 +65,8 @@ TEST(RunString, PermanentEmptyStringIsNeverCounted) {
 TEST(RunString, NonMembersAreNeverRead) {
     StringPool pool;
     // A value that is no live string: treated as none, whatever lies before it.
-    for (RunString bogus : {RunString(0), RunString(0x494C), RunString(0xFFFFFFFF), RunString(0x00000777)}) {
+    for (RunString bogus :
+         {RunString(0), RunString(0x494C), RunString(0xFFFFFFFF), RunString(0x00000777)}) {
         EXPECT_FALSE(pool.IsRunString(bogus));
         EXPECT_EQ(RunStringLength(bogus, pool), 0);
         EXPECT_EQ(AddRefRunString(pool, bogus), pool.Empty());
@@ -84,8 +88,15 @@ TEST(RunString, ResizeKeepsPrefixAndCount) {
     StringPool pool;
     RunString s = AllocRunString("abcdef", -1, pool);
     AddRefRunString(pool, s);
-    struct { std::uint32_t length; const char* text; std::uint16_t block; } steps[] = {
-        {8, "abcdef\0\0", 16}, {3, "abc", 16}, {40, "abc", 48}, {2, "ab", 16},
+    struct {
+        std::uint32_t length;
+        const char* text;
+        std::uint16_t block;
+    } steps[] = {
+        {8, "abcdef\0\0", 16},
+        {3, "abc", 16},
+        {40, "abc", 48},
+        {2, "ab", 16},
     };
     for (auto& st : steps) {
         s = ResizeRunString(s, st.length, pool);

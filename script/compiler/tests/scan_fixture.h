@@ -12,7 +12,8 @@
 struct ScanFixture {
     explicit ScanFixture(std::string_view text) : owned(text), source{owned} {
         merok::script::BuildKeywordTable(keywords);
-        reader = merok::script::SourceReader(merok::script::ReadTextSource, nullptr, &source, false);
+        reader =
+            merok::script::SourceReader(merok::script::ReadTextSource, nullptr, &source, false);
         reader.Open();
         context.reader = &reader;
         context.keywords = &keywords;
@@ -54,8 +55,8 @@ struct ScanFixture {
 
     static bool HasText(int t) {
         using namespace merok::script;
-        return t == TokId || t == TokLabelName || t == TokSubName || (t >= TokBinaryconst && t <= TokProdconst) ||
-               t == TokProductstr;
+        return t == TokId || t == TokLabelName || t == TokSubName ||
+               (t >= TokBinaryconst && t <= TokProdconst) || t == TokProductstr;
     }
 
     std::string owned;

@@ -9,14 +9,20 @@
 using namespace merok::script;
 
 TEST(Scanner, SnippetsToTokenStreams) {
-    struct { std::string source; std::string tokens; } cases[] = {
+    struct {
+        std::string source;
+        std::string tokens;
+    } cases[] = {
         // numbers in every radix, with and without suffixes
-        {"12 1.5E+3 .5 1. 7# 2.5d-2 3% 4& 5! 6@", "<integerconst>(12) <floatconst>(1.5E+3) <floatconst>(.5) "
-         "<floatconst>(1.) <integerconst>(7#) <floatconst>(2.5d-2) <integerconst>(3%) <integerconst>(4&) "
+        {"12 1.5E+3 .5 1. 7# 2.5d-2 3% 4& 5! 6@",
+         "<integerconst>(12) <floatconst>(1.5E+3) <floatconst>(.5) "
+         "<floatconst>(1.) <integerconst>(7#) <floatconst>(2.5d-2) <integerconst>(3%) "
+         "<integerconst>(4&) "
          "<integerconst>(5!) <integerconst>(6@) <eol> <eof>"},
-        {"&HFF& &hbeef &O17 &o7% &B101 &b1", "<hexconst>(&HFF&) <hexconst>(&hbeef) <octalconst>(&O17) "
+        {"&HFF& &hbeef &O17 &o7% &B101 &b1",
+         "<hexconst>(&HFF&) <hexconst>(&hbeef) <octalconst>(&O17) "
          "<octalconst>(&o7%) <binaryconst>(&B101) <binaryconst>(&b1) <eol> <eof>"},
-        {"1E", "!1(1E)"},                      // no backing up to the shorter number
+        {"1E", "!1(1E)"},  // no backing up to the shorter number
         {"&H ", "!1(&H)"},
         {"&O8", "!1(&O)"},
         {"a & b", "<id>(a) & <id>(b) <eol> <eof>"},
@@ -28,15 +34,19 @@ TEST(Scanner, SnippetsToTokenStreams) {
         {"$ x", "!1($)"},
         // a date written between # signs is plain punctuation and numbers
         // (the closing # is the number's type suffix)
-        {"#12/31/1999#", "# <integerconst>(12) / <integerconst>(31) / <integerconst>(1999#) <eol> <eof>"},
+        {"#12/31/1999#",
+         "# <integerconst>(12) / <integerconst>(31) / <integerconst>(1999#) <eol> <eof>"},
         // identifiers and keywords
-        {"x_1 abc$ Dim dim LEFT$(s) DIR% Input$ error$", "<id>(x_1) <id>(abc$) DIM DIM LEFT$ ( <id>(s) ) "
+        {"x_1 abc$ Dim dim LEFT$(s) DIR% Input$ error$",
+         "<id>(x_1) <id>(abc$) DIM DIM LEFT$ ( <id>(s) ) "
          "<id>(DIR%) INPUT$ ERROR$ <eol> <eof>"},
-        {std::string(40, 'a') + " " + std::string(41, 'b'), "<id>(" + std::string(40, 'a') + ") <id>(" +
-         std::string(41, 'b') + ") <eol> <eof>"},
-        {"EndStmt SubName LabelName compare", "<id>(EndStmt) <id>(SubName) <id>(LabelName) <id>(compare) <eol> <eof>"},
+        {std::string(40, 'a') + " " + std::string(41, 'b'),
+         "<id>(" + std::string(40, 'a') + ") <id>(" + std::string(41, 'b') + ") <eol> <eof>"},
+        {"EndStmt SubName LabelName compare",
+         "<id>(EndStmt) <id>(SubName) <id>(LabelName) <id>(compare) <eol> <eof>"},
         // operators and punctuation
-        {"( ) , ; . .. = <> < <= > >= =< => >< & - + * / \\ ^ #", "( ) , ; . .. = <> < <= > >= =< => >< & - + * / "
+        {"( ) , ; . .. = <> < <= > >= =< => >< & - + * / \\ ^ #",
+         "( ) , ; . .. = <> < <= > >= =< => >< & - + * / "
          "<intdiv> ^ # <eol> <eof>"},
         {"x a:b", "<id>(x) <id>(a) <eos> <id>(b) <eol> <eof>"},
         // lines, comments, continuations
@@ -50,7 +60,8 @@ TEST(Scanner, SnippetsToTokenStreams) {
         {"x _", "<id>(x) <eol> <eof>"},
         // REM and END at a statement start, labels at a line start
         {"REM all of this: x\ny", "REM <eol> <id>(y) <eol> <eof>"},
-        {"END\nEnd If\nend: end ' c\nEND ELSE", "EndStmt <eol> END IF <eol> EndStmt <eos> EndStmt <eol> EndStmt ELSE <eol> <eof>"},
+        {"END\nEnd If\nend: end ' c\nEND ELSE",
+         "EndStmt <eol> END IF <eol> EndStmt <eos> EndStmt <eol> EndStmt ELSE <eol> <eof>"},
         {"top: x\n  y: z", "LabelName(top) <eos> <id>(x) <eol> <id>(y) <eos> <id>(z) <eol> <eof>"},
         // %REM blocks
         {"%rem skip\nall of it\n  %EndRem trailing\nx", "<eol> <id>(x) <eol> <eof>"},
@@ -61,9 +72,11 @@ TEST(Scanner, SnippetsToTokenStreams) {
         {"|open\n", "!3(|open\n)"},
         // characters that no token takes
         {"x ?", "<id>(x) !1(?)"},
-        {"x\r\ny\rz", "<id>(x) <eol> <id>(y) <eol> <id>(z) <eol> <eof>"},  // the text reader's line ends
-        {std::string("x\0y", 3), "<id>(x) !1(" + std::string(1, '\0') + ")"},  // a NUL never ends the text
-        {"%INCEND\nx", "!1(%)"},                                                // nor does a written end marker
+        {"x\r\ny\rz",
+         "<id>(x) <eol> <id>(y) <eol> <id>(z) <eol> <eof>"},  // the text reader's line ends
+        {std::string("x\0y", 3),
+         "<id>(x) !1(" + std::string(1, '\0') + ")"},  // a NUL never ends the text
+        {"%INCEND\nx", "!1(%)"},                       // nor does a written end marker
         {"x\x1Ay", "<id>(x) <eol> <eof>"},
     };
     for (auto& c : cases) {
@@ -94,7 +107,8 @@ TEST(Scanner, EndIsAnsweredAgain) {
         SourceReader reader(ReadTextSource, nullptr, &text, included);
         reader.Open();
         const int end = included ? kScanIncludeEnd : TokEndOfFile;
-        for (int want : {int(TokId), int(TokEol), end, end, end}) EXPECT_EQ(ScanToken(reader), want) << included;
+        for (int want : {int(TokId), int(TokEol), end, end, end})
+            EXPECT_EQ(ScanToken(reader), want) << included;
     }
 }
 
@@ -106,9 +120,19 @@ TEST(Scanner, KeywordWithForeignSuffixIsReported) {
 
 TEST(Scanner, LinesAreCounted) {
     ScanFixture f("a\n\nb _\n c\n|x\ny|\nd");
-    struct { int token; int line; } steps[] = {
-        {TokId, 1}, {TokEol, 1}, {TokEol, 2}, {TokId, 3}, {TokId, 4}, {TokEol, 4},
-        {kScanMultilineString, 6}, {TokEol, 6}, {TokId, 7},
+    struct {
+        int token;
+        int line;
+    } steps[] = {
+        {TokId, 1},
+        {TokEol, 1},
+        {TokEol, 2},
+        {TokId, 3},
+        {TokId, 4},
+        {TokEol, 4},
+        {kScanMultilineString, 6},
+        {TokEol, 6},
+        {TokId, 7},
     };
     for (auto& s : steps) {
         EXPECT_EQ(f.Next(), s.token);
@@ -121,7 +145,8 @@ TEST(Scanner, TooManySourceLines) {
     for (int newlines : {65534, 65535}) {
         ScanFixture f(std::string(static_cast<std::size_t>(newlines), '\n') + "x");
         int t = 0;
-        while ((t = f.Next()) == TokEol) {}
+        while ((t = f.Next()) == TokEol) {
+        }
         EXPECT_EQ(t, newlines == 65534 ? TokId : kScanTooManyLines) << newlines;
     }
 }
@@ -129,8 +154,10 @@ TEST(Scanner, TooManySourceLines) {
 TEST(Scanner, WindowSlidesOverLongTexts) {
     // Many lines, a long comment and a long %REM block: each token fits, the text does not.
     std::string text;
-    for (int i = 0; i < 5000; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-    text += "' " + std::string(40000, 'c') + "\n%REM\n" + std::string(40000, 'r') + "\n%ENDREM\nlast\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    text +=
+        "' " + std::string(40000, 'c') + "\n%REM\n" + std::string(40000, 'r') + "\n%ENDREM\nlast\n";
     ScanFixture f(text);
     int ids = 0, ints = 0;
     std::string last;
@@ -155,6 +182,9 @@ TEST(Scanner, TokenLongerThanTheWindow) {
 }
 
 TEST(Scanner, SuffixIndex) {
-    struct { char c; int index; } cases[] = {{'%', 0}, {'&', 1}, {'!', 2}, {'#', 3}, {'@', 4}, {'$', 5}, {'x', 7}, {'1', 7}};
+    struct {
+        char c;
+        int index;
+    } cases[] = {{'%', 0}, {'&', 1}, {'!', 2}, {'#', 3}, {'@', 4}, {'$', 5}, {'x', 7}, {'1', 7}};
     for (auto& c : cases) EXPECT_EQ(SuffixIndex(c.c), c.index) << c.c;
 }

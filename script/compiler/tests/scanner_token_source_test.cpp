@@ -25,11 +25,12 @@ Compiled CompileText(const std::string& text, std::map<std::string, std::string>
     parser_test::g_reports = &r.reports;
     parser_test::g_stopAfter = 0;
     TextSource source{text};
-    ScannerTokenSource tokens(ReadTextSource, nullptr, &source, [&files](std::string_view name) -> std::optional<std::string> {
-        auto f = files.find(std::string(name));
-        if (f == files.end()) return std::nullopt;
-        return f->second;
-    });
+    ScannerTokenSource tokens(ReadTextSource, nullptr, &source,
+                              [&files](std::string_view name) -> std::optional<std::string> {
+                                  auto f = files.find(std::string(name));
+                                  if (f == files.end()) return std::nullopt;
+                                  return f->second;
+                              });
     Recorder recorder;
     CompileContext ctx;
     ctx.generator = &recorder;
@@ -49,13 +50,19 @@ Compiled CompileText(const std::string& text, std::map<std::string, std::string>
 TEST(ScannerTokenSource, ParsesLikeThePreparedTokens) {
     const char* programs[] = {
         "x = 1 + 2 * y\n",
-        "Sub Main\n  Dim s As String\n  s = Left$(\"abc\", 2) & \"d\"\n  If s = \"ab\" Then Print s Else Print 1\nEnd Sub\n",
-        "Option Compare NoCase\nFunction F(a As Integer) As Long\n  F = a + 1 ' sum\nEnd Function\n",
+        "Sub Main\n  Dim s As String\n  s = Left$(\"abc\", 2) & \"d\"\n  If s = \"ab\" Then Print "
+        "s Else Print 1\nEnd Sub\n",
+        "Option Compare NoCase\nFunction F(a As Integer) As Long\n  F = a + 1 ' sum\nEnd "
+        "Function\n",
         "Type T\n  x As Integer\n  y As String\nEnd Type\n",
-        "Class Shape\n  Public Title As String\n  Sub Draw\n    Print Title\n  End Sub\n  Function Area As Double\n    Area = 0\n  End Function\nEnd Class\n",
-        "Sub Main\n  Dim i As Integer\n  For i = 1 To 10\n    If i Mod 2 = 0 Then GoTo skip\n    Print i;\nskip:\n  Next i\n  REM all done\n  End\nEnd Sub\n",
-        "Sub T\n  Select Case x\n    Case 1, 2\n      y = 1\n    Case Else\n      y = 2\n  End Select\n  Do While y < 3: y = y + 1: Loop\nEnd Sub\n",
-        "Sub U\n  Open \"f\" For Output As #1\n  Print #1, \"x\"\n  Close #1\n  x$ = Mid$(\"abc\", 2, 1)\n  On Error GoTo 0\nEnd Sub\n",
+        "Class Shape\n  Public Title As String\n  Sub Draw\n    Print Title\n  End Sub\n  Function "
+        "Area As Double\n    Area = 0\n  End Function\nEnd Class\n",
+        "Sub Main\n  Dim i As Integer\n  For i = 1 To 10\n    If i Mod 2 = 0 Then GoTo skip\n    "
+        "Print i;\nskip:\n  Next i\n  REM all done\n  End\nEnd Sub\n",
+        "Sub T\n  Select Case x\n    Case 1, 2\n      y = 1\n    Case Else\n      y = 2\n  End "
+        "Select\n  Do While y < 3: y = y + 1: Loop\nEnd Sub\n",
+        "Sub U\n  Open \"f\" For Output As #1\n  Print #1, \"x\"\n  Close #1\n  x$ = Mid$(\"abc\", "
+        "2, 1)\n  On Error GoTo 0\nEnd Sub\n",
         "Declare Function GetTick Lib \"KERNEL\" Alias \"GetTickCount\" () As Long\n",
     };
     for (const char* p : programs) {
@@ -73,7 +80,8 @@ TEST(ScannerTokenSource, SixteenNestedIncludesCompile) {
     for (int depth : {16, 17}) {
         std::map<std::string, std::string> files;
         for (int i = 1; i < depth; ++i)
-            files["f" + std::to_string(i)] = "x" + std::to_string(i) + " = 1\n%INCLUDE \"f" + std::to_string(i + 1) + "\"\n";
+            files["f" + std::to_string(i)] =
+                "x" + std::to_string(i) + " = 1\n%INCLUDE \"f" + std::to_string(i + 1) + "\"\n";
         files["f" + std::to_string(depth)] = "deepest = 1";
         Compiled r = CompileText("%INCLUDE \"f1\"\nafter = 2\n", files);
         if (depth == 16) {
@@ -88,8 +96,12 @@ TEST(ScannerTokenSource, SixteenNestedIncludesCompile) {
 }
 
 TEST(ScannerTokenSource, SourceFaultsAreReported) {
-    struct { std::string text; std::map<std::string, std::string> files; int error; } cases[] = {
-        {std::string("x = 1\ny = \0\nz = 3\n", 18), {}, 1},        // an illegal character, not the end
+    struct {
+        std::string text;
+        std::map<std::string, std::string> files;
+        int error;
+    } cases[] = {
+        {std::string("x = 1\ny = \0\nz = 3\n", 18), {}, 1},  // an illegal character, not the end
         {"%INCLUDE \"a\"\nafter = 2\n", {{"a", "p = 1\n%INCEND\nq = 2\n"}}, 1},
         {"%INCLUDE \"missing\"\n", {}, 70},
         {"x = Left%(\"a\", 1)\n", {}, 146},

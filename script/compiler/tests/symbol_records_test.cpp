@@ -11,7 +11,8 @@ using namespace decl_test;
 
 std::vector<std::uint8_t> Bytes(const ScriptModule& m, std::uint16_t at, std::size_t n) {
     std::vector<std::uint8_t> v;
-    for (std::size_t i = 0; i < n; ++i) v.push_back(m.symbols.u8(static_cast<std::uint32_t>(at + i)));
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back(m.symbols.u8(static_cast<std::uint32_t>(at + i)));
     return v;
 }
 

@@ -29,7 +29,8 @@ const ErrorCase kErrorCases[] = {
     {"FORALL a IN b\nNEXT\n", 120, 2, "Unterminated FORALL block"},
     {"IF x THEN\nSUB f\n", 120, 2, "Unterminated IF block"},
     {"SELECT CASE x\nCASE 1\nWEND\n", 120, 3, "Unterminated SELECT block"},
-    {"SELECT CASE x\nCASE ELSE\nCASE 1\nEND SELECT\n", 194, 3, "CASE ELSE must be the last CASE in a SELECT statement"},
+    {"SELECT CASE x\nCASE ELSE\nCASE 1\nEND SELECT\n", 194, 3,
+     "CASE ELSE must be the last CASE in a SELECT statement"},
     {"x = NEW Foo\n", 118, 1, "SET required on class instance assignment"},
     {"DEFINT A-\n", 12, 1, "Illegal range specifier"},
     {"SUB f\nx AS INTEGER\nEND SUB\n", 174, 2, "DIM required on declarations in this scope"},
@@ -55,7 +56,8 @@ TEST(SyntaxErrors, UnexpectedPartOfLongTokensAndTextStaysBelowTheLimit) {
     std::string longName(70, 'q');
     ParseResult r = Parse("x = 1 " + longName + "\n");
     ASSERT_EQ(r.reports.size(), 1u);
-    EXPECT_EQ(r.reports[0].text.rfind("Unexpected: Constant; Expected: ", 0), 0u) << r.reports[0].text;
+    EXPECT_EQ(r.reports[0].text.rfind("Unexpected: Constant; Expected: ", 0), 0u)
+        << r.reports[0].text;
 
     // A state that expects many keywords: the list stops before the text reaches 128.
     r = Parse("OPEN \"f\" FOR INPUT ,\n");
@@ -65,25 +67,30 @@ TEST(SyntaxErrors, UnexpectedPartOfLongTokensAndTextStaysBelowTheLimit) {
 }
 
 TEST(SyntaxErrors, ScannerCodesBecomeTheirErrors) {
-    const std::pair<int, int> codes[] = {{kScanUnterminatedRem, 47}, {kScanUnterminatedMultiline, 48},
-                                         {kScanBadContinuation, 135}, {kScanTokenTooLong, 175},
-                                         {kScanTooManyLines, 182},   {kScanUnterminatedString, 188},
-                                         {kScanBadAfterInclude, 189}, {kScanUnterminatedBracket, 192}};
+    const std::pair<int, int> codes[] = {
+        {kScanUnterminatedRem, 47},  {kScanUnterminatedMultiline, 48},
+        {kScanBadContinuation, 135}, {kScanTokenTooLong, 175},
+        {kScanTooManyLines, 182},    {kScanUnterminatedString, 188},
+        {kScanBadAfterInclude, 189}, {kScanUnterminatedBracket, 192}};
     for (auto [code, id] : codes) {
         ParseResult r = ParseList({{TokId, "x"}, {TokEq, "="}, {code, "?"}});
         ASSERT_EQ(r.reports.size(), 1u) << code;
         EXPECT_EQ(r.reports[0].id, id) << code;
-        EXPECT_EQ(r.reports[0].text, std::string(CompileErrorText(static_cast<std::uint16_t>(id)))) << code;
+        EXPECT_EQ(r.reports[0].text, std::string(CompileErrorText(static_cast<std::uint16_t>(id))))
+            << code;
     }
     // A multi-line string is taken as a string constant; an unknown character is a syntax error.
-    EXPECT_TRUE(ParseList({{TokId, "x"}, {TokEq, "="}, {kScanMultilineString, "|a|"}, {TokEol, "\n"}}).ok);
+    EXPECT_TRUE(
+        ParseList({{TokId, "x"}, {TokEq, "="}, {kScanMultilineString, "|a|"}, {TokEol, "\n"}}).ok);
     ParseResult r = ParseList({{TokId, "x"}, {TokEq, "="}, {kScanNoToken, "?"}});
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0].text, "Unexpected: ?; Expected: Expression");
 }
 
 TEST(SyntaxErrors, StackLimitsEndTheCompilation) {
-    auto nested = [](int depth) { return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n"; };
+    auto nested = [](int depth) {
+        return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n";
+    };
     EXPECT_TRUE(Parse(nested(150)).ok);
     ParseResult r = Parse(nested(400));
     ASSERT_EQ(r.reports.size(), 1u);

@@ -33,7 +33,9 @@ namespace {
 
 using namespace merok::script;
 
-[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
+[[noreturn]] void Fail(const std::string& why) {
+    throw std::runtime_error(why);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,16 +48,25 @@ std::string ReadFile(const std::string& path) {
 std::string Unescape(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '&') { out += s[i]; continue; }
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
         std::size_t semi = s.find(';', i);
         if (semi == std::string::npos) Fail("bad entity in " + s);
         std::string e = s.substr(i + 1, semi - i - 1);
-        if (e == "quot") out += '"';
-        else if (e == "lt") out += '<';
-        else if (e == "gt") out += '>';
-        else if (e == "amp") out += '&';
-        else if (e == "apos") out += '\'';
-        else Fail("unknown entity &" + e + ";");
+        if (e == "quot")
+            out += '"';
+        else if (e == "lt")
+            out += '<';
+        else if (e == "gt")
+            out += '>';
+        else if (e == "amp")
+            out += '&';
+        else if (e == "apos")
+            out += '\'';
+        else
+            Fail("unknown entity &" + e + ";");
         i = semi;
     }
     return out;
@@ -84,12 +95,14 @@ struct Rule {
     std::string code;
 };
 
-struct Item { int rule, dot; };
+struct Item {
+    int rule, dot;
+};
 
 struct State {
     std::vector<Item> items;
-    std::map<std::string, int> shifts;   // terminal -> state
-    std::map<std::string, int> gotos;    // nonterminal -> state
+    std::map<std::string, int> shifts;      // terminal -> state
+    std::map<std::string, int> gotos;       // nonterminal -> state
     std::map<std::string, int> reductions;  // terminal or $default -> rule (-1 accept)
     std::set<std::string> errors;
 };
@@ -126,7 +139,8 @@ Automaton ReadXml(const std::string& text) {
             a.states.emplace_back();
             state = &a.states.back();
         } else if (state && line.find("<item ") != std::string::npos) {
-            state->items.push_back({std::stoi(Attr(line, "rule-number")), std::stoi(Attr(line, "dot"))});
+            state->items.push_back(
+                {std::stoi(Attr(line, "rule-number")), std::stoi(Attr(line, "dot"))});
         } else if (state && line.find("<transition ") != std::string::npos) {
             std::string type = Attr(line, "type");
             int to = std::stoi(Attr(line, "state"));
@@ -148,8 +162,10 @@ void ReadRuleCode(const std::string& whole, Automaton& a) {
     std::size_t e = whole.find("default: break;", b);
     if (b == std::string::npos || e == std::string::npos) Fail("no reduction switch in the parser");
     const std::string text = whole.substr(b, e - b);
-    std::regex arm(R"(\n\s*case (\d+): /\*[^\n]*\*/\n#line[^\n]*\n([^\n]*(?:\n(?!#line)[^\n]*)*)\n#line)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), arm); it != std::sregex_iterator(); ++it) {
+    std::regex arm(
+        R"(\n\s*case (\d+): /\*[^\n]*\*/\n#line[^\n]*\n([^\n]*(?:\n(?!#line)[^\n]*)*)\n#line)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), arm);
+         it != std::sregex_iterator(); ++it) {
         int n = std::stoi((*it)[1]) - 1;  // bison's reduction switch counts rules from 1
         if (n <= 0 || n >= static_cast<int>(a.rules.size())) Fail("code for unknown rule");
         a.rules[n].code = (*it)[2];
@@ -181,9 +197,13 @@ Meta ParseMeta(const std::string& code, int rule) {
     std::regex word(R"((node|act|param)\(([^)]*)\)|\bfree\b)");
     std::string where = " (rule " + std::to_string(rule) + ")";
     bool hasKind = false;
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), word); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), word);
+         it != std::sregex_iterator(); ++it) {
         std::string what = (*it)[1], arg = (*it)[2];
-        if ((*it)[0] == "free") { m.flags |= kProdFreeTree; continue; }
+        if ((*it)[0] == "free") {
+            m.flags |= kProdFreeTree;
+            continue;
+        }
         if (what == "node") {
             int k = NodeKindNumber(arg);
             if (k < 0) Fail("unknown node kind " + arg + where);
@@ -200,7 +220,8 @@ Meta ParseMeta(const std::string& code, int rule) {
             hasKind = true;
             m.flags |= kProdAction;
         } else {
-            if (!arg.empty() && (std::isdigit(static_cast<unsigned char>(arg[0])) || arg[0] == '-')) {
+            if (!arg.empty() &&
+                (std::isdigit(static_cast<unsigned char>(arg[0])) || arg[0] == '-')) {
                 m.param = std::stoi(arg);
             } else if (int t = TokenNumber("\"" + arg + "\""); t >= 0) {
                 m.param = t;
@@ -211,7 +232,8 @@ Meta ParseMeta(const std::string& code, int rule) {
             }
         }
     }
-    if ((m.flags & kProdFreeTree) && !(m.flags & kProdAction)) Fail("free without an action" + where);
+    if ((m.flags & kProdFreeTree) && !(m.flags & kProdAction))
+        Fail("free without an action" + where);
     return m;
 }
 
@@ -239,7 +261,11 @@ std::map<int, std::vector<Condition>> ReadStateClasses(const std::string& gramma
         Condition cond;
         std::string key, value;
         while (w >> key) {
-            if (key == "|") { classes[cls].push_back(cond); cond = {}; continue; }
+            if (key == "|") {
+                classes[cls].push_back(cond);
+                cond = {};
+                continue;
+            }
             if (!(w >> value)) Fail("state class " + name + ": missing symbol");
             cond.tests.push_back({key, value});
         }
@@ -265,7 +291,8 @@ bool Matches(const Automaton& a, const State& s, const Condition& c) {
         bool ok = true;
         for (auto& [k, v] : itemTests) {
             if (k == "lhs") ok = ok && r.lhs == v;
-            if (k == "before") ok = ok && it.dot < static_cast<int>(r.rhs.size()) && r.rhs[it.dot] == v;
+            if (k == "before")
+                ok = ok && it.dot < static_cast<int>(r.rhs.size()) && r.rhs[it.dot] == v;
             if (k == "after") ok = ok && it.dot > 0 && r.rhs[it.dot - 1] == v;
         }
         if (ok) return true;
@@ -275,26 +302,36 @@ bool Matches(const Automaton& a, const State& s, const Condition& c) {
 
 // First-fit packing of sparse rows into one array: answers each row's base.
 template <class T>
-std::vector<std::int32_t> PackRows(const std::vector<std::vector<std::pair<int, T>>>& rows, std::vector<T>& out,
-                                   std::vector<bool>& used) {
+std::vector<std::int32_t> PackRows(const std::vector<std::vector<std::pair<int, T>>>& rows,
+                                   std::vector<T>& out, std::vector<bool>& used) {
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return rows[x].size() > rows[y].size(); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return rows[x].size() > rows[y].size(); });
     std::vector<std::int32_t> base(rows.size(), 0);
     std::map<std::vector<std::pair<int, T>>, std::int32_t> seen;
     for (int r : order) {
         if (rows[r].empty()) continue;
-        if (auto f = seen.find(rows[r]); f != seen.end()) { base[r] = f->second; continue; }
+        if (auto f = seen.find(rows[r]); f != seen.end()) {
+            base[r] = f->second;
+            continue;
+        }
         for (std::int32_t b = 0;; ++b) {
             bool fits = true;
             for (auto& [col, v] : rows[r]) {
                 std::size_t at = static_cast<std::size_t>(b + col);
-                if (at < used.size() && used[at]) { fits = false; break; }
+                if (at < used.size() && used[at]) {
+                    fits = false;
+                    break;
+                }
             }
             if (!fits) continue;
             for (auto& [col, v] : rows[r]) {
                 std::size_t at = static_cast<std::size_t>(b + col);
-                if (at >= out.size()) { out.resize(at + 1, T{}); used.resize(at + 1, false); }
+                if (at >= out.size()) {
+                    out.resize(at + 1, T{});
+                    used.resize(at + 1, false);
+                }
                 out[at] = v;
                 used[at] = true;
             }
@@ -335,7 +372,8 @@ int Run(int argc, char** argv) {
     // Nonterminals, numbered in order of first appearance as a rule's left side.
     std::map<std::string, int> nonterm;
     for (std::size_t r = 1; r < a.rules.size(); ++r)
-        if (!nonterm.count(a.rules[r].lhs)) nonterm.emplace(a.rules[r].lhs, static_cast<int>(nonterm.size()));
+        if (!nonterm.count(a.rules[r].lhs))
+            nonterm.emplace(a.rules[r].lhs, static_cast<int>(nonterm.size()));
 
     const int productions = static_cast<int>(a.rules.size()) - 1;
     auto prod = [](int rule) { return rule - 1; };
@@ -345,13 +383,15 @@ int Run(int argc, char** argv) {
     int accept = -1;
     for (std::size_t s = 0; s < a.states.size(); ++s)
         for (const Item& it : a.states[s].items)
-            if (it.rule == 1 && it.dot == static_cast<int>(start.rhs.size())) accept = static_cast<int>(s);
+            if (it.rule == 1 && it.dot == static_cast<int>(start.rhs.size()))
+                accept = static_cast<int>(s);
     if (accept < 0) Fail("no accept state");
 
     // States that only reduce by one production are not kept.
     auto reduceOnly = [&](int s) -> int {
         const State& st = a.states[s];
-        if (s == accept || !st.shifts.empty() || !st.gotos.empty() || st.reductions.size() != 1 || !st.errors.empty())
+        if (s == accept || !st.shifts.empty() || !st.gotos.empty() || st.reductions.size() != 1 ||
+            !st.errors.empty())
             return -1;
         auto f = st.reductions.find("$default");
         if (f == st.reductions.end() || f->second <= 0) return -1;
@@ -433,7 +473,7 @@ int Run(int argc, char** argv) {
 
     // Reductions.
     std::vector<std::int16_t> defaultReduction(stateCount, 0);
-    std::vector<std::vector<std::int16_t>> reduceRows;   // full rows over all tokens
+    std::vector<std::vector<std::int16_t>> reduceRows;  // full rows over all tokens
     std::vector<int> rowOfState(stateCount, -1);
     for (int n = 0; n < stateCount; ++n) {
         const State& st = a.states[kept[n]];
@@ -441,11 +481,16 @@ int Run(int argc, char** argv) {
         int def = 0;
         bool perToken = false;
         for (auto& [sym, r] : st.reductions) {
-            if (sym == "$default") def = r > 0 ? prod(r) : 0;
-            else perToken = true;
+            if (sym == "$default")
+                def = r > 0 ? prod(r) : 0;
+            else
+                perToken = true;
         }
         if (!perToken && st.errors.empty()) {
-            if (def > 0) { defaultReduction[n] = static_cast<std::int16_t>(def); continue; }
+            if (def > 0) {
+                defaultReduction[n] = static_cast<std::int16_t>(def);
+                continue;
+            }
             if (st.reductions.empty()) continue;  // no reduction: the shared empty row
         }
         std::vector<std::int16_t> row(kTokenCount, static_cast<std::int16_t>(def));
@@ -502,7 +547,8 @@ int Run(int argc, char** argv) {
     std::vector<bool> gused;
     std::vector<std::int32_t> gotoRow = PackRows(gotoRows, gotoTable, gused);
     std::vector<std::int16_t> gotoColumn(productions);
-    for (int p = 0; p < productions; ++p) gotoColumn[p] = static_cast<std::int16_t>(nonterm.at(a.rules[p + 1].lhs));
+    for (int p = 0; p < productions; ++p)
+        gotoColumn[p] = static_cast<std::int16_t>(nonterm.at(a.rules[p + 1].lhs));
 
     // Production metadata.
     std::vector<std::int8_t> rhsMinusOne(productions);
@@ -517,7 +563,10 @@ int Run(int argc, char** argv) {
         flags[p] = m.flags;
         kind[p] = static_cast<std::int16_t>(m.kind);
         auto f = std::find(params.begin(), params.end(), m.param);
-        if (f == params.end()) { params.push_back(static_cast<std::int16_t>(m.param)); f = params.end() - 1; }
+        if (f == params.end()) {
+            params.push_back(static_cast<std::int16_t>(m.param));
+            f = params.end() - 1;
+        }
         paramIndex[p] = static_cast<std::int16_t>(f - params.begin());
     }
 
@@ -557,11 +606,12 @@ int Run(int argc, char** argv) {
     WriteArray(o, "std::int16_t", "kParams", params);
     WriteArray(o, "std::int8_t", "kScannerAction", scannerAction);
     WriteArray(o, "std::uint32_t", "kStateClasses", stateClasses);
-    o << "\n}  // namespace\n\nconst LrTables kLrTables = {\n    " << productions << ", " << kTokenCount << ", "
-      << stateCount << ", " << newNumber[accept]
+    o << "\n}  // namespace\n\nconst LrTables kLrTables = {\n    " << productions << ", "
+      << kTokenCount << ", " << stateCount << ", " << newNumber[accept]
       << ",\n    kShiftBits, kShiftColumn, kShiftRow,\n    kActionColumn, kActionRow, kAction,\n"
          "    kDefaultReduction, kReductionColumn, kReduction,\n    kGotoRow, kGotoColumn, kGoto,\n"
-         "    kRhsMinusOne, kFlags, kKind, kParamIndex, kParams,\n    kScannerAction,\n    kStateClasses,\n};\n\n"
+         "    kRhsMinusOne, kFlags, kKind, kParamIndex, kParams,\n    kScannerAction,\n    "
+         "kStateClasses,\n};\n\n"
          "}  // namespace merok::script\n";
     if (!o) Fail(std::string("cannot write ") + argv[4]);
     return 0;

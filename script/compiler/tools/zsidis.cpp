@@ -11,11 +11,14 @@
 
 namespace {
 
-std::uint16_t Quiet(ZSISESSION, std::uint16_t, std::uintptr_t, std::uintptr_t) { return 0; }
+std::uint16_t Quiet(ZSISESSION, std::uint16_t, std::uintptr_t, std::uintptr_t) {
+    return 0;
+}
 
-std::uint16_t ShowError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line, const char* text,
-                        const char* include) {
-    std::fprintf(stderr, "%s(%u): error %u: %s\n", include ? include : "", line, id, text ? text : "");
+std::uint16_t ShowError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
+                        const char* text, const char* include) {
+    std::fprintf(stderr, "%s(%u): error %u: %s\n", include ? include : "", line, id,
+                 text ? text : "");
     return 0;
 }
 
@@ -39,8 +42,8 @@ int main(int argc, char** argv) {
     ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
     ZSIMODULE module = 0;
     int rc = 1;
-    if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM, ShowError, 0,
-                   &module) == 0) {
+    if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                   ZSI_READ_STREAM, ShowError, 0, &module) == 0) {
         using namespace merok::script;
         if (ScriptModule* m = ModuleOf(*SessionOf(session), module)) {
             std::fputs(DisassembleCode(*m).c_str(), stdout);

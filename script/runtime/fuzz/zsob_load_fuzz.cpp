@@ -17,10 +17,13 @@ struct Input {
 };
 Input* g_input = nullptr;
 
-std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Word(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 // The load form of the host's stream callback; a record cut off by the end is an I/O failure.
-void* ReadRecord(std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t* type, std::uint16_t* length) {
+void* ReadRecord(std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t* type,
+                 std::uint16_t* length) {
     Input& in = *g_input;
     if (!type || !length || in.size - in.at < 4) return nullptr;
     *type = Word(in.data + in.at);
@@ -33,7 +36,9 @@ void* ReadRecord(std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t* typ
     return in.buffer;
 }
 
-std::uint16_t QuietHost(ZSISESSION, std::uint16_t, std::uintptr_t, std::uintptr_t) { return 0; }
+std::uint16_t QuietHost(ZSISESSION, std::uint16_t, std::uintptr_t, std::uintptr_t) {
+    return 0;
+}
 
 }  // namespace
 

@@ -36,7 +36,8 @@ TEST_F(ArrayAccessTest, ShapeBoundsAndElements) {
 
     std::int16_t bounds[6] = {9, 9, 9, 9, 9, 9};
     ASSERT_EQ(ZSIARRAYBOUNDS(0, &var, bounds, 3), 0);
-    EXPECT_EQ(std::vector<std::int16_t>(bounds, bounds + 6), (std::vector<std::int16_t>{1, 10, 0, 4, 9, 9}));
+    EXPECT_EQ(std::vector<std::int16_t>(bounds, bounds + 6),
+              (std::vector<std::int16_t>{1, 10, 0, 4, 9, 9}));
     ASSERT_EQ(ZSIARRAYBOUNDS(0, &var, bounds, 1), 0);
 
     struct Case {
@@ -44,18 +45,15 @@ TEST_F(ArrayAccessTest, ShapeBoundsAndElements) {
         std::uint16_t status;
         std::size_t element;
     } cases[] = {
-        {{2, 1}, 0, 11},   // 1 + 1 x 10
-        {{1, 0}, 0, 0},
-        {{10, 4}, 0, 49},
-        {{3}, 0, 2},       // missing dimensions count as their first element
-        {{11, 0}, 16, 0},
-        {{0, 0}, 16, 0},
-        {{1, 5}, 16, 0},
-        {{1, -1}, 16, 0},
+        {{2, 1}, 0, 11},                                  // 1 + 1 x 10
+        {{1, 0}, 0, 0},   {{10, 4}, 0, 49}, {{3}, 0, 2},  // missing dimensions count as their first
+                                                          // element
+        {{11, 0}, 16, 0}, {{0, 0}, 16, 0},  {{1, 5}, 16, 0}, {{1, -1}, 16, 0},
     };
     for (const Case& c : cases) {
         void* at = nullptr;
-        EXPECT_EQ(ZSIARRAYELEMENTGET(0, &var, c.subscripts.data(), static_cast<std::uint16_t>(c.subscripts.size()), &at),
+        EXPECT_EQ(ZSIARRAYELEMENTGET(0, &var, c.subscripts.data(),
+                                     static_cast<std::uint16_t>(c.subscripts.size()), &at),
                   c.status);
         EXPECT_EQ(at, c.status == 0 ? block->data + 2 * c.element : nullptr);
     }
@@ -92,10 +90,10 @@ TEST_F(ScriptArrayTest, FixedAndDynamicArraysOfAFrame) {
                                "  Dim a(1 To 10, 0 To 4) As Integer\n"
                                "  Dim d() As Long\n"
                                "  a(2, 1) = 77\n"
-                               "  Print 1\n"                 // 5: d has no bounds yet
+                               "  Print 1\n"  // 5: d has no bounds yet
                                "  ReDim d(3 To 5)\n"
                                "  d(4) = 9\n"
-                               "  Print 2\n"                 // 8
+                               "  Print 2\n"  // 8
                                "End Sub\n");
     ASSERT_NE(id, 0u);
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 1, id, 5, 0), 0);
@@ -109,7 +107,8 @@ TEST_F(ScriptArrayTest, FixedAndDynamicArraysOfAFrame) {
         EXPECT_EQ(ZSIDEBUGVARINFO(session, id, "D", 8, 0, &d), 0);
         std::int16_t bounds[4] = {};
         EXPECT_EQ(ZSIARRAYBOUNDS(session, &a, bounds, 2), 0);
-        EXPECT_EQ(std::vector<std::int16_t>(bounds, bounds + 4), (std::vector<std::int16_t>{1, 10, 0, 4}));
+        EXPECT_EQ(std::vector<std::int16_t>(bounds, bounds + 4),
+                  (std::vector<std::int16_t>{1, 10, 0, 4}));
         std::int16_t sub[2] = {2, 1};
         void* at = nullptr;
         EXPECT_EQ(ZSIARRAYELEMENTGET(session, &a, sub, 2, &at), 0);
@@ -130,8 +129,8 @@ TEST_F(ScriptArrayTest, FixedAndDynamicArraysOfAFrame) {
             sub[0] = 4;
             EXPECT_EQ(ZSIARRAYELEMENTGET(session, &d, sub, 1, &at), 0);
             if (at) {
-            EXPECT_EQ(*static_cast<std::int32_t*>(at), 9);
-        }
+                EXPECT_EQ(*static_cast<std::int32_t*>(at), 9);
+            }
         }
         return 0;
     };

@@ -15,17 +15,20 @@ struct ArrayTest : ::testing::Test {
     DefaultSession s;
     std::unique_ptr<ArrayBlock> a;
 
-    void Redim(std::initializer_list<RedimBounds> b, bool preserve = false, ElementClass cls = ElementPlain,
-               std::uint16_t size = 8) {
+    void Redim(std::initializer_list<RedimBounds> b, bool preserve = false,
+               ElementClass cls = ElementPlain, std::uint16_t size = 8) {
         RedimArray(s, a, static_cast<int>(b.size()), cls, size, b.begin(), preserve);
     }
-    int RedimError(std::initializer_list<RedimBounds> b, bool preserve = false, std::uint16_t size = 8) {
+    int RedimError(std::initializer_list<RedimBounds> b, bool preserve = false,
+                   std::uint16_t size = 8) {
         return ErrorOf([&] { Redim(b, preserve, ElementPlain, size); });
     }
     std::uint32_t Number(std::initializer_list<std::int32_t> subs) {
         return ElementNumber(a->copy, subs.begin(), static_cast<int>(subs.size()));
     }
-    StringHandle* StringAt(std::uint32_t i) { return reinterpret_cast<StringHandle*>(a->data + i * 4); }
+    StringHandle* StringAt(std::uint32_t i) {
+        return reinterpret_cast<StringHandle*>(a->data + i * 4);
+    }
 };
 
 }  // namespace
@@ -61,7 +64,8 @@ TEST_F(ArrayTest, ProductsAboveTheLimitDoNotWrap) {
 
 TEST_F(ArrayTest, PreserveKeepsElementsWhenTheLastDimensionChanges) {
     Redim({{1, 10}, {1, 5}}, false, ElementPlain, 2);
-    for (std::uint32_t i = 0; i < 50; ++i) reinterpret_cast<std::int16_t*>(a->data)[i] = static_cast<std::int16_t>(i + 1);
+    for (std::uint32_t i = 0; i < 50; ++i)
+        reinterpret_cast<std::int16_t*>(a->data)[i] = static_cast<std::int16_t>(i + 1);
     Redim({{1, 10}, {1, 8}}, true, ElementPlain, 2);
     EXPECT_EQ(reinterpret_cast<std::int16_t*>(a->data)[Number({7, 4})], 37);
     EXPECT_EQ(reinterpret_cast<std::int16_t*>(a->data)[Number({10, 8})], 0);

@@ -22,7 +22,6 @@ protected:
     ModuleBuilder& B() { return *builder_; }
     std::unique_ptr<ModuleBuilder> builder_;
 
-
     std::uint8_t BuiltinIndexOf(std::string_view name) {
         for (std::uint8_t i = 0; i < kBuiltinEntries; ++i)
             if (BuiltinName(i) == name) return i;
@@ -31,7 +30,8 @@ protected:
     }
     // An array descriptor of the given {lower, count} pairs; answers its offset.
     std::uint16_t Descriptor(std::initializer_list<std::pair<std::int16_t, std::uint16_t>> bounds) {
-        const std::uint16_t d = ReserveSymbolSpace(static_cast<std::uint16_t>(8 + 4 * bounds.size()), *mod);
+        const std::uint16_t d =
+            ReserveSymbolSpace(static_cast<std::uint16_t>(8 + 4 * bounds.size()), *mod);
         mod->symbols.set_u8(d, kSymArrayDescriptor);
         mod->symbols.set_u8(d + 1u, static_cast<std::uint8_t>(bounds.size()));
         std::uint32_t at = d + 8u;
@@ -43,16 +43,18 @@ protected:
         return d;
     }
     // An array variable record (16 bytes) of the data type word at a storage offset.
-    std::uint16_t ArrayVar(std::string_view name, std::uint8_t flags, std::uint16_t tw, std::uint16_t where,
-                           std::uint16_t descriptor, TableRef table) {
-        const std::uint16_t s = B().Record(kSymVariable, flags, name, sym::kArrayVariableSize, table);
+    std::uint16_t ArrayVar(std::string_view name, std::uint8_t flags, std::uint16_t tw,
+                           std::uint16_t where, std::uint16_t descriptor, TableRef table) {
+        const std::uint16_t s =
+            B().Record(kSymVariable, flags, name, sym::kArrayVariableSize, table);
         B().Put16(s + sym::kTypeWord, static_cast<std::uint16_t>(tw | kTwArray));
         B().Put16(s + sym::kStorage, where);
         B().Put16(s + sym::kArrayDescriptorRef, descriptor);
         return s;
     }
     std::uint16_t Alias(std::uint8_t storage, std::uint16_t where) {
-        const std::uint16_t s = B().Record(kSymAlias, storage, "X", sym::kAliasSize, TableRef::Module(0));
+        const std::uint16_t s =
+            B().Record(kSymAlias, storage, "X", sym::kAliasSize, TableRef::Module(0));
         B().Put16(s + sym::kTypeWord, kDtInteger);
         B().Put16(s + sym::kStorage, where);
         return s;
@@ -63,8 +65,8 @@ protected:
 // array or an array without bounds raises 9.
 TEST_F(ArrayOpsTest, BoundsOfADynamicArray) {
     const std::uint16_t data = ReserveDataSpace(4, true, *mod);
-    const std::uint16_t arr = ArrayVar("D", kStoreModule | kFlDeclared, kDtLong, data, Descriptor({{0, 0}, {0, 0}}),
-                                       TableRef::Module(0));
+    const std::uint16_t arr = ArrayVar("D", kStoreModule | kFlDeclared, kDtLong, data,
+                                       Descriptor({{0, 0}, {0, 0}}), TableRef::Module(0));
     mod->symbols.set_u8(B().Get16(arr + sym::kArrayDescriptorRef) + 1u, 2);
     const std::uint8_t lbound = BuiltinIndexOf("LBOUND"), ubound = BuiltinIndexOf("UBOUND");
     const std::uint16_t main = B().Proc(kSymSub, "MAIN");
@@ -72,7 +74,8 @@ TEST_F(ArrayOpsTest, BoundsOfADynamicArray) {
     Label fail;
     B().Body(main);
     B().OnErrorGoto(0, slot, fail);
-    B().Op16(BC_REF_MODVAR, arr).Op(BC_PUSH_EMPTY).Op(BC_BUILTIN).U8(lbound).Print();  // no bounds yet: 9
+    B().Op16(BC_REF_MODVAR, arr).Op(BC_PUSH_EMPTY).Op(BC_BUILTIN).U8(lbound).Print();  // no bounds
+                                                                                       // yet: 9
     B().Bind(fail);
     B().Op(BC_ERR).Print();
     B().Int(-2).Int(5).Int(1).Int(3).Op16(BC_REF_MODVAR, arr).Op16(BC_REDIM, arr);
@@ -97,9 +100,12 @@ TEST_F(ArrayOpsTest, BoundsOfADynamicArray) {
 
 // A fixed array member of a record: the record lies below the subscripts.
 TEST_F(ArrayOpsTest, ElementOfAnArrayMemberOfARecord) {
-    const std::uint16_t type = B().Record(kSymType, kStoreModule, "T", sym::kTypeSize, TableRef::Module(2));
-    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
-    const std::uint16_t member = ArrayVar("A", kStoreMember, kDtInteger, 2, Descriptor({{1, 3}}), members);
+    const std::uint16_t type =
+        B().Record(kSymType, kStoreModule, "T", sym::kTypeSize, TableRef::Module(2));
+    const TableRef members =
+        TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
+    const std::uint16_t member =
+        ArrayVar("A", kStoreMember, kDtInteger, 2, Descriptor({{1, 3}}), members);
     B().Put16(type + sym::kInstanceSize, 8);
     const std::uint16_t rec = B().ModuleVar("R", kTwType | kDtNamed, type);
     const std::uint16_t main = B().Proc(kSymSub, "MAIN");
@@ -128,14 +134,19 @@ TEST_F(ArrayOpsTest, InstructionErrors) {
     const std::uint16_t data = ReserveDataSpace(48, true, *mod);
     const std::uint16_t alias = Alias(kStoreModule, data);
     const std::uint16_t paramAlias = Alias(kStoreParameter, 0);
-    const std::uint16_t dyn = ArrayVar("D", kStoreModule | kFlDeclared, kDtInteger, ReserveDataSpace(4, true, *mod),
-                                       Descriptor({}), TableRef::Module(0));
+    const std::uint16_t dyn =
+        ArrayVar("D", kStoreModule | kFlDeclared, kDtInteger, ReserveDataSpace(4, true, *mod),
+                 Descriptor({}), TableRef::Module(0));
     const Case cases[] = {
         {"ERASE of a scalar", [](ModuleBuilder& m) { m.Int(5).Op(BC_ERASE); }, 13, false},
-        {"unbound alias", [&](ModuleBuilder& m) { m.Op16(BC_LOAD_ALIAS, alias).Print(); }, 92, true},
-        {"LISTTAG of an unbound alias", [&](ModuleBuilder& m) { m.Op16(BC_LISTTAG, alias).Print(); }, 92, true},
-        {"alias in parameter storage", [&](ModuleBuilder& m) { m.Op16(BC_REF_ALIAS, paramAlias); }, 157, true},
-        {"REDIM of a value", [&](ModuleBuilder& m) { m.Int(0).Int(1).Int(2).Op16(BC_REDIM, dyn); }, 170, true},
+        {"unbound alias", [&](ModuleBuilder& m) { m.Op16(BC_LOAD_ALIAS, alias).Print(); }, 92,
+         true},
+        {"LISTTAG of an unbound alias",
+         [&](ModuleBuilder& m) { m.Op16(BC_LISTTAG, alias).Print(); }, 92, true},
+        {"alias in parameter storage", [&](ModuleBuilder& m) { m.Op16(BC_REF_ALIAS, paramAlias); },
+         157, true},
+        {"REDIM of a value", [&](ModuleBuilder& m) { m.Int(0).Int(1).Int(2).Op16(BC_REDIM, dyn); },
+         170, true},
     };
     for (const Case& c : cases) {
         host.clear();

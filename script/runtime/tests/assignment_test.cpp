@@ -32,10 +32,20 @@ std::uint32_t U32(const unsigned char* p) {
 TEST(Assignment, ConversionIntoTypedTargets) {
     DefaultSession s;
     std::int16_t i = 99;
-    struct { ValueSlot src; int error; std::int16_t want; } intCases[] = {
-        {Var(Str(s, "12")), 0, 12}, {Var(Str(s, "1.5")), 0, 2}, {Var(Str(s, "2.5")), 0, 2},
-        {Var(Str(s, "x")), 13, 99}, {Nul(), 94, 99}, {Emp(), 0, 0}, {Dbl(40000), 6, 99},
-        {Lng(-7), 0, -7}, {Var(Int(5)), 0, 5},
+    struct {
+        ValueSlot src;
+        int error;
+        std::int16_t want;
+    } intCases[] = {
+        {Var(Str(s, "12")), 0, 12},
+        {Var(Str(s, "1.5")), 0, 2},
+        {Var(Str(s, "2.5")), 0, 2},
+        {Var(Str(s, "x")), 13, 99},
+        {Nul(), 94, 99},
+        {Emp(), 0, 0},
+        {Dbl(40000), 6, 99},
+        {Lng(-7), 0, -7},
+        {Var(Int(5)), 0, 5},
     };
     for (auto& c : intCases) {
         i = 99;
@@ -62,7 +72,10 @@ TEST(Assignment, StringsFixedStringsAndVariants) {
     DefaultSession s;
     // fixed-length strings: padded with blanks, cut at the length
     char buf[5];
-    struct { const char* text; const char* want; } fixedCases[] = {{"ab", "ab   "}, {"abcdefg", "abcde"}, {"", "     "}};
+    struct {
+        const char* text;
+        const char* want;
+    } fixedCases[] = {{"ab", "ab   "}, {"abcdefg", "abcde"}, {"", "     "}};
     for (auto& c : fixedCases) {
         EXPECT_EQ(Store(s, AssignTarget::Fixed(buf, 5), Str(s, c.text)), 0);
         EXPECT_EQ(std::string(buf, 5), c.want);
@@ -239,7 +252,8 @@ TEST(ForLoops, CountersStepAndOverflow) {
         ForLoopState st;
         int passes = 0;
         error = ErrorOf([&] {
-            for (int done = ForStart(s, cells, st); !done && passes < 100; done = st.test(1, s, st)) ++passes;
+            for (int done = ForStart(s, cells, st); !done && passes < 100; done = st.test(1, s, st))
+                ++passes;
         });
         return passes;
     };
@@ -260,7 +274,8 @@ TEST(ForLoops, CountersStepAndOverflow) {
     EXPECT_EQ(run(AssignTarget::Make(&d, VtDouble), Dbl(0), Dbl(1), Dbl(0.25), error), 5);
     EXPECT_EQ(d, 1.25);
     std::int32_t l = 0;
-    EXPECT_EQ(run(AssignTarget::Make(&l, VtLong), Lng(1), Dbl(3.5), Int(1), error), 4);  // limit read as LONG 4
+    EXPECT_EQ(run(AssignTarget::Make(&l, VtLong), Lng(1), Dbl(3.5), Int(1), error),
+              4);  // limit read as LONG 4
     // a Variant counter crosses from INTEGER into LONG without error
     ValueSlot v = MakeEmptySlot();
     EXPECT_EQ(run(AssignTarget::Make(&v, VtEmpty), Int(32760), Lng(32770), Int(1), error), 11);

@@ -23,11 +23,26 @@ public:
         SetSlotText(*s, v, t);
         return v;
     }
-    static ValueSlot Dbl(double d) { ValueSlot v = MakeEmptySlot(); v.setDouble(d); return v; }
-    static ValueSlot Lng(std::int32_t n) { ValueSlot v = MakeEmptySlot(); v.setLong(n); return v; }
+    static ValueSlot Dbl(double d) {
+        ValueSlot v = MakeEmptySlot();
+        v.setDouble(d);
+        return v;
+    }
+    static ValueSlot Lng(std::int32_t n) {
+        ValueSlot v = MakeEmptySlot();
+        v.setLong(n);
+        return v;
+    }
     static ValueSlot Empty() { return MakeEmptySlot(); }
-    static ValueSlot Null() { ValueSlot v = MakeEmptySlot(); v.setNull(); return v; }
-    static ValueSlot VariantOf(ValueSlot v) { v.flags |= kSlotVariant; return v; }
+    static ValueSlot Null() {
+        ValueSlot v = MakeEmptySlot();
+        v.setNull();
+        return v;
+    }
+    static ValueSlot VariantOf(ValueSlot v) {
+        v.flags |= kSlotVariant;
+        return v;
+    }
 
     // Calls the routine of index on args; answers the run error it raised, or 0.
     int Call(std::uint8_t index, std::vector<ValueSlot>& args) {
@@ -42,7 +57,9 @@ public:
         }
         return 0;
     }
-    std::string TextOf(const ValueSlot& v) { return v.type == VtString ? std::string(SlotText(*s, v)) : "<not text>"; }
+    std::string TextOf(const ValueSlot& v) {
+        return v.type == VtString ? std::string(SlotText(*s, v)) : "<not text>";
+    }
 };
 
 TEST_F(BuiltinsTest, DescriptorsFollowTheTable) {
@@ -75,7 +92,8 @@ TEST_F(BuiltinsTest, DescriptorsFollowTheTable) {
             EXPECT_EQ(words[d[c.index].pattern + i], c.words[i]) << c.name << " word " << i;
     }
     // Statements 0-12 leave nothing; every other index is a function.
-    for (int i = 0; i < kBuiltinEntries; ++i) EXPECT_EQ(d[i].flags & kBuiltinHasResult, i > 12 ? 1 : 0) << i;
+    for (int i = 0; i < kBuiltinEntries; ++i)
+        EXPECT_EQ(d[i].flags & kBuiltinHasResult, i > 12 ? 1 : 0) << i;
     EXPECT_EQ(BuiltinRoutine(3), nullptr);
     EXPECT_EQ(BuiltinRoutine(22), nullptr);
     EXPECT_EQ(BuiltinRoutine(82), nullptr);
@@ -131,7 +149,12 @@ TEST_F(BuiltinsTest, StringFunctions) {
         {75, {T("  a b  ")}, "  a b", 0},
         {80, {T("  a b  ")}, "a b", 0},
         {80, {T("\t a \t")}, "\t a \t", 0},  // only blanks are trimmed
-        {81, {T("Stra\xdf" "e \xe9t\xe9")}, "STRA\xdf" "E \xc9T\xc9", 0},
+        {81,
+         {T("Stra\xdf"
+            "e \xe9t\xe9")},
+         "STRA\xdf"
+         "E \xc9T\xc9",
+         0},
         {66, {T("ABC \xc9")}, "abc \xe9", 0},
         {76, {N(3)}, "   ", 0},
         {76, {N(0)}, "", 0},
@@ -157,7 +180,8 @@ TEST_F(BuiltinsTest, StringFunctions) {
     for (const TextCase& c : cases) {
         std::vector<ValueSlot> args;
         for (auto& make : c.args) args.push_back(make(*this));
-        const std::string label = std::string(BuiltinName(c.index)) + (c.text ? std::string(" -> ") + c.text : "");
+        const std::string label =
+            std::string(BuiltinName(c.index)) + (c.text ? std::string(" -> ") + c.text : "");
         ASSERT_EQ(Call(c.index, args), c.error) << label;
         if (c.text) {
             EXPECT_EQ(TextOf(args[0]), c.text) << label;
@@ -187,19 +211,34 @@ struct NumberCase {
 TEST_F(BuiltinsTest, MathFunctions) {
     const double pi = std::acos(-1.0);
     const NumberCase cases[] = {
-        {46, {16}, 4, 0},      {46, {-1}, 0, 5},        {35, {std::exp(2.0)}, 2, 0},
-        {35, {0}, 0, 5},       {23, {0}, 1, 0},         {23, {710}, 0, 6},
-        {45, {pi / 2}, 1, 0},  {18, {0}, 1, 0},         {16, {1}, pi / 4, 0},
-        {48, {3e9}, 0, 5},     {48, {0}, 0, 0},         {13, {1}, 0, 0},
-        {13, {1.5}, 0, 5},     {15, {-2}, 0, 5},        {17, {0, 1}, pi / 2, 0},
-        {17, {0, 0}, 0, 5},    {41, {2.5, 0}, 2, 0},    {41, {3.5, 0}, 4, 0},
-        {41, {-2.5, 0}, -2, 0}, {41, {1234.5, -1}, 1230, 0}, {41, {1235, -1}, 1240, 0},
+        {46, {16}, 4, 0},
+        {46, {-1}, 0, 5},
+        {35, {std::exp(2.0)}, 2, 0},
+        {35, {0}, 0, 5},
+        {23, {0}, 1, 0},
+        {23, {710}, 0, 6},
+        {45, {pi / 2}, 1, 0},
+        {18, {0}, 1, 0},
+        {16, {1}, pi / 4, 0},
+        {48, {3e9}, 0, 5},
+        {48, {0}, 0, 0},
+        {13, {1}, 0, 0},
+        {13, {1.5}, 0, 5},
+        {15, {-2}, 0, 5},
+        {17, {0, 1}, pi / 2, 0},
+        {17, {0, 0}, 0, 5},
+        {41, {2.5, 0}, 2, 0},
+        {41, {3.5, 0}, 4, 0},
+        {41, {-2.5, 0}, -2, 0},
+        {41, {1234.5, -1}, 1230, 0},
+        {41, {1235, -1}, 1240, 0},
     };
     for (const NumberCase& c : cases) {
         std::vector<ValueSlot> args;
         for (double a : c.args) args.push_back(Dbl(a));
         if (c.index == 41) args[1] = Integer(static_cast<std::int16_t>(c.args[1]));
-        const std::string label = std::string(BuiltinName(c.index)) + "(" + std::to_string(c.args[0]) + ")";
+        const std::string label =
+            std::string(BuiltinName(c.index)) + "(" + std::to_string(c.args[0]) + ")";
         ASSERT_EQ(Call(c.index, args), c.error) << label;
         if (!c.error) {
             ASSERT_EQ(args[0].type, VtDouble) << label;
@@ -266,7 +305,8 @@ TEST_F(BuiltinsTest, NumberAndTestResults) {
     for (const Case& c : cases) {
         std::vector<ValueSlot> args;
         for (auto& make : c.args) args.push_back(make(*this));
-        const std::string label = std::string(BuiltinName(c.index)) + " -> " + std::to_string(c.value);
+        const std::string label =
+            std::string(BuiltinName(c.index)) + " -> " + std::to_string(c.value);
         ASSERT_EQ(Call(c.index, args), c.error) << label;
         if (c.error) continue;
         ASSERT_EQ(args[0].type, c.type) << label;
@@ -290,9 +330,10 @@ TEST_F(BuiltinsTest, DateFunctions) {
     ValueSlot date = MakeEmptySlot();
     date.setDate(34530.75);  // Friday 15 July 1994, 18:00
     const Case cases[] = {
-        {21, date, 15, 0},  {37, date, 7, 0},           {57, date, 1994, 0},     {24, date, 18, 0},
-        {36, date, 0, 0},   {42, date, 0, 0},           {56, date, 6, 0},        {21, Null(), -999, 0},
-        {21, Dbl(36000), 24, 0}, {21, Dbl(3000000), 0, 5}, {28, Dbl(36000), 0, 0}, {28, date, -1, 0},
+        {21, date, 15, 0},        {37, date, 7, 0},       {57, date, 1994, 0},
+        {24, date, 18, 0},        {36, date, 0, 0},       {42, date, 0, 0},
+        {56, date, 6, 0},         {21, Null(), -999, 0},  {21, Dbl(36000), 24, 0},
+        {21, Dbl(3000000), 0, 5}, {28, Dbl(36000), 0, 0}, {28, date, -1, 0},
         {28, Null(), 0, 0},
     };
     for (const Case& c : cases) {
@@ -347,8 +388,9 @@ TEST_F(BuiltinsTest, LenOfVariablesCountsTheirTypes) {
         std::int32_t length;
     };
     ValueSlot text = Text("four");
-    Case cases[] = {{Integer(1), VtInteger, 2}, {Lng(1), VtLong, 4},  {Dbl(1), VtDouble, 8},
-                    {text, VtString, 4},         {text, VtEmpty, 4},  {VariantOf(Empty()), VtEmpty, 0}};
+    Case cases[] = {{Integer(1), VtInteger, 2}, {Lng(1), VtLong, 4},
+                    {Dbl(1), VtDouble, 8},      {text, VtString, 4},
+                    {text, VtEmpty, 4},         {VariantOf(Empty()), VtEmpty, 0}};
     for (Case& c : cases) {
         ValueSlot ref = MakeEmptySlot();
         ref.setTypeWord(static_cast<std::uint16_t>(kTypeWordIndirect | c.refType));

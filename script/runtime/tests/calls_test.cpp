@@ -72,7 +72,8 @@ TEST_F(CallsTest, FunctionResultIsPushedForTheCallerAndLocalsStartEmpty) {
     b.Line(2).Op16(BC_REF_LOCAL, t).Str("junk").Op(BC_ASSIGN);
     b.Line(3).Op16(BC_REF_PARAM, res).Op16(BC_LOAD_PARAM, n).Op(BC_ASSIGN).Op(BC_END_PROC);
     b.Body(main);
-    b.Line(10).Call(twice).Int(4).Op(BC_CALL).Call(twice).Int(9).Op(BC_CALL).Print(2).Op(BC_END_PROC);
+    b.Line(10).Call(twice).Int(4).Op(BC_CALL).Call(twice).Int(9).Op(BC_CALL).Print(2).Op(
+        BC_END_PROC);
 
     ASSERT_EQ(Run(main), 0);
     // Each call starts with an EMPTY local; both results reach the caller's PRINT.
@@ -103,7 +104,8 @@ TEST_F(CallsTest, OnGotoSelectsAnEntryOrFallsThroughOrRaises176) {
         std::int16_t n;
         const char* printed;
         std::uint16_t status;
-    } cases[] = {{1, "one\n", 0}, {2, "two\n", 0}, {0, "none\n", 0}, {3, "none\n", 0}, {-1, "", 11}, {256, "", 11}};
+    } cases[] = {{1, "one\n", 0},  {2, "two\n", 0}, {0, "none\n", 0},
+                 {3, "none\n", 0}, {-1, "", 11},    {256, "", 11}};
     for (const Case& c : cases) {
         host.clear();
         ScriptModule* m = NewModule("ONGOTO");
@@ -249,7 +251,12 @@ TEST_F(ForLoopTest, LoopsRunTheirPassesAndNextNeedsAnInitialisedLoop) {
         std::uint16_t control = b.Local(main, "", 0, 16);
         Label body, done;
         b.Body(main);
-        b.Line(1).Op16(BC_REF_LOCAL, i).Int(c.from).Int(c.to).Int(c.step).Op16(BC_REF_LOCAL, control);
+        b.Line(1)
+            .Op16(BC_REF_LOCAL, i)
+            .Int(c.from)
+            .Int(c.to)
+            .Int(c.step)
+            .Op16(BC_REF_LOCAL, control);
         b.Jump(BC_FOR_INIT, done);
         b.Bind(body);
         b.Line(2).Op16(BC_LOAD_LOCAL, i).Print();
@@ -260,7 +267,8 @@ TEST_F(ForLoopTest, LoopsRunTheirPassesAndNextNeedsAnInitialisedLoop) {
         b.Op(BC_END_PROC);
         EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), kRunFailed) << c.from;
         EXPECT_EQ(host.printed(), c.printed) << c.from;
-        EXPECT_EQ(ErrorReports(), std::vector<std::string>{"LOOPS+5: FOR loop not initialized"}) << c.from;
+        EXPECT_EQ(ErrorReports(), std::vector<std::string>{"LOOPS+5: FOR loop not initialized"})
+            << c.from;
         ZSIMODULEUNLOAD(session, m->id());
     }
 }

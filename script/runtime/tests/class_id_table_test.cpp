@@ -9,7 +9,8 @@ TEST(ClassIdTable, EntriesAreFoundAcrossChainsAndAddedOnce) {
     ClassIdTable t;
     EXPECT_EQ(t.add(0), nullptr);
     EXPECT_EQ(t.lookup(0), nullptr);
-    for (std::uint16_t id : {4, 8, 5, 12, 7}) t.add(id)->classSymbol = static_cast<std::uint16_t>(id * 10);
+    for (std::uint16_t id : {4, 8, 5, 12, 7})
+        t.add(id)->classSymbol = static_cast<std::uint16_t>(id * 10);
     for (std::uint16_t id : {4, 8, 5, 12, 7}) {
         ASSERT_NE(t.lookup(id), nullptr) << id;
         EXPECT_EQ(t.lookup(id)->classSymbol, id * 10) << id;
@@ -23,8 +24,12 @@ TEST(ClassIdTable, GrowsByTwentyUpTo499Ids) {
     ClassIdTable t;
     for (std::uint16_t id = 1; id <= 499; ++id) {
         ASSERT_NE(t.add(id), nullptr) << id;
-        if (id == 19) { EXPECT_EQ(t.capacity(), 20); }
-        if (id == 20) { EXPECT_EQ(t.capacity(), 40); }
+        if (id == 19) {
+            EXPECT_EQ(t.capacity(), 20);
+        }
+        if (id == 20) {
+            EXPECT_EQ(t.capacity(), 40);
+        }
     }
     EXPECT_EQ(t.capacity(), 500);
     EXPECT_EQ(t.add(500), nullptr);

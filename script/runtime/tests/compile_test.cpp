@@ -10,20 +10,23 @@ namespace {
 using CompileTest = ScriptTest;
 
 std::vector<std::uint16_t> g_error_lines;
-std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t, std::uint16_t line, const char*,
-                          const char*) {
+std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t, std::uint16_t line,
+                          const char*, const char*) {
     g_error_lines.push_back(line);
     return 0;
 }
 
 const char* g_reader_text = nullptr;
-std::int16_t ReadNext(ZSISESSION, ZSIMODULE) { return *g_reader_text ? *g_reader_text++ : 0; }
+std::int16_t ReadNext(ZSISESSION, ZSIMODULE) {
+    return *g_reader_text ? *g_reader_text++ : 0;
+}
 
 TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
     ZSISOURCESTREAM stream{"Sub Main\nEnd Sub\n", nullptr, 0};
     ZSIMODULE m = 0;
-    ASSERT_EQ(ZSICOMPILE(session, "Shapes", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                         RecordError, 0, &m), 0);
+    ASSERT_EQ(ZSICOMPILE(session, "Shapes", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                         ZSI_READ_STREAM, RecordError, 0, &m),
+              0);
     EXPECT_EQ(ZSIMODULEFIND(session, "shapes"), m);
     EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{8});
     EXPECT_EQ(host.events[0].first, m);
@@ -31,13 +34,17 @@ TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
     // The name is taken: 41 without flag 4; with it the old module goes first.
     host.clear();
     ZSIMODULE again = 0;
-    EXPECT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext), nullptr, 0, &again), 41);
+    EXPECT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext),
+                         nullptr, 0, &again),
+              41);
     EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{9});
     EXPECT_EQ(host.events[0].first, 77u);
     host.clear();
     ZSIMODULEREFCONSET(session, m, 5);
     g_reader_text = "Sub Other\nEnd Sub\n";
-    ASSERT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext), nullptr, 4, &again), 0);
+    ASSERT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext),
+                         nullptr, 4, &again),
+              0);
     EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{9, 8}));
     EXPECT_EQ(host.events[0].first, 5u);
     EXPECT_EQ(ZSIMODULEFIND(session, "shapes"), again);
@@ -48,8 +55,9 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
     g_error_lines.clear();
     ZSISOURCESTREAM stream{"Sub Main\n  x = = 1\nEnd Sub\n", nullptr, 0};
     ZSIMODULE m = 0;
-    EXPECT_EQ(ZSICOMPILE(session, "BROKEN", reinterpret_cast<uintptr_t>(&stream), nullptr, ZSI_READ_STREAM,
-                         RecordError, 0, &m), ZSI_S_COMPILE);
+    EXPECT_EQ(ZSICOMPILE(session, "BROKEN", reinterpret_cast<uintptr_t>(&stream), nullptr,
+                         ZSI_READ_STREAM, RecordError, 0, &m),
+              ZSI_S_COMPILE);
     EXPECT_EQ(m, 0u);
     EXPECT_EQ(ZSIMODULEFIND(session, "broken"), 0u);
     EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{8, 9}));
@@ -58,7 +66,9 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
     // Compiling into the immediate target makes no module; its statements run at once (16).
     host.clear();
     ZSISOURCESTREAM good{"x = 1\n", nullptr, 0};
-    ASSERT_EQ(ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr, ZSI_READ_STREAM, nullptr, 2 | 16, &m), 0);
+    ASSERT_EQ(ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr,
+                         ZSI_READ_STREAM, nullptr, 2 | 16, &m),
+              0);
     EXPECT_EQ(m, s->default_module->id());
     EXPECT_TRUE(host.events.empty());
 }
@@ -71,9 +81,11 @@ TEST_F(CompileTest, SourceFilesAreFoundByName) {
     ASSERT_EQ(ZSICOMPILE(session, base.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), 0);
     EXPECT_STREQ(ZSIMODULENAMEPTR(session, m), "PROG");
     std::string missing = (dir / "none").string();
-    EXPECT_EQ(ZSICOMPILE(session, missing.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), ZSI_S_CREATEFILE);
+    EXPECT_EQ(ZSICOMPILE(session, missing.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m),
+              ZSI_S_CREATEFILE);
     std::string long_name(269, 'a');
-    EXPECT_EQ(ZSICOMPILE(session, long_name.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), ZSI_S_CREATEFILE);
+    EXPECT_EQ(ZSICOMPILE(session, long_name.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m),
+              ZSI_S_CREATEFILE);
 }
 
 TEST(SourceText, FileNamesGetTheirExtension) {
@@ -86,9 +98,10 @@ TEST(SourceText, FileNamesGetTheirExtension) {
         {"prog.bas", false, "prog.bas"},
         {"prog.bas", true, "prog.zss"},
         {"dir.x\\prog", false, "dir.x\\prog.zss"},  // the dot is in the directory
-        {".profile", false, ".profile.zss"},       // a leading dot is no extension
+        {".profile", false, ".profile.zss"},        // a leading dot is no extension
     };
-    for (const Case& c : cases) EXPECT_EQ(BuildFileName(c.name, ".zss", c.replace), c.built) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildFileName(c.name, ".zss", c.replace), c.built) << c.name;
     EXPECT_EQ(BuildFileName(std::string(268, 'a'), ".zss", false), std::nullopt);
     EXPECT_EQ(BuildFileName(std::string(264, 'a'), ".zss", false)->size(), 268u);
     EXPECT_EQ(FileNamePart("c:\\dir\\prog.zss"), "prog.zss");

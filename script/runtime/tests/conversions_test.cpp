@@ -65,14 +65,21 @@ TEST(Conversions, RangesRoundingAndTypes) {
         {"null long", Nul(), ToLong, "", 94},
         {"variant kept", Var(Int(7)), ToInteger, "I:7", 0},
         {"to empty", Int(1), RefuseConversion, "", 13},
-        {"record", [] { ValueSlot r = MakeEmptySlot(); r.type = VtRecord; return r; }(), ToDouble, "", 13},
+        {"record",
+         [] {
+             ValueSlot r = MakeEmptySlot();
+             r.type = VtRecord;
+             return r;
+         }(),
+         ToDouble, "", 13},
         // text through the run-time parser
         {"text 1.5", Str(s, "1.5"), ToInteger, "I:2", 0},
         {"text 2.5", Str(s, "2.5"), ToInteger, "I:2", 0},
         {"text x", Str(s, "x"), ToInteger, "", 13},
         {"text cy 5 decimals", Str(s, "1.23456"), ToCurrency, "", 13},
         {"text cy exponent", Str(s, "1.23456E0"), ToCurrency, "C:12346", 0},
-        {"text cy 15 digits", Str(s, "-123456789012345.6789"), ToCurrency, "C:-1234567890123456789", 0},
+        {"text cy 15 digits", Str(s, "-123456789012345.6789"), ToCurrency, "C:-1234567890123456789",
+         0},
         {"text overflow", Str(s, "40000"), ToInteger, "", 13},
     };
     for (const auto& c : cases) {
@@ -108,8 +115,13 @@ TEST(Currency, RoutinesAtTheEdges) {
     EXPECT_EQ(v, INT64_MAX);
     v = INT64_MIN;
     EXPECT_EQ(CurrencySubtract(v, 1), 6);
-    struct { std::int64_t in, whole, rem; } trunc[] = {
-        {12345, 10000, 2345}, {-12345, -10000, -2345}, {9999, 0, 9999}, {-20000, -20000, 0},
+    struct {
+        std::int64_t in, whole, rem;
+    } trunc[] = {
+        {12345, 10000, 2345},
+        {-12345, -10000, -2345},
+        {9999, 0, 9999},
+        {-20000, -20000, 0},
         {INT64_MIN, INT64_MIN + 5808, -5808},
     };
     for (auto& c : trunc) {

@@ -34,7 +34,8 @@ protected:
         prog = ModuleOf(*s, id);
         ASSERT_EQ(ZSIMODULEPROCFIND(session, id, "MAIN", &main_proc), 0);
         // Every stop records the line of the thread it reports.
-        host.answer = [this](ZSISESSION ses, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [this](ZSISESSION ses,
+                             const testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code == 24 || e.code == 25) {
                 ZSITHREADINFODATA info{};
                 ZSITHREADINFO(ses, static_cast<ZSITHREAD>(e.second), &info);
@@ -50,7 +51,10 @@ protected:
         EXPECT_EQ(ZSIRUN(session, id, main_proc, 0, nullptr), 0);
         return stops;
     }
-    std::vector<std::uint8_t> Code() const { auto c = CodeOf(*prog); return {c.begin(), c.end()}; }
+    std::vector<std::uint8_t> Code() const {
+        auto c = CodeOf(*prog);
+        return {c.begin(), c.end()};
+    }
 
     ZSIMODULE id = 0;
     ScriptModule* prog = nullptr;
@@ -115,7 +119,8 @@ TEST_F(DebuggerTest, AtMostAHundredBreakpointsAndUnloadDropsThem) {
     for (int i = 0; i < 101; ++i) text += "  x = " + std::to_string(i) + "\n";
     text += "End Sub\n";
     ZSIMODULE many = CompileText(session, "Many", text.c_str());
-    for (std::uint16_t i = 0; i < 100; ++i) ASSERT_EQ(ZSIBREAKPOINTSET(session, i, many, i + 3, 0), 0) << i;
+    for (std::uint16_t i = 0; i < 100; ++i)
+        ASSERT_EQ(ZSIBREAKPOINTSET(session, i, many, i + 3, 0), 0) << i;
     EXPECT_EQ(ZSIBREAKPOINTSET(session, 100, many, 103, 0), ZSI_S_NOTAVAILABLE);
     ASSERT_EQ(ZSIMODULEUNLOAD(session, many), 0);
     EXPECT_EQ(ZSIBREAKPOINTSET(session, 5, id, 3, 0), 0);  // the identifiers are free again
@@ -126,7 +131,17 @@ TEST_F(DebuggerTest, DebugModesStepIntoOverOrNotAtAll) {
         std::uint16_t mode;
         Stops stops;
     } cases[] = {
-        {1, {{25, 7}, {25, 8}, {25, 10}, {25, 11}, {25, 2}, {25, 3}, {25, 4}, {25, 5}, {25, 12}, {25, 13}}},  // into Add
+        {1,
+         {{25, 7},
+          {25, 8},
+          {25, 10},
+          {25, 11},
+          {25, 2},
+          {25, 3},
+          {25, 4},
+          {25, 5},
+          {25, 12},
+          {25, 13}}},                                                     // into Add
         {2, {{25, 7}, {25, 8}, {25, 10}, {25, 11}, {25, 12}, {25, 13}}},  // over it
         {0, {}},
     };
@@ -170,7 +185,8 @@ TEST_F(DebuggerTest, FramesAndVariablesInsideAStop) {
         ZSICALLFRAMEINFO f{};
         std::uintptr_t add_frame = 0;
         while (ZSICALLFRAMEENUMNEXT(session, e, &f) == 0) {
-            frames.push_back(std::string(f.name) + "/" + std::to_string(f.kind) + "@" + std::to_string(f.line));
+            frames.push_back(std::string(f.name) + "/" + std::to_string(f.kind) + "@" +
+                             std::to_string(f.line));
             if (!add_frame) add_frame = f.call_state;
         }
         EXPECT_EQ(ZSICALLFRAMEENUMNEXT(session, e, &f), ZSI_S_NOTAVAILABLE);
@@ -181,30 +197,33 @@ TEST_F(DebuggerTest, FramesAndVariablesInsideAStop) {
             std::uint16_t flags, frame, status;
             std::int16_t value;  // an Integer variable's value, or the slot's Integer
         } lookups[] = {
-            {"t", 8, 0, 0, 3},      // Add's local
-            {"x", 8, 0, 0, 1},      // not in Add: Main's, one frame out
-            {"T", 8, 1, 16, 0},     // from Main outward there is no t
-            {"a", 4, 0, 0, 1},      // Add's parameter, a slot
-            {"a", 8, 0, 16, 0},     // parameters are not locals
-            {"t", 0x1008, 0, 0, 3},
-            {"t", 12, 0, 17, 0},    // both scopes at once is no scope type
+            {"t", 8, 0, 0, 3},                            // Add's local
+            {"x", 8, 0, 0, 1},                            // not in Add: Main's, one frame out
+            {"T", 8, 1, 16, 0},                           // from Main outward there is no t
+            {"a", 4, 0, 0, 1},                            // Add's parameter, a slot
+            {"a", 8, 0, 16, 0},                           // parameters are not locals
+            {"t", 0x1008, 0, 0, 3}, {"t", 12, 0, 17, 0},  // both scopes at once is no scope type
         };
         for (const Lookup& l : lookups) {
             ZSIVARINFO v{};
-            ASSERT_EQ(ZSIDEBUGVARINFO(session, id, l.name, l.flags, l.frame, &v), l.status) << l.name << l.flags;
+            ASSERT_EQ(ZSIDEBUGVARINFO(session, id, l.name, l.flags, l.frame, &v), l.status)
+                << l.name << l.flags;
             if (l.status) continue;
             EXPECT_EQ(v.name, l.name);
             ASSERT_NE(v.value, nullptr) << l.name;
             std::int16_t n = 0;
-            if (l.flags & 4) n = static_cast<const ValueSlot*>(v.value)->v.i16;
-            else std::memcpy(&n, v.value, 2);
+            if (l.flags & 4)
+                n = static_cast<const ValueSlot*>(v.value)->v.i16;
+            else
+                std::memcpy(&n, v.value, 2);
             EXPECT_EQ(n, l.value) << l.name;
             found.push_back(l.name);
         }
         // The frame's own cursor: parameters with scope 4, locals with scope 8.
         std::uint16_t add = 0;
         ASSERT_EQ(ZSIMODULEPROCFIND(session, id, "ADD", &add), 0);
-        for (auto [scope, expected] : {std::pair<std::uint16_t, const char*>{4, "ADD A B "}, {8, "T "}}) {
+        for (auto [scope, expected] :
+             {std::pair<std::uint16_t, const char*>{4, "ADD A B "}, {8, "T "}}) {
             ZSIENUM vars = 0;
             ASSERT_EQ(ZSIMODULEVARENUMBEGIN(session, id, add, add_frame, nullptr, scope, &vars), 0);
             std::string names;
@@ -217,7 +236,8 @@ TEST_F(DebuggerTest, FramesAndVariablesInsideAStop) {
             ZSIMODULEVARENUMEND(session, vars);
         }
         ZSIENUM stale = 0;
-        EXPECT_EQ(ZSIMODULEVARENUMBEGIN(session, id, add, add_frame + 8, nullptr, 8, &stale), ZSI_S_BADARG);
+        EXPECT_EQ(ZSIMODULEVARENUMBEGIN(session, id, add, add_frame + 8, nullptr, 8, &stale),
+                  ZSI_S_BADARG);
     };
     RunMain();
     EXPECT_EQ(frames, (std::vector<std::string>{"ADD/2@4", "MAIN/1@11"}));
@@ -246,13 +266,14 @@ TEST_F(DebuggerTest, ValueFormattingReTypesScalarsOnly) {
         {"long as long", &lng, 2, "70000"},
         {"long as double", &lng, 0x14, nullptr},  // low four bits 4: the payload read as a DOUBLE
         {"no type", &lng, 0, nullptr},
-        {"long as string", &lng, 6, nullptr},     // a number's payload is never taken for a string
+        {"long as string", &lng, 6, nullptr},  // a number's payload is never taken for a string
         {"string as string", &text, 6, "abc"},
-        {"string as long", &text, 2, nullptr},    // a string's handle is never read as a number
+        {"string as long", &text, 2, nullptr},  // a string's handle is never read as a number
         {"null slot", nullptr, 2, nullptr},
     };
     for (const Case& c : cases) {
-        ZSISTRING out = ZSIDEBUGVALUEFORMAT(session, reinterpret_cast<const ZSIVALUESLOT*>(c.slot), c.type);
+        ZSISTRING out =
+            ZSIDEBUGVALUEFORMAT(session, reinterpret_cast<const ZSIVALUESLOT*>(c.slot), c.type);
         if (c.type == 0x14) {
             EXPECT_NE(out, 0u) << c.what;  // some text of the re-typed bits
         } else if (!c.expected) {

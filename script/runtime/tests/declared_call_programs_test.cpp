@@ -15,26 +15,53 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ForwardClassCodes();
-        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 0, nullptr, 0, nullptr, 0,
+                                   nullptr, nullptr, 0),
+                  0);
         const std::string lib = std::string(" Lib \"") + MEROK_TEST_NATIVE + "\" Alias ";
-        decls = "Declare Function Mix" + lib +
-                "\"Mix\" (ByVal i As Integer, ByVal l As Long, ByVal f As Single, ByVal d As Double, "
-                "ByVal c As Currency, ByVal s As String) As Double\n"
-                "Declare Sub Bump" + lib + "\"Bump\" (i As Integer, l As Long, d As Double, v As Variant)\n"
-                "Declare Sub Shout" + lib + "\"Shout\" (s As String)\n"
-                "Declare Sub Replace" + lib + "\"Replace\" (s As String)\n"
-                "Declare Sub Stamp" + lib + "\"Stamp\" (ByVal s As String)\n"
-                "Declare Function Deref" + lib + "\"Deref\" (p As Long) As Long\n"
-                "Declare Function Twice" + lib + "\"Twice\" (ByVal c As Currency) As Currency\n"
-                "Declare Function Greet" + lib + "\"Greet\" () As String\n"
-                "Declare Sub SetKey" + lib + "\"SetKey\" (g As Gadget)\n"
-                "Declare Function KeyOf" + lib + "\"KeyOf\" (ByVal g As Gadget) As Long\n"
-                "Declare Function VariantInteger" + lib + "\"VariantInteger\" (ByVal v As Variant) As Integer\n"
-                "Declare Function SumInts" + lib + "\"SumInts\" (a() As Integer) As Long\n"
-                "Declare Sub UpperTexts" + lib + "\"UpperTexts\" (a() As String)\n"
-                "Declare Function lstrlen Lib \"kernel\" (s As String) As Integer\n"
-                "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
-                "Declare Sub Missing Lib \"" MEROK_TEST_NATIVE "\" ()\n";
+        decls =
+            "Declare Function Mix" + lib +
+            "\"Mix\" (ByVal i As Integer, ByVal l As Long, ByVal f As Single, ByVal d As Double, "
+            "ByVal c As Currency, ByVal s As String) As Double\n"
+            "Declare Sub Bump" +
+            lib +
+            "\"Bump\" (i As Integer, l As Long, d As Double, v As Variant)\n"
+            "Declare Sub Shout" +
+            lib +
+            "\"Shout\" (s As String)\n"
+            "Declare Sub Replace" +
+            lib +
+            "\"Replace\" (s As String)\n"
+            "Declare Sub Stamp" +
+            lib +
+            "\"Stamp\" (ByVal s As String)\n"
+            "Declare Function Deref" +
+            lib +
+            "\"Deref\" (p As Long) As Long\n"
+            "Declare Function Twice" +
+            lib +
+            "\"Twice\" (ByVal c As Currency) As Currency\n"
+            "Declare Function Greet" +
+            lib +
+            "\"Greet\" () As String\n"
+            "Declare Sub SetKey" +
+            lib +
+            "\"SetKey\" (g As Gadget)\n"
+            "Declare Function KeyOf" +
+            lib +
+            "\"KeyOf\" (ByVal g As Gadget) As Long\n"
+            "Declare Function VariantInteger" +
+            lib +
+            "\"VariantInteger\" (ByVal v As Variant) As Integer\n"
+            "Declare Function SumInts" +
+            lib +
+            "\"SumInts\" (a() As Integer) As Long\n"
+            "Declare Sub UpperTexts" +
+            lib +
+            "\"UpperTexts\" (a() As String)\n"
+            "Declare Function lstrlen Lib \"kernel\" (s As String) As Integer\n"
+            "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
+            "Declare Sub Missing Lib \"" MEROK_TEST_NATIVE "\" ()\n";
     }
     std::string decls;
     testkit::RecordingClass cls;
@@ -48,26 +75,33 @@ TEST_F(DeclaredCallProgramsTest, ArgumentsByValueAndByReference) {
          "  Bump i, l, d, v\n  Print i; l; d; v\n",
          " 2  1002  3  9 \n"},
         {"a String changed in place, another holder keeps its text",
-         "  Dim s As String, t As String\n  s = \"abc\" : t = s\n  Shout s\n  Print s; \" \"; t\n", "ABC abc\n"},
+         "  Dim s As String, t As String\n  s = \"abc\" : t = s\n  Shout s\n  Print s; \" \"; t\n",
+         "ABC abc\n"},
         {"a String whose text the procedure replaced",
          "  Dim s As String\n  s = \"abc\"\n  Replace s\n  Print s\n", "replaced\n"},
         {"a String by value: the variable holds the changed private copy",
          "  Dim s As String\n  s = \"abc\"\n  Stamp s\n  Print s\n", "#bc\n"},
         {"fixed-length strings by value and by reference",
-         "  Dim f As String * 5\n  f = \"xyz\"\n  Stamp f\n  Shout f\n  Print \"[\"; f; \"]\"\n", "[#YZ  ]\n"},
+         "  Dim f As String * 5\n  f = \"xyz\"\n  Stamp f\n  Shout f\n  Print \"[\"; f; \"]\"\n",
+         "[#YZ  ]\n"},
         {"an address or, marked BYVAL, a value in its place",
          "  Dim l As Long\n  l = 77\n  Print Deref(l); Deref(ByVal 0&)\n", " 77 -1 \n"},
         {"a host object by value: its key, 0 for Nothing",
          "  Dim g As New Gadget, h As Gadget\n  Print KeyOf(g); KeyOf(h)\n", " 100  0 \n"},
-        {"a Variant by value: the whole value", "  Dim v As Variant\n  v = 12\n  Print VariantInteger(v); VariantInteger(\"x\")\n",
+        {"a Variant by value: the whole value",
+         "  Dim v As Variant\n  v = 12\n  Print VariantInteger(v); VariantInteger(\"x\")\n",
          " 12 -1 \n"},
         {"results of type Currency and String", "  Print Twice(2.5); Greet()\n", " 5 hi there\n"},
-        {"a whole array, changed in place", "  Dim a(2) As Integer\n  a(1) = 4 : a(2) = 1\n  Print SumInts(a()); a(1)\n",
-         " 5  8 \n"},
-        {"a dynamic array", "  Dim d() As Integer\n  ReDim d(1 To 2)\n  d(1) = 3 : d(2) = 4\n  Print SumInts(d()); d(2)\n",
+        {"a whole array, changed in place",
+         "  Dim a(2) As Integer\n  a(1) = 4 : a(2) = 1\n  Print SumInts(a()); a(1)\n", " 5  8 \n"},
+        {"a dynamic array",
+         "  Dim d() As Integer\n  ReDim d(1 To 2)\n  d(1) = 3 : d(2) = 4\n  Print SumInts(d()); "
+         "d(2)\n",
          " 7  8 \n"},
         {"String elements changed in place or replaced",
-         "  Dim t(1) As String\n  t(0) = \"ab\" : t(1) = \"cd\"\n  UpperTexts t()\n  Print t(0); t(1)\n", "firstCD\n"},
+         "  Dim t(1) As String\n  t(0) = \"ab\" : t(1) = \"cd\"\n  UpperTexts t()\n  Print t(0); "
+         "t(1)\n",
+         "firstCD\n"},
     };
     for (const Program& c : cases) {
         EXPECT_EQ(RunProgram(decls + "Sub Main\n" + c.source + "End Sub\n"), c.printed) << c.what;
@@ -75,20 +109,25 @@ TEST_F(DeclaredCallProgramsTest, ArgumentsByValueAndByReference) {
 }
 
 TEST_F(DeclaredCallProgramsTest, AHostObjectVariableTakesTheKeyTheProcedureWrote) {
-    EXPECT_EQ(RunProgram(decls + "Sub Main\n  Dim g As Gadget\n  SetKey g\n  Print \"set\"\nEnd Sub\n"), "set\n");
-    EXPECT_EQ(cls.calls, (std::vector<testkit::RecordingClass::Call>{{45, 4242, 0}, {46, 4242, 0}}));
+    EXPECT_EQ(
+        RunProgram(decls + "Sub Main\n  Dim g As Gadget\n  SetKey g\n  Print \"set\"\nEnd Sub\n"),
+        "set\n");
+    EXPECT_EQ(cls.calls,
+              (std::vector<testkit::RecordingClass::Call>{{45, 4242, 0}, {46, 4242, 0}}));
 }
 
 TEST_F(DeclaredCallProgramsTest, LoadEntryAndSignatureErrorsAreTrapped) {
     const Program cases[] = {
         {"a library that does not load", "  Gone\n", " 48 \n"},
         {"an entry the library lacks", "  Missing\n", " 165 \n"},
-        {"a declaration the built-in entry refuses", "  Dim s As String\n  s = \"ab\"\n  Print lstrlen(s)\n", " 162 \n"},
+        {"a declaration the built-in entry refuses",
+         "  Dim s As String\n  s = \"ab\"\n  Print lstrlen(s)\n", " 162 \n"},
     };
     for (const Program& c : cases) {
-        EXPECT_EQ(RunProgram(decls + "Sub Main\n  On Error Goto Bad\n" + c.source +
-                             "  Print \"no\"\n  Exit Sub\nBad:\n  Print Err\n  Exit Sub\nEnd Sub\n"),
-                  c.printed)
+        EXPECT_EQ(
+            RunProgram(decls + "Sub Main\n  On Error Goto Bad\n" + c.source +
+                       "  Print \"no\"\n  Exit Sub\nBad:\n  Print Err\n  Exit Sub\nEnd Sub\n"),
+            c.printed)
             << c.what;
     }
 }

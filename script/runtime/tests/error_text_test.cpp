@@ -18,9 +18,13 @@ TEST(ErrorText, PlaceholdersTakeOnlyInsertsOfTheirKind) {
         // A script's ERROR 150 gives no text insert: the placeholder stays empty.
         {"Cannot find module %s", {}, "Cannot find module "},
         {"Cannot find module %s", {I{std::int32_t{7}}}, "Cannot find module "},
-        {"Internal error[%ld-%ld]", {I{std::int32_t{1}}, I{std::int32_t{-4}}}, "Internal error[1--4]"},
+        {"Internal error[%ld-%ld]",
+         {I{std::int32_t{1}}, I{std::int32_t{-4}}},
+         "Internal error[1--4]"},
         {"Internal error[%ld-%ld]", {I{std::string("x")}}, "Internal error[0-0]"},
-        {"%s+%ld: %s", {I{std::string("MAIN")}, I{std::int32_t{12}}, I{std::string("Overflow")}}, "MAIN+12: Overflow"},
+        {"%s+%ld: %s",
+         {I{std::string("MAIN")}, I{std::int32_t{12}}, I{std::string("Overflow")}},
+         "MAIN+12: Overflow"},
         {"100%% %q", {}, "100% %q"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatErrorTemplate(c.tmpl, c.inserts), c.text) << c.tmpl;

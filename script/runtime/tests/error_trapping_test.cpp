@@ -48,7 +48,12 @@ TEST_F(ErrorTrappingTest, CallersHandlerTrapsAndResumeRunsTheCallingStatementAga
     b.Body(inner);
     b.Line(10).Op16(BC_REF_LOCAL, text).Str("temporary").Op(BC_ASSIGN);
     b.Line(11).Say("inner");
-    b.Line(12).Op16(BC_REF_MODVAR, x).Op16(BC_LOAD_MODVAR, x).Op(BC_PUSH_ONE).Op(BC_ADD).Op(BC_ASSIGN);
+    b.Line(12)
+        .Op16(BC_REF_MODVAR, x)
+        .Op16(BC_LOAD_MODVAR, x)
+        .Op(BC_PUSH_ONE)
+        .Op(BC_ADD)
+        .Op(BC_ASSIGN);
     b.Line(13).Op16(BC_LOAD_MODVAR, x).Int(2).Op(BC_LT).Jump(BC_JUMP_FALSE, skip).Raise(5);
     b.Bind(skip);
     b.Op(BC_END_PROC);
@@ -129,15 +134,24 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
         std::uint16_t number;
         const char* report;
     } cases[] = {
-        {"END SUB in a handler", [](ModuleBuilder& b) { b.Op(BC_END_PROC); }, kInHandler, 19, "MAIN+9: No RESUME"},
-        {"RESUME without error", [](ModuleBuilder& b) { b.Op(BC_RESUME); }, kPlain, 20, "MAIN+2: RESUME without error"},
-        {"ERROR 0", [](ModuleBuilder& b) { b.Raise(0); }, kPlain, 176, "MAIN+2: Expression out of range"},
-        {"ERROR 1000", [](ModuleBuilder& b) { b.Raise(1000); }, kPlain, 1000, "MAIN+2: User-defined error"},
-        {"ERROR 5", [](ModuleBuilder& b) { b.Raise(5); }, kPlain, 5, "MAIN+2: Illegal function call"},
-        {"ERROR 150 has no insert", [](ModuleBuilder& b) { b.Raise(150); }, kPlain, 150, "MAIN+2: Cannot find module "},
-        {"ERROR n, text", [](ModuleBuilder& b) { b.Int(5).Str("my text").Op(BC_ERROR_TEXT); }, kPlain, 5, "MAIN+2: my text"},
-        {"an opcode without meaning", [](ModuleBuilder& b) { b.Op(14); }, kPlain, 51, "MAIN+2: Internal error[14-"},
-        {"opcode 177", [](ModuleBuilder& b) { b.Op(177).U16(0).U16(0).U16(0); }, kPlain, 51, "MAIN+2: Internal error[177-"},
+        {"END SUB in a handler", [](ModuleBuilder& b) { b.Op(BC_END_PROC); }, kInHandler, 19,
+         "MAIN+9: No RESUME"},
+        {"RESUME without error", [](ModuleBuilder& b) { b.Op(BC_RESUME); }, kPlain, 20,
+         "MAIN+2: RESUME without error"},
+        {"ERROR 0", [](ModuleBuilder& b) { b.Raise(0); }, kPlain, 176,
+         "MAIN+2: Expression out of range"},
+        {"ERROR 1000", [](ModuleBuilder& b) { b.Raise(1000); }, kPlain, 1000,
+         "MAIN+2: User-defined error"},
+        {"ERROR 5", [](ModuleBuilder& b) { b.Raise(5); }, kPlain, 5,
+         "MAIN+2: Illegal function call"},
+        {"ERROR 150 has no insert", [](ModuleBuilder& b) { b.Raise(150); }, kPlain, 150,
+         "MAIN+2: Cannot find module "},
+        {"ERROR n, text", [](ModuleBuilder& b) { b.Int(5).Str("my text").Op(BC_ERROR_TEXT); },
+         kPlain, 5, "MAIN+2: my text"},
+        {"an opcode without meaning", [](ModuleBuilder& b) { b.Op(14); }, kPlain, 51,
+         "MAIN+2: Internal error[14-"},
+        {"opcode 177", [](ModuleBuilder& b) { b.Op(177).U16(0).U16(0).U16(0); }, kPlain, 51,
+         "MAIN+2: Internal error[177-"},
     };
     for (const Case& c : cases) {
         host.clear();
@@ -149,12 +163,16 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
         b.Body(main);
         // The untrappable errors must pass this handler by.
         if (c.shape == kPlain && c.number == 51) b.Line(1).OnErrorGoto(0, h, handler);
-        if (c.shape == kInHandler) b.Line(1).OnErrorGoto(0, h, handler).Line(2).Raise(5);
-        else b.Line(2), c.statement(b);
+        if (c.shape == kInHandler)
+            b.Line(1).OnErrorGoto(0, h, handler).Line(2).Raise(5);
+        else
+            b.Line(2), c.statement(b);
         b.Op(BC_END_PROC);
         b.Bind(handler);
-        if (c.shape == kInHandler) b.Line(9), c.statement(b);
-        else b.Say("trapped").Op(BC_END_PROC);
+        if (c.shape == kInHandler)
+            b.Line(9), c.statement(b);
+        else
+            b.Say("trapped").Op(BC_END_PROC);
         EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), kRunFailed) << c.name;
         auto reports = ErrorReports();
         ASSERT_EQ(reports.size(), 1u) << c.name;
@@ -168,7 +186,8 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
 TEST_F(ErrorTrappingTest, ErrorTextsOfNumbersAndTheHostsTextAbove177) {
     host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code != 33) return 0;
-        if (e.first == 200) *reinterpret_cast<std::uint32_t*>(e.second) = ZSISTRINGCREATE(session, "host text", -1);
+        if (e.first == 200)
+            *reinterpret_cast<std::uint32_t*>(e.second) = ZSISTRINGCREATE(session, "host text", -1);
         return e.first == 200 ? 0 : 1;
     };
     ModuleBuilder b(*mod);

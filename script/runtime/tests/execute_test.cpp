@@ -22,7 +22,8 @@ TEST_F(ExecuteTest, TextRunsAndSeesTheExecutingModule) {
         "End Sub\n");
     EXPECT_EQ(out, " 40 \nback\n");
     // The temporary module came and went without the host hearing of it (8 is the program's).
-    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(), [](auto& e) { return e.code == 8 || e.code == 9; }),
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
+                            [](auto& e) { return e.code == 8 || e.code == 9; }),
               1);
     EXPECT_EQ(ZSIMODULEFIND(session, "$EXECUTE$"), 0u);
     EXPECT_EQ(s->execute_depth, 0);
@@ -58,7 +59,8 @@ TEST_F(ExecuteTest, ErrorsBecome156WithTheTemporaryModulesText) {
 TEST_F(ExecuteTest, NestedTextIsNamedByItsDepth) {
     ScriptThread& t = *s->current;
     ValueSlot text = MakeEmptySlot();
-    text.setString(AllocRunString("Sub Initialize\n  Execute \"y = = 2\"\nEnd Sub\n", -1, s->strings));
+    text.setString(
+        AllocRunString("Sub Initialize\n  Execute \"y = = 2\"\nEnd Sub\n", -1, s->strings));
     Push(t, text);
     try {
         ExecuteText(t);
@@ -84,7 +86,8 @@ TEST_F(ExecuteTest, ExecutedTextExecutesTextAtItsModuleLevel) {
     EXPECT_NE(out.find("$EXECUTE1$+1: "), std::string::npos) << out;
     EXPECT_EQ(s->execute_depth, 0);
     // Outside executed text the statement stays refused at module level.
-    EXPECT_EQ(RunProgram("Execute \"Print 1\"\nSub Main\nEnd Sub\n").rfind("compile 18: 59@1", 0), 0u);
+    EXPECT_EQ(RunProgram("Execute \"Print 1\"\nSub Main\nEnd Sub\n").rfind("compile 18: 59@1", 0),
+              0u);
 }
 
 TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
@@ -111,7 +114,10 @@ TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
         EXPECT_EQ(error, c.error) << c.answer;
         const auto codes = host.codes();  // statement polls (22) may come between, by the clock
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 26), 1) << c.answer;
-        if (error) { EXPECT_NE(std::string(StringText(*s, t.error_text)).find("$EXECUTE$"), std::string::npos); }
+        if (error) {
+            EXPECT_NE(std::string(StringText(*s, t.error_text)).find("$EXECUTE$"),
+                      std::string::npos);
+        }
         ClearErrorText(t);
     }
 }

@@ -34,14 +34,30 @@ protected:
             "Dim others(1) As Other\n"
             "Dim tags List As Integer\n"
             "Dim one As Integer\n"
-            "Declare Function SumInts" + lib + "\"SumInts\" (a() As Integer) As Long\n"
-            "Declare Function Shape" + lib + "\"Shape\" (a() As Any, ByVal which As Integer) As Long\n"
-            "Declare Function IntShape" + lib + "\"Shape\" (a() As Integer, ByVal which As Integer) As Long\n"
-            "Declare Function LongShape" + lib + "\"Shape\" (a() As Long, ByVal which As Integer) As Long\n"
-            "Declare Function PtShape" + lib + "\"Shape\" (a() As Pt, ByVal which As Integer) As Long\n"
-            "Declare Function StringShape" + lib + "\"Shape\" (a() As String, ByVal which As Integer) As Long\n"
-            "Declare Function ScalarShape" + lib + "\"Shape\" (a As Integer, ByVal which As Integer) As Long\n"
-            "Declare Sub UpperTexts" + lib + "\"UpperTexts\" (a() As String)\n"
+            "Declare Function SumInts" +
+            lib +
+            "\"SumInts\" (a() As Integer) As Long\n"
+            "Declare Function Shape" +
+            lib +
+            "\"Shape\" (a() As Any, ByVal which As Integer) As Long\n"
+            "Declare Function IntShape" +
+            lib +
+            "\"Shape\" (a() As Integer, ByVal which As Integer) As Long\n"
+            "Declare Function LongShape" +
+            lib +
+            "\"Shape\" (a() As Long, ByVal which As Integer) As Long\n"
+            "Declare Function PtShape" +
+            lib +
+            "\"Shape\" (a() As Pt, ByVal which As Integer) As Long\n"
+            "Declare Function StringShape" +
+            lib +
+            "\"Shape\" (a() As String, ByVal which As Integer) As Long\n"
+            "Declare Function ScalarShape" +
+            lib +
+            "\"Shape\" (a As Integer, ByVal which As Integer) As Long\n"
+            "Declare Sub UpperTexts" +
+            lib +
+            "\"UpperTexts\" (a() As String)\n"
             "Sub Main\n"
             "  For i% = 1 To 4 : ints(i%) = i% : Next\n"
             "  grid(2, 2) = 7\n"
@@ -84,13 +100,15 @@ protected:
     }
     std::int32_t ShapeOf(const char* proc, const char* array, std::int16_t which) {
         ValueSlot r = MakeEmptySlot();
-        EXPECT_EQ(Call(proc, &r, {Whole(array), Integer(which)}), 0) << proc << " " << array << " " << which;
+        EXPECT_EQ(Call(proc, &r, {Whole(array), Integer(which)}), 0)
+            << proc << " " << array << " " << which;
         return r.v.i32;
     }
     std::string Element(const char* array, int i) {
         ArrayView view;
         const std::uint16_t symbol = Find(*m, array);
-        EXPECT_TRUE(ViewArray(*s, *m, symbol, DataOf(*m).data() + m->symbols.u16(symbol + sym::kStorage), view));
+        EXPECT_TRUE(ViewArray(*s, *m, symbol,
+                              DataOf(*m).data() + m->symbols.u16(symbol + sym::kStorage), view));
         return std::string(StringText(*s, LoadU32(view.data + 4 * i)));
     }
     ScriptModule* m = nullptr;
@@ -110,13 +128,14 @@ TEST_F(ExternalArraysTest, ElementsArePassedInPlaceWithTheirBounds) {
         std::int32_t answer;
     };
     const Case cases[] = {
-        {"SHAPE", "INTS", 0, 1},    {"SHAPE", "INTS", 1, 2},    {"SHAPE", "INTS", 10, 1},
-        {"SHAPE", "INTS", 20, 4},   {"SHAPE", "GRID", 0, 2},    {"SHAPE", "GRID", 11, 0},
-        {"SHAPE", "GRID", 21, 3},   {"LONGSHAPE", "LONGS", 1, 4}, {"LONGSHAPE", "LONGS", 20, 3},
-        {"SHAPE", "FIXED", 1, 3},   {"PTSHAPE", "PTS", 1, 8},   {"PTSHAPE", "PTS", 10, -1},
-        {"SHAPE", "DYN", 0, 0},     {"SHAPE", "DYN", 2, 0},  // a dynamic array without bounds
+        {"SHAPE", "INTS", 0, 1},  {"SHAPE", "INTS", 1, 2},      {"SHAPE", "INTS", 10, 1},
+        {"SHAPE", "INTS", 20, 4}, {"SHAPE", "GRID", 0, 2},      {"SHAPE", "GRID", 11, 0},
+        {"SHAPE", "GRID", 21, 3}, {"LONGSHAPE", "LONGS", 1, 4}, {"LONGSHAPE", "LONGS", 20, 3},
+        {"SHAPE", "FIXED", 1, 3}, {"PTSHAPE", "PTS", 1, 8},     {"PTSHAPE", "PTS", 10, -1},
+        {"SHAPE", "DYN", 0, 0},   {"SHAPE", "DYN", 2, 0},  // a dynamic array without bounds
     };
-    for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.proc, c.array, c.which), c.answer) << c.proc << " " << c.array;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShapeOf(c.proc, c.array, c.which), c.answer) << c.proc << " " << c.array;
 
     // The last element of a two-dimensional array: the first subscript varies fastest.
     ASSERT_EQ(Call("SUMINTS", &r, {Whole("GRID")}), 0);
@@ -134,7 +153,8 @@ TEST_F(ExternalArraysTest, StringElementsGoAsTextsAndComeBack) {
     // Another holder of an element's string never sees the procedure's changes.
     const std::uint16_t symbol = Find(*m, "TEXTS");
     ArrayView view;
-    ASSERT_TRUE(ViewArray(*s, *m, symbol, DataOf(*m).data() + m->symbols.u16(symbol + sym::kStorage), view));
+    ASSERT_TRUE(ViewArray(*s, *m, symbol,
+                          DataOf(*m).data() + m->symbols.u16(symbol + sym::kStorage), view));
     const StringHandle held = AddRefRunString(s->strings, LoadU32(view.data + 4));
     const std::size_t live = s->strings.LiveCount();
     ASSERT_EQ(Call("UPPERTEXTS", nullptr, {Whole("TEXTS")}), 0);

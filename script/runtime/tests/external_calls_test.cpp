@@ -39,7 +39,8 @@ protected:
         return *decls;
     }
     // Calls the procedure; answers the run-time error it raised, 0 for none.
-    std::uint16_t Call(const char* name, ValueSlot* result, std::vector<ValueSlot> args, ScriptModule* in = nullptr) {
+    std::uint16_t Call(const char* name, ValueSlot* result, std::vector<ValueSlot> args,
+                       ScriptModule* in = nullptr) {
         ScriptModule& m = in ? *in : *decls;
         const std::uint16_t symbol = Find(m, name);
         EXPECT_NE(symbol, 0) << name;
@@ -65,19 +66,41 @@ protected:
 
 TEST_F(ExternalCallsTest, ValuesReferencesAndResults) {
     Declare("Declare Function Mix Lib \"" + kNative +
-            "\" Alias \"Mix\" (ByVal i As Integer, ByVal l As Long, ByVal f As Single, ByVal d As Double, ByVal c As Currency, "
+            "\" Alias \"Mix\" (ByVal i As Integer, ByVal l As Long, ByVal f As Single, ByVal d As "
+            "Double, ByVal c As Currency, "
             "ByVal s As String) As Double\n"
-            "Declare Sub Bump Lib \"" + kNative + "\" Alias \"Bump\" (i As Integer, l As Long, d As Double, v As Variant)\n"
-            "Declare Function Greet Lib \"" + kNative + "\" Alias \"Greet\" () As String\n"
-            "Declare Function Twice Lib \"" + kNative + "\" Alias \"Twice\" (ByVal c As Currency) As Currency\n"
-            "Declare Function Deref Lib \"" + kNative + "\" Alias \"Deref\" (p As Long) As Long\n");
+            "Declare Sub Bump Lib \"" +
+            kNative +
+            "\" Alias \"Bump\" (i As Integer, l As Long, d As Double, v As Variant)\n"
+            "Declare Function Greet Lib \"" +
+            kNative +
+            "\" Alias \"Greet\" () As String\n"
+            "Declare Function Twice Lib \"" +
+            kNative +
+            "\" Alias \"Twice\" (ByVal c As Currency) As Currency\n"
+            "Declare Function Deref Lib \"" +
+            kNative + "\" Alias \"Deref\" (p As Long) As Long\n");
     ValueSlot r = MakeEmptySlot();
     ValueSlot money = MakeEmptySlot();
     money.setCurrency(12500);
-    ASSERT_EQ(Call("MIX", &r, {Integer(3), [] { ValueSlot v = MakeEmptySlot(); v.setLong(40); return v; }(),
-                                [] { ValueSlot v = MakeEmptySlot(); v.setSingle(0.5f); return v; }(),
-                                [] { ValueSlot v = MakeEmptySlot(); v.setDouble(0.25); return v; }(), money,
-                                Text("abcd")}),
+    ASSERT_EQ(Call("MIX", &r,
+                   {Integer(3),
+                    [] {
+                        ValueSlot v = MakeEmptySlot();
+                        v.setLong(40);
+                        return v;
+                    }(),
+                    [] {
+                        ValueSlot v = MakeEmptySlot();
+                        v.setSingle(0.5f);
+                        return v;
+                    }(),
+                    [] {
+                        ValueSlot v = MakeEmptySlot();
+                        v.setDouble(0.25);
+                        return v;
+                    }(),
+                    money, Text("abcd")}),
               0);
     EXPECT_EQ(r.type, VtDouble);
     EXPECT_DOUBLE_EQ(r.v.f64, 49.0);
@@ -89,14 +112,18 @@ TEST_F(ExternalCallsTest, ValuesReferencesAndResults) {
     std::int32_t l = 2;
     double d = 1.5;
     ValueSlot var = MakeEmptySlot();
-    ASSERT_EQ(Call("BUMP", nullptr, {Ref(&i, VtInteger), Ref(&l, VtLong), Ref(&d, VtDouble), Ref(&var, VtEmpty)}), 0);
+    ASSERT_EQ(Call("BUMP", nullptr,
+                   {Ref(&i, VtInteger), Ref(&l, VtLong), Ref(&d, VtDouble), Ref(&var, VtEmpty)}),
+              0);
     EXPECT_EQ(i, 2);
     EXPECT_EQ(l, 1002);
     EXPECT_DOUBLE_EQ(d, 3.0);
     EXPECT_EQ(var.v.i16, 9);
     std::int16_t small = 5;
-    ASSERT_EQ(Call("BUMP", nullptr, {Ref(&i, VtInteger), Ref(&small, VtInteger), Ref(&d, VtDouble), Ref(&var, VtEmpty)}),
-              0);
+    ASSERT_EQ(
+        Call("BUMP", nullptr,
+             {Ref(&i, VtInteger), Ref(&small, VtInteger), Ref(&d, VtDouble), Ref(&var, VtEmpty)}),
+        0);
     EXPECT_EQ(small, 5);  // not written through: it is no Long
 
     ASSERT_EQ(Call("GREET", &r, {}), 0);
@@ -119,9 +146,13 @@ TEST_F(ExternalCallsTest, ValuesReferencesAndResults) {
 }
 
 TEST_F(ExternalCallsTest, StringsAndTheirCopyBack) {
-    Declare("Declare Sub Shout Lib \"" + kNative + "\" Alias \"Shout\" (s As String)\n"
-            "Declare Sub Replace Lib \"" + kNative + "\" Alias \"Replace\" (s As String)\n"
-            "Declare Sub Stamp Lib \"" + kNative + "\" Alias \"Stamp\" (ByVal s As String)\n");
+    Declare("Declare Sub Shout Lib \"" + kNative +
+            "\" Alias \"Shout\" (s As String)\n"
+            "Declare Sub Replace Lib \"" +
+            kNative +
+            "\" Alias \"Replace\" (s As String)\n"
+            "Declare Sub Stamp Lib \"" +
+            kNative + "\" Alias \"Stamp\" (ByVal s As String)\n");
     // A variable's text is changed in place, and no other holder of the same string sees it.
     StringHandle shared = AllocRunString("abc", 3, s->strings);
     StringHandle variable = AddRefRunString(s->strings, shared);
@@ -153,10 +184,14 @@ TEST_F(ExternalCallsTest, StringsAndTheirCopyBack) {
 }
 
 TEST_F(ExternalCallsTest, VariantsObjectsAndTheVariablePart) {
-    ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr,
+                               nullptr, 0),
+              0);
     Declare("Declare Sub SetKey Lib \"" + kNative + "\" Alias \"SetKey\" (g As Gadget)\n");
     const ZSITYPEENTRY echo[] = {{0, 0}, {0x800, 0}};  // a Variant result, a Variant by value
-    ASSERT_EQ(ZSIPROCREGISTER(session, "Echo", kNative.c_str(), reinterpret_cast<uintptr_t>("Echo"), 1, 1, echo), 0);
+    ASSERT_EQ(ZSIPROCREGISTER(session, "Echo", kNative.c_str(), reinterpret_cast<uintptr_t>("Echo"),
+                              1, 1, echo),
+              0);
     ValueSlot r = MakeEmptySlot();
     ValueSlot seven = Integer(7);
     seven.markVariant();
@@ -178,7 +213,9 @@ TEST_F(ExternalCallsTest, VariantsObjectsAndTheVariablePart) {
 
     // Call kind 3: further arguments as a variable part after the declared ones.
     const ZSITYPEENTRY types[] = {{2, 0}, {0x801, 0}};
-    ASSERT_EQ(ZSIPROCREGISTER(session, "CountExtra", kNative.c_str(), reinterpret_cast<uintptr_t>("CountExtra"), 4, 1, types), 0);
+    ASSERT_EQ(ZSIPROCREGISTER(session, "CountExtra", kNative.c_str(),
+                              reinterpret_cast<uintptr_t>("CountExtra"), 4, 1, types),
+              0);
     ValueSlot five = MakeEmptySlot(), seven2 = MakeEmptySlot();
     five.setLong(5);
     seven2.setLong(7);
@@ -189,9 +226,10 @@ TEST_F(ExternalCallsTest, VariantsObjectsAndTheVariablePart) {
 TEST_F(ExternalCallsTest, LibcByNameAndByPath) {
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::strlen), &info), 0);
-    Declare("Declare Function strlen Lib \"libc.so.6\" (ByVal s As String) As Long\n"
-            "Declare Function StrLenAt Lib \"" + std::string(info.dli_fname) +
-            "\" Alias \"strlen\" (ByVal s As String) As Long\n");
+    Declare(
+        "Declare Function strlen Lib \"libc.so.6\" (ByVal s As String) As Long\n"
+        "Declare Function StrLenAt Lib \"" +
+        std::string(info.dli_fname) + "\" Alias \"strlen\" (ByVal s As String) As Long\n");
     for (const char* name : {"STRLEN", "STRLENAT"}) {
         ValueSlot r = MakeEmptySlot();
         ASSERT_EQ(Call(name, &r, {Text("hello")}), 0) << name;
@@ -203,13 +241,17 @@ TEST_F(ExternalCallsTest, LibcByNameAndByPath) {
 }
 
 TEST_F(ExternalCallsTest, SignaturesAndLoadErrors) {
-    Declare("Declare Function lstrlen Lib \"kernel\" (ByVal s As String) As Integer\n"
-            "Declare Function RefLen Lib \"kernel\" Alias \"lstrlen\" (s As String) As Integer\n"
-            "Declare Function LongLen Lib \"KERNEL.EXE\" Alias \"lstrlen\" (ByVal s As String) As Long\n"
-            "Declare Function Gone Lib \"nosuchlibrary\" () As Long\n"
-            "Declare Function Missing Lib \"" + kNative + "\" () As Long\n"
-            "Declare Function Local Lib \"cwdlib\" Alias \"Greet\" () As String\n"
-            "Declare Function Relative Lib \"./libcwdlib.so\" Alias \"Greet\" () As String\n");
+    Declare(
+        "Declare Function lstrlen Lib \"kernel\" (ByVal s As String) As Integer\n"
+        "Declare Function RefLen Lib \"kernel\" Alias \"lstrlen\" (s As String) As Integer\n"
+        "Declare Function LongLen Lib \"KERNEL.EXE\" Alias \"lstrlen\" (ByVal s As String) As "
+        "Long\n"
+        "Declare Function Gone Lib \"nosuchlibrary\" () As Long\n"
+        "Declare Function Missing Lib \"" +
+        kNative +
+        "\" () As Long\n"
+        "Declare Function Local Lib \"cwdlib\" Alias \"Greet\" () As String\n"
+        "Declare Function Relative Lib \"./libcwdlib.so\" Alias \"Greet\" () As String\n");
     // A library in the current directory is never taken, by a bare name or a relative path.
     testkit::TempDir dir;
     std::filesystem::copy_file(kNative, dir / "libcwdlib.so");
@@ -244,8 +286,11 @@ TEST_F(ExternalCallsTest, SignaturesAndLoadErrors) {
     std::filesystem::current_path(cwd);
     // By ordinal: the built-in module's numbered entry; a shared object has no numbers.
     const ZSITYPEENTRY types[] = {{1, 0}, {0x806, 0}};
-    ASSERT_EQ(ZSIPROCREGISTER(session, "LenByNumber", "KERNEL", 90, 1 | ZSI_PROC_ORDINAL, 1, types), 0);
-    ASSERT_EQ(ZSIPROCREGISTER(session, "Numbered", kNative.c_str(), 3, 1 | ZSI_PROC_ORDINAL, 1, types), 0);
+    ASSERT_EQ(ZSIPROCREGISTER(session, "LenByNumber", "KERNEL", 90, 1 | ZSI_PROC_ORDINAL, 1, types),
+              0);
+    ASSERT_EQ(
+        ZSIPROCREGISTER(session, "Numbered", kNative.c_str(), 3, 1 | ZSI_PROC_ORDINAL, 1, types),
+        0);
     ValueSlot r = MakeEmptySlot();
     EXPECT_EQ(Call("LENBYNUMBER", &r, {Text("xyz")}, &Registry()), 0);
     EXPECT_EQ(r.v.i16, 3);

@@ -16,9 +16,13 @@ using ExternalErrorsTest = HostTest;
 
 TEST_F(ExternalErrorsTest, LoadAndEntryErrorsAreTrapped) {
     // The declarations compiled; the calling procedure assembled in the same module.
-    const std::string decls = "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
-                              "Declare Sub Missing Lib \"" + kNative + "\" ()\n"
-                              "Declare Sub Stamp Lib \"" + kNative + "\" Alias \"Stamp\" (ByVal s As String)\n";
+    const std::string decls =
+        "Declare Sub Gone Lib \"nosuchlibrary\" ()\n"
+        "Declare Sub Missing Lib \"" +
+        kNative +
+        "\" ()\n"
+        "Declare Sub Stamp Lib \"" +
+        kNative + "\" Alias \"Stamp\" (ByVal s As String)\n";
     ZSIMODULE handle = 0;
     ASSERT_EQ(Compile(decls, "DECLS", handle), 0);
     ScriptModule& m = *ModuleOf(*s, handle);

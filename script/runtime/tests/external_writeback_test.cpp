@@ -22,12 +22,20 @@ protected:
         HostTest::SetUp();
         ForwardClassCodes();
         static const ZSICLASSPROPERTY props[] = {{"Label", 0, 6, 0, 3}};
-        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 1, props, 0, nullptr, 0, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 0, 0, 1, props, 0, nullptr, 0, nullptr,
+                                   nullptr, 0),
+                  0);
         const std::string lib = " Lib \"" + kNative + "\" Alias ";
-        const std::string text = "Declare Sub Shout" + lib + "\"Shout\" (s As String)\n"
-                                 "Declare Sub Stamp" + lib + "\"Stamp\" (ByVal s As String)\n"
-                                 "Declare Sub SetKey" + lib + "\"SetKey\" (g As Gadget)\n"
-                                 "Declare Sub ClearKey" + lib + "\"ClearKey\" (g As Gadget)\n";
+        const std::string text = "Declare Sub Shout" + lib +
+                                 "\"Shout\" (s As String)\n"
+                                 "Declare Sub Stamp" +
+                                 lib +
+                                 "\"Stamp\" (ByVal s As String)\n"
+                                 "Declare Sub SetKey" +
+                                 lib +
+                                 "\"SetKey\" (g As Gadget)\n"
+                                 "Declare Sub ClearKey" +
+                                 lib + "\"ClearKey\" (g As Gadget)\n";
         ZSIMODULE h = 0;
         ASSERT_EQ(Compile(text, "DECLS", h), 0);
         decls = ModuleOf(*s, h);
@@ -35,8 +43,10 @@ protected:
         NewHostObject(object, Registry(), gadget, nullptr, 0, *s->current);
         ASSERT_EQ(object.type, VtHostObject);
         s->objects_rt->addRef(object.v.object);
-        cls.member = [this](std::uint16_t code, ZSIOBJECTCONTEXT&, std::uintptr_t block) -> std::uint16_t {
-            auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
+        cls.member = [this](std::uint16_t code, ZSIOBJECTCONTEXT&,
+                            std::uintptr_t block) -> std::uint16_t {
+            auto* slot =
+                static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
             if (code == ZSI_ADT_GETPROPERTY) {
                 slot->v.ptr = const_cast<char*>("gizmo");
                 slot->extra = ZSI_ADT_PLAIN_TEXT;
@@ -57,7 +67,8 @@ protected:
         p.type = VtHostProperty;
         p.flags = kSlotIndirect;
         p.extra = Registry().id();
-        p.aux = Find(Registry(), "LABEL", TableRef::InBlock(static_cast<std::uint16_t>(gadget + hostclass::kMembers)));
+        p.aux = Find(Registry(), "LABEL",
+                     TableRef::InBlock(static_cast<std::uint16_t>(gadget + hostclass::kMembers)));
         return p;
     }
     ValueSlot Variable(std::uint32_t& storage) {

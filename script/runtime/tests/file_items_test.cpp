@@ -15,8 +15,12 @@ namespace {
 
 double Serial(int y, int m, int d, int hh, int mm, int ss) {
     double date = 0, time = 0;
-    DateSerial({static_cast<std::int16_t>(y), static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)}, date);
-    TimeSerial({static_cast<std::int16_t>(hh), static_cast<std::int16_t>(mm), static_cast<std::int16_t>(ss)}, time);
+    DateSerial(
+        {static_cast<std::int16_t>(y), static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)},
+        date);
+    TimeSerial({static_cast<std::int16_t>(hh), static_cast<std::int16_t>(mm),
+                static_cast<std::int16_t>(ss)},
+               time);
     return date + time;
 }
 
@@ -26,8 +30,13 @@ TEST(FileItems, WriteLineGoldenBytes) {
     DefaultSession s;
     std::vector<ValueSlot> items = {Str(s, "ab"), Int(5), Dat(Serial(1995, 3, 14, 10, 20, 30))};
     EXPECT_EQ(WriteLineText(s, items), "\"ab\",5,#1995-03-14 10:20:30#\r\n");
-    std::vector<ValueSlot> more = {Nul(), Emp(), Dat(Serial(1995, 3, 14, 0, 0, 0)), Dat(0.5), Dat(0),
-                                   Dbl(-2.5), Str(s, "say \"hi\"")};
+    std::vector<ValueSlot> more = {Nul(),
+                                   Emp(),
+                                   Dat(Serial(1995, 3, 14, 0, 0, 0)),
+                                   Dat(0.5),
+                                   Dat(0),
+                                   Dbl(-2.5),
+                                   Str(s, "say \"hi\"")};
     EXPECT_EQ(WriteLineText(s, more), "#NULL#,,#1995-03-14#,#12:00:00#,#,-2.5,\"say \"hi\"\"\r\n");
     for (auto& v : items) ReleaseSlotString(s, v);
     for (auto& v : more) ReleaseSlotString(s, v);
@@ -42,7 +51,9 @@ TEST(FileItems, PrintItemsAndZones) {
     EXPECT_EQ(PrintItemText(s, Emp()), "");
     EXPECT_EQ(PrintItemText(s, Nul()), "#NULL#");
     EXPECT_EQ(PrintItemText(s, Dbl(1.5)), " 1.5 ");
-    struct { std::uint16_t from, to; } zones[] = {{1, 14}, {13, 14}, {14, 28}, {27, 28}, {28, 42}};
+    struct {
+        std::uint16_t from, to;
+    } zones[] = {{1, 14}, {13, 14}, {14, 28}, {27, 28}, {28, 42}};
     for (auto& z : zones) EXPECT_EQ(NextPrintZone(z.from), z.to) << z.from;
 }
 
@@ -63,7 +74,10 @@ TEST(FileItems, LengthOfTheOpenHandleKeepsThePosition) {
 }
 
 TEST(FileItems, InputCountOfBytes) {
-    const std::string data("ab\x1a" "cd", 5);
+    const std::string data(
+        "ab\x1a"
+        "cd",
+        5);
     auto reader = [&](std::size_t available) {
         return [&, available](void* buf, std::uint16_t count) -> std::uint16_t {
             const std::size_t n = std::min<std::size_t>(count, available);

@@ -27,7 +27,8 @@ struct FakeFile {
                         return 5;
                     }
                     if (!exists) return FM_NOT_FOUND;
-                    for (auto r : refused) if (r == flags) return FM_ACCESS_DENIED;
+                    for (auto r : refused)
+                        if (r == flags) return FM_ACCESS_DENIED;
                     return 7;
                 },
                 [this](std::uint16_t h) { calls += "close" + std::to_string(h) + " "; }};
@@ -37,17 +38,29 @@ struct FakeFile {
 }  // namespace
 
 TEST(FileOpen, ModeAccessLockCombinations) {
-    struct { std::uint8_t mode, access, lock; bool ok; } cases[] = {
-        {FileInput, 0, 0, true},          {FileInput, AccessWrite, 0, false},  {FileInput, AccessReadWrite, 0, false},
-        {FileOutput, AccessRead, 0, false}, {FileOutput, AccessReadWrite, LockWrite, true},
-        {FileAppend, 0, LockRead, false}, {FileRandom, AccessRead, LockWrite, false},
-        {FileRandom, AccessRead, LockRead, true}, {FileBinary, AccessWrite, LockReadWrite, true},
-        {FileInput, 0, LockReadWrite, false}, {FileInput, AccessRead, LockRead, true}, {0, 0, 0, true},
-        {FileAppend, AccessWrite, LockRead, false}, {6, 0, 0, false},
+    struct {
+        std::uint8_t mode, access, lock;
+        bool ok;
+    } cases[] = {
+        {FileInput, 0, 0, true},
+        {FileInput, AccessWrite, 0, false},
+        {FileInput, AccessReadWrite, 0, false},
+        {FileOutput, AccessRead, 0, false},
+        {FileOutput, AccessReadWrite, LockWrite, true},
+        {FileAppend, 0, LockRead, false},
+        {FileRandom, AccessRead, LockWrite, false},
+        {FileRandom, AccessRead, LockRead, true},
+        {FileBinary, AccessWrite, LockReadWrite, true},
+        {FileInput, 0, LockReadWrite, false},
+        {FileInput, AccessRead, LockRead, true},
+        {0, 0, 0, true},
+        {FileAppend, AccessWrite, LockRead, false},
+        {6, 0, 0, false},
     };
     for (auto& c : cases) {
         const int err = ErrorOf([&] { SettleOpenRequest({c.mode, c.access, c.lock}); });
-        EXPECT_EQ(err, c.ok ? 0 : ErrConflictingModes) << int(c.mode) << "/" << int(c.access) << "/" << int(c.lock);
+        EXPECT_EQ(err, c.ok ? 0 : ErrConflictingModes)
+            << int(c.mode) << "/" << int(c.access) << "/" << int(c.lock);
     }
     const OpenRequest r = SettleOpenRequest({FileAppend, 0, 0});
     EXPECT_EQ(r.access, AccessWrite);

@@ -32,8 +32,12 @@ struct FormatTest : ::testing::Test {
     }
     double Serial(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
         double date = 0, time = 0;
-        DateSerial({static_cast<std::int16_t>(y), static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)}, date);
-        TimeSerial({static_cast<std::int16_t>(hh), static_cast<std::int16_t>(mm), static_cast<std::int16_t>(ss)}, time);
+        DateSerial({static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
+                    static_cast<std::int16_t>(d)},
+                   date);
+        TimeSerial({static_cast<std::int16_t>(hh), static_cast<std::int16_t>(mm),
+                    static_cast<std::int16_t>(ss)},
+                   time);
         return date + time;
     }
 };
@@ -48,13 +52,20 @@ struct Case {
 
 TEST_F(FormatTest, NamedNumberFormats) {
     const Case cases[] = {
-        {Dbl(1234.5), "Standard", "1,234.50"},  {Dbl(1234.5), "fixed", "1234.50"},
-        {Dbl(0.125), "Percent", "12.50%"},      {Dbl(1234.5), "Scientific", "1.23E+03"},
-        {Dbl(0.00012), "Scientific", "1.20E-04"}, {Dbl(0), "Yes/No", "No"},
-        {Nul(), "Yes/No", ""},                  {Int(-1), "On/Off", "On"},
-        {Dbl(2), "TRUE/FALSE", "True"},         {Dbl(-5), "Currency", "($5.00)"},
-        {Dbl(0), "Currency", "$0.00"},          {Dbl(1234567.891), "Currency", "$1,234,567.89"},
-        {Dbl(2.5), "General Number", "2.5"},    {Nul(), "General Number", ""},
+        {Dbl(1234.5), "Standard", "1,234.50"},
+        {Dbl(1234.5), "fixed", "1234.50"},
+        {Dbl(0.125), "Percent", "12.50%"},
+        {Dbl(1234.5), "Scientific", "1.23E+03"},
+        {Dbl(0.00012), "Scientific", "1.20E-04"},
+        {Dbl(0), "Yes/No", "No"},
+        {Nul(), "Yes/No", ""},
+        {Int(-1), "On/Off", "On"},
+        {Dbl(2), "TRUE/FALSE", "True"},
+        {Dbl(-5), "Currency", "($5.00)"},
+        {Dbl(0), "Currency", "$0.00"},
+        {Dbl(1234567.891), "Currency", "$1,234,567.89"},
+        {Dbl(2.5), "General Number", "2.5"},
+        {Nul(), "General Number", ""},
         {Dbl(-0.5), "Fixed", "-0.50"},
     };
     for (const Case& c : cases) EXPECT_EQ(Fmt(c.value, c.format), c.text) << c.format;
@@ -114,16 +125,19 @@ TEST_F(FormatTest, NumericPatterns) {
 TEST_F(FormatTest, PatternErrors) {
     const Case cases[] = {
         {Int(0), "#;#;zero", nullptr},  // e of zero starts an exponent without a sign
-        {Int(1), "0.0.0", nullptr},     {Int(1), "0.0,0", nullptr},
-        {Int(1), "0x,0", nullptr},      {Int(1), "0E+0E+0", nullptr},
-        {Int(1), "0E0", nullptr},       {Int(1), "0 \"open", nullptr},
+        {Int(1), "0.0.0", nullptr},    {Int(1), "0.0,0", nullptr}, {Int(1), "0x,0", nullptr},
+        {Int(1), "0E+0E+0", nullptr},  {Int(1), "0E0", nullptr},   {Int(1), "0 \"open", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorFor(c.value, c.format), ErrIllegalCall) << c.format;
 }
 
 TEST_F(FormatTest, CurrencyPatternsFollowSettings) {
-    struct { int iCurrency, iNegCurr, digits; double value; const char* text; } cases[] = {
-        {0, 0, 2, -5, "($5.00)"}, {1, 1, 2, 5, "5.00$"},  {2, 1, 2, -5, "-$5.00"},
+    struct {
+        int iCurrency, iNegCurr, digits;
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, 0, 2, -5, "($5.00)"}, {1, 1, 2, 5, "5.00$"},    {2, 1, 2, -5, "-$5.00"},
         {3, 5, 2, 5, "5.00 $"},   {0, 8, 2, -5, "-5.00 $"}, {0, 4, 0, -1234, "(1,234$)"},
         {2, 10, 1, -5, "$ 5.0-"},
     };
@@ -212,11 +226,16 @@ TEST_F(FormatTest, StringPatterns) {
 }
 
 TEST_F(FormatTest, ClassifiesByFirstDecidingCharacter) {
-    struct { const char* pattern; PatternKind kind; std::size_t sections; } cases[] = {
-        {"#,##0", PatternNumeric, 1}, {"\"d\"0", PatternNumeric, 1}, {"x", PatternNumeric, 1},
-        {"am/pm", PatternDate, 1},    {"ab@", PatternString, 1},     {"\\d@", PatternString, 1},
-        {"d;d;d;d;d", PatternDate, 4}, {"@;@;@", PatternString, 2},  {"\"open", PatternInvalid, 0},
-        {"0;\"a;b\"", PatternNumeric, 2},
+    struct {
+        const char* pattern;
+        PatternKind kind;
+        std::size_t sections;
+    } cases[] = {
+        {"#,##0", PatternNumeric, 1},  {"\"d\"0", PatternNumeric, 1},
+        {"x", PatternNumeric, 1},      {"am/pm", PatternDate, 1},
+        {"ab@", PatternString, 1},     {"\\d@", PatternString, 1},
+        {"d;d;d;d;d", PatternDate, 4}, {"@;@;@", PatternString, 2},
+        {"\"open", PatternInvalid, 0}, {"0;\"a;b\"", PatternNumeric, 2},
     };
     for (auto& c : cases) {
         std::vector<std::string_view> sections;

@@ -21,7 +21,9 @@ ValueSlot Long(std::int32_t n) {
     return v;
 }
 
-ValueSlot& SlotAt(ZSIVALUESLOT* slots, int i) { return reinterpret_cast<ValueSlot*>(slots)[i]; }
+ValueSlot& SlotAt(ZSIVALUESLOT* slots, int i) {
+    return reinterpret_cast<ValueSlot*>(slots)[i];
+}
 
 class HostCallsTest : public HostTest {
 protected:
@@ -31,15 +33,18 @@ protected:
     }
     std::uint16_t Proc(const char* name) { return Find(Registry(), name); }
     std::uint16_t Member(std::uint16_t cls, const char* name) {
-        return Find(Registry(), name, TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers)));
+        return Find(Registry(), name,
+                    TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers)));
     }
     std::uint16_t RegisterGadget(std::uint16_t flags = 0) {
         static const ZSITYPEENTRY area[] = {{2, 0}, {1, 0}};
         static const ZSITYPEENTRY reset[] = {{10, 0}};
-        static const ZSICLASSMETHOD methods[] = {{"Area", area, 0, 0, 1, 1, 5}, {"Reset", reset, 0, 0, 0, 1, 6}};
+        static const ZSICLASSMETHOD methods[] = {{"Area", area, 0, 0, 1, 1, 5},
+                                                 {"Reset", reset, 0, 0, 0, 1, 6}};
         static const ZSICLASSPROPERTY props[] = {{"Label", 0, 6, 0, 3}};
-        EXPECT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, flags, 1, props, 2, methods, 0, nullptr, "testadt",
-                                   reinterpret_cast<uintptr_t>("Control")), 0);
+        EXPECT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, flags, 1, props, 2, methods, 0,
+                                   nullptr, "testadt", reinterpret_cast<uintptr_t>("Control")),
+                  0);
         return Find(Registry(), "GADGET", TableRef::Module(2));
     }
     testkit::RecordingClass cls;
@@ -80,7 +85,8 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
         ValueSlot slots[2] = {MakeEmptySlot(), Long(5)};
         std::uint16_t error = 0;
         try {
-            CallRegisteredProcedure(*s->current, Registry(), Proc(c.proc), slots, c.proc[0] == 'A' ? 2 : 1);
+            CallRegisteredProcedure(*s->current, Registry(), Proc(c.proc), slots,
+                                    c.proc[0] == 'A' ? 2 : 1);
         } catch (const ScriptException& ex) {
             error = static_cast<std::uint16_t>(ex.code & 0xFFFF);
         }
@@ -89,7 +95,9 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
         EXPECT_EQ(host.events[0].first, c.proc[0] == 'A' ? 7u : 8u) << c.what;
         if (error) continue;
         EXPECT_EQ(slots[0].type, c.wantType) << c.what;
-        if (c.wantType == VtLong) { EXPECT_EQ(slots[0].v.i32, 15) << c.what; }
+        if (c.wantType == VtLong) {
+            EXPECT_EQ(slots[0].v.i32, 15) << c.what;
+        }
         EXPECT_EQ(slots[1].v.i32, 5) << c.what;  // arguments are given back as they were
         if (c.wantType == VtHostObject) {
             // The key became a cell of the declared class, held by the result.
@@ -112,7 +120,8 @@ TEST_F(HostCallsTest, MethodsAndPropertiesThroughTheControlProcedure) {
     s->objects_rt->addRef(obj.v.object);
 
     bool changeKey = false;
-    cls.member = [&](std::uint16_t code, ZSIOBJECTCONTEXT& ctx, std::uintptr_t block) -> std::uint16_t {
+    cls.member = [&](std::uint16_t code, ZSIOBJECTCONTEXT& ctx,
+                     std::uintptr_t block) -> std::uint16_t {
         if (code == ZSI_ADT_CALLMETHOD) {
             auto* b = reinterpret_cast<ZSIADTMETHODBLOCK*>(block);
             auto* slots = static_cast<ValueSlot*>(b->arguments);
@@ -128,7 +137,8 @@ TEST_F(HostCallsTest, MethodsAndPropertiesThroughTheControlProcedure) {
             slot->v.ptr = const_cast<char*>("gizmo");
             slot->extra = ZSI_ADT_PLAIN_TEXT;
         } else if (code == ZSI_ADT_SETPROPERTY) {
-            auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
+            auto* slot =
+                static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
             EXPECT_EQ(slot->type, VtString);
             EXPECT_EQ(slot->aux, 4);  // the host reads the length beside the text
         }

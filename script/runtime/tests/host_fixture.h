@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "compiler/name_pool.h"
-#include "kernel/module_loader.h"
-#include "testkit/recording_class.h"
 #include "compiler/symbol_table.h"
+#include "kernel/module_loader.h"
 #include "script/compiler/tests/program_runner.h"
+#include "testkit/recording_class.h"
 #include "zsi_register.h"
 
 namespace merok::script::testing {
@@ -33,13 +33,15 @@ protected:
     std::vector<std::uint16_t> Sequence() const {
         std::vector<std::uint16_t> out;
         for (auto& e : host.events)
-            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF)) out.push_back(e.code);
+            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF))
+                out.push_back(e.code);
         return out;
     }
     // Host classes registered without a library send their control codes to the client
     // procedure; this passes them on to the current recording class (other events answer 0).
     void ForwardClassCodes() {
-        host.answer = [](ZSISESSION session, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [](ZSISESSION session,
+                         const testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code < ZSI_ADT_CREATE || e.code > ZSI_ADT_EVENTOFF) return 0;
             return testkit::RecordingClass::proc()(session, e.code, e.first, e.second);
         };

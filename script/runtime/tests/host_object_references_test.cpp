@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "kernel/module_loader.h"
 #include "compiler/symbol_records.h"
+#include "kernel/module_loader.h"
 #include "runtime/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
 #include "testkit/recording_class.h"
@@ -23,10 +23,11 @@ protected:
         // Gadget: Label As String (property 3), Area(Integer) As Long (method 5), Reset (method 6).
         static const ZSITYPEENTRY area[] = {{2, 0}, {1, 0}};
         static const ZSITYPEENTRY reset[] = {{10, 0}};
-        static const ZSICLASSMETHOD table[] = {{"Area", area, 0, 0, 1, 1, 5}, {"Reset", reset, 0, 0, 0, 1, 6}};
+        static const ZSICLASSMETHOD table[] = {{"Area", area, 0, 0, 1, 1, 5},
+                                               {"Reset", reset, 0, 0, 0, 1, 6}};
         static const ZSICLASSPROPERTY props[] = {{"Label", 0, 6, 0, 3}};
-        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, 0, 1, props, 2, table, 0, nullptr, "testadt",
-                                   reinterpret_cast<uintptr_t>("Control")),
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gadget", 40, 0, 1234, 0, 1, props, 2, table, 0,
+                                   nullptr, "testadt", reinterpret_cast<uintptr_t>("Control")),
                   0);
         static const ZSITYPEENTRY addTen[] = {{2, 0}, {2, 0}};
         ASSERT_EQ(ZSIPROCREGISTER(session, "AddTen", nullptr, 7, ZSI_PROC_HOST, 1, addTen), 0);
@@ -38,25 +39,33 @@ protected:
             slots[0].setLong(slots[1].v.i32 + 10);
             return 0;
         };
-        cls.member = [this](std::uint16_t code, ZSIOBJECTCONTEXT& ctx, std::uintptr_t block) -> std::uint16_t {
+        cls.member = [this](std::uint16_t code, ZSIOBJECTCONTEXT& ctx,
+                            std::uintptr_t block) -> std::uint16_t {
             if (code == ZSI_ADT_CALLMETHOD) {
                 auto* b = reinterpret_cast<ZSIADTMETHODBLOCK*>(block);
                 auto* slots = static_cast<ValueSlot*>(b->arguments);
-                if (b->method_id == 5) slots[0].v.i32 = slots[1].v.i16 * 3 + static_cast<std::int32_t>(ctx.key);
+                if (b->method_id == 5)
+                    slots[0].v.i32 = slots[1].v.i16 * 3 + static_cast<std::int32_t>(ctx.key);
                 called.push_back(b->method_id);
             } else if (code == ZSI_ADT_GETPROPERTY) {
-                auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
+                auto* slot =
+                    static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
                 label = "key" + std::to_string(ctx.key) + ":" + label;
                 slot->v.ptr = const_cast<char*>(label.c_str());
                 slot->extra = ZSI_ADT_PLAIN_TEXT;
             } else if (code == ZSI_ADT_SETPROPERTY) {
-                auto* slot = static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
+                auto* slot =
+                    static_cast<ValueSlot*>(reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block)->slot);
                 label = std::string(s->strings.View(slot->v.str));
             }
             return 0;
         };
-        cls.named = [](const std::string& name) -> std::uint32_t { return name == "knob" ? 7 : name.empty() ? 9 : 0; };
-        cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
+        cls.named = [](const std::string& name) -> std::uint32_t {
+            return name == "knob" ? 7 : name.empty() ? 9 : 0;
+        };
+        cls.nameText = [this](std::uintptr_t name) {
+            return std::string(StringText(*s, static_cast<RunString>(name)));
+        };
     }
     // Compiles without running; null after compile errors (in g_errors).
     ScriptModule* CompileOnly(const char* name, const std::string& source, std::uint16_t flags) {
@@ -114,10 +123,12 @@ TEST_F(HostObjectReferenceTest, ProductReferencesCompileToTheirSequences) {
     const std::uint16_t main = Find(*mod, "MAIN");
     EXPECT_EQ(DisassembleCode(*mod, mod->symbols.u16(main + sym::kEntry)),
               "0003 BC_LINE 2 0\n0006 BC_LINE 3 0\n"
-              "0009 BC_LOAD_LOCAL G\n000c BC_REF_PRODUCT_PROP LABEL\n000f BC_PUSH_STR \"a\"\n0012 BC_ASSIGN\n"
+              "0009 BC_LOAD_LOCAL G\n000c BC_REF_PRODUCT_PROP LABEL\n000f BC_PUSH_STR \"a\"\n0012 "
+              "BC_ASSIGN\n"
               "0013 BC_LINE 4 0\n"
               "0016 BC_LOAD_LOCAL G\n0019 BC_LOAD_PRODUCT_PROP LABEL\n001c BC_PUSH_STR \"knob\"\n"
-              "001f BC_BIND GADGET\n0022 BC_FRAME_METHOD AREA\n0025 BC_PUSH_ONE\n0026 BC_CALL\n0027 BC_PRINT 2\n"
+              "001f BC_BIND GADGET\n0022 BC_FRAME_METHOD AREA\n0025 BC_PUSH_ONE\n0026 "
+              "BC_CALL\n0027 BC_PRINT 2\n"
               "0029 BC_LINE 5 0\n"
               "002c BC_PUSH_EMPTY\n002d BC_FRAME_METHOD RESET\n0030 BC_CALL\n"
               "0031 BC_LINE 6 0\n"
@@ -136,10 +147,14 @@ TEST_F(HostObjectReferenceTest, ProductConstantsFromTheHost) {
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto* record = reinterpret_cast<ZSIPRODUCTCONSTANT*>(e.second);
         ValueSlot& v = *reinterpret_cast<ValueSlot*>(record->slot);
-        if (name == "WIDTH") v.setLong(70000);
-        else if (name == "TITLE") v.setString(NewString(*s, "Main window"));
-        else if (name == "PANEL") v.type = VtHostObject, v.v.object = objectKey;
-        else return 0;
+        if (name == "WIDTH")
+            v.setLong(70000);
+        else if (name == "TITLE")
+            v.setString(NewString(*s, "Main window"));
+        else if (name == "PANEL")
+            v.type = VtHostObject, v.v.object = objectKey;
+        else
+            return 0;
         record->found = 1;
         return 0;
     };
@@ -150,14 +165,16 @@ TEST_F(HostObjectReferenceTest, ProductConstantsFromTheHost) {
     // The module's constant records hold the Long, and no String.
     int records = 0;
     const ScriptModule& prog = Registry("PROG");
-    for (std::uint16_t c = prog.constant_chain; c != 0 && records < 16; c = prog.symbols.u16(c), ++records)
+    for (std::uint16_t c = prog.constant_chain; c != 0 && records < 16;
+         c = prog.symbols.u16(c), ++records)
         EXPECT_NE(prog.symbols.u8(c + 2u + 10u), VtString);
     EXPECT_GE(records, 1);
-    EXPECT_EQ(RunProgram("Sub Main\n"
-                         "  Print $Panel\n"
-                         "  Print $Nowhere\n"
-                         "End Sub\n"),
-              "compile 18: 92@2 Illegal product constant: PANEL 92@3 Illegal product constant: NOWHERE");
+    EXPECT_EQ(
+        RunProgram("Sub Main\n"
+                   "  Print $Panel\n"
+                   "  Print $Nowhere\n"
+                   "End Sub\n"),
+        "compile 18: 92@2 Illegal product constant: PANEL 92@3 Illegal product constant: NOWHERE");
 }
 
 // A module compiled with flag 8 reports each use of a product object or member (event 31):

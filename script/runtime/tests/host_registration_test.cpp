@@ -27,43 +27,64 @@ TEST_F(HostRegistrationTest, RefusalsAndDuplicates) {
         ZSISTATUS want;
     };
     ASSERT_EQ(ZSIPROCREGISTER(session, "Beep2", nullptr, 9, ZSI_PROC_HOST, 1, kIntegerFunction), 0);
-    ASSERT_EQ(ZSICLASSREGISTER(session, "Widget", 7, 0, 0, 0, 0, nullptr, 1, &ctor, 0, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(ZSICLASSREGISTER(session, "Widget", 7, 0, 0, 0, 0, nullptr, 1, &ctor, 0, nullptr,
+                               nullptr, 0),
+              0);
     const Case cases[] = {
         {"constant named like a procedure",
-         [](ZSISESSION s, const std::string&) { std::int16_t v = 2; return ZSICONSTREGISTER(s, "beep2", 1, 2, &v); },
+         [](ZSISESSION s, const std::string&) {
+             std::int16_t v = 2;
+             return ZSICONSTREGISTER(s, "beep2", 1, 2, &v);
+         },
          ZSI_S_DUPLICATE},
-        {"41-character name", [](ZSISESSION s, const std::string& n) { return ZSIVARREGISTER(s, n.c_str(), 1, 2); },
+        {"41-character name",
+         [](ZSISESSION s, const std::string& n) { return ZSIVARREGISTER(s, n.c_str(), 1, 2); },
          ZSI_S_BADARG},
-        {"null session", [](ZSISESSION, const std::string&) { return ZSIVARREGISTER(0, "V", 1, 2); }, ZSI_S_BADARG},
-        {"null constant value", [](ZSISESSION s, const std::string&) { return ZSICONSTREGISTER(s, "K", 1, 2, nullptr); },
+        {"null session",
+         [](ZSISESSION, const std::string&) { return ZSIVARREGISTER(0, "V", 1, 2); }, ZSI_S_BADARG},
+        {"null constant value",
+         [](ZSISESSION s, const std::string&) { return ZSICONSTREGISTER(s, "K", 1, 2, nullptr); },
          ZSI_S_BADARG},
         {"constant of type 7",
-         [](ZSISESSION s, const std::string&) { double d = 0; return ZSICONSTREGISTER(s, "K", 7, 2, &d); },
+         [](ZSISESSION s, const std::string&) {
+             double d = 0;
+             return ZSICONSTREGISTER(s, "K", 7, 2, &d);
+         },
          ZSI_S_BADARG},
-        {"variable of type 8", [](ZSISESSION s, const std::string&) { return ZSIVARREGISTER(s, "V", 8, 2); },
+        {"variable of type 8",
+         [](ZSISESSION s, const std::string&) { return ZSIVARREGISTER(s, "V", 8, 2); },
          ZSI_S_BADARG},
         {"library kind 2 with a String result",
-         [](ZSISESSION s, const std::string&) { return ZSIPROCREGISTER(s, "P", "LIBX", 0, 2, 0, kStringFunction); },
+         [](ZSISESSION s, const std::string&) {
+             return ZSIPROCREGISTER(s, "P", "LIBX", 0, 2, 0, kStringFunction);
+         },
          ZSI_S_BADARG},
         {"library kind without a library",
-         [](ZSISESSION s, const std::string&) { return ZSIPROCREGISTER(s, "P", nullptr, 0, 1, 0, kStringFunction); },
+         [](ZSISESSION s, const std::string&) {
+             return ZSIPROCREGISTER(s, "P", nullptr, 0, 1, 0, kStringFunction);
+         },
          ZSI_S_BADARG},
         {"procedure kind 5",
-         [](ZSISESSION s, const std::string&) { return ZSIPROCREGISTER(s, "P", "LIBX", 0, 5, 0, kStringFunction); },
+         [](ZSISESSION s, const std::string&) {
+             return ZSIPROCREGISTER(s, "P", "LIBX", 0, 5, 0, kStringFunction);
+         },
          ZSI_S_BADARG},
         {"unknown parent class",
          [](ZSISESSION s, const std::string&) {
-             return ZSICLASSREGISTER(s, "Sub1", 8, 99, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0);
+             return ZSICLASSREGISTER(s, "Sub1", 8, 99, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr,
+                                     nullptr, 0);
          },
          ZSI_S_NOTFOUND},
         {"class id twice",
          [](ZSISESSION s, const std::string&) {
-             return ZSICLASSREGISTER(s, "Other", 7, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0);
+             return ZSICLASSREGISTER(s, "Other", 7, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr,
+                                     nullptr, 0);
          },
          ZSI_S_DUPLICATE},
         {"class name twice",
          [](ZSISESSION s, const std::string&) {
-             return ZSICLASSREGISTER(s, "WIDGET", 9, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0);
+             return ZSICLASSREGISTER(s, "WIDGET", 9, 0, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr,
+                                     nullptr, 0);
          },
          ZSI_S_DUPLICATE},
     };
@@ -75,13 +96,16 @@ TEST_F(HostRegistrationTest, RefusalsAndDuplicates) {
     ScriptModule& reg = Registry();
     const std::uint16_t cls = Find(reg, "WIDGET", TableRef::Module(2));
     ASSERT_NE(cls, 0);
-    EXPECT_EQ(Find(reg, "CREATE", TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers))), 0);
+    EXPECT_EQ(Find(reg, "CREATE",
+                   TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers))),
+              0);
     EXPECT_NE(reg.symbols.u16(cls + hostclass::kConstructor), 0);
 }
 
 TEST_F(HostRegistrationTest, DefaultClass) {
-    ASSERT_EQ(ZSICLASSREGISTER(session, "App", 3, 0, 0, ZSI_CLASS_DEFAULT, 0, nullptr, 0, nullptr, 0, nullptr,
-                               nullptr, 0), 0);
+    ASSERT_EQ(ZSICLASSREGISTER(session, "App", 3, 0, 0, ZSI_CLASS_DEFAULT, 0, nullptr, 0, nullptr,
+                               0, nullptr, nullptr, 0),
+              0);
     EXPECT_EQ(ZSIDEFAULTCLASSGET(session), 3);
     EXPECT_EQ(ZSIDEFAULTCLASSSET(session, 0), 0);
     EXPECT_EQ(ZSIDEFAULTCLASSGET(session), 0);
@@ -96,18 +120,21 @@ TEST_F(HostRegistrationTest, DefaultClass) {
 TEST_F(HostRegistrationTest, RecordsOfAClass) {
     const ZSITYPEENTRY self[] = {{0x8209, 0}, {2, 0}};
     const ZSICLASSPROPERTY props[] = {{"Caption", 0, 6, 0, 11}, {"Parent", 0, 0x8209, 0, 12}};
-    const ZSICLASSMETHOD methods[] = {{"Clone", self, 0, 0, 1, 1, 21}, {"Move", kIntegerFunction, 0, 0, 1, 0, 0}};
+    const ZSICLASSMETHOD methods[] = {{"Clone", self, 0, 0, 1, 1, 21},
+                                      {"Move", kIntegerFunction, 0, 0, 1, 0, 0}};
     const ZSITYPEENTRY clickArgs[] = {{1, 0}};
     const ZSICLASSEVENT events[] = {{"Click", 1, 1, clickArgs}, {"Close", 2, 0, nullptr}};
-    ASSERT_EQ(ZSICLASSREGISTER(session, "Form", 5, 0, 77, ZSI_CLASS_FLAG1, 2, props, 2, methods, 2, events, nullptr,
-                               0), 0);
+    ASSERT_EQ(ZSICLASSREGISTER(session, "Form", 5, 0, 77, ZSI_CLASS_FLAG1, 2, props, 2, methods, 2,
+                               events, nullptr, 0),
+              0);
     ScriptModule& m = Registry();
     const std::uint16_t cls = Find(m, "FORM", TableRef::Module(2));
     ASSERT_NE(cls, 0);
     EXPECT_EQ(SymbolFlags(m, cls), kFlPublic | 0x04);
     EXPECT_EQ(m.symbols.u32(cls + hostclass::kClassValue), 77u);
     EXPECT_EQ(m.symbols.u16(cls + hostclass::kClassId), 5);
-    const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
+    const TableRef members =
+        TableRef::InBlock(static_cast<std::uint16_t>(cls + hostclass::kMembers));
     const std::uint16_t clone = Find(m, "CLONE", members), move = Find(m, "MOVE", members);
     const std::uint16_t parent = Find(m, "PARENT", members);
     ASSERT_TRUE(clone && move && parent);
@@ -170,7 +197,8 @@ TEST_F(HostRegistrationTest, AFullRegistryOverflowsIntoTheNextOne) {
     EXPECT_NE(Find(*s->registration_target, "LATEST"), 0);
     // Both registries are seen by scripts, and a name of the first one is still taken.
     EXPECT_EQ(ZSICONSTREGISTER(session, "K0", 2, ZSI_REG_PUBLIC, &n), ZSI_S_DUPLICATE);
-    EXPECT_EQ(RunProgram("Sub Main\n  Print K0; K1; Latest\nEnd Sub\n"), " 0  1  " + std::to_string(last) + " \n");
+    EXPECT_EQ(RunProgram("Sub Main\n  Print K0; K1; Latest\nEnd Sub\n"),
+              " 0  1  " + std::to_string(last) + " \n");
 }
 
 }  // namespace

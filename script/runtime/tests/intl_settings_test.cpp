@@ -28,13 +28,15 @@ TEST(IntlSettings, DefaultsWithoutAnIntlSection) {
 
 TEST(IntlSettings, HostValueSurvivesLoadingTheRest) {
     // A fixture of the "intl" section, by item index.
-    std::map<int, std::string> winIni = {{0, "1"}, {1, "1"}, {7, ";"}, {8, " "}, {11, "vorm."},
-                                         {14, "dd.MM.yyyy"}};
+    std::map<int, std::string> winIni = {{0, "1"}, {1, "1"},      {7, ";"},
+                                         {8, " "}, {11, "vorm."}, {14, "dd.MM.yyyy"}};
     IntlSource source = [&](int index, std::int32_t& value, std::string& text) {
         auto it = winIni.find(index);
         if (it == winIni.end()) return false;
-        if (index < 7) value = std::stoi(it->second);
-        else text = it->second;
+        if (index < 7)
+            value = std::stoi(it->second);
+        else
+            text = it->second;
         return true;
     };
     IntlSettings s;
@@ -44,7 +46,7 @@ TEST(IntlSettings, HostValueSurvivesLoadingTheRest) {
     EXPECT_STREQ(s.sThousand, " ");
     EXPECT_STREQ(s.s1159, "vorm.");
     EXPECT_STREQ(s.sShortDate, "dd.MM.yyyy");
-    EXPECT_STREQ(s.sDate, "/");     // not in the section: default
+    EXPECT_STREQ(s.sDate, "/");  // not in the section: default
     EXPECT_EQ(s.iTLZero, 1);
     EXPECT_EQ(s.iTime, 1);
 }

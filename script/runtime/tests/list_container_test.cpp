@@ -24,10 +24,13 @@ struct ListTest : ::testing::Test {
         if (*e) ReleaseString(s, *e);
         *e = NewString(s, value);
     }
-    void Remove(const char* tag) { RemoveListNode(s, h, FindListNode(s, &h, tag, kListMustExist), true); }
+    void Remove(const char* tag) {
+        RemoveListNode(s, h, FindListNode(s, &h, tag, kListMustExist), true);
+    }
     std::string Tags() {
         std::string out;
-        for (ListWalk w = StartListWalk(&h); w.bound; StepListWalk(h, w)) out += std::string(StringText(s, w.current->tag)) + " ";
+        for (ListWalk w = StartListWalk(&h); w.bound; StepListWalk(h, w))
+            out += std::string(StringText(s, w.current->tag)) + " ";
         return out;
     }
 };
@@ -88,7 +91,8 @@ TEST_F(ListTest, EraseReleasesAndKeepsTheListUsable) {
     ListWalk w = StartListWalk(&h);
     FreeList(s, h);
     EXPECT_EQ(s.strings.LiveCount(), before);
-    EXPECT_FALSE(StepListWalk(h, w) && w.current->live);  // a walk over an erased list meets no live node
+    EXPECT_FALSE(StepListWalk(h, w) &&
+                 w.current->live);  // a walk over an erased list meets no live node
     EXPECT_EQ(Tags(), "");
     Put("z", "new");
     EXPECT_EQ(Tags(), "z ");

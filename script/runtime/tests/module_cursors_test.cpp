@@ -63,7 +63,8 @@ TEST_F(CursorTest, VariablesByScope) {
     };
     for (const Case& c : cases) {
         ZSIENUM e = 0;
-        ASSERT_EQ(ZSIMODULEVARENUMBEGIN(session, id, c.symbol, 0, nullptr, c.scope, &e), 0) << c.names;
+        ASSERT_EQ(ZSIMODULEVARENUMBEGIN(session, id, c.symbol, 0, nullptr, c.scope, &e), 0)
+            << c.names;
         std::uint16_t last = 0;
         EXPECT_EQ(Names<ZSIVARINFO>(e, ZSIMODULEVARENUMNEXT, &last), c.names);
         EXPECT_EQ(last, ZSI_S_ENUMEND);
@@ -89,16 +90,22 @@ TEST_F(CursorTest, VariablesByScope) {
     ASSERT_EQ(ZSIOPEN("Other", "", testkit::RecordingHost::proc(), &other), 0);
     EXPECT_EQ(ZSIMODULEVARENUMNEXT(other, e, &v), ZSI_S_BADARG);
     EXPECT_EQ(ZSIMODULEVARENUMEND(other, e), ZSI_S_BADARG);
-    EXPECT_EQ(ZSIMODULEVARENUMBEGIN(other, id, 0, 0, nullptr, 1, &e), ZSI_S_BADARG);  // not its module
+    EXPECT_EQ(ZSIMODULEVARENUMBEGIN(other, id, 0, 0, nullptr, 1, &e),
+              ZSI_S_BADARG);  // not its module
     ZSICLOSE(other);
     ZSIMODULEVARENUMEND(session, e);
 
     struct Refused {
         std::uint16_t symbol, scope, status;
-    } refused[] = {{0, 4, ZSI_S_ACCESS}, {0, 8, ZSI_S_ACCESS}, {show, 2, ZSI_S_BADARG}, {first, 8, ZSI_S_BADARG}};
+    } refused[] = {{0, 4, ZSI_S_ACCESS},
+                   {0, 8, ZSI_S_ACCESS},
+                   {show, 2, ZSI_S_BADARG},
+                   {first, 8, ZSI_S_BADARG}};
     for (const Refused& r : refused) {
         ZSIENUM none = 0;
-        EXPECT_EQ(ZSIMODULEVARENUMBEGIN(session, id, r.symbol, 0, nullptr, r.scope, &none), r.status) << r.scope;
+        EXPECT_EQ(ZSIMODULEVARENUMBEGIN(session, id, r.symbol, 0, nullptr, r.scope, &none),
+                  r.status)
+            << r.scope;
     }
 }
 
@@ -121,7 +128,8 @@ TEST_F(CursorTest, ProceduresTypesAndMembers) {
     ASSERT_EQ(ZSIMODULETYPEINFOGET(session, id, t.symbol, &again), 0);
     EXPECT_EQ(again.symbol, t.symbol);
     EXPECT_EQ(ZSIMODULETYPEINFOGET(session, id, show, &again), ZSI_S_BADARG);  // a SUB is no type
-    EXPECT_EQ(ZSIMODULEPROCENUMBEGIN(session, id, t.symbol, &e), ZSI_S_BADARG);  // a TYPE has no methods
+    EXPECT_EQ(ZSIMODULEPROCENUMBEGIN(session, id, t.symbol, &e),
+              ZSI_S_BADARG);  // a TYPE has no methods
 
     // The members of the TYPE, at the address of one instance.
     std::uint8_t instance[64] = {};

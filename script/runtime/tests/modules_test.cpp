@@ -27,7 +27,8 @@ TEST_F(ModulesTest, NamesReferenceValuesAndFinding) {
     EXPECT_EQ(ZSIMODULEREFCONSET(session, mod->id(), 5), 0u);
     EXPECT_EQ(ZSIMODULEREFCONSET(session, mod->id(), 6), 5u);
     EXPECT_EQ(ZSIMODULEREFCONGET(session, mod->id()), 6u);
-    EXPECT_EQ(ZSIMODULESETNAME(session, mod->id(), "renamed_module_with_a_name_longer_than_forty"), 0);
+    EXPECT_EQ(ZSIMODULESETNAME(session, mod->id(), "renamed_module_with_a_name_longer_than_forty"),
+              0);
     EXPECT_STREQ(ZSIMODULENAMEPTR(session, mod->id()), "RENAMED_MODULE_WITH_A_NAME_LONGER_THAN_F");
     EXPECT_EQ(ZSIMODULENAMEPTR(session, 0), nullptr);
 }
@@ -96,8 +97,10 @@ TEST_F(ModulesTest, ProcedureLookupAndItsSignature) {
     EXPECT_EQ(ZSIMODULEPROCFIND(session, mod->id(), "area", &found), 0);
     EXPECT_EQ(found, f);
     EXPECT_EQ(ZSIMODULEPROCFIND(session, mod->id(), "counter", &found), ZSI_S_NOTFOUND);
-    EXPECT_EQ(ZSIMODULEPROCFIND(session, mod->id(), std::string(130, 'A').c_str(), &found), ZSI_S_NOTFOUND);
-    EXPECT_EQ(ZSIMODULEPROCFIND(session, s->registration_target->id(), "X", &found), ZSI_S_NOTFOUND);
+    EXPECT_EQ(ZSIMODULEPROCFIND(session, mod->id(), std::string(130, 'A').c_str(), &found),
+              ZSI_S_NOTFOUND);
+    EXPECT_EQ(ZSIMODULEPROCFIND(session, s->registration_target->id(), "X", &found),
+              ZSI_S_NOTFOUND);
     ScriptModule* unknown = CreateModule(*s, "UNLISTED");  // made, but on no list
     EXPECT_EQ(ZSIMODULEPROCFIND(session, unknown->id(), "area", &found), ZSI_S_NOTAVAILABLE);
     EXPECT_EQ(ZSIMODULEPROCFIND(session, 0, "area", &found), ZSI_S_NOTAVAILABLE);
@@ -124,7 +127,8 @@ TEST_F(ModulesTest, TypeLookupSkipsPrivateTypesAcrossModules) {
     ScriptModule* second = NewModule("SECOND");
     ModuleBuilder in_first(*first), in_second(*second);
     std::uint16_t private_t = in_first.Record(kSymType, 0, "POINT", 72, TableRef::Module(2));
-    std::uint16_t public_t = in_second.Record(kSymType, kSymFlagPublic, "POINT", 72, TableRef::Module(2));
+    std::uint16_t public_t =
+        in_second.Record(kSymType, kSymFlagPublic, "POINT", 72, TableRef::Module(2));
 
     ZSIMODULE where = first->id();
     std::uint16_t found = 0;

@@ -20,7 +20,8 @@ protected:
     }
     // CLASS name with an empty NEW; `size` bytes of instance data.
     std::uint16_t Class(std::string_view name, std::uint16_t size) {
-        const std::uint16_t c = B().Record(kSymClass, kSymFlagPublic, name, sym::kClassSize, TableRef::Module(2));
+        const std::uint16_t c =
+            B().Record(kSymClass, kSymFlagPublic, name, sym::kClassSize, TableRef::Module(2));
         B().Put16(c + sym::kInstanceSize, size);
         B().Put16(c + sym::kSubNew, Method(c, "NEW"));
         B().Op(BC_END_PROC);
@@ -28,7 +29,8 @@ protected:
     }
     // A SUB of the class; its body starts at the current code offset.
     std::uint16_t Method(std::uint16_t cls, std::string_view name) {
-        const std::uint16_t p = B().Record(kSymSub, kSymFlagPublic, name, sym::kProcedureSize, Members(cls));
+        const std::uint16_t p =
+            B().Record(kSymSub, kSymFlagPublic, name, sym::kProcedureSize, Members(cls));
         B().Put16(p + sym::kStackNeed, 8);
         B().Put16(p + sym::kOwnerClass, cls);
         B().Body(p);
@@ -41,14 +43,16 @@ protected:
         mod->symbols.set_u8(d + 1u, 1);
         B().Put16(d + sym::kBounds, 1);
         B().Put16(d + sym::kBounds + 2, 3);
-        const std::uint16_t s = B().Record(kSymVariable, kStoreMember, "A", sym::kArrayVariableSize, Members(cls));
+        const std::uint16_t s =
+            B().Record(kSymVariable, kStoreMember, "A", sym::kArrayVariableSize, Members(cls));
         B().Put16(s + sym::kTypeWord, kDtInteger | kTwArray);
         B().Put16(s + sym::kStorage, at);
         B().Put16(s + sym::kArrayDescriptorRef, d);
         return s;
     }
     std::uint16_t ListMember(std::uint16_t cls, std::uint16_t at) {
-        const std::uint16_t s = B().Record(kSymVariable, kStoreMember, "L", sym::kTypedVariableSize, Members(cls));
+        const std::uint16_t s =
+            B().Record(kSymVariable, kStoreMember, "L", sym::kTypedVariableSize, Members(cls));
         B().Put16(s + sym::kTypeWord, kDtInteger | kTwList);
         B().Put16(s + sym::kStorage, at);
         return s;
@@ -80,19 +84,20 @@ TEST_F(ObjectElementsTest, ArrayAndListMembersThroughTheObject) {
     B().Line(3).Op16(BC_LOAD_MODVAR, x).Int(2).Op16(BC_REF_ELEM_FIELD, a).Int(7).Op(BC_ASSIGN);
     B().Line(4).Op16(BC_LOAD_MODVAR, x).Str("k").Op16(BC_REF_ELEM_FIELD, l).Int(9).Op(BC_ASSIGN);
     B().Line(5).Op16(BC_LOAD_MODVAR, x).Int(2).Op16(BC_LOAD_ELEM_FIELD, a);
-    B().Op16(BC_REF_MODVAR, x).Str("k").Op16(BC_LOAD_ELEM_FIELD, l).Print(2);         // 7 9
-    B().Line(6).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, show).Op(BC_CALL);      // 7 9 through Me
-    B().Line(7).Op16(BC_LOAD_MODVAR, x).Int(1).Op16(BC_LOAD_ELEM_FIELD, a).Print();   // -1 written by Me
+    B().Op16(BC_REF_MODVAR, x).Str("k").Op16(BC_LOAD_ELEM_FIELD, l).Print(2);     // 7 9
+    B().Line(6).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, show).Op(BC_CALL);  // 7 9 through Me
+    B().Line(7).Op16(BC_LOAD_MODVAR, x).Int(1).Op16(BC_LOAD_ELEM_FIELD, a).Print();  // -1 written
+                                                                                     // by Me
     B().Line(8).Op16(BC_LOAD_MODVAR, x).Int(4).Op16(BC_LOAD_ELEM_FIELD, a).Print();
-    B().Line(9).Op(BC_ERR).Print();                                                   // 9
+    B().Line(9).Op(BC_ERR).Print();  // 9
     B().Line(10).Op16(BC_LOAD_MODVAR, y).Int(1).Op16(BC_LOAD_ELEM_FIELD, a).Print();
-    B().Line(11).Op(BC_ERR).Print();                                                  // 91: Nothing
+    B().Line(11).Op(BC_ERR).Print();  // 91: Nothing
     B().Line(12).Int(5).Int(1).Op16(BC_LOAD_ELEM_FIELD, a).Print();
-    B().Line(13).Op(BC_ERR).Print();                                                  // 51: an Integer
+    B().Line(13).Op(BC_ERR).Print();  // 51: an Integer
     B().Line(14).Op16(BC_REF_MODVAR, y).Op16(BC_LOAD_MODVAR, x).Op(BC_ASSIGN);
     B().Line(15).Op16(BC_REF_MODVAR, x).Op(BC_DELETE);
     B().Line(16).Op16(BC_LOAD_MODVAR, y).Int(2).Op16(BC_REF_ELEM_FIELD, a).Int(1).Op(BC_ASSIGN);
-    B().Line(17).Op(BC_ERR).Print();                                                  // 91: deleted
+    B().Line(17).Op(BC_ERR).Print();  // 91: deleted
     B().Op(BC_END_PROC);
     EXPECT_EQ(Run(main), 0) << (ErrorReports().empty() ? "" : ErrorReports()[0]);
     EXPECT_EQ(host.printed(), " 7  9 \n 7  9 \n-1 \n 9 \n 91 \n 51 \n 91 \n");
@@ -114,8 +119,15 @@ TEST_F(ObjectElementsTest, AMemberPastTheInstanceDataIsRefused) {
         B().Line(1).OnErrorResumeNext(0, slot);
         B().Line(2);
         New(x, c);
-        if (me) B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, fill).Op(BC_CALL);
-        else B().Line(3).Op16(BC_LOAD_MODVAR, x).Int(3).Op16(BC_REF_ELEM_FIELD, a).Int(7).Op(BC_ASSIGN);
+        if (me)
+            B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, fill).Op(BC_CALL);
+        else
+            B().Line(3)
+                .Op16(BC_LOAD_MODVAR, x)
+                .Int(3)
+                .Op16(BC_REF_ELEM_FIELD, a)
+                .Int(7)
+                .Op(BC_ASSIGN);
         B().Line(4).Say("trapped").Op(BC_END_PROC);
         host.clear();
         EXPECT_EQ(Run(main), kRunFailed);

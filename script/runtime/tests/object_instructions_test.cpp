@@ -28,36 +28,42 @@ struct ClassKit {
         return TableRef::InBlock(static_cast<std::uint16_t>(cls + sym::kMemberTable));
     }
     std::uint16_t Class(std::string_view name, std::uint16_t parent = 0) {
-        std::uint16_t c = b.Record(kSymClass, kSymFlagPublic, name, sym::kClassSize, TableRef::Module(2));
+        std::uint16_t c =
+            b.Record(kSymClass, kSymFlagPublic, name, sym::kClassSize, TableRef::Module(2));
         b.Put16(c + sym::kParentClass, parent);
         return c;
     }
-    std::uint16_t Member(std::uint16_t cls, std::string_view name, std::uint16_t tw, std::uint16_t size,
-                         std::uint16_t second = 0) {
+    std::uint16_t Member(std::uint16_t cls, std::string_view name, std::uint16_t tw,
+                         std::uint16_t size, std::uint16_t second = 0) {
         std::uint16_t off = b.Get16(cls + sym::kInstanceSize);
         b.Put16(cls + sym::kInstanceSize, static_cast<std::uint16_t>(off + size));
         return b.Var(name, kStoreMember, tw, off, second, Members(cls));
     }
     // A SUB or FUNCTION of the class; its body starts at the current code offset.
     std::uint16_t Method(std::uint16_t cls, std::uint8_t kind, std::string_view name,
-                         std::initializer_list<std::uint16_t> params = {}, std::uint16_t result = 0) {
+                         std::initializer_list<std::uint16_t> params = {},
+                         std::uint16_t result = 0) {
         std::uint16_t p = b.Record(kind, kSymFlagPublic, name, sym::kProcedureSize, Members(cls));
         b.Put16(p + sym::kTypeWord, result);
         b.Put16(p + sym::kParamCount, static_cast<std::uint16_t>(params.size()));
         b.Put16(p + sym::kStackNeed, 8);
         b.Put16(p + sym::kOwnerClass, cls);
         std::uint16_t number = 0;
-        if (kind == kSymFunction) b.Var("", kStoreParameter, result, number++, 0, ModuleBuilder::Locals(p));
-        for (std::uint16_t tw : params) b.Var("P", kStoreParameter, tw, number++, 0, ModuleBuilder::Locals(p));
+        if (kind == kSymFunction)
+            b.Var("", kStoreParameter, result, number++, 0, ModuleBuilder::Locals(p));
+        for (std::uint16_t tw : params)
+            b.Var("P", kStoreParameter, tw, number++, 0, ModuleBuilder::Locals(p));
         b.Body(p);
         return p;
     }
     std::uint16_t HostClass(std::string_view name) {
-        std::uint16_t c = b.Record(kSymHostClass, kSymFlagPublic, name, sym::kHostClassSize, TableRef::Module(2));
+        std::uint16_t c =
+            b.Record(kSymHostClass, kSymFlagPublic, name, sym::kHostClassSize, TableRef::Module(2));
         b.Put16(c + 74, kHostClassId);
         return c;
     }
-    std::uint16_t HostProperty(std::uint16_t cls, std::string_view name, std::uint16_t tw, std::uint16_t id) {
+    std::uint16_t HostProperty(std::uint16_t cls, std::string_view name, std::uint16_t tw,
+                               std::uint16_t id) {
         std::uint16_t p = b.Record(kSymHostProperty, kSymFlagPublic, name, 16,
                                    TableRef::InBlock(static_cast<std::uint16_t>(cls + 12)));
         b.Put16(p + sym::kTypeWord, tw);
@@ -66,7 +72,8 @@ struct ClassKit {
         return p;
     }
     // A method called through the control procedure (flags 4 and 2) with one INTEGER argument.
-    std::uint16_t HostMethod(std::uint16_t cls, std::string_view name, std::uint16_t result, std::uint16_t id) {
+    std::uint16_t HostMethod(std::uint16_t cls, std::string_view name, std::uint16_t result,
+                             std::uint16_t id) {
         std::uint16_t p = b.Record(kSymHostMethod, kSymFlagPublic | 0x06, name, 28,
                                    TableRef::InBlock(static_cast<std::uint16_t>(cls + 12)));
         b.Put16(p + sym::kTypeWord, result);
@@ -80,7 +87,8 @@ struct ClassKit {
     }
     // A host procedure (flag 4) with one INTEGER argument, reached through event 30.
     std::uint16_t HostProcedure(std::string_view name, std::uint16_t result, std::uint32_t number) {
-        std::uint16_t p = b.Record(kSymExternal, kSymFlagPublic | 0x04, name, 28, TableRef::Module(0));
+        std::uint16_t p =
+            b.Record(kSymExternal, kSymFlagPublic | 0x04, name, 28, TableRef::Module(0));
         b.Put16(p + sym::kTypeWord, result);
         b.Put16(p + 10, static_cast<std::uint16_t>(number));
         b.Put16(p + 12, static_cast<std::uint16_t>(number >> 16));
@@ -98,11 +106,13 @@ protected:
         ScriptTest::SetUp();
         // A class without a library sends its codes to the session's client procedure: the
         // recording host passes them on to the recording class.
-        host.answer = [](ZSISESSION session, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [](ZSISESSION session,
+                         const testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code < ZSI_ADT_CREATE || e.code > ZSI_ADT_EVENTOFF) return 0;
             return RecordingClass::proc()(session, e.code, e.first, e.second);
         };
     }
+
 public:
     // Makes the host class symbol known under its class id, as registration does.
     void RegisterClassId(std::uint16_t classSymbol) {
@@ -168,12 +178,17 @@ TEST_F(ObjectInstructionsTest, ObjectsDieWithTheirLastReferenceOrWithTheCallThat
     b.Put16(make + sym::kResultSecond, c.cls);
     std::uint16_t res = b.Get16(make + sym::kLocalFirst);
     b.Body(make);
-    b.Line(1).Op16(BC_REF_PARAM, res).Op16(BC_FRAME_NEW, c.cls).Op(BC_CALL).Op(BC_ASSIGN).Op(BC_END_PROC);
+    b.Line(1)
+        .Op16(BC_REF_PARAM, res)
+        .Op16(BC_FRAME_NEW, c.cls)
+        .Op(BC_CALL)
+        .Op(BC_ASSIGN)
+        .Op(BC_END_PROC);
     std::uint16_t main = b.Proc(kSymSub, "MAIN");
     b.Body(main);
     b.Line(10).Call(make).Op(BC_CALL).Op(BC_POP);  // never stored: lives until MAIN returns
     b.Line(11).Say("after");
-    b.Line(12).Int(30).Op(BC_INFO).Print();        // live objects
+    b.Line(12).Int(30).Op(BC_INFO).Print();  // live objects
     b.Line(13).Op16(BC_REF_MODVAR, x).Call(make).Op(BC_CALL).Op(BC_ASSIGN);
     b.Line(14).Op16(BC_REF_MODVAR, x).Op(BC_PUSH_EMPTY).Op(BC_ASSIGN);  // SET x = Nothing
     b.Line(15).Say("end").Op(BC_END_PROC);
@@ -190,7 +205,11 @@ TEST_F(ObjectInstructionsTest, LateBoundCallsRunTheOverrideOfTheObjectsClass) {
     std::uint16_t speak = k.Method(base, kSymSub, "SPEAK");
     b.Line(100).Say("base").Op(BC_END_PROC);
     std::uint16_t talk = k.Method(base, kSymSub, "TALK");
-    b.Line(110).Op16(BC_FRAME_ME_VIRTUAL, speak).Op(BC_CALL).Op16(BC_FRAME_ME_STATIC, speak).Op(BC_CALL);
+    b.Line(110)
+        .Op16(BC_FRAME_ME_VIRTUAL, speak)
+        .Op(BC_CALL)
+        .Op16(BC_FRAME_ME_STATIC, speak)
+        .Op(BC_CALL);
     b.Op(BC_END_PROC);
     std::uint16_t derived = k.Class("DERIVED", base);
     k.Method(derived, kSymSub, "SPEAK");
@@ -274,12 +293,13 @@ TEST_F(ObjectInstructionsTest, HostObjectPropertiesMethodsAndEvents) {
         } else if (code == ZSI_ADT_SETPROPERTY) {
             auto* pb = reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block);
             auto* v = static_cast<ValueSlot*>(pb->slot);
-            written = std::to_string(pb->property_id) + ":" + std::string(StringText(*s, v->v.str)) + "/" +
-                      std::to_string(v->aux);
+            written = std::to_string(pb->property_id) + ":" +
+                      std::string(StringText(*s, v->v.str)) + "/" + std::to_string(v->aux);
         } else if (code == ZSI_ADT_CALLMETHOD) {
             auto* mb = reinterpret_cast<ZSIADTMETHODBLOCK*>(block);
             auto* v = static_cast<ValueSlot*>(mb->arguments);
-            if (mb->method_id == 9 && mb->count == 2 && v[0].type == VtLong) v[0].v.i32 = 2 * v[1].v.i16;
+            if (mb->method_id == 9 && mb->count == 2 && v[0].type == VtLong)
+                v[0].v.i32 = 2 * v[1].v.i16;
         }
         return 0;
     };
@@ -292,13 +312,16 @@ TEST_F(ObjectInstructionsTest, HostObjectPropertiesMethodsAndEvents) {
     ValueSlot nine = Integer(9);
     EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), 0);
     EXPECT_EQ(host.printed(), " 9 \n");
-    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 4, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), ZSI_S_NOTAVAILABLE);
-    EXPECT_EQ(ZSIRAISEEVENT(session, 555, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), ZSI_S_NOTAVAILABLE);
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 4, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)),
+              ZSI_S_NOTAVAILABLE);
+    EXPECT_EQ(ZSIRAISEEVENT(session, 555, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)),
+              ZSI_S_NOTAVAILABLE);
 
     cls.clear();
     ASSERT_EQ(Run(off), 0) << LastError();
     EXPECT_EQ(cls.codes(), (Codes{53, 42}));
-    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)), ZSI_S_NOTAVAILABLE);
+    EXPECT_EQ(ZSIRAISEEVENT(session, 100, 3, 1, reinterpret_cast<const ZSIVALUESLOT*>(&nine)),
+              ZSI_S_NOTAVAILABLE);
     EXPECT_EQ(Live(), 0);
 }
 
@@ -308,7 +331,9 @@ TEST_F(ObjectInstructionsTest, HostObjectEdgeCases) {
     HostKit hk(k, *this);
     std::uint16_t h = b.ModuleVar("H", kTwHostClass, hk.cls);
     std::uint16_t g = b.ModuleVar("G", kTwHostClass, hk.cls);
-    auto method = [&](std::uint16_t var) { b.Op16(BC_LOAD_MODVAR, var).Op16(BC_FRAME_METHOD, hk.area).Int(1).Op(BC_CALL).Op(BC_POP); };
+    auto method = [&](std::uint16_t var) {
+        b.Op16(BC_LOAD_MODVAR, var).Op16(BC_FRAME_METHOD, hk.area).Int(1).Op(BC_CALL).Op(BC_POP);
+    };
     // DELETE that the host refuses: h becomes Nothing, g still reaches the object.
     std::uint16_t refused = b.Proc(kSymSub, "REFUSED");
     b.Body(refused);
@@ -324,12 +349,21 @@ TEST_F(ObjectInstructionsTest, HostObjectEdgeCases) {
     std::uint16_t bind = b.Proc(kSymSub, "BINDING");
     b.Body(bind);
     b.Line(10).Op16(BC_REF_MODVAR, h).Str("MAIN").Op16(BC_BIND, hk.cls).Op(BC_ASSIGN);
-    b.Line(11).Op16(BC_REF_MODVAR, g).Str("NOPE").Op16(BC_BIND, hk.cls).Op(BC_ASSIGN).Op(BC_END_PROC);
+    b.Line(11)
+        .Op16(BC_REF_MODVAR, g)
+        .Str("NOPE")
+        .Op16(BC_BIND, hk.cls)
+        .Op(BC_ASSIGN)
+        .Op(BC_END_PROC);
     // NEW when the host makes no object: Nothing, and no code 45.
     std::uint16_t none = b.Proc(kSymSub, "NONE");
     b.Body(none);
     b.Line(20).Op16(BC_REF_MODVAR, h).Op16(BC_FRAME_NEW_PRODUCT, hk.cls).Op(BC_ASSIGN);
-    b.Line(21).Op16(BC_LOAD_MODVAR, h).Op16(BC_LOAD_PRODUCT_PROP, hk.caption).Print().Op(BC_END_PROC);
+    b.Line(21)
+        .Op16(BC_LOAD_MODVAR, h)
+        .Op16(BC_LOAD_PRODUCT_PROP, hk.caption)
+        .Print()
+        .Op(BC_END_PROC);
     // A method that changes the object's key.
     std::uint16_t changed = b.Proc(kSymSub, "CHANGED");
     b.Body(changed);
@@ -345,7 +379,9 @@ TEST_F(ObjectInstructionsTest, HostObjectEdgeCases) {
 
     cls.clear();
     cls.named = [](const std::string& name) { return name == "MAIN" ? 200u : 0u; };
-    cls.nameText = [this](std::uintptr_t name) { return std::string(StringText(*s, static_cast<RunString>(name))); };
+    cls.nameText = [this](std::uintptr_t name) {
+        return std::string(StringText(*s, static_cast<RunString>(name)));
+    };
     EXPECT_EQ(Run(bind), kRunFailed);
     EXPECT_EQ(cls.calls.front(), (RecordingClass::Call{43, 0, cls.calls.front().block}));
     EXPECT_EQ(cls.calls[1], (RecordingClass::Call{45, 200, 0}));
@@ -384,7 +420,8 @@ TEST_F(ObjectInstructionsTest, HostProcedureCallsThroughEvent30) {
     } cases[] = {
         {"result", 0, VtLong, 0, " 40 \n", ""},
         {"host refuses", 1, VtLong, kRunFailed, "", "MAIN+1: Illegal function call"},
-        {"unsupported result", 0, 40, kRunFailed, "", "MAIN+1: Unsupported return type for external function"},
+        {"unsupported result", 0, 40, kRunFailed, "",
+         "MAIN+1: Unsupported return type for external function"},
     };
     for (const Case& c : cases) {
         host.clear();

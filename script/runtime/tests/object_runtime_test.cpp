@@ -24,7 +24,9 @@ int ErrorOf(const std::function<void()>& f) {
 struct ObjectsTest : ::testing::Test {
     RecordingClass host;
     ObjectRunTime rt{7};
-    HostClassInfo cls{/*module*/ 3, /*symbol*/ 40, /*class id*/ 9, /*value*/ 0x1234, 0, RecordingClass::proc()};
+    HostClassInfo cls{
+        /*module*/ 3,          /*symbol*/ 40, /*class id*/ 9, /*value*/ 0x1234, 0,
+        RecordingClass::proc()};
     HostClassInfo silent{3, 44, 10, 0, 0, nullptr};  // no control procedure at all
 };
 
@@ -42,11 +44,15 @@ TEST_F(ObjectsTest, HostObjectCodesForNewReferenceAndLastRelease) {
 
 TEST_F(ObjectsTest, CreateBlockCarriesArgumentsAndClassValue) {
     ValueSlot args[2] = {MakeEmptySlot(), MakeEmptySlot()};
-    auto* probe = +[](ZSISESSION s, std::uint16_t code, std::uintptr_t ctx, std::uintptr_t block) -> std::uint16_t {
+    auto* probe = +[](ZSISESSION s, std::uint16_t code, std::uintptr_t ctx,
+                      std::uintptr_t block) -> std::uint16_t {
         if (code == ZSI_ADT_CREATE) {
             auto* c = reinterpret_cast<ZSIOBJECTCONTEXT*>(ctx);
             auto* b = reinterpret_cast<ZSIADTCREATEBLOCK*>(block);
-            c->key = s == 7 && c->session == 7 && c->class_id == 9 && b->count == 2 && b->class_value == 0x1234 ? 5 : 0;
+            c->key = s == 7 && c->session == 7 && c->class_id == 9 && b->count == 2 &&
+                             b->class_value == 0x1234
+                         ? 5
+                         : 0;
         }
         return 0;
     };
@@ -246,7 +252,9 @@ TEST_F(ObjectsTest, ChangedKeyDuringPropertyWriteOrMethodRaises161) {
     std::uint32_t h = rt.createHostObject(cls, 0, nullptr);
     rt.addRef(h);
     ValueSlot v = MakeEmptySlot();
-    host.member = [](std::uint16_t, ZSIOBJECTCONTEXT&, std::uintptr_t) -> std::uint16_t { return 0; };
+    host.member = [](std::uint16_t, ZSIOBJECTCONTEXT&, std::uintptr_t) -> std::uint16_t {
+        return 0;
+    };
     EXPECT_EQ(ErrorOf([&] { rt.setHostProperty(h, 2, v); }), 0);
     EXPECT_EQ(ErrorOf([&] { rt.callHostMethod(h, 3, 1, &v); }), 0);
     host.member = [](std::uint16_t, ZSIOBJECTCONTEXT& c, std::uintptr_t) -> std::uint16_t {
@@ -303,7 +311,9 @@ TEST_F(ObjectsTest, PropertyReadsTurnHostAnswersIntoScriptValues) {
 TEST_F(ObjectsTest, BindNamedObject) {
     StringPool pool;
     host.named = [](const std::string& n) -> std::uint32_t { return n == "MAIN" ? 900 : 0; };
-    host.nameText = [&](std::uintptr_t s) { return std::string(pool.View(static_cast<RunString>(s))); };
+    host.nameText = [&](std::uintptr_t s) {
+        return std::string(pool.View(static_cast<RunString>(s)));
+    };
     RunString main = AllocRunString("MAIN", -1, pool);
     RunString none = AllocRunString("NONE", -1, pool);
     std::uint32_t a = rt.bindNamedObject(cls, main);

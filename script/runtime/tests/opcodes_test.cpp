@@ -15,18 +15,18 @@ TEST(CodeWalker, StepsOverWholeInstructionsToTheNextStatementStart) {
         const char* code;
         std::optional<std::size_t> next;
     } cases[] = {
-        {"76 18 00 | 19", 3},                  // PUSH_INT16 24 (operand 0x18 = 24), then STMT
-        {"03 03 17 | 18 05 00", 3},            // FILE sub-operation 3 carries a count byte
-        {"03 13 1A | 1B", 3},                  // FILE sub-operation 19 as well
-        {"03 06 | 17 01 00", 2},               // sub-operation 6 has none
-        {"04 16 | 1A", 2},                     // BUILTIN index 22
-        {"31 02 18 00 19 00 | 19", 6},         // ON GOTO with two entries that look like 24, 25
+        {"76 18 00 | 19", 3},           // PUSH_INT16 24 (operand 0x18 = 24), then STMT
+        {"03 03 17 | 18 05 00", 3},     // FILE sub-operation 3 carries a count byte
+        {"03 13 1A | 1B", 3},           // FILE sub-operation 19 as well
+        {"03 06 | 17 01 00", 2},        // sub-operation 6 has none
+        {"04 16 | 1A", 2},              // BUILTIN index 22
+        {"31 02 18 00 19 00 | 19", 6},  // ON GOTO with two entries that look like 24, 25
         {"09 00 00 18 00 07 30 00 00 | 17 0A 00", 9},  // ON ERROR GOTO with its handler stub
-        {"B1 17 17 17 17 17 17 | 1B", 7},      // the six-byte invalid opcodes
-        {"17 09 00", 0},                       // a boundary right at the start (breakpoint line)
-        {"3A 3A", std::nullopt},               // the code ends first
-        {"76 18", std::nullopt},               // a cut instruction
-        {"B4 19", std::nullopt},               // an opcode above 179
+        {"B1 17 17 17 17 17 17 | 1B", 7},              // the six-byte invalid opcodes
+        {"17 09 00", 0},          // a boundary right at the start (breakpoint line)
+        {"3A 3A", std::nullopt},  // the code ends first
+        {"76 18", std::nullopt},  // a cut instruction
+        {"B4 19", std::nullopt},  // an opcode above 179
     };
     for (const Case& c : cases) {
         std::string text = c.code;
@@ -41,8 +41,16 @@ TEST(CodeWalker, InstructionLengthsOfTheVariableForms) {
         const char* code;
         std::optional<std::size_t> len;
     } cases[] = {
-        {"31 03 00 00 00 00 00 00", 8}, {"33 00", 2}, {"31 03 00 00", std::nullopt},
-        {"03 04 02", 3}, {"03 04", std::nullopt}, {"04 51", 2}, {"75 05 03", 3}, {"77 05 00 03", 4}, {"74 FF", 2}, {"77 05 03", std::nullopt},
+        {"31 03 00 00 00 00 00 00", 8},
+        {"33 00", 2},
+        {"31 03 00 00", std::nullopt},
+        {"03 04 02", 3},
+        {"03 04", std::nullopt},
+        {"04 51", 2},
+        {"75 05 03", 3},
+        {"77 05 00 03", 4},
+        {"74 FF", 2},
+        {"77 05 03", std::nullopt},
     };
     for (const Case& c : cases) {
         auto code = testkit::hex(c.code);

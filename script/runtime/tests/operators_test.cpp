@@ -41,7 +41,9 @@ std::string VarCompare(ValueSession& s, Binary entry, ValueSlot l, ValueSlot r) 
     return out;
 }
 
-char TypeLetter(std::uint8_t t) { return "ENILSDCTs"[t]; }
+char TypeLetter(std::uint8_t t) {
+    return "ENILSDCTs"[t];
+}
 
 }  // namespace
 
@@ -50,7 +52,10 @@ TEST(Operators, VariantResultTypeMatrix) {
     // Operands of each numeric type: INTEGER, LONG, SINGLE, DOUBLE, CURRENCY, DATE.
     const ValueSlot operand[6] = {Int(3), Lng(3), Sng(3), Dbl(3), Cur(30000), Dat(3)};
     // Result types for row type i with column type j (j >= i), by operator.
-    struct { Binary op; const char* rows[6]; } table[] = {
+    struct {
+        Binary op;
+        const char* rows[6];
+    } table[] = {
         {VariantAdd, {"ILSDCT", "LSDCT", "SDCT", "DCT", "CT", "T"}},
         {VariantSubtract, {"ILSDCD", "LSDCD", "SDCD", "DCD", "CD", "D"}},
         {VariantMultiply, {"ILSDCD", "LSDCD", "SDDD", "DDD", "CD", "D"}},
@@ -66,7 +71,8 @@ TEST(Operators, VariantResultTypeMatrix) {
                 for (int swap = 0; swap < 2; ++swap) {
                     ValueSlot pair[2] = {Var(operand[swap ? j : i]), Var(operand[swap ? i : j])};
                     row.op(s, pair);
-                    EXPECT_EQ(TypeLetter(pair[0].type), row.rows[i][j - i]) << i << "," << j << " swap " << swap;
+                    EXPECT_EQ(TypeLetter(pair[0].type), row.rows[i][j - i])
+                        << i << "," << j << " swap " << swap;
                     EXPECT_TRUE(pair[0].isVariant());
                     ReleaseSlotString(s, pair[0]);
                 }
@@ -80,7 +86,11 @@ TEST(Operators, VariantResultTypeMatrix) {
 
 TEST(Operators, OverflowPromotion) {
     DefaultSession s;
-    struct { Binary op; ValueSlot l, r; const char* want; } cases[] = {
+    struct {
+        Binary op;
+        ValueSlot l, r;
+        const char* want;
+    } cases[] = {
         {VariantAdd, Var(Int(32767)), Var(Int(1)), "VL:32768"},
         {VariantSubtract, Var(Int(-32768)), Var(Int(1)), "VL:-32769"},
         {VariantMultiply, Var(Int(200)), Var(Int(200)), "VL:40000"},
@@ -100,7 +110,11 @@ TEST(Operators, OverflowPromotion) {
 
 TEST(Operators, EmptyNullTextAndDates) {
     DefaultSession s;
-    struct { Binary op; ValueSlot l, r; const char* want; } cases[] = {
+    struct {
+        Binary op;
+        ValueSlot l, r;
+        const char* want;
+    } cases[] = {
         {VariantAdd, Emp(), Var(Int(5)), "VI:5"},
         {VariantSubtract, Emp(), Var(Int(5)), "VI:-5"},
         {VariantDivide, Emp(), Emp(), "err 11"},
@@ -161,7 +175,12 @@ TEST(Operators, CompareTables) {
     DefaultSession blind;
     blind.textCompareMode = 1;
     DefaultSession exact;
-    struct { ValueSession* s; Binary entry; ValueSlot l, r; const char* want; } cases[] = {
+    struct {
+        ValueSession* s;
+        Binary entry;
+        ValueSlot l, r;
+        const char* want;
+    } cases[] = {
         {&blind, CompareEqual, Var(Str(blind, "abc")), Var(Str(blind, "ABC")), "I:-1"},
         {&exact, CompareEqual, Var(Str(exact, "abc")), Var(Str(exact, "ABC")), "I:0"},
         {&exact, CompareLess, Str(exact, "ab"), Str(exact, "abc"), "I:-1"},
@@ -197,15 +216,29 @@ TEST(Operators, CompareTables) {
 
 TEST(Operators, LogicalWithNullAndRealOperandTypes) {
     DefaultSession s;
-    struct { Binary op; ValueSlot l, r; const char* want; } cases[] = {
-        {LogicalAnd, Nul(), Int(0), "L:0"}, {LogicalAnd, Nul(), Int(-1), "NULL"},
-        {LogicalAnd, Int(-1), Nul(), "NULL"}, {LogicalAnd, Int(0), Nul(), "L:0"},
-        {LogicalOr, Nul(), Int(-1), "L:-1"}, {LogicalOr, Nul(), Int(0), "NULL"}, {LogicalOr, Int(4), Nul(), "L:4"},
-        {LogicalImp, Nul(), Int(-1), "L:-1"}, {LogicalImp, Int(0), Nul(), "L:-1"}, {LogicalImp, Int(1), Nul(), "NULL"},
-        {LogicalXor, Nul(), Int(1), "NULL"}, {LogicalEqv, Int(1), Nul(), "NULL"},
-        {LogicalAnd, Int(12), Int(10), "L:8"}, {LogicalOr, Int(12), Lng(65536), "L:65548"},
-        {LogicalXor, Int(-1), Int(1), "L:-2"}, {LogicalEqv, Int(0), Int(0), "L:-1"},
-        {LogicalImp, Int(-1), Int(0), "L:0"}, {LogicalAnd, Dbl(2.5), Str(s, "3"), "L:2"},
+    struct {
+        Binary op;
+        ValueSlot l, r;
+        const char* want;
+    } cases[] = {
+        {LogicalAnd, Nul(), Int(0), "L:0"},
+        {LogicalAnd, Nul(), Int(-1), "NULL"},
+        {LogicalAnd, Int(-1), Nul(), "NULL"},
+        {LogicalAnd, Int(0), Nul(), "L:0"},
+        {LogicalOr, Nul(), Int(-1), "L:-1"},
+        {LogicalOr, Nul(), Int(0), "NULL"},
+        {LogicalOr, Int(4), Nul(), "L:4"},
+        {LogicalImp, Nul(), Int(-1), "L:-1"},
+        {LogicalImp, Int(0), Nul(), "L:-1"},
+        {LogicalImp, Int(1), Nul(), "NULL"},
+        {LogicalXor, Nul(), Int(1), "NULL"},
+        {LogicalEqv, Int(1), Nul(), "NULL"},
+        {LogicalAnd, Int(12), Int(10), "L:8"},
+        {LogicalOr, Int(12), Lng(65536), "L:65548"},
+        {LogicalXor, Int(-1), Int(1), "L:-2"},
+        {LogicalEqv, Int(0), Int(0), "L:-1"},
+        {LogicalImp, Int(-1), Int(0), "L:0"},
+        {LogicalAnd, Dbl(2.5), Str(s, "3"), "L:2"},
         {LogicalOr, Emp(), Int(1), "L:1"},
         // An INTEGER operand and a LONG one are each read by their own type.
         {LogicalAnd, Int(-1), Lng(-1), "L:-1"},
@@ -229,18 +262,47 @@ TEST(Operators, UnaryOperations) {
     auto fix = [&](ValueSlot* v) { WholePart(s, v, WholeFix); };
     auto frac = [&](ValueSlot* v) { WholePart(s, v, WholeFraction); };
     auto truth = [&](ValueSlot* v) { TruthValue(s, v); };
-    struct { std::function<void(ValueSlot*)> op; ValueSlot in; const char* want; } cases[] = {
-        {neg, Emp(), "L:0"}, {neg, Nul(), "NULL"}, {neg, Int(-32768), "err 6"}, {neg, Lng(INT32_MIN), "err 6"},
-        {neg, Int(5), "I:-5"}, {neg, Cur(25000), "C:-25000"}, {neg, Dat(1), "err 13"},
-        {neg, Var(Str(s, "2")), "VD:-2"}, {neg, Str(s, "2"), "err 13"},
-        {notv, Int(0), "L:-1"}, {notv, Emp(), "L:-1"}, {notv, Dbl(2.5), "L:-3"}, {notv, Dat(1), "err 13"},
-        {notv, Var(Str(s, "1")), "VL:-2"}, {notv, Str(s, "1"), "err 13"}, {notv, Nul(), "NULL"},
-        {intp, Dbl(-2.5), "D:-3"}, {fix, Dbl(-2.5), "D:-2"}, {frac, Dbl(-2.5), "D:-0.5"},
-        {intp, Sng(2.5f), "S:2"}, {intp, Int(7), "I:7"}, {frac, Lng(7), "L:0"}, {intp, Emp(), "L:0"},
-        {intp, Cur(-15000), "C:-20000"}, {fix, Cur(-15000), "C:-10000"}, {frac, Cur(-15000), "C:-5000"},
-        {intp, Cur(INT64_MIN + 1), "err 6"}, {intp, Dat(2.75), "T:2"}, {intp, Var(Str(s, "-1.5")), "D:-2"},
-        {truth, Int(5), "I:5"}, {truth, Lng(65536), "I:-1"}, {truth, Dbl(0), "I:0"}, {truth, Emp(), "I:0"},
-        {truth, Str(s, "2"), "I:-1"}, {truth, Str(s, "0.4"), "I:0"}, {truth, Nul(), "NULL"},
+    struct {
+        std::function<void(ValueSlot*)> op;
+        ValueSlot in;
+        const char* want;
+    } cases[] = {
+        {neg, Emp(), "L:0"},
+        {neg, Nul(), "NULL"},
+        {neg, Int(-32768), "err 6"},
+        {neg, Lng(INT32_MIN), "err 6"},
+        {neg, Int(5), "I:-5"},
+        {neg, Cur(25000), "C:-25000"},
+        {neg, Dat(1), "err 13"},
+        {neg, Var(Str(s, "2")), "VD:-2"},
+        {neg, Str(s, "2"), "err 13"},
+        {notv, Int(0), "L:-1"},
+        {notv, Emp(), "L:-1"},
+        {notv, Dbl(2.5), "L:-3"},
+        {notv, Dat(1), "err 13"},
+        {notv, Var(Str(s, "1")), "VL:-2"},
+        {notv, Str(s, "1"), "err 13"},
+        {notv, Nul(), "NULL"},
+        {intp, Dbl(-2.5), "D:-3"},
+        {fix, Dbl(-2.5), "D:-2"},
+        {frac, Dbl(-2.5), "D:-0.5"},
+        {intp, Sng(2.5f), "S:2"},
+        {intp, Int(7), "I:7"},
+        {frac, Lng(7), "L:0"},
+        {intp, Emp(), "L:0"},
+        {intp, Cur(-15000), "C:-20000"},
+        {fix, Cur(-15000), "C:-10000"},
+        {frac, Cur(-15000), "C:-5000"},
+        {intp, Cur(INT64_MIN + 1), "err 6"},
+        {intp, Dat(2.75), "T:2"},
+        {intp, Var(Str(s, "-1.5")), "D:-2"},
+        {truth, Int(5), "I:5"},
+        {truth, Lng(65536), "I:-1"},
+        {truth, Dbl(0), "I:0"},
+        {truth, Emp(), "I:0"},
+        {truth, Str(s, "2"), "I:-1"},
+        {truth, Str(s, "0.4"), "I:0"},
+        {truth, Nul(), "NULL"},
     };
     for (auto& c : cases) EXPECT_EQ(Unary(s, c.op, c.in), c.want) << c.want;
 }

@@ -23,9 +23,11 @@ protected:
             {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
         static const kernel::ModuleDefinition def{"LENADT", exports, 1, nullptr, 0};
         kernel::RegisterBuiltinModule(&def);
-        static const ZSICLASSPROPERTY props[] = {{"Label", 0, 6, 0, 3}, {"Count", 0, 2, 0, 4}, {"Any", 0, 0, 0, 5}};
-        ASSERT_EQ(ZSICLASSREGISTER(session, "Gauge", 41, 0, 1, 0, 3, props, 0, nullptr, 0, nullptr, "lenadt",
-                                   reinterpret_cast<uintptr_t>("Control")), 0);
+        static const ZSICLASSPROPERTY props[] = {
+            {"Label", 0, 6, 0, 3}, {"Count", 0, 2, 0, 4}, {"Any", 0, 0, 0, 5}};
+        ASSERT_EQ(ZSICLASSREGISTER(session, "Gauge", 41, 0, 1, 0, 3, props, 0, nullptr, 0, nullptr,
+                                   "lenadt", reinterpret_cast<uintptr_t>("Control")),
+                  0);
         gauge_ = Find(Registry(), "GAUGE", TableRef::Module(2));
         NewHostObject(object_, Registry(), gauge_, nullptr, 0, *s->current);
         ASSERT_EQ(object_.type, VtHostObject);
@@ -38,7 +40,8 @@ protected:
     // LEN of the reference to property `name` of `object`: the result, or the error raised.
     std::string Length(const char* name, std::uint32_t object) {
         const std::uint16_t property =
-            Find(Registry(), name, TableRef::InBlock(static_cast<std::uint16_t>(gauge_ + hostclass::kMembers)));
+            Find(Registry(), name,
+                 TableRef::InBlock(static_cast<std::uint16_t>(gauge_ + hostclass::kMembers)));
         ValueSlot ref = MakeEmptySlot();
         ref.v.object = object;
         ref.aux = property;
@@ -80,7 +83,8 @@ TEST_F(PropertyLengthTest, MeasuredByTheTypeOfTheValueRead) {
         ValueSlot value;
         const char* length;
     };
-    ValueSlot text = MakeEmptySlot(), count = MakeEmptySlot(), date = MakeEmptySlot(), null = MakeEmptySlot();
+    ValueSlot text = MakeEmptySlot(), count = MakeEmptySlot(), date = MakeEmptySlot(),
+              null = MakeEmptySlot();
     text.type = VtString;
     count.setLong(123456);
     date.setDate(0.5);
@@ -92,12 +96,13 @@ TEST_F(PropertyLengthTest, MeasuredByTheTypeOfTheValueRead) {
     ValueSlot object = MakeEmptySlot();
     object.type = VtScriptObject;
     const Case cases[] = {
-        {"LABEL", text, "5v"},           {"COUNT", count, "4v"},     {"ANY", date, dateLength.c_str()},
-        {"ANY", MakeEmptySlot(), "0v"},  {"ANY", null, "NULL"},      {"ANY", object, "error 5"},
+        {"LABEL", text, "5v"},          {"COUNT", count, "4v"}, {"ANY", date, dateLength.c_str()},
+        {"ANY", MakeEmptySlot(), "0v"}, {"ANY", null, "NULL"},  {"ANY", object, "error 5"},
     };
     for (const Case& c : cases) {
         answer = c.value;
-        EXPECT_EQ(Length(c.property, object_.v.object), c.length) << c.property << " " << int(c.value.type);
+        EXPECT_EQ(Length(c.property, object_.v.object), c.length)
+            << c.property << " " << int(c.value.type);
     }
     refusal = 1;
     answer = count;

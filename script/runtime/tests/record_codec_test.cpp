@@ -8,11 +8,15 @@
 using namespace merok::script;
 using namespace merok::script::testing;
 
-
 TEST(RecordCodec, GoldenBytes) {
     DefaultSession s;
     ValueSlot text = Str(s, "abc");
-    struct { ValueSlot v; bool variant; StringForm form; const char* bytes; } cases[] = {
+    struct {
+        ValueSlot v;
+        bool variant;
+        StringForm form;
+        const char* bytes;
+    } cases[] = {
         {text, false, StringForm::Counted, "03 00 61 62 63 "},
         {text, false, StringForm::Plain, "61 62 63 "},
         {text, true, StringForm::Plain, "08 00 03 00 61 62 63 "},
@@ -36,7 +40,8 @@ TEST(RecordCodec, GoldenBytes) {
 
 TEST(RecordCodec, VariantRoundTrips) {
     DefaultSession s;
-    ValueSlot values[] = {Int(7), Lng(-9), Sng(1.5f), Dbl(-0.25), Cur(-5), Dat(34000.5), Nul(), Emp(), Str(s, "x\0y")};
+    ValueSlot values[] = {Int(7),       Lng(-9), Sng(1.5f), Dbl(-0.25),    Cur(-5),
+                          Dat(34000.5), Nul(),   Emp(),     Str(s, "x\0y")};
     for (auto& v : values) {
         merok::ByteWriter w;
         EncodeRecordValue(s, v, true, StringForm::Counted, w);
@@ -62,7 +67,8 @@ TEST(RecordCodec, ShortOrBadInput) {
     EXPECT_EQ(ErrorOf([&] { DecodeRecordValue(s, v, true, StringForm::Counted, r2); }), 62);
     const std::uint8_t badType[] = {0x21, 0x00};
     merok::ByteReader r3(badType, sizeof badType);
-    EXPECT_EQ(ErrorOf([&] { DecodeRecordValue(s, v, true, StringForm::Counted, r3); }), ErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { DecodeRecordValue(s, v, true, StringForm::Counted, r3); }),
+              ErrIllegalCall);
     ValueSlot plain = Str(s, "12");  // a plain string reads as many bytes as it holds
     const std::uint8_t two[] = {'o', 'k', '!'};
     merok::ByteReader r4(two, sizeof two);

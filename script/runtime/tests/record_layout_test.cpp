@@ -20,9 +20,10 @@ protected:
         b_->Put16(t + sym::kInstanceSize, size);
         return t;
     }
-    std::uint16_t Member(std::uint16_t type, std::string_view name, std::uint16_t tw, std::uint16_t at,
-                         std::uint16_t second = 0) {
-        const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
+    std::uint16_t Member(std::uint16_t type, std::string_view name, std::uint16_t tw,
+                         std::uint16_t at, std::uint16_t second = 0) {
+        const TableRef members =
+            TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
         return b_->Var(name, kStoreMember, tw, at, second, members);
     }
     // An array member: its record carries the descriptor of one dimension of `count` elements.
@@ -33,8 +34,10 @@ protected:
         mod->symbols.set_u8(d + 1u, 1);
         b_->Put16(d + sym::kBounds, 1);
         b_->Put16(d + sym::kBounds + 2, count);
-        const TableRef members = TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
-        const std::uint16_t s = b_->Record(kSymVariable, kStoreMember, "ARR", sym::kArrayVariableSize, members);
+        const TableRef members =
+            TableRef::InBlock(static_cast<std::uint16_t>(type + sym::kMemberTable));
+        const std::uint16_t s =
+            b_->Record(kSymVariable, kStoreMember, "ARR", sym::kArrayVariableSize, members);
         b_->Put16(s + sym::kTypeWord, static_cast<std::uint16_t>(tw | kTwArray));
         b_->Put16(s + sym::kStorage, at);
         b_->Put16(s + sym::kSecondWord, second);
@@ -46,11 +49,11 @@ protected:
             const RecordType& t = RecordLayoutOf(*s, mod->id(), type);
             std::string out = "size " + std::to_string(t.size);
             for (const RecordMember& m : t.members) {
-                out += " | kind " + std::to_string(m.kind) + " at " + std::to_string(m.offset) + " size " +
-                       std::to_string(m.size);
+                out += " | kind " + std::to_string(m.kind) + " at " + std::to_string(m.offset) +
+                       " size " + std::to_string(m.size);
                 if (m.kind == RecordMember::FixedArray)
-                    out += " of " + std::to_string(m.elementCount) + " x kind " + std::to_string(m.elementKind) + "/" +
-                           std::to_string(m.elementSize);
+                    out += " of " + std::to_string(m.elementCount) + " x kind " +
+                           std::to_string(m.elementKind) + "/" + std::to_string(m.elementSize);
                 if (m.type) out += " (" + std::to_string(m.type->size) + ")";
             }
             return out;
@@ -72,7 +75,8 @@ TEST_F(RecordLayoutTest, MembersByKind) {
     Member(outer, "N", kDtNamed | kTwType, 28, inner);
     ArrayMember(outer, kDtNamed | kTwType, 33, 2, inner);
     EXPECT_EQ(Layout(outer),
-              "size 43 | kind 0 at 0 size 16 | kind 1 at 16 size 4 | kind 6 at 20 size 8 | kind 3 at 28 size 5 (5)"
+              "size 43 | kind 0 at 0 size 16 | kind 1 at 16 size 4 | kind 6 at 20 size 8 | kind 3 "
+              "at 28 size 5 (5)"
               " | kind 4 at 33 size 0 of 2 x kind 3/5 (5)");
     const RecordType* first = &RecordLayoutOf(*s, mod->id(), outer);
     EXPECT_EQ(&RecordLayoutOf(*s, mod->id(), outer), first) << "kept for the session";
@@ -86,7 +90,8 @@ TEST_F(RecordLayoutTest, UnsoundSymbolsAreRefused) {
     const std::uint16_t a = Type("A", 8), b = Type("B", 8);
     Member(a, "B", kDtNamed | kTwType, 0, b);
     Member(b, "A", kDtNamed | kTwType, 0, a);
-    const std::uint16_t notType = Member(Type("HOLDER", 2), "X", kDtInteger, 0);  // a variable, no TYPE
+    const std::uint16_t notType =
+        Member(Type("HOLDER", 2), "X", kDtInteger, 0);  // a variable, no TYPE
     EXPECT_EQ(Layout(past), "error 51");
     EXPECT_EQ(Layout(arrays), "error 51");
     EXPECT_EQ(Layout(a), "error 51");
@@ -109,8 +114,15 @@ TEST_F(RecordLayoutTest, RecordsAndMembersPastTheirStorageAreRefused) {
         const std::uint16_t slot = b_->HandlerSlot(main);
         b_->Body(main);
         b_->Line(1).OnErrorResumeNext(0, slot);
-        if (member) b_->Line(2).Op16(BC_LOAD_MODVAR, q).Int(3).Op16(BC_REF_ELEM_FIELD, array).Int(7).Op(BC_ASSIGN);
-        else b_->Line(2).Op16(BC_REF_MODVAR, r).Op16(BC_LOAD_MODVAR, r).Op(BC_ASSIGN);
+        if (member)
+            b_->Line(2)
+                .Op16(BC_LOAD_MODVAR, q)
+                .Int(3)
+                .Op16(BC_REF_ELEM_FIELD, array)
+                .Int(7)
+                .Op(BC_ASSIGN);
+        else
+            b_->Line(2).Op16(BC_REF_MODVAR, r).Op16(BC_LOAD_MODVAR, r).Op(BC_ASSIGN);
         b_->Line(3).Say("trapped").Op(BC_END_PROC);
         host.clear();
         EXPECT_EQ(Run(main), kRunFailed);

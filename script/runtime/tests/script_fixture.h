@@ -32,7 +32,9 @@ protected:
         return ZSIRUN(session, mod->id(), proc, static_cast<std::uint16_t>(args.size()),
                       reinterpret_cast<const ZSIVALUESLOT*>(args.data()));
     }
-    const ValueSlot& Result() { return *reinterpret_cast<const ValueSlot*>(ZSIRETURNVALUEGET(session)); }
+    const ValueSlot& Result() {
+        return *reinterpret_cast<const ValueSlot*>(ZSIRETURNVALUEGET(session));
+    }
     std::vector<std::string> ErrorReports() const {
         std::vector<std::string> out;
         for (auto& e : host.events)

@@ -31,7 +31,8 @@ public:
             bool sys = m.message == user::WM_SYSKEYDOWN || m.message == user::WM_SYSKEYUP;
             bool down = m.message == user::WM_KEYDOWN || m.message == user::WM_SYSKEYDOWN;
             if (!out.empty()) out += ' ';
-            out += (sys ? "S" : "") + std::string(down ? "D" : "U") + std::to_string(m.paramL & 0xFF);
+            out +=
+                (sys ? "S" : "") + std::string(down ? "D" : "U") + std::to_string(m.paramL & 0xFF);
             proc(user::HC_SKIP, 0, 0);
         }
         return out;
@@ -80,7 +81,8 @@ TEST_F(SendKeysTest, KeyTextsPlayAsEvents) {
 }
 
 TEST_F(SendKeysTest, BadTextsAreIllegalCalls) {
-    for (const char* text : {"(ab", "{ENTER", "{ENTER 2", "{NOSUCH}", "{ENTER 0}", "{ENTER -65536}", "+(a"}) {
+    for (const char* text :
+         {"(ab", "{ENTER", "{ENTER 2", "{NOSUCH}", "{ENTER 0}", "{ENTER -65536}", "+(a"}) {
         try {
             QueueSendKeys(nullptr, nullptr, text, false, 1);
             ADD_FAILURE() << text;
@@ -164,8 +166,9 @@ TEST(KeyNames, TableAndSingleCharacters) {
     struct Case {
         const char* name;
         std::uint16_t code;
-    } cases[] = {{"BACKSPACE", 8}, {"break", 3}, {"ScrollLock", 145}, {"F1", 112}, {"f16", 127},
-                 {"PGDN", 34},     {"x", 'X'},   {"X", 0x100 | 'X'},  {"F17", 0},  {"", 0}, {"ENTERX", 0}};
+    } cases[] = {{"BACKSPACE", 8}, {"break", 3}, {"ScrollLock", 145}, {"F1", 112},
+                 {"f16", 127},     {"PGDN", 34}, {"x", 'X'},          {"X", 0x100 | 'X'},
+                 {"F17", 0},       {"", 0},      {"ENTERX", 0}};
     for (const Case& c : cases) EXPECT_EQ(KeyNameToCode(c.name), c.code) << c.name;
 }
 

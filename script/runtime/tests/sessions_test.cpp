@@ -60,9 +60,9 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
         const char* before;
         const char* after;
     } cases[] = {
-        {22, 2, "one\n", "two\nthree\n"},        // a poll: resume at the next statement
-        {24, 3, "one\n", "two\nthree\n"},        // a breakpoint: resume runs the statement
-        {23, 2, "one\ntwo\n", "three\n"},        // STOP
+        {22, 2, "one\n", "two\nthree\n"},  // a poll: resume at the next statement
+        {24, 3, "one\n", "two\nthree\n"},  // a breakpoint: resume runs the statement
+        {23, 2, "one\ntwo\n", "three\n"},  // STOP
     };
     for (const Case& c : cases) {
         host.clear();
@@ -71,8 +71,10 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
         std::uint16_t main = b.Proc(kSymSub, "MAIN");
         b.Body(main);
         b.Line(1).Say("one");
-        if (c.event == 24) b.Op16(BC_LINE_BP, 2);
-        else b.Op(BC_STMT);
+        if (c.event == 24)
+            b.Op16(BC_LINE_BP, 2);
+        else
+            b.Op(BC_STMT);
         b.Say("two");
         if (c.event == 23) b.Op(BC_STOP);
         b.Line(3).Say("three").Op(BC_END_PROC);

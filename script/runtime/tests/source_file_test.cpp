@@ -16,8 +16,8 @@ using SourceFileTest = ScriptTest;
 std::vector<std::uint16_t> g_lines;
 std::string g_path;
 std::uint16_t g_write_open = 0;
-std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t, std::uint16_t line, const char*,
-                          const char*) {
+std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t, std::uint16_t line,
+                          const char*, const char*) {
     g_lines.push_back(line);
     // The compilation is still reading the file: another writer is refused.
     constexpr std::uint16_t kWriteDenyNone = 0x41;
@@ -44,8 +44,8 @@ TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
     testkit::TempDir dir;
     // The carriage return ends the first chunk, its line feed begins the second: one line.
     int lines = 0;
-    const std::string text =
-        SourceOf(SourceFileStream::kChunk + 1, "  Print \"end\"\r\n  y = \"a\" - 1\r\nEnd Sub\r\n", &lines);
+    const std::string text = SourceOf(SourceFileStream::kChunk + 1,
+                                      "  Print \"end\"\r\n  y = \"a\" - 1\r\nEnd Sub\r\n", &lines);
     ASSERT_EQ(text[SourceFileStream::kChunk - 1], '\r');
     ASSERT_EQ(text[SourceFileStream::kChunk], '\n');
     std::string padding;  // short lines, so that the scanner's look-ahead stays in the second chunk
@@ -54,16 +54,21 @@ TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
     g_path = (dir / "long.zss").string();
     g_lines.clear();
     ZSIMODULE m = 0;
-    EXPECT_EQ(ZSICOMPILE(session, (dir / "long").string().c_str(), 0, nullptr, ZSI_READ_FILE, RecordError, 0, &m),
+    EXPECT_EQ(ZSICOMPILE(session, (dir / "long").string().c_str(), 0, nullptr, ZSI_READ_FILE,
+                         RecordError, 0, &m),
               ZSI_S_COMPILE);
     EXPECT_EQ(g_lines, std::vector<std::uint16_t>{static_cast<std::uint16_t>(lines + 2)});
     EXPECT_GE(g_write_open, 0x8000);  // refused while the file was being read
 
     // Without the error the program runs to its last line, and the file is free again.
-    testkit::write_file(dir / "long.zss", SourceOf(3 * SourceFileStream::kChunk, "  Print \"end\"\r\nEnd Sub\r\n", &lines));
-    ASSERT_EQ(ZSICOMPILE(session, (dir / "long").string().c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), 0);
+    testkit::write_file(dir / "long.zss", SourceOf(3 * SourceFileStream::kChunk,
+                                                   "  Print \"end\"\r\nEnd Sub\r\n", &lines));
+    ASSERT_EQ(ZSICOMPILE(session, (dir / "long").string().c_str(), 0, nullptr, ZSI_READ_FILE,
+                         nullptr, 0, &m),
+              0);
     ScriptModule* mod = ModuleOf(*s, m);
-    const std::uint16_t main = FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
+    const std::uint16_t main =
+        FindSymbol(*mod, HashName("MAIN"), FindName("MAIN", mod->names), TableRef::Module(0));
     host.clear();
     ASSERT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
     EXPECT_EQ(host.printed(), "end\n");
@@ -76,9 +81,12 @@ TEST_F(SourceFileTest, EmptyAndShortFiles) {
     testkit::TempDir dir;
     testkit::write_file(dir / "empty.zss", "");
     ZSIMODULE m = 0;
-    EXPECT_EQ(ZSICOMPILE(session, (dir / "empty").string().c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), 0);
-    EXPECT_EQ(ZSICOMPILE(session, dir.path().string().c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m),
-              ZSI_S_CREATEFILE);  // a directory is no source file
+    EXPECT_EQ(ZSICOMPILE(session, (dir / "empty").string().c_str(), 0, nullptr, ZSI_READ_FILE,
+                         nullptr, 0, &m),
+              0);
+    EXPECT_EQ(
+        ZSICOMPILE(session, dir.path().string().c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m),
+        ZSI_S_CREATEFILE);  // a directory is no source file
 }
 
 }  // namespace

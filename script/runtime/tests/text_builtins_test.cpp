@@ -1,5 +1,5 @@
-#include "runtime/random_numbers.h"
 #include "runtime/text_builtins.h"
+#include "runtime/random_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +31,33 @@ TEST(RandomNumbers, NegativeArgumentGivesItsOwnNumber) {
 }
 
 TEST(TextBuiltins, RadixDigits) {
-    struct { std::uint32_t v; int bits; const char* text; } cases[] = {
-        {255, 4, "FF"}, {256, 4, "100"}, {8, 3, "10"}, {0, 1, "0"}, {0xFFFFFFFF, 4, "FFFFFFFF"},
-        {0xFFFFFFFF, 3, "37777777777"}, {0xFFFF, 3, "177777"}, {5, 1, "101"}, {0x8000, 1, "1000000000000000"},
+    struct {
+        std::uint32_t v;
+        int bits;
+        const char* text;
+    } cases[] = {
+        {255, 4, "FF"},
+        {256, 4, "100"},
+        {8, 3, "10"},
+        {0, 1, "0"},
+        {0xFFFFFFFF, 4, "FFFFFFFF"},
+        {0xFFFFFFFF, 3, "37777777777"},
+        {0xFFFF, 3, "177777"},
+        {5, 1, "101"},
+        {0x8000, 1, "1000000000000000"},
     };
     for (auto& c : cases) EXPECT_EQ(FormatRadixDigits(c.v, c.bits), c.text) << c.v;
 }
 
 TEST(TextBuiltins, Val) {
     DefaultSession s;
-    struct { const char* text; double value; } cases[] = {
-        {"  1 2 3abc", 123}, {"-4.5e2x", -450}, {"1e", 1}, {"&HFF", 255}, {"&o17", 15},
-        {"&B101", 5}, {"&X1", 0}, {"abc", 0}, {"", 0}, {".5", 0.5}, {"\t+7\r\n", 7}, {"2d1", 20},
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"  1 2 3abc", 123}, {"-4.5e2x", -450}, {"1e", 1},  {"&HFF", 255}, {"&o17", 15},
+        {"&B101", 5},        {"&X1", 0},        {"abc", 0}, {"", 0},       {".5", 0.5},
+        {"\t+7\r\n", 7},     {"2d1", 20},
     };
     for (auto& c : cases) {
         ValueSlot v = Str(s, c.text);
@@ -69,9 +84,17 @@ TEST(TextBuiltins, StringOfCharacter) {
 
 TEST(TextBuiltins, Instr) {
     DefaultSession s;
-    struct { bool hasStart; int start; const char* text; const char* search; int compare; const char* result; } cases[] = {
-        {true, 5, "abc", "", 0, "L:0"},  {true, 2, "abc", "", 0, "L:2"},   {false, 0, "aBc", "b", 1, "L:2"},
-        {false, 0, "aBc", "b", 0, "L:0"}, {true, 3, "abab", "ab", 0, "L:3"}, {false, 0, "abc", "abcd", 0, "L:0"},
+    struct {
+        bool hasStart;
+        int start;
+        const char* text;
+        const char* search;
+        int compare;
+        const char* result;
+    } cases[] = {
+        {true, 5, "abc", "", 0, "L:0"},    {true, 2, "abc", "", 0, "L:2"},
+        {false, 0, "aBc", "b", 1, "L:2"},  {false, 0, "aBc", "b", 0, "L:0"},
+        {true, 3, "abab", "ab", 0, "L:3"}, {false, 0, "abc", "abcd", 0, "L:0"},
     };
     for (auto& c : cases) {
         ValueSlot t = Str(s, c.text), p = Str(s, c.search);

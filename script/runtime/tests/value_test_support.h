@@ -23,20 +23,53 @@ int ErrorOf(F&& f) {
     }
 }
 
-inline ValueSlot Int(std::int16_t x) { ValueSlot s = MakeEmptySlot(); s.setInteger(x); return s; }
-inline ValueSlot Lng(std::int32_t x) { ValueSlot s = MakeEmptySlot(); s.setLong(x); return s; }
-inline ValueSlot Sng(float x) { ValueSlot s = MakeEmptySlot(); s.setSingle(x); return s; }
-inline ValueSlot Dbl(double x) { ValueSlot s = MakeEmptySlot(); s.setDouble(x); return s; }
-inline ValueSlot Cur(std::int64_t units) { ValueSlot s = MakeEmptySlot(); s.setCurrency(units); return s; }
-inline ValueSlot Dat(double x) { ValueSlot s = MakeEmptySlot(); s.setDate(x); return s; }
-inline ValueSlot Emp() { return MakeEmptySlot(); }
-inline ValueSlot Nul() { ValueSlot s = MakeEmptySlot(); s.setNull(); return s; }
+inline ValueSlot Int(std::int16_t x) {
+    ValueSlot s = MakeEmptySlot();
+    s.setInteger(x);
+    return s;
+}
+inline ValueSlot Lng(std::int32_t x) {
+    ValueSlot s = MakeEmptySlot();
+    s.setLong(x);
+    return s;
+}
+inline ValueSlot Sng(float x) {
+    ValueSlot s = MakeEmptySlot();
+    s.setSingle(x);
+    return s;
+}
+inline ValueSlot Dbl(double x) {
+    ValueSlot s = MakeEmptySlot();
+    s.setDouble(x);
+    return s;
+}
+inline ValueSlot Cur(std::int64_t units) {
+    ValueSlot s = MakeEmptySlot();
+    s.setCurrency(units);
+    return s;
+}
+inline ValueSlot Dat(double x) {
+    ValueSlot s = MakeEmptySlot();
+    s.setDate(x);
+    return s;
+}
+inline ValueSlot Emp() {
+    return MakeEmptySlot();
+}
+inline ValueSlot Nul() {
+    ValueSlot s = MakeEmptySlot();
+    s.setNull();
+    return s;
+}
 inline ValueSlot Str(ValueSession& ses, std::string_view t) {
     ValueSlot s = MakeEmptySlot();
     SetSlotText(ses, s, t);
     return s;
 }
-inline ValueSlot Var(ValueSlot s) { s.markVariant(); return s; }
+inline ValueSlot Var(ValueSlot s) {
+    s.markVariant();
+    return s;
+}
 
 // A session with the default international settings.
 struct DefaultSession : ValueSession {

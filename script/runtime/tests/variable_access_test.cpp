@@ -30,8 +30,8 @@ TEST_F(VariableAccessTest, LoadsGiveTheDeclaredTypesSlots) {
         std::uint8_t op;
         std::uint16_t type_word;
     } cases[] = {
-        {variant, BC_LOAD_MODVAR, 0x8000 | VtLong},        // a LONG in a Variant, marked Variant
-        {fixed, BC_LOAD_MODVAR, VtString},                 // a new string of all five bytes
+        {variant, BC_LOAD_MODVAR, 0x8000 | VtLong},  // a LONG in a Variant, marked Variant
+        {fixed, BC_LOAD_MODVAR, VtString},           // a new string of all five bytes
         {integer, BC_LOAD_MODVAR, VtInteger},
         {variant, BC_REF_MODVAR, 0x4000},
         {fixed, BC_REF_MODVAR, 0x5008},
@@ -43,14 +43,24 @@ TEST_F(VariableAccessTest, LoadsGiveTheDeclaredTypesSlots) {
         t.cs.module = mod;
         t.cs.top = t.cs.floor = 0;
         std::uint8_t* storage = VariableStorage(t, *mod, c.symbol);
-        if (c.op == BC_LOAD_MODVAR) PushVariable(t, storage, *mod, c.symbol);
-        else PushVariableRef(t, storage, *mod, c.symbol);
+        if (c.op == BC_LOAD_MODVAR)
+            PushVariable(t, storage, *mod, c.symbol);
+        else
+            PushVariableRef(t, storage, *mod, c.symbol);
         const ValueSlot& v = t.top();
         EXPECT_EQ(v.typeWord(), c.type_word) << c.symbol << " " << int(c.op);
-        if (c.symbol == variant && c.op == BC_LOAD_MODVAR) { EXPECT_EQ(v.v.i32, 70000); }
-        if (c.symbol == fixed && c.op == BC_LOAD_MODVAR) { EXPECT_EQ(StringText(*s, v.v.str), "ab   "); }
-        if (c.symbol == fixed && c.op == BC_REF_MODVAR) { EXPECT_EQ(v.fixedLength(), 5); }
-        if (c.op == BC_REF_MODVAR) { EXPECT_EQ(v.v.ptr, storage); }
+        if (c.symbol == variant && c.op == BC_LOAD_MODVAR) {
+            EXPECT_EQ(v.v.i32, 70000);
+        }
+        if (c.symbol == fixed && c.op == BC_LOAD_MODVAR) {
+            EXPECT_EQ(StringText(*s, v.v.str), "ab   ");
+        }
+        if (c.symbol == fixed && c.op == BC_REF_MODVAR) {
+            EXPECT_EQ(v.fixedLength(), 5);
+        }
+        if (c.op == BC_REF_MODVAR) {
+            EXPECT_EQ(v.v.ptr, storage);
+        }
         PopRelease(t);
     }
     s->current->cs = CallState{};
@@ -62,7 +72,8 @@ TEST_F(VariableAccessTest, RecordMembersAreReachedThroughTheRecord) {
     std::uint16_t type = b.Record(kSymType, 0, "T", sym::kTypeSize, TableRef::Module(2));
     b.Put16(type + sym::kInstanceSize, 8);
     b.Var("A", kStoreMember, 1, 0, 0, TableRef::InBlock(type + sym::kMemberTable));
-    std::uint16_t member_b = b.Var("B", kStoreMember, 2, 4, 0, TableRef::InBlock(type + sym::kMemberTable));
+    std::uint16_t member_b =
+        b.Var("B", kStoreMember, 2, 4, 0, TableRef::InBlock(type + sym::kMemberTable));
     std::uint16_t record = b.ModuleVar("R", 0x0109, type);
     mod->data.used = static_cast<std::uint16_t>(mod->data.used + 8);
     std::uint16_t main = b.Proc(kSymSub, "MAIN");
@@ -87,7 +98,8 @@ TEST_F(VariableAccessTest, AMemberPastTheRecordsTypeIsRefused) {
     b.Var("A", kStoreMember, 2, 0, 0, TableRef::InBlock(small + sym::kMemberTable));
     std::uint16_t large = b.Record(kSymType, 0, "U", sym::kTypeSize, TableRef::Module(2));
     b.Put16(large + sym::kInstanceSize, 16);
-    std::uint16_t far_member = b.Var("W", kStoreMember, 2, 12, 0, TableRef::InBlock(large + sym::kMemberTable));
+    std::uint16_t far_member =
+        b.Var("W", kStoreMember, 2, 12, 0, TableRef::InBlock(large + sym::kMemberTable));
     std::uint16_t record = b.ModuleVar("R", 0x0109, small);
     std::uint16_t behind = b.ModuleVar("N", 2);
     std::uint16_t main = b.Proc(kSymSub, "MAIN");

@@ -25,7 +25,8 @@ protected:
         mod->symbols.set_u8(d, kSymArrayDescriptor);
         mod->symbols.set_u8(d + 1u, 1);
         B().Put16(d + sym::kBounds + 2, 8);
-        const std::uint16_t s = B().Record(kSymVariable, storage, "A", sym::kArrayVariableSize, table);
+        const std::uint16_t s =
+            B().Record(kSymVariable, storage, "A", sym::kArrayVariableSize, table);
         B().Put16(s + sym::kTypeWord, kDtLong | kTwArray);
         B().Put16(s + sym::kStorage, where);
         B().Put16(s + sym::kArrayDescriptorRef, d);
@@ -59,7 +60,8 @@ protected:
 
 // Only the 4 bytes of a handle are reserved for the array; a Long lies behind them.
 TEST_F(WholeArrayStorageTest, AModuleArrayPastTheDataBlock) {
-    const std::uint16_t a = LongArray(kStoreModule, ReserveDataSpace(4, true, *mod), TableRef::Module(0));
+    const std::uint16_t a =
+        LongArray(kStoreModule, ReserveDataSpace(4, true, *mod), TableRef::Module(0));
     const std::uint16_t n = B().ModuleVar("N", kDtLong);
     const std::uint16_t main = Main();
     Start(main);
@@ -72,8 +74,10 @@ TEST_F(WholeArrayStorageTest, AModuleArrayPastTheDataBlock) {
 // The frame holds the handler record, 4 bytes for the array and N (rounded up to 32 bytes).
 TEST_F(WholeArrayStorageTest, ALocalArrayPastTheFrame) {
     const std::uint16_t main = Main();
-    const std::uint16_t a = LongArray(kStoreLocal, B().Get16(main + sym::kLocalSize), ModuleBuilder::Locals(main));
-    B().Put16(main + sym::kLocalSize, static_cast<std::uint16_t>(B().Get16(main + sym::kLocalSize) + 4));
+    const std::uint16_t a =
+        LongArray(kStoreLocal, B().Get16(main + sym::kLocalSize), ModuleBuilder::Locals(main));
+    B().Put16(main + sym::kLocalSize,
+              static_cast<std::uint16_t>(B().Get16(main + sym::kLocalSize) + 4));
     const std::uint16_t n = B().Local(main, "N", kDtLong, 4);
     Start(main);
     B().Line(2).Op16(BC_REF_LOCAL, n).Int(77).Op(BC_ASSIGN);
@@ -101,10 +105,12 @@ TEST_F(WholeArrayStorageTest, ARecordMemberArrayPastTheRecordsType) {
 // An object of 4 bytes of instance data whose member array needs 32: through Me and through
 // the object.
 TEST_F(WholeArrayStorageTest, AnObjectMemberArrayPastTheInstanceData) {
-    const std::uint16_t c = B().Record(kSymClass, kSymFlagPublic, "C", sym::kClassSize, TableRef::Module(2));
+    const std::uint16_t c =
+        B().Record(kSymClass, kSymFlagPublic, "C", sym::kClassSize, TableRef::Module(2));
     B().Put16(c + sym::kInstanceSize, 4);
     auto method = [&](std::string_view name) {
-        const std::uint16_t p = B().Record(kSymSub, kSymFlagPublic, name, sym::kProcedureSize, In(c, sym::kMemberTable));
+        const std::uint16_t p = B().Record(kSymSub, kSymFlagPublic, name, sym::kProcedureSize,
+                                           In(c, sym::kMemberTable));
         B().Put16(p + sym::kStackNeed, 8);
         B().Put16(p + sym::kOwnerClass, c);
         B().Body(p);
@@ -123,8 +129,10 @@ TEST_F(WholeArrayStorageTest, AnObjectMemberArrayPastTheInstanceData) {
         slot_ = B().HandlerSlot(main);
         Start(main);
         B().Line(2).Op16(BC_REF_MODVAR, x).Op16(BC_FRAME_NEW, c).Op(BC_CALL).Op(BC_ASSIGN);
-        if (me) B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, erase).Op(BC_CALL);
-        else B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_REF_FIELD, a).Op(BC_ERASE);
+        if (me)
+            B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_FRAME_METHOD, erase).Op(BC_CALL);
+        else
+            B().Line(3).Op16(BC_LOAD_MODVAR, x).Op16(BC_REF_FIELD, a).Op(BC_ERASE);
         ExpectRefused(main);
     }
 }

@@ -24,7 +24,9 @@ const char* kProgram =
 
 class SaveLoadTest : public ScriptTest {
 protected:
-    ZSIMODULE Compile(const char* name, const char* text) { return CompileText(session, name, text); }
+    ZSIMODULE Compile(const char* name, const char* text) {
+        return CompileText(session, name, text);
+    }
     std::string RunMain(ZSISESSION ses, ZSIMODULE m, testkit::RecordingHost& h) {
         std::uint16_t proc = 0;
         EXPECT_EQ(ZSIMODULEPROCFIND(ses, m, "MAIN", &proc), 0);
@@ -78,7 +80,8 @@ TEST_F(SaveLoadTest, NamesTakenAndBadStreamsChangeNothing) {
         {"host failure", [](MemoryStream& s) { s.fail = true; }, ZSI_S_CLIENTIO},
         {"truncated", [](MemoryStream& s) { s.records.resize(2); }, ZSI_S_CLIENTIO},
         {"revision 33", [](MemoryStream& s) { s.records[0].data[5] = 33; }, ZSI_S_FILEREVISION},
-        {"chunk past its block", [](MemoryStream& s) { s.records[1].data[1] = 0xF0; }, ZSI_S_FILEFORMAT},
+        {"chunk past its block", [](MemoryStream& s) { s.records[1].data[1] = 0xF0; },
+         ZSI_S_FILEFORMAT},
     };
     for (const Case& c : cases) {
         MemoryStream bad = ms;
@@ -100,10 +103,13 @@ TEST_F(SaveLoadTest, FilesGetTheZsoExtension) {
     std::ifstream written(base + ".zso", std::ios::binary);
     ASSERT_TRUE(written.good());
     ZSIMODULE loaded = 0;
-    ASSERT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(base.c_str()), 0, 4, &loaded), 0);
+    ASSERT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(base.c_str()), 0, 4, &loaded),
+              0);
     EXPECT_EQ(RunMain(session, loaded, host), expected);
     std::string missing = (dir.path() / "absent.zso").string();
-    EXPECT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(missing.c_str()), 0, 4, &loaded), ZSI_S_CREATEFILE);
+    EXPECT_EQ(
+        ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(missing.c_str()), 0, 4, &loaded),
+        ZSI_S_CREATEFILE);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ protected:
         fs::create_directories(root_.path() / "merok" / "tools");
         ::setenv(kernel::kWindowsDirVariable, (root_.path() / "windows").c_str(), 1);
         testkit::write_file(root_.path() / "windows" / "merok.ini",
-                            "[Merok Applications]\r\nCommon Directory=" + testkit::dos_path(root_.path() / "merok") + "\r\n");
+                            "[Merok Applications]\r\nCommon Directory=" +
+                                testkit::dos_path(root_.path() / "merok") + "\r\n");
         testkit::write_file(root_.path() / "merok" / "tools" / "merokapp.ini",
                             "[System Services 2.1 - Windows 3.X]\r\nZSI = MRKSIW21.DLL\r\n");
     }
@@ -34,7 +35,9 @@ protected:
         ZASSERVICETERM(zas::kMem);
         ::unsetenv(kernel::kWindowsDirVariable);
     }
-    static const ZsiServiceTable& Table(ServiceObject* obj) { return *reinterpret_cast<const ZsiServiceTable*>(obj->methods); }
+    static const ZsiServiceTable& Table(ServiceObject* obj) {
+        return *reinterpret_cast<const ZsiServiceTable*>(obj->methods);
+    }
 
     testkit::TempDir root_;
     kernel::TaskContext task_;
@@ -67,16 +70,26 @@ TEST_F(ZsiServiceTest, RegistryMakesTheObjectAndItsSlotsForward) {
 
     // The slots stand in the published order.
     auto slot = [&](const void* field) {
-        return (reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&t)) / sizeof(void*);
+        return (reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(&t)) /
+               sizeof(void*);
     };
     struct Place {
         const void* field;
         std::size_t index;
-    } places[] = {{&t.ZSIOPEN, 5},          {&t.ZSIRETURNVALUEGET, 19}, {&t.ZSILOAD, 20},
-                  {&t.ZSISAVE, 21},         {&t.ZSIVERSION, 22},        {&t.ZSISTRINGCOMPARESET, 29},
-                  {&t.ZSIMODULEVARENUMBEGIN, 44}, {&t.ZSIMODULEPROCFIND, 54}, {&t.ZSITHREADCREATE, 60},
-                  {&t.ZSIBREAKPOINTCLEAR, 66}, {&t.ZSICONSTREGISTER, 78}, {&t.ZSIFLOATSIGNALHANDLER, 87},
-                  {&t.ZSIARRAYINFO, 88},    {&t.ZSITIMESERIAL, 96}};
+    } places[] = {{&t.ZSIOPEN, 5},
+                  {&t.ZSIRETURNVALUEGET, 19},
+                  {&t.ZSILOAD, 20},
+                  {&t.ZSISAVE, 21},
+                  {&t.ZSIVERSION, 22},
+                  {&t.ZSISTRINGCOMPARESET, 29},
+                  {&t.ZSIMODULEVARENUMBEGIN, 44},
+                  {&t.ZSIMODULEPROCFIND, 54},
+                  {&t.ZSITHREADCREATE, 60},
+                  {&t.ZSIBREAKPOINTCLEAR, 66},
+                  {&t.ZSICONSTREGISTER, 78},
+                  {&t.ZSIFLOATSIGNALHANDLER, 87},
+                  {&t.ZSIARRAYINFO, 88},
+                  {&t.ZSITIMESERIAL, 96}};
     for (const Place& p : places) EXPECT_EQ(slot(p.field), p.index);
 
     // Slot 5 opens a session as ZSIOPEN does; a second object, and a null one, reach it too.

@@ -14,7 +14,8 @@ struct ImageModule {
     explicit ImageModule(std::string_view name, std::uint16_t code_bytes = 3) {
         InitModuleImage(nullptr, nullptr, 1024, 1024, 1024, 0, m);
         SetModuleName(m, name);
-        for (std::uint16_t i = 0; i < code_bytes; ++i) EmitOpcode(static_cast<std::uint8_t>(i + 1), m);
+        for (std::uint16_t i = 0; i < code_bytes; ++i)
+            EmitOpcode(static_cast<std::uint8_t>(i + 1), m);
         ReserveDataSpace(6, false, m);
         m.initialize = 0;
         m.text_compare_mode = 1;
@@ -50,10 +51,12 @@ TEST(ZsobFormat, HeaderBytes) {
     std::vector<std::uint8_t> head(h.begin(), h.begin() + 20);
     std::uint16_t name = mod.m.name_offset, pool = mod.m.names.used;
     char expect[80];
-    std::snprintf(expect, sizeof expect, "5a534f42 02 22 00 03 %02x%02x 0000 0300 0600 0200 %02x%02x", name & 0xFF,
+    std::snprintf(expect, sizeof expect,
+                  "5a534f42 02 22 00 03 %02x%02x 0000 0300 0600 0200 %02x%02x", name & 0xFF,
                   name >> 8, pool & 0xFF, pool >> 8);
     EXPECT_EQ(head, testkit::hex(expect));
-    EXPECT_EQ(std::vector<std::uint8_t>(h.begin() + 276, h.end()), testkit::hex("01 00 00 00"));  // compare mode
+    EXPECT_EQ(std::vector<std::uint8_t>(h.begin() + 276, h.end()),
+              testkit::hex("01 00 00 00"));  // compare mode
     EXPECT_EQ(h[7] & kZsobFlagVisible, kZsobFlagVisible);
     EXPECT_EQ(Records(mod.m, false).front().data[7], kZsobFlagAlways);
     EXPECT_EQ(recs.back().type, kZsobEnd);
@@ -98,7 +101,8 @@ TEST(ZsobFormat, RoundTripKeepsBlocksAndFields) {
 // Builds a stream from records given as (type, data).
 std::vector<std::uint8_t> Stream(const std::vector<ZsobRecord>& recs) {
     ByteWriter w;
-    for (const auto& r : recs) w.u16(r.type).u16(static_cast<std::uint16_t>(r.data.size())).bytes(r.data);
+    for (const auto& r : recs)
+        w.u16(r.type).u16(static_cast<std::uint16_t>(r.data.size())).bytes(r.data);
     return w.take();
 }
 
@@ -131,7 +135,12 @@ TEST(ZsobFormat, VersionsAndRecordKinds) {
         {"chunk past block", [](auto& r) { r[1].data[0] = 0xF0; }, 36},
         {"chunk without offset", [](auto& r) { r[1].data.resize(1); }, 36},
         {"type 32", [](auto& r) { r[1].type = 32; }, 36},
-        {"name outside pool", [](auto& r) { r[0].data[8] = 0xFF; r[0].data[9] = 0x7F; }, 36},
+        {"name outside pool",
+         [](auto& r) {
+             r[0].data[8] = 0xFF;
+             r[0].data[9] = 0x7F;
+         },
+         36},
         {"no end record", [](auto& r) { r.pop_back(); }, 38},
     };
     for (const Case& c : cases) {
@@ -145,7 +154,8 @@ TEST(ZsobFormat, TruncatedAndFlippedStreamsNeverCrash) {
     ImageModule mod("Fuzz", 40);
     auto bytes = EncodeZsobStream(mod.m, false);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::uint8_t> cut(bytes.begin(),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_NE(ReadStatus(cut), 0) << n;
     }
     for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -46,8 +46,8 @@ struct MemoryStream {
     }
 };
 
-inline void* StreamProc(std::uint32_t stream, std::uint16_t type, std::uint16_t length, std::uint16_t* out_type,
-                        std::uint16_t* out_length) {
+inline void* StreamProc(std::uint32_t stream, std::uint16_t type, std::uint16_t length,
+                        std::uint16_t* out_type, std::uint16_t* out_length) {
     MemoryStream* ms = MemoryStream::Table().at(stream);
     if (ms->fail) return nullptr;
     if (out_type) {  // load form
@@ -58,12 +58,13 @@ inline void* StreamProc(std::uint32_t stream, std::uint16_t type, std::uint16_t 
         if (!r.data.empty()) std::memcpy(ms->buffer, r.data.data(), r.data.size());
         return ms->buffer;
     }
-    if (type) ms->records.push_back({type, std::vector<std::uint8_t>(ms->buffer, ms->buffer + length)});
+    if (type)
+        ms->records.push_back({type, std::vector<std::uint8_t>(ms->buffer, ms->buffer + length)});
     return ms->buffer;
 }
 
-inline std::uint16_t FailOnCompileError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
-                                        const char* text, const char*) {
+inline std::uint16_t FailOnCompileError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id,
+                                        std::uint16_t line, const char* text, const char*) {
     ADD_FAILURE() << "compile error " << id << " line " << line << ": " << (text ? text : "");
     return 0;
 }

@@ -58,7 +58,9 @@ protected:
         EXPECT_NE(s, 0u) << name;
         return s;
     }
-    static std::vector<std::uint8_t> W(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+    static std::vector<std::uint8_t> W(std::uint16_t v) {
+        return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    }
 
     ZSIMODULE id = 0;
     ScriptModule* sample = nullptr;
@@ -67,12 +69,16 @@ protected:
 };
 
 TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
-    const std::uint16_t code_end = sample->code.used, syms_end = sample->symbols.used, names_end = sample->names.used;
+    const std::uint16_t code_end = sample->code.used, syms_end = sample->symbols.used,
+                        names_end = sample->names.used;
     const std::uint16_t local = SymbolsOf(*sample).u16(main_proc + sym::kLocalFirst);
     const SymbolBlock sb = SymbolsOf(*sample);
     const std::uint16_t data_end = sample->data.used, frame = sb.u16(main_proc + sym::kLocalSize);
-    auto in = [](std::uint16_t owner, std::size_t table) { return TableRef::InBlock(static_cast<std::uint16_t>(owner + table)); };
-    const std::uint16_t count = Symbol("COUNT"), cells = Symbol("CELLS"), pair = Symbol("PAIR", TableRef::Module(2));
+    auto in = [](std::uint16_t owner, std::size_t table) {
+        return TableRef::InBlock(static_cast<std::uint16_t>(owner + table));
+    };
+    const std::uint16_t count = Symbol("COUNT"), cells = Symbol("CELLS"),
+                        pair = Symbol("PAIR", TableRef::Module(2));
     const std::uint16_t total = Symbol("TOTAL", in(main_proc, sym::kLocalTable));
     const std::uint16_t row = Symbol("ROW", in(main_proc, sym::kLocalTable));
     const std::uint16_t member_b = Symbol("B", in(pair, sym::kMemberTable));
@@ -81,7 +87,8 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
         const char* what;
         std::function<void(MemoryStream&)> damage;
     } cases[] = {
-        {"opcode above 179", [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_PRINT), {180}); }},
+        {"opcode above 179",
+         [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_PRINT), {180}); }},
         {"instruction cut by the end",
          [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, code_end - 1u, {BC_JUMP}); }},
         {"jump past the code",
@@ -97,32 +104,48 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
         {"text operand not a name",
          [&](MemoryStream& m) { m.Patch(kZsobCodeChunk, Find(BC_PUSH_STR) + 1, W(1)); }},
         {"last record of table 0 outside",
-         [&](MemoryStream& m) { m.records[0].data[44 + 4] = 0xF0, m.records[0].data[44 + 5] = 0xFF; }},
+         [&](MemoryStream& m) {
+             m.records[0].data[44 + 4] = 0xF0, m.records[0].data[44 + 5] = 0xFF;
+         }},
         {"hash chain head outside",
-         [&](MemoryStream& m) { m.records[0].data[44 + 6] = 0x00, m.records[0].data[44 + 7] = 0xF0; }},
+         [&](MemoryStream& m) {
+             m.records[0].data[44 + 6] = 0x00, m.records[0].data[44 + 7] = 0xF0;
+         }},
         {"declaration chain that loops",
-         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kNextDecl, W(main_proc)); }},
-        {"unknown symbol kind", [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc, {0xEE}); }},
-        {"symbol name not a name", [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kName, W(3)); }},
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, main_proc + sym::kNextDecl, W(main_proc));
+         }},
+        {"unknown symbol kind",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc, {0xEE}); }},
+        {"symbol name not a name",
+         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kName, W(3)); }},
         {"procedure entry past the code",
          [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kEntry, W(code_end)); }},
         {"local chain outside",
-         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, local + sym::kNextDecl, W(syms_end - 2u)); }},
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, local + sym::kNextDecl, W(syms_end - 2u));
+         }},
         {"name bucket link into a name",
          [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 0, W(5)); }},
         {"name length past the pool",
          [&](MemoryStream& m) { m.Patch(kZsobNameChunk, 2, W(names_end)); }},
         // Storage of variables, by the sizes the run time reaches.
         {"module variable past the data block",
-         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, count + sym::kStorage, W(data_end - 2u)); }},
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, count + sym::kStorage, W(data_end - 2u));
+         }},
         {"data block smaller than its variables",
          [&](MemoryStream& m) { m.records[0].data[14] = 0, m.records[0].data[15] = 0; }},
         {"fixed array whose handle-sized start fits but not its elements",
-         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, cells + sym::kStorage, W(data_end - 4u)); }},
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, cells + sym::kStorage, W(data_end - 4u));
+         }},
         {"local past its procedure's frame",
          [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, total + sym::kStorage, W(frame - 2u)); }},
         {"local fixed array with more elements than its frame holds",
-         [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, row_bounds + sym::kBounds + 2, W(0x4000)); }},
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, row_bounds + sym::kBounds + 2, W(0x4000));
+         }},
         {"frame smaller than its locals",
          [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kLocalSize, W(0)); }},
         {"member past its TYPE",
@@ -136,7 +159,8 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
             ZSIMODULE out = 0;
             host.clear();
             bad.next = 0;
-            EXPECT_EQ(ZSILOAD(session, StreamProc, bad.handle(), 0, flags, &out), ZSI_S_FILEFORMAT) << c.what;
+            EXPECT_EQ(ZSILOAD(session, StreamProc, bad.handle(), 0, flags, &out), ZSI_S_FILEFORMAT)
+                << c.what;
             EXPECT_EQ(out, 0u) << c.what;
             EXPECT_EQ(ZSIMODULEFIND(session, "sample"), before_find) << c.what;
             EXPECT_TRUE(host.events.empty()) << c.what;
@@ -154,10 +178,12 @@ TEST_F(VerifyTest, CompiledProgramsLoadAndRunTheSame) {
         kSample,
         "Const Greeting = \"hello\"\nConst Big = 70000\n"
         "Sub Main\n  Print Greeting; Big\nEnd Sub\n",
-        "Function Fact(n As Integer) As Long\n  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)\n"
+        "Function Fact(n As Integer) As Long\n  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - "
+        "1)\n"
         "End Function\nSub Main\n  Print Fact(6)\nEnd Sub\n",
         "Sub Main\n  Dim s As String, i As Integer\n  Do While i < 4\n    i = i + 1\n"
-        "    Select Case i\n    Case 1: s = s & \"a\"\n    Case 2 To 3: s = s & \"b\"\n    Case Else: s = s & \"c\"\n"
+        "    Select Case i\n    Case 1: s = s & \"a\"\n    Case 2 To 3: s = s & \"b\"\n    Case "
+        "Else: s = s & \"c\"\n"
         "    End Select\n  Loop\n  Print s\nEnd Sub\n",
         "Sub Main\n  On Error GoTo Oops\n  Error 11\n  Print \"not here\"\n  Exit Sub\n"
         "Oops:\n  Print \"caught\"; Err\n  Resume Done\nDone:\n  Print \"done\"\nEnd Sub\n",

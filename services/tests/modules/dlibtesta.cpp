@@ -2,9 +2,15 @@
 #include "kernel/module_loader.h"
 
 extern "C" {
-int DlibTestAdd(int a, int b) { return a + b; }
-int DlibTestTwice(int a) { return 2 * a; }
-int DlibTestSecret() { return 42; }
+int DlibTestAdd(int a, int b) {
+    return a + b;
+}
+int DlibTestTwice(int a) {
+    return 2 * a;
+}
+int DlibTestSecret() {
+    return 42;
+}
 }
 
 namespace {
@@ -17,6 +23,7 @@ const kernel::StringResource kStrings[] = {{100, "Hello"}, {101, "A longer strin
 const kernel::ModuleDefinition kDefinition = {"DLIBTESTA", kExports, 3, kStrings, 2};
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition* MerokModuleDefinition() {
+extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+MerokModuleDefinition() {
     return &kDefinition;
 }

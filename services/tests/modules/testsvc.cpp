@@ -14,7 +14,9 @@ struct TestObject : ServiceObject {
     std::uint16_t refs;
 };
 
-std::uint16_t AddRef(ServiceObject* s) { return ++static_cast<TestObject*>(s)->refs; }
+std::uint16_t AddRef(ServiceObject* s) {
+    return ++static_cast<TestObject*>(s)->refs;
+}
 std::uint16_t Release(ServiceObject* s) {
     auto* o = static_cast<TestObject*>(s);
     if (o->refs > 0 && --o->refs > 0) return o->refs;
@@ -22,9 +24,15 @@ std::uint16_t Release(ServiceObject* s) {
     return 0;
 }
 std::uint16_t ServiceGetInfo(ServiceId id, ServiceDescriptor* out);
-std::uint16_t GetInfo(ServiceObject*, ServiceId id, ServiceDescriptor* out) { return ServiceGetInfo(id, out) ? 0 : 1; }
-std::uint32_t GetVectorCnt(ServiceObject*) { return 0; }
-void* GetVector(ServiceObject*, std::uint32_t) { return nullptr; }
+std::uint16_t GetInfo(ServiceObject*, ServiceId id, ServiceDescriptor* out) {
+    return ServiceGetInfo(id, out) ? 0 : 1;
+}
+std::uint32_t GetVectorCnt(ServiceObject*) {
+    return 0;
+}
+void* GetVector(ServiceObject*, std::uint32_t) {
+    return nullptr;
+}
 const ServiceMethodTable kTable{AddRef, Release, GetInfo, GetVectorCnt, GetVector};
 
 [[maybe_unused]] ServiceObject* ServiceCreateInstance(ServiceId id, ServiceObject* mem) {
@@ -53,8 +61,12 @@ const kernel::ModuleExport kExports[] = {
 #endif
     {4, "_SERVICEGETINFO", reinterpret_cast<void*>(&ServiceGetInfo)},
 };
-const kernel::ModuleDefinition kDef{"TESTSVC", kExports, sizeof kExports / sizeof kExports[0], nullptr, 0};
+const kernel::ModuleDefinition kDef{"TESTSVC", kExports, sizeof kExports / sizeof kExports[0],
+                                    nullptr, 0};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition* MerokModuleDefinition() { return &kDef; }
+extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+MerokModuleDefinition() {
+    return &kDef;
+}

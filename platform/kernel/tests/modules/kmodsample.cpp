@@ -3,8 +3,12 @@
 
 namespace {
 
-int Add(int a, int b) { return a + b; }
-int Answer() { return 42; }
+int Add(int a, int b) {
+    return a + b;
+}
+int Answer() {
+    return 42;
+}
 
 const kernel::ModuleExport kExports[] = {
     {1, "ADD", reinterpret_cast<void*>(&Add)},
@@ -15,4 +19,7 @@ const kernel::ModuleDefinition kDef{"KMODSAMPLE", kExports, 2, kStrings, 2};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition* MerokModuleDefinition() { return &kDef; }
+extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+MerokModuleDefinition() {
+    return &kDef;
+}

@@ -8,7 +8,8 @@
 
 #define NATIVE extern "C" __attribute__((visibility("default")))
 
-NATIVE double Mix(std::int16_t i, std::int32_t l, float f, double d, std::int64_t c, const char* s) {
+NATIVE double Mix(std::int16_t i, std::int32_t l, float f, double d, std::int64_t c,
+                  const char* s) {
     return i + l + f + d + static_cast<double>(c) / 10000.0 + static_cast<double>(std::strlen(s));
 }
 
@@ -22,7 +23,8 @@ NATIVE void Bump(std::int16_t* i, std::int32_t* l, double* d, ZSIVALUESLOT* v) {
 }
 
 NATIVE void Shout(ZSISTRINGDESC* d) {
-    for (std::uint16_t k = 0; k < d->length; ++k) d->text[k] = static_cast<char>(std::toupper(d->text[k]));
+    for (std::uint16_t k = 0; k < d->length; ++k)
+        d->text[k] = static_cast<char>(std::toupper(d->text[k]));
 }
 
 NATIVE void Replace(ZSISTRINGDESC* d) {
@@ -34,17 +36,28 @@ NATIVE void Stamp(char* s) {
     if (*s) s[0] = '#';
 }
 
-NATIVE const char* Greet() { return "hi there"; }
+NATIVE const char* Greet() {
+    return "hi there";
+}
 
-NATIVE std::int32_t Deref(std::int32_t* p) { return p ? *p : -1; }
+NATIVE std::int32_t Deref(std::int32_t* p) {
+    return p ? *p : -1;
+}
 
-NATIVE void SetKey(ZSIOBJECTREF* r) { r->key = 4242; }
+NATIVE void SetKey(ZSIOBJECTREF* r) {
+    r->key = 4242;
+}
 
-NATIVE std::int64_t Twice(std::int64_t c) { return c * 2; }
+NATIVE std::int64_t Twice(std::int64_t c) {
+    return c * 2;
+}
 
-NATIVE ZSIVALUESLOT Echo(ZSIVALUESLOT v) { return v; }
+NATIVE ZSIVALUESLOT Echo(ZSIVALUESLOT v) {
+    return v;
+}
 
-NATIVE std::int32_t CountExtra(std::int16_t first, std::uint16_t n, const std::uint32_t* types, void* const* values) {
+NATIVE std::int32_t CountExtra(std::int16_t first, std::uint16_t n, const std::uint32_t* types,
+                               void* const* values) {
     std::int32_t sum = first * 1000 + n * 100;
     for (std::uint16_t k = 0; k < n; ++k)
         if (types[k] == 2) sum += *static_cast<const std::int32_t*>(values[k]);
@@ -83,9 +96,13 @@ NATIVE void UpperTexts(ZSIARRAYREF* a) {
     texts[0] = other;
 }
 
-NATIVE void ClearKey(ZSIOBJECTREF* r) { r->key = 0; }
+NATIVE void ClearKey(ZSIOBJECTREF* r) {
+    r->key = 0;
+}
 
-NATIVE std::int32_t KeyOf(std::uint32_t key) { return static_cast<std::int32_t>(key); }
+NATIVE std::int32_t KeyOf(std::uint32_t key) {
+    return static_cast<std::int32_t>(key);
+}
 
 // A Variant by value: its INTEGER payload, -1 for any other type.
 NATIVE std::int16_t VariantInteger(ZSIVALUESLOT v) {
@@ -93,4 +110,6 @@ NATIVE std::int16_t VariantInteger(ZSIVALUESLOT v) {
     return static_cast<std::int16_t>(v.bytes[0] | (v.bytes[1] << 8));
 }
 
-NATIVE void Triple(std::int32_t* p) { *p *= 3; }
+NATIVE void Triple(std::int32_t* p) {
+    *p *= 3;
+}
