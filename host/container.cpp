@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qrlhost {
+namespace merok::host {
 
 namespace {
 
@@ -214,9 +214,9 @@ bool compact(ContainerRecord* c, const std::string& target, ErrorScope& scope) {
 
 }  // namespace
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
-using namespace qrlhost;
+using namespace merok::host;
 
 extern "C" {
 

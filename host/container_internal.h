@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qrlhost {
+namespace merok::host {
 
 // Registers the sixteen properties and their types in the container, in registration order.
 void register_schema(ContainerRecord* c);
@@ -62,4 +62,4 @@ void copy_property_values(CMObject from, CMProperty property, ContainerRecord* t
 // Every object of source into target; false when no buffer could be had.
 bool copy_container(ContainerRecord* source, ContainerRecord* target);
 
-}  // namespace qrlhost
+}  // namespace merok::host

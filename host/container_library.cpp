@@ -9,14 +9,14 @@
 
 #include <cstdio>
 
-namespace qrlhost {
+namespace merok::host {
 
 namespace {
 
 constexpr std::uint16_t kContainerComponent = 103;
 
 struct LibraryState {
-    kernel::HMODULE module = 0;
+    merok::kernel::HMODULE module = 0;
     CMSession session = nullptr;
     ContainerLibrary entry;
 };
@@ -26,9 +26,9 @@ LibraryState& lib_state() {
     return s;
 }
 
-bool bind_all(kernel::HMODULE module, ContainerLibrary& e) {
-#define QRL_CM_BIND(name)                                                               \
-    e.name = reinterpret_cast<decltype(e.name)>(kernel::GetProcAddress(module, #name)); \
+bool bind_all(merok::kernel::HMODULE module, ContainerLibrary& e) {
+#define QRL_CM_BIND(name)                                                                      \
+    e.name = reinterpret_cast<decltype(e.name)>(merok::kernel::GetProcAddress(module, #name)); \
     if (!e.name) return false;
     QRL_CM_ENTRY_POINTS(QRL_CM_BIND)
 #undef QRL_CM_BIND
@@ -71,9 +71,9 @@ void ErrorScope::forward(const ContainerError& e) {
     std::snprintf(saved_->message, sizeof saved_->message, "%s", e.message.c_str());
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
-using namespace qrlhost;
+using namespace merok::host;
 
 extern "C" {
 
@@ -85,13 +85,13 @@ std::uint16_t CONTAINERINIT() {
     // Module handles start at 32; a smaller value is the reason for a failure.
     if (module < 32) return 0;
     if (!INITBENTOHANDLERS(module)) {
-        kernel::FreeLibrary(module);
+        merok::kernel::FreeLibrary(module);
         return 0;
     }
     ContainerLibrary bound;
     if (!bind_all(module, bound)) {
         TERMBENTOHANDLERS();
-        kernel::FreeLibrary(module);
+        merok::kernel::FreeLibrary(module);
         return 0;
     }
     s.module = module;
@@ -111,7 +111,7 @@ void CONTAINERTERM() {
         s.entry.CMEndSession(s.session, 1);
     }
     TERMBENTOHANDLERS();
-    kernel::FreeLibrary(s.module);
+    merok::kernel::FreeLibrary(s.module);
     s = LibraryState{};
 }
 

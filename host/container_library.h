@@ -9,33 +9,33 @@
 #include <string>
 #include <type_traits>
 
-namespace qrlhost {
+namespace merok::host {
 
 // Every entry point, in the order in which they are bound.
 #define QRL_CM_ENTRY_POINTS(X)                                                                     \
     X(CMStartSession)                                                                              \
-    X(CMEndSession) X(CMGetSessionRefCon) X(CMSetSessionRefCon) X(CMSetMetaHandler)                \
-        X(CMGetMetaHandler) X(CMGetOperation) X(CMOpenContainer) X(_CMOpenNewContainer) X(         \
-            CMCloseContainer) X(CMGetContainerInfo) X(CMGetSession) X(CMRegisterType)              \
-            X(CMRegisterProperty) X(CMAddBaseType) X(CMRemoveBaseType) X(CMIsType) X(CMIsProperty) \
-                X(CMGetNextType) X(CMGetNextProperty) X(CMNewObject) X(CMGetNextObject) X(         \
-                    CMGetNextObjectProperty) X(CMGetNextObjectWithProperty) X(CMGetReferenceData)  \
-                    X(CMGetReferencedObject) X(CMGetObjectContainer) X(CMGetGlobalName)            \
-                        X(CMSetObjectRefCon) X(CMDeleteObject) X(CMDeleteObjectProperty)           \
-                            X(CMReleaseObject) X(CMCountValues) X(CMUseValue) X(CMGetNextValue) X( \
-                                _CMNewValue) X(CMVNewValue) X(CMGetBaseValue) X(CMGetValueSize)    \
-                                X(CMReadValueData) X(CMWriteValueData) X(CMDefineValueData)        \
-                                    X(CMInsertValueData) X(CMDeleteValueData) X(CMMoveValue) X(    \
-                                        CMGetValueInfo) X(CMSetValueType) X(CMSetValueGeneration)  \
-                                        X(CMGetValueContainer) X(CMGetValueRefCon)                 \
-                                            X(CMSetValueRefCon) X(CMDeleteValue) X(CMReleaseValue) \
-                                                X(_CMScanDataPacket) X(_CMAddMsgInserts)           \
-                                                    X(CMVAddMsgInserts) X(CMReturnContainerName)   \
-                                                        X(CMMalloc) X(CMFree) X(_CMError)          \
-                                                            X(CMVOpenNewContainer)                 \
-                                                                X(CMVScanDataPacket) X(CMVError)   \
-                                                                    X(CMAbortContainer)            \
-                                                                        X(CMAbortSession)
+    X(CMEndSession)                                                                                \
+    X(CMGetSessionRefCon) X(CMSetSessionRefCon) X(CMSetMetaHandler) X(CMGetMetaHandler) X(         \
+        CMGetOperation) X(CMOpenContainer) X(_CMOpenNewContainer) X(CMCloseContainer)              \
+        X(CMGetContainerInfo) X(CMGetSession) X(CMRegisterType) X(CMRegisterProperty) X(           \
+            CMAddBaseType) X(CMRemoveBaseType) X(CMIsType) X(CMIsProperty) X(CMGetNextType)        \
+            X(CMGetNextProperty) X(CMNewObject) X(CMGetNextObject) X(CMGetNextObjectProperty) X(   \
+                CMGetNextObjectWithProperty) X(CMGetReferenceData) X(CMGetReferencedObject)        \
+                X(CMGetObjectContainer) X(CMGetGlobalName) X(CMSetObjectRefCon) X(CMDeleteObject)  \
+                    X(CMDeleteObjectProperty) X(CMReleaseObject) X(CMCountValues) X(CMUseValue)    \
+                        X(CMGetNextValue) X(_CMNewValue) X(CMVNewValue) X(CMGetBaseValue)          \
+                            X(CMGetValueSize) X(CMReadValueData) X(CMWriteValueData)               \
+                                X(CMDefineValueData) X(CMInsertValueData) X(CMDeleteValueData)     \
+                                    X(CMMoveValue) X(CMGetValueInfo) X(CMSetValueType)             \
+                                        X(CMSetValueGeneration) X(CMGetValueContainer) X(          \
+                                            CMGetValueRefCon) X(CMSetValueRefCon) X(CMDeleteValue) \
+                                            X(CMReleaseValue) X(_CMScanDataPacket)                 \
+                                                X(_CMAddMsgInserts) X(CMVAddMsgInserts)            \
+                                                    X(CMReturnContainerName) X(CMMalloc) X(CMFree) \
+                                                        X(_CMError) X(CMVOpenNewContainer)         \
+                                                            X(CMVScanDataPacket) X(CMVError)       \
+                                                                X(CMAbortContainer)                \
+                                                                    X(CMAbortSession)
 
 struct ContainerLibrary {
 #define QRL_CM_MEMBER(name) decltype(&::name) name = nullptr;
@@ -72,7 +72,8 @@ auto checked(F&& f) {
         return r;
     }
 }
-#define CM(name, ...) ::qrlhost::checked([&] { return ::qrlhost::library().name(__VA_ARGS__); })
+#define CM(name, ...) \
+    ::merok::host::checked([&] { return ::merok::host::library().name(__VA_ARGS__); })
 
 // Installs an error target of its own for its lifetime and restores the previous one.
 class ErrorScope {
@@ -105,4 +106,4 @@ R host_call(R failed, F&& body) {
     return failed;
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host

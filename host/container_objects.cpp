@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace qrlhost {
+namespace merok::host {
 
 namespace {
 
@@ -50,8 +50,8 @@ std::string read_name(CMValue value, std::size_t max_bytes) {
 
 bool names_equal(std::uint8_t kind, const std::string& a, const char* b) {
     const ObjectKindInfo* info = object_kind(kind);
-    return info && info->case_blind ? kernel::lstrcmpi(a.c_str(), b) == 0
-                                    : kernel::lstrcmp(a.c_str(), b) == 0;
+    return info && info->case_blind ? merok::kernel::lstrcmpi(a.c_str(), b) == 0
+                                    : merok::kernel::lstrcmp(a.c_str(), b) == 0;
 }
 
 CMObject next_named(ContainerRecord* c, CMObject previous, std::uint8_t kind) {
@@ -179,9 +179,9 @@ bool copy_container(ContainerRecord* source, ContainerRecord* target) {
     return true;
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
-using namespace qrlhost;
+using namespace merok::host;
 
 extern "C" {
 

@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-namespace qrlhost {
+namespace merok::host {
 
 namespace {
 
@@ -94,4 +94,4 @@ int data_kind_of(const ContainerRecord* c, CMProperty property) {
     return kNoDataKind;
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host

@@ -19,8 +19,8 @@ struct ContainerRecord {
     ContainerRecord* self;
     CMContainer library;
     CMRefCon refcon;
-    CMProperty properties[qrlhost::kDataKinds];
-    CMType types[qrlhost::kDataKinds];
+    CMProperty properties[merok::host::kDataKinds];
+    CMType types[merok::host::kDataKinds];
     std::uint8_t header[8];
     char* path;     // the file the container stands for
     char* discard;  // the working file the library writes (host path); null in READ mode
@@ -53,7 +53,7 @@ struct ContainerDataRecord {
 };
 }
 
-namespace qrlhost {
+namespace merok::host {
 
 enum : std::uint16_t {
     kValueFresh = 0,
@@ -95,4 +95,4 @@ void set_header_field(ContainerRecord* c, int offset, std::uint16_t v);
 void add_flags(ContainerRecord* c, std::uint16_t flags);
 constexpr int kHeaderMagic = 0, kHeaderVersion = 2, kHeaderFlags = 4, kHeaderReserved = 6;
 
-}  // namespace qrlhost
+}  // namespace merok::host

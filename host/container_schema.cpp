@@ -1,6 +1,6 @@
 #include "container_schema.h"
 
-namespace qrlhost {
+namespace merok::host {
 
 const char* const kContainerTypeName = "QRL";
 const char* const kBinaryDataType = "Merok:Quarnell:BinaryData";
@@ -42,4 +42,4 @@ const ObjectKindInfo* object_kind(std::uint8_t kind) {
     return kind < sizeof kKinds / sizeof kKinds[0] ? &kKinds[kind] : nullptr;
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qrlhost {
+namespace merok::host {
 
 constexpr int kDataKinds = 16;
 constexpr int kNoDataKind = -1;
@@ -31,4 +31,4 @@ struct ObjectKindInfo {
 };
 const ObjectKindInfo* object_kind(std::uint8_t kind);
 
-}  // namespace qrlhost
+}  // namespace merok::host

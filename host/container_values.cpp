@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qrlhost {
+namespace merok::host {
 
 namespace {
 
@@ -143,9 +143,9 @@ std::uint32_t data_read(ContainerDataRecord* d, void* destination, std::uint32_t
     return done;
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
-using namespace qrlhost;
+using namespace merok::host;
 
 extern "C" {
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-namespace qrlhost {
+namespace merok::host {
 
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 
 std::string host_path(const char* path) {
     if (!path || !*path) return {};
@@ -100,4 +100,4 @@ std::string windows_directory() {
     return dir ? dir : "";
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host

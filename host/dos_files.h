@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qrlhost {
+namespace merok::host {
 
 constexpr std::uint16_t kOfReadWriteMask = 0x0003, kOfCreate = 0x1000;
 
@@ -21,4 +21,4 @@ std::string host_path(const char* path);
 // The Windows directory, empty when none is configured.
 std::string windows_directory();
 
-}  // namespace qrlhost
+}  // namespace merok::host

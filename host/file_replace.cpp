@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-namespace qrlhost {
+namespace merok::host {
 
 std::string directory_of(const std::string& path) {
     auto slash = path.rfind('/');
@@ -74,9 +74,9 @@ void remove_quietly(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
-using namespace qrlhost;
+using namespace merok::host;
 
 namespace {
 
@@ -84,7 +84,7 @@ constexpr std::size_t kMaxFilePath = 128;
 constexpr std::size_t kMaxMessage = 256;
 
 int errno_of(std::uint16_t dos_error) {
-    namespace dos = kernel::dos;
+    namespace dos = merok::kernel::dos;
     switch (dos_error) {
         case dos::kFileNotFound:
         case dos::kPathNotFound:
@@ -110,7 +110,7 @@ void show_file_error(int err, const char* first, const char* second) {
         second ? std::strlen(first) + std::strlen(second) + 4 : std::strlen(first) + 3;
     if (text.size() + extra <= kMaxMessage)
         text += second ? std::string(": ") + first + " " + second : std::string(":  ") + first;
-    user::MessageBox(0, text.c_str(), "Dravi Jor", user::MB_OK);
+    merok::user::MessageBox(0, text.c_str(), "Dravi Jor", merok::user::MB_OK);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ std::int16_t QLREMOVEFILE(const char* path) {
     int err = 0;
     if (std::strlen(path) > kMaxFilePath) {
         err = EINVAL;
-    } else if (std::uint16_t r = kernel::dos::DeleteFile(path)) {
+    } else if (std::uint16_t r = merok::kernel::dos::DeleteFile(path)) {
         err = errno_of(r);
         if (err == ENOENT) return 0;
     } else {
@@ -137,7 +137,7 @@ std::int16_t QLRENAMEFILE(const char* old_path, const char* new_path) {
     int err;
     if (std::strlen(old_path) > kMaxFilePath || std::strlen(new_path) > kMaxFilePath) {
         err = EINVAL;
-    } else if (std::uint16_t r = kernel::dos::RenameFile(old_path, new_path)) {
+    } else if (std::uint16_t r = merok::kernel::dos::RenameFile(old_path, new_path)) {
         err = errno_of(r);
     } else {
         return 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qrlhost {
+namespace merok::host {
 
 // A new empty file "~<prefix>XXXXXX.TMP" (mode 0600) in the directory of target; empty on
 // failure.
@@ -17,4 +17,4 @@ void remove_quietly(const std::string& path);
 // The directory part of a host path ("." when it has none).
 std::string directory_of(const std::string& path);
 
-}  // namespace qrlhost
+}  // namespace merok::host

@@ -34,8 +34,8 @@ HeapState& state() {
     return s;
 }
 
-std::vector<qrlhost::HeapGone>& watchers() {
-    static std::vector<qrlhost::HeapGone> w;
+std::vector<merok::host::HeapGone>& watchers() {
+    static std::vector<merok::host::HeapGone> w;
     return w;
 }
 
@@ -116,7 +116,7 @@ void destroy_all() {
 
 }  // namespace
 
-void qrlhost::watch_heaps(HeapGone callback) {
+void merok::host::watch_heaps(HeapGone callback) {
     watchers().push_back(callback);
 }
 

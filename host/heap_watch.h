@@ -4,9 +4,9 @@
 
 #include "qrlhost/heap.h"
 
-namespace qrlhost {
+namespace merok::host {
 
 using HeapGone = void (*)(HeapHandle heap);
 void watch_heaps(HeapGone callback);
 
-}  // namespace qrlhost
+}  // namespace merok::host

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-using namespace qrlhost;
+using namespace merok::host;
 
 struct MemoryBlock {
     MemoryBlock* next;
@@ -36,7 +36,7 @@ struct FileState {
 FileState& fs() {
     static FileState s = [] {
         // The heap goes at shut-down with everything in it; the state goes with it.
-        qrlhost::watch_heaps([](HeapHandle h) {
+        merok::host::watch_heaps([](HeapHandle h) {
             if (h == fs().heap) fs() = FileState{};
         });
         return FileState{};
@@ -212,7 +212,7 @@ std::int32_t read_bytes(MemoryFile* f, std::uint32_t count, Take take) {
 
 }  // namespace
 
-namespace qrlhost {
+namespace merok::host {
 
 std::int16_t check_open_memory_file(MemoryFile* file) {
     if (std::int16_t r = check_record(file)) return r;
@@ -236,7 +236,7 @@ std::int32_t memory_file_from(MemoryFile* f, std::int32_t count, const ByteSourc
                        [&](std::uint8_t* p, std::uint16_t n) { return source(p, n); });
 }
 
-}  // namespace qrlhost
+}  // namespace merok::host
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace qrlhost {
+namespace merok::host {
 
 // Reads up to n bytes into p; answers the bytes got (0 at the end), negative on error.
 using ByteSource = std::function<std::int32_t(void* p, std::uint16_t n)>;
@@ -20,4 +20,4 @@ std::int32_t memory_file_from(MemoryFile* file, std::int32_t count, const ByteSo
 // Checks a record handed in by a caller: 0, or the error code for it.
 std::int16_t check_open_memory_file(MemoryFile* file);
 
-}  // namespace qrlhost
+}  // namespace merok::host

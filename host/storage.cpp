@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-using namespace qrlhost;
+using namespace merok::host;
 
 namespace {
 

@@ -4,7 +4,7 @@
 //
 // Every extern "C" function is also exported under the same name with a leading underscore
 // (the name other modules import by); neither form ever lets a C++ exception out. C++ callers
-// that want exceptions to travel use the zas:: functions at the end of this header.
+// that want exceptions to travel use the merok::zas:: functions at the end of this header.
 #pragma once
 
 #include <cstdint>
@@ -168,8 +168,8 @@ struct SamMethodTable {
     std::uint16_t (*HandleTraps)(ServiceObject* self, std::uint16_t flag);
 };
 
-// The method-table entries of SAM raise C++ exceptions (zas::Exception). These exports cannot
-// carry one across their C boundary: when an exception arises in them, the assets are undone
+// The method-table entries of SAM raise C++ exceptions (merok::zas::Exception). These exports
+// cannot carry one across their C boundary: when an exception arises in them, the assets are undone
 // down to the innermost try block as usual, the code is stored in that HandlerFrame with
 // `raised` set, and the export answers its failure value (null, 0).
 ZAS_API MmHeap ZASSAMHEAPCREATE(ServiceObject* sam, const char* name, std::uint16_t flags);
@@ -200,7 +200,7 @@ ZAS_API std::uint16_t ZASSAMHANDLETRAPS(ServiceObject* sam, std::uint16_t flag);
 }  // extern "C"
 
 #ifdef __cplusplus
-namespace zas {
+namespace merok::zas {
 
 constexpr ServiceId MakeServiceId(const char (&s)[5]) {
     return static_cast<ServiceId>(static_cast<std::uint8_t>(s[0])) |
@@ -251,7 +251,7 @@ private:
 ZAS_API ServiceObject* Sam();
 
 // Undoes the pending assets down to the innermost try block, stores the code there and
-// throws zas::Exception. Without an open try block the task stops (fatal). A null sam is
+// throws merok::zas::Exception. Without an open try block the task stops (fatal). A null sam is
 // the calling task's.
 [[noreturn]] ZAS_API void Raise(ExceptionCode code, ServiceObject* sam = nullptr);
 
@@ -334,5 +334,5 @@ private:
 ZAS_API void* AllocServiceObject(std::uint16_t size, ServiceObject* mem);
 ZAS_API void FreeServiceObject(void* obj);
 
-}  // namespace zas
+}  // namespace merok::zas
 #endif

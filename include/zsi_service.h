@@ -11,48 +11,49 @@
 #include "zsi_register.h"
 
 // The forwarded exports in slot order, slots 5 to 96.
-#define ZSI_SERVICE_SLOTS(R)                                                                        \
-    R(ZSIOPEN)                                                                                      \
-    R(ZSICLOSE) R(ZSIREFCONGET) R(ZSIREFCONSET) R(ZSICLIENTPROCGET) R(ZSICLIENTPROCSET) R(          \
-        ZSISOURCEPATHSET) R(ZSISOURCEPATHGET) R(ZSICOMPILE) R(ZSIRUN) R(ZSIRESUME) R(ZSIRAISEEVENT) \
-        R(ZSIRAISEERROR) R(ZSIISERRORTRAPPED) R(ZSIRETURNVALUEGET) R(ZSILOAD) R(ZSISAVE) R(         \
-            ZSIVERSION) R(ZSISETPROFILE) R(ZSIGETPROFILE) R(ZSIISKEYWORD) R(ZSIPARSERHANDLECREATE)  \
-            R(ZSIPARSERISKEYWORD) R(ZSIPARSERHANDLEDELETE) R(ZSISTRINGCOMPARESET) R(                \
-                ZSISTRINGCREATE) R(ZSISTRINGLENGTH) R(ZSISTRINGREF) R(ZSISTRINGDEREF)               \
-                R(ZSIMODULEREFCONGET) R(ZSIMODULEREFCONSET) R(ZSIMODULESETNAME) R(                  \
-                    ZSIMODULENAMEPTR) R(ZSIMODULEFIND) R(ZSIMODULEUNLOAD) R(ZSIMODULEUNLOADBYNAME)  \
-                    R(ZSIMODULEENUMBEGIN) R(ZSIMODULEENUMNEXT) R(ZSIMODULEENUMEND) R(               \
-                        ZSIMODULEVARENUMBEGIN) R(ZSIMODULEVARENUMNEXT) R(ZSIMODULEVARENUMEND)       \
-                        R(ZSIMODULEPROCENUMBEGIN) R(ZSIMODULEPROCENUMNEXT) R(                       \
-                            ZSIMODULEPROCENUMEND) R(ZSIMODULETYPEENUMBEGIN)                         \
-                            R(ZSIMODULETYPEENUMNEXT) R(ZSIMODULETYPEENUMEND) R(                     \
-                                ZSIMODULETYPEINFOGET) R(ZSIMODULEPROCFIND) R(ZSIMODULEPROCINFO)     \
-                                R(ZSIMODULETYPEFIND) R(ZSIMODULEUSEENUMBEGIN) R(                    \
-                                    ZSIMODULEUSEENUMNEXT) R(ZSIMODULEUSEENUMEND)                    \
-                                    R(ZSITHREADCREATE) R(ZSITHREADDELETE) R(ZSITHREADINFO) R(       \
-                                        ZSITHREADSET) R(ZSITHREADREFCONGET) R(ZSITHREADREFCONSET)   \
-                                        R(ZSIBREAKPOINTCLEAR) R(ZSIBREAKPOINTSET) R(                \
-                                            ZSIBREAKPOINTENABLE) R(ZSIBREAKPOINTFIND)               \
-                                            R(ZSIBREAKPOINTINFO) R(ZSICALLFRAMEENUMBEGIN) R(        \
-                                                ZSICALLFRAMEENUMNEXT) R(ZSICALLFRAMEENUMEND)        \
-                                                R(ZSIDEBUGMODESET) R(ZSIDEBUGMODEGET) R(            \
-                                                    ZSIDEBUGVARINFO) R(ZSIDEBUGVALUEFORMAT)         \
-                                                    R(ZSICONSTREGISTER) R(ZSIVARREGISTER) R(        \
-                                                        ZSIPROCREGISTER) R(ZSICLASSREGISTER)        \
-                                                        R(ZSIDEFAULTCLASSSET) R(                    \
-                                                            ZSIDEFAULTCLASSGET)                     \
-                                                            R(ZSIADTGETPROPERTY) R(                 \
-                                                                ZSIADTSETPROPERTY)                  \
-                                                                R(ZSIADTDESTROYED) R(               \
-                                                                    ZSIFLOATSIGNALHANDLER)          \
-                                                                    R(ZSIARRAYINFO) R(              \
-                                                                        ZSIARRAYBOUNDS)             \
-                                                                        R(ZSIARRAYELEMENTGET) R(    \
-                                                                            ZSISTRINGTODATE)        \
-                                                                            R(ZSIDATETOSTRING) R(   \
-                                                                                ZSIDATESPLIT)       \
-                                                                                R(ZSITIMESPLIT) R(  \
-                                                                                    ZSIDATESERIAL)  \
+#define ZSI_SERVICE_SLOTS(R)                                                                       \
+    R(ZSIOPEN)                                                                                     \
+    R(ZSICLOSE)                                                                                    \
+    R(ZSIREFCONGET) R(ZSIREFCONSET) R(ZSICLIENTPROCGET) R(ZSICLIENTPROCSET) R(ZSISOURCEPATHSET) R( \
+        ZSISOURCEPATHGET) R(ZSICOMPILE) R(ZSIRUN) R(ZSIRESUME) R(ZSIRAISEEVENT) R(ZSIRAISEERROR)   \
+        R(ZSIISERRORTRAPPED) R(ZSIRETURNVALUEGET) R(ZSILOAD) R(ZSISAVE) R(ZSIVERSION) R(           \
+            ZSISETPROFILE) R(ZSIGETPROFILE) R(ZSIISKEYWORD) R(ZSIPARSERHANDLECREATE)               \
+            R(ZSIPARSERISKEYWORD) R(ZSIPARSERHANDLEDELETE) R(ZSISTRINGCOMPARESET) R(               \
+                ZSISTRINGCREATE) R(ZSISTRINGLENGTH) R(ZSISTRINGREF) R(ZSISTRINGDEREF)              \
+                R(ZSIMODULEREFCONGET) R(ZSIMODULEREFCONSET) R(ZSIMODULESETNAME) R(                 \
+                    ZSIMODULENAMEPTR) R(ZSIMODULEFIND) R(ZSIMODULEUNLOAD) R(ZSIMODULEUNLOADBYNAME) \
+                    R(ZSIMODULEENUMBEGIN) R(ZSIMODULEENUMNEXT) R(ZSIMODULEENUMEND) R(              \
+                        ZSIMODULEVARENUMBEGIN) R(ZSIMODULEVARENUMNEXT) R(ZSIMODULEVARENUMEND)      \
+                        R(ZSIMODULEPROCENUMBEGIN) R(ZSIMODULEPROCENUMNEXT) R(                      \
+                            ZSIMODULEPROCENUMEND) R(ZSIMODULETYPEENUMBEGIN)                        \
+                            R(ZSIMODULETYPEENUMNEXT) R(ZSIMODULETYPEENUMEND) R(                    \
+                                ZSIMODULETYPEINFOGET) R(ZSIMODULEPROCFIND) R(ZSIMODULEPROCINFO)    \
+                                R(ZSIMODULETYPEFIND) R(ZSIMODULEUSEENUMBEGIN) R(                   \
+                                    ZSIMODULEUSEENUMNEXT) R(ZSIMODULEUSEENUMEND)                   \
+                                    R(ZSITHREADCREATE) R(ZSITHREADDELETE) R(ZSITHREADINFO) R(      \
+                                        ZSITHREADSET) R(ZSITHREADREFCONGET) R(ZSITHREADREFCONSET)  \
+                                        R(ZSIBREAKPOINTCLEAR) R(ZSIBREAKPOINTSET) R(               \
+                                            ZSIBREAKPOINTENABLE) R(ZSIBREAKPOINTFIND)              \
+                                            R(ZSIBREAKPOINTINFO) R(ZSICALLFRAMEENUMBEGIN) R(       \
+                                                ZSICALLFRAMEENUMNEXT) R(ZSICALLFRAMEENUMEND)       \
+                                                R(ZSIDEBUGMODESET) R(ZSIDEBUGMODEGET) R(           \
+                                                    ZSIDEBUGVARINFO) R(ZSIDEBUGVALUEFORMAT)        \
+                                                    R(ZSICONSTREGISTER) R(ZSIVARREGISTER) R(       \
+                                                        ZSIPROCREGISTER) R(ZSICLASSREGISTER)       \
+                                                        R(ZSIDEFAULTCLASSSET) R(                   \
+                                                            ZSIDEFAULTCLASSGET)                    \
+                                                            R(ZSIADTGETPROPERTY) R(                \
+                                                                ZSIADTSETPROPERTY)                 \
+                                                                R(ZSIADTDESTROYED) R(              \
+                                                                    ZSIFLOATSIGNALHANDLER)         \
+                                                                    R(ZSIARRAYINFO) R(             \
+                                                                        ZSIARRAYBOUNDS)            \
+                                                                        R(ZSIARRAYELEMENTGET) R(   \
+                                                                            ZSISTRINGTODATE)       \
+                                                                            R(ZSIDATETOSTRING) R(  \
+                                                                                ZSIDATESPLIT)      \
+                                                                                R(ZSITIMESPLIT) R( \
+                                                                                    ZSIDATESERIAL) \
                                                                                     R(ZSITIMESERIAL)
 
 namespace zsi_service {

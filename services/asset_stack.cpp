@@ -49,10 +49,10 @@ bool Grow(SamObject* sam) {
 void Push(SamObject* sam, const AssetEntry& e) {
     if (sam->in_use == sam->capacity && !Grow(sam)) {
         if (e.kind == ASSET_MARKER)
-            kernel::FatalAppExit(0, "SAM: the asset stack cannot grow for a scope");
+            merok::kernel::FatalAppExit(0, "SAM: the asset stack cannot grow for a scope");
         AssetEntry lost = e;
         Undo(lost);
-        RaiseTo(sam, zas::kOutOfMemory);
+        RaiseTo(sam, merok::zas::kOutOfMemory);
     }
     sam->stack[sam->in_use++] = e;
 }
@@ -117,10 +117,10 @@ void RaiseTo(SamObject* sam, ExceptionCode code) {
         if (e.kind != ASSET_SETTLED) Undo(e);
     }
     HandlerFrame* frame = sam->innermost;
-    if (!frame) kernel::FatalAppExit(0, "SAM: exception raised outside any try block");
+    if (!frame) merok::kernel::FatalAppExit(0, "SAM: exception raised outside any try block");
     frame->code = code;
     frame->raised = 1;
-    throw zas::Exception(code, frame);
+    throw merok::zas::Exception(code, frame);
 }
 
 void MarkRemoved(SamObject* sam, std::uintptr_t value, std::uintptr_t new_value,

@@ -44,7 +44,7 @@ void EndScopeAt(SamObject* sam, std::uint32_t pos, bool failing);
 void BeginTry(SamObject* sam, HandlerFrame* frame);
 
 // Undoes everything pending down to the innermost try block, stores the code there and
-// throws zas::Exception to it; without one the task stops.
+// throws merok::zas::Exception to it; without one the task stops.
 [[noreturn]] void RaiseTo(SamObject* sam, ExceptionCode code);
 
 // The first entry from the top with this value and target takes new_value (settled at 0).

@@ -11,9 +11,9 @@ template <class Obj, class Setup>
 ServiceObject* CreateInTryBlock(ServiceObject* mem, const ServiceMethodTable* table,
                                 Setup&& setup) {
     Obj* obj = nullptr;
-    zas::TryBlock guard;
+    merok::zas::TryBlock guard;
     bool ok = guard.Run([&] {
-        obj = static_cast<Obj*>(zas::AllocServiceObject(sizeof(Obj), mem));
+        obj = static_cast<Obj*>(merok::zas::AllocServiceObject(sizeof(Obj), mem));
         if (!obj) return;
         obj->methods = table;
         obj->mem = mem;
@@ -21,7 +21,7 @@ ServiceObject* CreateInTryBlock(ServiceObject* mem, const ServiceMethodTable* ta
         setup(*obj);
     });
     if (!ok && obj) {
-        zas::FreeServiceObject(obj);
+        merok::zas::FreeServiceObject(obj);
         obj = nullptr;
     }
     return obj;

@@ -12,7 +12,7 @@
 namespace merok::services {
 namespace {
 
-constexpr ServiceId kClsId = zas::MakeServiceId("CLS ");
+constexpr ServiceId kClsId = merok::zas::MakeServiceId("CLS ");
 
 struct ClsObject : ServiceObject {
     ServiceObject* mem;
@@ -20,7 +20,7 @@ struct ClsObject : ServiceObject {
 };
 
 void DestroyCls(ClsObject* c) {
-    zas::FreeServiceObject(c);
+    merok::zas::FreeServiceObject(c);
 }
 using Common = CommonSlots<ClsObject, kClsId, DestroyCls>;
 
@@ -35,19 +35,19 @@ std::int16_t Sign(int v) {
 }
 
 std::int16_t StrCmp(ServiceObject*, const char* a, const char* b) {
-    return Sign(kernel::lstrcmp(OrEmpty(a), OrEmpty(b)));
+    return Sign(merok::kernel::lstrcmp(OrEmpty(a), OrEmpty(b)));
 }
 char* StrCpy(ServiceObject*, char* dst, const char* src) {
     return dst ? std::strcpy(dst, OrEmpty(src)) : nullptr;
 }
 std::int16_t StrICmp(ServiceObject*, const char* a, const char* b) {
-    return Sign(kernel::lstrcmpi(OrEmpty(a), OrEmpty(b)));
+    return Sign(merok::kernel::lstrcmpi(OrEmpty(a), OrEmpty(b)));
 }
 std::uint16_t StrLen(ServiceObject*, const char* s) {
     return static_cast<std::uint16_t>(std::strlen(OrEmpty(s)));
 }
 char* StrLwr(ServiceObject*, char* s) {
-    return s ? kernel::AnsiLower(s) : nullptr;
+    return s ? merok::kernel::AnsiLower(s) : nullptr;
 }
 char* StrNCpy(ServiceObject*, char* dst, const char* src, std::uint16_t count) {
     return dst ? std::strncpy(dst, OrEmpty(src), count) : nullptr;
@@ -64,26 +64,27 @@ std::int16_t StrNICmp(ServiceObject*, const char* a, const char* b, std::uint16_
     return 0;
 }
 char* StrUpr(ServiceObject*, char* s) {
-    return s ? kernel::AnsiUpper(s) : nullptr;
+    return s ? merok::kernel::AnsiUpper(s) : nullptr;
 }
 std::uint16_t ToLower(ServiceObject*, std::uint16_t ch) {
-    return kernel::AnsiLowerChar(static_cast<std::uint8_t>(ch));
+    return merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(ch));
 }
 std::uint16_t ToUpper(ServiceObject*, std::uint16_t ch) {
-    return kernel::AnsiUpperChar(static_cast<std::uint8_t>(ch));
+    return merok::kernel::AnsiUpperChar(static_cast<std::uint8_t>(ch));
 }
 std::uint16_t IsLeadByte(ServiceObject*, std::uint16_t byte) {
-    return kernel::IsDBCSLeadByte(static_cast<std::uint8_t>(byte)) ? 1 : 0;
+    return merok::kernel::IsDBCSLeadByte(static_cast<std::uint8_t>(byte)) ? 1 : 0;
 }
 void NextChar(ServiceObject*, const char** cursor) {
-    if (cursor && *cursor) *cursor += kernel::CharBytes(*cursor);
+    if (cursor && *cursor) *cursor += merok::kernel::CharBytes(*cursor);
 }
 void PrevChar(ServiceObject*, const char* start, const char** cursor) {
-    if (cursor && *cursor && start) *cursor = kernel::AnsiPrev(start, *cursor);
+    if (cursor && *cursor && start) *cursor = merok::kernel::AnsiPrev(start, *cursor);
 }
 std::uint16_t CurrChar(ServiceObject*, const char* p) {
     if (!p) return 0;
-    if (kernel::CharBytes(p) == 2) return static_cast<std::uint16_t>(Byte(p, 0) << 8 | Byte(p, 1));
+    if (merok::kernel::CharBytes(p) == 2)
+        return static_cast<std::uint16_t>(Byte(p, 0) << 8 | Byte(p, 1));
     return Byte(p, 0);
 }
 char* StrRChr(ServiceObject*, const char* s, const char* ch) {
@@ -108,20 +109,20 @@ std::int16_t MemCmp(ServiceObject*, const void* a, const void* b, std::uint16_t 
     return Compare<Same>(a, b, count);
 }
 std::int16_t MemICmp(ServiceObject*, const void* a, const void* b, std::uint16_t count) {
-    return Compare<kernel::AnsiUpperChar>(a, b, count);
+    return Compare<merok::kernel::AnsiUpperChar>(a, b, count);
 }
 std::uint16_t MemUpr(ServiceObject*, char* buf, std::uint16_t len) {
-    return buf ? static_cast<std::uint16_t>(kernel::AnsiUpperBuff(buf, len)) : 0;
+    return buf ? static_cast<std::uint16_t>(merok::kernel::AnsiUpperBuff(buf, len)) : 0;
 }
 std::uint16_t MemLwr(ServiceObject*, char* buf, std::uint16_t len) {
-    return buf ? static_cast<std::uint16_t>(kernel::AnsiLowerBuff(buf, len)) : 0;
+    return buf ? static_cast<std::uint16_t>(merok::kernel::AnsiLowerBuff(buf, len)) : 0;
 }
 std::uint16_t CharCount(ServiceObject*, const char* s, std::uint16_t bytes) {
     if (!s) return 0;
     std::uint16_t chars = 0;
     std::uint32_t used = 0;
     while (used < bytes) {
-        if (kernel::IsDBCSLeadByte(Byte(s, used))) {
+        if (merok::kernel::IsDBCSLeadByte(Byte(s, used))) {
             if (used + 2 > bytes) break;  // its trail byte lies beyond the count
             used += 2;
         } else {
@@ -148,7 +149,7 @@ ServiceObject* CreateClsService(ServiceObject* mem) {
 
 using namespace merok::services;
 namespace {
-constexpr ServiceId kCls = zas::MakeServiceId("CLS ");
+constexpr ServiceId kCls = merok::zas::MakeServiceId("CLS ");
 template <class R, class F>
 R Cls(ServiceObject* o, R failure, F&& f) {
     return Dispatch<ClsMethodTable>(o, kCls, failure, std::forward<F>(f));

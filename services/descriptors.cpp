@@ -11,12 +11,12 @@ __attribute__((weak)) ServiceObject* CreateClsService(ServiceObject* mem);
 __attribute__((weak)) ServiceObject* CreatePlatService(ServiceObject* mem);
 
 const ServiceDescriptor kBuiltinDescriptors[] = {
-    {"Memory Manager", 1, 0, zas::MakeServiceId("MEM "), CreateMemService},
-    {"System Asset Manager", 14, 1, zas::MakeServiceId("SAM "), CreateSamService},
-    {"Library Manager", 14, 1, zas::MakeServiceId("DLIB"), CreateDlibService},
-    {"File Manager", 1, 0, zas::MakeServiceId("FILE"), CreateFileService},
-    {"Platform", 14, 0, zas::MakeServiceId("PLAT"), CreatePlatService},
-    {"CLS", 14, 0, zas::MakeServiceId("CLS "), CreateClsService},
+    {"Memory Manager", 1, 0, merok::zas::MakeServiceId("MEM "), CreateMemService},
+    {"System Asset Manager", 14, 1, merok::zas::MakeServiceId("SAM "), CreateSamService},
+    {"Library Manager", 14, 1, merok::zas::MakeServiceId("DLIB"), CreateDlibService},
+    {"File Manager", 1, 0, merok::zas::MakeServiceId("FILE"), CreateFileService},
+    {"Platform", 14, 0, merok::zas::MakeServiceId("PLAT"), CreatePlatService},
+    {"CLS", 14, 0, merok::zas::MakeServiceId("CLS "), CreateClsService},
     {nullptr, 0, 0, 0, nullptr},
 };
 

@@ -14,7 +14,7 @@
 namespace merok::services {
 namespace {
 
-constexpr ServiceId kDlibId = zas::MakeServiceId("DLIB");
+constexpr ServiceId kDlibId = merok::zas::MakeServiceId("DLIB");
 
 DlibObject* DlibOf(ServiceObject* s) {
     return static_cast<DlibObject*>(s);
@@ -26,7 +26,7 @@ const MemMethodTable& MemOf(DlibObject* d) {
 // A failure raises ExceptionCode 1, unless the flag word is exactly 4.
 template <class T>
 T Fail(std::uint16_t flags) {
-    if (flags != LM_NO_RAISE) zas::Raise(LM_FAILURE);
+    if (flags != LM_NO_RAISE) merok::zas::Raise(LM_FAILURE);
     return T{};
 }
 
@@ -38,7 +38,7 @@ void UndoLoad(std::uintptr_t library) {
 void RecordLoad(std::uint32_t library, std::uint16_t flags) {
     std::uint16_t kind = flags & ASSET_KIND_MASK;
     if (kind == ASSET_NULL_ON_FAIL || kind == ASSET_UNTRACKED) return;
-    zas::AssetSave(library, reinterpret_cast<std::uintptr_t>(&UndoLoad), kind | ASSET_CALL);
+    merok::zas::AssetSave(library, reinterpret_cast<std::uintptr_t>(&UndoLoad), kind | ASSET_CALL);
 }
 
 // Adds kLibraryTableStep cleared entries; false (the table as it was) when memory runs out.
@@ -60,7 +60,7 @@ bool Grow(DlibObject* d) {
 std::uint32_t LoadLib(ServiceObject* self, const char* name, std::uint16_t flags) {
     DlibObject* d = DlibOf(self);
     if (!name) return Fail<std::uint32_t>(flags);
-    kernel::HMODULE module = kernel::GetModuleHandle(name);
+    merok::kernel::HMODULE module = merok::kernel::GetModuleHandle(name);
     if (module) {
         for (std::uint16_t i = 0; i < d->count; ++i) {
             LibraryEntry& e = d->table[i];
@@ -71,10 +71,10 @@ std::uint32_t LoadLib(ServiceObject* self, const char* name, std::uint16_t flags
             }
         }
     }
-    kernel::HMODULE library = kernel::LoadLibrary(name);
-    if (library >= 32 && !module) module = kernel::GetModuleHandle(name);
+    merok::kernel::HMODULE library = merok::kernel::LoadLibrary(name);
+    if (library >= 32 && !module) module = merok::kernel::GetModuleHandle(name);
     if (library < 32 || !module) {
-        if (library >= 32) kernel::FreeLibrary(library);
+        if (library >= 32) merok::kernel::FreeLibrary(library);
         return Fail<std::uint32_t>(flags);
     }
     std::uint16_t index = d->start;
@@ -82,7 +82,7 @@ std::uint32_t LoadLib(ServiceObject* self, const char* name, std::uint16_t flags
     if (index >= d->count) {
         index = d->count;
         if (!Grow(d)) {
-            kernel::FreeLibrary(library);
+            merok::kernel::FreeLibrary(library);
             return Fail<std::uint32_t>(flags);
         }
     }
@@ -99,7 +99,7 @@ std::uint16_t FreeLib(ServiceObject* self, std::uint32_t library) {
         // Free entries hold handle 0; they never match, so a stray free changes nothing.
         if (!e.uses || e.library != library) continue;
         if (--e.uses == 0) {
-            kernel::FreeLibrary(static_cast<kernel::HMODULE>(e.library));
+            merok::kernel::FreeLibrary(static_cast<merok::kernel::HMODULE>(e.library));
             e.library = e.module = 0;
             if (d->start > i) d->start = i;
         }
@@ -109,22 +109,24 @@ std::uint16_t FreeLib(ServiceObject* self, std::uint32_t library) {
 }
 
 std::uint32_t GetMod(ServiceObject*, const char* name, std::uint16_t flags) {
-    kernel::HMODULE module = name ? kernel::GetModuleHandle(name) : 0;
+    merok::kernel::HMODULE module = name ? merok::kernel::GetModuleHandle(name) : 0;
     return module ? module : Fail<std::uint32_t>(flags);
 }
 
 void* GetProc(ServiceObject*, std::uint32_t module, const char* name, std::uint16_t flags) {
-    auto m = static_cast<kernel::HMODULE>(module & 0xFFFF);
+    auto m = static_cast<merok::kernel::HMODULE>(module & 0xFFFF);
     auto value = reinterpret_cast<std::uintptr_t>(name);
-    void* entry = value <= 0xFFFF ? kernel::GetProcAddress(
-                                        m, kernel::Ordinal(static_cast<std::uint16_t>(value)))
-                                  : kernel::GetProcAddress(m, name);
+    void* entry = value <= 0xFFFF
+                      ? merok::kernel::GetProcAddress(
+                            m, merok::kernel::Ordinal(static_cast<std::uint16_t>(value)))
+                      : merok::kernel::GetProcAddress(m, name);
     return entry ? entry : Fail<void*>(flags);
 }
 
 std::uint16_t GetString(ServiceObject*, std::uint32_t module, std::uint16_t id, char* buf,
                         std::uint16_t size, std::uint16_t flags) {
-    int n = kernel::LoadString(static_cast<kernel::HMODULE>(module & 0xFFFF), id, buf, size);
+    int n = merok::kernel::LoadString(static_cast<merok::kernel::HMODULE>(module & 0xFFFF), id, buf,
+                                      size);
     return n > 0 ? static_cast<std::uint16_t>(n) : Fail<std::uint16_t>(flags);
 }
 
@@ -132,11 +134,11 @@ void DestroyDlib(DlibObject* d) {
     // Loads made through the service end with it at the latest.
     for (std::uint16_t i = 0; i < d->count; ++i)
         if (d->table[i].uses)
-            kernel::FreeLibrary(static_cast<kernel::HMODULE>(d->table[i].library));
+            merok::kernel::FreeLibrary(static_cast<merok::kernel::HMODULE>(d->table[i].library));
     if (d->table) MemOf(d).BlkFree(d->mem, d->table);
     d->table = nullptr;
     d->count = d->start = 0;
-    zas::FreeServiceObject(d);
+    merok::zas::FreeServiceObject(d);
 }
 using Common = CommonSlots<DlibObject, kDlibId, DestroyDlib>;
 
@@ -156,7 +158,7 @@ ServiceObject* CreateDlibService(ServiceObject* mem) {
 
 using namespace merok::services;
 namespace {
-constexpr ServiceId kDlib = zas::MakeServiceId("DLIB");
+constexpr ServiceId kDlib = merok::zas::MakeServiceId("DLIB");
 template <class R, class F>
 R Lm(ServiceObject* o, R failure, F&& f) {
     return Dispatch<DlibMethodTable>(o, kDlib, failure, std::forward<F>(f));

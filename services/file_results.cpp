@@ -7,7 +7,7 @@
 
 namespace merok::services {
 namespace {
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 
 struct DosResult {
     std::uint16_t dos_error;

@@ -14,9 +14,9 @@
 
 namespace merok::services {
 namespace {
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 
-constexpr ServiceId kFileId = zas::MakeServiceId("FILE");
+constexpr ServiceId kFileId = merok::zas::MakeServiceId("FILE");
 constexpr std::size_t kPatternMax = 260;   // longest search path taken
 constexpr std::size_t kListPathMax = 268;  // longest search-list element and composed path
 constexpr std::size_t kCurDirBuffer = 256;
@@ -35,7 +35,7 @@ FileObject* FileOf(ServiceObject* s) {
 
 void DestroyFile(FileObject* f) {
     f->~FileObject();
-    zas::FreeServiceObject(f);
+    merok::zas::FreeServiceObject(f);
 }
 using Common = CommonSlots<FileObject, kFileId, DestroyFile>;
 
@@ -291,7 +291,7 @@ constexpr FileMethodTable kFileTable{
 }  // namespace
 
 ServiceObject* CreateFileService(ServiceObject* mem) {
-    void* block = zas::AllocServiceObject(sizeof(FileObject), mem);
+    void* block = merok::zas::AllocServiceObject(sizeof(FileObject), mem);
     if (!block) return nullptr;
     auto* f = new (block) FileObject;
     f->methods = &kFileTable.common;
@@ -303,7 +303,7 @@ ServiceObject* CreateFileService(ServiceObject* mem) {
 
 using namespace merok::services;
 namespace {
-constexpr ServiceId kFile = zas::MakeServiceId("FILE");
+constexpr ServiceId kFile = merok::zas::MakeServiceId("FILE");
 template <class R, class F>
 R Fm(ServiceObject* o, R failure, F&& f) {
     return Dispatch<FileMethodTable>(o, kFile, failure, std::forward<F>(f));

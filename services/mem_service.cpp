@@ -28,7 +28,7 @@ void DestroyMem(MemObject* m) {
     delete m;
 }
 
-using Common = CommonSlots<MemObject, zas::MakeServiceId("MEM "), DestroyMem>;
+using Common = CommonSlots<MemObject, merok::zas::MakeServiceId("MEM "), DestroyMem>;
 
 MmHeap SlotHeapCreate(ServiceObject*, const char* name, std::uint16_t flags) {
     return HeapCreate(name, flags);
@@ -63,7 +63,7 @@ constexpr MemMethodTable kMemTable{
     SlotBlkResize, SlotBlkFree,    SlotHeapInfo,    SlotHeapFromBlk,
 };
 
-constexpr ServiceId kMemId = zas::MakeServiceId("MEM ");
+constexpr ServiceId kMemId = merok::zas::MakeServiceId("MEM ");
 
 }  // namespace
 
@@ -83,7 +83,7 @@ ServiceObject* CreateMemService(ServiceObject*) {
 
 using namespace merok::services;
 
-namespace zas {
+namespace merok::zas {
 
 void* AllocServiceObject(std::uint16_t size, ServiceObject* mem) {
     if (!mem) return nullptr;
@@ -104,7 +104,7 @@ void FreeServiceObject(void* obj) {
     TableOf<MemMethodTable>(mem)->BlkFree(mem, block);
 }
 
-}  // namespace zas
+}  // namespace merok::zas
 
 extern "C" {
 

@@ -18,7 +18,7 @@
 namespace merok::services {
 namespace {
 
-constexpr ServiceId kPlatId = zas::MakeServiceId("PLAT");
+constexpr ServiceId kPlatId = merok::zas::MakeServiceId("PLAT");
 
 struct PlatObject : ServiceObject {
     ServiceObject* mem;
@@ -26,7 +26,7 @@ struct PlatObject : ServiceObject {
 };
 
 void DestroyPlat(PlatObject* p) {
-    zas::FreeServiceObject(p);
+    merok::zas::FreeServiceObject(p);
 }
 using Common = CommonSlots<PlatObject, kPlatId, DestroyPlat>;
 
@@ -50,33 +50,35 @@ constexpr std::size_t kCaptionBytes = 80;
 
 std::uint16_t GetDate(ServiceObject*, PfDate* out) {
     if (!out) return 0;
-    kernel::DosDateTime now = kernel::DosGetDateTime();
+    merok::kernel::DosDateTime now = merok::kernel::DosGetDateTime();
     *out = {static_cast<std::uint16_t>(now.year), static_cast<std::uint16_t>(now.month),
             static_cast<std::uint16_t>(now.day)};
     return 1;
 }
 
 std::uint16_t SetDate(ServiceObject*, const PfDate* date) {
-    return date && kernel::DosSetDate(date->year, date->month, date->day) ? 1 : 0;
+    return date && merok::kernel::DosSetDate(date->year, date->month, date->day) ? 1 : 0;
 }
 
 std::uint16_t GetTime(ServiceObject*, PfTime* out) {
     if (!out) return 0;
-    kernel::DosDateTime now = kernel::DosGetDateTime();
+    merok::kernel::DosDateTime now = merok::kernel::DosGetDateTime();
     *out = {static_cast<std::uint16_t>(now.hour), static_cast<std::uint16_t>(now.minute),
             static_cast<std::uint16_t>(now.second), static_cast<std::uint16_t>(now.hundredths)};
     return 1;
 }
 
 std::uint16_t SetTime(ServiceObject*, const PfTime* time) {
-    return time && kernel::DosSetTime(time->hour, time->minute, time->second, time->hundredths) ? 1
-                                                                                                : 0;
+    return time && merok::kernel::DosSetTime(time->hour, time->minute, time->second,
+                                             time->hundredths)
+               ? 1
+               : 0;
 }
 
 std::uint16_t GetProfile(ServiceObject*, std::uint16_t item, void* out, char* buffer) {
     if (item >= PF_PROFILE_ITEMS || !out) return 0;
     if (item < kFirstTextItem) {
-        int value = kernel::GetProfileInt("intl", kIntlKeys[item], -1);
+        int value = merok::kernel::GetProfileInt("intl", kIntlKeys[item], -1);
         // A stored -1 cannot be told from a missing key: both count as absent.
         auto* slot = static_cast<std::uint16_t*>(out);
         *slot = value == -1 ? 0 : static_cast<std::uint16_t>(value);
@@ -85,14 +87,14 @@ std::uint16_t GetProfile(ServiceObject*, std::uint16_t item, void* out, char* bu
     auto* text = static_cast<const char**>(out);
     *text = nullptr;
     if (!buffer) return 0;
-    kernel::GetProfileString("intl", kIntlKeys[item], "", buffer, PF_PROFILE_BUFFER);
+    merok::kernel::GetProfileString("intl", kIntlKeys[item], "", buffer, PF_PROFILE_BUFFER);
     if (!*buffer) return 0;
     *text = buffer;
     return 1;
 }
 
 std::uint16_t Shell(ServiceObject*, const char* command_line, std::uint16_t show) {
-    std::uint16_t r = kernel::WinExec(command_line, show == 0 ? kShowMinimized : show);
+    std::uint16_t r = merok::kernel::WinExec(command_line, show == 0 ? kShowMinimized : show);
     if (r >= 32) return r;
     for (const auto& m : kShellResults)
         if (m.platform == r) return m.answer;
@@ -101,10 +103,11 @@ std::uint16_t Shell(ServiceObject*, const char* command_line, std::uint16_t show
 
 std::uint16_t AppActivate(ServiceObject*, const char* title) {
     if (!title) return 0;
-    for (user::HWND w : user::TopWindows()) {
+    for (merok::user::HWND w : merok::user::TopWindows()) {
         char caption[kCaptionBytes];
-        user::GetWindowText(w, caption, sizeof caption);
-        if (kernel::lstrcmpi(caption, title) == 0) return user::SetActiveWindow(w) ? 1 : 0;
+        merok::user::GetWindowText(w, caption, sizeof caption);
+        if (merok::kernel::lstrcmpi(caption, title) == 0)
+            return merok::user::SetActiveWindow(w) ? 1 : 0;
     }
     return 0;
 }
@@ -113,7 +116,7 @@ std::uint16_t Environ(ServiceObject* self, std::uint16_t index, const char* name
                       const char** out) {
     if (!out) return 0;
     if (!name) {
-        const char* entry = kernel::GetEnvironmentEntry(index);
+        const char* entry = merok::kernel::GetEnvironmentEntry(index);
         if (!entry) return 0;
         *out = entry;
         return 1;
@@ -127,15 +130,15 @@ std::uint16_t Environ(ServiceObject* self, std::uint16_t index, const char* name
         static_cast<char*>(mm.BlkAlloc(mem, nullptr, static_cast<std::uint16_t>(len + 1), 0));
     if (!copy) return 0;
     std::memcpy(copy, name, len + 1);
-    kernel::AnsiUpper(copy);
-    *out = kernel::GetEnvironmentValue(copy);
+    merok::kernel::AnsiUpper(copy);
+    *out = merok::kernel::GetEnvironmentValue(copy);
     mm.BlkFree(mem, copy);
     return 1;
 }
 
 std::uint16_t MsgBox(ServiceObject*, const char* text, std::uint16_t style, const char* caption) {
-    if (!(style & user::MB_SYSTEMMODAL)) style |= user::MB_TASKMODAL;
-    return static_cast<std::uint16_t>(user::MessageBox(0, text, caption, style));
+    if (!(style & merok::user::MB_SYSTEMMODAL)) style |= merok::user::MB_TASKMODAL;
+    return static_cast<std::uint16_t>(merok::user::MessageBox(0, text, caption, style));
 }
 
 std::uint16_t ImeStatus(ServiceObject*) {
@@ -160,7 +163,7 @@ ServiceObject* CreatePlatService(ServiceObject* mem) {
 
 using namespace merok::services;
 namespace {
-constexpr ServiceId kPlat = zas::MakeServiceId("PLAT");
+constexpr ServiceId kPlat = merok::zas::MakeServiceId("PLAT");
 template <class F>
 std::uint16_t Pf(ServiceObject* o, F&& f) {
     return Dispatch<PlatMethodTable>(o, kPlat, std::uint16_t{0}, std::forward<F>(f));

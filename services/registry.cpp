@@ -26,7 +26,7 @@ struct ServiceSlot {
 struct TaskServiceTable {
     std::uint16_t size = 0;
     std::uint16_t version = 0;
-    kernel::HTASK owner = 0;  // 0 = free
+    merok::kernel::HTASK owner = 0;  // 0 = free
     std::array<ServiceSlot, kSlotIds.size()> slots{};
     // "MEM " was stopped while other services of the task were live; it ends with the last.
     std::uint16_t mem_terms_pending = 0;
@@ -41,7 +41,7 @@ struct TaskServiceTable {
 struct Registry {
     std::recursive_mutex lock;
     std::unique_ptr<std::array<TaskServiceTable, kMaxTasks>> block;
-    kernel::HTASK cached_task = 0;
+    merok::kernel::HTASK cached_task = 0;
     TaskServiceTable* cached_table = nullptr;
     // Occupied slots over all tasks: a slot counts from the moment it holds an object until
     // it is emptied, whatever the object's own reference count says.
@@ -54,7 +54,7 @@ Registry& registry() {
 }
 
 TaskServiceTable* FindTable(Registry& r, bool claim) {
-    kernel::HTASK task = kernel::GetCurrentTask();
+    merok::kernel::HTASK task = merok::kernel::GetCurrentTask();
     if (!r.block) {
         if (!claim) return nullptr;
         r.block = std::make_unique<std::array<TaskServiceTable, kMaxTasks>>();
@@ -104,12 +104,12 @@ bool Tidy(Registry& r, TaskServiceTable& table) {
 bool Vacate(Registry& r, TaskServiceTable& table, ServiceSlot& slot) {
     std::uint16_t module = slot.module;
     slot = ServiceSlot{};
-    if (module) kernel::FreeLibrary(module);
+    if (module) merok::kernel::FreeLibrary(module);
     --r.live;
     return Tidy(r, table);
 }
 
-constexpr int kMemSlot = SlotOf(zas::MakeServiceId("MEM "));
+constexpr int kMemSlot = SlotOf(merok::zas::MakeServiceId("MEM "));
 
 bool OthersLive(const TaskServiceTable& table) {
     for (std::size_t i = 0; i < table.slots.size(); ++i)
@@ -175,7 +175,7 @@ ServiceObject* ZASSERVICEINIT(ServiceId id) {
         TaskServiceTable* table = FindTable(r, true);
         if (!table) return nullptr;
         if (index != kMemSlot && !table->slots[kMemSlot].object) {
-            if (!ZASSERVICEINIT(zas::MakeServiceId("MEM "))) return nullptr;
+            if (!ZASSERVICEINIT(merok::zas::MakeServiceId("MEM "))) return nullptr;
             table = FindTable(r, true);
             if (!table) return nullptr;
         }
@@ -257,11 +257,11 @@ ServiceObject* ZASSERVICECREATEREMOTEINST(ServiceId id, ServiceObject* mem, std:
         std::uint16_t lib = LoadServiceLibrary(id);
         if (!lib) return nullptr;
         auto create = reinterpret_cast<ServiceObject* (*)(ServiceId, ServiceObject*)>(
-            kernel::GetProcAddress(lib, kernel::Ordinal(3)));
+            merok::kernel::GetProcAddress(lib, merok::kernel::Ordinal(3)));
         ServiceObject* obj = create ? create(id, mem) : nullptr;
         if (!obj) {
             // A library that cannot serve the id is not kept loaded.
-            kernel::FreeLibrary(lib);
+            merok::kernel::FreeLibrary(lib);
             return nullptr;
         }
         if (module) *module = lib;
@@ -280,9 +280,9 @@ std::uint16_t ZASSERVICEGETINFO(ServiceId id, ServiceDescriptor* out) {
         std::uint16_t lib = LoadServiceLibrary(id);
         if (!lib) return 0;
         auto info = reinterpret_cast<std::uint16_t (*)(ServiceId, ServiceDescriptor*)>(
-            kernel::GetProcAddress(lib, kernel::Ordinal(4)));
+            merok::kernel::GetProcAddress(lib, merok::kernel::Ordinal(4)));
         std::uint16_t answer = info ? info(id, out) : 0;
-        kernel::FreeLibrary(lib);
+        merok::kernel::FreeLibrary(lib);
         return answer;
     } catch (...) {
         return 0;

@@ -1,5 +1,5 @@
 // The "SAM " service object: tracked memory on top of MEM, cleanup scopes, try blocks and
-// exceptions; its exports; and the C++ forms (zas::Raise, CleanupScope, TryBlock).
+// exceptions; its exports; and the C++ forms (merok::zas::Raise, CleanupScope, TryBlock).
 #include "kernel/fatal.h"
 #include "services/asset_stack.h"
 #include "services/creators.h"
@@ -11,7 +11,7 @@
 namespace merok::services {
 namespace {
 
-constexpr ServiceId kSamId = zas::MakeServiceId("SAM ");
+constexpr ServiceId kSamId = merok::zas::MakeServiceId("SAM ");
 constexpr std::uint16_t kInitialCapacity = 31;
 constexpr std::uint16_t kInitialRoom = 32;
 
@@ -33,7 +33,7 @@ template <class T>
 T Track(SamObject* sam, T result, std::uintptr_t undo, std::uint16_t flags) {
     std::uint16_t kind = flags & ASSET_KIND_MASK;
     if (kind == ASSET_NULL_ON_FAIL) return result;
-    if (!result) RaiseTo(sam, zas::kOutOfMemory);
+    if (!result) RaiseTo(sam, merok::zas::kOutOfMemory);
     Record(sam, reinterpret_cast<std::uintptr_t>(result), undo, kind);
     return result;
 }
@@ -43,7 +43,7 @@ void DestroySam(SamObject* s) {
     if (s->stack) MemOf(s).BlkFree(s->mem, s->stack);
     s->stack = nullptr;
     s->in_use = s->depth = s->capacity = 0;
-    zas::FreeServiceObject(s);
+    merok::zas::FreeServiceObject(s);
 }
 
 using Common = CommonSlots<SamObject, kSamId, DestroySam>;
@@ -70,7 +70,7 @@ MmBlock SlotBlkResize(ServiceObject* self, MmBlock block, std::uint16_t size, st
     SamObject* s = SamOf(self);
     MmBlock r = MemOf(s).BlkResize(s->mem, block, size, flags);
     if ((flags & ASSET_KIND_MASK) == ASSET_NULL_ON_FAIL) return r;
-    if (!r) RaiseTo(s, zas::kOutOfMemory);
+    if (!r) RaiseTo(s, merok::zas::kOutOfMemory);
     if (r != block)
         MarkRemoved(s, reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(r),
                     kUndoBlock);
@@ -126,7 +126,7 @@ void SlotAssetRemoved(ServiceObject* self, std::uintptr_t value, std::uintptr_t 
     MarkRemoved(SamOf(self), value, new_value, target);
 }
 void SlotAssertion(ServiceObject*, std::uint32_t, std::uint32_t, std::uint32_t) {
-    kernel::FatalAppExit(0, "SAM: assertion failed");
+    merok::kernel::FatalAppExit(0, "SAM: assertion failed");
 }
 std::uint16_t SlotHandleTraps(ServiceObject* self, std::uint16_t flag) {
     return SamOf(self)->traps = flag;
@@ -148,7 +148,7 @@ SamObject* Resolve(ServiceObject* sam) {
 
 SamObject* ResolveOrStop(ServiceObject* sam) {
     SamObject* s = Resolve(sam);
-    if (!s) kernel::FatalAppExit(0, "SAM: the service is not started in this task");
+    if (!s) merok::kernel::FatalAppExit(0, "SAM: the service is not started in this task");
     return s;
 }
 
@@ -161,7 +161,7 @@ bool MarkerAt(SamObject* s, std::uint32_t pos, std::uintptr_t value, std::uintpt
 }  // namespace
 
 ServiceObject* CreateSamService(ServiceObject* mem) {
-    void* p = zas::AllocServiceObject(sizeof(SamObject), mem);
+    void* p = merok::zas::AllocServiceObject(sizeof(SamObject), mem);
     if (!p) return nullptr;
     auto* s = new (p) SamObject{};
     s->methods = &kSamTable.common;
@@ -171,7 +171,7 @@ ServiceObject* CreateSamService(ServiceObject* mem) {
     s->stack = static_cast<AssetEntry*>(MemOf(s).BlkAlloc(
         mem, nullptr, kInitialRoom * sizeof(AssetEntry), MM_ZEROINIT | ASSET_NULL_ON_FAIL));
     if (!s->stack) {
-        zas::FreeServiceObject(s);
+        merok::zas::FreeServiceObject(s);
         return nullptr;
     }
     return s;
@@ -181,7 +181,7 @@ ServiceObject* CreateSamService(ServiceObject* mem) {
 
 using namespace merok::services;
 
-namespace zas {
+namespace merok::zas {
 
 const char* Exception::what() const noexcept {
     return "system services exception";
@@ -273,7 +273,7 @@ void TryBlock::End() {
     if (MarkerAt(s, pos_, reinterpret_cast<std::uintptr_t>(&frame_), 1)) EndScopeAt(s, pos_, false);
 }
 
-}  // namespace zas
+}  // namespace merok::zas
 
 extern "C" {
 
@@ -342,7 +342,7 @@ void ZASSAMASSETREMOVED(ServiceObject* sam, std::uintptr_t value) {
 }
 void ZASSAMASSERTION(ServiceObject* sam, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     SAM_CALL_VOID(Assertion(o, a, b, c));
-    kernel::FatalAppExit(0, "SAM: assertion failed");
+    merok::kernel::FatalAppExit(0, "SAM: assertion failed");
 }
 std::uint16_t ZASSAMHANDLETRAPS(ServiceObject* sam, std::uint16_t flag) {
     SAM_CALL(std::uint16_t, 0, HandleTraps(o, flag));

@@ -8,12 +8,14 @@
 namespace merok::services {
 
 inline constexpr std::array<ServiceId, 16> kSlotIds{
-    zas::MakeServiceId("SAM "), zas::MakeServiceId("MEM "), zas::MakeServiceId("FILE"),
-    zas::MakeServiceId("CLS "), zas::MakeServiceId("DLIB"), zas::MakeServiceId("PLAT"),
-    zas::MakeServiceId("GS  "), zas::MakeServiceId("SM  "), zas::MakeServiceId("FONT"),
-    zas::MakeServiceId("INFO"), zas::MakeServiceId("MAFH"), zas::MakeServiceId("NFMT"),
-    zas::MakeServiceId("RES "), zas::MakeServiceId("MISC"), zas::MakeServiceId("ZSI "),
-    zas::MakeServiceId("TEST"),
+    merok::zas::MakeServiceId("SAM "), merok::zas::MakeServiceId("MEM "),
+    merok::zas::MakeServiceId("FILE"), merok::zas::MakeServiceId("CLS "),
+    merok::zas::MakeServiceId("DLIB"), merok::zas::MakeServiceId("PLAT"),
+    merok::zas::MakeServiceId("GS  "), merok::zas::MakeServiceId("SM  "),
+    merok::zas::MakeServiceId("FONT"), merok::zas::MakeServiceId("INFO"),
+    merok::zas::MakeServiceId("MAFH"), merok::zas::MakeServiceId("NFMT"),
+    merok::zas::MakeServiceId("RES "), merok::zas::MakeServiceId("MISC"),
+    merok::zas::MakeServiceId("ZSI "), merok::zas::MakeServiceId("TEST"),
 };
 
 // The slot of an id, or -1 for an id outside the list.

@@ -22,8 +22,8 @@ bool IsAbsolute(const std::string& p) {
 
 std::uint16_t LoadServiceLibrary(ServiceId id) {
     char common[255];
-    kernel::GetPrivateProfileString("Merok Applications", "Common Directory", "", common,
-                                    sizeof common, "merok.ini");
+    merok::kernel::GetPrivateProfileString("Merok Applications", "Common Directory", "", common,
+                                           sizeof common, "merok.ini");
     std::string tools = common;
     if (!IsAbsolute(tools)) return 0;
     if (tools.back() != '\\' && tools.back() != '/') tools += '\\';
@@ -34,12 +34,12 @@ std::uint16_t LoadServiceLibrary(ServiceId id) {
     for (int i = 0; i < 4; ++i) key[i] = static_cast<char>(id >> (8 * i));
     key[4] = 0;
     char library[128];
-    kernel::GetPrivateProfileString("System Services 2.1 - Windows 3.X", key, "", library,
-                                    sizeof library, map.c_str());
+    merok::kernel::GetPrivateProfileString("System Services 2.1 - Windows 3.X", key, "", library,
+                                           sizeof library, map.c_str());
     std::string path = library;
     if (path.empty()) return 0;
     if (!IsAbsolute(path)) path = tools + path;
-    kernel::HMODULE module = kernel::LoadLibrary(path.c_str());
+    merok::kernel::HMODULE module = merok::kernel::LoadLibrary(path.c_str());
     return module > 32 ? module : 0;
 }
 

@@ -50,12 +50,12 @@ struct CommonSlots {
 template <class Obj, class Setup>
 ServiceObject* CreateServiceObject(ServiceObject* mem, const ServiceMethodTable* table,
                                    Setup&& setup) {
-    if (!zas::Sam() || !mem) return nullptr;
+    if (!merok::zas::Sam() || !mem) return nullptr;
     Obj* obj = nullptr;
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     bool ok = tb.Run([&] {
-        void* p = zas::AllocServiceObject(sizeof(Obj), mem);
-        if (!p) zas::Raise(zas::kOutOfMemory);
+        void* p = merok::zas::AllocServiceObject(sizeof(Obj), mem);
+        if (!p) merok::zas::Raise(merok::zas::kOutOfMemory);
         obj = new (p) Obj{};
         obj->methods = table;
         obj->mem = mem;
@@ -65,7 +65,7 @@ ServiceObject* CreateServiceObject(ServiceObject* mem, const ServiceMethodTable*
     if (ok) return obj;
     if (obj) {
         obj->~Obj();
-        zas::FreeServiceObject(obj);
+        merok::zas::FreeServiceObject(obj);
     }
     return nullptr;
 }

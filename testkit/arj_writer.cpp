@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-namespace testkit {
+namespace merok::testkit {
 
 std::uint32_t crc32_of(const std::vector<std::uint8_t>& data) {
     return static_cast<std::uint32_t>(::crc32(0, data.data(), static_cast<uInt>(data.size())));
@@ -65,4 +65,4 @@ std::vector<std::uint8_t> BitWriter::bytes() const {
     return out_;
 }
 
-}  // namespace testkit
+}  // namespace merok::testkit

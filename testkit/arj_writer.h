@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace merok::testkit {
 
 constexpr std::uint32_t kArjTestStamp = 0x50A63905;  // 2020-05-06 07:08:10, DOS date and time
 
@@ -48,4 +48,4 @@ private:
     int used_ = 0;  // bits used in the last byte
 };
 
-}  // namespace testkit
+}  // namespace merok::testkit

@@ -10,7 +10,7 @@
 
 #include "zsi_adt.h"
 
-namespace testkit {
+namespace merok::testkit {
 
 class RecordingClass {
 public:
@@ -85,4 +85,4 @@ private:
     }
 };
 
-}  // namespace testkit
+}  // namespace merok::testkit

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace testkit {
+namespace merok::testkit {
 namespace {
 
 std::map<ZSISESSION, RecordingHost*>& Hosts() {
@@ -57,4 +57,4 @@ std::string RecordingHost::printed() const {
     return out + open;
 }
 
-}  // namespace testkit
+}  // namespace merok::testkit

@@ -9,7 +9,7 @@
 
 #include "zsi.h"
 
-namespace testkit {
+namespace merok::testkit {
 
 class RecordingHost {
 public:
@@ -39,4 +39,4 @@ public:
     void clear() { events.clear(); }
 };
 
-}  // namespace testkit
+}  // namespace merok::testkit

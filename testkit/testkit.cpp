@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace testkit {
+namespace merok::testkit {
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -82,4 +82,4 @@ std::string dos_path(const std::filesystem::path& p) {
     return "C:" + s;
 }
 
-}  // namespace testkit
+}  // namespace merok::testkit

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testkit {
+namespace merok::testkit {
 
 // A fresh empty directory below the system's temporary directory, removed on destruction.
 class TempDir {
@@ -36,4 +36,4 @@ std::filesystem::path testdata(std::string_view rel);
 // An absolute host path in DOS form on drive C (the host's root by default): "C:\tmp\x".
 std::string dos_path(const std::filesystem::path& p);
 
-}  // namespace testkit
+}  // namespace merok::testkit

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace unarj {
+namespace merok::unarj {
 namespace {
 
 constexpr std::uint16_t kHeaderId = 0xEA60;
@@ -249,4 +249,4 @@ void stamp_target(Workspace& ws) {
     set_file_time(ws.target_name, member_dos_time(ws.header.time_stamp, ws.header.host_os));
 }
 
-}  // namespace unarj
+}  // namespace merok::unarj

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace unarj {
+namespace merok::unarj {
 
 // Upper-cased; a final "." is removed (no extension), else ".ARJ" is added when the file part
 // has no extension.
@@ -39,4 +39,4 @@ void write_target(Workspace& ws, const std::uint8_t* data, std::size_t n);
 void close_target(Workspace& ws);
 void stamp_target(Workspace& ws);
 
-}  // namespace unarj
+}  // namespace merok::unarj

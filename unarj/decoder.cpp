@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace unarj {
+namespace merok::unarj {
 namespace {
 
 constexpr int kThreshold = 3;  // shortest match
@@ -285,4 +285,4 @@ std::uint32_t decode_member(Workspace& ws) {
     return Decoder(ws).run();
 }
 
-}  // namespace unarj
+}  // namespace merok::unarj

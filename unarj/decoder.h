@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-namespace unarj {
+namespace merok::unarj {
 
 // Expands the current member (archive positioned at its data) into the open target and
 // answers the bytes produced: never more than the member's original size. Damaged tables
 // and counts that do not fit the tables raise 22.
 std::uint32_t decode_member(Workspace& ws);
 
-}  // namespace unarj
+}  // namespace merok::unarj

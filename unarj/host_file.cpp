@@ -2,9 +2,9 @@
 
 #include "kernel/dos_file.h"
 
-namespace unarj {
+namespace merok::unarj {
 
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 
 bool is_directory(std::string_view dos_name) {
     std::uint16_t attr = 0;
@@ -115,4 +115,4 @@ bool HostFile::close() {
     return dos::Close(h) == dos::kOk;
 }
 
-}  // namespace unarj
+}  // namespace merok::unarj

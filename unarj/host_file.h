@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace unarj {
+namespace merok::unarj {
 
 bool is_directory(std::string_view dos_name);
 bool make_directory(std::string_view dos_name);
@@ -52,4 +52,4 @@ private:
     std::uint16_t handle_ = 0;
 };
 
-}  // namespace unarj
+}  // namespace merok::unarj

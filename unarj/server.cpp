@@ -11,7 +11,7 @@
 #include <new>
 #include <string_view>
 
-namespace unarj {
+namespace merok::unarj {
 namespace {
 
 // Workspaces by handle, so that a control block handed back is checked before it is used.
@@ -246,10 +246,10 @@ void raise(Workspace& ws, std::int16_t code) {
     throw UnarjError{code};
 }
 
-}  // namespace unarj
+}  // namespace merok::unarj
 
-using unarj::Mode;
-using unarj::Workspace;
+using merok::unarj::Mode;
+using merok::unarj::Workspace;
 
 extern "C" {
 
@@ -259,7 +259,7 @@ int16_t UNARJ_NULL(void) {
 
 Unarj_Control* UNARJ_INIT(void) {
     try {
-        return unarj::init();
+        return merok::unarj::init();
     } catch (...) {
         return nullptr;
     }
@@ -267,27 +267,27 @@ Unarj_Control* UNARJ_INIT(void) {
 
 int16_t UNARJ_FINI(Unarj_Control* control) {
     try {
-        unarj::fini(control);
+        merok::unarj::fini(control);
     } catch (...) {
     }
     return 0;
 }
 
 void UNARJ_PANIC(Unarj_Control* control) {
-    Workspace* ws = unarj::workspace_of(control);
-    if (ws && ws->active) unarj::raise(*ws, UNARJ_NO_WORKSPACE);
+    Workspace* ws = merok::unarj::workspace_of(control);
+    if (ws && ws->active) merok::unarj::raise(*ws, UNARJ_NO_WORKSPACE);
 }
 
 int16_t UNARJ_EXEC(uint16_t argc, const char* const* argv, Unarj_Control* control) {
     if (argc == 0 || !argv) return UNARJ_ERR_OPEN_ARCHIVE;
-    return unarj::extract(control, argv[0], Mode::exec, [&](Workspace& ws) {
+    return merok::unarj::extract(control, argv[0], Mode::exec, [&](Workspace& ws) {
         ws.names = argv + 1;
         ws.name_count = static_cast<std::uint16_t>(argc > 1 ? 1 : 0);
     });
 }
 
 int16_t UNARJ_TARNEL(const char* target, const char* archive, Unarj_Control* control) {
-    return unarj::extract(control, archive, Mode::tarnel, [&](Workspace& ws) {
+    return merok::unarj::extract(control, archive, Mode::tarnel, [&](Workspace& ws) {
         ws.names = &target;
         ws.name_count = target ? 1 : 0;
     });
@@ -295,7 +295,7 @@ int16_t UNARJ_TARNEL(const char* target, const char* archive, Unarj_Control* con
 
 int16_t UNARJ_DIG(const char* archive, uint16_t count, ArjListType** items,
                   Unarj_Control* control) {
-    return unarj::extract(control, archive, Mode::dig, [&](Workspace& ws) {
+    return merok::unarj::extract(control, archive, Mode::dig, [&](Workspace& ws) {
         ws.list = items;
         ws.list_count = items ? count : 0;
         ws.control.DIG.itemp = items;
@@ -315,7 +315,7 @@ void* proc(F* f) {
     return reinterpret_cast<void*>(f);
 }
 
-const kernel::ModuleExport kExports[] = {
+const merok::kernel::ModuleExport kExports[] = {
     {2, "UNARJ_INIT", proc(UNARJ_INIT)},
     {3, "UNARJ_FINI", proc(UNARJ_FINI)},
     {4, "UNARJ_PANIC", proc(UNARJ_PANIC)},
@@ -326,12 +326,12 @@ const kernel::ModuleExport kExports[] = {
     {0, "UNARJ_ENTRY_TABLE", const_cast<Unarj_Entry_Table*>(&UNARJ_ENTRY_TABLE)},
 };
 
-const kernel::ModuleDefinition kDefinition = {"ARJX", kExports,
-                                              sizeof(kExports) / sizeof(kExports[0]), nullptr, 0};
+const merok::kernel::ModuleDefinition kDefinition = {
+    "ARJX", kExports, sizeof(kExports) / sizeof(kExports[0]), nullptr, 0};
 
 }  // namespace
 
 // The module loader takes the export table from here.
-extern "C" const kernel::ModuleDefinition* MerokModuleDefinition() {
+extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
     return &kDefinition;
 }

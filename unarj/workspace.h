@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace unarj {
+namespace merok::unarj {
 
 constexpr std::size_t kWindowSize = 26624;       // output window, the format's dictionary size
 constexpr std::size_t kInputBufferSize = 16384;  // archive read buffer
@@ -111,4 +111,4 @@ ArjListType* current_entry(Workspace& ws);
 // in mode 7, ends the run with 23 when the entry asks for cancel.
 void report_progress(Workspace& ws, std::uint32_t produced);
 
-}  // namespace unarj
+}  // namespace merok::unarj

@@ -29,7 +29,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
 };
 
 inline void put(ContainerObjectHandle o, std::uint8_t kind, const std::string& bytes) {

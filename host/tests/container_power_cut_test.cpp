@@ -74,10 +74,10 @@ TEST_F(PowerCutTest, EveryWriteOfACommitOrACompaction) {
     for (bool delete_one : {false, true}) {
         std::filesystem::remove(path);
         build_app(path);
-        auto original = testkit::read_bytes(path);
+        auto original = merok::testkit::read_bytes(path);
         int k = 0;
         for (; k < 500 && run(path, k, delete_one); ++k) {
-            EXPECT_EQ(testkit::read_bytes(path), original) << "failure at write " << k;
+            EXPECT_EQ(merok::testkit::read_bytes(path), original) << "failure at write " << k;
             EXPECT_EQ(listing(), std::vector<std::string>{"app.jor"}) << "failure at write " << k;
         }
         ASSERT_GT(k, 3);  // the failures reached the open, the copy and the close

@@ -15,7 +15,7 @@
 
 namespace {
 
-using testkit::read_bytes;
+using merok::testkit::read_bytes;
 
 TEST_F(ContainerTest, NewFileBeginsWithTheHeaderAndIsValid) {
     std::string path = file("app.jor");
@@ -33,7 +33,7 @@ TEST_F(ContainerTest, NewFileBeginsWithTheHeaderAndIsValid) {
     auto bytes = read_bytes(path);
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8),
-              testkit::hex("36 12 03 00 00 00 00 00"));
+              merok::testkit::hex("36 12 03 00 00 00 00 00"));
     EXPECT_TRUE(CONTAINERISVALID(path.c_str()) & 0xFF);
     EXPECT_EQ(listing(), std::vector<std::string>{"app.jor"});
     // The schema's global names, in the order of registration.
@@ -74,14 +74,14 @@ TEST_F(ContainerTest, HeaderMagicAndVersionDecideWhatOpens) {
         bytes[0] = c.b0;
         bytes[1] = c.b1;
         bytes[2] = c.version;
-        testkit::write_file(path, std::string(bytes.begin(), bytes.end()));
+        merok::testkit::write_file(path, std::string(bytes.begin(), bytes.end()));
         EXPECT_EQ(CONTAINERISVALID(path.c_str()) & 0xFF, c.valid ? 1 : 0) << int(c.version);
         ContainerHandle h = CONTAINEROPEN(path.c_str(), kContainerRead);
         EXPECT_EQ(h != nullptr, c.opens) << int(c.version);
         if (h) CONTAINERCLOSE(h, 0);
     }
     EXPECT_FALSE(CONTAINERISVALID(file("missing.jor").c_str()) & 0xFF);
-    testkit::write_file(path, "\x36");
+    merok::testkit::write_file(path, "\x36");
     EXPECT_FALSE(CONTAINERISVALID(path.c_str()) & 0xFF);
 }
 
@@ -512,7 +512,7 @@ TEST_F(ContainerTest, DamagedFilesDoNotOpenAndLeaveNothingBehind) {
     build_app(path);
     auto good = read_bytes(path);
     for (std::size_t cut : {std::size_t{1}, std::size_t{10}, good.size() / 2}) {
-        testkit::write_file(
+        merok::testkit::write_file(
             path, std::string(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
         EXPECT_EQ(CONTAINEROPEN(path.c_str(), kContainerUpdate), nullptr) << cut;
         EXPECT_EQ(listing(), std::vector<std::string>{"bad.jor"}) << cut;
@@ -521,13 +521,13 @@ TEST_F(ContainerTest, DamagedFilesDoNotOpenAndLeaveNothingBehind) {
 
 TEST_F(ContainerTest, FileRemovalAndRenaming) {
     std::vector<std::string> shown;
-    user::SetMessageBoxProvider(
+    merok::user::SetMessageBoxProvider(
         [&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t) {
             shown.push_back(std::string(caption) + "|" + std::string(text));
-            return user::IDOK;
+            return merok::user::IDOK;
         });
     std::string a = file("a.txt"), b = file("b.txt");
-    testkit::write_file(a, "x");
+    merok::testkit::write_file(a, "x");
     EXPECT_EQ(QLREMOVEFILE(file("missing.txt").c_str()), 0);
     EXPECT_EQ(QLRENAMEFILE(a.c_str(), b.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(b));
@@ -540,7 +540,7 @@ TEST_F(ContainerTest, FileRemovalAndRenaming) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Dravi Jor|" + std::string(std::strerror(EINVAL)) + ":  " + long_path);
     EXPECT_EQ(shown[1], "Dravi Jor|" + std::string(std::strerror(ENOENT)) + ": " + a + " " + b);
-    user::SetMessageBoxProvider(nullptr);
+    merok::user::SetMessageBoxProvider(nullptr);
 }
 
 TEST_F(ContainerTest, TermEndsTheSessionAndInitStartsAgain) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using testkit::TempDir;
+using merok::testkit::TempDir;
 
 TEST(Storage, StringsRoundTripAndLimits) {
     TempDir dir;
@@ -51,13 +51,13 @@ TEST(Storage, StoredCountsAreCheckedAgainstTheFile) {
         const char* text;
     };
     const Case cases[] = {
-        {testkit::hex("05 00 61 62"), "ab"},   // count past the end: the bytes that are there
-        {testkit::hex("FF FF 61 62 63"), ""},  // 65535 is never a valid count
-        {testkit::hex("01"), ""},              // the count itself cut short
+        {merok::testkit::hex("05 00 61 62"), "ab"},  // count past the end: the bytes that are there
+        {merok::testkit::hex("FF FF 61 62 63"), ""},  // 65535 is never a valid count
+        {merok::testkit::hex("01"), ""},              // the count itself cut short
     };
     for (const auto& c : cases) {
         auto p = dir / "bad.bin";
-        testkit::write_file(p, std::string(c.bytes.begin(), c.bytes.end()));
+        merok::testkit::write_file(p, std::string(c.bytes.begin(), c.bytes.end()));
         StorageHandle h = STORAGEOPEN(p.string().c_str(), 0);
         ASSERT_NE(h, -1);
         char* s = nullptr;
@@ -70,7 +70,7 @@ TEST(Storage, StoredCountsAreCheckedAgainstTheFile) {
 
 TEST(Storage, OpenExtendedPlacesBareNamesInTheChosenDirectory) {
     TempDir win;
-    testkit::write_file(win / "win.ini", "[intl]\n");
+    merok::testkit::write_file(win / "win.ini", "[intl]\n");
     setenv("MEROK_WINDIR", win.path().c_str(), 1);
     std::string absolute = (win / "win.ini").string();
     struct Case {
@@ -260,7 +260,7 @@ TEST_F(MemoryFileTest, CopiesToAndFromPlainFiles) {
     EXPECT_EQ(QLMFTOSTORAGE(m, back, -1), 69850);
     EXPECT_EQ(QLMFTOSTORAGE(m, back, -3), -1);
     STORAGECLOSE(back);
-    auto bytes = testkit::read_bytes(back_path);
+    auto bytes = merok::testkit::read_bytes(back_path);
     EXPECT_TRUE(bytes == std::vector<std::uint8_t>(data.begin() + 100, data.end()));
 
     // Disk files behind the same record interface.

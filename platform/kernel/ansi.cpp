@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 struct CaseTables {
@@ -200,4 +200,4 @@ std::string Utf8ToAnsi(std::string_view s) {
     return out;
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

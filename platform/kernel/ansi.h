@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kernel {
+namespace merok::kernel {
 
 std::uint8_t AnsiUpperChar(std::uint8_t c);
 std::uint8_t AnsiLowerChar(std::uint8_t c);
@@ -45,4 +45,4 @@ std::string AnsiToUtf8(std::string_view s);
 // UTF-8 to CP1252; characters with no CP1252 byte, and bytes that are not UTF-8, become '?'.
 std::string Utf8ToAnsi(std::string_view s);
 
-}  // namespace kernel
+}  // namespace merok::kernel

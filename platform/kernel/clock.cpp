@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 std::atomic<std::int64_t> g_offset_us{0};
@@ -78,4 +78,4 @@ void ResetClockOffset() {
     g_offset_us = 0;
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

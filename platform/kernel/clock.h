@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kernel {
+namespace merok::kernel {
 
 struct DosDateTime {
     int year, month, day, weekday;  // weekday 0 = Sunday
@@ -20,4 +20,4 @@ bool DosSetTime(int hour, int minute, int second, int hundredths);
 std::int64_t GetClockOffsetMicroseconds();
 void ResetClockOffset();
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -7,7 +7,7 @@
 
 #include "kernel/dos_state.h"
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 using namespace detail;
 
 namespace {
@@ -291,4 +291,4 @@ std::uint16_t SetFileTime(std::uint16_t handle, std::uint16_t date, std::uint16_
     return ::futimens(f->fd, ts) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

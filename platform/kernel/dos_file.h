@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 
 // DOS error codes, as the callers map them.
 inline constexpr std::uint16_t kOk = 0;
@@ -137,4 +137,4 @@ std::uint16_t PackTime(int hour, int minute, int second);
 void ToDosDateTime(std::int64_t unix_seconds, std::uint16_t& date, std::uint16_t& time);
 std::int64_t FromDosDateTime(std::uint16_t date, std::uint16_t time);
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

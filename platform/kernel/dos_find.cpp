@@ -6,7 +6,7 @@
 #include "kernel/ansi.h"
 #include "kernel/dos_state.h"
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 using namespace detail;
 
 namespace {
@@ -138,4 +138,4 @@ std::uint16_t FindState::Next(FindEntry& out) {
     return kOk;
 }
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

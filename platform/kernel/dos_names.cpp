@@ -7,7 +7,7 @@
 #include "kernel/ansi.h"
 #include "kernel/dos_state.h"
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 using namespace detail;
 
 namespace {
@@ -124,4 +124,4 @@ std::uint16_t GetPathSize(std::string_view path, std::uint64_t& size) {
     return kOk;
 }
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

@@ -12,7 +12,7 @@
 #include "kernel/ansi.h"
 #include "kernel/dos_state.h"
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 namespace detail {
 namespace fs = std::filesystem;
 
@@ -352,4 +352,4 @@ std::uint16_t Resolve(std::string_view path, HostPath& out) {
     return ResolveLocked(st, path, out);
 }
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

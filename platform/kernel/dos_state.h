@@ -14,7 +14,7 @@
 #include "kernel/dos_file.h"
 #include "merok/handle_table.h"
 
-namespace kernel::dos::detail {
+namespace merok::kernel::dos::detail {
 
 struct LockedRange {
     std::uint32_t offset;
@@ -73,4 +73,4 @@ bool IsOpen(State& st, dev_t dev, ino_t ino);
 // True when the file is read-only for DOS (regular file without the owner's write bit).
 bool IsReadOnly(const struct stat& st);
 
-}  // namespace kernel::dos::detail
+}  // namespace merok::kernel::dos::detail

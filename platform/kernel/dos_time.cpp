@@ -3,7 +3,7 @@
 
 #include "kernel/dos_file.h"
 
-namespace kernel::dos {
+namespace merok::kernel::dos {
 
 std::uint16_t PackDate(int year, int month, int day) {
     return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
@@ -42,4 +42,4 @@ std::int64_t FromDosDateTime(std::uint16_t date, std::uint16_t time) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-}  // namespace kernel::dos
+}  // namespace merok::kernel::dos

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 // Texts inside the system are CP1252; a text that is not plain ASCII is converted once and
@@ -38,4 +38,4 @@ const char* GetEnvironmentEntry(std::size_t index) {
     return nullptr;
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

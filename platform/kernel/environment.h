@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
-namespace kernel {
+namespace merok::kernel {
 
 // The value of a variable (the name is matched exactly), null when it is not set.
 const char* GetEnvironmentValue(const char* name);
 // The entry with the number index, counted from 0, as "NAME=value"; null past the last one.
 const char* GetEnvironmentEntry(std::size_t index);
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kernel {
+namespace merok::kernel {
 
 void FatalAppExit(std::uint16_t, const char* message) {
     std::fprintf(stderr, "Fatal application exit: %s\n", message ? message : "");
@@ -17,4 +17,4 @@ void FatalExit(std::int16_t code) {
     std::_Exit(3);
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace kernel {
+namespace merok::kernel {
 
 [[noreturn]] void FatalAppExit(std::uint16_t action, const char* message);
 [[noreturn]] void FatalExit(std::int16_t code);
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 struct LoadedModule {
@@ -295,4 +295,4 @@ int LoadString(HMODULE module, std::uint16_t id, char* buf, int size) {
     return static_cast<int>(n);
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

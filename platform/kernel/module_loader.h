@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kernel {
+namespace merok::kernel {
 
 using HMODULE = std::uint16_t;
 
@@ -76,4 +76,4 @@ bool HasExportTable(HMODULE module);
 // answers the bytes copied; 0 when there is no such string.
 int LoadString(HMODULE module, std::uint16_t id, char* buf, int size);
 
-}  // namespace kernel
+}  // namespace merok::kernel

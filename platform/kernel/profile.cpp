@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,4 +257,4 @@ int GetProfileInt(const char* section, const char* key, int def) {
     return GetPrivateProfileInt(section, key, def, "WIN.INI");
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kernel {
+namespace merok::kernel {
 
 inline constexpr const char* kWindowsDirVariable = "MEROK_WINDIR";
 
@@ -37,4 +37,4 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 int GetProfileString(const char* section, const char* key, const char* def, char* buf, int size);
 int GetProfileInt(const char* section, const char* key, int def);
 
-}  // namespace kernel
+}  // namespace merok::kernel

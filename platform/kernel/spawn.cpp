@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 constexpr std::uint16_t kFileNotFound = 2, kPathNotFound = 3, kOutOfMemory = 8, kNotAProgram = 11,
@@ -163,4 +163,4 @@ std::uint16_t GetInstanceShowState(std::uint16_t instance) {
     return it == in.show.end() ? 0 : it->second;
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

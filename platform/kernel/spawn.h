@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kernel {
+namespace merok::kernel {
 
 // Splits a command line as the C run time does: blanks and tabs separate words, double quotes
 // group them, and backslashes are literal except before a double quote (2n backslashes and a
@@ -24,4 +24,4 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show);
 // The show state that a started program was given; 0 for an unknown instance.
 std::uint16_t GetInstanceShowState(std::uint16_t instance);
 
-}  // namespace kernel
+}  // namespace merok::kernel

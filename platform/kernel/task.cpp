@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace kernel {
+namespace merok::kernel {
 namespace {
 
 std::atomic<HTASK> next_thread_task{0x10000};
@@ -24,4 +24,4 @@ TaskContext::~TaskContext() {
     context_task = previous_;
 }
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kernel {
+namespace merok::kernel {
 
 // Nonzero. Threads get values from 0x10000 up, so small explicit values never collide.
 using HTASK = std::uint32_t;
@@ -23,4 +23,4 @@ private:
     HTASK previous_;
 };
 
-}  // namespace kernel
+}  // namespace merok::kernel

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace user {
+namespace merok::user {
 
 namespace {
 KeyPlayer* g_player = nullptr;
@@ -95,4 +95,4 @@ std::uint16_t MapVirtualKey(std::uint16_t code, std::uint16_t mode) {
     return 0;
 }
 
-}  // namespace user
+}  // namespace merok::user

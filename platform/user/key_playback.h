@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace user {
+namespace merok::user {
 
 inline constexpr int WH_JOURNALPLAYBACK = 1;
 inline constexpr int HC_GETNEXT = 1, HC_SKIP = 2, HC_SYSMODALOFF = 5;
@@ -44,4 +44,4 @@ std::uint16_t VkKeyScan(char c);
 // Mode 0: the scan code of a virtual key, 0 when it has none.
 std::uint16_t MapVirtualKey(std::uint16_t code, std::uint16_t mode);
 
-}  // namespace user
+}  // namespace merok::user

@@ -9,7 +9,7 @@
 
 #include "kernel/ansi.h"
 
-namespace user {
+namespace merok::user {
 namespace {
 
 struct Button {
@@ -71,8 +71,8 @@ int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
                        std::string_view caption, std::uint16_t style) {
     auto buttons = ButtonsOf(style);
     int fallback = DefaultMessageBoxAnswer(style);
-    std::fprintf(out, "%s\n%s\n", kernel::AnsiToUtf8(caption).c_str(),
-                 kernel::AnsiToUtf8(text).c_str());
+    std::fprintf(out, "%s\n%s\n", merok::kernel::AnsiToUtf8(caption).c_str(),
+                 merok::kernel::AnsiToUtf8(text).c_str());
     for (int attempt = 0; attempt < 3; ++attempt) {
         for (const auto& b : buttons) std::fprintf(out, "[%c]%s ", b.label[0], b.label + 1);
         std::fprintf(out, "? ");
@@ -89,4 +89,4 @@ int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
     return fallback;
 }
 
-}  // namespace user
+}  // namespace merok::user

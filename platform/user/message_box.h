@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace user {
+namespace merok::user {
 
 inline constexpr std::uint16_t MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ABORTRETRYIGNORE = 0x0002,
                                MB_YESNOCANCEL = 0x0003, MB_YESNO = 0x0004, MB_RETRYCANCEL = 0x0005,
@@ -33,4 +33,4 @@ int DefaultMessageBoxAnswer(std::uint16_t style);
 int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
                        std::string_view caption, std::uint16_t style);
 
-}  // namespace user
+}  // namespace merok::user

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace user {
+namespace merok::user {
 namespace {
 
 struct Window {
@@ -95,4 +95,4 @@ HWND GetActiveWindow() {
     return r.windows.empty() ? 0 : r.windows.front().id;
 }
 
-}  // namespace user
+}  // namespace merok::user

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace user {
+namespace merok::user {
 
 using HWND = std::uint16_t;
 
@@ -23,4 +23,4 @@ int GetWindowText(HWND window, char* buf, int size);
 bool SetActiveWindow(HWND window);
 HWND GetActiveWindow();
 
-}  // namespace user
+}  // namespace merok::user

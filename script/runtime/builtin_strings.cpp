@@ -169,14 +169,14 @@ void BuiltinChr(ScriptSession& s, ValueSlot* args) {
 void BuiltinLCase(ScriptSession& s, ValueSlot* args) {
     EditText(s, args[0], [](std::string& t) {
         for (char& c : t)
-            c = static_cast<char>(kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
+            c = static_cast<char>(merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
     });
 }
 
 void BuiltinUCase(ScriptSession& s, ValueSlot* args) {
     EditText(s, args[0], [](std::string& t) {
         for (char& c : t)
-            c = static_cast<char>(kernel::AnsiUpperChar(static_cast<std::uint8_t>(c)));
+            c = static_cast<char>(merok::kernel::AnsiUpperChar(static_cast<std::uint8_t>(c)));
     });
 }
 

@@ -22,7 +22,7 @@ bool SeekFailed(std::uint32_t r) {
 }  // namespace
 
 ServiceObject* FileService() {
-    return TaskService(zas::kFile);
+    return TaskService(merok::zas::kFile);
 }
 
 FileNumberTable& FilesOf(ScriptSession& s) {

@@ -52,7 +52,7 @@ void LoadEntryLibrary(ScriptModule& m, std::uint16_t entry) {
     if (m.symbols.u32(entry + 4u) || m.symbols.u16(entry + 2u) == 0xFFFF) return;
     RegisterNativeModules();
     const std::string name = LibraryName(m, entry);
-    const kernel::HMODULE h = kernel::LoadSystemLibrary(name.c_str());
+    const merok::kernel::HMODULE h = merok::kernel::LoadSystemLibrary(name.c_str());
     m.symbols.set_u32(entry + 4u, h >= 32 ? h : 0);
 }
 
@@ -69,20 +69,20 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
             return cached;
     }
     m.symbols.set_u32(symbol + sym::kEntryHandle, 0);
-    const auto h = static_cast<kernel::HMODULE>(m.symbols.u32(lib + 4u));
+    const auto h = static_cast<merok::kernel::HMODULE>(m.symbols.u32(lib + 4u));
     if (h == 0) RaiseRunError(48);
     void* address;
     const std::uint16_t entry = m.symbols.u16(symbol + sym::kAliasName);
     if (m.symbols.u8(symbol + 1u) & kProcByNumber) {
-        address = kernel::GetProcAddress(h, kernel::Ordinal(entry));
+        address = merok::kernel::GetProcAddress(h, merok::kernel::Ordinal(entry));
     } else {
         std::string name(NameText(m, entry ? entry : m.symbols.u16(symbol + sym::kName)));
-        address = kernel::GetProcAddress(h, name.c_str());
+        address = merok::kernel::GetProcAddress(h, name.c_str());
         if (!address && !entry) {
             // Script names are kept in upper case; a shared object's entries mostly are not.
             for (char& c : name)
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            address = kernel::GetProcAddress(h, name.c_str());
+            address = merok::kernel::GetProcAddress(h, name.c_str());
         }
     }
     if (!address) RaiseRunError(165);
@@ -93,8 +93,9 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
 const char* BoundEntrySignature(ScriptModule& m, std::uint16_t symbol) {
     const std::uint16_t lib = m.symbols.u16(symbol + sym::kLibraryEntry);
     if (!lib) return nullptr;
-    return kernel::GetProcSignature(static_cast<kernel::HMODULE>(m.symbols.u32(lib + 4u)),
-                                    NativeEntryAddress(m.symbols.u32(symbol + sym::kEntryHandle)));
+    return merok::kernel::GetProcSignature(
+        static_cast<merok::kernel::HMODULE>(m.symbols.u32(lib + 4u)),
+        NativeEntryAddress(m.symbols.u32(symbol + sym::kEntryHandle)));
 }
 
 std::uint32_t BindClassEntry(ScriptModule& m, std::uint16_t cls) {
@@ -105,14 +106,14 @@ std::uint32_t BindClassEntry(ScriptModule& m, std::uint16_t cls) {
             return 0;
         }
         LoadEntryLibrary(m, lib);
-        const auto h = static_cast<kernel::HMODULE>(m.symbols.u32(lib + 4u));
+        const auto h = static_cast<merok::kernel::HMODULE>(m.symbols.u32(lib + 4u));
         if (!h) return 0;
         if (!m.symbols.u32(cls + hostclass::kControl)) {
             const std::uint16_t entry = m.symbols.u16(cls + hostclass::kEntry);
             void* address =
                 m.symbols.u8(cls + hostclass::kByOrdinal)
-                    ? kernel::GetProcAddress(h, kernel::Ordinal(entry))
-                    : kernel::GetProcAddress(h, std::string(NameText(m, entry)).c_str());
+                    ? merok::kernel::GetProcAddress(h, merok::kernel::Ordinal(entry))
+                    : merok::kernel::GetProcAddress(h, std::string(NameText(m, entry)).c_str());
             m.symbols.set_u32(cls + hostclass::kControl, NativeEntryHandle(address));
         }
         return h & 0xFFFF;
@@ -123,7 +124,7 @@ std::uint32_t BindClassEntry(ScriptModule& m, std::uint16_t cls) {
 
 // Libraries stay loaded until the module that named them is freed.
 void FreeScriptLibrary(std::uint32_t handle) {
-    if (handle) kernel::FreeLibrary(static_cast<kernel::HMODULE>(handle));
+    if (handle) merok::kernel::FreeLibrary(static_cast<merok::kernel::HMODULE>(handle));
 }
 
 }  // namespace merok::script

@@ -65,7 +65,7 @@ int ParseBraces(SendKeysNode& n) {
     ++n.cursor;  // "{"
     std::uint16_t code = 0;
     if (At(n) == '}') {
-        code = user::VkKeyScan('}');
+        code = merok::user::VkKeyScan('}');
         ++n.cursor;
     }
     const char* name = n.cursor;
@@ -101,7 +101,7 @@ int ParseBraces(SendKeysNode& n) {
 std::uint16_t KeyNameToCode(std::string_view name) {
     for (const KeyName& k : kKeyNameTable)
         if (SameTextIgnoringCase(name, k.name)) return k.code;
-    if (name.size() == 1) return user::VkKeyScan(name[0]);
+    if (name.size() == 1) return merok::user::VkKeyScan(name[0]);
     return 0;
 }
 
@@ -136,7 +136,7 @@ int ParseSendKeys(SendKeysNode& n) {
             return ParseBraces(n);
         default:
             ++n.cursor;
-            return StoreScanned(n, user::VkKeyScan(c), 1);
+            return StoreScanned(n, merok::user::VkKeyScan(c), 1);
     }
 }
 
@@ -169,7 +169,7 @@ struct KeyPlayerState {
 struct SendKeysQueue {
     std::recursive_mutex lock;
     std::deque<std::unique_ptr<SendKeysNode>> nodes;
-    user::HHOOK hook = 0;
+    merok::user::HHOOK hook = 0;
     KeyPlayerState player;
 };
 
@@ -195,7 +195,7 @@ void DropSendKeysNode(SendKeysQueue& q) {
 }
 
 void EndPlayback(SendKeysQueue& q) {
-    if (q.hook) user::UnhookWindowsHookEx(q.hook);
+    if (q.hook) merok::user::UnhookWindowsHookEx(q.hook);
     q.hook = 0;
     while (!q.nodes.empty()) DropSendKeysNode(q);
 }
@@ -253,29 +253,30 @@ std::int32_t JournalPlaybackProc(int code, std::uint16_t wParam, std::intptr_t l
         q.nodes.front()->started = true;
     }
     switch (code) {
-        case user::HC_GETNEXT: {
-            auto* msg = reinterpret_cast<user::EVENTMSG*>(lParam);
+        case merok::user::HC_GETNEXT: {
+            auto* msg = reinterpret_cast<merok::user::EVENTMSG*>(lParam);
             if (!msg) return 0;
             const KeyPlayerState& p = q.player;
-            msg->message = p.system ? (p.down ? user::WM_SYSKEYDOWN : user::WM_SYSKEYUP)
-                                    : (p.down ? user::WM_KEYDOWN : user::WM_KEYUP);
+            msg->message = p.system
+                               ? (p.down ? merok::user::WM_SYSKEYDOWN : merok::user::WM_SYSKEYUP)
+                               : (p.down ? merok::user::WM_KEYDOWN : merok::user::WM_KEYUP);
             msg->paramL = static_cast<std::uint16_t>(
-                ((user::MapVirtualKey(p.event_key, 0) & 0xFF) << 8) | p.event_key);
+                ((merok::user::MapVirtualKey(p.event_key, 0) & 0xFF) << 8) | p.event_key);
             msg->paramH = 1;
             msg->time = TickCount();
             return 0;
         }
-        case user::HC_SKIP:
+        case merok::user::HC_SKIP:
             if (!NextKeyEvent(q)) EndPlayback(q);
             return 0;
-        case user::HC_SYSMODALOFF: {
+        case merok::user::HC_SYSMODALOFF: {
             // The platform has dropped the hook; waiting threads go on and the queued keys go.
-            user::HHOOK hook = q.hook;
+            merok::user::HHOOK hook = q.hook;
             EndPlayback(q);
-            return user::CallNextHookEx(hook, code, wParam, lParam);
+            return merok::user::CallNextHookEx(hook, code, wParam, lParam);
         }
         default:
-            return user::CallNextHookEx(q.hook, code, wParam, lParam);
+            return merok::user::CallNextHookEx(q.hook, code, wParam, lParam);
     }
 }
 
@@ -331,8 +332,8 @@ void QueueSendKeys(ScriptSession* s, ScriptThread* thread, std::string_view text
     q.nodes.push_back(std::move(node));
     if (wait && thread) thread->cs.flags |= kRfSuspendRequest;
     if (fresh) {
-        q.hook =
-            user::SetWindowsHookEx(user::WH_JOURNALPLAYBACK, &JournalPlaybackProc, instance, 0);
+        q.hook = merok::user::SetWindowsHookEx(merok::user::WH_JOURNALPLAYBACK,
+                                               &JournalPlaybackProc, instance, 0);
         if (!q.hook) {
             ReleaseWait(*placed);
             q.nodes.clear();

@@ -23,10 +23,10 @@ thread_local StartedServices t_started;
 
 ServiceObject* TaskService(ServiceId id) {
     if (ServiceObject* object = ZASSERVICEGETPTR(id)) return object;
-    const bool memRunning = ZASSERVICEGETPTR(zas::kMem) != nullptr;
+    const bool memRunning = ZASSERVICEGETPTR(merok::zas::kMem) != nullptr;
     ServiceObject* object = ZASSERVICEINIT(id);
     if (object != nullptr) {
-        if (!memRunning && id != zas::kMem) t_started.ids.push_back(zas::kMem);
+        if (!memRunning && id != merok::zas::kMem) t_started.ids.push_back(merok::zas::kMem);
         t_started.ids.push_back(id);
     }
     return object;

@@ -16,7 +16,7 @@ ServiceObject* TaskService(ServiceId id);
 void NoteSessionOpened();
 void NoteSessionClosed();
 inline ServiceObject* PlatService() {
-    return TaskService(zas::kPlat);
+    return TaskService(merok::zas::kPlat);
 }
 
 }  // namespace merok::script

@@ -9,7 +9,7 @@
 namespace merok::script {
 
 unsigned char AnsiToUpper(unsigned char c) {
-    return kernel::AnsiUpperChar(c);
+    return merok::kernel::AnsiUpperChar(c);
 }
 
 int CompareText(const ValueSession& s, std::string_view a, std::string_view b, bool caseBlind) {

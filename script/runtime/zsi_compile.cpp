@@ -57,7 +57,7 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         if (reader == ZSI_READ_FILE) {
             auto path = BuildFileName(module_name, ".zss", false);
             if (!path) RaiseRunError(ZSI_S_CREATEFILE);
-            file = std::make_unique<SourceFileStream>(TaskService(zas::kFile));
+            file = std::make_unique<SourceFileStream>(TaskService(merok::zas::kFile));
             if (const std::uint16_t st = file->Open(*path)) RaiseRunError(st);
             module_name = ModuleNameOfFile(*path);
         } else if (reader == ZSI_READ_STREAM) {

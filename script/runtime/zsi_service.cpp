@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr ServiceId kZsiId = zas::MakeServiceId("ZSI ");
+constexpr ServiceId kZsiId = merok::zas::MakeServiceId("ZSI ");
 
 ServiceObject* CreateZsiObject(ServiceObject* mem);
 
@@ -25,7 +25,7 @@ std::uint16_t AddRef(ServiceObject* self) {
 std::uint16_t Release(ServiceObject* self) {
     auto* o = static_cast<ZsiServiceObject*>(self);
     if (o->refs > 0 && --o->refs > 0) return o->refs;
-    zas::FreeServiceObject(o);
+    merok::zas::FreeServiceObject(o);
     return 0;
 }
 
@@ -49,7 +49,7 @@ const ZsiServiceTable kTable{{AddRef, Release, GetInfo, GetVectorCnt, GetVector}
 };
 
 ServiceObject* CreateZsiObject(ServiceObject* mem) {
-    void* p = mem ? zas::AllocServiceObject(sizeof(ZsiServiceObject), mem) : nullptr;
+    void* p = mem ? merok::zas::AllocServiceObject(sizeof(ZsiServiceObject), mem) : nullptr;
     if (!p) return nullptr;
     auto* o = new (p) ZsiServiceObject{};
     o->methods = &kTable.common;
@@ -63,7 +63,7 @@ void* Address(F* f) {
     return reinterpret_cast<void*>(f);
 }
 
-const kernel::ModuleExport kExports[] = {
+const merok::kernel::ModuleExport kExports[] = {
     {3, "_SERVICECREATEINSTANCE", Address(_SERVICECREATEINSTANCE)},
     {4, "_SERVICEGETINFO", Address(_SERVICEGETINFO)},
 #define ZSI_EXPORT(name) {0, #name, Address(name)},
@@ -71,8 +71,8 @@ const kernel::ModuleExport kExports[] = {
 #undef ZSI_EXPORT
 };
 
-const kernel::ModuleDefinition kDefinition{"MRKSIW21", kExports,
-                                           sizeof kExports / sizeof kExports[0], nullptr, 0};
+const merok::kernel::ModuleDefinition kDefinition{"MRKSIW21", kExports,
+                                                  sizeof kExports / sizeof kExports[0], nullptr, 0};
 
 }  // namespace
 
@@ -92,7 +92,7 @@ extern "C" std::uint16_t _SERVICEGETINFO(ServiceId id, ServiceDescriptor* out) {
 }
 
 // The module loader takes the export table from here.
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*
 MerokModuleDefinition() {
     return &kDefinition;
 }

@@ -14,8 +14,9 @@
 namespace {
 
 TEST(BuiltinServices, StartInTheHostsOrderAndStopInReverse) {
-    kernel::TaskContext task(servicetest::NextTask());
-    const ServiceId order[] = {zas::kMem, zas::kSam, zas::kFile, zas::kDlib, zas::kCls, zas::kPlat};
+    merok::kernel::TaskContext task(servicetest::NextTask());
+    const ServiceId order[] = {merok::zas::kMem,  merok::zas::kSam, merok::zas::kFile,
+                               merok::zas::kDlib, merok::zas::kCls, merok::zas::kPlat};
     for (ServiceId id : order) {
         ServiceObject* obj = ZASSERVICEINIT(id);
         ASSERT_NE(obj, nullptr) << std::string(reinterpret_cast<const char*>(&id), 4);
@@ -27,7 +28,7 @@ TEST(BuiltinServices, StartInTheHostsOrderAndStopInReverse) {
     }
     EXPECT_EQ(ZASCLSSTRLEN(nullptr, "four"), 4);
     for (int i = 5; i >= 0; --i) EXPECT_EQ(ZASSERVICETERM(order[i]), 0);
-    EXPECT_EQ(ZASSERVICEGETPTR(zas::kFile), nullptr);
+    EXPECT_EQ(ZASSERVICEGETPTR(merok::zas::kFile), nullptr);
 }
 
 TEST(BuiltinServices, EveryExportAlsoHasItsUnderscoreName) {

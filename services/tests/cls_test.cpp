@@ -13,10 +13,10 @@ namespace {
 
 class Cls : public servicetest::TaskTest {
 protected:
-    Cls() { cls_ = ZASSERVICEINIT(zas::kCls); }
+    Cls() { cls_ = ZASSERVICEINIT(merok::zas::kCls); }
     ~Cls() override {
-        ZASSERVICETERM(zas::kCls);
-        kernel::SetDBCSCodePage(0);
+        ZASSERVICETERM(merok::zas::kCls);
+        merok::kernel::SetDBCSCodePage(0);
     }
     ServiceObject* cls_;
 };
@@ -24,9 +24,9 @@ protected:
 TEST_F(Cls, StartsAndAnswersThroughTheTaskOrTheObject) {
     ASSERT_NE(cls_, nullptr);
     ServiceDescriptor d{};
-    EXPECT_EQ(cls_->methods->GetInfo(cls_, zas::kCls, &d), 0);
+    EXPECT_EQ(cls_->methods->GetInfo(cls_, merok::zas::kCls, &d), 0);
     EXPECT_STREQ(d.name, "CLS");
-    EXPECT_EQ(cls_->methods->GetInfo(cls_, zas::kPlat, &d), 1);
+    EXPECT_EQ(cls_->methods->GetInfo(cls_, merok::zas::kPlat, &d), 1);
     EXPECT_EQ(ZASCLSSTRLEN(nullptr, "abc"), 3);
     EXPECT_EQ(ZASCLSSTRLEN(cls_, "abcd"), 4);
 }
@@ -98,13 +98,13 @@ TEST_F(Cls, SearchesForTheFirstByte) {
     EXPECT_EQ(ZASCLSSTRRCHR(nullptr, s, "."), s + 3);
     EXPECT_EQ(ZASCLSSTRCHR(nullptr, s, "x"), nullptr);
     EXPECT_EQ(ZASCLSSTRRCHR(nullptr, s, ""), s + 5);  // the terminator counts
-    kernel::SetDBCSCodePage(932);
+    merok::kernel::SetDBCSCodePage(932);
     const char* d = "x\x82y\x82\xA0";
     EXPECT_EQ(ZASCLSSTRCHR(nullptr, d, "\x82\xA0"), d + 1);  // first byte only
 }
 
 TEST_F(Cls, SteppingThroughDoubleByteText) {
-    kernel::SetDBCSCodePage(932);
+    merok::kernel::SetDBCSCodePage(932);
     EXPECT_NE(ZASCLSISLEADBYTE(nullptr, 0x82), 0);
     EXPECT_EQ(ZASCLSISLEADBYTE(nullptr, 'a'), 0);
     const char text[] =

@@ -16,11 +16,11 @@ using merok::services::DlibObject;
 // Ten modules built into the process, enough to grow the table.
 struct BuiltinModules {
     std::vector<std::string> names;
-    std::vector<kernel::ModuleDefinition> defs;
+    std::vector<merok::kernel::ModuleDefinition> defs;
     BuiltinModules() {
         for (int i = 0; i < 10; ++i) names.push_back("DLIBBUILTIN" + std::to_string(i));
         for (auto& n : names) defs.push_back({n.c_str(), nullptr, 0, nullptr, 0});
-        for (auto& d : defs) kernel::RegisterBuiltinModule(&d);
+        for (auto& d : defs) merok::kernel::RegisterBuiltinModule(&d);
     }
 };
 const BuiltinModules& Builtins() {
@@ -30,8 +30,8 @@ const BuiltinModules& Builtins() {
 
 class Dlib : public servicetest::TaskTest {
 protected:
-    Dlib() { lm_ = ZASSERVICEINIT(zas::kDlib); }
-    ~Dlib() override { ZASSERVICETERM(zas::kDlib); }
+    Dlib() { lm_ = ZASSERVICEINIT(merok::zas::kDlib); }
+    ~Dlib() override { ZASSERVICETERM(merok::zas::kDlib); }
     DlibObject* object() { return static_cast<DlibObject*>(lm_); }
     ServiceObject* lm_;
 };
@@ -44,10 +44,10 @@ TEST_F(Dlib, OneLoadPerNameWithAUseCount) {
               a);  // same module by its name
     EXPECT_EQ(object()->table[0].uses, 2);
     EXPECT_EQ(ZASLMFREELIB(nullptr, a), 0);
-    EXPECT_NE(kernel::GetModuleHandle("dlibtesta"), 0);
+    EXPECT_NE(merok::kernel::GetModuleHandle("dlibtesta"), 0);
     EXPECT_EQ(ZASLMGETMOD(nullptr, "DLIBTESTA", LM_NO_RAISE), a);
     EXPECT_EQ(ZASLMFREELIB(nullptr, a), 0);
-    EXPECT_EQ(kernel::GetModuleHandle("dlibtesta"), 0);  // the second free unloads it
+    EXPECT_EQ(merok::kernel::GetModuleHandle("dlibtesta"), 0);  // the second free unloads it
     EXPECT_EQ(ZASLMGETMOD(nullptr, "DLIBTESTA", LM_NO_RAISE), 0u);
     // A handle that no entry holds, and the handle 0 of the free entries, change nothing.
     EXPECT_EQ(ZASLMFREELIB(nullptr, 0), object()->count);
@@ -106,7 +106,7 @@ TEST_F(Dlib, FailuresRaiseUnlessTheFlagsAreFour) {
          [&] { ZASLMLOADLIB(nullptr, "NOSUCHLIBRARY", 1); }},  // leaves the code in the try block
     };
     for (const auto& c : cases) {
-        zas::TryBlock block;
+        merok::zas::TryBlock block;
         EXPECT_FALSE(block.Run(c.call)) << c.what;
         EXPECT_EQ(block.code(), LM_FAILURE) << c.what;
     }
@@ -133,33 +133,33 @@ TEST_F(Dlib, TheTableGrowsByEightAndReusesFreedEntries) {
 
 TEST_F(Dlib, LoadsAreAssetsOfTheirScope) {
     {
-        zas::CleanupScope scope;
+        merok::zas::CleanupScope scope;
         EXPECT_GE(ZASLMLOADLIB(nullptr, "DLIBTESTA", ASSET_SCOPE), 32u);
         EXPECT_GE(ZASLMLOADLIB(nullptr, "DLIBTESTB", ASSET_ON_ERROR), 32u);
     }
-    EXPECT_EQ(kernel::GetModuleHandle("DLIBTESTA"), 0);  // kind 1: freed when the scope ends
-    std::uint32_t b = kernel::GetModuleHandle("DLIBTESTB");
+    EXPECT_EQ(merok::kernel::GetModuleHandle("DLIBTESTA"), 0);  // kind 1: freed when the scope ends
+    std::uint32_t b = merok::kernel::GetModuleHandle("DLIBTESTB");
     EXPECT_NE(b, 0u);                        // kind 2 lives on
     EXPECT_EQ(ZASLMFREELIB(nullptr, b), 1);  // in the second entry
 
-    zas::TryBlock block;
+    merok::zas::TryBlock block;
     EXPECT_FALSE(block.Run([] {
         ZASLMLOADLIB(nullptr, "DLIBTESTB", ASSET_ON_ERROR);
-        zas::Raise(99);
+        merok::zas::Raise(99);
     }));
-    EXPECT_EQ(kernel::GetModuleHandle("DLIBTESTB"), 0);  // an exception undoes it
+    EXPECT_EQ(merok::kernel::GetModuleHandle("DLIBTESTB"), 0);  // an exception undoes it
 }
 
 TEST_F(Dlib, StoppingTheServiceFreesItsLoads) {
-    kernel::TaskContext task(servicetest::NextTask());
-    ZASSERVICEINIT(zas::kSam);
-    ASSERT_NE(ZASSERVICEINIT(zas::kDlib), nullptr);
+    merok::kernel::TaskContext task(servicetest::NextTask());
+    ZASSERVICEINIT(merok::zas::kSam);
+    ASSERT_NE(ZASSERVICEINIT(merok::zas::kDlib), nullptr);
     EXPECT_GE(ZASLMLOADLIB(nullptr, "DLIBTESTA", LM_NO_RAISE), 32u);
     EXPECT_GE(ZASLMLOADLIB(nullptr, "DLIBTESTA", LM_NO_RAISE), 32u);
-    EXPECT_EQ(ZASSERVICETERM(zas::kDlib), 0);
-    EXPECT_EQ(kernel::GetModuleHandle("DLIBTESTA"), 0);
-    ZASSERVICETERM(zas::kSam);
-    ZASSERVICETERM(zas::kMem);
+    EXPECT_EQ(ZASSERVICETERM(merok::zas::kDlib), 0);
+    EXPECT_EQ(merok::kernel::GetModuleHandle("DLIBTESTA"), 0);
+    ZASSERVICETERM(merok::zas::kSam);
+    ZASSERVICETERM(merok::zas::kMem);
 }
 
 }  // namespace

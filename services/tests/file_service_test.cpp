@@ -16,7 +16,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 using merok::services::FmOperation;
 using merok::services::FmResult;
 
@@ -32,14 +32,14 @@ bool IsHandle(std::uint16_t h) {
 class FileService : public servicetest::TaskTest {
 protected:
     FileService() {
-        fm_ = ZASSERVICEINIT(zas::kFile);
+        fm_ = ZASSERVICEINIT(merok::zas::kFile);
         EXPECT_EQ(dos::MapDrive(4, d_.path()), dos::kOk);
         EXPECT_EQ(dos::MapDrive(5, e_.path()), dos::kOk);
         EXPECT_EQ(dos::SetDefaultDrive(4), dos::kOk);
     }
     ~FileService() override {
         for (auto h : handles_) ZASFMCLOSE(nullptr, h);
-        ZASSERVICETERM(zas::kFile);
+        ZASSERVICETERM(merok::zas::kFile);
         dos::ResetDrives();
     }
     std::uint16_t open(const char* path, std::uint16_t flags) {
@@ -53,15 +53,15 @@ protected:
         return n == kGeneral ? "<error>" : std::string(buf, n);
     }
     ServiceObject* fm_;
-    testkit::TempDir d_, e_;
+    merok::testkit::TempDir d_, e_;
     std::vector<std::uint16_t> handles_;
 };
 
 TEST_F(FileService, ResultCodesOfEveryErrorPath) {
     fs::create_directories(d_ / "full" / "sub");
-    testkit::write_file(d_ / "ro.txt", "r");
-    testkit::write_file(d_ / "a.txt", "a");
-    testkit::write_file(d_ / "b.txt", "b");
+    merok::testkit::write_file(d_ / "ro.txt", "r");
+    merok::testkit::write_file(d_ / "a.txt", "a");
+    merok::testkit::write_file(d_ / "b.txt", "b");
     ASSERT_EQ(ZASFMSETATTR(nullptr, "ro.txt", dos::kAttrReadOnly), 0);
     std::uint16_t held = open("b.txt", 0x10);  // read, deny both
     ASSERT_TRUE(IsHandle(held));
@@ -111,7 +111,7 @@ TEST_F(FileService, ResultCodesOfEveryErrorPath) {
     EXPECT_EQ(ZASFMFILESIZE(nullptr, "missing.txt"), 0xFFFFFFFFu);
     EXPECT_EQ(ZASFMSEEK(nullptr, held, 0, 3), 0xFFFFFFFFu);
     EXPECT_EQ(ZASFMSEEK(nullptr, held, -5, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(testkit::read_file(d_ / "ro.txt"), "r");
+    EXPECT_EQ(merok::testkit::read_file(d_ / "ro.txt"), "r");
 }
 
 TEST_F(FileService, ResultsOfTheDosErrors) {
@@ -143,7 +143,7 @@ TEST_F(FileService, ResultsOfTheDosErrors) {
 TEST_F(FileService, OpensCaseBlind) {
     ASSERT_EQ(dos::MapDrive(3, d_.path()), dos::kOk);
     fs::create_directory(d_ / "dir");
-    testkit::write_file(d_ / "dir" / "File.txt", "content");
+    merok::testkit::write_file(d_ / "dir" / "File.txt", "content");
     std::uint16_t h = open("C:\\DIR\\FILE.TXT", 0);
     ASSERT_TRUE(IsHandle(h));
     EXPECT_EQ(read_all(h), "content");
@@ -151,7 +151,7 @@ TEST_F(FileService, OpensCaseBlind) {
 }
 
 TEST_F(FileService, OpenFlags) {
-    testkit::write_file(d_ / "f", "old");
+    merok::testkit::write_file(d_ / "f", "old");
     std::uint16_t h = open("f", FM_CREATE);
     ASSERT_TRUE(IsHandle(h));
     EXPECT_EQ(ZASFMFILESIZE(nullptr, "f"), 0u);         // truncated
@@ -181,14 +181,14 @@ TEST_F(FileService, OpenFlags) {
         EXPECT_EQ(ZASFMWRITE(nullptr, g, "!", 1) == 1, c.writes) << c.flags;
         ZASFMCLOSE(nullptr, g);
         handles_.clear();
-        testkit::write_file(d_ / "f", "new\r\ntext");
+        merok::testkit::write_file(d_ / "f", "new\r\ntext");
     }
 }
 
 TEST_F(FileService, PathOpenSearchesTheList) {
     fs::create_directories(d_ / "one");
     fs::create_directories(d_ / "two");
-    testkit::write_file(d_ / "two" / "lib.dat", "found");
+    merok::testkit::write_file(d_ / "two" / "lib.dat", "found");
     char out[FM_MAX_PATH + 1] = {};
     std::uint16_t len = 0;
     std::uint16_t h = ZASFMPATHOPEN(nullptr, "lib.dat", 0, "D:\\one;;D:\\two\\", out, &len);
@@ -214,8 +214,8 @@ TEST_F(FileService, PathOpenSearchesTheList) {
 }
 
 TEST_F(FileService, SeekEndOfFileAndDates) {
-    testkit::write_file(d_ / "empty", "");
-    testkit::write_file(d_ / "three", "abc");
+    merok::testkit::write_file(d_ / "empty", "");
+    merok::testkit::write_file(d_ / "three", "abc");
     std::uint16_t e = open("empty", 0), t = open("three", 2);
     ASSERT_TRUE(IsHandle(e) && IsHandle(t));
     EXPECT_EQ(ZASFMENDOFFILE(nullptr, e), kGeneral);
@@ -251,7 +251,7 @@ TEST_F(FileService, DirectoriesAndDrives) {
     EXPECT_EQ(ZASFMMKDIR(nullptr, "D:new"), 0);  // relative to D's current directory
     EXPECT_TRUE(fs::is_directory(d_ / "Work" / "deep" / "new"));
     EXPECT_EQ(ZASFMRMDIR(nullptr, "D:\\WORK\\DEEP\\NEW"), 0);
-    testkit::write_file(e_ / "there" / "x", "");
+    merok::testkit::write_file(e_ / "there" / "x", "");
     EXPECT_EQ(ZASFMRENAME(nullptr, "x", "y"), 0);
     EXPECT_EQ(ZASFMKILL(nullptr, "E:\\THERE\\Y"), 0);
     EXPECT_TRUE(fs::is_empty(e_ / "there"));
@@ -262,8 +262,9 @@ TEST_F(FileService, DirectoriesAndDrives) {
 
 TEST_F(FileService, Searches) {
     fs::create_directories(d_ / "dir");
-    for (const char* n : {"a.txt", "b.TXT", "c.dat"}) testkit::write_file(d_ / "dir" / n, "");
-    testkit::write_file(d_ / "top", "");
+    for (const char* n : {"a.txt", "b.TXT", "c.dat"})
+        merok::testkit::write_file(d_ / "dir" / n, "");
+    merok::testkit::write_file(d_ / "top", "");
     EXPECT_EQ(ZASFMCHDIR(nullptr, "dir"), 0);
     auto list = [](const char* pattern, std::uint16_t mask) {
         std::vector<std::string> names;
@@ -292,8 +293,8 @@ TEST_F(FileService, Searches) {
 }
 
 TEST_F(FileService, EverySearchBelongsToItsObject) {
-    for (const char* n : {"a", "b", "c"}) testkit::write_file(d_ / n, "");
-    ServiceObject* other = ZASSERVICECREATEINSTANCE(zas::kFile, mem_);
+    for (const char* n : {"a", "b", "c"}) merok::testkit::write_file(d_ / n, "");
+    ServiceObject* other = ZASSERVICECREATEINSTANCE(merok::zas::kFile, mem_);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, fm_);
     other->methods->AddRef(other);
@@ -312,7 +313,7 @@ TEST_F(FileService, EverySearchBelongsToItsObject) {
 }
 
 TEST_F(FileService, LocksBetweenTwoHandles) {
-    testkit::write_file(d_ / "shared", std::string(100, '.'));
+    merok::testkit::write_file(d_ / "shared", std::string(100, '.'));
     std::uint16_t a = open("shared", 0x42), b = open("shared", 0x42);
     ASSERT_TRUE(IsHandle(a) && IsHandle(b));
     EXPECT_EQ(ZASFMSEEK(nullptr, a, 50, 0), 50u);
@@ -337,7 +338,7 @@ TEST_F(FileService, RenameAcrossFileSystemsOfOneDrive) {
         tmp_st.st_dev == shm_st.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
     ASSERT_EQ(dos::MapDrive(3, "/"), dos::kOk);
-    testkit::write_file(d_ / "moving", "m");
+    merok::testkit::write_file(d_ / "moving", "m");
     std::string from = "C:" + d_.path().string() + "/moving";
     std::string to = "C:\\dev\\shm\\merok-moving-" + d_.path().filename().string();
     EXPECT_EQ(ZASFMRENAME(nullptr, from.c_str(), to.c_str()), kOtherDrive);

@@ -112,8 +112,8 @@ TEST_F(Mem, DestroyingNullHeapIsRefused) {
     EXPECT_EQ(ZASMMHEAPDESTROY(mem_, nullptr), 0);
     // General Heap and the SAM object in it still work.
     EXPECT_EQ(ZASMMBLKSIZE(nullptr, b), 32);
-    zas::TryBlock tb;
-    EXPECT_FALSE(tb.Run([] { zas::Raise(1); }));
+    merok::zas::TryBlock tb;
+    EXPECT_FALSE(tb.Run([] { merok::zas::Raise(1); }));
     ZASMMBLKFREE(nullptr, b);
 }
 
@@ -123,7 +123,7 @@ TEST_F(Mem, MethodTableMatchesExports) {
     EXPECT_EQ(ZASMMBLKSIZE(mem_, b), 24);
     EXPECT_EQ(t->BlkFree(mem_, b), 0);
     ServiceDescriptor d{};
-    EXPECT_EQ(t->common.GetInfo(mem_, zas::kMem, &d), 0);
+    EXPECT_EQ(t->common.GetInfo(mem_, merok::zas::kMem, &d), 0);
     EXPECT_STREQ(d.name, "Memory Manager");
     EXPECT_EQ(d.version, 1);
     EXPECT_EQ(t->common.GetVectorCnt(mem_), 0u);

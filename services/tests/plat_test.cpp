@@ -23,13 +23,13 @@ namespace {
 class Plat : public servicetest::TaskTest {
 protected:
     Plat() {
-        pf_ = ZASSERVICEINIT(zas::kPlat);
-        kernel::dos::ResetDrives();
+        pf_ = ZASSERVICEINIT(merok::zas::kPlat);
+        merok::kernel::dos::ResetDrives();
     }
     ~Plat() override {
-        ZASSERVICETERM(zas::kPlat);
-        kernel::ResetClockOffset();
-        user::SetMessageBoxProvider({});
+        ZASSERVICETERM(merok::zas::kPlat);
+        merok::kernel::ResetClockOffset();
+        merok::user::SetMessageBoxProvider({});
     }
     ServiceObject* pf_;
 };
@@ -51,7 +51,7 @@ TEST_F(Plat, DateAndTimeMoveOnlyTheProcessClock) {
     EXPECT_LT(t.hundredths, 100);
     ZASPFGETDATE(nullptr, &now);
     EXPECT_EQ(now.year, 1995);
-    EXPECT_NE(kernel::GetClockOffsetMicroseconds(), 0);
+    EXPECT_NE(merok::kernel::GetClockOffsetMicroseconds(), 0);
 
     PfDate bad{1995, 2, 30};
     PfTime late{25, 0, 0, 0};
@@ -61,9 +61,9 @@ TEST_F(Plat, DateAndTimeMoveOnlyTheProcessClock) {
 }
 
 TEST_F(Plat, InternationalSettingsFromWinIni) {
-    testkit::TempDir windir;
-    testkit::write_file(windir / "win.ini",
-                        "[Intl]\nsDecimal=,\niTime=1\niLZero=-1\nsLongDate=dddd d MMMM yyyy\n");
+    merok::testkit::TempDir windir;
+    merok::testkit::write_file(
+        windir / "win.ini", "[Intl]\nsDecimal=,\niTime=1\niLZero=-1\nsLongDate=dddd d MMMM yyyy\n");
     ::setenv("MEROK_WINDIR", windir.path().c_str(), 1);
     struct Case {
         std::uint16_t item;
@@ -105,11 +105,11 @@ TEST_F(Plat, InternationalSettingsFromWinIni) {
 TEST_F(Plat, ShellStartsProgramsAndMapsErrors) {
     std::uint16_t h = ZASPFSHELL(nullptr, "/bin/true", 0);
     EXPECT_GE(h, 32);
-    EXPECT_EQ(kernel::GetInstanceShowState(h), 2);  // show state 0 starts minimised
+    EXPECT_EQ(merok::kernel::GetInstanceShowState(h), 2);  // show state 0 starts minimised
     h = ZASPFSHELL(nullptr, "/bin/true", 1);
-    EXPECT_EQ(kernel::GetInstanceShowState(h), 1);
-    testkit::TempDir dir;
-    testkit::write_file(dir / "notes.txt", "");
+    EXPECT_EQ(merok::kernel::GetInstanceShowState(h), 1);
+    merok::testkit::TempDir dir;
+    merok::testkit::write_file(dir / "notes.txt", "");
     ::chmod((dir / "notes.txt").c_str(), 0644);
     struct Case {
         std::string line;
@@ -127,15 +127,16 @@ TEST_F(Plat, ShellStartsProgramsAndMapsErrors) {
 
 TEST_F(Plat, AppActivateByTitle) {
     int activated = 0;
-    user::HWND report = user::RegisterTopWindow("Report - Sales", [&] { ++activated; });
-    user::HWND other = user::RegisterTopWindow("Other");
+    merok::user::HWND report =
+        merok::user::RegisterTopWindow("Report - Sales", [&] { ++activated; });
+    merok::user::HWND other = merok::user::RegisterTopWindow("Other");
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "REPORT - sales"), 1);
     EXPECT_EQ(activated, 1);
-    EXPECT_EQ(user::GetActiveWindow(), report);
+    EXPECT_EQ(merok::user::GetActiveWindow(), report);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "Report"), 0);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, nullptr), 0);
-    user::UnregisterTopWindow(report);
-    user::UnregisterTopWindow(other);
+    merok::user::UnregisterTopWindow(report);
+    merok::user::UnregisterTopWindow(other);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "Other"), 0);
 }
 
@@ -156,21 +157,22 @@ TEST_F(Plat, Environment) {
 
 TEST_F(Plat, MessageBoxesAreTaskModalUnlessSystemModal) {
     std::vector<std::uint16_t> styles;
-    user::SetMessageBoxProvider([&](std::uint16_t owner, std::string_view text,
-                                    std::string_view caption, std::uint16_t style) {
+    merok::user::SetMessageBoxProvider([&](std::uint16_t owner, std::string_view text,
+                                           std::string_view caption, std::uint16_t style) {
         EXPECT_EQ(owner, 0);
         EXPECT_EQ(text, "Quit?");
         EXPECT_EQ(caption, "Jor");
         styles.push_back(style);
-        return user::IDNO;
+        return merok::user::IDNO;
     });
-    EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", user::MB_YESNO, "Jor"), user::IDNO);
-    EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", user::MB_YESNO | user::MB_SYSTEMMODAL, "Jor"),
-              user::IDNO);
+    EXPECT_EQ(ZASPFMSGBOX(nullptr, "Quit?", merok::user::MB_YESNO, "Jor"), merok::user::IDNO);
+    EXPECT_EQ(
+        ZASPFMSGBOX(nullptr, "Quit?", merok::user::MB_YESNO | merok::user::MB_SYSTEMMODAL, "Jor"),
+        merok::user::IDNO);
     EXPECT_EQ(styles, (std::vector<std::uint16_t>{0x2004, 0x1004}));
-    user::SetMessageBoxProvider({});
-    EXPECT_EQ(ZASPFMSGBOX(nullptr, "x", user::MB_OKCANCEL | user::MB_DEFBUTTON2, "y"),
-              user::IDCANCEL);
+    merok::user::SetMessageBoxProvider({});
+    EXPECT_EQ(ZASPFMSGBOX(nullptr, "x", merok::user::MB_OKCANCEL | merok::user::MB_DEFBUTTON2, "y"),
+              merok::user::IDCANCEL);
     EXPECT_EQ(ZASPFIMESTATUS(nullptr), 2);
     EXPECT_EQ(ZASPFIMESETMODE(nullptr, 1), 0);
 }

@@ -32,11 +32,11 @@ TEST_P(SamScopes, BlockUndoneAsItsKindSays) {
     const ScopeCase& c = GetParam();
     MmHeap heap = ZASMMHEAPCREATE(nullptr, "scope", 0);
     std::uint32_t before = BlocksIn(heap);
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     bool ok = tb.Run([&] {
-        zas::CleanupScope scope;
-        zas::BlkAlloc(heap, 100, c.kind);
-        if (c.raise) zas::Raise(42);
+        merok::zas::CleanupScope scope;
+        merok::zas::BlkAlloc(heap, 100, c.kind);
+        if (c.raise) merok::zas::Raise(42);
     });
     EXPECT_EQ(ok, !c.raise);
     EXPECT_EQ(BlocksIn(heap) == before, c.freed);
@@ -56,14 +56,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SamScopes,
 using Sam = TaskTest;
 
 TEST_F(Sam, CodeArrivesAtInnermostTryBlockAndOuterSeesReRaise) {
-    zas::TryBlock outer;
+    merok::zas::TryBlock outer;
     ExceptionCode inner_code = 0;
     bool outer_ok = outer.Run([&] {
-        zas::TryBlock inner;
-        EXPECT_FALSE(inner.Run(
-            [] { zas::Raise(zas::MakeExceptionCode(zas::ExceptionFamily::CompileError, 5)); }));
+        merok::zas::TryBlock inner;
+        EXPECT_FALSE(inner.Run([] {
+            merok::zas::Raise(
+                merok::zas::MakeExceptionCode(merok::zas::ExceptionFamily::CompileError, 5));
+        }));
         inner_code = inner.code();
-        zas::Raise(inner.code() + 1);
+        merok::zas::Raise(inner.code() + 1);
     });
     EXPECT_EQ(inner_code, 0x20005u);
     EXPECT_FALSE(outer_ok);
@@ -75,14 +77,14 @@ TEST_F(Sam, SavedWordRestoredOnlyByException) {
         std::uint16_t word = 1;
         std::uint32_t lng = 0x11111111;
         std::uint8_t byte = 3;
-        zas::TryBlock tb;
+        merok::zas::TryBlock tb;
         tb.Run([&] {
-            zas::CleanupScope scope;
-            zas::SaveWord(&word, ASSET_ON_ERROR);
-            zas::SaveLong(&lng, ASSET_ON_ERROR);
-            zas::SaveByte(&byte, ASSET_ON_ERROR);
+            merok::zas::CleanupScope scope;
+            merok::zas::SaveWord(&word, ASSET_ON_ERROR);
+            merok::zas::SaveLong(&lng, ASSET_ON_ERROR);
+            merok::zas::SaveByte(&byte, ASSET_ON_ERROR);
             word = 2, lng = 0x22222222, byte = 4;
-            if (raise) zas::Raise(1);
+            if (raise) merok::zas::Raise(1);
         });
         EXPECT_EQ(word, raise ? 1 : 2);
         EXPECT_EQ(lng, raise ? 0x11111111u : 0x22222222u);
@@ -91,29 +93,29 @@ TEST_F(Sam, SavedWordRestoredOnlyByException) {
 }
 
 TEST_F(Sam, NullOnFailKindAnswersNullWithoutRaising) {
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     MmBlock b = reinterpret_cast<MmBlock>(1);
-    EXPECT_TRUE(tb.Run([&] { b = zas::BlkAlloc(nullptr, 0xFFF0, ASSET_NULL_ON_FAIL); }));
+    EXPECT_TRUE(tb.Run([&] { b = merok::zas::BlkAlloc(nullptr, 0xFFF0, ASSET_NULL_ON_FAIL); }));
     EXPECT_EQ(b, nullptr);
-    EXPECT_FALSE(tb.Run([&] { zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
+    EXPECT_FALSE(tb.Run([&] { merok::zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
 }
 
 TEST_F(Sam, ImpossibleTrackedAllocationRaisesOutOfMemory) {
-    zas::TryBlock tb;
-    EXPECT_FALSE(tb.Run([&] { zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
-    EXPECT_EQ(tb.code(), zas::kOutOfMemory);
+    merok::zas::TryBlock tb;
+    EXPECT_FALSE(tb.Run([&] { merok::zas::BlkAlloc(nullptr, 0xFFF0, ASSET_SCOPE); }));
+    EXPECT_EQ(tb.code(), merok::zas::kOutOfMemory);
 }
 
 TEST_F(Sam, FreedTrackedBlockIsNotFreedAgainByException) {
     MmHeap heap = ZASMMHEAPCREATE(nullptr, "twice", 0);
     std::uint32_t before = BlocksIn(heap);
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     tb.Run([&] {
-        MmBlock keep = zas::BlkAlloc(heap, 10, ASSET_ON_ERROR);
-        MmBlock gone = zas::BlkAlloc(heap, 20, ASSET_ON_ERROR);
-        zas::BlkFree(gone);
+        MmBlock keep = merok::zas::BlkAlloc(heap, 10, ASSET_ON_ERROR);
+        MmBlock gone = merok::zas::BlkAlloc(heap, 20, ASSET_ON_ERROR);
+        merok::zas::BlkFree(gone);
         (void)keep;
-        zas::Raise(9);
+        merok::zas::Raise(9);
     });
     EXPECT_EQ(BlocksIn(heap), before);  // a second free would have counted twice
     ZASMMHEAPDESTROY(nullptr, heap);
@@ -122,13 +124,13 @@ TEST_F(Sam, FreedTrackedBlockIsNotFreedAgainByException) {
 TEST_F(Sam, ResizedTrackedBlockIsUndoneAtItsNewAddress) {
     MmHeap heap = ZASMMHEAPCREATE(nullptr, "resize", 0);
     std::uint32_t before = BlocksIn(heap);
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     tb.Run([&] {
-        MmBlock b = zas::BlkAlloc(heap, 8, ASSET_ON_ERROR);
-        zas::BlkAlloc(heap, 8, 0);  // something behind it, so growing moves it
-        MmBlock moved = zas::BlkResize(b, 3000, 0);
+        MmBlock b = merok::zas::BlkAlloc(heap, 8, ASSET_ON_ERROR);
+        merok::zas::BlkAlloc(heap, 8, 0);  // something behind it, so growing moves it
+        MmBlock moved = merok::zas::BlkResize(b, 3000, 0);
         EXPECT_NE(moved, b);
-        zas::Raise(9);
+        merok::zas::Raise(9);
     });
     EXPECT_EQ(BlocksIn(heap), before + 8);  // only the untracked block is left
     ZASMMHEAPDESTROY(nullptr, heap);
@@ -137,12 +139,12 @@ TEST_F(Sam, ResizedTrackedBlockIsUndoneAtItsNewAddress) {
 TEST_F(Sam, TrackedHeapDestroyedByException) {
     std::uint32_t before = BlocksIn(nullptr);
     MmHeap heap = nullptr;
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     tb.Run([&] {
-        zas::CleanupScope scope;
-        heap = zas::HeapCreate("doomed", ASSET_ON_ERROR);
-        zas::BlkAlloc(heap, 50, 0);
-        zas::Raise(3);
+        merok::zas::CleanupScope scope;
+        heap = merok::zas::HeapCreate("doomed", ASSET_ON_ERROR);
+        merok::zas::BlkAlloc(heap, 50, 0);
+        merok::zas::Raise(3);
     });
     EXPECT_EQ(BlocksIn(nullptr), before);
     // The heap went: destroying it again must not be attempted by anyone.
@@ -151,16 +153,16 @@ TEST_F(Sam, TrackedHeapDestroyedByException) {
 
 TEST_F(Sam, StackGrowthKeepsEarlierEntriesInOrder) {
     std::vector<std::uint16_t> words(100);
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     tb.Run([&] {
         for (std::size_t i = 0; i < words.size(); ++i) {
             words[i] = static_cast<std::uint16_t>(i);
-            zas::SaveWord(&words[i], ASSET_ON_ERROR);
+            merok::zas::SaveWord(&words[i], ASSET_ON_ERROR);
         }
         // Saved twice: the older record (taken first) must win when undone last.
-        zas::SaveWord(&words[0], ASSET_ON_ERROR);
+        merok::zas::SaveWord(&words[0], ASSET_ON_ERROR);
         for (auto& w : words) w = 0xEEEE;
-        zas::Raise(1);
+        merok::zas::Raise(1);
     });
     for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i], i) << i;
 }
@@ -168,16 +170,16 @@ TEST_F(Sam, StackGrowthKeepsEarlierEntriesInOrder) {
 TEST_F(Sam, FullStackUndoesTheNewAssetAndRaisesOutOfMemory) {
     std::vector<std::uint16_t> words(4000, 7);
     std::size_t saved = 0;
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     bool ok = tb.Run([&] {
         for (auto& w : words) {
-            zas::SaveWord(&w, ASSET_ON_ERROR);
+            merok::zas::SaveWord(&w, ASSET_ON_ERROR);
             w = 8;
             ++saved;
         }
     });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(tb.code(), zas::kOutOfMemory);
+    EXPECT_EQ(tb.code(), merok::zas::kOutOfMemory);
     EXPECT_LT(saved, words.size());
     for (auto w : words) ASSERT_EQ(w, 7);
 }
@@ -201,16 +203,16 @@ TEST_F(Sam, ScopeMarkerThatCannotBeRecordedStopsTheTask) {
 }
 
 TEST_F(Sam, RaiseWithoutTryBlockStopsTheTask) {
-    EXPECT_EXIT(zas::Raise(5), ::testing::ExitedWithCode(3), "outside any try block");
+    EXPECT_EXIT(merok::zas::Raise(5), ::testing::ExitedWithCode(3), "outside any try block");
 }
 
 TEST_F(Sam, ForeignExceptionUndoesPendingAssetsOfItsScopes) {
     std::uint16_t word = 1;
     try {
-        zas::TryBlock tb;
+        merok::zas::TryBlock tb;
         tb.Run([&] {
-            zas::CleanupScope scope;
-            zas::SaveWord(&word, ASSET_ON_ERROR);
+            merok::zas::CleanupScope scope;
+            merok::zas::SaveWord(&word, ASSET_ON_ERROR);
             word = 2;
             throw std::runtime_error("not a SAM exception");
         });
@@ -218,8 +220,8 @@ TEST_F(Sam, ForeignExceptionUndoesPendingAssetsOfItsScopes) {
     }
     EXPECT_EQ(word, 1);
     // The stack is balanced again: a new try block works at the bottom.
-    zas::TryBlock tb;
-    EXPECT_FALSE(tb.Run([] { zas::Raise(2); }));
+    merok::zas::TryBlock tb;
+    EXPECT_FALSE(tb.Run([] { merok::zas::Raise(2); }));
 }
 
 TEST_F(Sam, CExportsProtocolWithExplicitFrames) {
@@ -243,7 +245,7 @@ TEST_F(Sam, CExportsProtocolWithExplicitFrames) {
 
 TEST_F(Sam, AssetRemovedSettlesTheEntry) {
     std::uint16_t word = 1;
-    zas::TryBlock tb;
+    merok::zas::TryBlock tb;
     tb.Run([&] {
         ZASSAMASSETSAVE(nullptr, 1, reinterpret_cast<std::uintptr_t>(&word),
                         ASSET_ON_ERROR | ASSET_WORD);
@@ -251,16 +253,16 @@ TEST_F(Sam, AssetRemovedSettlesTheEntry) {
         word = 2;
         ZASSAMASSETSAVE(nullptr, 9, 0, ASSET_ON_ERROR | ASSET_CALL);
         ZASSAMASSETREMOVED(nullptr, 9);  // settled: its null function is never called
-        zas::Raise(1);
+        merok::zas::Raise(1);
     });
     EXPECT_EQ(word, 1);
 }
 
 TEST_F(Sam, GetInfoAndHandleTraps) {
     ServiceDescriptor d{};
-    EXPECT_EQ(sam_->methods->GetInfo(sam_, zas::kSam, &d), 0);
+    EXPECT_EQ(sam_->methods->GetInfo(sam_, merok::zas::kSam, &d), 0);
     EXPECT_STREQ(d.name, "System Asset Manager");
-    EXPECT_EQ(sam_->methods->GetInfo(sam_, zas::kMem, &d), 1);
+    EXPECT_EQ(sam_->methods->GetInfo(sam_, merok::zas::kMem, &d), 1);
     EXPECT_EQ(ZASSAMHANDLETRAPS(nullptr, 0), 0);
 }
 

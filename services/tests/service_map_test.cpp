@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ServiceId kTest = zas::MakeServiceId("TEST");
+const ServiceId kTest = merok::zas::MakeServiceId("TEST");
 const fs::path kServices = MEROK_TESTSERVICES;
 
 // A Windows directory whose "merok.ini" points at a product directory with a tools folder.
@@ -26,25 +26,27 @@ protected:
     ServiceMap() : task_(NextTask()) {
         fs::create_directories(tools());
         fs::create_directories(win());
-        ::setenv(kernel::kWindowsDirVariable, win().c_str(), 1);
-        testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=" +
-                                                     testkit::dos_path(common()) + "\r\n");
+        ::setenv(merok::kernel::kWindowsDirVariable, win().c_str(), 1);
+        merok::testkit::write_file(win() / "merok.ini",
+                                   "[Merok Applications]\r\nCommon Directory=" +
+                                       merok::testkit::dos_path(common()) + "\r\n");
     }
-    ~ServiceMap() override { ::unsetenv(kernel::kWindowsDirVariable); }
+    ~ServiceMap() override { ::unsetenv(merok::kernel::kWindowsDirVariable); }
 
     fs::path win() const { return root_ / "windows"; }
     fs::path common() const { return root_ / "merok"; }
     fs::path tools() const { return common() / "tools"; }
     void Map(const std::string& library) {
-        testkit::write_file(tools() / "merokapp.ini",
-                            "[System Services 2.1 - Windows 3.X]\r\nTEST = " + library + "\r\n");
+        merok::testkit::write_file(
+            tools() / "merokapp.ini",
+            "[System Services 2.1 - Windows 3.X]\r\nTEST = " + library + "\r\n");
     }
     void Install(const char* variant, const fs::path& dir) {
         fs::copy_file(kServices / (std::string(variant) + ".so"), dir / "svc.so");
     }
 
-    testkit::TempDir root_;
-    kernel::TaskContext task_;
+    merok::testkit::TempDir root_;
+    merok::kernel::TaskContext task_;
 };
 
 TEST_F(ServiceMap, LibraryInToolsSuppliesTheServiceAndGoesWithIt) {
@@ -52,30 +54,30 @@ TEST_F(ServiceMap, LibraryInToolsSuppliesTheServiceAndGoesWithIt) {
     Map("svc.dll");
     ServiceObject* obj = ZASSERVICEINIT(kTest);
     ASSERT_NE(obj, nullptr);
-    EXPECT_NE(kernel::GetModuleHandle("svc"), 0);
+    EXPECT_NE(merok::kernel::GetModuleHandle("svc"), 0);
     EXPECT_EQ(ZASSERVICEGETPTR(kTest), obj);
     ServiceDescriptor d{};
     EXPECT_EQ(obj->methods->GetInfo(obj, kTest, &d), 0);
     EXPECT_STREQ(d.name, "Test Service");
     EXPECT_EQ(ZASSERVICETERM(kTest), 0);
-    EXPECT_EQ(kernel::GetModuleHandle("svc"), 0);
-    ZASSERVICETERM(zas::kMem);
+    EXPECT_EQ(merok::kernel::GetModuleHandle("svc"), 0);
+    ZASSERVICETERM(merok::zas::kMem);
 
     // GETINFO asks the library and frees it again.
     ServiceDescriptor info{};
     EXPECT_EQ(ZASSERVICEGETINFO(kTest, &info), 1);
     EXPECT_EQ(info.version, 3);
-    EXPECT_EQ(kernel::GetModuleHandle("svc"), 0);
-    EXPECT_EQ(ZASSERVICEGETINFO(zas::MakeServiceId("NFMT"), &info), 0);
+    EXPECT_EQ(merok::kernel::GetModuleHandle("svc"), 0);
+    EXPECT_EQ(ZASSERVICEGETINFO(merok::zas::MakeServiceId("NFMT"), &info), 0);
 }
 
 TEST_F(ServiceMap, AbsolutePathInTheMapIsUsedAsItStands) {
     fs::create_directories(root_ / "elsewhere");
     Install("testsvc", root_ / "elsewhere");
-    Map(testkit::dos_path(root_ / "elsewhere" / "SVC.DLL"));
+    Map(merok::testkit::dos_path(root_ / "elsewhere" / "SVC.DLL"));
     ASSERT_NE(ZASSERVICEINIT(kTest), nullptr);
     ZASSERVICETERM(kTest);
-    ZASSERVICETERM(zas::kMem);
+    ZASSERVICETERM(merok::zas::kMem);
 }
 
 struct Refusal {
@@ -103,8 +105,8 @@ TEST_P(ServiceMapRefuses, AndLeavesNothingLoaded) {
     EXPECT_EQ(ZASSERVICEINIT(kTest), nullptr);
     fs::current_path(cwd);
     EXPECT_EQ(ZASSERVICEGETPTR(kTest), nullptr);
-    EXPECT_EQ(kernel::GetModuleHandle("svc"), 0);
-    ZASSERVICETERM(zas::kMem);
+    EXPECT_EQ(merok::kernel::GetModuleHandle("svc"), 0);
+    ZASSERVICETERM(merok::zas::kMem);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,12 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServiceMap, MissingCommonDirectoryOrEntryFindsNothing) {
     Install("testsvc", tools());
     Map("svc.dll");
-    EXPECT_EQ(ZASSERVICEINIT(zas::kZsi), nullptr);  // no ZSI entry in the map
-    testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\n");
+    EXPECT_EQ(ZASSERVICEINIT(merok::zas::kZsi), nullptr);  // no ZSI entry in the map
+    merok::testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\n");
     EXPECT_EQ(ZASSERVICEINIT(kTest), nullptr);
-    testkit::write_file(win() / "merok.ini", "[Merok Applications]\r\nCommon Directory=merok\r\n");
+    merok::testkit::write_file(win() / "merok.ini",
+                               "[Merok Applications]\r\nCommon Directory=merok\r\n");
     EXPECT_EQ(ZASSERVICEINIT(kTest), nullptr);  // a relative directory is not trusted
-    ZASSERVICETERM(zas::kMem);
+    ZASSERVICETERM(merok::zas::kMem);
 }
 
 }  // namespace

@@ -9,22 +9,22 @@
 
 namespace servicetest {
 
-inline kernel::HTASK NextTask() {
-    static std::atomic<kernel::HTASK> next{100};
+inline merok::kernel::HTASK NextTask() {
+    static std::atomic<merok::kernel::HTASK> next{100};
     return next++;
 }
 
 class TaskTest : public ::testing::Test {
 protected:
     TaskTest() : task_(NextTask()) {
-        mem_ = ZASSERVICEINIT(zas::kMem);
-        sam_ = ZASSERVICEINIT(zas::kSam);
+        mem_ = ZASSERVICEINIT(merok::zas::kMem);
+        sam_ = ZASSERVICEINIT(merok::zas::kSam);
     }
     ~TaskTest() override {
-        ZASSERVICETERM(zas::kSam);
-        ZASSERVICETERM(zas::kMem);
+        ZASSERVICETERM(merok::zas::kSam);
+        ZASSERVICETERM(merok::zas::kMem);
     }
-    kernel::TaskContext task_;
+    merok::kernel::TaskContext task_;
     ServiceObject* mem_;
     ServiceObject* sam_;
 };

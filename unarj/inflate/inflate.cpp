@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace inflate {
+namespace merok::inflate {
 namespace {
 
 constexpr const char* kMessageFileName = "vavediv5.ri";
@@ -95,7 +95,7 @@ uint16_t on_error(Unarj_Control*, uint16_t code) {
     return 0;
 }
 void on_name(Unarj_Control*, const char* target) {
-    std::printf("\n%s  ", kernel::AnsiToUtf8(target).c_str());
+    std::printf("\n%s  ", merok::kernel::AnsiToUtf8(target).c_str());
 }
 void on_tick(Unarj_Control*) {
     static const char kSpinner[] = {'-', '/', '|', '\\'};
@@ -138,11 +138,11 @@ std::string result_line(int result) {
 // Loads the server, runs one UNARJ_DIG over the entries; answers the result, or -1 when the
 // extraction did not run.
 int extract(const std::string& dir, const std::string& archive, std::vector<ArjListType*>& items) {
-    kernel::HMODULE module = kernel::LoadLibrary((dir + text(512)).c_str());
-    const Unarj_Entry_Table* table = module >= 32
-                                         ? static_cast<const Unarj_Entry_Table*>(
-                                               kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
-                                         : nullptr;
+    merok::kernel::HMODULE module = merok::kernel::LoadLibrary((dir + text(512)).c_str());
+    const Unarj_Entry_Table* table =
+        module >= 32 ? static_cast<const Unarj_Entry_Table*>(
+                           merok::kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
+                     : nullptr;
     int result = -1;
     if (!table) {
         print("\n" + text(1024) + " " + text(513) + "\n");
@@ -158,7 +158,7 @@ int extract(const std::string& dir, const std::string& archive, std::vector<ArjL
         print(result_line(result));
         table->unarj_fini(control);
     }
-    if (module >= 32) kernel::FreeLibrary(module);
+    if (module >= 32) merok::kernel::FreeLibrary(module);
     return result;
 }
 
@@ -177,7 +177,7 @@ int run(int argc, char** argv) {
 
     NameList names(messages, stdout);
     for (int i = 2; i < argc; ++i) {
-        if (!names.add(kernel::Utf8ToAnsi(argv[i]))) {
+        if (!names.add(merok::kernel::Utf8ToAnsi(argv[i]))) {
             std::printf("Cannot open list file \"%s\"\n", argv[i]);
             return kExitUsage;
         }
@@ -192,25 +192,25 @@ int run(int argc, char** argv) {
         items.push_back(&entries[i]);
     }
 
-    int result = extract(dir, kernel::Utf8ToAnsi(argv[1]), items);
+    int result = extract(dir, merok::kernel::Utf8ToAnsi(argv[1]), items);
 
     bool all_done = true;
     for (const auto& e : entries) {
         if (e.dwFlags & ARJ_FLAG_DONE) continue;
         if (all_done) print("\n");
         all_done = false;
-        print(text(1049) + kernel::AnsiToUtf8(e.lpszTarget) + "\n");
+        print(text(1049) + merok::kernel::AnsiToUtf8(e.lpszTarget) + "\n");
     }
     std::fflush(stdout);
     return result == 0 && all_done ? 0 : kExitIncomplete;
 }
 
 }  // namespace
-}  // namespace inflate
+}  // namespace merok::inflate
 
 int main(int argc, char** argv) {
     try {
-        return inflate::run(argc, argv);
+        return merok::inflate::run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::printf("Not enough memory \"%s\"\n", argc > 0 ? argv[0] : "inflate");
         return 1;

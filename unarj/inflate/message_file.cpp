@@ -7,7 +7,7 @@
 #include <iterator>
 #include <new>
 
-namespace inflate {
+namespace merok::inflate {
 namespace {
 
 constexpr std::uint16_t kMagic = 0xAD9C;
@@ -99,4 +99,4 @@ std::vector<std::uint8_t> build_message_file(const std::map<std::uint16_t, std::
     return w.take();
 }
 
-}  // namespace inflate
+}  // namespace merok::inflate

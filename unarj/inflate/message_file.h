@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace inflate {
+namespace merok::inflate {
 
 enum class MessageLoad { ok, missing, unreadable, invalid, incompatible, empty, no_memory };
 
@@ -29,4 +29,4 @@ private:
 // The bytes of a message file holding the given texts.
 std::vector<std::uint8_t> build_message_file(const std::map<std::uint16_t, std::string>& texts);
 
-}  // namespace inflate
+}  // namespace merok::inflate

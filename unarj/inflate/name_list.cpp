@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-namespace inflate {
+namespace merok::inflate {
 namespace {
 
 constexpr std::size_t kLineMax = 511;
@@ -19,7 +19,7 @@ bool is_blank(char c) {
 
 void NameList::print(std::uint16_t message, const std::string& text) {
     std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.get(message).size()),
-                 messages_.get(message).data(), kernel::AnsiToUtf8(text).c_str());
+                 messages_.get(message).data(), merok::kernel::AnsiToUtf8(text).c_str());
 }
 
 bool NameList::add(const std::string& arg) {
@@ -33,7 +33,7 @@ bool NameList::add(const std::string& arg, int depth) {
     for (char& c : name)
         if (c == '/') c = '\\';
     for (const auto& listed : names_) {
-        if (kernel::AnsiEqualNoCase(listed, name)) {
+        if (merok::kernel::AnsiEqualNoCase(listed, name)) {
             print(1050, name);
             return true;
         }
@@ -46,9 +46,9 @@ void NameList::make_directories(const std::string& name) {
     for (std::size_t i = 1; i < name.size(); ++i) {
         if (name[i] != '\\' && name[i] != '/') continue;
         std::string part = name.substr(0, i);
-        if (!unarj::is_directory(part)) {
+        if (!merok::unarj::is_directory(part)) {
             print(1048, part);
-            unarj::make_directory(part);
+            merok::unarj::make_directory(part);
         }
     }
 }
@@ -56,7 +56,7 @@ void NameList::make_directories(const std::string& name) {
 bool NameList::add_list_file(const std::string& path, int depth) {
     if (depth > kListDepthMax) return false;
     std::string text;
-    if (!unarj::read_whole_file(path, text)) return false;
+    if (!merok::unarj::read_whole_file(path, text)) return false;
     std::istringstream f(text);
     std::string line;
     while (std::getline(f, line)) {
@@ -68,10 +68,10 @@ bool NameList::add_list_file(const std::string& path, int depth) {
         std::size_t end = i;
         while (end < line.size() && !is_blank(line[end]) && line[end] != ';') ++end;
         if (end < line.size())
-            std::fprintf(out_, "%s\n", kernel::AnsiToUtf8(line.substr(end)).c_str());
+            std::fprintf(out_, "%s\n", merok::kernel::AnsiToUtf8(line.substr(end)).c_str());
         if (!add(line.substr(i, end - i), depth)) return false;
     }
     return true;
 }
 
-}  // namespace inflate
+}  // namespace merok::inflate

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace inflate {
+namespace merok::inflate {
 
 class NameList {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<std::string> names_;
 };
 
-}  // namespace inflate
+}  // namespace merok::inflate

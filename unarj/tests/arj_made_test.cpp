@@ -30,7 +30,7 @@ fs::path written(const fs::path& out, const std::string& name) {
 TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
     for (const char* sw : {"-2d -m0", "-2d -m1", "-2d -m2", "-2d -m3", "-2d -m1 -t1", "-m1"}) {
         SCOPED_TRACE(sw);
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         fs::path archive = make_arj(tmp.path(), "t.arj", sources(), sw);
         fs::create_directories(tmp / "out/sub");
         ASSERT_EQ(exec_all(archive, tmp / "out"), 0);
@@ -38,32 +38,32 @@ TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
         for (const auto& [name, text] : sources()) {
             SCOPED_TRACE(name);
             ASSERT_TRUE(fs::exists(written(tmp / "out", name)));
-            std::string got = testkit::read_file(written(tmp / "out", name));
+            std::string got = merok::testkit::read_file(written(tmp / "out", name));
             EXPECT_TRUE(got == text);
-            EXPECT_TRUE(got == testkit::read_file(tmp / "7z" / name));
+            EXPECT_TRUE(got == merok::testkit::read_file(tmp / "7z" / name));
         }
     }
 }
 
 TEST(ArjMade, GarbledMembersAreBadAndTheOthersExtracted) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     fs::path garbled =
         make_arj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
     make_arj(tmp.path(), "t.arj", {{"plain.txt", "open"}}, "-2d -m1");  // added to the same archive
     EXPECT_EQ(exec_all(garbled, tmp.path()), UNARJ_ERR_BAD_MEMBERS);
-    EXPECT_EQ(testkit::read_file(tmp / "PLAIN.TXT"), "open");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "PLAIN.TXT"), "open");
     EXPECT_FALSE(fs::exists(tmp / "SECRET.TXT"));
 }
 
 TEST(ArjMade, MemberSplitAcrossVolumesIsNotWrittenTruncated) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     fs::path first = make_arj(
         tmp.path(), "v.arj", {{"a.txt", sample_text(3000, 5)}, {"b.bin", sample_binary(200000, 6)}},
         "-2d -m0 -v60K");
     ASSERT_TRUE(fs::exists(tmp / "v.a01"));
     fs::create_directories(tmp / "out");
     EXPECT_EQ(exec_all(first, tmp / "out"), UNARJ_ERR_BAD_MEMBERS);
-    EXPECT_EQ(testkit::read_file(tmp / "out/A.TXT"), sample_text(3000, 5));
+    EXPECT_EQ(merok::testkit::read_file(tmp / "out/A.TXT"), sample_text(3000, 5));
     EXPECT_FALSE(fs::exists(tmp / "out/B.BIN"));
 }
 
@@ -82,7 +82,7 @@ TEST(ArjMade, ProgressOncePerWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.switches) + " " + std::to_string(c.size));
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         fs::path archive =
             make_arj(tmp.path(), "p.arj", {{"m.txt", sample_text(c.size, 7)}}, c.switches);
         static std::vector<std::uint32_t> seen;
@@ -101,11 +101,11 @@ TEST(ArjMade, ProgressOncePerWindow) {
 
 // A stored member moves in chunks aligned to the archive position.
 TEST(ArjMade, StoredChunksAlignToTheArchive) {
-    testkit::TempDir tmp;
-    testkit::ArjMember m;
+    merok::testkit::TempDir tmp;
+    merok::testkit::ArjMember m;
     m.name = "S";
     m.data.assign(30000, 's');
-    write_bytes(tmp / "S.ARJ", testkit::arj_archive({m}));
+    write_bytes(tmp / "S.ARJ", merok::testkit::arj_archive({m}));
     std::size_t data_at = fs::file_size(tmp / "S.ARJ") - 4 - 30000;
     static std::vector<std::uint32_t> seen;
     seen.clear();

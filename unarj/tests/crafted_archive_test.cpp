@@ -10,7 +10,7 @@
 namespace unarj_test {
 namespace {
 
-using testkit::ArjMember;
+using merok::testkit::ArjMember;
 
 std::vector<std::uint8_t> bytes_of(const std::string& s) {
     return {s.begin(), s.end()};
@@ -181,14 +181,14 @@ std::vector<CraftedCase> crafted_cases() {
 TEST(CraftedArchive, ExtractsOrRefusesAsTheHeadersSay) {
     for (const auto& c : crafted_cases()) {
         SCOPED_TRACE(c.what);
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         fs::create_directories(tmp / "out/SUB");
-        write_bytes(tmp / "T.ARJ",
-                    testkit::arj_archive(c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
+        write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive(
+                                       c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
         EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp / "out"), c.result);
         for (const auto& [name, text] : c.written) {
             ASSERT_TRUE(fs::exists(tmp / "out" / name)) << name;
-            EXPECT_EQ(testkit::read_file(tmp / "out" / name), text) << name;
+            EXPECT_EQ(merok::testkit::read_file(tmp / "out" / name), text) << name;
         }
         for (const auto& name : c.absent) EXPECT_FALSE(fs::exists(tmp / name)) << name;
     }
@@ -200,7 +200,7 @@ TEST(CraftedArchive, ArchiveLevelErrors) {
         std::vector<std::uint8_t> bytes;
         int16_t result;
     };
-    auto good = testkit::arj_archive({stored("A.TXT", "aaaa")});
+    auto good = merok::testkit::arj_archive({stored("A.TXT", "aaaa")});
     auto truncated = good;
     truncated.resize(truncated.size() - 6);  // cut inside the member's data
     auto bad_local_id = good;
@@ -210,17 +210,18 @@ TEST(CraftedArchive, ArchiveLevelErrors) {
     std::vector<Case> cases = {
         {"not an archive", bytes_of(std::string(3000, 'z')), UNARJ_ERR_NOT_ARCHIVE},
         {"empty file", {}, UNARJ_ERR_NOT_ARCHIVE},
-        {"empty main header", testkit::hex("60 EA 00 00 00 00 00 00"), UNARJ_ERR_EMPTY_MAIN_HEADER},
+        {"empty main header", merok::testkit::hex("60 EA 00 00 00 00 00 00"),
+         UNARJ_ERR_EMPTY_MAIN_HEADER},
         {"premature end", truncated, UNARJ_ERR_READ},
         {"damaged local header id", bad_local_id, UNARJ_ERR_BAD_HEADER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         write_bytes(tmp / "T.ARJ", c.bytes);
         EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
     }
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     EXPECT_EQ(exec_all(tmp / "MISSING.ARJ", tmp.path()), UNARJ_ERR_OPEN_ARCHIVE);
 }
 
@@ -235,9 +236,9 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
                           {"x.dsk", "X.DSK"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         fs::create_directories(tmp / "a.b");
-        write_bytes(tmp / c.file, testkit::arj_archive({stored("A.TXT", "a")}));
+        write_bytes(tmp / c.file, merok::testkit::arj_archive({stored("A.TXT", "a")}));
         std::string base = (tmp / "").string();
         std::string given = base + c.given;
         Unarj_Control* ctl = UNARJ_INIT();
@@ -250,12 +251,12 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
 }
 
 TEST(CraftedArchive, TimeStampFollowsTheHostSystem) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     ArjMember dos = stored("DOS.TXT", "d");
     ArjMember unix_member = stored("UNIX.TXT", "u");
     unix_member.host_os = 2;
     unix_member.time_stamp = 1588748890;  // 2020-05-06 07:08:10 UTC
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({dos, unix_member}));
+    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({dos, unix_member}));
     ASSERT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), 0);
 
     std::tm tm{};

@@ -7,7 +7,7 @@
 namespace unarj_test {
 namespace {
 
-using testkit::BitWriter;
+using merok::testkit::BitWriter;
 
 // Code-length table with every code the same symbol (count 0, then the symbol).
 BitWriter& constant(BitWriter& w, unsigned symbol, int bits) {
@@ -123,17 +123,17 @@ std::vector<StreamCase> stream_cases() {
 TEST(Decoder, HandMadeStreams) {
     for (auto& c : stream_cases()) {
         SCOPED_TRACE(c.what);
-        testkit::TempDir tmp;
-        testkit::ArjMember m;
+        merok::testkit::TempDir tmp;
+        merok::testkit::ArjMember m;
         m.name = "M";
         m.method = 1;
         m.data = c.stream.bytes();
         m.original = c.original;
-        m.crc = testkit::crc32_of({c.expected.begin(), c.expected.end()});
-        write_bytes(tmp / "T.ARJ", testkit::arj_archive({m}));
+        m.crc = merok::testkit::crc32_of({c.expected.begin(), c.expected.end()});
+        write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({m}));
         EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
         if (c.written != "-") {
-            EXPECT_TRUE(testkit::read_file(tmp / "M") == c.written);
+            EXPECT_TRUE(merok::testkit::read_file(tmp / "M") == c.written);
         }
     }
 }

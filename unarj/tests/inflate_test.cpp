@@ -12,7 +12,7 @@
 namespace unarj_test {
 namespace {
 
-using testkit::ArjMember;
+using merok::testkit::ArjMember;
 
 struct Ran {
     int code;
@@ -52,19 +52,19 @@ std::size_t occurrences(const std::string& out, const std::string& piece) {
 }
 
 TEST(Inflate, NamesDirectoriesAndDuplicates) {
-    testkit::TempDir tmp;
-    write_bytes(tmp / "DISKS.ARJ",
-                testkit::arj_archive({stored("SETUP\\SETUP.EXE", "exe"), stored("A/B/C.TXT", "c"),
-                                      stored("DATA\\FILE.TXT", "file")}));
+    merok::testkit::TempDir tmp;
+    write_bytes(tmp / "DISKS.ARJ", merok::testkit::arj_archive({stored("SETUP\\SETUP.EXE", "exe"),
+                                                                stored("A/B/C.TXT", "c"),
+                                                                stored("DATA\\FILE.TXT", "file")}));
     Ran r = run_inflate(tmp.path(), {"DISKS", "SETUP\\SETUP.EXE", "SETUP/SETUP.EXE", "a\\b\\c.txt",
                                      "DATA\\FILE.TXT", "data\\file"});
     EXPECT_EQ(occurrences(r.out, "Name given twice: "), 1u) << r.out;
     EXPECT_TRUE(has(r.out, "Name given twice: SETUP\\SETUP.EXE\n"));
     EXPECT_TRUE(has(r.out, "Creating directory a\nCreating directory a\\b\n"));
     EXPECT_EQ(occurrences(r.out, "Creating directory SETUP\n"), 1u);
-    EXPECT_EQ(testkit::read_file(tmp / "SETUP/SETUP.EXE"), "exe");
-    EXPECT_EQ(testkit::read_file(tmp / "a/b/C.TXT"), "c");
-    EXPECT_EQ(testkit::read_file(tmp / "DATA/FILE.TXT"), "file");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "SETUP/SETUP.EXE"), "exe");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "a/b/C.TXT"), "c");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "DATA/FILE.TXT"), "file");
     // DATA\FILE is a name of its own: kept, and reported as not extracted.
     EXPECT_TRUE(has(r.out, "Successfully completed operation \n\nNot extracted: data\\file\n"))
         << r.out;
@@ -72,21 +72,21 @@ TEST(Inflate, NamesDirectoriesAndDuplicates) {
 }
 
 TEST(Inflate, ListFiles) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     write_bytes(tmp / "T.ARJ",
-                testkit::arj_archive({stored("README.TXT", "r"), stored("MORE.TXT", "m")}));
-    testkit::write_file(tmp / "names.lst",
-                        "; a comment line\n  README.TXT ; text\n\t@more.lst\n\n");
-    testkit::write_file(tmp / "more.lst", "MORE.TXT\r\n");
+                merok::testkit::arj_archive({stored("README.TXT", "r"), stored("MORE.TXT", "m")}));
+    merok::testkit::write_file(tmp / "names.lst",
+                               "; a comment line\n  README.TXT ; text\n\t@more.lst\n\n");
+    merok::testkit::write_file(tmp / "more.lst", "MORE.TXT\r\n");
     Ran r = run_inflate(tmp.path(), {"T", "@names.lst"});
     EXPECT_TRUE(has(r.out, " ; text\n")) << r.out;
     EXPECT_FALSE(has(r.out, "comment"));
-    EXPECT_EQ(testkit::read_file(tmp / "README.TXT"), "r");
-    EXPECT_EQ(testkit::read_file(tmp / "MORE.TXT"), "m");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "README.TXT"), "r");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "MORE.TXT"), "m");
     EXPECT_EQ(r.code, 0);
 
     // A list file that names itself ends, with exit code 1; so does one that is missing.
-    testkit::write_file(tmp / "loop.lst", "@loop.lst\n");
+    merok::testkit::write_file(tmp / "loop.lst", "@loop.lst\n");
     EXPECT_EQ(run_inflate(tmp.path(), {"T", "@loop.lst"}).code, 1);
     EXPECT_EQ(run_inflate(tmp.path(), {"T", "@missing.lst"}).code, 1);
 }
@@ -98,7 +98,7 @@ TEST(Inflate, ResultLineAndExitCode) {
     bad_header.bad_header_crc = true;
     ArjMember bad_table = stored("A.TXT", "");
     bad_table.method = 1;
-    bad_table.data = testkit::BitWriter().put(1, 16).put(31, 5).bytes();
+    bad_table.data = merok::testkit::BitWriter().put(1, 16).put(31, 5).bytes();
     bad_table.original = 5;
     struct Case {
         const char* what;
@@ -107,21 +107,21 @@ TEST(Inflate, ResultLineAndExitCode) {
         int code;
     };
     const Case cases[] = {
-        {"success", testkit::arj_archive({stored("A.TXT", "a")}),
+        {"success", merok::testkit::arj_archive({stored("A.TXT", "a")}),
          "INFLATE: Successfully completed operation \n", 0},
         {"no archive", {}, "INFLATE: Cannot open the compressed file\n", 2},
         {"not an archive", std::vector<std::uint8_t>(100, 'z'),
          "INFLATE: Not an archive, or a member of unknown method, in the compressed file\n", 2},
-        {"header CRC", testkit::arj_archive({bad_header}),
+        {"header CRC", merok::testkit::arj_archive({bad_header}),
          "INFLATE: Header CRC error in the compressed file\n", 2},
-        {"bad member", testkit::arj_archive({bad_crc}),
+        {"bad member", merok::testkit::arj_archive({bad_crc}),
          "INFLATE: Damaged or unsupported members in the compressed file\n", 2},
-        {"bad table", testkit::arj_archive({bad_table}),
+        {"bad table", merok::testkit::arj_archive({bad_table}),
          "INFLATE: Invalid compressed data in the compressed file\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         if (!c.archive.empty()) write_bytes(tmp / "T.ARJ", c.archive);
         Ran r = run_inflate(tmp.path(), {"T", "A.TXT"});
         EXPECT_TRUE(has(r.out, "\n\n" + c.line)) << r.out;
@@ -130,7 +130,7 @@ TEST(Inflate, ResultLineAndExitCode) {
 }
 
 TEST(Inflate, UsageText) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     Ran r = run_inflate(tmp.path(), {"ONLY.ARJ"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.out, "\nUsage:")) << r.out;
@@ -139,7 +139,7 @@ TEST(Inflate, UsageText) {
 
 // A copy of inflate with its own message file and, optionally, without the server beside it.
 struct InflateCopy {
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
     InflateCopy(const std::vector<std::uint8_t>* messages, bool with_server) {
         fs::path bin(MEROK_BINDIR);
         for (const char* f : {"inflate", "libplatform_kernel.so"}) fs::copy_file(bin / f, dir / f);
@@ -159,7 +159,7 @@ TEST(Inflate, MessageFileAndServerMissing) {
         has(r.out, "Missing message file \"" + (no_messages.dir / "vavediv5.ri").string() + "\"\n"))
         << r.out;
 
-    auto messages = testkit::read_bytes(fs::path(MEROK_BINDIR) / "vavediv5.ri");
+    auto messages = merok::testkit::read_bytes(fs::path(MEROK_BINDIR) / "vavediv5.ri");
     InflateCopy no_server(&messages, false);
     r = no_server.run({"T", "A.TXT"});
     EXPECT_TRUE(has(r.out, "\nINFLATE: The extraction server cannot be loaded\n")) << r.out;
@@ -171,31 +171,33 @@ TEST(MessageFile, HeaderDefects) {
     struct Case {
         const char* what;
         const char* hex;
-        inflate::MessageLoad result;
+        merok::inflate::MessageLoad result;
     };
     const Case cases[] = {
-        {"sound", "9C AD 01 00 01 00 01 00 04 00 02 00 41 00", inflate::MessageLoad::ok},
-        {"wrong magic", "9D AD 01 00 01 00 01 00 00 00", inflate::MessageLoad::invalid},
-        {"first version", "9C AD 02 00 01 00 01 00 00 00", inflate::MessageLoad::invalid},
-        {"second version", "9C AD 01 00 02 00 01 00 00 00", inflate::MessageLoad::incompatible},
-        {"no tables", "9C AD 01 00 01 00 00 00", inflate::MessageLoad::empty},
-        {"short header", "9C AD 01 00", inflate::MessageLoad::unreadable},
-        {"short table", "9C AD 01 00 01 00 01 00 08 00 02 00 41", inflate::MessageLoad::unreadable},
+        {"sound", "9C AD 01 00 01 00 01 00 04 00 02 00 41 00", merok::inflate::MessageLoad::ok},
+        {"wrong magic", "9D AD 01 00 01 00 01 00 00 00", merok::inflate::MessageLoad::invalid},
+        {"first version", "9C AD 02 00 01 00 01 00 00 00", merok::inflate::MessageLoad::invalid},
+        {"second version", "9C AD 01 00 02 00 01 00 00 00",
+         merok::inflate::MessageLoad::incompatible},
+        {"no tables", "9C AD 01 00 01 00 00 00", merok::inflate::MessageLoad::empty},
+        {"short header", "9C AD 01 00", merok::inflate::MessageLoad::unreadable},
+        {"short table", "9C AD 01 00 01 00 01 00 08 00 02 00 41",
+         merok::inflate::MessageLoad::unreadable},
         {"table above 32,767 bytes", "9C AD 01 00 01 00 01 00 00 80",
-         inflate::MessageLoad::invalid},
+         merok::inflate::MessageLoad::invalid},
     };
     for (const auto& c : cases) {
-        inflate::MessageFile f;
-        EXPECT_EQ(f.parse(testkit::hex(c.hex)), c.result) << c.what;
+        merok::inflate::MessageFile f;
+        EXPECT_EQ(f.parse(merok::testkit::hex(c.hex)), c.result) << c.what;
     }
 }
 
 TEST(MessageFile, TextsStayInsideTheirTable) {
     // Table 0: offsets 6, 0x40 (outside), 8 (no NUL before the end); texts "A" and "BC".
-    inflate::MessageFile f;
-    ASSERT_EQ(
-        f.parse(testkit::hex("9C AD 01 00 01 00 02 00 0A 00 00 00  06 00 40 00 08 00 41 00 42 43")),
-        inflate::MessageLoad::ok);
+    merok::inflate::MessageFile f;
+    ASSERT_EQ(f.parse(merok::testkit::hex(
+                  "9C AD 01 00 01 00 02 00 0A 00 00 00  06 00 40 00 08 00 41 00 42 43")),
+              merok::inflate::MessageLoad::ok);
     EXPECT_EQ(f.get(0), "A");
     EXPECT_EQ(f.get(1), "");     // offset outside the table
     EXPECT_EQ(f.get(2), "");     // no terminator inside the table
@@ -206,7 +208,7 @@ TEST(MessageFile, TextsStayInsideTheirTable) {
     // The writer and the reader agree, and every number without a text reads empty.
     std::map<std::uint16_t, std::string> texts = {
         {0, "banner"}, {256, "usage"}, {258, "third"}, {1050, "twice: "}};
-    ASSERT_EQ(f.parse(inflate::build_message_file(texts)), inflate::MessageLoad::ok);
+    ASSERT_EQ(f.parse(merok::inflate::build_message_file(texts)), merok::inflate::MessageLoad::ok);
     for (const auto& [m, t] : texts) EXPECT_EQ(f.get(m), t) << m;
     EXPECT_EQ(f.get(257), "");
     EXPECT_EQ(f.get(600), "");

@@ -8,7 +8,7 @@
 namespace unarj_test {
 namespace {
 
-using testkit::ArjMember;
+using merok::testkit::ArjMember;
 
 ArjMember stored(const std::string& name, const std::string& text) {
     ArjMember m;
@@ -107,9 +107,9 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.act_at) + " " + std::to_string(c.flags) +
                      (c.panic ? " panic" : ""));
-        testkit::TempDir tmp;
+        merok::testkit::TempDir tmp;
         write_bytes(tmp / "T.ARJ",
-                    testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+                    merok::testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
         Session s;
         s.r.act_at = c.act_at;
         s.r.set_flags = c.flags;
@@ -126,12 +126,12 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
 }
 
 TEST(MemberList, MatchingRules) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     fs::create_directories(tmp / "subdir");
     write_bytes(tmp / "T.ARJ",
-                testkit::arj_archive({stored("subdir\\file.txt", "sub"), stored("TWICE", "first"),
-                                      stored("TWICE", "second"), stored("SKIPPED", "s"),
-                                      stored("OTHER", "o")}));
+                merok::testkit::arj_archive({stored("subdir\\file.txt", "sub"),
+                                             stored("TWICE", "first"), stored("TWICE", "second"),
+                                             stored("SKIPPED", "s"), stored("OTHER", "o")}));
     std::string t = tmp.path().string() + "/";
     DigList list({{"SUBDIR/FILE.TXT", t + "sub.out"},
                   {"twice", t + "one.out"},
@@ -140,9 +140,9 @@ TEST(MemberList, MatchingRules) {
                   {"NOT THERE", t + "none.out"}});
     list.entries[3].dwFlags = ARJ_FLAG_SKIP;
     ASSERT_EQ(list.dig((tmp / "T.ARJ").string()), 0);  // null control: a workspace of its own
-    EXPECT_EQ(testkit::read_file(tmp / "SUB.OUT"), "sub");
-    EXPECT_EQ(testkit::read_file(tmp / "ONE.OUT"), "first");
-    EXPECT_EQ(testkit::read_file(tmp / "TWO.OUT"), "second");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "SUB.OUT"), "sub");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "ONE.OUT"), "first");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "TWO.OUT"), "second");
     EXPECT_FALSE(fs::exists(tmp / "SKIPPED.OUT"));
     const std::uint32_t done[] = {ARJ_FLAG_DONE, ARJ_FLAG_DONE, ARJ_FLAG_DONE, ARJ_FLAG_SKIP, 0};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(list.entries[i].dwFlags, done[i]) << i;
@@ -155,19 +155,19 @@ TEST(MemberList, MatchingRules) {
 }
 
 TEST(MemberList, UnsupportedMemberNoEntryNamesStillCountsBad) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     ArjMember garbled = stored("G.TXT", "g");
     garbled.flags = 0x01;
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({garbled, stored("A.TXT", "a")}));
+    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({garbled, stored("A.TXT", "a")}));
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
     EXPECT_EQ(list.dig((tmp / "T.ARJ").string()), UNARJ_ERR_BAD_MEMBERS);
     EXPECT_EQ(list.entries[0].dwFlags, ARJ_FLAG_DONE);
 }
 
 TEST(MemberList, AppendAndRedirectInTheNameCallback) {
-    testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "tail")}));
-    testkit::write_file(tmp / "HEAD.TXT", "head+");
+    merok::testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({stored("A.TXT", "tail")}));
+    merok::testkit::write_file(tmp / "HEAD.TXT", "head+");
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
     list.entries[0].dwFlags = ARJ_FLAG_APPEND;
     static std::string redirected;
@@ -178,14 +178,14 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
     };
     EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), c), 0);
     UNARJ_FINI(c);
-    EXPECT_EQ(testkit::read_file(tmp / "HEAD.TXT"), "head+tail");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "HEAD.TXT"), "head+tail");
     EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
 }
 
 TEST(MemberList, FiniInsideACallbackEndsTheRunSafely) {
-    testkit::TempDir tmp;
+    merok::testkit::TempDir tmp;
     write_bytes(tmp / "T.ARJ",
-                testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+                merok::testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
     Unarj_Control* c = UNARJ_INIT();
     c->FUN.unarj_filenamep = [](Unarj_Control* k, const char*) { UNARJ_FINI(k); };
@@ -197,7 +197,7 @@ TEST(EntryPoints, TableAndTargets) {
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_null(), 1);
     EXPECT_EQ(UNARJ_ENTRY_TABLE.unarj_dig, &UNARJ_DIG);
     // The kernel's module loader finds the library beside the program, by name and by ordinal.
-    kernel::HMODULE h = kernel::LoadLibrary("ARJX.DLL");
+    merok::kernel::HMODULE h = merok::kernel::LoadLibrary("ARJX.DLL");
     ASSERT_GE(h, 32);
     const char* names[] = {"UNARJ_INIT", "UNARJ_FINI",   "UNARJ_PANIC",
                            "UNARJ_EXEC", "UNARJ_TARNEL", "UNARJ_DIG"};
@@ -206,15 +206,17 @@ TEST(EntryPoints, TableAndTargets) {
         reinterpret_cast<void*>(UNARJ_PANIC),  reinterpret_cast<void*>(UNARJ_EXEC),
         reinterpret_cast<void*>(UNARJ_TARNEL), reinterpret_cast<void*>(UNARJ_DIG)};
     for (std::uint16_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(kernel::GetProcAddress(h, kernel::Ordinal(i + 2)), procs[i]) << names[i];
-        EXPECT_EQ(kernel::GetProcAddress(h, names[i]), procs[i]) << names[i];
+        EXPECT_EQ(merok::kernel::GetProcAddress(h, merok::kernel::Ordinal(i + 2)), procs[i])
+            << names[i];
+        EXPECT_EQ(merok::kernel::GetProcAddress(h, names[i]), procs[i]) << names[i];
     }
-    EXPECT_EQ(kernel::GetProcAddress(h, "UNARJ_ENTRY_TABLE"), &UNARJ_ENTRY_TABLE);
-    kernel::FreeLibrary(h);
+    EXPECT_EQ(merok::kernel::GetProcAddress(h, "UNARJ_ENTRY_TABLE"), &UNARJ_ENTRY_TABLE);
+    merok::kernel::FreeLibrary(h);
 
     // UNARJ_TARNEL and UNARJ_EXEC with a target: every member goes to the one target name.
-    testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ", testkit::arj_archive({stored("A.TXT", "a"), stored("B.TXT", "b")}));
+    merok::testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ",
+                merok::testkit::arj_archive({stored("A.TXT", "a"), stored("B.TXT", "b")}));
     std::string base = tmp.path().string() + "/";
     Unarj_Control* c = UNARJ_INIT();
     c->directory = base.c_str();
@@ -224,8 +226,8 @@ TEST(EntryPoints, TableAndTargets) {
     EXPECT_EQ(UNARJ_EXEC(3, argv, c), 0);
     UNARJ_PANIC(c);  // outside a run: nothing happens
     UNARJ_FINI(c);
-    EXPECT_EQ(testkit::read_file(tmp / "ONE"), "b");
-    EXPECT_EQ(testkit::read_file(tmp / "TWO"), "b");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "ONE"), "b");
+    EXPECT_EQ(merok::testkit::read_file(tmp / "TWO"), "b");
     EXPECT_FALSE(fs::exists(tmp / "IGNORED"));
 
     // A control block the server did not make is refused.

@@ -17,7 +17,7 @@ namespace unarj_test {
 namespace fs = std::filesystem;
 
 inline void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
-    testkit::write_file(p, std::string(b.begin(), b.end()));
+    merok::testkit::write_file(p, std::string(b.begin(), b.end()));
 }
 
 // Runs a shell command line of the test itself (fixed programs and temporary paths only).
@@ -56,7 +56,7 @@ inline fs::path make_arj(const fs::path& dir, const std::string& archive,
     std::string names;
     for (const auto& [name, text] : files) {
         fs::create_directories((src / name).parent_path());
-        testkit::write_file(src / name, text);
+        merok::testkit::write_file(src / name, text);
         names += " '" + name + "'";
     }
     fs::path out = dir / archive;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s:%d: not a message line\n", argv[1], n);
         return 1;
     }
-    auto bytes = inflate::build_message_file(texts);
+    auto bytes = merok::inflate::build_message_file(texts);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

@@ -46,7 +46,7 @@ TEST(ContainerFormat, LayoutOfASmallFile) {
     CMCloseContainer(b.c);
     // Data at 0, then the table: 3 names, 1 object (id 1, one value: property 1, type 3,
     // size 4, one segment at 0 of 4), then the trailer.
-    std::vector<std::uint8_t> want = testkit::hex("36 12 03 00 03 00");
+    std::vector<std::uint8_t> want = merok::testkit::hex("36 12 03 00 03 00");
     auto add_name = [&](std::string n) {
         want.push_back(static_cast<std::uint8_t>(n.size()));
         want.push_back(0);
@@ -55,7 +55,7 @@ TEST(ContainerFormat, LayoutOfASmallFile) {
     add_name("P:Header");
     add_name("P:Name");
     add_name("T:Binary");
-    auto rest = testkit::hex(
+    auto rest = merok::testkit::hex(
         "01 00 00 00  01 00 00 00  01 00  01 00 03 00  04 00 00 00  01 00 00 00"
         "00 00 00 00  04 00 00 00");
     want.insert(want.end(), rest.begin(), rest.end());

@@ -11,13 +11,13 @@
 namespace {
 
 struct CodePageScope {
-    explicit CodePageScope(std::uint16_t cp) { EXPECT_TRUE(kernel::SetDBCSCodePage(cp)); }
-    ~CodePageScope() { kernel::SetDBCSCodePage(0); }
+    explicit CodePageScope(std::uint16_t cp) { EXPECT_TRUE(merok::kernel::SetDBCSCodePage(cp)); }
+    ~CodePageScope() { merok::kernel::SetDBCSCodePage(0); }
 };
 
 // Every byte's case mapping and code point agree with Python's cp1252 codec.
 TEST(Ansi, CaseMappingMatchesCp1252Codec) {
-    std::ifstream in(testkit::testdata("kernel/cp1252_table.txt"));
+    std::ifstream in(merok::testkit::testdata("kernel/cp1252_table.txt"));
     ASSERT_TRUE(in);
     std::string line;
     int rows = 0;
@@ -26,9 +26,9 @@ TEST(Ansi, CaseMappingMatchesCp1252Codec) {
         unsigned b, up, low, cp;
         std::istringstream(line) >> std::hex >> b >> up >> low >> cp;
         auto c = static_cast<std::uint8_t>(b);
-        EXPECT_EQ(kernel::AnsiUpperChar(c), up) << line;
-        EXPECT_EQ(kernel::AnsiLowerChar(c), low) << line;
-        EXPECT_EQ(static_cast<unsigned>(kernel::AnsiToUnicode(c)), cp) << line;
+        EXPECT_EQ(merok::kernel::AnsiUpperChar(c), up) << line;
+        EXPECT_EQ(merok::kernel::AnsiLowerChar(c), low) << line;
+        EXPECT_EQ(static_cast<unsigned>(merok::kernel::AnsiToUnicode(c)), cp) << line;
         ++rows;
     }
     EXPECT_EQ(rows, 256);
@@ -38,17 +38,17 @@ TEST(Ansi, StringAndBufferMapping) {
     char s[] =
         "abc\xE9\xFF\x9A"
         "xyz";
-    EXPECT_EQ(kernel::AnsiUpper(s), s);
+    EXPECT_EQ(merok::kernel::AnsiUpper(s), s);
     EXPECT_STREQ(s,
                  "ABC\xC9\x9F\x8A"
                  "XYZ");
-    kernel::AnsiLower(s);
+    merok::kernel::AnsiLower(s);
     EXPECT_STREQ(s,
                  "abc\xE9\xFF\x9A"
                  "xyz");
     // Buffers are mapped over their full length, NUL bytes included.
     char buf[] = {'a', '\0', 'b', 'c'};
-    EXPECT_EQ(kernel::AnsiUpperBuff(buf, 3), 3u);
+    EXPECT_EQ(merok::kernel::AnsiUpperBuff(buf, 3), 3u);
     EXPECT_EQ(std::string(buf, 4), std::string("A\0Bc", 4));
 }
 
@@ -69,21 +69,21 @@ TEST(Ansi, Compare) {
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const auto& c : cases) {
-        EXPECT_EQ(sign(kernel::lstrcmp(c.a, c.b)), c.sign) << c.a << " / " << c.b;
-        EXPECT_EQ(sign(kernel::lstrcmpi(c.a, c.b)), c.sign_nocase) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(merok::kernel::lstrcmp(c.a, c.b)), c.sign) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(merok::kernel::lstrcmpi(c.a, c.b)), c.sign_nocase) << c.a << " / " << c.b;
     }
-    EXPECT_TRUE(kernel::AnsiEqualNoCase("File.TXT", "FILE.txt"));
-    EXPECT_FALSE(kernel::AnsiEqualNoCase("File", "Files"));
+    EXPECT_TRUE(merok::kernel::AnsiEqualNoCase("File.TXT", "FILE.txt"));
+    EXPECT_FALSE(merok::kernel::AnsiEqualNoCase("File", "Files"));
 }
 
 TEST(Ansi, LeadBytesFollowTheCodePage) {
-    EXPECT_FALSE(kernel::IsDBCSLeadByte(0x81));  // default: no double-byte characters
-    EXPECT_FALSE(kernel::SetDBCSCodePage(1250));
+    EXPECT_FALSE(merok::kernel::IsDBCSLeadByte(0x81));  // default: no double-byte characters
+    EXPECT_FALSE(merok::kernel::SetDBCSCodePage(1250));
     CodePageScope cp(932);
-    EXPECT_TRUE(kernel::IsDBCSLeadByte(0x81));
-    EXPECT_TRUE(kernel::IsDBCSLeadByte(0xE0));
-    EXPECT_FALSE(kernel::IsDBCSLeadByte(0xA0));
-    EXPECT_FALSE(kernel::IsDBCSLeadByte('A'));
+    EXPECT_TRUE(merok::kernel::IsDBCSLeadByte(0x81));
+    EXPECT_TRUE(merok::kernel::IsDBCSLeadByte(0xE0));
+    EXPECT_FALSE(merok::kernel::IsDBCSLeadByte(0xA0));
+    EXPECT_FALSE(merok::kernel::IsDBCSLeadByte('A'));
 }
 
 TEST(Ansi, SteppingNeverSkipsTheTerminator) {
@@ -91,21 +91,21 @@ TEST(Ansi, SteppingNeverSkipsTheTerminator) {
     const char text[] =
         "a\x82\xA0"
         "b\x82";  // one-byte, double-byte, one-byte, lone lead byte
-    EXPECT_EQ(kernel::CharBytes(text), 1u);
-    EXPECT_EQ(kernel::CharBytes(text + 1), 2u);
-    EXPECT_EQ(kernel::CharBytes(text + 4), 1u);  // lead byte followed by the NUL
-    EXPECT_EQ(kernel::AnsiPrev(text, text + 4), text + 3);
-    EXPECT_EQ(kernel::AnsiPrev(text, text + 3), text + 1);  // back over the whole character
-    EXPECT_EQ(kernel::AnsiPrev(text, text + 1), text);
-    EXPECT_EQ(kernel::AnsiPrev(text, text), text);
+    EXPECT_EQ(merok::kernel::CharBytes(text), 1u);
+    EXPECT_EQ(merok::kernel::CharBytes(text + 1), 2u);
+    EXPECT_EQ(merok::kernel::CharBytes(text + 4), 1u);  // lead byte followed by the NUL
+    EXPECT_EQ(merok::kernel::AnsiPrev(text, text + 4), text + 3);
+    EXPECT_EQ(merok::kernel::AnsiPrev(text, text + 3), text + 1);  // back over the whole character
+    EXPECT_EQ(merok::kernel::AnsiPrev(text, text + 1), text);
+    EXPECT_EQ(merok::kernel::AnsiPrev(text, text), text);
 }
 
 TEST(Ansi, Utf8RoundTrip) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-    EXPECT_EQ(kernel::Utf8ToAnsi(kernel::AnsiToUtf8(all)), all);
-    EXPECT_EQ(kernel::AnsiToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9");
-    EXPECT_EQ(kernel::Utf8ToAnsi("\xE4\xB8\x80|\xFF|"),
+    EXPECT_EQ(merok::kernel::Utf8ToAnsi(merok::kernel::AnsiToUtf8(all)), all);
+    EXPECT_EQ(merok::kernel::AnsiToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9");
+    EXPECT_EQ(merok::kernel::Utf8ToAnsi("\xE4\xB8\x80|\xFF|"),
               "?|?|");  // outside the code page; not UTF-8
 }
 

@@ -12,7 +12,7 @@
 #include "testkit/testkit.h"
 
 namespace {
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 namespace fs = std::filesystem;
 
 TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
@@ -33,8 +33,8 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
-        testkit::TempDir dir;
-        for (const auto& n : c.on_disk) testkit::write_file(dir / n, n);
+        merok::testkit::TempDir dir;
+        for (const auto& n : c.on_disk) merok::testkit::write_file(dir / n, n);
         ASSERT_EQ(dos::MapDrive(4, dir.path()), dos::kOk);
         dos::HostPath hp;
         ASSERT_EQ(dos::Resolve(std::string("D:\\") + c.asked, hp), dos::kOk);

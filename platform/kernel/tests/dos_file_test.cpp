@@ -12,7 +12,7 @@
 #include "testkit/testkit.h"
 
 namespace {
-namespace dos = kernel::dos;
+namespace dos = merok::kernel::dos;
 namespace fs = std::filesystem;
 
 constexpr int kD = 4, kE = 5;
@@ -43,14 +43,14 @@ protected:
         dos::Close(h);
         std::erase(open_, h);
     }
-    testkit::TempDir d_, e_;
+    merok::testkit::TempDir d_, e_;
     std::vector<std::uint16_t> open_;
     std::uint16_t last_ = 0;
 };
 
 TEST_F(DosFiles, NamesResolveCaseBlindAndKeepTheirCaseWhenCreated) {
     fs::create_directory(d_ / "dir");
-    testkit::write_file(d_ / "dir" / "File.txt", "hello");
+    merok::testkit::write_file(d_ / "dir" / "File.txt", "hello");
     dos::HostPath hp;
     for (const char* spelling :
          {"D:\\DIR\\FILE.TXT", "d:/Dir/file.TXT", "\\dir\\.\\x\\..\\FILE.TXT.", "DIR\\File.txt"}) {
@@ -78,7 +78,7 @@ TEST_F(DosFiles, NamesResolveCaseBlindAndKeepTheirCaseWhenCreated) {
 
 TEST_F(DosFiles, ResolutionErrors) {
     fs::create_directory(d_ / "dir");
-    testkit::write_file(d_ / "plain", "");
+    merok::testkit::write_file(d_ / "plain", "");
     struct Case {
         const char* path;
         std::uint16_t error;
@@ -137,7 +137,7 @@ TEST_F(DosFiles, ShareModesWithinTheProcess) {
          false},  // the second would deny the first
         {A::kRead, S::kCompatibility, A::kReadWrite, S::kCompatibility, true},
     };
-    testkit::write_file(d_ / "f", "data");
+    merok::testkit::write_file(d_ / "f", "data");
     for (const auto& c : cases) {
         std::uint16_t h1 = open("F", c.a1, c.s1);
         ASSERT_NE(h1, 0);
@@ -154,14 +154,14 @@ TEST_F(DosFiles, ShareModesWithinTheProcess) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(open("f", A::kReadWrite, S::kDenyAll, true), 0);
     EXPECT_EQ(last_, dos::kSharingViolation);
-    EXPECT_EQ(testkit::read_file(d_ / "f"), "data");
+    EXPECT_EQ(merok::testkit::read_file(d_ / "f"), "data");
     close(h);
     EXPECT_NE(open("f", A::kReadWrite, S::kDenyAll, true), 0);
-    EXPECT_EQ(testkit::read_file(d_ / "f"), "");
+    EXPECT_EQ(merok::testkit::read_file(d_ / "f"), "");
 }
 
 TEST_F(DosFiles, ReadOnlyHoldsForTheSuperuserToo) {
-    testkit::write_file(d_ / "ro.txt", "keep");
+    merok::testkit::write_file(d_ / "ro.txt", "keep");
     ASSERT_EQ(dos::SetAttributes("RO.TXT", dos::kAttrReadOnly), dos::kOk);
     std::uint16_t attr = 0;
     EXPECT_EQ(dos::GetAttributes("ro.txt", attr), dos::kOk);
@@ -171,7 +171,7 @@ TEST_F(DosFiles, ReadOnlyHoldsForTheSuperuserToo) {
     EXPECT_EQ(open("ro.txt", dos::Access::kWrite, dos::Share::kCompatibility, true), 0);
     EXPECT_EQ(last_, dos::kAccessDenied);
     EXPECT_EQ(dos::DeleteFile("ro.txt"), dos::kAccessDenied);
-    EXPECT_EQ(testkit::read_file(d_ / "ro.txt"), "keep");
+    EXPECT_EQ(merok::testkit::read_file(d_ / "ro.txt"), "keep");
     EXPECT_NE(open("ro.txt", dos::Access::kRead, dos::Share::kCompatibility), 0);
     ASSERT_EQ(dos::SetAttributes("ro.txt", 0), dos::kOk);
     EXPECT_NE(open("ro.txt", dos::Access::kWrite, dos::Share::kCompatibility), 0);
@@ -187,9 +187,9 @@ TEST_F(DosFiles, OnlyRegularFilesOpen) {
 }
 
 TEST_F(DosFiles, AttributesKeptBesideTheMode) {
-    testkit::write_file(d_ / "f", "");
+    merok::testkit::write_file(d_ / "f", "");
     fs::create_directory(d_ / "sub");
-    testkit::write_file(d_ / ".dot", "");
+    merok::testkit::write_file(d_ / ".dot", "");
     std::uint16_t attr = 0;
     ASSERT_EQ(dos::SetAttributes("f", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive),
               dos::kOk);
@@ -206,7 +206,7 @@ TEST_F(DosFiles, AttributesKeptBesideTheMode) {
 }
 
 TEST_F(DosFiles, LocksConflictBetweenTwoHandles) {
-    testkit::write_file(d_ / "f", std::string(64, 'x'));
+    merok::testkit::write_file(d_ / "f", std::string(64, 'x'));
     std::uint16_t h1 = open("f", dos::Access::kReadWrite, dos::Share::kDenyNone);
     std::uint16_t h2 = open("f", dos::Access::kReadWrite, dos::Share::kDenyNone);
     ASSERT_TRUE(h1 && h2);
@@ -231,9 +231,9 @@ TEST_F(DosFiles, LocksConflictBetweenTwoHandles) {
 }
 
 TEST_F(DosFiles, SeekSizeAndTextMode) {
-    testkit::write_file(d_ / "t",
-                        "a\r\nb\r\rc\x1A"
-                        "after");
+    merok::testkit::write_file(d_ / "t",
+                               "a\r\nb\r\rc\x1A"
+                               "after");
     std::uint16_t h = 0;
     dos::OpenMode text;
     text.text = true;
@@ -260,7 +260,7 @@ TEST_F(DosFiles, DatesAndTimes) {
     std::uint16_t date = 0, time = 0;
     dos::ToDosDateTime(0, date, time);  // before 1980
     EXPECT_EQ(date, dos::PackDate(1980, 1, 1));
-    testkit::write_file(d_ / "f", "");
+    merok::testkit::write_file(d_ / "f", "");
     std::uint16_t h = open("f", dos::Access::kReadWrite, dos::Share::kCompatibility);
     ASSERT_NE(h, 0);
     ASSERT_EQ(dos::SetFileTime(h, dos::PackDate(1995, 7, 14), dos::PackTime(13, 45, 31)), dos::kOk);
@@ -271,9 +271,9 @@ TEST_F(DosFiles, DatesAndTimes) {
 
 TEST_F(DosFiles, NameOperations) {
     fs::create_directory(d_ / "full");
-    testkit::write_file(d_ / "full" / "x", "");
-    testkit::write_file(d_ / "a.txt", "A");
-    testkit::write_file(d_ / "b.txt", "B");
+    merok::testkit::write_file(d_ / "full" / "x", "");
+    merok::testkit::write_file(d_ / "a.txt", "A");
+    merok::testkit::write_file(d_ / "b.txt", "B");
     EXPECT_EQ(dos::MakeDirectory("NEW"), dos::kOk);
     EXPECT_TRUE(fs::is_directory(d_ / "NEW"));
     EXPECT_EQ(dos::MakeDirectory("new"), dos::kAccessDenied);
@@ -288,7 +288,7 @@ TEST_F(DosFiles, NameOperations) {
     EXPECT_EQ(dos::RenameFile("nothing", "c.txt"), dos::kFileNotFound);
     EXPECT_EQ(dos::RenameFile("a.txt", "E:\\a.txt"), dos::kNotSameDevice);
     EXPECT_EQ(dos::RenameFile("A.TXT", "FULL\\Moved.txt"), dos::kOk);
-    EXPECT_EQ(testkit::read_file(d_ / "full" / "Moved.txt"), "A");
+    EXPECT_EQ(merok::testkit::read_file(d_ / "full" / "Moved.txt"), "A");
     EXPECT_EQ(dos::RenameFile("b.txt", "B.TXT"), dos::kOk);  // a change of case only
     EXPECT_TRUE(fs::exists(d_ / "B.TXT"));
     EXPECT_FALSE(fs::exists(d_ / "b.txt"));
@@ -306,7 +306,7 @@ TEST_F(DosFiles, NameOperations) {
 TEST_F(DosFiles, SearchesWithWildcardsAndMasks) {
     fs::create_directory(d_ / "Sub");
     for (const char* n : {"a.txt", "B.TXT", "readme", "c.txt.bak", "hid.txt", "sys.dat"})
-        testkit::write_file(d_ / n, "12345");
+        merok::testkit::write_file(d_ / n, "12345");
     ASSERT_EQ(dos::SetAttributes("hid.txt", dos::kAttrHidden), dos::kOk);
     ASSERT_EQ(dos::SetAttributes("sys.dat", dos::kAttrSystem), dos::kOk);
     struct Case {
@@ -349,7 +349,7 @@ TEST_F(DosFiles, SearchesWithWildcardsAndMasks) {
 }
 
 TEST_F(DosFiles, TwoSearchesRunSideBySide) {
-    for (const char* n : {"a", "b", "c"}) testkit::write_file(d_ / n, "");
+    for (const char* n : {"a", "b", "c"}) merok::testkit::write_file(d_ / n, "");
     dos::FindState one, two;
     dos::FindEntry e1, e2;
     ASSERT_EQ(one.First("*.*", 0, e1), dos::kOk);

@@ -18,11 +18,11 @@ class Profile : public ::testing::Test {
 protected:
     Profile() {
         for (const char* f : {"merok.ini", "win.ini"})
-            fs::copy_file(testkit::testdata("kernel/profile") / f, dir_ / f);
-        ::setenv(kernel::kWindowsDirVariable, dir_.path().c_str(), 1);
+            fs::copy_file(merok::testkit::testdata("kernel/profile") / f, dir_ / f);
+        ::setenv(merok::kernel::kWindowsDirVariable, dir_.path().c_str(), 1);
     }
-    ~Profile() override { ::unsetenv(kernel::kWindowsDirVariable); }
-    testkit::TempDir dir_;
+    ~Profile() override { ::unsetenv(merok::kernel::kWindowsDirVariable); }
+    merok::testkit::TempDir dir_;
 };
 
 struct ReadCase {
@@ -52,7 +52,8 @@ TEST_F(Profile, ReadsWithWindowsSemantics) {
     for (const ReadCase& c : cases) {
         char buf[256];
         std::memset(buf, '#', sizeof buf);
-        int n = kernel::GetPrivateProfileString(c.section, c.key, c.def, buf, c.size, "MEROK.INI");
+        int n = merok::kernel::GetPrivateProfileString(c.section, c.key, c.def, buf, c.size,
+                                                       "MEROK.INI");
         EXPECT_EQ(n, c.answer) << c.section << "/" << (c.key ? c.key : "null") << "/" << c.size;
         EXPECT_STREQ(buf, c.text) << c.section << "/" << (c.key ? c.key : "null");
     }
@@ -60,12 +61,14 @@ TEST_F(Profile, ReadsWithWindowsSemantics) {
 
 TEST_F(Profile, NullKeyListsKeysOnceEachWithDoubleNul) {
     char buf[64];
-    int n = kernel::GetPrivateProfileString("other", nullptr, "", buf, sizeof buf, "merok.ini");
+    int n =
+        merok::kernel::GetPrivateProfileString("other", nullptr, "", buf, sizeof buf, "merok.ini");
     EXPECT_EQ(n, 10);
     EXPECT_EQ(std::string(buf, 11), std::string("key1\0key3\0\0", 11));
     // Cut to the buffer: the list still ends with two NULs.
     char small[7];
-    n = kernel::GetPrivateProfileString("Other", nullptr, "", small, sizeof small, "merok.ini");
+    n = merok::kernel::GetPrivateProfileString("Other", nullptr, "", small, sizeof small,
+                                               "merok.ini");
     EXPECT_EQ(n, 5);
     EXPECT_EQ(std::string(small, 7), std::string("key1\0\0\0", 7));
 }
@@ -79,39 +82,40 @@ TEST_F(Profile, IntegersFromLeadingDigits) {
     const Case cases[] = {
         {"Count", 7, 42}, {"Negative", 7, 0}, {"Words", 7, 0}, {"Empty", 7, 0}, {"Missing", 7, 7}};
     for (const Case& c : cases)
-        EXPECT_EQ(kernel::GetPrivateProfileInt("Merok Applications", c.key, c.def, "merok.ini"),
-                  c.answer)
+        EXPECT_EQ(
+            merok::kernel::GetPrivateProfileInt("Merok Applications", c.key, c.def, "merok.ini"),
+            c.answer)
             << c.key;
-    EXPECT_EQ(kernel::GetProfileInt("Intl", "ICOUNTRY", 1), 49);
+    EXPECT_EQ(merok::kernel::GetProfileInt("Intl", "ICOUNTRY", 1), 49);
     char buf[8];
-    EXPECT_EQ(kernel::GetProfileString("windows", "beep", "", buf, sizeof buf), 3);
+    EXPECT_EQ(merok::kernel::GetProfileString("windows", "beep", "", buf, sizeof buf), 3);
     EXPECT_STREQ(buf, "yes");
 }
 
 TEST_F(Profile, WritesReplaceAddAndRemove) {
     const char* f = "merok.ini";
-    ASSERT_TRUE(kernel::WritePrivateProfileString("merok APPLICATIONS", "count", "7", f));
-    ASSERT_TRUE(kernel::WritePrivateProfileString("Merok Applications", "Added", "new", f));
-    ASSERT_TRUE(kernel::WritePrivateProfileString("Fresh", "k", "v", f));
-    ASSERT_TRUE(kernel::WritePrivateProfileString("Other", "key3", nullptr, f));
-    ASSERT_TRUE(
-        kernel::WritePrivateProfileString("Other", nullptr, nullptr, f));  // the first [Other] goes
-    EXPECT_EQ(kernel::GetPrivateProfileInt("Merok Applications", "Count", 0, f), 7);
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("merok APPLICATIONS", "count", "7", f));
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("Merok Applications", "Added", "new", f));
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("Fresh", "k", "v", f));
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("Other", "key3", nullptr, f));
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("Other", nullptr, nullptr,
+                                                         f));  // the first [Other] goes
+    EXPECT_EQ(merok::kernel::GetPrivateProfileInt("Merok Applications", "Count", 0, f), 7);
     char buf[64];
-    kernel::GetPrivateProfileString("Merok Applications", "Added", "", buf, sizeof buf, f);
+    merok::kernel::GetPrivateProfileString("Merok Applications", "Added", "", buf, sizeof buf, f);
     EXPECT_STREQ(buf, "new");
-    kernel::GetPrivateProfileString("Fresh", "K", "", buf, sizeof buf, f);
+    merok::kernel::GetPrivateProfileString("Fresh", "K", "", buf, sizeof buf, f);
     EXPECT_STREQ(buf, "v");
-    kernel::GetPrivateProfileString("Other", "key1", "gone", buf, sizeof buf, f);
+    merok::kernel::GetPrivateProfileString("Other", "key1", "gone", buf, sizeof buf, f);
     EXPECT_STREQ(buf, "gone");
     // Comments and the other lines are kept as they were.
-    std::string text = testkit::read_file(dir_ / "merok.ini");
+    std::string text = merok::testkit::read_file(dir_ / "merok.ini");
     EXPECT_EQ(text.rfind("; The service map", 0), 0u);
     EXPECT_NE(text.find("Common Directory = C:\\MEROK"), std::string::npos);
     EXPECT_NE(text.find("count=7\r\nNegative"), std::string::npos) << text;
     // A new file in the Windows directory.
-    ASSERT_TRUE(kernel::WritePrivateProfileString("S", "a", "1", "NEW.INI"));
-    EXPECT_EQ(testkit::read_file(dir_ / "NEW.INI"), "[S]\r\na=1\r\n");
+    ASSERT_TRUE(merok::kernel::WritePrivateProfileString("S", "a", "1", "NEW.INI"));
+    EXPECT_EQ(merok::testkit::read_file(dir_ / "NEW.INI"), "[S]\r\na=1\r\n");
 }
 
 // An independent reader (Python's configparser) reads back what was written.
@@ -119,16 +123,18 @@ TEST_F(Profile, WrittenFileReadsBackElsewhere) {
     if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no python3";
     const char* f = "check.ini";
-    kernel::WritePrivateProfileString("Merok Applications", "Common Directory", "C:\\MEROK", f);
-    kernel::WritePrivateProfileString("System Services 2.1 - Windows 3.X", "ZSI ", "mrksiw21.dll",
-                                      f);
-    kernel::WritePrivateProfileString("Merok Applications", "Version", "2.1", f);
-    kernel::WritePrivateProfileString("Merok Applications", "Version", "2.2", f);
+    merok::kernel::WritePrivateProfileString("Merok Applications", "Common Directory", "C:\\MEROK",
+                                             f);
+    merok::kernel::WritePrivateProfileString("System Services 2.1 - Windows 3.X", "ZSI ",
+                                             "mrksiw21.dll", f);
+    merok::kernel::WritePrivateProfileString("Merok Applications", "Version", "2.1", f);
+    merok::kernel::WritePrivateProfileString("Merok Applications", "Version", "2.2", f);
     fs::path out = dir_ / "out.txt";
-    std::string cmd = "python3 '" + (testkit::testdata("kernel/profile") / "readback.py").string() +
+    std::string cmd = "python3 '" +
+                      (merok::testkit::testdata("kernel/profile") / "readback.py").string() +
                       "' '" + (dir_ / f).string() + "' > '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(testkit::read_file(out),
+    EXPECT_EQ(merok::testkit::read_file(out),
               "Merok Applications|common directory|C:\\MEROK\n"
               "Merok Applications|version|2.2\n"
               "System Services 2.1 - Windows 3.X|zsi|mrksiw21.dll\n");
@@ -136,7 +142,7 @@ TEST_F(Profile, WrittenFileReadsBackElsewhere) {
 
 TEST_F(Profile, WindowsDirectoryComesFromTheEnvironment) {
     char buf[512];
-    std::uint16_t n = kernel::GetWindowsDirectory(buf, sizeof buf);
+    std::uint16_t n = merok::kernel::GetWindowsDirectory(buf, sizeof buf);
     EXPECT_GT(n, 3);
     EXPECT_EQ(std::string(buf, 2), "C:");
 }

@@ -23,8 +23,8 @@ extern "C" {
 
 std::uint16_t UtilLoadComponent(std::uint16_t*, std::uint16_t component, std::uint16_t) {
     for (const auto& c : kComponents)
-        if (c.number == component) return kernel::LoadLibrary(c.module);
-    return kernel::LOAD_FILE_NOT_FOUND;
+        if (c.number == component) return merok::kernel::LoadLibrary(c.module);
+    return merok::kernel::LOAD_FILE_NOT_FOUND;
 }
 
 std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size) {

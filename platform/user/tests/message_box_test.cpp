@@ -15,31 +15,33 @@ TEST(MessageBox, DefaultAnswers) {
         int answer;
     };
     const Case cases[] = {
-        {user::MB_OK, user::IDOK},
-        {user::MB_OKCANCEL | user::MB_DEFBUTTON2, user::IDCANCEL},
-        {user::MB_YESNOCANCEL | user::MB_DEFBUTTON3, user::IDCANCEL},
-        {user::MB_YESNO, user::IDYES},
-        {user::MB_YESNO | user::MB_DEFBUTTON3, user::IDYES},  // no third button: the first
-        {user::MB_ABORTRETRYIGNORE | user::MB_DEFBUTTON2, user::IDRETRY},
-        {user::MB_RETRYCANCEL | user::MB_SYSTEMMODAL, user::IDRETRY},
+        {merok::user::MB_OK, merok::user::IDOK},
+        {merok::user::MB_OKCANCEL | merok::user::MB_DEFBUTTON2, merok::user::IDCANCEL},
+        {merok::user::MB_YESNOCANCEL | merok::user::MB_DEFBUTTON3, merok::user::IDCANCEL},
+        {merok::user::MB_YESNO, merok::user::IDYES},
+        {merok::user::MB_YESNO | merok::user::MB_DEFBUTTON3,
+         merok::user::IDYES},  // no third button: the first
+        {merok::user::MB_ABORTRETRYIGNORE | merok::user::MB_DEFBUTTON2, merok::user::IDRETRY},
+        {merok::user::MB_RETRYCANCEL | merok::user::MB_SYSTEMMODAL, merok::user::IDRETRY},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(user::DefaultMessageBoxAnswer(c.style), c.answer) << c.style;
+        EXPECT_EQ(merok::user::DefaultMessageBoxAnswer(c.style), c.answer) << c.style;
 }
 
 TEST(MessageBox, ProviderAnswersAndSeesTheBox) {
     std::string seen;
-    user::SetMessageBoxProvider(
+    merok::user::SetMessageBoxProvider(
         [&](std::uint16_t, std::string_view text, std::string_view caption, std::uint16_t style) {
             seen = std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style);
-            return user::IDNO;
+            return merok::user::IDNO;
         });
-    EXPECT_EQ(user::MessageBox(0, "Save?", "Jor", user::MB_YESNO), user::IDNO);
+    EXPECT_EQ(merok::user::MessageBox(0, "Save?", "Jor", merok::user::MB_YESNO), merok::user::IDNO);
     EXPECT_EQ(seen, "Jor|Save?|4");
-    user::SetMessageBoxProvider({});
+    merok::user::SetMessageBoxProvider({});
     // Tests run without a terminal: the default button answers.
-    EXPECT_EQ(user::MessageBox(0, "x", nullptr, user::MB_OKCANCEL | user::MB_DEFBUTTON2),
-              user::IDCANCEL);
+    EXPECT_EQ(merok::user::MessageBox(0, "x", nullptr,
+                                      merok::user::MB_OKCANCEL | merok::user::MB_DEFBUTTON2),
+              merok::user::IDCANCEL);
 }
 
 TEST(MessageBox, TerminalPrompt) {
@@ -49,11 +51,11 @@ TEST(MessageBox, TerminalPrompt) {
         int answer;
     };
     const Case cases[] = {
-        {"n\n", user::MB_YESNO, user::IDNO},
-        {"  retry\n", user::MB_ABORTRETRYIGNORE, user::IDRETRY},
-        {"\n", user::MB_OKCANCEL | user::MB_DEFBUTTON2, user::IDCANCEL},
-        {"", user::MB_YESNO, user::IDYES},
-        {"x\nq\nc\n", user::MB_YESNOCANCEL, user::IDCANCEL},
+        {"n\n", merok::user::MB_YESNO, merok::user::IDNO},
+        {"  retry\n", merok::user::MB_ABORTRETRYIGNORE, merok::user::IDRETRY},
+        {"\n", merok::user::MB_OKCANCEL | merok::user::MB_DEFBUTTON2, merok::user::IDCANCEL},
+        {"", merok::user::MB_YESNO, merok::user::IDYES},
+        {"x\nq\nc\n", merok::user::MB_YESNOCANCEL, merok::user::IDCANCEL},
     };
     for (const auto& c : cases) {
         std::string input = c.input;
@@ -61,7 +63,7 @@ TEST(MessageBox, TerminalPrompt) {
         char* out_buf = nullptr;
         std::size_t out_size = 0;
         std::FILE* out = open_memstream(&out_buf, &out_size);
-        EXPECT_EQ(user::TerminalMessageBox(in, out, "Caf\xE9", "Title", c.style), c.answer)
+        EXPECT_EQ(merok::user::TerminalMessageBox(in, out, "Caf\xE9", "Title", c.style), c.answer)
             << c.input;
         std::fclose(in);
         std::fclose(out);
@@ -72,19 +74,19 @@ TEST(MessageBox, TerminalPrompt) {
 
 TEST(TopWindows, ActivationBringsToFront) {
     int activated = 0;
-    user::HWND a = user::RegisterTopWindow("First", [&] { ++activated; });
-    user::HWND b = user::RegisterTopWindow("A long caption of the second window");
-    EXPECT_EQ(user::TopWindows(), (std::vector<user::HWND>{b, a}));
-    EXPECT_TRUE(user::SetActiveWindow(a));
+    merok::user::HWND a = merok::user::RegisterTopWindow("First", [&] { ++activated; });
+    merok::user::HWND b = merok::user::RegisterTopWindow("A long caption of the second window");
+    EXPECT_EQ(merok::user::TopWindows(), (std::vector<merok::user::HWND>{b, a}));
+    EXPECT_TRUE(merok::user::SetActiveWindow(a));
     EXPECT_EQ(activated, 1);
-    EXPECT_EQ(user::GetActiveWindow(), a);
+    EXPECT_EQ(merok::user::GetActiveWindow(), a);
     char buf[7];
-    EXPECT_EQ(user::GetWindowText(b, buf, sizeof buf), 6);
+    EXPECT_EQ(merok::user::GetWindowText(b, buf, sizeof buf), 6);
     EXPECT_STREQ(buf, "A long");
-    user::UnregisterTopWindow(a);
-    user::UnregisterTopWindow(b);
-    EXPECT_FALSE(user::SetActiveWindow(a));
-    EXPECT_TRUE(user::TopWindows().empty());
+    merok::user::UnregisterTopWindow(a);
+    merok::user::UnregisterTopWindow(b);
+    EXPECT_FALSE(merok::user::SetActiveWindow(a));
+    EXPECT_TRUE(merok::user::TopWindows().empty());
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(ProgramTest, DateStatementSetsTheDay) {
 // The host dialogs: the record each event carries, and the host's answers.
 TEST_F(ProgramTest, MessageBoxAndInputBoxGoThroughTheHost) {
     std::vector<std::string> seen;
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         auto text = [](const char* t) { return t ? std::string(t) : std::string("<none>"); };
         if (e.code == 7) {
             auto* r = reinterpret_cast<ZSIMESSAGEBOXREQUEST*>(e.second);
@@ -321,7 +321,7 @@ TEST_F(ProgramTest, MessageBoxAndInputBoxGoThroughTheHost) {
 TEST_F(ProgramTest, CommandAndRunAskTheHost) {
     std::string run;
     std::uint16_t runAnswer = 0;
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code == 11) reinterpret_cast<ZSICOMMANDREQUEST*>(e.second)->text = "/x file.txt";
         if (e.code == 10) {
             auto* r = reinterpret_cast<ZSIRUNREQUEST*>(e.second);
@@ -339,7 +339,7 @@ TEST_F(ProgramTest, CommandAndRunAskTheHost) {
         RunProgram("Sub Main\n  RUN \"app\", \"arg\"\nEnd Sub\n").find("Illegal function call"),
         std::string::npos);
     // A host that refuses COMMAND gives the empty text.
-    host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         return e.code == 11;
     };
     EXPECT_EQ(RunProgram("Sub Main\n  Print \"[\" & COMMAND & \"]\"\nEnd Sub\n"), "[]\n");

@@ -18,17 +18,17 @@ namespace merok::script::testing {
 class FileProgramTest : public ProgramTest {
 protected:
     FileProgramTest() : task_(4712) {
-        ZASSERVICEINIT(zas::kMem);
-        ZASSERVICEINIT(zas::kSam);
-        ZASSERVICEINIT(zas::kFile);
-        kernel::dos::MapDrive(4, dir_.path());
-        kernel::dos::SetDefaultDrive(4);
+        ZASSERVICEINIT(merok::zas::kMem);
+        ZASSERVICEINIT(merok::zas::kSam);
+        ZASSERVICEINIT(merok::zas::kFile);
+        merok::kernel::dos::MapDrive(4, dir_.path());
+        merok::kernel::dos::SetDefaultDrive(4);
     }
     ~FileProgramTest() override {
-        ZASSERVICETERM(zas::kFile);
-        ZASSERVICETERM(zas::kSam);
-        ZASSERVICETERM(zas::kMem);
-        kernel::dos::ResetDrives();
+        ZASSERVICETERM(merok::zas::kFile);
+        ZASSERVICETERM(merok::zas::kSam);
+        ZASSERVICETERM(merok::zas::kMem);
+        merok::kernel::dos::ResetDrives();
     }
     // The program as the body of SUB MAIN.
     std::string Run(const std::string& body) {
@@ -43,7 +43,7 @@ protected:
     std::string Bytes(const char* name) const {
         std::string out;
         static const char* digits = "0123456789ABCDEF";
-        for (std::uint8_t b : testkit::read_bytes(dir_ / name)) {
+        for (std::uint8_t b : merok::testkit::read_bytes(dir_ / name)) {
             if (!out.empty()) out += ' ';
             out += digits[b >> 4];
             out += digits[b & 15];
@@ -51,11 +51,11 @@ protected:
         return out;
     }
     void Write(const char* name, std::string_view bytes) {
-        testkit::write_file(dir_ / name, bytes);
+        merok::testkit::write_file(dir_ / name, bytes);
     }
 
-    kernel::TaskContext task_;
-    testkit::TempDir dir_;
+    merok::kernel::TaskContext task_;
+    merok::testkit::TempDir dir_;
 };
 
 }  // namespace merok::script::testing

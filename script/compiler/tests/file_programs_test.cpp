@@ -203,7 +203,7 @@ TEST_F(FileProgramTest, OpenNeverTruncatesAnExistingFile) {
             "As #2\n"
             "  Print Err;\n  Err = 0\n  Open \"data\" For Binary As #3\n  Print Err\n  Reset\n"),
         " 101  101 \n");
-    EXPECT_EQ(testkit::read_file(dir_ / "data"), "keep");
+    EXPECT_EQ(merok::testkit::read_file(dir_ / "data"), "keep");
     // Missing files of RANDOM, BINARY and APPEND are created; existing ones keep their bytes.
     EXPECT_EQ(Run("  Open \"data\" For Binary As #1\n  Open \"new1\" For Binary As #2\n"
                   "  Open \"new2\" For Append As #3\n  Open \"new3\" As #4\n  Print LOF(1); "
@@ -211,7 +211,7 @@ TEST_F(FileProgramTest, OpenNeverTruncatesAnExistingFile) {
               " 4  0 \n");
     EXPECT_TRUE(fs::exists(dir_ / "new1") && fs::exists(dir_ / "new2") &&
                 fs::exists(dir_ / "new3"));
-    EXPECT_EQ(testkit::read_file(dir_ / "data"), "keep");
+    EXPECT_EQ(merok::testkit::read_file(dir_ / "data"), "keep");
 }
 
 TEST_F(FileProgramTest, LofMeasuresTheOpenFileAfterChdir) {
@@ -229,7 +229,7 @@ TEST_F(FileProgramTest, UntrappedErrorClosesTheFilesUnlessTheHostKeepsThem) {
     Run(failing);
     EXPECT_EQ(ErrorNumber(), 5u);
     EXPECT_EQ(Run("  Print FreeFile\n"), " 1 \n");
-    host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         return e.code == 3 ? 47 : 0;
     };
     Run(failing);
@@ -273,7 +273,7 @@ TEST_F(FileProgramTest, DirectoriesAndNames) {
             "  SetFileAttr \"copy\", 1\n  Print GetFileAttr(\"copy\")\n  SetFileAttr \"copy\", 0\n"
             "  ChDir \"..\"\n  Print FileDateTime(\"a.txt\") <> \"\"\n"),
         " 2  1  0 \n 1 \n-1 \n");
-    EXPECT_EQ(testkit::read_file(dir_ / "sub" / "copy"), "22");
+    EXPECT_EQ(merok::testkit::read_file(dir_ / "sub" / "copy"), "22");
     EXPECT_FALSE(fs::exists(dir_ / "c.dat"));
     EXPECT_EQ(Run("  Kill \"sub\\copy\"\n  Kill \"sub\\moved\"\n  RmDir \"sub\"\n  ChDrive \"d\"\n "
                   " Print CurDir$(\"D\")\n"),
@@ -300,8 +300,8 @@ namespace {
 // A host that has not started the FILE service still gets the file statements: the run time
 // starts it for the task.
 TEST_F(ProgramTest, FileStatementsStartTheFileService) {
-    testkit::TempDir dir;
-    const std::string name = testkit::dos_path(dir / "started.txt");
+    merok::testkit::TempDir dir;
+    const std::string name = merok::testkit::dos_path(dir / "started.txt");
     EXPECT_EQ(RunProgram("Sub Main\n  Open \"" + name +
                          "\" For Output As #1\n  Print #1, \"x\"\n  Close #1\n"
                          "  Print FileLen(\"" +

@@ -18,22 +18,22 @@ namespace {
 class IncludeFiles : public ::testing::Test {
 protected:
     IncludeFiles() : task_(4711) {
-        ZASSERVICEINIT(zas::kMem);
-        ZASSERVICEINIT(zas::kSam);
-        ZASSERVICEINIT(zas::kFile);
-        kernel::dos::MapDrive(4, dir_.path());
-        kernel::dos::SetDefaultDrive(4);
+        ZASSERVICEINIT(merok::zas::kMem);
+        ZASSERVICEINIT(merok::zas::kSam);
+        ZASSERVICEINIT(merok::zas::kFile);
+        merok::kernel::dos::MapDrive(4, dir_.path());
+        merok::kernel::dos::SetDefaultDrive(4);
         std::filesystem::create_directories(dir_ / "lib");
         std::filesystem::create_directories(dir_ / "more");
     }
     ~IncludeFiles() override {
-        ZASSERVICETERM(zas::kFile);
-        ZASSERVICETERM(zas::kSam);
-        ZASSERVICETERM(zas::kMem);
-        kernel::dos::ResetDrives();
+        ZASSERVICETERM(merok::zas::kFile);
+        ZASSERVICETERM(merok::zas::kSam);
+        ZASSERVICETERM(merok::zas::kMem);
+        merok::kernel::dos::ResetDrives();
     }
-    kernel::TaskContext task_;
-    testkit::TempDir dir_;
+    merok::kernel::TaskContext task_;
+    merok::testkit::TempDir dir_;
 };
 
 }  // namespace
@@ -53,16 +53,16 @@ TEST(IncludeFileNames, DefaultExtension) {
 }
 
 TEST_F(IncludeFiles, FoundAlongTheSourcePath) {
-    testkit::write_file(dir_ / "more" / "common.zss", "a = 1\r\nb = 2\rc = 3\n");
-    testkit::write_file(dir_ / "lib" / "other.inc", "x");
+    merok::testkit::write_file(dir_ / "more" / "common.zss", "a = 1\r\nb = 2\rc = 3\n");
+    merok::testkit::write_file(dir_ / "lib" / "other.inc", "x");
     EXPECT_EQ(ReadIncludedFile(nullptr, "common", "D:\\lib;D:\\more"), "a = 1\r\nb = 2\rc = 3\n");
     EXPECT_EQ(ReadIncludedFile(nullptr, "other.inc", "D:\\more;D:\\lib"), "x");
     EXPECT_EQ(ReadIncludedFile(nullptr, "missing", "D:\\lib;D:\\more"), std::nullopt);
     // A NUL in the file stays in the text (the scanner reports it) instead of ending it.
-    testkit::write_file(dir_ / "lib" / "nul.zss", std::string("p\0q", 3));
+    merok::testkit::write_file(dir_ / "lib" / "nul.zss", std::string("p\0q", 3));
     EXPECT_EQ(ReadIncludedFile(nullptr, "nul", "D:\\lib"), std::string("p\0q", 3));
     // Longer than one read.
     std::string big(70000, 'z');
-    testkit::write_file(dir_ / "lib" / "big.zss", big);
+    merok::testkit::write_file(dir_ / "lib" / "big.zss", big);
     EXPECT_EQ(ReadIncludedFile(nullptr, "big", "D:\\lib")->size(), big.size());
 }

@@ -33,7 +33,7 @@ std::vector<GoldenCase> ReadGolden(const std::string& text) {
 
 TEST(ParseTrees, RepresentativeConstructsMatchTheGoldenDumps) {
     std::vector<GoldenCase> cases =
-        ReadGolden(testkit::read_file(testkit::testdata("parser/trees.txt")));
+        ReadGolden(merok::testkit::read_file(merok::testkit::testdata("parser/trees.txt")));
     ASSERT_FALSE(cases.empty());
     for (const GoldenCase& c : cases) {
         ParseResult r = Parse(c.source);

@@ -8,7 +8,7 @@ namespace parser_test {
 namespace {
 
 TEST(Parser, AcceptsTheCorpusOfEveryStatementForm) {
-    std::string corpus = testkit::read_file(testkit::testdata("parser/corpus.mrk"));
+    std::string corpus = merok::testkit::read_file(merok::testkit::testdata("parser/corpus.mrk"));
     ParseResult r = Parse(corpus, {{"part.mrk", "SUB FromInclude\n    BEEP\nEND SUB"}});
     EXPECT_TRUE(r.ok) << ReportsText(r.reports);
     EXPECT_TRUE(r.reports.empty()) << ReportsText(r.reports);

@@ -64,8 +64,9 @@ protected:
         for (auto& m : s->modules)
             if (SameName(m->Name(), name)) used = m.get();
         if (used == nullptr) return nullptr;
-        host.answer = [used, written](ZSISESSION,
-                                      const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [used, written](
+                          ZSISESSION,
+                          const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code == 32 && e.text == written)
                 reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = used->id();
             return 0;

@@ -80,7 +80,7 @@ protected:
         return std::string(reinterpret_cast<const char*>(record + offset), n);
     }
     void WriteHex(const char* name, const char* bytes) {
-        const auto b = testkit::hex(bytes);
+        const auto b = merok::testkit::hex(bytes);
         Write(name, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     }
     std::string Canonical(const char* bytes) {

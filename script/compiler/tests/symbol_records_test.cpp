@@ -39,13 +39,13 @@ TEST(SymbolRecords, GoldenBytes) {
     for (const Case& c : cases) {
         std::string text(c.bytes);
         std::erase(text, '|');
-        const std::vector<std::uint8_t> want = testkit::hex(text);
+        const std::vector<std::uint8_t> want = merok::testkit::hex(text);
         const std::uint16_t rec = Find(m, TableRef::Module(0), c.name);
         ASSERT_NE(rec, 0) << c.name;
         EXPECT_EQ(Bytes(m, rec, want.size()), want) << c.name;
     }
     // The array descriptor of G: kind, dimensions, six free bytes, {lower bound 2, 3 elements}.
-    EXPECT_EQ(Bytes(m, 70, 12), testkit::hex("0e 01 000000000000 0200 0300"));
+    EXPECT_EQ(Bytes(m, 70, 12), merok::testkit::hex("0e 01 000000000000 0200 0300"));
 }
 
 }  // namespace

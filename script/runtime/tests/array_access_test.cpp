@@ -45,10 +45,15 @@ TEST_F(ArrayAccessTest, ShapeBoundsAndElements) {
         std::uint16_t status;
         std::size_t element;
     } cases[] = {
-        {{2, 1}, 0, 11},                                  // 1 + 1 x 10
-        {{1, 0}, 0, 0},   {{10, 4}, 0, 49}, {{3}, 0, 2},  // missing dimensions count as their first
-                                                          // element
-        {{11, 0}, 16, 0}, {{0, 0}, 16, 0},  {{1, 5}, 16, 0}, {{1, -1}, 16, 0},
+        {{2, 1}, 0, 11},  // 1 + 1 x 10
+        {{1, 0}, 0, 0},
+        {{10, 4}, 0, 49},
+        {{3}, 0, 2},  // missing dimensions count as their first
+                      // element
+        {{11, 0}, 16, 0},
+        {{0, 0}, 16, 0},
+        {{1, 5}, 16, 0},
+        {{1, -1}, 16, 0},
     };
     for (const Case& c : cases) {
         void* at = nullptr;
@@ -99,7 +104,7 @@ TEST_F(ScriptArrayTest, FixedAndDynamicArraysOfAFrame) {
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 1, id, 5, 0), 0);
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 2, id, 8, 0), 0);
     int stop = 0;
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code != 24) return 0;
         ++stop;
         ZSIVARINFO a{}, d{};

@@ -74,8 +74,8 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
 }
 
 TEST_F(CompileTest, SourceFilesAreFoundByName) {
-    testkit::TempDir dir;
-    testkit::write_file(dir / "prog.zss", "Sub Main\r\nEnd Sub\r\n");
+    merok::testkit::TempDir dir;
+    merok::testkit::write_file(dir / "prog.zss", "Sub Main\r\nEnd Sub\r\n");
     ZSIMODULE m = 0;
     std::string base = (dir / "prog").string();
     ASSERT_EQ(ZSICOMPILE(session, base.c_str(), 0, nullptr, ZSI_READ_FILE, nullptr, 0, &m), 0);

@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(ZSIMODULEPROCFIND(session, id, "MAIN", &main_proc), 0);
         // Every stop records the line of the thread it reports.
         host.answer = [this](ZSISESSION ses,
-                             const testkit::RecordingHost::Event& e) -> std::uint16_t {
+                             const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code == 24 || e.code == 25) {
                 ZSITHREADINFODATA info{};
                 ZSITHREADINFO(ses, static_cast<ZSITHREAD>(e.second), &info);
@@ -60,7 +60,7 @@ protected:
     ScriptModule* prog = nullptr;
     std::uint16_t main_proc = 0;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> stops;
-    std::function<void(const testkit::RecordingHost::Event&)> on_stop;
+    std::function<void(const merok::testkit::RecordingHost::Event&)> on_stop;
 };
 
 using Stops = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
@@ -167,7 +167,7 @@ TEST_F(DebuggerTest, DebugModesStepIntoOverOrNotAtAll) {
     // Mode 3 from a stop inside Add: Add runs to its end, then Main is stepped.
     ASSERT_EQ(ZSIBREAKPOINTCLEAR(session, 1), 0);
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 2, id, 3, 0), 0);
-    on_stop = [&](const testkit::RecordingHost::Event& e) {
+    on_stop = [&](const merok::testkit::RecordingHost::Event& e) {
         if (e.code == 24) {
             EXPECT_EQ(ZSIDEBUGMODESET(session, 3), 0);
         }
@@ -179,7 +179,7 @@ TEST_F(DebuggerTest, FramesAndVariablesInsideAStop) {
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 1, id, 4, 0), 0);
     std::vector<std::string> frames;
     std::vector<std::string> found;
-    on_stop = [&](const testkit::RecordingHost::Event&) {
+    on_stop = [&](const merok::testkit::RecordingHost::Event&) {
         ZSIENUM e = 0;
         ASSERT_EQ(ZSICALLFRAMEENUMBEGIN(session, 0, &e), 0);
         ZSICALLFRAMEINFO f{};

@@ -64,7 +64,7 @@ protected:
             "Declare Sub Missing Lib \"" MEROK_TEST_NATIVE "\" ()\n";
     }
     std::string decls;
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
 };
 
 TEST_F(DeclaredCallProgramsTest, ArgumentsByValueAndByReference) {
@@ -113,7 +113,7 @@ TEST_F(DeclaredCallProgramsTest, AHostObjectVariableTakesTheKeyTheProcedureWrote
         RunProgram(decls + "Sub Main\n  Dim g As Gadget\n  SetKey g\n  Print \"set\"\nEnd Sub\n"),
         "set\n");
     EXPECT_EQ(cls.calls,
-              (std::vector<testkit::RecordingClass::Call>{{45, 4242, 0}, {46, 4242, 0}}));
+              (std::vector<merok::testkit::RecordingClass::Call>{{45, 4242, 0}, {46, 4242, 0}}));
 }
 
 TEST_F(DeclaredCallProgramsTest, LoadEntryAndSignatureErrorsAreTrapped) {

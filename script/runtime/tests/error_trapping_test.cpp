@@ -184,7 +184,7 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
 }
 
 TEST_F(ErrorTrappingTest, ErrorTextsOfNumbersAndTheHostsTextAbove177) {
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code != 33) return 0;
         if (e.first == 200)
             *reinterpret_cast<std::uint32_t*>(e.second) = ZSISTRINGCREATE(session, "host text", -1);
@@ -233,7 +233,8 @@ TEST_F(ErrorTrappingTest, StackExhaustionIsError28AndCanBeTrapped) {
 
 TEST_F(ErrorTrappingTest, IsErrorTrappedLooksAtTheActiveHandlers) {
     std::vector<std::uint16_t> answers;
-    host.answer = [&](ZSISESSION ss, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION ss,
+                      const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code == 1) {
             answers.push_back(ZSIISERRORTRAPPED(ss, 0, 11, 1));
             answers.push_back(ZSIISERRORTRAPPED(ss, 0, 5, 1));

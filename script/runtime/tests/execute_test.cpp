@@ -98,7 +98,8 @@ TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
     };
     for (const Case c : {Case{0, 0}, Case{99, 156}}) {
         host.clear();
-        host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [&](ZSISESSION,
+                          const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             return e.code == 26 ? c.answer : 0;
         };
         ScriptThread& t = *s->current;

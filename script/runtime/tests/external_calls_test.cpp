@@ -253,7 +253,7 @@ TEST_F(ExternalCallsTest, SignaturesAndLoadErrors) {
         "Declare Function Local Lib \"cwdlib\" Alias \"Greet\" () As String\n"
         "Declare Function Relative Lib \"./libcwdlib.so\" Alias \"Greet\" () As String\n");
     // A library in the current directory is never taken, by a bare name or a relative path.
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
     std::filesystem::copy_file(kNative, dir / "libcwdlib.so");
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());

@@ -86,7 +86,7 @@ protected:
         }
         return 0;
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
     ScriptModule* decls = nullptr;
     std::uint16_t gadget = 0;
     ValueSlot object = MakeEmptySlot();

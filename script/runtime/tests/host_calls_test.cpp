@@ -47,7 +47,7 @@ protected:
                   0);
         return Find(Registry(), "GADGET", TableRef::Module(2));
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
 };
 
 TEST_F(HostCallsTest, HostProcedureAnswers) {
@@ -73,7 +73,8 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
     for (const Case& c : cases) {
         host.clear();
         cls.clear();
-        host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [&](ZSISESSION,
+                          const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code != 30) return 0;
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
             ValueSlot& r = SlotAt(block->slots, 0);

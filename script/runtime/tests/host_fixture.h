@@ -18,10 +18,10 @@ class HostTest : public ProgramTest {
 protected:
     // The library "testadt" whose export "Control" is the recording class's control procedure.
     static void RegisterRecordingClassLibrary() {
-        static const kernel::ModuleExport exports[] = {
-            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
-        static const kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
-        kernel::RegisterBuiltinModule(&def);
+        static const merok::kernel::ModuleExport exports[] = {
+            {1, "Control", reinterpret_cast<void*>(merok::testkit::RecordingClass::proc())}};
+        static const merok::kernel::ModuleDefinition def{"TESTADT", exports, 1, nullptr, 0};
+        merok::kernel::RegisterBuiltinModule(&def);
     }
     ScriptModule& Registry(const char* name = "Registry_0") {
         for (auto& m : s->modules)
@@ -41,9 +41,9 @@ protected:
     // procedure; this passes them on to the current recording class (other events answer 0).
     void ForwardClassCodes() {
         host.answer = [](ZSISESSION session,
-                         const testkit::RecordingHost::Event& e) -> std::uint16_t {
+                         const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code < ZSI_ADT_CREATE || e.code > ZSI_ADT_EVENTOFF) return 0;
-            return testkit::RecordingClass::proc()(session, e.code, e.first, e.second);
+            return merok::testkit::RecordingClass::proc()(session, e.code, e.first, e.second);
         };
     }
 };

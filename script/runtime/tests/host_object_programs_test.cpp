@@ -45,7 +45,7 @@ protected:
             return 0;
         };
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
     std::int32_t size = 0;
 };
 

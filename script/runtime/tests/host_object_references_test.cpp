@@ -31,7 +31,8 @@ protected:
                   0);
         static const ZSITYPEENTRY addTen[] = {{2, 0}, {2, 0}};
         ASSERT_EQ(ZSIPROCREGISTER(session, "AddTen", nullptr, 7, ZSI_PROC_HOST, 1, addTen), 0);
-        host.answer = [](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [](ZSISESSION,
+                         const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code != 30) return 0;
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
             auto* slots = reinterpret_cast<ValueSlot*>(block->slots);
@@ -72,7 +73,7 @@ protected:
         ZSIMODULE m = 0;
         return Compile(source, name, m, flags) == 0 ? ModuleOf(*s, m) : nullptr;
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
     std::string label;
     std::vector<std::uint16_t> called;
 };
@@ -141,7 +142,7 @@ TEST_F(HostObjectReferenceTest, ProductReferencesCompileToTheirSequences) {
 // unknown name is 92.
 TEST_F(HostObjectReferenceTest, ProductConstantsFromTheHost) {
     std::uint32_t objectKey = 0;
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code != 20) return 0;
         std::string name(StringText(*s, static_cast<RunString>(e.first)));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -188,7 +189,7 @@ TEST_F(HostObjectReferenceTest, CompilingWithFlag8ReportsProductUses) {
     };
     std::vector<Use> uses;
     ASSERT_EQ(ZSIDEFAULTCLASSSET(session, 40), 0);
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code == 31) {
             const auto* u = reinterpret_cast<const ZSIMEMBERUSE*>(e.first);
             uses.push_back({u->code, u->object ? u->object : "", u->member_id});

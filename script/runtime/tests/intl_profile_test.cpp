@@ -37,11 +37,11 @@ TEST(IntlProfile, HostItemsKeptAndExportsAnswerByItem) {
 }
 
 TEST(IntlProfile, SettingsComeFromWinIniThroughPlat) {
-    kernel::TaskContext task(4711);
-    setenv("MEROK_WINDIR", testkit::testdata("values").c_str(), 1);
-    ServiceObject* started[3] = {ZASSERVICEINIT(zas::MakeServiceId("MEM ")),
-                                 ZASSERVICEINIT(zas::MakeServiceId("SAM ")),
-                                 ZASSERVICEINIT(zas::MakeServiceId("PLAT"))};
+    merok::kernel::TaskContext task(4711);
+    setenv("MEROK_WINDIR", merok::testkit::testdata("values").c_str(), 1);
+    ServiceObject* started[3] = {ZASSERVICEINIT(merok::zas::MakeServiceId("MEM ")),
+                                 ZASSERVICEINIT(merok::zas::MakeServiceId("SAM ")),
+                                 ZASSERVICEINIT(merok::zas::MakeServiceId("PLAT"))};
     ASSERT_NE(started[2], nullptr);
     IntlSettings s;
     LoadIntlSettings(s, PlatIntlSource());
@@ -52,8 +52,8 @@ TEST(IntlProfile, SettingsComeFromWinIniThroughPlat) {
     EXPECT_EQ(s.iTime, 1);
     EXPECT_STREQ(s.sDate, "/");  // absent: the default
     EXPECT_STREQ(s.sLongDate, "dddd, MMMM dd, yyyy");
-    ZASSERVICETERM(zas::MakeServiceId("PLAT"));
-    ZASSERVICETERM(zas::MakeServiceId("SAM "));
-    ZASSERVICETERM(zas::MakeServiceId("MEM "));
+    ZASSERVICETERM(merok::zas::MakeServiceId("PLAT"));
+    ZASSERVICETERM(merok::zas::MakeServiceId("SAM "));
+    ZASSERVICETERM(merok::zas::MakeServiceId("MEM "));
     unsetenv("MEROK_WINDIR");
 }

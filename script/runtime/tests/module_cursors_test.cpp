@@ -87,7 +87,7 @@ TEST_F(CursorTest, VariablesByScope) {
     EXPECT_EQ(v.storage, 0x10);  // STATIC
     // Another session's cursor is refused.
     ZSISESSION other = 0;
-    ASSERT_EQ(ZSIOPEN("Other", "", testkit::RecordingHost::proc(), &other), 0);
+    ASSERT_EQ(ZSIOPEN("Other", "", merok::testkit::RecordingHost::proc(), &other), 0);
     EXPECT_EQ(ZSIMODULEVARENUMNEXT(other, e, &v), ZSI_S_BADARG);
     EXPECT_EQ(ZSIMODULEVARENUMEND(other, e), ZSI_S_BADARG);
     EXPECT_EQ(ZSIMODULEVARENUMBEGIN(other, id, 0, 0, nullptr, 1, &e),

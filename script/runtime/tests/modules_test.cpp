@@ -40,7 +40,8 @@ TEST_F(ModulesTest, UnloadTellsTheHostAndRefusesAModuleInUse) {
     b.Line(1).Say("running").Op(BC_END_PROC);
     ZSIMODULEREFCONSET(session, mod->id(), 1234);
     std::vector<ZSISTATUS> in_use;
-    host.answer = [&](ZSISESSION ss, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION ss,
+                      const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code == 1) {
             in_use.push_back(ZSIMODULEUNLOAD(ss, mod->id()));
             in_use.push_back(ZSIMODULEUNLOADBYNAME(ss, "main"));

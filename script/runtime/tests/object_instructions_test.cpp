@@ -14,7 +14,7 @@
 namespace merok::script::testing {
 namespace {
 
-using testkit::RecordingClass;
+using merok::testkit::RecordingClass;
 using Codes = std::vector<std::uint16_t>;
 
 constexpr std::uint16_t kInt = 1, kLong = 2, kString = 6, kNoResult = 10;
@@ -107,7 +107,7 @@ protected:
         // A class without a library sends its codes to the session's client procedure: the
         // recording host passes them on to the recording class.
         host.answer = [](ZSISESSION session,
-                         const testkit::RecordingHost::Event& e) -> std::uint16_t {
+                         const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code < ZSI_ADT_CREATE || e.code > ZSI_ADT_EVENTOFF) return 0;
             return RecordingClass::proc()(session, e.code, e.first, e.second);
         };
@@ -427,7 +427,8 @@ TEST_F(ObjectInstructionsTest, HostProcedureCallsThroughEvent30) {
         host.clear();
         std::uint32_t number = 0;
         std::uint16_t count = 0;
-        host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+        host.answer = [&](ZSISESSION,
+                          const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code != 30) return 0;
             number = static_cast<std::uint32_t>(e.first);
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);

@@ -21,7 +21,7 @@ protected:
                                    nullptr, nullptr, 0),
                   0);
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
 };
 
 TEST_F(ObjectLifetimeProgramsTest, HostObjectCodesForNewSetDeleteAndTheEndOfARun) {

@@ -9,7 +9,7 @@
 namespace merok::script {
 namespace {
 
-using testkit::RecordingClass;
+using merok::testkit::RecordingClass;
 using Codes = std::vector<std::uint16_t>;
 
 int ErrorOf(const std::function<void()>& f) {

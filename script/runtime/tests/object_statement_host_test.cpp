@@ -41,7 +41,7 @@ protected:
             return std::string(StringText(*s, static_cast<RunString>(name)));
         };
     }
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
 };
 
 TEST_F(ObjectStatementHostTest, NewAndDeleteReachTheHost) {
@@ -75,7 +75,7 @@ TEST_F(ObjectStatementHostTest, BindNamesAnObjectOfAProductClass) {
         ASSERT_GE(cls.calls.size(), 2u) << clause;  // after the replaced module's object (46)
         const std::size_t n = cls.calls.size();
         EXPECT_EQ(cls.calls[n - 2].code, 43) << clause;
-        EXPECT_EQ(cls.calls[n - 1], (testkit::RecordingClass::Call{45, 500, 0})) << clause;
+        EXPECT_EQ(cls.calls[n - 1], (merok::testkit::RecordingClass::Call{45, 500, 0})) << clause;
     }
     struct Bad {
         const char* source;
@@ -171,8 +171,8 @@ TEST_F(ObjectStatementHostTest, OnEventFromANamedObject) {
               "");
     ASSERT_GE(cls.calls.size(), 3u);
     EXPECT_EQ(cls.calls[0].code, 43);
-    EXPECT_EQ(cls.calls[1], (testkit::RecordingClass::Call{45, 700, 0}));
-    EXPECT_EQ(cls.calls[2], (testkit::RecordingClass::Call{52, 700, 3}));
+    EXPECT_EQ(cls.calls[1], (merok::testkit::RecordingClass::Call{45, 700, 0}));
+    EXPECT_EQ(cls.calls[2], (merok::testkit::RecordingClass::Call{52, 700, 3}));
 }
 
 TEST_F(ObjectStatementHostTest, OnEventErrors) {
@@ -210,7 +210,7 @@ TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructio
     for (auto& m : s->modules)
         if (SameName(m->Name(), "OTHER")) other = m.get();
     ASSERT_NE(other, nullptr);
-    host.answer = [&](ZSISESSION, const testkit::RecordingHost::Event& e) -> std::uint16_t {
+    host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         if (e.code == 32 && e.text == "Other")
             reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = other->id();
         return 0;
@@ -235,7 +235,7 @@ TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructio
         "0017 BC_END\n0018 BC_END\n");
 
     // Loading the saved module runs that code: the USE asks the host again, Auto is made again.
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
     const std::string file = (dir.path() / "init").string();
     ASSERT_EQ(ZSISAVE(session, mod->id(), nullptr, reinterpret_cast<uintptr_t>(file.c_str())), 0);
     host.clear();

@@ -31,7 +31,7 @@ TEST(CodeWalker, StepsOverWholeInstructionsToTheNextStatementStart) {
     for (const Case& c : cases) {
         std::string text = c.code;
         std::erase(text, '|');
-        auto code = testkit::hex(text);
+        auto code = merok::testkit::hex(text);
         EXPECT_EQ(NextStatementAddress(code, 0), c.next) << c.code;
     }
 }
@@ -53,13 +53,13 @@ TEST(CodeWalker, InstructionLengthsOfTheVariableForms) {
         {"77 05 03", std::nullopt},
     };
     for (const Case& c : cases) {
-        auto code = testkit::hex(c.code);
+        auto code = merok::testkit::hex(c.code);
         EXPECT_EQ(instruction_length(code, 0), c.len) << c.code;
     }
 }
 
 TEST(CodeStubs, HoldTheBuiltInSequences) {
-    EXPECT_EQ(testkit::hex("02 00 06 07 1C 1D 1E 00"),
+    EXPECT_EQ(merok::testkit::hex("02 00 06 07 1C 1D 1E 00"),
               std::vector<std::uint8_t>(std::begin(kCodeStubs), std::end(kCodeStubs)));
     EXPECT_EQ(opcode_info(BC_INFO).name, "BC_INFO");
     EXPECT_EQ(opcode_info(200).name, "BC_INVALID");

@@ -19,10 +19,10 @@ class PropertyLengthTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        static const kernel::ModuleExport exports[] = {
-            {1, "Control", reinterpret_cast<void*>(testkit::RecordingClass::proc())}};
-        static const kernel::ModuleDefinition def{"LENADT", exports, 1, nullptr, 0};
-        kernel::RegisterBuiltinModule(&def);
+        static const merok::kernel::ModuleExport exports[] = {
+            {1, "Control", reinterpret_cast<void*>(merok::testkit::RecordingClass::proc())}};
+        static const merok::kernel::ModuleDefinition def{"LENADT", exports, 1, nullptr, 0};
+        merok::kernel::RegisterBuiltinModule(&def);
         static const ZSICLASSPROPERTY props[] = {
             {"Label", 0, 6, 0, 3}, {"Count", 0, 2, 0, 4}, {"Any", 0, 0, 0, 5}};
         ASSERT_EQ(ZSICLASSREGISTER(session, "Gauge", 41, 0, 1, 0, 3, props, 0, nullptr, 0, nullptr,
@@ -59,7 +59,7 @@ protected:
         return std::to_string(ref.v.i32) + (ref.isVariant() ? "v" : "");
     }
 
-    testkit::RecordingClass cls;
+    merok::testkit::RecordingClass cls;
     std::uint16_t gauge_ = 0;
     ValueSlot object_ = MakeEmptySlot();
 };

@@ -30,7 +30,7 @@ TEST(RecordCodec, GoldenBytes) {
     for (auto& c : cases) {
         merok::ByteWriter w;
         EncodeRecordValue(s, c.v, c.variant, c.form, w);
-        EXPECT_EQ(w.data(), testkit::hex(c.bytes)) << c.bytes;
+        EXPECT_EQ(w.data(), merok::testkit::hex(c.bytes)) << c.bytes;
     }
     EXPECT_EQ(RecordValueSize(s, text, false), 5u);
     EXPECT_EQ(RecordValueSize(s, text, true), 7u);

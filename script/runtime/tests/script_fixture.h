@@ -13,7 +13,7 @@ namespace merok::script::testing {
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(ZSIOPEN("Test host", "", testkit::RecordingHost::proc(), &session), 0);
+        ASSERT_EQ(ZSIOPEN("Test host", "", merok::testkit::RecordingHost::proc(), &session), 0);
         host.attach(session);
         s = SessionOf(session);
         mod = NewModule("MAIN");
@@ -47,7 +47,7 @@ protected:
         return v;
     }
 
-    testkit::RecordingHost host;
+    merok::testkit::RecordingHost host;
     ZSISESSION session = 0;
     ScriptSession* s = nullptr;
     ScriptModule* mod = nullptr;

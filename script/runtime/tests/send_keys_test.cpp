@@ -11,29 +11,31 @@
 namespace merok::script {
 namespace {
 
-class FakePlayer : public user::KeyPlayer {
+class FakePlayer : public merok::user::KeyPlayer {
 public:
-    user::HOOKPROC proc = nullptr;
+    merok::user::HOOKPROC proc = nullptr;
     bool refuse = false;
-    user::HHOOK Install(user::HOOKPROC p, std::uint16_t) override {
+    merok::user::HHOOK Install(merok::user::HOOKPROC p, std::uint16_t) override {
         if (refuse) return 0;
         proc = p;
         return 7;
     }
-    void Remove(user::HHOOK) override { proc = nullptr; }
+    void Remove(merok::user::HHOOK) override { proc = nullptr; }
 
     // Plays every event: "D"/"U" for key down/up, "S" prefix for system keys, then the code.
     std::string Drain(std::size_t limit = 1000) {
         std::string out;
         while (proc && limit--) {
-            user::EVENTMSG m;
-            proc(user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
-            bool sys = m.message == user::WM_SYSKEYDOWN || m.message == user::WM_SYSKEYUP;
-            bool down = m.message == user::WM_KEYDOWN || m.message == user::WM_SYSKEYDOWN;
+            merok::user::EVENTMSG m;
+            proc(merok::user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
+            bool sys =
+                m.message == merok::user::WM_SYSKEYDOWN || m.message == merok::user::WM_SYSKEYUP;
+            bool down =
+                m.message == merok::user::WM_KEYDOWN || m.message == merok::user::WM_SYSKEYDOWN;
             if (!out.empty()) out += ' ';
             out +=
                 (sys ? "S" : "") + std::string(down ? "D" : "U") + std::to_string(m.paramL & 0xFF);
-            proc(user::HC_SKIP, 0, 0);
+            proc(merok::user::HC_SKIP, 0, 0);
         }
         return out;
     }
@@ -42,10 +44,10 @@ public:
 class SendKeysTest : public ::testing::Test {
 protected:
     FakePlayer player;
-    void SetUp() override { user::SetKeyPlayer(&player); }
+    void SetUp() override { merok::user::SetKeyPlayer(&player); }
     void TearDown() override {
         StopSendKeys(nullptr);
-        user::SetKeyPlayer(nullptr);
+        merok::user::SetKeyPlayer(nullptr);
     }
 };
 
@@ -127,9 +129,9 @@ TEST_F(SendKeysTest, WaitingThreadResumesWhenItsKeysArePlayed) {
 TEST_F(SendKeysTest, SystemModalInterruptionReleasesWaitsAndDropsKeys) {
     ScriptThread t;
     QueueSendKeys(nullptr, &t, "abc", true, 1);
-    user::EVENTMSG m;
-    player.proc(user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
-    player.proc(user::HC_SYSMODALOFF, 0, 0);
+    merok::user::EVENTMSG m;
+    player.proc(merok::user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
+    player.proc(merok::user::HC_SYSMODALOFF, 0, 0);
     EXPECT_FALSE(SendKeysPlaying());
     EXPECT_FALSE(t.cs.flags & kRfSuspendRequest);
     QueueSendKeys(nullptr, nullptr, "z", false, 1);
@@ -142,8 +144,8 @@ TEST_F(SendKeysTest, ClosingASessionDropsOnlyItsKeys) {
     QueueSendKeys(&a, &ta, "ab", true, 1);
     QueueSendKeys(&b, &tb, "x", true, 1);
     QueueSendKeys(&a, &ta, "c", true, 1);
-    user::EVENTMSG m;
-    player.proc(user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
+    merok::user::EVENTMSG m;
+    player.proc(merok::user::HC_GETNEXT, 0, reinterpret_cast<std::intptr_t>(&m));
     StopSendKeys(&a);
     EXPECT_FALSE(ta.cs.flags & kRfSuspendRequest);
     EXPECT_TRUE(tb.cs.flags & kRfSuspendRequest);

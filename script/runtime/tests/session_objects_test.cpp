@@ -11,14 +11,14 @@ namespace merok::script {
 namespace {
 
 TEST(SessionObjects, HooksAndAdtExportsReachTheSessionsCells) {
-    testkit::RecordingHost client;
-    testkit::RecordingClass host;
+    merok::testkit::RecordingHost client;
+    merok::testkit::RecordingClass host;
     ZSISESSION h = 0;
-    ASSERT_EQ(ZSIOPEN("test", "", testkit::RecordingHost::proc(), &h), ZSI_S_OK);
+    ASSERT_EQ(ZSIOPEN("test", "", merok::testkit::RecordingHost::proc(), &h), ZSI_S_OK);
     client.attach(h);
     ScriptSession* s = SessionOf(h);
     ASSERT_NE(s, nullptr);
-    HostClassInfo cls{0, 40, 9, 0, 0, testkit::RecordingClass::proc()};
+    HostClassInfo cls{0, 40, 9, 0, 0, merok::testkit::RecordingClass::proc()};
     std::uint32_t obj = s->objects_rt->createHostObject(cls, 0, nullptr);
     s->objects.addRef(obj);
     EXPECT_FALSE(s->objects.isNothing(obj));

@@ -6,7 +6,7 @@ namespace merok::script::testing {
 namespace {
 
 using SessionsTest = ScriptTest;
-using Event = testkit::RecordingHost::Event;
+using Event = merok::testkit::RecordingHost::Event;
 
 TEST_F(SessionsTest, ARunSendsItsEventsInOrder) {
     ModuleBuilder b(*mod);

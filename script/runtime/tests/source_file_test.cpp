@@ -21,8 +21,8 @@ std::uint16_t RecordError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t, s
     g_lines.push_back(line);
     // The compilation is still reading the file: another writer is refused.
     constexpr std::uint16_t kWriteDenyNone = 0x41;
-    g_write_open = ZASFMOPEN(TaskService(zas::kFile), g_path.c_str(), kWriteDenyNone);
-    if (g_write_open < 0x8000) ZASFMCLOSE(TaskService(zas::kFile), g_write_open);
+    g_write_open = ZASFMOPEN(TaskService(merok::zas::kFile), g_path.c_str(), kWriteDenyNone);
+    if (g_write_open < 0x8000) ZASFMCLOSE(TaskService(merok::zas::kFile), g_write_open);
     return 0;
 }
 
@@ -41,7 +41,7 @@ std::string SourceOf(std::size_t fill, const std::string& tail, int* lines) {
 }
 
 TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
     // The carriage return ends the first chunk, its line feed begins the second: one line.
     int lines = 0;
     const std::string text = SourceOf(SourceFileStream::kChunk + 1,
@@ -50,7 +50,7 @@ TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
     ASSERT_EQ(text[SourceFileStream::kChunk], '\n');
     std::string padding;  // short lines, so that the scanner's look-ahead stays in the second chunk
     while (padding.size() < 40000) padding += "' pad\r\n";
-    testkit::write_file(dir / "long.zss", text + padding);
+    merok::testkit::write_file(dir / "long.zss", text + padding);
     g_path = (dir / "long.zss").string();
     g_lines.clear();
     ZSIMODULE m = 0;
@@ -61,8 +61,9 @@ TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
     EXPECT_GE(g_write_open, 0x8000);  // refused while the file was being read
 
     // Without the error the program runs to its last line, and the file is free again.
-    testkit::write_file(dir / "long.zss", SourceOf(3 * SourceFileStream::kChunk,
-                                                   "  Print \"end\"\r\nEnd Sub\r\n", &lines));
+    merok::testkit::write_file(
+        dir / "long.zss",
+        SourceOf(3 * SourceFileStream::kChunk, "  Print \"end\"\r\nEnd Sub\r\n", &lines));
     ASSERT_EQ(ZSICOMPILE(session, (dir / "long").string().c_str(), 0, nullptr, ZSI_READ_FILE,
                          nullptr, 0, &m),
               0);
@@ -72,14 +73,14 @@ TEST_F(SourceFileTest, LongFilesAreReadChunkByChunk) {
     host.clear();
     ASSERT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
     EXPECT_EQ(host.printed(), "end\n");
-    const std::uint16_t h = ZASFMOPEN(TaskService(zas::kFile), g_path.c_str(), 0x41);
+    const std::uint16_t h = ZASFMOPEN(TaskService(merok::zas::kFile), g_path.c_str(), 0x41);
     EXPECT_LT(h, 0x8000);
-    if (h < 0x8000) ZASFMCLOSE(TaskService(zas::kFile), h);
+    if (h < 0x8000) ZASFMCLOSE(TaskService(merok::zas::kFile), h);
 }
 
 TEST_F(SourceFileTest, EmptyAndShortFiles) {
-    testkit::TempDir dir;
-    testkit::write_file(dir / "empty.zss", "");
+    merok::testkit::TempDir dir;
+    merok::testkit::write_file(dir / "empty.zss", "");
     ZSIMODULE m = 0;
     EXPECT_EQ(ZSICOMPILE(session, (dir / "empty").string().c_str(), 0, nullptr, ZSI_READ_FILE,
                          nullptr, 0, &m),

@@ -9,29 +9,29 @@ namespace merok::script {
 namespace {
 
 TEST(TaskServiceTest, ServicesStartedForTheThreadStopWithItsLastSession) {
-    ASSERT_EQ(ZASSERVICEGETPTR(zas::kPlat), nullptr);
-    ASSERT_EQ(ZASSERVICEGETPTR(zas::kMem), nullptr);
+    ASSERT_EQ(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+    ASSERT_EQ(ZASSERVICEGETPTR(merok::zas::kMem), nullptr);
     ZSISESSION a = 0, b = 0;
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &b), 0);
     ASSERT_NE(PlatService(), nullptr);
-    EXPECT_NE(ZASSERVICEGETPTR(zas::kMem), nullptr);  // brought along by the first start
+    EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kMem), nullptr);  // brought along by the first start
     EXPECT_EQ(ZSICLOSE(a), 0);
-    EXPECT_NE(ZASSERVICEGETPTR(zas::kPlat), nullptr);  // b still runs on this thread
+    EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);  // b still runs on this thread
     EXPECT_EQ(ZSICLOSE(b), 0);
-    EXPECT_EQ(ZASSERVICEGETPTR(zas::kPlat), nullptr);
-    EXPECT_EQ(ZASSERVICEGETPTR(zas::kMem), nullptr);
+    EXPECT_EQ(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+    EXPECT_EQ(ZASSERVICEGETPTR(merok::zas::kMem), nullptr);
 }
 
 TEST(TaskServiceTest, AServiceTheHostStartedStaysTheHosts) {
-    ASSERT_NE(ZASSERVICEINIT(zas::kPlat), nullptr);
+    ASSERT_NE(ZASSERVICEINIT(merok::zas::kPlat), nullptr);
     ZSISESSION a = 0;
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
     ASSERT_NE(PlatService(), nullptr);
     EXPECT_EQ(ZSICLOSE(a), 0);
-    EXPECT_NE(ZASSERVICEGETPTR(zas::kPlat), nullptr);
-    ZASSERVICETERM(zas::kPlat);
-    if (ZASSERVICEGETPTR(zas::kMem)) ZASSERVICETERM(zas::kMem);
+    EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+    ZASSERVICETERM(merok::zas::kPlat);
+    if (ZASSERVICEGETPTR(merok::zas::kMem)) ZASSERVICETERM(merok::zas::kMem);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
     ZSIMODULE Compile(const char* name, const char* text) {
         return CompileText(session, name, text);
     }
-    std::string RunMain(ZSISESSION ses, ZSIMODULE m, testkit::RecordingHost& h) {
+    std::string RunMain(ZSISESSION ses, ZSIMODULE m, merok::testkit::RecordingHost& h) {
         std::uint16_t proc = 0;
         EXPECT_EQ(ZSIMODULEPROCFIND(ses, m, "MAIN", &proc), 0);
         h.clear();
@@ -46,9 +46,9 @@ TEST_F(SaveLoadTest, ACompiledModuleRunsTheSameInANewSession) {
     EXPECT_EQ(ms.records.front().type, kZsobHeader);
     EXPECT_EQ(ms.records.back().type, kZsobEnd);
 
-    testkit::RecordingHost other;
+    merok::testkit::RecordingHost other;
     ZSISESSION second = 0;
-    ASSERT_EQ(ZSIOPEN("Other host", "", testkit::RecordingHost::proc(), &second), 0);
+    ASSERT_EQ(ZSIOPEN("Other host", "", merok::testkit::RecordingHost::proc(), &second), 0);
     other.attach(second);
     ZSIMODULE loaded = 0;
     ASSERT_EQ(ZSILOAD(second, StreamProc, Handle(ms), 0, 0, &loaded), 0);
@@ -95,7 +95,7 @@ TEST_F(SaveLoadTest, NamesTakenAndBadStreamsChangeNothing) {
 }
 
 TEST_F(SaveLoadTest, FilesGetTheZsoExtension) {
-    testkit::TempDir dir;
+    merok::testkit::TempDir dir;
     ZSIMODULE m = Compile("Greeter", kProgram);
     std::string expected = RunMain(session, m, host);
     std::string base = (dir.path() / "greeter").string();

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ServiceId kZsi = zas::MakeServiceId("ZSI ");
+const ServiceId kZsi = merok::zas::MakeServiceId("ZSI ");
 
 // A task whose service map names the interpreter library for "ZSI ".
 class ZsiServiceTest : public ::testing::Test {
@@ -24,31 +24,31 @@ protected:
     ZsiServiceTest() : task_(7301) {
         fs::create_directories(root_.path() / "windows");
         fs::create_directories(root_.path() / "merok" / "tools");
-        ::setenv(kernel::kWindowsDirVariable, (root_.path() / "windows").c_str(), 1);
-        testkit::write_file(root_.path() / "windows" / "merok.ini",
-                            "[Merok Applications]\r\nCommon Directory=" +
-                                testkit::dos_path(root_.path() / "merok") + "\r\n");
-        testkit::write_file(root_.path() / "merok" / "tools" / "merokapp.ini",
-                            "[System Services 2.1 - Windows 3.X]\r\nZSI = MRKSIW21.DLL\r\n");
+        ::setenv(merok::kernel::kWindowsDirVariable, (root_.path() / "windows").c_str(), 1);
+        merok::testkit::write_file(root_.path() / "windows" / "merok.ini",
+                                   "[Merok Applications]\r\nCommon Directory=" +
+                                       merok::testkit::dos_path(root_.path() / "merok") + "\r\n");
+        merok::testkit::write_file(root_.path() / "merok" / "tools" / "merokapp.ini",
+                                   "[System Services 2.1 - Windows 3.X]\r\nZSI = MRKSIW21.DLL\r\n");
     }
     ~ZsiServiceTest() override {
-        ZASSERVICETERM(zas::kMem);
-        ::unsetenv(kernel::kWindowsDirVariable);
+        ZASSERVICETERM(merok::zas::kMem);
+        ::unsetenv(merok::kernel::kWindowsDirVariable);
     }
     static const ZsiServiceTable& Table(ServiceObject* obj) {
         return *reinterpret_cast<const ZsiServiceTable*>(obj->methods);
     }
 
-    testkit::TempDir root_;
-    kernel::TaskContext task_;
-    testkit::RecordingHost host_;
+    merok::testkit::TempDir root_;
+    merok::kernel::TaskContext task_;
+    merok::testkit::RecordingHost host_;
 };
 
 TEST_F(ZsiServiceTest, DescriptorThroughTheEntryPoints) {
     ServiceDescriptor d{"untouched", 7, 7, 0, nullptr};
-    EXPECT_EQ(_SERVICEGETINFO(zas::kMem, &d), 0);
+    EXPECT_EQ(_SERVICEGETINFO(merok::zas::kMem, &d), 0);
     EXPECT_STREQ(d.name, "untouched");
-    EXPECT_EQ(_SERVICECREATEINSTANCE(zas::kMem, nullptr), nullptr);
+    EXPECT_EQ(_SERVICECREATEINSTANCE(merok::zas::kMem, nullptr), nullptr);
     ASSERT_EQ(_SERVICEGETINFO(kZsi, &d), 1);
     EXPECT_STREQ(d.name, "MerokScript Service");
     EXPECT_EQ(d.version, 0);
@@ -66,7 +66,7 @@ TEST_F(ZsiServiceTest, RegistryMakesTheObjectAndItsSlotsForward) {
     ServiceDescriptor d{};
     EXPECT_EQ(t.common.GetInfo(obj, kZsi, &d), 0);
     EXPECT_STREQ(d.name, "MerokScript Service");
-    EXPECT_EQ(t.common.GetInfo(obj, zas::kMem, &d), 1);
+    EXPECT_EQ(t.common.GetInfo(obj, merok::zas::kMem, &d), 1);
 
     // The slots stand in the published order.
     auto slot = [&](const void* field) {
@@ -94,9 +94,9 @@ TEST_F(ZsiServiceTest, RegistryMakesTheObjectAndItsSlotsForward) {
 
     // Slot 5 opens a session as ZSIOPEN does; a second object, and a null one, reach it too.
     ZSISESSION s = 0;
-    ASSERT_EQ(t.ZSIOPEN(obj, "Host", "", testkit::RecordingHost::proc(), &s), 0);
+    ASSERT_EQ(t.ZSIOPEN(obj, "Host", "", merok::testkit::RecordingHost::proc(), &s), 0);
     host_.attach(s);
-    ServiceObject* other = _SERVICECREATEINSTANCE(kZsi, ZASSERVICEGETPTR(zas::kMem));
+    ServiceObject* other = _SERVICECREATEINSTANCE(kZsi, ZASSERVICEGETPTR(merok::zas::kMem));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->methods->AddRef(other), 1);
     EXPECT_EQ(Table(other).ZSIREFCONSET(other, s, 77), 0u);

@@ -54,9 +54,9 @@ TEST(ZsobFormat, HeaderBytes) {
     std::snprintf(expect, sizeof expect,
                   "5a534f42 02 22 00 03 %02x%02x 0000 0300 0600 0200 %02x%02x", name & 0xFF,
                   name >> 8, pool & 0xFF, pool >> 8);
-    EXPECT_EQ(head, testkit::hex(expect));
+    EXPECT_EQ(head, merok::testkit::hex(expect));
     EXPECT_EQ(std::vector<std::uint8_t>(h.begin() + 276, h.end()),
-              testkit::hex("01 00 00 00"));  // compare mode
+              merok::testkit::hex("01 00 00 00"));  // compare mode
     EXPECT_EQ(h[7] & kZsobFlagVisible, kZsobFlagVisible);
     EXPECT_EQ(Records(mod.m, false).front().data[7], kZsobFlagAlways);
     EXPECT_EQ(recs.back().type, kZsobEnd);

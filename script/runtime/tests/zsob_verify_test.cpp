@@ -203,9 +203,9 @@ TEST_F(VerifyTest, CompiledProgramsLoadAndRunTheSame) {
         MemoryStream ms;
         ASSERT_EQ(ZSISAVE(session, m, StreamProc, ms.handle()), 0);
 
-        testkit::RecordingHost other;
+        merok::testkit::RecordingHost other;
         ZSISESSION second = 0;
-        ASSERT_EQ(ZSIOPEN("Other", "", testkit::RecordingHost::proc(), &second), 0);
+        ASSERT_EQ(ZSIOPEN("Other", "", merok::testkit::RecordingHost::proc(), &second), 0);
         other.attach(second);
         ZSIMODULE loaded = 0;
         EXPECT_EQ(ZSILOAD(second, StreamProc, ms.handle(), 0, 0, &loaded), 0) << text;

@@ -14,16 +14,16 @@ int DlibTestSecret() {
 }
 
 namespace {
-const kernel::ModuleExport kExports[] = {
+const merok::kernel::ModuleExport kExports[] = {
     {1, "ADD", reinterpret_cast<void*>(&DlibTestAdd)},
     {2, "Twice", reinterpret_cast<void*>(&DlibTestTwice)},
     {7, nullptr, reinterpret_cast<void*>(&DlibTestSecret)},
 };
-const kernel::StringResource kStrings[] = {{100, "Hello"}, {101, "A longer string"}};
-const kernel::ModuleDefinition kDefinition = {"DLIBTESTA", kExports, 3, kStrings, 2};
+const merok::kernel::StringResource kStrings[] = {{100, "Hello"}, {101, "A longer string"}};
+const merok::kernel::ModuleDefinition kDefinition = {"DLIBTESTA", kExports, 3, kStrings, 2};
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*
 MerokModuleDefinition() {
     return &kDefinition;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr ServiceId kTest = zas::MakeServiceId("TEST");
+constexpr ServiceId kTest = merok::zas::MakeServiceId("TEST");
 
 struct TestObject : ServiceObject {
     std::uint16_t refs;
@@ -20,7 +20,7 @@ std::uint16_t AddRef(ServiceObject* s) {
 std::uint16_t Release(ServiceObject* s) {
     auto* o = static_cast<TestObject*>(s);
     if (o->refs > 0 && --o->refs > 0) return o->refs;
-    zas::FreeServiceObject(o);
+    merok::zas::FreeServiceObject(o);
     return 0;
 }
 std::uint16_t ServiceGetInfo(ServiceId id, ServiceDescriptor* out);
@@ -41,7 +41,7 @@ const ServiceMethodTable kTable{AddRef, Release, GetInfo, GetVectorCnt, GetVecto
     return nullptr;
 #else
     if (id != kTest) return nullptr;
-    void* p = zas::AllocServiceObject(sizeof(TestObject), mem);
+    void* p = merok::zas::AllocServiceObject(sizeof(TestObject), mem);
     if (!p) return nullptr;
     auto* o = new (p) TestObject{};
     o->methods = &kTable;
@@ -55,18 +55,18 @@ std::uint16_t ServiceGetInfo(ServiceId id, ServiceDescriptor* out) {
     return 1;
 }
 
-const kernel::ModuleExport kExports[] = {
+const merok::kernel::ModuleExport kExports[] = {
 #ifndef TESTSVC_NO_CREATOR
     {3, "_SERVICECREATEINSTANCE", reinterpret_cast<void*>(&ServiceCreateInstance)},
 #endif
     {4, "_SERVICEGETINFO", reinterpret_cast<void*>(&ServiceGetInfo)},
 };
-const kernel::ModuleDefinition kDef{"TESTSVC", kExports, sizeof kExports / sizeof kExports[0],
-                                    nullptr, 0};
+const merok::kernel::ModuleDefinition kDef{"TESTSVC", kExports,
+                                           sizeof kExports / sizeof kExports[0], nullptr, 0};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*
 MerokModuleDefinition() {
     return &kDef;
 }

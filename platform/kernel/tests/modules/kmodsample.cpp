@@ -10,16 +10,16 @@ int Answer() {
     return 42;
 }
 
-const kernel::ModuleExport kExports[] = {
+const merok::kernel::ModuleExport kExports[] = {
     {1, "ADD", reinterpret_cast<void*>(&Add)},
     {7, nullptr, reinterpret_cast<void*>(&Answer)},
 };
-const kernel::StringResource kStrings[] = {{100, "Sample string"}, {101, ""}};
-const kernel::ModuleDefinition kDef{"KMODSAMPLE", kExports, 2, kStrings, 2};
+const merok::kernel::StringResource kStrings[] = {{100, "Sample string"}, {101, ""}};
+const merok::kernel::ModuleDefinition kDef{"KMODSAMPLE", kExports, 2, kStrings, 2};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kernel::ModuleDefinition*
+extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*
 MerokModuleDefinition() {
     return &kDef;
 }
