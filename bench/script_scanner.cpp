@@ -1,6 +1,6 @@
 // Scanning speed of MerokScript source and of the Like matcher.
-#include "compiler/like_pattern.h"
-#include "compiler/scanner.h"
+#include "script/compiler/like_pattern.h"
+#include "script/compiler/scanner.h"
 
 #include <benchmark/benchmark.h>
 

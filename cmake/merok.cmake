@@ -15,7 +15,7 @@ endfunction()
 function(merok_platform_module name)
   cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
   add_library(platform_${name} SHARED ${M_SOURCES})
-  target_include_directories(platform_${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_include_directories(platform_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(platform_${name} PUBLIC merok_include ${M_LIBS})
 endfunction()
 

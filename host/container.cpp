@@ -1,12 +1,12 @@
 // Application containers: create, open (for reading, or for update through a working copy),
 // save as, close with commit or compaction, abort. Every file the library writes is a working
 // file beside the target; the target is only ever replaced by an atomic rename.
-#include "container_internal.h"
+#include "host/container_internal.h"
 
 #include "qrlhost/storage.h"
 
-#include "dos_files.h"
-#include "file_replace.h"
+#include "host/dos_files.h"
+#include "host/file_replace.h"
 #include "merok/bytes.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // raise ContainerError for library errors and answer null where an allocation failed.
 #pragma once
 
-#include "container_library.h"
-#include "container_records.h"
+#include "host/container_library.h"
+#include "host/container_records.h"
 
 #include <string>
 

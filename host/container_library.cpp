@@ -1,11 +1,11 @@
 // Start-up and shut-down of the container library, and the error targets.
-#include "container_library.h"
+#include "host/container_library.h"
 
 #include "qrlhost/container.h"
 
-#include "container_schema.h"
-#include "kernel/module_loader.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "host/container_schema.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdio>
 

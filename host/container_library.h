@@ -3,8 +3,8 @@
 // exception inside the host services.
 #pragma once
 
-#include "container/container_manager.h"
-#include "containerhandlers/bento_handlers.h"
+#include "platform/container/container_manager.h"
+#include "platform/containerhandlers/bento_handlers.h"
 
 #include <string>
 #include <type_traits>
@@ -15,11 +15,12 @@ namespace merok::host {
 #define QRL_CM_ENTRY_POINTS(X)                                                                     \
     X(CMStartSession)                                                                              \
     X(CMEndSession)                                                                                \
-    X(CMGetSessionRefCon) X(CMSetSessionRefCon) X(CMSetMetaHandler) X(CMGetMetaHandler) X(         \
-        CMGetOperation) X(CMOpenContainer) X(_CMOpenNewContainer) X(CMCloseContainer)              \
-        X(CMGetContainerInfo) X(CMGetSession) X(CMRegisterType) X(CMRegisterProperty) X(           \
-            CMAddBaseType) X(CMRemoveBaseType) X(CMIsType) X(CMIsProperty) X(CMGetNextType)        \
-            X(CMGetNextProperty) X(CMNewObject) X(CMGetNextObject) X(CMGetNextObjectProperty) X(   \
+    X(CMGetSessionRefCon)                                                                          \
+    X(CMSetSessionRefCon) X(CMSetMetaHandler) X(CMGetMetaHandler) X(CMGetOperation) X(             \
+        CMOpenContainer) X(_CMOpenNewContainer) X(CMCloseContainer) X(CMGetContainerInfo)          \
+        X(CMGetSession) X(CMRegisterType) X(CMRegisterProperty) X(CMAddBaseType) X(                \
+            CMRemoveBaseType) X(CMIsType) X(CMIsProperty) X(CMGetNextType) X(CMGetNextProperty)    \
+            X(CMNewObject) X(CMGetNextObject) X(CMGetNextObjectProperty) X(                        \
                 CMGetNextObjectWithProperty) X(CMGetReferenceData) X(CMGetReferencedObject)        \
                 X(CMGetObjectContainer) X(CMGetGlobalName) X(CMSetObjectRefCon) X(CMDeleteObject)  \
                     X(CMDeleteObjectProperty) X(CMReleaseObject) X(CMCountValues) X(CMUseValue)    \

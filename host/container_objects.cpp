@@ -1,7 +1,7 @@
 // Container objects: found by kind and name, created, copied, renamed, deleted, enumerated.
-#include "container_internal.h"
+#include "host/container_internal.h"
 
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "container_internal.h"
+#include "host/container_internal.h"
 
-#include "heap_watch.h"
+#include "host/heap_watch.h"
 #include "merok/bytes.h"
 
 #include <unordered_map>

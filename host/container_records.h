@@ -6,8 +6,8 @@
 #include "qrlhost/container.h"
 #include "qrlhost/heap.h"
 
-#include "container_schema.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "host/container_schema.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdint>
 #include <cstring>

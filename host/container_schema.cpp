@@ -1,4 +1,4 @@
-#include "container_schema.h"
+#include "host/container_schema.h"
 
 namespace merok::host {
 

@@ -1,5 +1,5 @@
 // Values of container objects, read and written through a buffer of their own.
-#include "container_internal.h"
+#include "host/container_internal.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "dos_files.h"
+#include "host/dos_files.h"
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 
 #include <cstdlib>
 

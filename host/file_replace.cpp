@@ -1,10 +1,10 @@
-#include "file_replace.h"
+#include "host/file_replace.h"
 
 #include "qrlhost/container.h"
 
-#include "dos_files.h"
-#include "kernel/dos_file.h"
-#include "user/message_box.h"
+#include "host/dos_files.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/user/message_box.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

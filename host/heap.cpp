@@ -2,10 +2,10 @@
 // the names live in the default heap, so the default heap is made first and destroyed last.
 #include "qrlhost/heap.h"
 
-#include "heap_watch.h"
+#include "host/heap_watch.h"
 
-#include "outside/qrllang/lang_heap.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrllang/lang_heap.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdio>
 #include <cstring>

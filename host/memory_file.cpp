@@ -1,11 +1,11 @@
 // Memory files: named "__..." files kept in linked blocks in the heap "File Heap"; other names
 // are disk files reached through the STORAGE calls behind the same record.
-#include "memory_file.h"
+#include "host/memory_file.h"
 
 #include "qrlhost/heap.h"
 
-#include "heap_watch.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "host/heap_watch.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <algorithm>
 #include <cstddef>

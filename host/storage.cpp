@@ -1,8 +1,8 @@
 // STORAGE: plain files for the main program's desktop file, pictures and the validity test.
 #include "qrlhost/storage.h"
 
-#include "dos_files.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "host/dos_files.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstring>
 #include <string>

@@ -14,7 +14,8 @@
 #define ZSI_SERVICE_SLOTS(R)                                                                       \
     R(ZSIOPEN)                                                                                     \
     R(ZSICLOSE)                                                                                    \
-    R(ZSIREFCONGET) R(ZSIREFCONSET) R(ZSICLIENTPROCGET) R(ZSICLIENTPROCSET) R(ZSISOURCEPATHSET) R( \
+    R(ZSIREFCONGET)                                                                                \
+    R(ZSIREFCONSET) R(ZSICLIENTPROCGET) R(ZSICLIENTPROCSET) R(ZSISOURCEPATHSET) R(                 \
         ZSISOURCEPATHGET) R(ZSICOMPILE) R(ZSIRUN) R(ZSIRESUME) R(ZSIRAISEEVENT) R(ZSIRAISEERROR)   \
         R(ZSIISERRORTRAPPED) R(ZSIRETURNVALUEGET) R(ZSILOAD) R(ZSISAVE) R(ZSIVERSION) R(           \
             ZSISETPROFILE) R(ZSIGETPROFILE) R(ZSIISKEYWORD) R(ZSIPARSERHANDLECREATE)               \

@@ -1,6 +1,6 @@
 #include "services/asset_stack.h"
 
-#include "kernel/fatal.h"
+#include "platform/kernel/fatal.h"
 #include "services/service_object.h"
 
 #include <cstring>

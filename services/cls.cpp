@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
 #include "services/builtin_creator.h"
 #include "services/creators.h"
 #include "services/service_object.h"

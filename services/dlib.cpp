@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "services/builtin_creator.h"
 #include "services/creators.h"
 #include "services/service_object.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 #include "zas_file.h"
 
 namespace merok::services {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 #include "services/creators.h"
 #include "services/file_results.h"
 #include "services/service_object.h"

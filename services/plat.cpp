@@ -4,16 +4,16 @@
 #include <cstring>
 #include <utility>
 
-#include "kernel/ansi.h"
-#include "kernel/clock.h"
-#include "kernel/environment.h"
-#include "kernel/profile.h"
-#include "kernel/spawn.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/environment.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/spawn.h"
+#include "platform/user/message_box.h"
+#include "platform/user/top_windows.h"
 #include "services/builtin_creator.h"
 #include "services/creators.h"
 #include "services/service_object.h"
-#include "user/message_box.h"
-#include "user/top_windows.h"
 
 namespace merok::services {
 namespace {

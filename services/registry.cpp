@@ -4,8 +4,8 @@
 // by one lock (recursive: creators call back into the registry).
 #include "services/registry.h"
 
-#include "kernel/module_loader.h"
-#include "kernel/task.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/task.h"
 #include "services/service_ids.h"
 #include "services/service_object.h"
 

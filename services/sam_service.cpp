@@ -1,6 +1,6 @@
 // The "SAM " service object: tracked memory on top of MEM, cleanup scopes, try blocks and
 // exceptions; its exports; and the C++ forms (merok::zas::Raise, CleanupScope, TryBlock).
-#include "kernel/fatal.h"
+#include "platform/kernel/fatal.h"
 #include "services/asset_stack.h"
 #include "services/creators.h"
 #include "services/service_object.h"

@@ -5,8 +5,8 @@
 // directory (never the current directory), and the loader refuses a file anyone may write.
 #include "services/registry.h"
 
-#include "kernel/module_loader.h"
-#include "kernel/profile.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/profile.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "archive_reader.h"
+#include "unarj/archive_reader.h"
 
 #include "merok/bytes.h"
 

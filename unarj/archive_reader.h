@@ -3,7 +3,7 @@
 // Every failure raises its result code through raise().
 #pragma once
 
-#include "workspace.h"
+#include "unarj/workspace.h"
 
 #include <cstdint>
 #include <functional>

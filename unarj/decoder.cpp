@@ -1,6 +1,6 @@
-#include "decoder.h"
+#include "unarj/decoder.h"
 
-#include "archive_reader.h"
+#include "unarj/archive_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Huffman codes for literals and lengths, positions and code lengths, in blocks.
 #pragma once
 
-#include "workspace.h"
+#include "unarj/workspace.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "host_file.h"
+#include "unarj/host_file.h"
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 
 namespace merok::unarj {
 

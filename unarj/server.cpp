@@ -1,10 +1,10 @@
 // The entry points of the extraction server, the run and the extraction of one member.
-#include "archive_reader.h"
-#include "decoder.h"
-#include "workspace.h"
+#include "unarj/archive_reader.h"
+#include "unarj/decoder.h"
+#include "unarj/workspace.h"
 
-#include "kernel/module_loader.h"
 #include "merok/handle_table.h"
+#include "platform/kernel/module_loader.h"
 
 #include <memory>
 #include <mutex>

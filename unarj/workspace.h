@@ -4,7 +4,7 @@
 #pragma once
 
 #include "arjx.h"
-#include "host_file.h"
+#include "unarj/host_file.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "qrlhost/container.h"
 #include "qrlhost/heap.h"
 
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

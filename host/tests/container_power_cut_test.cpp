@@ -1,9 +1,9 @@
 // A failure injected at each write of an update, from the open to the close: the file on disk
 // is the original or the complete new one, the close reports which, and no partial file is
 // left beside it.
-#include "container_fixture.h"
+#include "host/tests/container_fixture.h"
 
-#include "container/container_manager.h"
+#include "platform/container/container_manager.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "container_fixture.h"
+#include "host/tests/container_fixture.h"
 
 #include "qrlhost/storage.h"
 
-#include "container/container_format.h"
-#include "container_records.h"
-#include "user/message_box.h"
+#include "host/container_records.h"
+#include "platform/container/container_format.h"
+#include "platform/user/message_box.h"
 
 #include <sys/stat.h>
 

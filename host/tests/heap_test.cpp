@@ -1,7 +1,7 @@
 #include "qrlhost/heap.h"
 
-#include "outside/qrllang/lang_heap.h"
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrllang/lang_heap.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <gtest/gtest.h>
 

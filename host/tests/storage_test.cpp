@@ -1,7 +1,7 @@
 #include "qrlhost/storage.h"
 #include "qrlhost/heap.h"
 
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

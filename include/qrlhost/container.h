@@ -6,7 +6,7 @@
 // the step); the operation then answers its failure value.
 #pragma once
 
-#include "containerhandlers/bento_handlers.h"
+#include "platform/containerhandlers/bento_handlers.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "container_format.h"
+#include "platform/container/container_format.h"
 
 #include "merok/bytes.h"
 

@@ -1,9 +1,9 @@
 // The container library over its own file layout (container_format.h). Value data is written
 // to the file as it comes, each value as a list of segments; the table of contents follows at
 // close. Records stay valid until their container closes.
-#include "container_manager.h"
+#include "platform/container/container_manager.h"
 
-#include "container_format.h"
+#include "platform/container/container_format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "containerhandlers/bento_handlers.h"
+#include "platform/containerhandlers/bento_handlers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 // library call and raises its own C++ exception from there.
 #pragma once
 
-#include "container/container_manager.h"
+#include "platform/container/container_manager.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
 
 #include <array>
 #include <atomic>

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "kernel/dos_state.h"
+#include "platform/kernel/dos_state.h"
 
 namespace merok::kernel::dos {
 using namespace detail;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "kernel/ansi.h"
-#include "kernel/dos_state.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_state.h"
 
 namespace merok::kernel::dos {
 using namespace detail;

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "kernel/ansi.h"
-#include "kernel/dos_state.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_state.h"
 
 namespace merok::kernel::dos {
 using namespace detail;

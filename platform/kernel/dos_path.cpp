@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "kernel/ansi.h"
-#include "kernel/dos_state.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_state.h"
 
 namespace merok::kernel::dos {
 namespace detail {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/dos_file.h"
 #include "merok/handle_table.h"
+#include "platform/kernel/dos_file.h"
 
 namespace merok::kernel::dos::detail {
 

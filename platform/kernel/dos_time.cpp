@@ -1,7 +1,7 @@
 // DOS dates and times: packed 16-bit words in local time, seconds in 2-second units.
 #include <ctime>
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 
 namespace merok::kernel::dos {
 

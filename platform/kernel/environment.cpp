@@ -1,11 +1,11 @@
-#include "kernel/environment.h"
+#include "platform/kernel/environment.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
 
 extern char** environ;
 

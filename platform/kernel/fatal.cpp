@@ -1,4 +1,4 @@
-#include "kernel/fatal.h"
+#include "platform/kernel/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

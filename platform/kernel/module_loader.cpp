@@ -1,8 +1,8 @@
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
-#include "kernel/ansi.h"
-#include "kernel/dos_file.h"
 #include "merok/handle_table.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_file.h"
 
 #include <dlfcn.h>
 #include <link.h>

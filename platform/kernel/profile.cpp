@@ -1,8 +1,8 @@
-#include "kernel/profile.h"
+#include "platform/kernel/profile.h"
 
-#include "kernel/ansi.h"
-#include "kernel/dos_file.h"
-#include "kernel/environment.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/environment.h"
 
 #include <cstring>
 #include <filesystem>

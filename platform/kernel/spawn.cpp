@@ -1,4 +1,4 @@
-#include "kernel/spawn.h"
+#include "platform/kernel/spawn.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "kernel/ansi.h"
-#include "kernel/dos_file.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_file.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "kernel/task.h"
+#include "platform/kernel/task.h"
 
 #include <atomic>
 

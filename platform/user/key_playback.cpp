@@ -1,5 +1,5 @@
 // Key playback hook and the US keyboard layout.
-#include "key_playback.h"
+#include "platform/user/key_playback.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "user/message_box.h"
+#include "platform/user/message_box.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
 
 namespace merok::user {
 namespace {

@@ -1,4 +1,4 @@
-#include "user/top_windows.h"
+#include "platform/user/top_windows.h"
 
 #include <algorithm>
 #include <cstring>

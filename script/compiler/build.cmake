@@ -3,7 +3,7 @@
 find_package(BISON 3.0 REQUIRED)
 
 add_executable(lrtables compiler/tools/lrtables.cpp compiler/tokens.cpp compiler/node_kinds.cpp)
-target_include_directories(lrtables PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(lrtables PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(MEROK_GRAMMAR ${CMAKE_CURRENT_SOURCE_DIR}/compiler/grammar.y)
 set(MEROK_LR_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)

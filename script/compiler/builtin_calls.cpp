@@ -1,9 +1,9 @@
-#include "compiler/builtin_calls.h"
+#include "script/compiler/builtin_calls.h"
 
-#include "compiler/tokens.h"
-#include "runtime/builtin_table.h"
-#include "runtime/opcodes.h"
-#include "runtime/value_slot.h"
+#include "script/compiler/tokens.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

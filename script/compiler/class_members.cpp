@@ -1,17 +1,17 @@
-#include "compiler/class_members.h"
+#include "script/compiler/class_members.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/linker.h"
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/run_state.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/module_image.h"
+#include "script/compiler/module_image.h"
 
 namespace merok::script {
 

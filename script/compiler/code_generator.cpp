@@ -1,14 +1,14 @@
 // The code generator: statements, expressions, calls, control flow and PRINT.
 // Static types of expressions (0 Variant, 1 Integer .. 6 String, 9 object, 13 NOTHING, 14 in
 // error) decide between the typed and the generic opcodes and where conversions go.
-#include "compiler/code_generator.h"
+#include "script/compiler/code_generator.h"
 
 #include <cstring>
 #include <functional>
 #include <string>
 
-#include "compiler/emitter.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/emitter.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace codegen {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/compile_context.h"
+#include "script/compiler/compile_context.h"
 
 namespace merok::script {
 

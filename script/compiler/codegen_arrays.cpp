@@ -3,9 +3,9 @@
 // ISELEMENT.
 #include <vector>
 
-#include "compiler/emitter.h"
-#include "compiler/symbol_records.h"
-#include "runtime/array_block.h"
+#include "script/compiler/emitter.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_block.h"
 
 namespace merok::script::codegen {
 namespace {

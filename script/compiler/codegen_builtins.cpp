@@ -5,9 +5,9 @@
 // compare mode), then opcode 4 and the table index.
 #include <cstring>
 
-#include "compiler/builtin_calls.h"
-#include "compiler/emitter.h"
-#include "runtime/builtin_table.h"
+#include "script/compiler/builtin_calls.h"
+#include "script/compiler/emitter.h"
+#include "script/runtime/builtin_table.h"
 
 namespace merok::script {
 namespace codegen {

@@ -1,11 +1,11 @@
 // The statement side of objects: NEW (SET x = NEW and DIM ... AS NEW), SET, BIND, DELETE,
 // assignments to PROPERTY targets, the parent constructor and destructor calls of class
 // bodies, the implicit NEW and DELETE made at END CLASS, ON EVENT and USE.
-#include "compiler/class_members.h"
-#include "compiler/emitter.h"
-#include "compiler/linker.h"
-#include "runtime/host_registration.h"
-#include "runtime/run_state.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/emitter.h"
+#include "script/compiler/linker.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script::codegen {
 

@@ -1,8 +1,8 @@
 // The code generator's file family: the file statements (operands pushed as each form needs,
 // then 3 BC_FILE and the sub-operation) and calls of the file functions, whose argument words
 // come from the run time's file sub-operation table.
-#include "compiler/emitter.h"
-#include "runtime/file_op_table.h"
+#include "script/compiler/emitter.h"
+#include "script/runtime/file_op_table.h"
 
 namespace merok::script {
 namespace codegen {

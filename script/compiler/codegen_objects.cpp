@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/class_members.h"
-#include "compiler/emitter.h"
-#include "compiler/linker.h"
-#include "compiler/reference_actions.h"
-#include "runtime/host_registration.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/emitter.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/reference_actions.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/value_strings.h"
 #include "zsi.h"
 
 namespace merok::script::codegen {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/parse_tree.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/parse_tree.h"
 
 namespace merok::script {
 

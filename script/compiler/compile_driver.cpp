@@ -1,15 +1,15 @@
-#include "compiler/compile_driver.h"
+#include "script/compiler/compile_driver.h"
 
 #include <new>
 #include <string>
 
-#include "compiler/compile_errors.h"
-#include "compiler/lr_parser.h"
-#include "compiler/module_image.h"
-#include "compiler/node_kinds.h"
-#include "compiler/script_error.h"
-#include "runtime/interpreter.h"
-#include "runtime/script_module.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/script_module.h"
 
 namespace merok::script {
 

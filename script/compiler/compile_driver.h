@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compiler/compile_context.h"
+#include "script/compiler/compile_context.h"
 
 namespace merok::script {
 

@@ -1,6 +1,6 @@
 // Compile error texts, string ids 1 to 194 of the library's string table (ids without a
 // text are not used; some ids are fragments of other messages).
-#include "compiler/compile_error_texts.h"
+#include "script/compiler/compile_error_texts.h"
 
 namespace merok::script {
 

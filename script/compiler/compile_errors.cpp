@@ -1,9 +1,9 @@
-#include "compiler/compile_errors.h"
+#include "script/compiler/compile_errors.h"
 
-#include "compiler/compile_context.h"
-#include "compiler/compile_error_texts.h"
-#include "compiler/script_error.h"
-#include "runtime/library_strings.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_error_texts.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/library_strings.h"
 
 namespace merok::script {
 

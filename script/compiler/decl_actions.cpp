@@ -1,16 +1,16 @@
-#include "compiler/decl_actions.h"
+#include "script/compiler/decl_actions.h"
 
 #include <algorithm>
 #include <string>
 
-#include "compiler/compile_context.h"
-#include "compiler/compile_driver.h"
-#include "compiler/compile_errors.h"
-#include "compiler/declarations.h"
-#include "compiler/lr_parser.h"
-#include "compiler/node_kinds.h"
-#include "compiler/tokens.h"
-#include "compiler/use_graph.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_driver.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/tokens.h"
+#include "script/compiler/use_graph.h"
 
 namespace merok::script {
 

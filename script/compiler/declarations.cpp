@@ -1,21 +1,21 @@
-#include "compiler/declarations.h"
+#include "script/compiler/declarations.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "compiler/class_members.h"
-#include "compiler/compile_context.h"
-#include "compiler/compile_errors.h"
-#include "compiler/linker.h"
-#include "compiler/node_kinds.h"
-#include "compiler/numeric_constants.h"
-#include "compiler/parse_tree.h"
-#include "compiler/scanner.h"
-#include "compiler/script_error.h"
-#include "compiler/tokens.h"
-#include "compiler/use_graph.h"
-#include "runtime/host_registration.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/numeric_constants.h"
+#include "script/compiler/parse_tree.h"
+#include "script/compiler/scanner.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/tokens.h"
+#include "script/compiler/use_graph.h"
+#include "script/runtime/host_registration.h"
 
 namespace merok::script {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "runtime/value_slot.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -1,10 +1,10 @@
-#include "compiler/disassembler.h"
+#include "script/compiler/disassembler.h"
 
 #include <cstdio>
 
-#include "compiler/module_image.h"
-#include "compiler/symbol_table.h"
-#include "runtime/opcodes.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/opcodes.h"
 
 namespace merok::script {
 namespace {

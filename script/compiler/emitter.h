@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/code_generator.h"
-#include "compiler/compile_errors.h"
-#include "compiler/declarations.h"
-#include "compiler/module_image.h"
-#include "compiler/node_kinds.h"
-#include "compiler/symbol_table.h"
-#include "compiler/tokens.h"
-#include "runtime/builtin_table.h"
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
+#include "script/compiler/code_generator.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/symbol_table.h"
+#include "script/compiler/tokens.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/opcodes.h"
 
 namespace merok::script::codegen {
 

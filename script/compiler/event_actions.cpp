@@ -1,15 +1,15 @@
-#include "compiler/event_actions.h"
+#include "script/compiler/event_actions.h"
 
 #include <string>
 
-#include "compiler/class_members.h"
-#include "compiler/compile_context.h"
-#include "compiler/compile_errors.h"
-#include "compiler/declarations.h"
-#include "compiler/lr_parser.h"
-#include "compiler/node_kinds.h"
-#include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_registration.h"
 
 namespace merok::script {
 

@@ -1,7 +1,7 @@
 // Classifying a scanned identifier: keyword or name, with the context rules of the parser.
-#include "compiler/scan_automaton.h"
-#include "compiler/scanner.h"
-#include "compiler/tokens.h"
+#include "script/compiler/scan_automaton.h"
+#include "script/compiler/scanner.h"
+#include "script/compiler/tokens.h"
 
 #include <string>
 

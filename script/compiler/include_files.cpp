@@ -1,4 +1,4 @@
-#include "compiler/include_files.h"
+#include "script/compiler/include_files.h"
 
 #include "zas_file.h"
 

@@ -2,7 +2,7 @@
 // FILE service and read with writing denied to others.
 #pragma once
 
-#include "compiler/scanner_token_source.h"
+#include "script/compiler/scanner_token_source.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "compiler/keyword_table.h"
+#include "script/compiler/keyword_table.h"
 
 namespace merok::script {
 

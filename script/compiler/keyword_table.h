@@ -2,7 +2,7 @@
 // exported keyword tests.
 #pragma once
 
-#include "compiler/tokens.h"
+#include "script/compiler/tokens.h"
 
 #include <array>
 #include <cstdint>

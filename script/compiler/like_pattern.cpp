@@ -1,6 +1,6 @@
-#include "compiler/like_pattern.h"
+#include "script/compiler/like_pattern.h"
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 #include <vector>
 

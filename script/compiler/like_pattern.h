@@ -6,7 +6,7 @@
 // bytes compare by their unsigned values.
 #pragma once
 
-#include "compiler/run_string.h"
+#include "script/compiler/run_string.h"
 
 #include <cstdint>
 #include <string_view>

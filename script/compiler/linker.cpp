@@ -1,17 +1,17 @@
-#include "compiler/linker.h"
+#include "script/compiler/linker.h"
 
 #include <string>
 #include <vector>
 
 #include <merok/bytes.h>
 
-#include "compiler/class_members.h"
-#include "compiler/script_error.h"
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/run_state.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

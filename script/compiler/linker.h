@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/symbol_table.h"
-#include "compiler/use_graph.h"
+#include "script/compiler/symbol_table.h"
+#include "script/compiler/use_graph.h"
 
 namespace merok::script {
 

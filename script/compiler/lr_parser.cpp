@@ -1,10 +1,10 @@
-#include "compiler/lr_parser.h"
+#include "script/compiler/lr_parser.h"
 
 #include <string>
 
-#include "compiler/compile_errors.h"
-#include "compiler/node_kinds.h"
-#include "compiler/tokens.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/tokens.h"
 
 namespace merok::script {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/compile_context.h"
-#include "compiler/lr_tables.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/lr_tables.h"
 
 namespace merok::script {
 

@@ -1,8 +1,8 @@
-#include "compiler/module_image.h"
+#include "script/compiler/module_image.h"
 
-#include "compiler/library_seam.h"
-#include "compiler/script_error.h"
-#include "compiler/use_graph.h"
+#include "script/compiler/library_seam.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/use_graph.h"
 
 #include <merok/bytes.h>
 

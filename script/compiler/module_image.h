@@ -4,7 +4,7 @@
 // reserve or an emit.
 #pragma once
 
-#include "compiler/name_pool.h"
+#include "script/compiler/name_pool.h"
 
 #include <array>
 #include <cstdint>

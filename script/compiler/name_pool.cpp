@@ -1,6 +1,6 @@
-#include "compiler/name_pool.h"
+#include "script/compiler/name_pool.h"
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 #include <merok/bytes.h>
 

@@ -1,5 +1,5 @@
 // Names of the 168 parse node kinds, indexed by kind.
-#include "compiler/node_kinds.h"
+#include "script/compiler/node_kinds.h"
 
 namespace merok::script {
 

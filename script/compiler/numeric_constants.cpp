@@ -1,15 +1,15 @@
-#include "compiler/numeric_constants.h"
+#include "script/compiler/numeric_constants.h"
 
 #include <cstring>
 #include <numbers>
 #include <string_view>
 
-#include "compiler/compile_context.h"
-#include "compiler/compile_errors.h"
-#include "compiler/node_kinds.h"
-#include "compiler/parse_tree.h"
-#include "compiler/tokens.h"
-#include "runtime/numeric_text.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/parse_tree.h"
+#include "script/compiler/tokens.h"
+#include "script/runtime/numeric_text.h"
 
 namespace merok::script {
 namespace {

@@ -1,6 +1,6 @@
-#include "compiler/parse_tree.h"
+#include "script/compiler/parse_tree.h"
 
-#include "compiler/node_kinds.h"
+#include "script/compiler/node_kinds.h"
 
 namespace merok::script {
 

@@ -2,16 +2,16 @@
 // code generator resolves and checks the member itself when the statement is generated; the
 // parser needs the context earlier, so that the scanner tells a member SUB call
 // ("obj.Method 3") from an assignment.
-#include "compiler/reference_actions.h"
+#include "script/compiler/reference_actions.h"
 
 #include <string>
 
-#include "compiler/class_members.h"
-#include "compiler/compile_context.h"
-#include "compiler/declarations.h"
-#include "compiler/lr_parser.h"
-#include "compiler/node_kinds.h"
-#include "runtime/host_registration.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/node_kinds.h"
+#include "script/runtime/host_registration.h"
 
 namespace merok::script {
 

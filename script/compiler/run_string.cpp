@@ -1,6 +1,6 @@
-#include "compiler/run_string.h"
+#include "script/compiler/run_string.h"
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "compiler/scan_automaton.h"
+#include "script/compiler/scan_automaton.h"
 
-#include "compiler/tokens.h"
+#include "script/compiler/tokens.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
-#include "compiler/scanner.h"
+#include "script/compiler/scanner.h"
 
-#include "compiler/scan_automaton.h"
-#include "compiler/tokens.h"
+#include "script/compiler/scan_automaton.h"
+#include "script/compiler/tokens.h"
 
 namespace merok::script {
 

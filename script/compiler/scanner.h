@@ -3,8 +3,8 @@
 // against the keyword table with the context rules that the parser's state switches on.
 #pragma once
 
-#include "compiler/keyword_table.h"
-#include "compiler/source_reader.h"
+#include "script/compiler/keyword_table.h"
+#include "script/compiler/source_reader.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "compiler/scanner_token_source.h"
+#include "script/compiler/scanner_token_source.h"
 
-#include "compiler/compile_errors.h"
+#include "script/compiler/compile_errors.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // with the parser's context flags, and included texts.
 #pragma once
 
-#include "compiler/compile_context.h"
-#include "compiler/scanner.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/scanner.h"
 
 #include <functional>
 #include <memory>

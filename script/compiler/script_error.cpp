@@ -1,4 +1,4 @@
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 namespace merok::script {
 

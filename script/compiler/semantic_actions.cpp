@@ -2,14 +2,14 @@
 // actions lives here: statement positions, block nesting and the hand-over of finished
 // statements to the code generator. Slots without an action here are filled by the
 // declaration and reference actions as they are built.
-#include "compiler/compile_driver.h"
-#include "compiler/decl_actions.h"
-#include "compiler/event_actions.h"
-#include "compiler/lr_parser.h"
-#include "compiler/node_kinds.h"
-#include "compiler/numeric_constants.h"
-#include "compiler/reference_actions.h"
-#include "compiler/statement_actions.h"
+#include "script/compiler/compile_driver.h"
+#include "script/compiler/decl_actions.h"
+#include "script/compiler/event_actions.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/numeric_constants.h"
+#include "script/compiler/reference_actions.h"
+#include "script/compiler/statement_actions.h"
 
 namespace merok::script {
 

@@ -1,6 +1,6 @@
-#include "compiler/source_reader.h"
+#include "script/compiler/source_reader.h"
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // no text written in the source can stand for it.
 #pragma once
 
-#include "compiler/compile_context.h"
+#include "script/compiler/compile_context.h"
 
 #include <cstddef>
 #include <cstdint>

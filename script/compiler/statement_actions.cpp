@@ -1,14 +1,14 @@
-#include "compiler/statement_actions.h"
+#include "script/compiler/statement_actions.h"
 
-#include "compiler/builtin_calls.h"
-#include "compiler/compile_context.h"
-#include "compiler/compile_errors.h"
-#include "compiler/declarations.h"
-#include "compiler/lr_parser.h"
-#include "compiler/node_kinds.h"
-#include "compiler/parse_tree.h"
-#include "compiler/tokens.h"
-#include "runtime/script_module.h"
+#include "script/compiler/builtin_calls.h"
+#include "script/compiler/compile_context.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/parse_tree.h"
+#include "script/compiler/tokens.h"
+#include "script/runtime/script_module.h"
 
 namespace merok::script {
 

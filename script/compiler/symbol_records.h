@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/symbol_layout.h"
+#include "script/runtime/symbol_layout.h"
 
 namespace merok::script {
 

@@ -1,4 +1,4 @@
-#include "compiler/symbol_table.h"
+#include "script/compiler/symbol_table.h"
 
 #include <merok/bytes.h>
 

@@ -7,7 +7,7 @@
 // u16 name-pool offset of the name. Offset 0 means "none" everywhere in the symbol block.
 #pragma once
 
-#include "compiler/module_image.h"
+#include "script/compiler/module_image.h"
 
 #include <cstdint>
 

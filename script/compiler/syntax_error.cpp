@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile_errors.h"
-#include "compiler/lr_parser.h"
-#include "compiler/tokens.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/lr_parser.h"
+#include "script/compiler/tokens.h"
 
 namespace merok::script {
 

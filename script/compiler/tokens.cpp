@@ -1,6 +1,6 @@
 // The parser's 292 terminal names, indexed by token number. The keyword table is
 // built from these in this order, and syntax errors name tokens by them.
-#include "compiler/tokens.h"
+#include "script/compiler/tokens.h"
 
 namespace merok::script {
 

@@ -1,7 +1,7 @@
-#include "compiler/use_graph.h"
+#include "script/compiler/use_graph.h"
 
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
 
 #include <algorithm>
 #include <vector>

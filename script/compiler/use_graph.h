@@ -7,7 +7,7 @@
 // fields lists every module that uses it.
 #pragma once
 
-#include "compiler/module_image.h"
+#include "script/compiler/module_image.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "runtime/array_block.h"
+#include "script/runtime/array_block.h"
 
 #include <cstring>
 
-#include "runtime/run_error.h"
-#include "runtime/value_slot.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_slot.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/value_session.h"
+#include "script/runtime/value_session.h"
 
 namespace merok::script {
 

@@ -1,19 +1,19 @@
 // The container instructions: element access of arrays and LISTs, REDIM, ERASE, FORALL and
 // its alias, LISTTAG. Dynamic array blocks and LIST headers live in the session's
 // ContainerStore; a variable holds the 32-bit handle of its block or header.
-#include "runtime/array_ops.h"
+#include "script/runtime/array_ops.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "compiler/linker.h"
-#include "compiler/symbol_records.h"
 #include "merok/bytes.h"
-#include "runtime/object_ops.h"
-#include "runtime/opcodes.h"
-#include "runtime/operators.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace {

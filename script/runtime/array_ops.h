@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/array_block.h"
-#include "runtime/interpreter.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 

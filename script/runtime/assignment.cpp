@@ -1,11 +1,11 @@
-#include "runtime/assignment.h"
+#include "script/runtime/assignment.h"
 
 #include <cstring>
 #include <string>
 
-#include "runtime/operators.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,9 +1,9 @@
-#include "runtime/breakpoints.h"
+#include "script/runtime/breakpoints.h"
 
 #include <algorithm>
 
-#include "runtime/opcodes.h"
-#include "runtime/run_state.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

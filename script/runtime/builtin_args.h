@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/conversions.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,7 +1,7 @@
 // LBOUND and UBOUND: the bounds of one dimension of an array passed by reference.
-#include "runtime/array_ops.h"
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
 
 namespace merok::script {
 namespace {

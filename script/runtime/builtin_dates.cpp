@@ -2,12 +2,12 @@
 // ISDATE and the clock's TODAY, NOW and TIME.
 #include <cmath>
 
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/date_serial.h"
-#include "runtime/date_text.h"
-#include "runtime/interpreter.h"
-#include "runtime/task_service.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/date_text.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/task_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {

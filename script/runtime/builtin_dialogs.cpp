@@ -1,9 +1,9 @@
 // The built-ins that ask the host: MESSAGEBOX, INPUTBOX, COMMAND and RUN through the
 // session's ClientProc (records in zsi.h), and the SENDKEYS hand-off to the key player.
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/interpreter.h"
-#include "runtime/send_keys.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/send_keys.h"
 #include "zsi.h"
 
 namespace merok::script {

@@ -1,10 +1,10 @@
 // The built-ins served by the platform: ENVIRON, SHELL, ACTIVATEAPP, IMESTATUS and the DATE
 // and TIME statements.
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/date_serial.h"
-#include "runtime/interpreter.h"
-#include "runtime/task_service.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/task_service.h"
 #include "zas_plat.h"
 
 namespace merok::script {

@@ -1,12 +1,12 @@
 // The built-ins whose work lies in other parts of the library (text routines, random
 // numbers, FORMAT) and the ones that ask the host or the clock.
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/format_engine.h"
-#include "runtime/interpreter.h"
-#include "runtime/random_numbers.h"
-#include "runtime/task_service.h"
-#include "runtime/text_builtins.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/format_engine.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/random_numbers.h"
+#include "script/runtime/task_service.h"
+#include "script/runtime/text_builtins.h"
 #include "zas_plat.h"
 
 namespace merok::script {

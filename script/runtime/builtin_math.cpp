@@ -1,10 +1,10 @@
 // The mathematical built-ins: trigonometry, EXP, LOG, SQR, SGN, ROUND.
 #include <cmath>
 
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/interpreter.h"
-#include "runtime/text_helpers.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/text_helpers.h"
 
 namespace merok::script {
 

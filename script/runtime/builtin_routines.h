@@ -1,7 +1,7 @@
 // The routines of the BuiltinTable (see builtin_table.h for how they are called).
 #pragma once
 
-#include "runtime/value_slot.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 
@@ -11,8 +11,9 @@ struct ScriptSession;
 // builtin_math.cpp
 MEROK_BUILTIN(Acos)
 MEROK_BUILTIN(Asin)
-MEROK_BUILTIN(Atn) MEROK_BUILTIN(Atn2) MEROK_BUILTIN(Cos) MEROK_BUILTIN(Sin) MEROK_BUILTIN(Tan)
-    MEROK_BUILTIN(Exp) MEROK_BUILTIN(Log) MEROK_BUILTIN(Sqr) MEROK_BUILTIN(Sgn) MEROK_BUILTIN(Round)
+MEROK_BUILTIN(Atn)
+MEROK_BUILTIN(Atn2) MEROK_BUILTIN(Cos) MEROK_BUILTIN(Sin) MEROK_BUILTIN(Tan) MEROK_BUILTIN(Exp)
+    MEROK_BUILTIN(Log) MEROK_BUILTIN(Sqr) MEROK_BUILTIN(Sgn) MEROK_BUILTIN(Round)
     // builtin_strings.cpp
     MEROK_BUILTIN(Len) MEROK_BUILTIN(Asc) MEROK_BUILTIN(Chr) MEROK_BUILTIN(LCase)
         MEROK_BUILTIN(UCase) MEROK_BUILTIN(LTrim) MEROK_BUILTIN(RTrim) MEROK_BUILTIN(Trim)

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/ansi.h"
-#include "runtime/assignment.h"
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/host_calls.h"
-#include "runtime/interpreter.h"
-#include "runtime/numeric_text.h"
-#include "runtime/object_runtime.h"
-#include "runtime/text_helpers.h"
+#include "platform/kernel/ansi.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/object_runtime.h"
+#include "script/runtime/text_helpers.h"
 
 namespace merok::script {
 

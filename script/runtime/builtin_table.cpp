@@ -1,9 +1,9 @@
-#include "runtime/builtin_table.h"
+#include "script/runtime/builtin_table.h"
 
 #include <array>
 #include <vector>
 
-#include "runtime/builtin_routines.h"
+#include "script/runtime/builtin_routines.h"
 
 namespace merok::script {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/value_slot.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/builtin_args.h"
-#include "runtime/builtin_routines.h"
-#include "runtime/interpreter.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 

@@ -2,12 +2,12 @@
 // and the binding of the host's arguments.
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/opcodes.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/run_string.h"
+#include "script/compiler/run_string.h"
 
 namespace merok::script {
 

@@ -1,11 +1,11 @@
-#include "runtime/class_override.h"
+#include "script/runtime/class_override.h"
 
 #include <string>
 
-#include "compiler/linker.h"
-#include "compiler/name_pool.h"
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/name_pool.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
 
 namespace merok::script {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "runtime/conversions.h"
-#include "runtime/operators.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

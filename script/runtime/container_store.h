@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/array_block.h"
-#include "runtime/list_container.h"
-#include "runtime/live_handles.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/list_container.h"
+#include "script/runtime/live_handles.h"
 
 namespace merok::script {
 

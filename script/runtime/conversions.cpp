@@ -1,14 +1,14 @@
-#include "runtime/conversions.h"
+#include "script/runtime/conversions.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "runtime/currency.h"
-#include "runtime/general_date_text.h"
-#include "runtime/numeric_text.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/currency.h"
+#include "script/runtime/general_date_text.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

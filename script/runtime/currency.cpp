@@ -1,8 +1,8 @@
-#include "runtime/currency.h"
+#include "script/runtime/currency.h"
 
 #include <cmath>
 
-#include "runtime/run_error.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 

@@ -1,11 +1,11 @@
-#include "runtime/date_serial.h"
+#include "script/runtime/date_serial.h"
 
 #include <cmath>
 
-#include "runtime/conversions.h"
-#include "runtime/date_text.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/date_text.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,11 +1,11 @@
-#include "runtime/date_text.h"
+#include "script/runtime/date_text.h"
 
 #include <cstdint>
 #include <string>
 
-#include "runtime/date_serial.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

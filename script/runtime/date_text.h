@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "runtime/value_session.h"
+#include "script/runtime/value_session.h"
 
 namespace merok::script {
 

@@ -1,8 +1,8 @@
-#include "runtime/error_handlers.h"
+#include "script/runtime/error_handlers.h"
 
 #include <cstring>
 
-#include "runtime/interpreter.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 namespace {

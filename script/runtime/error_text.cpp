@@ -1,4 +1,4 @@
-#include "runtime/error_text.h"
+#include "script/runtime/error_text.h"
 
 namespace merok::script {
 

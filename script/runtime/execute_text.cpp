@@ -1,11 +1,11 @@
-#include "runtime/execute_text.h"
+#include "script/runtime/execute_text.h"
 
 #include <cstdio>
 #include <string>
 
-#include "runtime/interpreter.h"
-#include "runtime/string_table.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/string_table.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

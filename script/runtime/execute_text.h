@@ -5,7 +5,7 @@
 // becomes run-time error 156 with the captured text.
 #pragma once
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/linker.h"
-#include "compiler/symbol_records.h"
-#include "runtime/array_ops.h"
-#include "runtime/conversions.h"
-#include "runtime/host_calls.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/native_library.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/native_library.h"
+#include "script/runtime/value_strings.h"
 #include "zsi_native.h"
 
 namespace merok::script {

@@ -3,12 +3,12 @@
 // The FILE service's failure codes become the run-time errors of each operation.
 #include <string>
 
-#include "runtime/builtin_args.h"
-#include "runtime/date_serial.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
-#include "runtime/format_engine.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/format_engine.h"
 #include "zas_file.h"
 
 namespace merok::script {

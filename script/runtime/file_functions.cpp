@@ -1,8 +1,8 @@
 // EOF, FILEATTR, FREEFILE, LOC, LOF and the SEEK function.
-#include "runtime/builtin_args.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
 #include "zas_file.h"
 
 namespace merok::script {

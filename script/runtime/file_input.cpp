@@ -2,17 +2,17 @@
 // the variables whose references are on the stack.
 #include <string>
 
-#include "compiler/script_error.h"
-#include "runtime/assignment.h"
-#include "runtime/builtin_args.h"
-#include "runtime/date_serial.h"
-#include "runtime/date_text.h"
-#include "runtime/file_items.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
-#include "runtime/numeric_text.h"
-#include "runtime/operators.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/date_text.h"
+#include "script/runtime/file_items.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/operators.h"
 #include "zas_file.h"
 
 namespace merok::script {

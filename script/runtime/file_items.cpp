@@ -1,12 +1,12 @@
-#include "runtime/file_items.h"
+#include "script/runtime/file_items.h"
 
-#include "compiler/script_error.h"
-#include "runtime/conversions.h"
-#include "runtime/file_open.h"
-#include "runtime/format_engine.h"
-#include "runtime/library_strings.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/format_engine.h"
+#include "script/runtime/library_strings.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -1,10 +1,10 @@
-#include "runtime/file_op_table.h"
+#include "script/runtime/file_op_table.h"
 
 #include <array>
 #include <vector>
 
-#include "runtime/file_routines.h"
-#include "runtime/interpreter.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/builtin_table.h"
-#include "runtime/run_state.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

@@ -1,6 +1,6 @@
-#include "runtime/file_open.h"
+#include "script/runtime/file_open.h"
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 #include "zas_file.h"
 
 namespace merok::script {

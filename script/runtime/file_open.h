@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "runtime/file_errors.h"
+#include "script/runtime/file_errors.h"
 
 namespace merok::script {
 

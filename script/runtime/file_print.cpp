@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file_items.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
-#include "runtime/opcodes.h"
+#include "script/runtime/file_items.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/opcodes.h"
 
 namespace merok::script {
 

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "compiler/script_error.h"
 #include "merok/bytes.h"
-#include "runtime/assignment.h"
-#include "runtime/builtin_args.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
-#include "runtime/record_codec.h"
-#include "runtime/record_layout.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/record_codec.h"
+#include "script/runtime/record_layout.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

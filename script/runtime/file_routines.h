@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 
@@ -11,8 +11,8 @@ namespace merok::script {
 // file_statements.cpp
 MEROK_FILE_OP(Open)
 MEROK_FILE_OP(Close)
-MEROK_FILE_OP(Reset) MEROK_FILE_OP(Width) MEROK_FILE_OP(SeekStatement) MEROK_FILE_OP(Lock)
-    MEROK_FILE_OP(Unlock)
+MEROK_FILE_OP(Reset)
+MEROK_FILE_OP(Width) MEROK_FILE_OP(SeekStatement) MEROK_FILE_OP(Lock) MEROK_FILE_OP(Unlock)
     // file_functions.cpp
     MEROK_FILE_OP(Eof) MEROK_FILE_OP(Attr) MEROK_FILE_OP(FreeFile) MEROK_FILE_OP(Loc)
         MEROK_FILE_OP(Lof) MEROK_FILE_OP(SeekFunction)

@@ -1,10 +1,10 @@
 // OPEN, CLOSE, RESET, WIDTH #, SEEK and LOCK/UNLOCK.
 #include <string>
 
-#include "runtime/builtin_args.h"
-#include "runtime/file_open.h"
-#include "runtime/file_routines.h"
-#include "runtime/file_table.h"
+#include "script/runtime/builtin_args.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/file_routines.h"
+#include "script/runtime/file_table.h"
 #include "zas_file.h"
 
 namespace merok::script {

@@ -1,13 +1,13 @@
-#include "runtime/file_table.h"
+#include "script/runtime/file_table.h"
 
 #include <algorithm>
 
-#include "compiler/script_error.h"
-#include "runtime/assignment.h"
-#include "runtime/file_items.h"
-#include "runtime/run_error.h"
-#include "runtime/task_service.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/file_items.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/task_service.h"
+#include "script/runtime/value_strings.h"
 #include "zas_file.h"
 
 namespace merok::script {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/file_errors.h"
-#include "runtime/run_state.h"
+#include "script/runtime/file_errors.h"
+#include "script/runtime/run_state.h"
 #include "zas.h"
 
 namespace merok::script {

@@ -1,11 +1,11 @@
-#include "runtime/for_loop.h"
+#include "script/runtime/for_loop.h"
 
 #include <cstring>
 
-#include "runtime/assignment.h"
-#include "runtime/conversions.h"
-#include "runtime/operators.h"
-#include "runtime/run_error.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/date_serial.h"
-#include "runtime/format_parts.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/format_parts.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

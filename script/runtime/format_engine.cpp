@@ -1,16 +1,16 @@
 // The FORMAT engine's entry points: named formats, value preparation, pattern
 // classification and string patterns.
-#include "runtime/format_engine.h"
+#include "script/runtime/format_engine.h"
 
 #include <cmath>
 
-#include "runtime/conversions.h"
-#include "runtime/date_text.h"
-#include "runtime/format_parts.h"
-#include "runtime/numeric_text.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/date_text.h"
+#include "script/runtime/format_parts.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

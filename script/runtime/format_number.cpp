@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/format_parts.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
+#include "script/runtime/format_parts.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
 
 namespace merok::script {
 

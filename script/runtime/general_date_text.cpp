@@ -1,10 +1,10 @@
-#include "runtime/general_date_text.h"
+#include "script/runtime/general_date_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/date_serial.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

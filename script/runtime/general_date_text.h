@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/value_session.h"
+#include "script/runtime/value_session.h"
 
 namespace merok::script {
 

@@ -1,15 +1,15 @@
 // Host procedures, host-class methods and properties, NEW of a host class.
-#include "runtime/host_calls.h"
+#include "script/runtime/host_calls.h"
 
 #include <cstring>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/linker.h"
-#include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/value_strings.h"
 #include "zsi_register.h"
 
 namespace merok::script {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

@@ -1,12 +1,12 @@
 // Instructions on host objects: NEW of a host class (35, 32), BIND, host property loads and
 // references, and the frames of host procedures and host-class members, run to completion
 // through the host calls (host_calls.h).
-#include "compiler/symbol_records.h"
-#include "runtime/host_calls.h"
-#include "runtime/host_registration.h"
-#include "runtime/object_ops.h"
-#include "runtime/opcodes.h"
-#include "runtime/operators.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/operators.h"
 
 namespace merok::script {
 namespace {

@@ -3,21 +3,21 @@
 // Every registration makes its symbols inside one attempt; when the target's symbol block or
 // name pool is full, the attempt is undone and made once more in a fresh registry module
 // ("Registry_<n>"), which then takes every later registration.
-#include "runtime/host_registration.h"
+#include "script/runtime/host_registration.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/linker.h"
-#include "compiler/name_pool.h"
-#include "compiler/script_error.h"
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "compiler/use_graph.h"
-#include "runtime/interpreter.h"
-#include "runtime/native_library.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/name_pool.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/compiler/use_graph.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/native_library.h"
 #include "zsi_register.h"
 
 namespace merok::script {

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/opcodes.h"
-#include "runtime/run_state.h"
-#include "runtime/script_module.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/run_state.h"
+#include "script/runtime/script_module.h"
 
 namespace merok::script {
 

@@ -3,21 +3,21 @@
 
 #include <cstring>
 
-#include "runtime/array_ops.h"
-#include "runtime/assignment.h"
-#include "runtime/builtin_table.h"
-#include "runtime/error_handlers.h"
-#include "runtime/execute_text.h"
-#include "runtime/file_op_table.h"
-#include "runtime/file_table.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/opcodes.h"
-#include "runtime/operators.h"
-#include "runtime/string_table.h"
-#include "runtime/value_bridge.h"
-#include "runtime/value_strings.h"
-#include "runtime/variable_access.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/error_handlers.h"
+#include "script/runtime/execute_text.h"
+#include "script/runtime/file_op_table.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/string_table.h"
+#include "script/runtime/value_bridge.h"
+#include "script/runtime/value_strings.h"
+#include "script/runtime/variable_access.h"
 
 namespace merok::script {
 namespace {

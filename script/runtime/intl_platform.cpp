@@ -2,8 +2,8 @@
 #include <chrono>
 #include <string>
 
-#include "runtime/intl_settings.h"
-#include "runtime/value_session.h"
+#include "script/runtime/intl_settings.h"
+#include "script/runtime/value_session.h"
 #include "zas_plat.h"
 
 namespace merok::script {

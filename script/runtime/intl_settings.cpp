@@ -1,10 +1,10 @@
-#include "runtime/intl_settings.h"
+#include "script/runtime/intl_settings.h"
 
 #include <cstring>
 
-#include "runtime/library_strings.h"
-#include "runtime/value_session.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/library_strings.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/value_slot.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -1,4 +1,4 @@
-#include "runtime/library_strings.h"
+#include "script/runtime/library_strings.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "runtime/list_container.h"
+#include "script/runtime/list_container.h"
 
 #include <string>
 
-#include "compiler/name_pool.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/name_pool.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

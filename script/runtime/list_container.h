@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/array_block.h"
-#include "runtime/value_session.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/value_session.h"
 
 namespace merok::script {
 

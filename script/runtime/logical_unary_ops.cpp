@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "runtime/conversions.h"
-#include "runtime/currency.h"
-#include "runtime/operators.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/currency.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,16 +1,16 @@
-#include "runtime/native_library.h"
+#include "script/runtime/native_library.h"
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/library_seam.h"
-#include "compiler/script_error.h"
-#include "compiler/symbol_records.h"
-#include "kernel/module_loader.h"
-#include "runtime/host_registration.h"
-#include "runtime/native_modules.h"
+#include "platform/kernel/module_loader.h"
+#include "script/compiler/library_seam.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/native_modules.h"
 
 namespace merok::script {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/script_module.h"
+#include "script/runtime/script_module.h"
 
 namespace merok::script {
 

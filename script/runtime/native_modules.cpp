@@ -1,12 +1,12 @@
-#include "runtime/native_modules.h"
+#include "script/runtime/native_modules.h"
 
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
-#include "kernel/module_loader.h"
-#include "kernel/profile.h"
-#include "runtime/interpreter.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/profile.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 namespace {

@@ -1,11 +1,11 @@
-#include "runtime/numeric_text.h"
+#include "script/runtime/numeric_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "runtime/conversions.h"
-#include "runtime/currency.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/currency.h"
 
 namespace merok::script {
 

@@ -1,17 +1,17 @@
 // Instructions on script objects: NEW, method frames, Me, fields, DELETE, ON EVENT, the
 // variables of other modules, and the release of an instance's members.
-#include "runtime/object_ops.h"
+#include "script/runtime/object_ops.h"
 
 #include <cstring>
 #include <tuple>
 #include <vector>
 
-#include "compiler/linker.h"
-#include "compiler/symbol_records.h"
-#include "runtime/class_override.h"
-#include "runtime/host_registration.h"
-#include "runtime/opcodes.h"
-#include "runtime/record_layout.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/class_override.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/record_layout.h"
 
 namespace merok::script {
 namespace {

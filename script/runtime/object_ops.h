@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "runtime/interpreter.h"
-#include "runtime/object_runtime.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_runtime.h"
 
 namespace merok::script {
 

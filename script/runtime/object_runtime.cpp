@@ -1,10 +1,10 @@
 // The object run time: lists, reference counts, destruction and the host class protocol.
-#include "runtime/object_runtime.h"
+#include "script/runtime/object_runtime.h"
 
 #include <cstring>
 #include <new>
 
-#include "runtime/run_error.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/live_handles.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/live_handles.h"
+#include "script/runtime/value_slot.h"
 #include "zsi_adt.h"
 
 namespace merok::script {

@@ -1,4 +1,4 @@
-#include "runtime/opcodes.h"
+#include "script/runtime/opcodes.h"
 
 #include <array>
 

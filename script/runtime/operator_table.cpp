@@ -1,7 +1,7 @@
-#include "runtime/conversions.h"
-#include "runtime/date_serial.h"
-#include "runtime/operators.h"
-#include "runtime/typed_arith.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/typed_arith.h"
 
 namespace merok::script {
 

@@ -1,16 +1,16 @@
-#include "runtime/operators.h"
+#include "script/runtime/operators.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "compiler/like_pattern.h"
-#include "runtime/conversions.h"
-#include "runtime/currency.h"
-#include "runtime/run_error.h"
-#include "runtime/typed_arith.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/like_pattern.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/currency.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/typed_arith.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,4 +1,4 @@
-#include "runtime/random_numbers.h"
+#include "script/runtime/random_numbers.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "runtime/record_codec.h"
+#include "script/runtime/record_codec.h"
 
 #include <cstring>
 #include <string>
 
-#include "compiler/script_error.h"
-#include "runtime/file_errors.h"
-#include "runtime/record_layout.h"
-#include "runtime/run_error.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/file_errors.h"
+#include "script/runtime/record_layout.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "merok/bytes.h"
-#include "runtime/assignment.h"
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/assignment.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -1,15 +1,15 @@
-#include "runtime/record_layout.h"
+#include "script/runtime/record_layout.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
-#include "compiler/symbol_records.h"
-#include "runtime/array_block.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/run_error.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 namespace {

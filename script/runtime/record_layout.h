@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/assignment.h"
+#include "script/runtime/assignment.h"
 
 namespace merok::script {
 

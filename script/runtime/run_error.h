@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 namespace merok::script {
 

@@ -2,12 +2,12 @@
 // report of an untrapped error to the host.
 #include <new>
 
-#include "runtime/error_handlers.h"
-#include "runtime/file_table.h"
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
-#include "runtime/string_table.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/error_handlers.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/string_table.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace {

@@ -10,15 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/breakpoints.h"
-#include "runtime/class_id_table.h"
-#include "runtime/container_store.h"
-#include "runtime/error_text.h"
-#include "runtime/for_loop.h"
-#include "runtime/object_runtime.h"
-#include "runtime/script_module.h"
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/breakpoints.h"
+#include "script/runtime/class_id_table.h"
+#include "script/runtime/container_store.h"
+#include "script/runtime/error_text.h"
+#include "script/runtime/for_loop.h"
+#include "script/runtime/object_runtime.h"
+#include "script/runtime/script_module.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
 #include "zsi.h"
 
 namespace merok::script {

@@ -1,4 +1,4 @@
-#include "runtime/script_module.h"
+#include "script/runtime/script_module.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "compiler/module_image.h"
-#include "compiler/symbol_table.h"
-#include "runtime/symbol_layout.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/symbol_layout.h"
 
 namespace merok::script {
 

@@ -1,5 +1,5 @@
 // SENDKEYS key text grammar, queue and player.
-#include "runtime/send_keys.h"
+#include "script/runtime/send_keys.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 
-#include "runtime/interpreter.h"
-#include "runtime/run_error.h"
-#include "runtime/value_bridge.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_bridge.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

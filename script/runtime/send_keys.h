@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/run_state.h"
-#include "user/key_playback.h"
+#include "platform/user/key_playback.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/use_graph.h"
-#include "runtime/file_table.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/live_handles.h"
-#include "runtime/opcodes.h"
-#include "runtime/send_keys.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/use_graph.h"
+#include "script/runtime/file_table.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/live_handles.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/send_keys.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace {

@@ -1,12 +1,12 @@
 // Attaching the object run time to a session, and the ADT exports a host calls about the
 // objects of its classes.
-#include "runtime/session_objects.h"
+#include "script/runtime/session_objects.h"
 
 #include <cstring>
 
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
 #include "zsi_adt.h"
 
 namespace merok::script {

@@ -2,7 +2,7 @@
 // layer's object hooks (Nothing tests, reference counts, host property writes).
 #pragma once
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

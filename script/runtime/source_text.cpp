@@ -1,8 +1,8 @@
-#include "runtime/source_text.h"
+#include "script/runtime/source_text.h"
 
 #include <algorithm>
 
-#include "compiler/source_reader.h"
+#include "script/compiler/source_reader.h"
 #include "zas_file.h"
 
 namespace merok::script {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/library_strings.h"
+#include "script/runtime/library_strings.h"
 
 namespace merok::script {
 

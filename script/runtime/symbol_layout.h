@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/run_error.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 

@@ -1,4 +1,4 @@
-#include "runtime/task_service.h"
+#include "script/runtime/task_service.h"
 
 #include <vector>
 

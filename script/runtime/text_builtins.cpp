@@ -1,13 +1,13 @@
-#include "runtime/text_builtins.h"
+#include "script/runtime/text_builtins.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "runtime/conversions.h"
-#include "runtime/numeric_text.h"
-#include "runtime/run_error.h"
-#include "runtime/text_helpers.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/text_helpers.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

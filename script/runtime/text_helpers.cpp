@@ -1,10 +1,10 @@
-#include "runtime/text_helpers.h"
+#include "script/runtime/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/ansi.h"
-#include "runtime/value_session.h"
+#include "platform/kernel/ansi.h"
+#include "script/runtime/value_session.h"
 
 namespace merok::script {
 

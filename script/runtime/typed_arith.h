@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/currency.h"
-#include "runtime/operators.h"
-#include "runtime/run_error.h"
+#include "script/runtime/currency.h"
+#include "script/runtime/operators.h"
+#include "script/runtime/run_error.h"
 
 namespace merok::script {
 

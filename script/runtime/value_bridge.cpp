@@ -1,10 +1,10 @@
-#include "runtime/value_bridge.h"
+#include "script/runtime/value_bridge.h"
 
 #include <cstring>
 
-#include "runtime/conversions.h"
-#include "runtime/interpreter.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 
 namespace merok::script {
 

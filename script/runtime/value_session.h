@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
-#include "compiler/run_string.h"
-#include "runtime/intl_settings.h"
-#include "runtime/value_slot.h"
+#include "script/compiler/run_string.h"
+#include "script/runtime/intl_settings.h"
+#include "script/runtime/value_slot.h"
 
 namespace merok::script {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compiler/run_string.h"
+#include "script/compiler/run_string.h"
 
 namespace merok::script {
 

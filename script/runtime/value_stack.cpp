@@ -1,9 +1,9 @@
 // The thread's value stack: pushing, popping and dropping slots with their references.
 #include <cstring>
 
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,4 +1,4 @@
-#include "runtime/value_strings.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -1,9 +1,9 @@
-#include "runtime/var_cursor.h"
+#include "script/runtime/var_cursor.h"
 
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/interpreter.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 namespace {

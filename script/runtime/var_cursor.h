@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/run_state.h"
+#include "script/runtime/run_state.h"
 #include "zsi.h"
 
 namespace merok::script {

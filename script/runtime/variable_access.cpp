@@ -2,15 +2,15 @@
 // each declared type produces on the value stack.
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/array_ops.h"
-#include "runtime/host_calls.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/opcodes.h"
-#include "runtime/record_layout.h"
-#include "runtime/value_strings.h"
-#include "runtime/variable_access.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/record_layout.h"
+#include "script/runtime/value_strings.h"
+#include "script/runtime/variable_access.h"
 
 namespace merok::script {
 namespace {

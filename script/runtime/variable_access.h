@@ -8,10 +8,10 @@
 #include <cstring>
 #include <span>
 
-#include "compiler/symbol_records.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 

@@ -3,10 +3,10 @@
 // (module 0, the value the array's block).
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/array_block.h"
-#include "runtime/array_ops.h"
-#include "runtime/interpreter.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/interpreter.h"
 #include "zsi.h"
 
 using namespace merok::script;

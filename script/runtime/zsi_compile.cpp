@@ -2,12 +2,12 @@
 #include <cstring>
 #include <memory>
 
-#include "compiler/code_generator.h"
-#include "compiler/compile_driver.h"
-#include "compiler/scanner_token_source.h"
-#include "runtime/interpreter.h"
-#include "runtime/source_text.h"
-#include "runtime/task_service.h"
+#include "script/compiler/code_generator.h"
+#include "script/compiler/compile_driver.h"
+#include "script/compiler/scanner_token_source.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/source_text.h"
+#include "script/runtime/task_service.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -1,11 +1,11 @@
 // The date exports: thin wrappers over the run time's date serials and date text reader.
 #include <cstring>
-#include "runtime/date_serial.h"
+#include "script/runtime/date_serial.h"
 
-#include "runtime/date_text.h"
-#include "runtime/format_engine.h"
-#include "runtime/interpreter.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/date_text.h"
+#include "script/runtime/format_engine.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/value_strings.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/script_error.h"
-#include "runtime/conversions.h"
-#include "runtime/interpreter.h"
-#include "runtime/live_handles.h"
-#include "runtime/opcodes.h"
-#include "runtime/var_cursor.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/live_handles.h"
+#include "script/runtime/opcodes.h"
+#include "script/runtime/var_cursor.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -2,10 +2,10 @@
 #include <cstring>
 #include <new>
 
-#include "compiler/symbol_records.h"
-#include "runtime/interpreter.h"
-#include "runtime/live_handles.h"
-#include "runtime/var_cursor.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/live_handles.h"
+#include "script/runtime/var_cursor.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -2,8 +2,8 @@
 #include <memory>
 #include <new>
 
-#include "compiler/keyword_table.h"
-#include "runtime/live_handles.h"
+#include "script/compiler/keyword_table.h"
+#include "script/runtime/live_handles.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -1,10 +1,10 @@
 // The ZSI exports that name, find, list, inspect and unload modules.
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/host_registration.h"
-#include "runtime/interpreter.h"
-#include "runtime/live_handles.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/live_handles.h"
 #include "zsi.h"
 
 using namespace merok::script;

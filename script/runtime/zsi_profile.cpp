@@ -1,6 +1,6 @@
 // The ZSI exports of the session's international settings.
-#include "runtime/interpreter.h"
-#include "runtime/intl_settings.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/intl_settings.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "compiler/linker.h"
-#include "compiler/script_error.h"
-#include "runtime/interpreter.h"
-#include "runtime/source_text.h"
-#include "runtime/zsob_format.h"
-#include "runtime/zsob_verify.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/source_text.h"
+#include "script/runtime/zsob_format.h"
+#include "script/runtime/zsob_verify.h"
 #include "zsi.h"
 
 using namespace merok::script;

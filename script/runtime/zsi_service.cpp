@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // and catches whatever is raised inside it.
 #include <cstring>
 
-#include "runtime/builtin_routines.h"
-#include "runtime/format_engine.h"
-#include "runtime/interpreter.h"
-#include "runtime/object_ops.h"
-#include "runtime/record_layout.h"
-#include "runtime/send_keys.h"
-#include "runtime/session_objects.h"
-#include "runtime/string_table.h"
-#include "runtime/task_service.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/builtin_routines.h"
+#include "script/runtime/format_engine.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/object_ops.h"
+#include "script/runtime/record_layout.h"
+#include "script/runtime/send_keys.h"
+#include "script/runtime/session_objects.h"
+#include "script/runtime/string_table.h"
+#include "script/runtime/task_service.h"
+#include "script/runtime/value_strings.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -1,10 +1,10 @@
 // Compiled module files: writing and reading the record stream.
-#include "runtime/zsob_format.h"
+#include "script/runtime/zsob_format.h"
 
 #include <algorithm>
 
-#include "compiler/script_error.h"
-#include "runtime/interpreter.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/interpreter.h"
 
 namespace merok::script {
 

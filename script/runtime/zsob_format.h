@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "compiler/module_image.h"
 #include "merok/bytes.h"
+#include "script/compiler/module_image.h"
 
 namespace merok::script {
 

@@ -1,17 +1,17 @@
 // Load-time checks of a module image. Everything the run time and the linker follow is
 // checked here once, so a damaged or hostile file is refused whole (36) before a module
 // exists, instead of failing somewhere inside a run.
-#include "runtime/zsob_verify.h"
+#include "script/runtime/zsob_verify.h"
 
 #include <utility>
 #include <vector>
 
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "compiler/use_graph.h"
-#include "runtime/array_block.h"
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/compiler/use_graph.h"
+#include "script/runtime/array_block.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/opcodes.h"
 
 namespace merok::script {
 namespace {

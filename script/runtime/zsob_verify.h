@@ -3,7 +3,7 @@
 // instruction by instruction with its jump targets and operands.
 #pragma once
 
-#include "runtime/zsob_format.h"
+#include "script/runtime/zsob_format.h"
 
 namespace merok::script {
 

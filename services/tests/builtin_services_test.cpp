@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 #include "zas_cls.h"
 #include "zas_dlib.h"
 #include "zas_file.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ansi.h"
-#include "task_fixture.h"
+#include "platform/kernel/ansi.h"
+#include "services/tests/task_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "services/dlib.h"
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 
 namespace {
 using merok::services::DlibObject;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 #include "services/file_results.h"
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 #include "testkit/testkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "services/mem_heap.h"
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/clock.h"
-#include "kernel/dos_file.h"
-#include "kernel/spawn.h"
-#include "task_fixture.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/spawn.h"
+#include "platform/user/message_box.h"
+#include "platform/user/top_windows.h"
+#include "services/tests/task_fixture.h"
 #include "testkit/testkit.h"
-#include "user/message_box.h"
-#include "user/top_windows.h"
 
 extern char** environ;
 

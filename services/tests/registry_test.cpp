@@ -1,6 +1,6 @@
-#include "kernel/task.h"
+#include "platform/kernel/task.h"
 #include "services/service_object.h"
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 #include "zas.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "task_fixture.h"
+#include "services/tests/task_fixture.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "kernel/module_loader.h"
-#include "kernel/profile.h"
-#include "kernel/task.h"
-#include "task_fixture.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/task.h"
+#include "services/tests/task_fixture.h"
 #include "testkit/testkit.h"
 #include "zas.h"
 

@@ -1,7 +1,7 @@
 // A test task of its own with "MEM " and "SAM " started, stopped again at the end.
 #pragma once
 
-#include "kernel/task.h"
+#include "platform/kernel/task.h"
 #include "zas.h"
 
 #include <gtest/gtest.h>

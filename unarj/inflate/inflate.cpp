@@ -2,10 +2,10 @@
 // loads from its own directory, with console callbacks that show the progress.
 //   inflate archive name-or-@listfile ...
 #include "arjx.h"
-#include "kernel/ansi.h"
-#include "kernel/module_loader.h"
-#include "message_file.h"
-#include "name_list.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/module_loader.h"
+#include "unarj/inflate/message_file.h"
+#include "unarj/inflate/name_list.h"
 
 #include <cstdio>
 #include <filesystem>

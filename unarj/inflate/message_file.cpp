@@ -1,4 +1,4 @@
-#include "message_file.h"
+#include "unarj/inflate/message_file.h"
 
 #include "merok/bytes.h"
 

@@ -1,7 +1,7 @@
-#include "name_list.h"
+#include "unarj/inflate/name_list.h"
 
-#include "host_file.h"
-#include "kernel/ansi.h"
+#include "platform/kernel/ansi.h"
+#include "unarj/host_file.h"
 
 #include <sstream>
 

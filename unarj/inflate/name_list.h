@@ -2,7 +2,7 @@
 // directories of each name made beforehand and a name given twice refused.
 #pragma once
 
-#include "message_file.h"
+#include "unarj/inflate/message_file.h"
 
 #include <cstdio>
 #include <string>

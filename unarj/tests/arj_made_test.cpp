@@ -1,6 +1,6 @@
 // Archives made by Debian's arj: every method, text and binary members, several windows and
 // blocks; the result must equal the sources and what 7zz extracts.
-#include "unarj_fixture.h"
+#include "unarj/tests/unarj_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Crafted archives: header rules, unsupported members and the names members are written under.
-#include "unarj_fixture.h"
+#include "unarj/tests/unarj_fixture.h"
 
 #include "merok/bytes.h"
 

@@ -1,6 +1,6 @@
 // The decoder on hand-made bit streams: damaged tables and counts that overrun the tables end
 // the run with 22; sound streams decode, and never beyond the member's original size.
-#include "unarj_fixture.h"
+#include "unarj/tests/unarj_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // inflate as a program: names and list files, directories, the result line, names not
 // extracted, exit codes and its message file.
-#include "inflate/message_file.h"
-#include "unarj_fixture.h"
+#include "unarj/inflate/message_file.h"
+#include "unarj/tests/unarj_fixture.h"
 
 #include <gtest/gtest.h>
 

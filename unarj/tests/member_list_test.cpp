@@ -1,7 +1,7 @@
 // UNARJ_DIG: matching list entries, the callbacks' order and the flags read at each point.
-#include "unarj_fixture.h"
+#include "unarj/tests/unarj_fixture.h"
 
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Writes inflate's message file from its text source: write_message_file <source> <output>.
-#include "inflate/message_file.h"
+#include "unarj/inflate/message_file.h"
 
 #include <cstdio>
 #include <fstream>

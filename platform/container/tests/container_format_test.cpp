@@ -1,8 +1,8 @@
-#include "container/container_format.h"
-#include "container/container_manager.h"
+#include "platform/container/container_format.h"
+#include "platform/container/container_manager.h"
 
 #include "merok/bytes.h"
-#include "reader_exercise.h"
+#include "platform/container/tests/reader_exercise.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>

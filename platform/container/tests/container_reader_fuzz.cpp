@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes opened as a container are refused or read without a crash.
-#include "reader_exercise.h"
+#include "platform/container/tests/reader_exercise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     reader_exercise::exercise_reader({data, size});

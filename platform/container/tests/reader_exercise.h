@@ -2,7 +2,7 @@
 // shared by the reader's robustness test and its fuzz target.
 #pragma once
 
-#include "container/container_manager.h"
+#include "platform/container/container_manager.h"
 
 #include <algorithm>
 #include <cstdint>

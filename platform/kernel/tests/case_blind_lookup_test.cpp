@@ -1,7 +1,7 @@
 // Case-blind lookup of an existing entry: names with few letters are found by trying their case
 // variants, others by reading the directory; both must give the same entry, the first in byte
 // order when several spellings exist.
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 
 #include <gtest/gtest.h>
 

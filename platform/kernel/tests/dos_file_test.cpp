@@ -1,4 +1,4 @@
-#include "kernel/dos_file.h"
+#include "platform/kernel/dos_file.h"
 
 #include <sys/stat.h>
 

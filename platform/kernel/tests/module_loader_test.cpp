@@ -1,4 +1,4 @@
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 #include "testkit/testkit.h"
 

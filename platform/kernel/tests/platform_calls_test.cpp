@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/clock.h"
-#include "kernel/dos_file.h"
-#include "kernel/environment.h"
-#include "kernel/spawn.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/environment.h"
+#include "platform/kernel/spawn.h"
 #include "testkit/testkit.h"
 
 namespace {

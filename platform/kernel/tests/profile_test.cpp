@@ -1,4 +1,4 @@
-#include "kernel/profile.h"
+#include "platform/kernel/profile.h"
 
 #include "testkit/testkit.h"
 

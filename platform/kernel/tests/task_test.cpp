@@ -1,5 +1,5 @@
-#include "kernel/task.h"
-#include "kernel/fatal.h"
+#include "platform/kernel/task.h"
+#include "platform/kernel/fatal.h"
 
 #include <gtest/gtest.h>
 #include <thread>

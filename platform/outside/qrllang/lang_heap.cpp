@@ -1,4 +1,4 @@
-#include "outside/qrllang/lang_heap.h"
+#include "platform/outside/qrllang/lang_heap.h"
 
 #include "merok/handle_table.h"
 

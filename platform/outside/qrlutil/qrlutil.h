@@ -3,7 +3,7 @@
 // directory.
 #pragma once
 
-#include "outside/qrllang/lang_heap.h"
+#include "platform/outside/qrllang/lang_heap.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "user/message_box.h"
+#include "platform/user/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "user/top_windows.h"
+#include "platform/user/top_windows.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile_driver.h"
-#include "compiler/scanner_token_source.h"
-#include "compiler/script_error.h"
-#include "compiler/tokens.h"
+#include "script/compiler/compile_driver.h"
+#include "script/compiler/scanner_token_source.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/tokens.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/run_string.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/run_string.h"
 #include "script/compiler/tests/program_runner.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

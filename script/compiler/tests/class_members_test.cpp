@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/class_members.h"
-#include "compiler/linker.h"
-#include "decl_harness.h"
-#include "product_class_fixture.h"
-#include "runtime/run_error.h"
+#include "script/compiler/class_members.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/tests/decl_harness.h"
+#include "script/compiler/tests/product_class_fixture.h"
+#include "script/runtime/run_error.h"
 
 namespace {
 

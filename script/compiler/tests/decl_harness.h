@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/declarations.h"
-#include "compiler/module_image.h"
-#include "compiler/scanner_token_source.h"
-#include "parse_harness.h"
-#include "runtime/run_error.h"
+#include "script/compiler/declarations.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/scanner_token_source.h"
+#include "script/compiler/tests/parse_harness.h"
+#include "script/runtime/run_error.h"
 
 namespace decl_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "decl_harness.h"
-#include "product_class_fixture.h"
+#include "script/compiler/tests/decl_harness.h"
+#include "script/compiler/tests/product_class_fixture.h"
 
 namespace {
 

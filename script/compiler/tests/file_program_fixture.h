@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/dos_file.h"
-#include "kernel/task.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/task.h"
 #include "script/compiler/tests/program_runner.h"
 #include "testkit/testkit.h"
 #include "zas.h"

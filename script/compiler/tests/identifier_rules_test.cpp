@@ -1,5 +1,5 @@
-#include "compiler/scanner.h"
-#include "scan_fixture.h"
+#include "script/compiler/scanner.h"
+#include "script/compiler/tests/scan_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "compiler/include_files.h"
+#include "script/compiler/include_files.h"
 
-#include "kernel/dos_file.h"
-#include "kernel/task.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/task.h"
 #include "testkit/testkit.h"
 #include "zas.h"
 #include "zas_file.h"

@@ -1,6 +1,6 @@
-#include "compiler/scanner.h"
-#include "raised.h"
-#include "scan_fixture.h"
+#include "script/compiler/scanner.h"
+#include "script/compiler/tests/raised.h"
+#include "script/compiler/tests/scan_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "compiler/like_pattern.h"
-#include "raised.h"
+#include "script/compiler/like_pattern.h"
+#include "script/compiler/tests/raised.h"
 
 #include <gtest/gtest.h>
 

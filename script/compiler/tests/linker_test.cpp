@@ -2,9 +2,9 @@
 // and type checks, structural type comparison, USE chains and cycles, damaged offsets.
 #include <gtest/gtest.h>
 
-#include "compiler/linker.h"
-#include "decl_harness.h"
-#include "runtime/run_error.h"
+#include "script/compiler/linker.h"
+#include "script/compiler/tests/decl_harness.h"
+#include "script/runtime/run_error.h"
 
 namespace {
 

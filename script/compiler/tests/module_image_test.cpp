@@ -1,7 +1,7 @@
-#include "compiler/module_image.h"
-#include "compiler/symbol_table.h"
-#include "compiler/use_graph.h"
-#include "raised.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/symbol_table.h"
+#include "script/compiler/tests/raised.h"
+#include "script/compiler/use_graph.h"
 
 #include <merok/bytes.h>
 

@@ -1,5 +1,5 @@
-#include "compiler/name_pool.h"
-#include "raised.h"
+#include "script/compiler/name_pool.h"
+#include "script/compiler/tests/raised.h"
 
 #include <merok/bytes.h>
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile_driver.h"
-#include "compiler/compile_errors.h"
-#include "compiler/node_kinds.h"
-#include "compiler/scanner_token_source.h"
-#include "compiler/script_error.h"
-#include "compiler/tokens.h"
+#include "script/compiler/compile_driver.h"
+#include "script/compiler/compile_errors.h"
+#include "script/compiler/node_kinds.h"
+#include "script/compiler/scanner_token_source.h"
+#include "script/compiler/script_error.h"
+#include "script/compiler/tokens.h"
 
 namespace parser_test {
 

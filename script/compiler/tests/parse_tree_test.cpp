@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "parse_harness.h"
+#include "script/compiler/tests/parse_harness.h"
 #include "testkit/testkit.h"
 
 namespace parser_test {

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "compiler/module_image.h"
-#include "compiler/symbol_records.h"
-#include "compiler/symbol_table.h"
-#include "runtime/host_registration.h"
-#include "runtime/run_state.h"
+#include "script/compiler/module_image.h"
+#include "script/compiler/symbol_records.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/host_registration.h"
+#include "script/runtime/run_state.h"
 
 namespace decl_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/disassembler.h"
-#include "compiler/symbol_table.h"
+#include "script/compiler/disassembler.h"
+#include "script/compiler/symbol_table.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {

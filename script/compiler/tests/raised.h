@@ -1,7 +1,7 @@
 // Test helper: the ExceptionCode that a call raises, or nothing.
 #pragma once
 
-#include "compiler/script_error.h"
+#include "script/compiler/script_error.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "compiler/run_string.h"
-#include "raised.h"
+#include "script/compiler/run_string.h"
+#include "script/compiler/tests/raised.h"
 
 #include <gtest/gtest.h>
 

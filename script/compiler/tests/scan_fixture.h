@@ -1,8 +1,8 @@
 // Test helper: scans a text into a readable token stream.
 #pragma once
 
-#include "compiler/scanner.h"
-#include "compiler/tokens.h"
+#include "script/compiler/scanner.h"
+#include "script/compiler/tokens.h"
 
 #include <map>
 #include <string>

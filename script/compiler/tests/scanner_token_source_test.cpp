@@ -1,5 +1,5 @@
-#include "compiler/scanner_token_source.h"
-#include "parse_harness.h"
+#include "script/compiler/scanner_token_source.h"
+#include "script/compiler/tests/parse_harness.h"
 
 #include <gtest/gtest.h>
 

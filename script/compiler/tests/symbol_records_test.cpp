@@ -3,7 +3,7 @@
 
 #include "testkit/testkit.h"
 
-#include "decl_harness.h"
+#include "script/compiler/tests/decl_harness.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parse_harness.h"
+#include "script/compiler/tests/parse_harness.h"
 
 namespace parser_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "compiler/tokens.h"
+#include "script/compiler/tokens.h"
 
 #include <gtest/gtest.h>
 

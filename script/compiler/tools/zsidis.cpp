@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/disassembler.h"
-#include "runtime/interpreter.h"
+#include "script/compiler/disassembler.h"
+#include "script/runtime/interpreter.h"
 #include "zsi.h"
 
 namespace {

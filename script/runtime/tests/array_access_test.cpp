@@ -3,10 +3,10 @@
 // first subscript fastest.
 #include <gtest/gtest.h>
 
-#include "runtime/array_block.h"
+#include "script/runtime/array_block.h"
 #include "script/runtime/tests/script_fixture.h"
+#include "script/runtime/tests/value_test_support.h"
 #include "script/runtime/tests/zsob_test_stream.h"
-#include "value_test_support.h"
 #include "zsi.h"
 
 using namespace merok::script;

@@ -1,10 +1,10 @@
-#include "runtime/array_block.h"
+#include "script/runtime/array_block.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

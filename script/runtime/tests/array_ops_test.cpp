@@ -2,9 +2,9 @@
 // yet or never produce.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "compiler/symbol_records.h"
-#include "runtime/array_ops.h"
-#include "runtime/builtin_table.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/builtin_table.h"
 
 #include <cstring>
 #include <functional>

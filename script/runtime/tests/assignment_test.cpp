@@ -1,12 +1,12 @@
-#include "runtime/assignment.h"
+#include "script/runtime/assignment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-#include "runtime/for_loop.h"
-#include "value_test_support.h"
+#include "script/runtime/for_loop.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

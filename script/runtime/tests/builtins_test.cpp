@@ -5,9 +5,9 @@
 
 #include "script/runtime/tests/script_fixture.h"
 
-#include "compiler/script_error.h"
-#include "runtime/builtin_table.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

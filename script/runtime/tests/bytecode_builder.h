@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/symbol_table.h"
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/opcodes.h"
 
 namespace merok::script::testing {
 

@@ -1,4 +1,4 @@
-#include "runtime/class_id_table.h"
+#include "script/runtime/class_id_table.h"
 
 #include <gtest/gtest.h>
 

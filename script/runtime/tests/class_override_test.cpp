@@ -1,8 +1,8 @@
 // Late-bound member calls: the override of the object's class, else the base member.
 #include <gtest/gtest.h>
 
-#include "compiler/symbol_records.h"
-#include "runtime/class_override.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/class_override.h"
 #include "script/runtime/tests/host_fixture.h"
 
 namespace merok::script::testing {

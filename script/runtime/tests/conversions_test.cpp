@@ -1,12 +1,12 @@
-#include "runtime/conversions.h"
+#include "script/runtime/conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "runtime/currency.h"
-#include "runtime/numeric_text.h"
-#include "value_test_support.h"
+#include "script/runtime/currency.h"
+#include "script/runtime/numeric_text.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

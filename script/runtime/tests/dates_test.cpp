@@ -1,12 +1,12 @@
-#include "runtime/conversions.h"
-#include "runtime/date_serial.h"
-#include "runtime/date_text.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/date_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

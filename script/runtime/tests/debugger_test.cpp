@@ -3,9 +3,9 @@
 // variable lookup inside a stop; value formatting.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "runtime/opcodes.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/opcodes.h"
 #include "script/runtime/tests/zsob_test_stream.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "compiler/symbol_records.h"
-#include "runtime/array_ops.h"
-#include "runtime/host_calls.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/array_ops.h"
+#include "script/runtime/host_calls.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "compiler/symbol_records.h"
-#include "runtime/host_calls.h"
-#include "runtime/host_registration.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/testkit.h"
 
 namespace merok::script::testing {

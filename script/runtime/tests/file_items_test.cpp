@@ -1,12 +1,12 @@
-#include "runtime/file_items.h"
+#include "script/runtime/file_items.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "runtime/date_serial.h"
-#include "runtime/file_open.h"
-#include "value_test_support.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/file_open.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

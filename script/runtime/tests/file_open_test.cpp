@@ -1,11 +1,11 @@
-#include "runtime/file_open.h"
+#include "script/runtime/file_open.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 #include "zas_file.h"
 
 using namespace merok::script;

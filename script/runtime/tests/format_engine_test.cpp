@@ -1,9 +1,9 @@
-#include "runtime/format_engine.h"
+#include "script/runtime/format_engine.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/date_serial.h"
-#include "value_test_support.h"
+#include "script/runtime/date_serial.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "kernel/module_loader.h"
-#include "runtime/host_calls.h"
-#include "runtime/host_registration.h"
-#include "runtime/value_strings.h"
+#include "platform/kernel/module_loader.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 
 namespace merok::script::testing {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/name_pool.h"
-#include "compiler/symbol_table.h"
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
+#include "script/compiler/name_pool.h"
+#include "script/compiler/symbol_table.h"
 #include "script/compiler/tests/program_runner.h"
 #include "testkit/recording_class.h"
 #include "zsi_register.h"

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "kernel/module_loader.h"
-#include "runtime/value_strings.h"
+#include "platform/kernel/module_loader.h"
+#include "script/compiler/symbol_records.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 
 namespace merok::script::testing {

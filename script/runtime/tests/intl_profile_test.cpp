@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/task.h"
-#include "runtime/interpreter.h"
-#include "runtime/intl_settings.h"
+#include "platform/kernel/task.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/intl_settings.h"
 #include "testkit/testkit.h"
 #include "zas.h"
 #include "zsi.h"

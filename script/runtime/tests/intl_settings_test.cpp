@@ -1,11 +1,11 @@
-#include "runtime/intl_settings.h"
+#include "script/runtime/intl_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

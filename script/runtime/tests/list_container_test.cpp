@@ -1,4 +1,4 @@
-#include "runtime/list_container.h"
+#include "script/runtime/list_container.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

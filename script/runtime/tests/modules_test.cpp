@@ -1,8 +1,8 @@
 // The modules exports: names, finding, unloading, enumeration, look-ups and USE links.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "compiler/tokens.h"
-#include "compiler/use_graph.h"
+#include "script/compiler/tokens.h"
+#include "script/compiler/use_graph.h"
 
 namespace merok::script::testing {
 namespace {

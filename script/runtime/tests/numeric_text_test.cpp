@@ -1,11 +1,11 @@
-#include "runtime/numeric_text.h"
+#include "script/runtime/numeric_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "runtime/conversions.h"
-#include "value_test_support.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

@@ -4,10 +4,10 @@
 // ZSIRAISEEVENT) and host procedures through event 30.
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/object_ops.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/object_ops.h"
 #include "script/runtime/tests/script_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 #include "zsi_register.h"
 

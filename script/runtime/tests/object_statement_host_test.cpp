@@ -3,10 +3,10 @@
 // the recording class's control procedure.
 #include <gtest/gtest.h>
 
-#include "compiler/disassembler.h"
-#include "compiler/symbol_records.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/disassembler.h"
+#include "script/compiler/symbol_records.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 #include "testkit/testkit.h"
 

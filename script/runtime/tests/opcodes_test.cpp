@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "runtime/opcodes.h"
+#include "script/runtime/opcodes.h"
 #include "testkit/testkit.h"
 
 namespace merok::script {

@@ -2,14 +2,14 @@
 // procedure, then measured by the type of its value.
 #include <gtest/gtest.h>
 
-#include "compiler/symbol_records.h"
-#include "kernel/module_loader.h"
-#include "runtime/builtin_table.h"
-#include "runtime/conversions.h"
-#include "runtime/host_calls.h"
-#include "runtime/host_registration.h"
-#include "runtime/value_strings.h"
+#include "platform/kernel/module_loader.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/builtin_table.h"
+#include "script/runtime/conversions.h"
+#include "script/runtime/host_calls.h"
+#include "script/runtime/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
+#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 
 namespace merok::script::testing {

@@ -1,9 +1,9 @@
-#include "runtime/record_codec.h"
+#include "script/runtime/record_codec.h"
 
 #include <gtest/gtest.h>
 
+#include "script/runtime/tests/value_test_support.h"
 #include "testkit/testkit.h"
-#include "value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

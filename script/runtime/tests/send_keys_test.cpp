@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/script_error.h"
-#include "runtime/run_error.h"
-#include "runtime/send_keys.h"
+#include "script/compiler/script_error.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/send_keys.h"
 
 namespace merok::script {
 namespace {

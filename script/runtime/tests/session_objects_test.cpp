@@ -1,9 +1,9 @@
 // A session's object run time seen through the value hooks and the ADT exports.
-#include "runtime/session_objects.h"
+#include "script/runtime/session_objects.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/interpreter.h"
+#include "script/runtime/interpreter.h"
 #include "testkit/recording_class.h"
 #include "testkit/recording_host.h"
 

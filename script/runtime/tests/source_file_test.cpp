@@ -2,9 +2,9 @@
 // writing denied to others while unread bytes remain.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "compiler/symbol_table.h"
-#include "runtime/source_text.h"
-#include "runtime/task_service.h"
+#include "script/compiler/symbol_table.h"
+#include "script/runtime/source_text.h"
+#include "script/runtime/task_service.h"
 #include "testkit/testkit.h"
 #include "zas_file.h"
 

@@ -1,9 +1,9 @@
-#include "runtime/text_builtins.h"
-#include "runtime/random_numbers.h"
+#include "script/runtime/text_builtins.h"
+#include "script/runtime/random_numbers.h"
 
 #include <gtest/gtest.h>
 
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

@@ -1,4 +1,4 @@
-#include "value_test_support.h"
+#include "script/runtime/tests/value_test_support.h"
 
 #include <cstdio>
 

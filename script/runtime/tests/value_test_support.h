@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/run_error.h"
-#include "runtime/value_session.h"
-#include "runtime/value_slot.h"
-#include "runtime/value_strings.h"
+#include "script/runtime/run_error.h"
+#include "script/runtime/value_session.h"
+#include "script/runtime/value_slot.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "compiler/symbol_records.h"
-#include "runtime/value_strings.h"
+#include "script/compiler/symbol_records.h"
+#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/module_loader.h"
-#include "kernel/profile.h"
-#include "kernel/task.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/task.h"
 #include "testkit/recording_host.h"
 #include "testkit/testkit.h"
 #include "zsi_service.h"

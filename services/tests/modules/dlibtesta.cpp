@@ -1,5 +1,5 @@
 // A test library with a module definition: entries by name and ordinal, string resources.
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 extern "C" {
 int DlibTestAdd(int a, int b) {

@@ -1,6 +1,6 @@
 // A service library serving "TEST", as a product module would supply one through the map.
 // Built three ways: complete, without its creator entry, and with a creator that fails.
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "zas.h"
 
 #include <cstring>

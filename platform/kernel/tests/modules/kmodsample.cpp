@@ -1,5 +1,5 @@
 // A module with an export table and strings, loaded by the loader's tests.
-#include "kernel/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 namespace {
 
