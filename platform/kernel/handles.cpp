@@ -90,6 +90,15 @@ bool FreeHandle(std::uint32_t handle) {
     return true;
 }
 
+std::uint32_t HandleFromImage(std::uint16_t image, HandleKind kind) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    if (image == 0 || image >= t.slots.size()) return 0;
+    const Slot& s = t.slots[image];
+    if (s.kind != kind) return 0;
+    return (static_cast<std::uint32_t>(s.generation) << 16) | image;
+}
+
 std::size_t LiveHandleCount(HandleKind kind) {
     if (kind >= HandleKind::kCount) return 0;
     Table& t = TheTable();

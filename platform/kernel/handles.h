@@ -44,6 +44,13 @@ void* LookupHandle(std::uint32_t handle, HandleKind kind);
 HandleKind KindOfHandle(std::uint32_t handle);
 // Ends a live handle (its slot's generation moves on); false for a stale or unknown handle.
 bool FreeHandle(std::uint32_t handle);
+// The 16-bit image of a handle (its slot index), for the places where Windows 3.1 packed a
+// handle into one half of a message parameter; HandleFromImage answers the live handle of that
+// slot and kind, or 0.
+constexpr std::uint16_t HandleImage(std::uint32_t handle) {
+    return static_cast<std::uint16_t>(handle & 0xFFFF);
+}
+std::uint32_t HandleFromImage(std::uint16_t image, HandleKind kind);
 // Live handles of one kind: tests compare these before and after to find leaks.
 std::size_t LiveHandleCount(HandleKind kind);
 

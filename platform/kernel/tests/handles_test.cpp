@@ -15,7 +15,11 @@ TEST(Handles, StaleAndWrongKindHandlesAreRefused) {
     EXPECT_EQ(LookupHandle(h, HandleKind::kBrush), nullptr);
     EXPECT_EQ(KindOfHandle(h), HandleKind::kWindow);
 
+    EXPECT_EQ(HandleFromImage(HandleImage(h), HandleKind::kWindow), h);
+    EXPECT_EQ(HandleFromImage(HandleImage(h), HandleKind::kMenu), 0u);
+
     EXPECT_TRUE(FreeHandle(h));
+    EXPECT_EQ(HandleFromImage(HandleImage(h), HandleKind::kWindow), 0u);
     EXPECT_FALSE(FreeHandle(h));
     EXPECT_EQ(LookupHandle(h, HandleKind::kWindow), nullptr);
     EXPECT_EQ(KindOfHandle(h), HandleKind::kNone);
