@@ -231,8 +231,14 @@ std::uint32_t copy_stored(Workspace& ws) {
 }
 
 void open_target(Workspace& ws, bool append) {
-    bool ok = append ? ws.target.open_append(ws.target_name) : ws.target.create(ws.target_name);
+    bool created = true;
+    bool ok =
+        append ? ws.target.open_append(ws.target_name, created) : ws.target.create(ws.target_name);
     if (!ok) raise(ws, UNARJ_ERR_OPEN_TARGET);
+    ws.target_kept = !created;
+    ws.target_base = 0;
+    if (ws.target_kept && !ws.target.tell(ws.target_base)) raise(ws, UNARJ_ERR_SEEK_TARGET);
+    ws.member_open = true;
     ws.crc = 0;
 }
 
@@ -241,12 +247,26 @@ void write_target(Workspace& ws, const std::uint8_t* data, std::size_t n) {
     if (!ws.target.write(data, n)) raise(ws, UNARJ_ERR_WRITE);
 }
 
+void stamp_target(Workspace& ws) {
+    ws.target.set_time(member_dos_time(ws.header.time_stamp, ws.header.host_os));
+}
+
 void close_target(Workspace& ws) {
+    ws.member_open = false;
     if (!ws.target.close()) raise(ws, UNARJ_ERR_CLOSE_TARGET);
 }
 
-void stamp_target(Workspace& ws) {
-    set_file_time(ws.target_name, member_dos_time(ws.header.time_stamp, ws.header.host_os));
+bool discard_target(Workspace& ws) {
+    ws.member_open = false;
+    if (ws.target_kept) {
+        // Closed under the run (UNARJ_FINI from a callback): opened again to cut it back.
+        if (!ws.target.is_open()) ws.target.open_read_write(ws.target_name);
+        ws.target.truncate(ws.target_base);
+        return ws.target.close();
+    }
+    bool closed = ws.target.close();
+    delete_file(ws.target_name);
+    return closed;
 }
 
 }  // namespace merok::unarj

@@ -33,10 +33,14 @@ void archive_seek(Workspace& ws, std::uint64_t pos);
 // Copies a stored member into the open target; answers the bytes written.
 std::uint32_t copy_stored(Workspace& ws);
 
-// Targets: opened (created, or appended to), written with the running CRC, closed, stamped.
+// Targets: opened (created, or appended to), written with the running CRC, stamped through
+// the open handle, closed.
 void open_target(Workspace& ws, bool append);
 void write_target(Workspace& ws, const std::uint8_t* data, std::size_t n);
-void close_target(Workspace& ws);
 void stamp_target(Workspace& ws);
+void close_target(Workspace& ws);
+// Takes back what the member wrote: a file appended to gets its former size again, a file
+// written for the member is removed. False when closing failed.
+bool discard_target(Workspace& ws);
 
 }  // namespace merok::unarj

@@ -15,17 +15,16 @@ bool make_directory(std::string_view dos_name) {
     return dos::MakeDirectory(dos_name) == dos::kOk;
 }
 
+bool delete_file(std::string_view dos_name) {
+    return dos::DeleteFile(dos_name) == dos::kOk;
+}
+
 std::uint32_t member_dos_time(std::uint32_t stamp, std::uint8_t host_os) {
     constexpr std::uint8_t kHostUnix = 2;
     if (host_os != kHostUnix) return stamp;
     std::uint16_t date, time;
     dos::ToDosDateTime(stamp, date, time);
     return (std::uint32_t{date} << 16) | time;
-}
-
-bool set_file_time(std::string_view dos_name, std::uint32_t dos_time) {
-    HostFile f;
-    return f.open_read_write(dos_name) && f.set_time(dos_time) && f.close();
 }
 
 bool read_whole_file(std::string_view dos_name, std::string& out) {
@@ -70,10 +69,12 @@ bool HostFile::set_time(std::uint32_t dos_time) {
                             static_cast<std::uint16_t>(dos_time)) == dos::kOk;
 }
 
-bool HostFile::open_append(std::string_view dos_name) {
-    if (!open(dos_name, static_cast<int>(dos::Access::kWrite), false) &&
-        !open(dos_name, static_cast<int>(dos::Access::kReadWrite), true))
-        return false;
+bool HostFile::open_append(std::string_view dos_name, bool& created) {
+    created = false;
+    if (!open(dos_name, static_cast<int>(dos::Access::kWrite), false)) {
+        if (!open(dos_name, static_cast<int>(dos::Access::kReadWrite), true)) return false;
+        created = true;
+    }
     std::uint64_t pos;
     return dos::Seek(handle_, 0, 2, pos) == dos::kOk;
 }
@@ -92,6 +93,10 @@ bool HostFile::write(const void* data, std::size_t n) {
 bool HostFile::seek(std::uint32_t pos) {
     std::uint64_t at;
     return dos::Seek(handle_, pos, 0, at) == dos::kOk;
+}
+
+bool HostFile::truncate(std::uint32_t size) {
+    return dos::TruncateFile(handle_, size) == dos::kOk;
 }
 
 bool HostFile::tell(std::uint32_t& pos) const {

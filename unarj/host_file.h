@@ -11,13 +11,11 @@ namespace merok::unarj {
 
 bool is_directory(std::string_view dos_name);
 bool make_directory(std::string_view dos_name);
+bool delete_file(std::string_view dos_name);
 
 // The DOS date (high word) and time (low word) a member's stamp stands for: stamps of Unix
 // hosts are seconds since 1970, the others DOS dates and times already.
 std::uint32_t member_dos_time(std::uint32_t stamp, std::uint8_t host_os);
-
-// Sets a file's DOS date and time; false when that fails.
-bool set_file_time(std::string_view dos_name, std::uint32_t dos_time);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool read_whole_file(std::string_view dos_name, std::string& out);
@@ -32,8 +30,9 @@ public:
 
     bool is_open() const { return handle_ != 0; }
     bool open_read(std::string_view dos_name);
-    bool create(std::string_view dos_name);       // created or truncated
-    bool open_append(std::string_view dos_name);  // created when missing, positioned at its end
+    bool create(std::string_view dos_name);  // created or truncated
+    // Created when missing (created tells which), positioned at its end.
+    bool open_append(std::string_view dos_name, bool& created);
     bool open_read_write(std::string_view dos_name);
     bool set_time(std::uint32_t dos_time);  // DOS date in the high word
 
@@ -42,6 +41,7 @@ public:
     // False when fewer bytes than asked were written.
     bool write(const void* data, std::size_t n);
     bool seek(std::uint32_t pos);
+    bool truncate(std::uint32_t size);
     bool tell(std::uint32_t& pos) const;
     bool size(std::uint32_t& n) const;
     // Closes the file; false when closing failed. Closing a closed file succeeds.

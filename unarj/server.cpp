@@ -120,17 +120,32 @@ void extract_member(Workspace& ws) {
     open_target(ws, entry && (entry_flags(entry) & ARJ_FLAG_APPEND));
     std::uint32_t produced = h.method == 0 ? copy_stored(ws) : decode_member(ws);
     if (entry) entry->lcbCurTargetSize = produced;
-    close_target(ws);
-    if (entry && entry->wResultCode != 0) return;
-
+    if (entry && entry->wResultCode != 0) {
+        close_target(ws);  // the caller's own: left as written
+        return;
+    }
+    // A member whose data fail their CRC, or whose size is not the declared one, is damaged:
+    // no file is left that looks complete, and it is neither done nor reported final.
+    if (ws.crc != h.crc || produced != h.original) {
+        if (!discard_target(ws)) raise(ws, UNARJ_ERR_CLOSE_TARGET);
+        ++ws.bad_count;
+        return;
+    }
     stamp_target(ws);
-    if (ws.crc != h.crc) ++ws.bad_count;
+    close_target(ws);
     if (entry) entry->dwFlags |= ARJ_FLAG_DONE;
     if (auto cb = ws.control.FUN.unarj_finalp) cb(&ws.control);
     if (entry) {
         if (entry->dwFlags & ARJ_FLAG_CANCEL) raise(ws, UNARJ_ERR_CANCEL);
         if (entry->dwFlags & ARJ_FLAG_ABORT_AFTER) raise(ws, UNARJ_ERR_ABORT);
     }
+}
+
+// Closes both files after an error; a member cut short leaves no file behind (nor anything
+// appended). False for the file whose closing failed.
+void close_files_after_error(Workspace& ws, bool& archive_closed, bool& target_closed) {
+    archive_closed = ws.in.file.close();
+    target_closed = ws.member_open ? discard_target(ws) : ws.target.close();
 }
 
 std::int16_t run(Workspace& ws) {
@@ -147,8 +162,8 @@ std::int16_t run(Workspace& ws) {
         return e.code == 0 ? std::int16_t{1} : e.code;
     } catch (...) {
         // Out of memory, or a callback's own exception: the run ends as stopped.
-        ws.in.file.close();
-        ws.target.close();
+        bool archive_closed, target_closed;
+        close_files_after_error(ws, archive_closed, target_closed);
         return UNARJ_NO_WORKSPACE;
     }
 }
@@ -234,8 +249,8 @@ void report_progress(Workspace& ws, std::uint32_t produced) {
 void raise(Workspace& ws, std::int16_t code) {
     if (!ws.files_closed_after_error) {
         ws.files_closed_after_error = true;
-        bool archive_closed = ws.in.file.close();
-        bool target_closed = ws.target.close();
+        bool archive_closed, target_closed;
+        close_files_after_error(ws, archive_closed, target_closed);
         if (!archive_closed)
             code = UNARJ_ERR_CLOSE_ARCHIVE;
         else if (!target_closed)

@@ -234,6 +234,15 @@ std::uint16_t GetFileSize(std::uint16_t handle, std::uint64_t& size) {
     return kOk;
 }
 
+std::uint16_t TruncateFile(std::uint16_t handle, std::uint64_t size) {
+    Locked l;
+    State& st = l.st;
+    OpenFile* f = Get(st, handle);
+    if (!f) return kInvalidHandle;
+    if (!Writes(Effective(f->mode))) return kAccessDenied;
+    return ::ftruncate(f->fd, static_cast<off_t>(size)) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
 std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,
                         bool lock) {
     Locked l;

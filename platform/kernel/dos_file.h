@@ -86,6 +86,8 @@ std::uint16_t Write(std::uint16_t handle, const void* buf, std::size_t count, st
 // origin: 0 start, 1 current position, 2 end.
 std::uint16_t Seek(std::uint16_t handle, std::int64_t offset, int origin, std::uint64_t& pos);
 std::uint16_t GetFileSize(std::uint16_t handle, std::uint64_t& size);
+// Cuts the file (or extends it with zeros) to size; the position stays where it was.
+std::uint16_t TruncateFile(std::uint16_t handle, std::uint64_t size);
 // Byte-range locks conflict between any two handles, also of one process; an unlock must name
 // exactly a range that this handle locked.
 std::uint16_t LockRange(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,

@@ -257,6 +257,7 @@ std::uint16_t ErrorFromErrno(int err) {
             return kNotSameDevice;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:  // past the process's file-size limit: as full as the disk gets
             return kDiskFull;
         case EAGAIN:
             return kLockViolation;

@@ -7,6 +7,7 @@
 #include "unarj/inflate/message_file.h"
 #include "unarj/inflate/name_list.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -43,6 +44,12 @@ constexpr ResultText kOtherResult = {-1, 1044, Side::none};
 
 const MessageFile* g_messages = nullptr;
 unsigned g_tick = 0;
+// A member was named and has not been reported transferred: the server found it damaged (the
+// run goes on) or the run ended on it with an error.
+bool g_member_open = false;
+
+constexpr const char* kDamagedText = "\b Damaged (CRC or size check failed), not kept";
+constexpr const char* kStoppedText = "\b Not extracted: stopped by the error below";
 
 std::string text(std::uint16_t m) {
     return std::string(g_messages->get(m));
@@ -95,6 +102,8 @@ uint16_t on_error(Unarj_Control*, uint16_t code) {
     return 0;
 }
 void on_name(Unarj_Control*, const char* target) {
+    if (g_member_open) std::fputs(kDamagedText, stdout);
+    g_member_open = true;
     std::printf("\n%s  ", merok::kernel::AnsiToUtf8(target).c_str());
 }
 void on_tick(Unarj_Control*) {
@@ -103,6 +112,7 @@ void on_tick(Unarj_Control*) {
     std::fflush(stdout);
 }
 void on_final(Unarj_Control*) {
+    g_member_open = false;
     print("\b Successfully transferred");
 }
 uint16_t on_query(Unarj_Control*, const char* t) {
@@ -155,6 +165,10 @@ int extract(const std::string& dir, const std::string& archive, std::vector<ArjL
         control->DS_CLIENT = 1;
         result = table->unarj_dig(archive.c_str(), static_cast<uint16_t>(items.size()),
                                   items.data(), control);
+        if (g_member_open)
+            print(result == UNARJ_OK || result == UNARJ_ERR_BAD_MEMBERS ? kDamagedText
+                                                                        : kStoppedText);
+        g_member_open = false;
         print(result_line(result));
         table->unarj_fini(control);
     }
@@ -182,7 +196,10 @@ int run(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    if (names.names().size() > 0xFFFF) return kExitUsage;
+    if (names.too_many()) {
+        std::printf("Too many names: one extraction takes at most %zu\n", NameList::kNamesMax);
+        return kExitUsage;
+    }
 
     std::vector<ArjListType> entries(names.names().size());
     std::vector<ArjListType*> items;
@@ -209,12 +226,18 @@ int run(int argc, char** argv) {
 }  // namespace merok::inflate
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails as a full disk does, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return merok::inflate::run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::printf("Not enough memory \"%s\"\n", argc > 0 ? argv[0] : "inflate");
         return 1;
+    } catch (const std::exception& e) {
+        std::printf("inflate: %s\n", e.what());
+        return 1;
     } catch (...) {
+        std::printf("inflate: unexpected failure\n");
         return 1;
     }
 }

@@ -15,6 +15,14 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Two names are the same name when they are equal without regard to case.
+std::string folded(const std::string& name) {
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
+    return key;
+}
+
 }  // namespace
 
 void NameList::print(std::uint16_t message, const std::string& text) {
@@ -28,15 +36,17 @@ bool NameList::add(const std::string& arg) {
 
 bool NameList::add(const std::string& arg, int depth) {
     if (!arg.empty() && arg[0] == '@') return add_list_file(arg.substr(1), depth + 1);
+    if (names_.size() == kNamesMax) {
+        too_many_ = true;
+        return true;
+    }
     make_directories(arg);
     std::string name = arg;
     for (char& c : name)
         if (c == '/') c = '\\';
-    for (const auto& listed : names_) {
-        if (merok::kernel::AnsiEqualNoCase(listed, name)) {
-            print(1050, name);
-            return true;
-        }
+    if (!folded_.insert(folded(name)).second) {
+        print(1050, name);
+        return true;
     }
     names_.push_back(name);
     return true;
@@ -46,10 +56,12 @@ void NameList::make_directories(const std::string& name) {
     for (std::size_t i = 1; i < name.size(); ++i) {
         if (name[i] != '\\' && name[i] != '/') continue;
         std::string part = name.substr(0, i);
+        if (directories_.count(part)) continue;
         if (!merok::unarj::is_directory(part)) {
             print(1048, part);
             merok::unarj::make_directory(part);
         }
+        directories_.insert(part);
     }
 }
 

@@ -4,20 +4,27 @@
 
 #include "unarj/inflate/message_file.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace merok::inflate {
 
 class NameList {
 public:
+    // The most names one extraction takes (its count is 16 bits).
+    static constexpr std::size_t kNamesMax = 0xFFFF;
+
     NameList(const MessageFile& messages, std::FILE* out) : messages_(messages), out_(out) {}
 
     // Adds a name, or the names of a list file; false when a list file cannot be opened.
     bool add(const std::string& arg);
 
     const std::vector<std::string>& names() const { return names_; }
+    // True when more than kNamesMax names were given; those past it were not taken.
+    bool too_many() const { return too_many_; }
 
 private:
     bool add_list_file(const std::string& path, int depth);
@@ -28,6 +35,9 @@ private:
     const MessageFile& messages_;
     std::FILE* out_;
     std::vector<std::string> names_;
+    std::unordered_set<std::string> folded_;       // the names, case folded: refusing a repeat
+    std::unordered_set<std::string> directories_;  // directory parts known to exist
+    bool too_many_ = false;
 };
 
 }  // namespace merok::inflate

@@ -16,13 +16,6 @@ std::vector<std::uint8_t> bytes_of(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
-ArjMember stored(const std::string& name, const std::string& text) {
-    ArjMember m;
-    m.name = name;
-    m.data = bytes_of(text);
-    return m;
-}
-
 // A member whose basic header is exactly size bytes long (the comment fills it up).
 ArjMember with_header_size(std::size_t size) {
     ArjMember m = stored("BIG.TXT", "big");
@@ -53,6 +46,8 @@ std::vector<CraftedCase> crafted_cases() {
     bad_crc.bad_header_crc = true;
     ArjMember bad_data_crc = stored("CRC.TXT", "data");
     bad_data_crc.crc = 1234;
+    ArjMember size_unlike_data = stored("SIZE.TXT", "ten bytes!");
+    size_unlike_data.original = 0xFFFFFFF0;
     ArjMember unix_name = stored("N\xC1ME.TXT", "high bit");
     unix_name.host_os = 2;
     return {
@@ -125,12 +120,18 @@ std::vector<CraftedCase> crafted_cases() {
          0,
          {{"T.TXT", "a\r\nb\n"}},
          {}},
-        {"bad data CRC still written",
+        {"bad data CRC: damaged, not kept",
          {bad_data_crc, good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
-         {{"CRC.TXT", "data"}, {"GOOD.TXT", "good data"}},
-         {}},
+         {{"GOOD.TXT", "good data"}},
+         {"out/CRC.TXT"}},
+        {"stored size unlike the declared one: damaged, not kept",
+         {size_unlike_data, good},
+         0,
+         UNARJ_ERR_BAD_MEMBERS,
+         {{"GOOD.TXT", "good data"}},
+         {"out/SIZE.TXT"}},
         {"name from a Unix host loses bit 7", {unix_name}, 0, 0, {{"NAME.TXT", "high bit"}}, {}},
         {"name offset beyond the header",
          {patched(good, set(0, 200))},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace unarj_test {
 namespace {
 
@@ -30,21 +32,22 @@ struct StreamCase {
     std::uint32_t original;
     std::string expected;  // the member's true content (its CRC goes into the header)
     int16_t result;
-    std::string written;  // what must be in the target afterwards ("-" = not checked)
+    std::optional<std::string> written;  // the target afterwards; none: no file is left
 };
 
 std::vector<StreamCase> stream_cases() {
     BitWriter w;
     std::vector<StreamCase> cases;
     auto add = [&](const char* what, BitWriter s, std::uint32_t original, std::string expected,
-                   int16_t result, std::string written) {
+                   int16_t result, std::optional<std::string> written) {
         cases.push_back(
             {what, std::move(s), original, std::move(expected), result, std::move(written)});
     };
     add("sound constant tables", literal_block(100), 100, std::string(100, 'A'), 0,
         std::string(100, 'A'));
+    // Padded with zero bits to its size, then found damaged by the CRC.
     add("too short: zero bits, then the CRC", literal_block(100), 300, std::string(300, 'A'),
-        UNARJ_ERR_BAD_MEMBERS, std::string(100, 'A') + std::string(200, '\0'));
+        UNARJ_ERR_BAD_MEMBERS, std::nullopt);
     {
         BitWriter s;
         s.put(5, 16);
@@ -57,49 +60,50 @@ std::vector<StreamCase> stream_cases() {
     {
         BitWriter s;
         s.put(1, 16).put(31, 5);
-        add("code-length count above 19", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("code-length count above 19", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
         constant(s, 25, 5);
-        add("constant code-length code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("constant code-length code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE,
+            std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16).put(3, 5).put(0b1111111111111, 13).put(0, 1);
-        add("unary code length above 16", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("unary code length above 16", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16).put(3, 5).put(1, 3).put(1, 3).put(1, 3).put(0, 2);
-        add("over-full code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("over-full code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16).put(3, 5).put(1, 3).put(2, 3).put(0, 3).put(0, 2);
-        add("incomplete code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("incomplete code lengths", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
         constant(s, 3, 5);
         s.put(511, 9);
-        add("literal count above 510", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("literal count above 510", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
         constant(s, 2, 5);          // every code-length code is "long run of zeros"
         s.put(510, 9).put(500, 9);  // 520 zeros
-        add("zero run past the literal table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("zero run past the literal table", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
         constant(s, 3, 5);
         constant(s, 510, 9);
-        add("constant literal beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("constant literal beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
@@ -107,7 +111,7 @@ std::vector<StreamCase> stream_cases() {
         constant(s, 3, 5);
         constant(s, 'A', 9);
         s.put(18, 5);
-        add("position count above 17", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("position count above 17", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
@@ -115,7 +119,8 @@ std::vector<StreamCase> stream_cases() {
         constant(s, 3, 5);
         constant(s, 'A', 9);
         constant(s, 17, 5);
-        add("constant position code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, "-");
+        add("constant position code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE,
+            std::nullopt);
     }
     return cases;
 }
@@ -132,8 +137,9 @@ TEST(Decoder, HandMadeStreams) {
         m.crc = merok::testkit::crc32_of({c.expected.begin(), c.expected.end()});
         write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({m}));
         EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
-        if (c.written != "-") {
-            EXPECT_TRUE(merok::testkit::read_file(tmp / "M") == c.written);
+        ASSERT_EQ(fs::exists(tmp / "M"), c.written.has_value());
+        if (c.written) {
+            EXPECT_TRUE(merok::testkit::read_file(tmp / "M") == *c.written);
         }
     }
 }

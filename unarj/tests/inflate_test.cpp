@@ -19,9 +19,11 @@ struct Ran {
     std::string out;
 };
 
+// wrapper: a command put in front of inflate's (for instance prlimit with a limit).
 Ran run_inflate(const fs::path& cwd, const std::vector<std::string>& args,
-                const fs::path& exe = fs::path(MEROK_BINDIR) / "inflate") {
-    std::string cmd = "cd " + quoted(cwd) + " && " + quoted(exe);
+                const fs::path& exe = fs::path(MEROK_BINDIR) / "inflate",
+                const std::string& wrapper = "") {
+    std::string cmd = "cd " + quoted(cwd) + " && " + wrapper + quoted(exe);
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " </dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -31,13 +33,6 @@ Ran run_inflate(const fs::path& cwd, const std::vector<std::string>& args,
     int st = ::pclose(p);
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
-}
-
-ArjMember stored(const std::string& name, const std::string& text) {
-    ArjMember m;
-    m.name = name;
-    m.data.assign(text.begin(), text.end());
-    return m;
 }
 
 bool has(const std::string& out, const std::string& piece) {
@@ -96,10 +91,7 @@ TEST(Inflate, ResultLineAndExitCode) {
     bad_crc.crc = 99;
     ArjMember bad_header = stored("A.TXT", "a");
     bad_header.bad_header_crc = true;
-    ArjMember bad_table = stored("A.TXT", "");
-    bad_table.method = 1;
-    bad_table.data = merok::testkit::BitWriter().put(1, 16).put(31, 5).bytes();
-    bad_table.original = 5;
+    ArjMember bad_table = bad_table_member("A.TXT");
     struct Case {
         const char* what;
         std::vector<std::uint8_t> archive;  // empty: no archive at all
@@ -127,6 +119,58 @@ TEST(Inflate, ResultLineAndExitCode) {
         EXPECT_TRUE(has(r.out, "\n\n" + c.line)) << r.out;
         EXPECT_EQ(r.code, c.code);
     }
+}
+
+// A damaged member is reported on its own line, not as transferred, and listed as not
+// extracted; so is one cut short by the end of the archive or by a full disk. None is kept.
+TEST(Inflate, DamagedAndCutShortMembers) {
+    const std::string damaged = "\b Damaged (CRC or size check failed), not kept";
+    const std::string stopped = "\b Not extracted: stopped by the error below";
+    ArjMember bad_crc = stored("A.TXT", "aaaaa");
+    bad_crc.crc = 1;
+    auto cut_short = cut_short_archive("A.TXT");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> archive;
+        std::string wrapper;
+        std::string member_line;  // the end of A.TXT's line
+        std::string result;
+    };
+    const Case cases[] = {
+        {"data CRC", merok::testkit::arj_archive({bad_crc, stored("B.TXT", "b")}), "", damaged,
+         "INFLATE: Damaged or unsupported members in the compressed file\n"},
+        {"archive cut short", cut_short, "", stopped, "INFLATE: Cannot read the compressed file\n"},
+        {"disk full under a file-size limit",
+         merok::testkit::arj_archive({stored("A.TXT", std::string(200000, 'a'))}),
+         "prlimit --fsize=65536 ", stopped, "INFLATE: Cannot write the uncompressed file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        merok::testkit::TempDir tmp;
+        write_bytes(tmp / "T.ARJ", c.archive);
+        Ran r = run_inflate(tmp.path(), {"T", "A.TXT", "B.TXT"}, fs::path(MEROK_BINDIR) / "inflate",
+                            c.wrapper);
+        EXPECT_EQ(r.code, 2) << r.out;
+        std::size_t a = r.out.find("\nA.TXT  ");
+        ASSERT_NE(a, std::string::npos) << r.out;
+        const std::string a_line = r.out.substr(a + 1, r.out.find('\n', a + 1) - a - 1);
+        EXPECT_TRUE(has(a_line, c.member_line)) << a_line;
+        EXPECT_FALSE(has(a_line, "Successfully transferred")) << a_line;
+        EXPECT_TRUE(has(r.out, "\n\n" + c.result)) << r.out;
+        EXPECT_TRUE(has(r.out, "Not extracted: A.TXT\n"));
+        EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
+    }
+}
+
+TEST(Inflate, MoreNamesThanOneExtractionTakes) {
+    merok::testkit::TempDir tmp;
+    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({stored("A.TXT", "a")}));
+    std::string list;
+    for (int i = 0; i <= 0xFFFF; ++i) list += "N" + std::to_string(i) + "\n";
+    merok::testkit::write_file(tmp / "names.lst", list);
+    Ran r = run_inflate(tmp.path(), {"T", "@names.lst"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, "Too many names: one extraction takes at most 65535\n")) << r.out;
 }
 
 TEST(Inflate, UsageText) {

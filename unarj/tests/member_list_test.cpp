@@ -5,17 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace unarj_test {
 namespace {
 
 using merok::testkit::ArjMember;
-
-ArjMember stored(const std::string& name, const std::string& text) {
-    ArjMember m;
-    m.name = name;
-    m.data.assign(text.begin(), text.end());
-    return m;
-}
 
 // What the callbacks saw, and what they do at chosen points.
 struct Recorder {
@@ -80,6 +75,7 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
         {"name", ARJ_FLAG_SKIP, false, 0, 0, {"name A.TXT"}, false, false, 0},
         {"name", ARJ_FLAG_ABORT_BEFORE, false, 0, UNARJ_ERR_ABORT, {"name A.TXT"}, false, false, 0},
         {"name", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, {"name A.TXT"}, false, false, 0},
+        // Cancelled while being written: the member cut short is not left behind.
         {"tick1",
          ARJ_FLAG_CANCEL,
          false,
@@ -87,7 +83,7 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
          UNARJ_ERR_CANCEL,
          {"name A.TXT", "tick 0"},
          false,
-         true,
+         false,
          0},
         {"tick2",
          ARJ_FLAG_CANCEL,
@@ -96,11 +92,11 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
          UNARJ_ERR_CANCEL,
          {"name A.TXT", "tick 0", "tick 5"},
          false,
-         true,
+         false,
          UNARJ_ERR_CANCEL},
         {"final", ARJ_FLAG_ABORT_AFTER, false, 0, UNARJ_ERR_ABORT, all, true, true, 0},
         {"final", ARJ_FLAG_CANCEL, false, 0, UNARJ_ERR_CANCEL, all, true, true, 0},
-        {"tick1", 0, true, 1, UNARJ_NO_WORKSPACE, {"name A.TXT", "tick 0"}, false, true, 0xFFFF},
+        {"tick1", 0, true, 1, UNARJ_NO_WORKSPACE, {"name A.TXT", "tick 0"}, false, false, 0xFFFF},
         // A result code already set: the member stays as written, without done flag or final call.
         {"", 0, false, 7, 0, {"name A.TXT", "tick 0", "tick 5"}, false, true, 7},
     };
@@ -122,6 +118,61 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
         EXPECT_EQ(fs::exists(tmp / "A.TXT"), c.file);
         EXPECT_EQ(list.entries[0].wResultCode, c.result_code);
         EXPECT_FALSE(fs::exists(tmp / "B.TXT"));
+    }
+}
+
+// A member found damaged, or cut short by the end of the run, is neither done nor reported
+// final, and leaves no file that looks complete: a file appended to keeps what it held before.
+TEST(MemberList, DamagedOrCutShortMembersLeaveNoCompleteFile) {
+    ArjMember bad_crc = stored("A.TXT", "aaaaa");
+    bad_crc.crc = 1;
+    ArjMember wrong_size = stored("A.TXT", "aaaaa");
+    wrong_size.original = 0xFFFFFFF0;
+    ArjMember bad_table = bad_table_member("A.TXT");
+    auto cut_short = cut_short_archive("A.TXT");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> archive;
+        int16_t result;
+        bool run_goes_on;  // B.TXT, behind the member, is extracted
+    };
+    const Case cases[] = {
+        {"data CRC", merok::testkit::arj_archive({bad_crc, stored("B.TXT", "b")}),
+         UNARJ_ERR_BAD_MEMBERS, true},
+        {"size unlike the declared one",
+         merok::testkit::arj_archive({wrong_size, stored("B.TXT", "b")}), UNARJ_ERR_BAD_MEMBERS,
+         true},
+        {"invalid compressed data", merok::testkit::arj_archive({bad_table}), UNARJ_ERR_BAD_TABLE,
+         false},
+        {"archive cut short", cut_short, UNARJ_ERR_READ, false},
+    };
+    struct Prior {
+        const char* content;  // null: no file before the run
+        bool append;
+    };
+    const Prior priors[] = {{nullptr, false}, {"old+", false}, {nullptr, true}, {"old+", true}};
+    for (const auto& c : cases) {
+        for (const auto& p : priors) {
+            SCOPED_TRACE(std::string(c.what) + (p.content ? " over a file" : "") +
+                         (p.append ? " appending" : ""));
+            merok::testkit::TempDir tmp;
+            write_bytes(tmp / "T.ARJ", c.archive);
+            if (p.content) merok::testkit::write_file(tmp / "A.TXT", p.content);
+            Session s;
+            DigList list(
+                {{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
+            if (p.append) list.entries[0].dwFlags = ARJ_FLAG_APPEND;
+            EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), s.control), c.result);
+            EXPECT_EQ(list.entries[0].dwFlags & ARJ_FLAG_DONE, 0u);
+            auto b = std::find(s.r.events.begin(), s.r.events.end(), "name B.TXT");
+            EXPECT_EQ(std::find(s.r.events.begin(), b, "final"), b) << "A reported final";
+            if (p.append && p.content) {
+                EXPECT_EQ(merok::testkit::read_file(tmp / "A.TXT"), p.content);
+            } else {
+                EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
+            }
+            EXPECT_EQ(fs::exists(tmp / "B.TXT"), c.run_goes_on);
+        }
     }
 }
 

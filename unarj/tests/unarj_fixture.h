@@ -29,6 +29,30 @@ inline std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
+// A stored member holding text.
+inline merok::testkit::ArjMember stored(const std::string& name, const std::string& text) {
+    merok::testkit::ArjMember m;
+    m.name = name;
+    m.data.assign(text.begin(), text.end());
+    return m;
+}
+
+// A member of method 1 whose first table is invalid (code-length count above 19).
+inline merok::testkit::ArjMember bad_table_member(const std::string& name) {
+    merok::testkit::ArjMember m = stored(name, "");
+    m.method = 1;
+    m.data = merok::testkit::BitWriter().put(1, 16).put(31, 5).bytes();
+    m.original = 5;
+    return m;
+}
+
+// An archive that ends in the middle of the data of its one stored member.
+inline std::vector<std::uint8_t> cut_short_archive(const std::string& name) {
+    auto a = merok::testkit::arj_archive({stored(name, std::string(60000, 'a'))});
+    a.resize(a.size() - 30000);
+    return a;
+}
+
 // Text-like bytes that compress, from a fixed seed.
 inline std::string sample_text(std::size_t n, unsigned seed) {
     static const char* words[] = {"merok ",    "archive ", "window ", "jor ",
