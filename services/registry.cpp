@@ -160,22 +160,21 @@ ServiceObject* ObjectOf(ServiceId id) {
 }
 
 }  // namespace
-}  // namespace merok::services
 
-using namespace merok::services;
-
-extern "C" {
-
-ServiceObject* ZASSERVICEINIT(ServiceId id) {
+ServiceObject* InitService(ServiceId id, merok::zas::StartResult& result) {
+    result = merok::zas::StartResult::kNotCreated;
     try {
         int index = SlotOf(id);
         if (index < 0) return nullptr;
         Registry& r = registry();
         std::lock_guard g(r.lock);
         TaskServiceTable* table = FindTable(r, true);
-        if (!table) return nullptr;
+        if (!table) {
+            result = merok::zas::StartResult::kNoTaskTable;
+            return nullptr;
+        }
         if (index != kMemSlot && !table->slots[kMemSlot].object) {
-            if (!ZASSERVICEINIT(merok::zas::MakeServiceId("MEM "))) return nullptr;
+            if (!InitService(merok::zas::kMem, result)) return nullptr;
             table = FindTable(r, true);
             if (!table) return nullptr;
         }
@@ -187,15 +186,29 @@ ServiceObject* ZASSERVICEINIT(ServiceId id) {
             if (!obj) obj = ZASSERVICECREATEREMOTEINST(id, mem, &module);
             if (!obj) {
                 Tidy(r, *table);
+                result = merok::zas::StartResult::kNotCreated;
                 return nullptr;
             }
             Occupy(r, slot, obj, static_cast<std::uint16_t>(module));
         }
         slot.object->methods->AddRef(slot.object);
+        result = merok::zas::StartResult::kStarted;
         return slot.object;
     } catch (...) {
+        result = merok::zas::StartResult::kNotCreated;
         return nullptr;
     }
+}
+
+}  // namespace merok::services
+
+using namespace merok::services;
+
+extern "C" {
+
+ServiceObject* ZASSERVICEINIT(ServiceId id) {
+    merok::zas::StartResult result;
+    return merok::services::InitService(id, result);
 }
 
 std::uint16_t ZASSERVICETERM(ServiceId id) {

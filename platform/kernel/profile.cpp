@@ -4,9 +4,14 @@
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/environment.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -24,10 +29,18 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string WindowsDirectory() {
+// The Windows directory as the DOS layer resolves it. It stays fixed for one value of the
+// environment variable, as a Windows directory does for a Windows session; a directory that
+// does not exist yet is resolved again at the next call.
+struct WindowsDir {
+    std::string dos;
+    fs::path host;
+};
+
+WindowsDir ResolveWindowsDirectory(const char* variable) {
     std::string dir;
-    if (const char* v = GetEnvironmentValue(kWindowsDirVariable); v && *v) {
-        dir = v;
+    if (variable) {
+        dir = variable;
     } else {
         std::error_code ec;
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -36,23 +49,47 @@ std::string WindowsDirectory() {
     }
     dos::HostPath hp;
     if (dos::Resolve(dir, hp) != dos::kOk) return {};
-    return hp.dos;
+    return {hp.dos, hp.exists ? hp.host : fs::path()};
+}
+
+WindowsDir WindowsDirectory() {
+    static std::mutex mu;
+    static std::optional<std::string> cached_key;  // the variable's value, "" when unset
+    static WindowsDir cached;
+    const char* v = GetEnvironmentValue(kWindowsDirVariable);
+    if (v && !*v) v = nullptr;
+    std::string key = v ? v : "";
+    {
+        std::lock_guard lock(mu);
+        if (cached_key == key) return cached;
+    }
+    WindowsDir dir = ResolveWindowsDirectory(v);
+    if (!dir.host.empty()) {
+        std::lock_guard lock(mu);
+        cached_key = key;
+        cached = dir;
+    }
+    return dir;
 }
 
 bool HasDirectory(std::string_view name) {
     return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
+// The DOS path of a profile file; empty when the name gives none.
+std::string ProfileDosPath(const char* file) {
+    if (!file || !*file) return {};
+    if (HasDirectory(file)) return file;
+    std::string dir = WindowsDirectory().dos;
+    if (dir.empty()) return {};
+    if (dir.back() != '\\') dir += '\\';
+    return dir + file;
+}
+
 // The host path of a profile file; empty when the name cannot be resolved.
 std::optional<fs::path> ProfilePath(const char* file) {
-    if (!file || !*file) return std::nullopt;
-    std::string name = file;
-    if (!HasDirectory(name)) {
-        std::string dir = WindowsDirectory();
-        if (dir.empty()) return std::nullopt;
-        if (dir.back() != '\\') dir += '\\';
-        name = dir + name;
-    }
+    std::string name = ProfileDosPath(file);
+    if (name.empty()) return std::nullopt;
     dos::HostPath hp;
     if (dos::Resolve(name, hp) != dos::kOk) return std::nullopt;
     return hp.host;
@@ -67,6 +104,117 @@ std::vector<std::string> ReadLines(const fs::path& p) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+// What a directory entry looked like. Writing the file, replacing it, or adding, removing or
+// renaming entries of a directory changes its stamp; the status change time cannot be set
+// back by any program.
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+Stamp StampOf(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_ctim};
+}
+
+// File times advance in coarse steps, so a change made just after a stamp was taken may
+// leave the stamp as it was. A stamp proves nothing changed only when the change it shows
+// lies well before the moment it was taken.
+constexpr auto kStampMargin = std::chrono::milliseconds(100);
+
+bool Settled(const Stamp& s, std::chrono::system_clock::time_point taken) {
+    if (!s.exists) return true;
+    auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(s.changed.tv_sec) + std::chrono::nanoseconds(s.changed.tv_nsec)));
+    return changed + kStampMargin < taken;
+}
+
+// The parsed lines of profile files in the Windows directory, so that reads neither resolve
+// the name through the DOS layer nor read the file again while neither the file nor the
+// directory has changed. Writes through this module empty it.
+struct CachedFile {
+    std::string dos;  // the DOS path asked for
+    fs::path dir;
+    Stamp dir_stamp;
+    fs::path host;
+    Stamp stamp;
+    std::shared_ptr<const Lines> lines;
+};
+
+class FileCache {
+public:
+    std::optional<CachedFile> Find(const std::string& dos) {
+        std::lock_guard lock(mu_);
+        for (const CachedFile& e : entries_)
+            if (e.dos == dos) return e;
+        return std::nullopt;
+    }
+    void Store(CachedFile entry) {
+        std::lock_guard lock(mu_);
+        for (CachedFile& e : entries_)
+            if (e.dos == entry.dos) {
+                e = std::move(entry);
+                return;
+            }
+        if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
+        entries_.push_back(std::move(entry));
+    }
+    void Clear() {
+        std::lock_guard lock(mu_);
+        entries_.clear();
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 16;
+    std::mutex mu_;
+    std::vector<CachedFile> entries_;
+};
+
+FileCache& file_cache() {
+    static FileCache cache;
+    return cache;
+}
+
+// The lines of a profile file (none when it does not exist); null when the name cannot be
+// resolved.
+std::shared_ptr<const Lines> ProfileLines(const char* file) {
+    if (!file || !*file) return nullptr;
+    if (HasDirectory(file)) {
+        auto path = ProfilePath(file);
+        if (!path) return nullptr;
+        return std::make_shared<const Lines>(ReadLines(*path));
+    }
+    WindowsDir dir = WindowsDirectory();
+    if (dir.host.empty()) return nullptr;
+    std::string dos = ProfileDosPath(file);
+    if (auto c = file_cache().Find(dos);
+        c && c->dir == dir.host && StampOf(c->dir) == c->dir_stamp && StampOf(c->host) == c->stamp)
+        return c->lines;
+    const auto taken = std::chrono::system_clock::now();
+    CachedFile entry{dos, dir.host, StampOf(dir.host), {}, {}, nullptr};
+    dos::HostPath hp;
+    if (dos::Resolve(dos, hp) != dos::kOk) return nullptr;
+    entry.host = hp.host;
+    entry.stamp = StampOf(hp.host);
+    entry.lines = std::make_shared<const Lines>(ReadLines(hp.host));
+    auto lines = entry.lines;
+    if (Settled(entry.dir_stamp, taken) && Settled(entry.stamp, taken))
+        file_cache().Store(std::move(entry));
     return lines;
 }
 
@@ -158,13 +306,14 @@ bool WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
     std::error_code ec;
     fs::rename(tmp, p, ec);
     if (ec) fs::remove(tmp, ec);
+    file_cache().Clear();
     return !ec;
 }
 
 }  // namespace
 
 std::uint16_t GetWindowsDirectory(char* buf, std::uint16_t size) {
-    std::string dir = WindowsDirectory();
+    std::string dir = WindowsDirectory().dos;
     if (buf && size) CopyValue(dir, buf, size);
     return static_cast<std::uint16_t>(dir.size());
 }
@@ -172,9 +321,9 @@ std::uint16_t GetWindowsDirectory(char* buf, std::uint16_t size) {
 int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
                             int size, const char* file) {
     if (!def) def = "";
-    auto path = ProfilePath(file);
-    if (!section || !path) return CopyValue(def, buf, size);
-    std::vector<std::string> lines = ReadLines(*path);
+    std::shared_ptr<const Lines> read = section ? ProfileLines(file) : nullptr;
+    if (!read) return CopyValue(def, buf, size);
+    const Lines& lines = *read;
     auto range = FindSection(lines, section);
     if (!range) return CopyValue(def, buf, size);
     if (!key) {

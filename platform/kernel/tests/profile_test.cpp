@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,6 +149,55 @@ TEST_F(Profile, WindowsDirectoryComesFromTheEnvironment) {
     std::uint16_t n = merok::kernel::GetWindowsDirectory(buf, sizeof buf);
     EXPECT_GT(n, 3);
     EXPECT_EQ(std::string(buf, 2), "C:");
+}
+
+// Reads are answered from what was read before only while the file and the Windows directory
+// are unchanged: another program's rewrite of the same size, at once or later, and a file
+// that appears under another case are seen at the next read.
+TEST_F(Profile, ReadsSeeChangesMadeOutside) {
+    using namespace std::chrono_literals;
+    for (auto pause : {0ms, 300ms}) {
+        merok::testkit::write_file(dir_ / "win.ini", "[intl]\r\nsDecimal=.\r\n");
+        std::this_thread::sleep_for(pause);
+        char buf[8];
+        merok::kernel::GetProfileString("intl", "sDecimal", "", buf, sizeof buf);
+        EXPECT_STREQ(buf, ".") << pause.count();
+        merok::kernel::GetProfileString("intl", "sDecimal", "", buf, sizeof buf);
+        merok::testkit::write_file(dir_ / "win.ini", "[intl]\r\nsDecimal=,\r\n");
+        merok::kernel::GetProfileString("intl", "sDecimal", "", buf, sizeof buf);
+        EXPECT_STREQ(buf, ",") << pause.count();
+    }
+    char buf[8];
+    EXPECT_EQ(merok::kernel::GetPrivateProfileInt("S", "a", -1, "LATER.INI"), -1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(merok::kernel::GetPrivateProfileInt("S", "a", -1, "LATER.INI"), -1);
+    merok::testkit::write_file(dir_ / "later.ini", "[S]\na=5\n");
+    EXPECT_EQ(merok::kernel::GetPrivateProfileInt("S", "a", -1, "LATER.INI"), 5);
+    EXPECT_EQ(merok::kernel::GetPrivateProfileString("S", "a", "", buf, sizeof buf, "later.ini"),
+              1);
+}
+
+// Threads that read the settings while another writes them see either the old or the new
+// value, never a mix or the default.
+TEST_F(Profile, ThreadsReadWhileOneWrites) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (!stop) {
+                char buf[16];
+                merok::kernel::GetProfileString("windows", "Beep", "", buf, sizeof buf);
+                if (std::strcmp(buf, "yes") != 0 && std::strcmp(buf, "no") != 0) ++wrong;
+                if (merok::kernel::GetProfileInt("intl", "iCountry", -1) != 49) ++wrong;
+            }
+        });
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(merok::kernel::WritePrivateProfileString("windows", "Beep",
+                                                             i % 2 ? "yes" : "no", "WIN.INI"));
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
