@@ -1,6 +1,6 @@
 // Scanning speed of MerokScript source and of the Like matcher.
-#include "script/compiler/like_pattern.h"
 #include "script/compiler/scanner.h"
+#include "script/core/like_pattern.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "qrlhost/heap.h"
 
 #include "host/container_schema.h"
+#include "platform/containerhandlers/bento_handlers.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdint>

@@ -6,11 +6,16 @@
 // the step); the operation then answers its failure value.
 #pragma once
 
-#include "platform/containerhandlers/bento_handlers.h"
-
 #include <cstdint>
 
 extern "C" {
+
+// Of the container library and its handler package (platform/container,
+// platform/containerhandlers): the handles named here and the error target.
+typedef struct CMSessionRec* CMSession;
+typedef struct CMContainerRec* CMContainer;
+typedef struct CMObjectRec* CMObject;
+struct BentoErrTarget;
 
 struct ContainerRecord;
 struct ContainerObjectRecord;

@@ -1,9 +1,9 @@
 #include "script/compiler/builtin_calls.h"
 
 #include "script/compiler/tokens.h"
-#include "script/runtime/builtin_table.h"
-#include "script/runtime/opcodes.h"
-#include "script/runtime/value_slot.h"
+#include "script/core/builtin_table.h"
+#include "script/core/opcodes.h"
+#include "script/core/values/value_slot.h"
 
 namespace merok::script {
 

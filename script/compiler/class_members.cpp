@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "script/compiler/declarations.h"
-#include "script/compiler/linker.h"
-#include "script/compiler/symbol_records.h"
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/host_registration.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/run_state.h"
+#include "script/core/host_class_layout.h"
+#include "script/core/linker.h"
+#include "script/core/script_module.h"
+#include "script/core/session_link.h"
+#include "script/core/symbol_records.h"
+#include "script/core/symbol_table.h"
 
 namespace merok::script {
 
@@ -44,7 +44,7 @@ std::uint16_t InternIn(ScriptModule& m, std::string_view text) {
 // The registration of a product class id: the class symbol in the module that holds it.
 ClassSymbol Registered(std::uint16_t classId, const ScriptModule& module) {
     if (classId == 0 || module.session == nullptr) return {};
-    const ClassIdEntry* e = module.session->class_ids.lookup(classId);
+    const ClassIdEntry* e = module.session->FindClassId(classId);
     if (e == nullptr || e->classSymbol == 0) return {};
     ScriptModule* holder = ModuleById(e->module);
     if (holder == nullptr || e->classSymbol + 8u > holder->symbols.used) return {};
@@ -225,36 +225,6 @@ int FindClassEvent(std::uint16_t cls, std::string_view name, std::uint16_t& reco
     return -1;
 }
 
-std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, ScriptModule& module) {
-    std::vector<std::uint16_t> events;
-    std::uint32_t steps = source.symbols.used / 8u + 1;
-    for (std::uint16_t e = first; e && steps--; e = source.symbols.u16(e + sym::kEventNext))
-        events.push_back(e);
-    std::uint16_t head = 0;
-    // From the last to the first, each put at the front: the copy keeps the order.
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        const std::uint16_t e = *it;
-        const std::uint16_t args = source.symbols.u16(e + sym::kEventArgCount);
-        const std::uint16_t words = args ? source.symbols.u16(e + sym::kEventWordCount) : 0;
-        const std::uint32_t size = args ? sym::kEventTypes + 2u * words : sym::kEventWordCount;
-        if (size > 0xFFFF) RaiseRunError(ErrInternal);
-        const std::uint16_t rec = ReserveSymbolSpace(static_cast<std::uint16_t>(size), module);
-        ModuleBlock& s = module.symbols;
-        s.set_u16(rec + sym::kEventNext, head);
-        s.set_u16(rec + sym::kEventName,
-                  TranslateName(source, source.symbols.u16(e + sym::kEventName), module));
-        s.set_u16(rec + sym::kEventId, source.symbols.u16(e + sym::kEventId));
-        s.set_u16(rec + sym::kEventArgCount, args);
-        if (args) {
-            s.set_u16(rec + sym::kEventWordCount, words);
-            CopyTypeList(module.symbols, rec + sym::kEventTypes, source, e + sym::kEventTypes,
-                         words, module);
-        }
-        head = rec;
-    }
-    return head;
-}
-
 void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable,
                             std::string_view bracketName, std::uint16_t member, bool notValue,
                             ScriptModule& module) {
@@ -287,7 +257,7 @@ void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariabl
     if (notValue) use.code |= 0x1000;
     use.procedure = procedure != 0 ? procedureName.c_str() : nullptr;
     use.object = objectName.c_str();
-    CallClientProc(*module.session, 31, reinterpret_cast<std::uintptr_t>(&use), 0);
+    module.session->ReportMemberUse(use);
 }
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/compiler/module_image.h"
+#include "script/core/module_image.h"
 
 namespace merok::script {
 
@@ -70,9 +70,5 @@ std::uint16_t CheckEventHandler(ClassSymbol cls, ClassSymbol handler, std::uint1
 void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable,
                             std::string_view bracketName, std::uint16_t member, bool notValue,
                             ScriptModule& module);
-
-// Copies the event list that starts at first in source into module, names translated, in the
-// same order; answers the new list's head.
-std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, ScriptModule& module);
 
 }  // namespace merok::script

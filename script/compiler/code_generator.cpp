@@ -8,7 +8,6 @@
 #include <string>
 
 #include "script/compiler/emitter.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script {
 namespace codegen {
@@ -405,8 +404,8 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     if ((from == kAsIs && n->kind == Node_OP_PAREN) ||
         !(IsNumeric(type) || (type == kAsIs && from == kAsIs)) || !IsConstant(n))
         return false;
-    ScriptSession* session = ctx_.session;
-    if (session == nullptr || session->current == nullptr) return false;
+    SessionLink* session = ctx_.session;
+    if (session == nullptr || !session->CanRunCode()) return false;
     const CodeMark mark = Mark();
     const std::uint16_t keep = n->flags;
     if (from == kAsIs) n->flags |= 0x8000;  // emitting the operator itself now
@@ -415,22 +414,14 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     if (from != kAsIs) Convert(from, type);
     Op(BC_END_PROC);
     ValueSlot out = MakeEmptySlot();
-    std::uint16_t status = 0;
-    try {
-        status = RunConstantExpression(m_, mark.code, out, *session);
-    } catch (...) {
-        status = 51;
-    }
+    std::string text;
+    const std::uint16_t status = session->RunConstant(m_, mark.code, out, text);
     Rewind(mark);
     if (status != 0) {
-        const std::uint16_t number =
-            session->current->error ? static_cast<std::uint16_t>(session->current->error) : status;
-        ErrorText(108, RunErrorText(number, *session->current));
+        ErrorText(108, session->RunErrorText(status));
         return true;
     }
     if (out.type == VtString) {  // a text result goes into the name pool, never into a record
-        const std::string text(SlotText(*session, out));
-        ReleaseSlotString(*session, out);
         std::uint16_t off = kNoName;
         InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
                    m_.names);
@@ -446,8 +437,8 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
 
 int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint8_t wanted) {
     out = MakeEmptySlot();
-    ScriptSession* session = ctx_.session;
-    if (n == nullptr || session == nullptr || session->current == nullptr) return -1;
+    SessionLink* session = ctx_.session;
+    if (n == nullptr || session == nullptr || !session->CanRunCode()) return -1;
     const CodeMark mark = Mark();
     const std::uint16_t reportFlags = ctx_.reportFlags, errorCount = ctx_.errorCount;
     const bool inError = ctx_.statementInError;
@@ -455,6 +446,7 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
     ctx_.reportFlags =
         static_cast<std::uint16_t>((reportFlags | kReportSuppressNonFatal) & ~kReportAny);
     int status = -1;
+    std::string text;
     const std::uint8_t type = TypeOf(n);
     const bool numeric = IsNumeric(type), wantNumber = IsNumeric(wanted);
     const bool fits = wanted == kAsIs || type == wanted || (numeric && wantNumber) ||
@@ -463,26 +455,18 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
         Expression(n);
         if (wanted != kAsIs && wanted != type) Convert(type, wanted);
         Op(BC_END_PROC);
-        if (!(ctx_.reportFlags & kReportAny)) {
-            try {
-                status = RunConstantExpression(m_, mark.code, out, *session) == 0 ? 0 : -1;
-            } catch (...) {
-                status = -1;
-            }
-        }
+        if (!(ctx_.reportFlags & kReportAny))
+            status = session->RunConstant(m_, mark.code, out, text) == 0 ? 0 : -1;
     }
     Rewind(mark);
     ctx_.reportFlags = reportFlags;
     ctx_.errorCount = errorCount;
     ctx_.statementInError = inError;
     if (status != 0) {
-        ReleaseSlotString(*session, out);
         out = MakeEmptySlot();
         return -1;
     }
     if (out.type == VtString) {  // declarations keep texts in the name pool
-        const std::string text(SlotText(*session, out));
-        ReleaseSlotString(*session, out);
         std::uint16_t off = kNoName;
         InternName(text.data(), static_cast<std::uint16_t>(text.size()), HashName(text), off,
                    m_.names);

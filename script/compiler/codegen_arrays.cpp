@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "script/compiler/emitter.h"
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/array_block.h"
+#include "script/core/symbol_records.h"
 
 namespace merok::script::codegen {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "script/compiler/builtin_calls.h"
 #include "script/compiler/emitter.h"
-#include "script/runtime/builtin_table.h"
+#include "script/core/builtin_table.h"
 
 namespace merok::script {
 namespace codegen {

@@ -3,9 +3,8 @@
 // bodies, the implicit NEW and DELETE made at END CLASS, ON EVENT and USE.
 #include "script/compiler/class_members.h"
 #include "script/compiler/emitter.h"
-#include "script/compiler/linker.h"
-#include "script/runtime/host_registration.h"
-#include "script/runtime/run_state.h"
+#include "script/core/host_class_layout.h"
+#include "script/core/linker.h"
 
 namespace merok::script::codegen {
 
@@ -97,8 +96,7 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
 std::uint16_t Emitter::ProductConstructor(std::uint16_t cls) {
     if (const std::uint16_t ctor = m_.symbols.u16(cls + hostclass::kConstructor)) return ctor;
     const std::uint16_t id = m_.symbols.u16(cls + hostclass::kClassId);
-    const ClassIdEntry* reg =
-        ctx_.session != nullptr ? ctx_.session->class_ids.lookup(id) : nullptr;
+    const ClassIdEntry* reg = ctx_.session != nullptr ? ctx_.session->FindClassId(id) : nullptr;
     ScriptModule* holder = reg != nullptr ? ModuleById(reg->module) : nullptr;
     if (holder == nullptr || holder == &m_ || reg->classSymbol == 0 ||
         reg->classSymbol + 8u > holder->symbols.used)

@@ -2,7 +2,7 @@
 // then 3 BC_FILE and the sub-operation) and calls of the file functions, whose argument words
 // come from the run time's file sub-operation table.
 #include "script/compiler/emitter.h"
-#include "script/runtime/file_op_table.h"
+#include "script/core/file_op_table.h"
 
 namespace merok::script {
 namespace codegen {

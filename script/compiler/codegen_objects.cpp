@@ -11,10 +11,10 @@
 
 #include "script/compiler/class_members.h"
 #include "script/compiler/emitter.h"
-#include "script/compiler/linker.h"
 #include "script/compiler/reference_actions.h"
-#include "script/runtime/host_registration.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/host_class_layout.h"
+#include "script/core/linker.h"
+#include "script/core/script_module.h"
 #include "zsi.h"
 
 namespace merok::script::codegen {
@@ -47,7 +47,7 @@ std::uint16_t Emitter::CurrentClass() const {
 }
 
 std::uint16_t Emitter::DefaultClass() {
-    return ctx_.session != nullptr ? GetDefaultClassSymbol(*ctx_.session, m_) : 0;
+    return ctx_.session != nullptr ? ctx_.session->DefaultClassSymbol(m_) : 0;
 }
 
 // ---------------------------------------------------------------- member references
@@ -637,23 +637,14 @@ bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
     const bool first = !(n->flags & kProductConstantAsked);
     if (first) {
         n->flags |= kProductConstantAsked;
-        ScriptSession* session = ctx_.session;
         ValueSlot v = MakeEmptySlot();
-        ZSIPRODUCTCONSTANT record{0, reinterpret_cast<ZSIVALUESLOT*>(&v)};
-        if (session != nullptr) {
-            const StringHandle text = NewString(*session, name);
-            try {
-                CallClientProc(*session, 20, text, reinterpret_cast<std::uintptr_t>(&record));
-            } catch (...) {
-                record.found = 0;
-            }
-            ReleaseString(*session, text);
-        }
+        std::string textValue;
+        const bool found =
+            ctx_.session != nullptr && ctx_.session->ProductConstant(name, v, textValue);
         const bool scalar = v.type <= VtString && v.type != VtEmpty && !v.isIndirect();
-        if (record.found != 0 && scalar) {
+        if (found && scalar) {
             n->dataType = v.type;
             if (v.type == VtString) {
-                const std::string textValue(SlotText(*session, v));
                 std::uint16_t off = kNoName;
                 InternName(textValue.data(), static_cast<std::uint16_t>(textValue.size()),
                            HashName(textValue), off, m_.names);
@@ -663,7 +654,6 @@ bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
             }
             n->flags |= kProductConstantKnown;
         }
-        if (v.type == VtString && session != nullptr) ReleaseSlotString(*session, v);
     }
     if (!(n->flags & kProductConstantKnown)) {
         if (first) ErrorText(kErrProductConstant, Upper(name));

@@ -9,19 +9,16 @@
 
 #include "script/compiler/declarations.h"
 #include "script/compiler/parse_tree.h"
+#include "script/core/session_link.h"
 
 namespace merok::script {
 
-struct ScriptSession;
-inline namespace image {
-struct ScriptModule;
-}
 struct CompileContext;
 
 extern "C" {
 // The host's error procedure: (session, module, 0, error id, line, text, included file or
 // null). A nonzero answer ends the compilation.
-typedef std::uint16_t (*CompileErrorProc)(ScriptSession* session, ScriptModule* module,
+typedef std::uint16_t (*CompileErrorProc)(SessionLink* session, ScriptModule* module,
                                           std::uint16_t zero, std::uint16_t id, std::uint16_t line,
                                           const char* text, const char* includeFile);
 }
@@ -91,7 +88,7 @@ inline constexpr std::uint16_t kReportAny = 2;
 
 struct CompileContext {
     // Set up by the caller.
-    ScriptSession* session = nullptr;
+    SessionLink* session = nullptr;
     ScriptModule* module = nullptr;
     CompileErrorProc errorProc = nullptr;
     TokenSource* tokens = nullptr;

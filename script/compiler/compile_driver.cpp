@@ -5,16 +5,16 @@
 
 #include "script/compiler/compile_errors.h"
 #include "script/compiler/lr_parser.h"
-#include "script/compiler/module_image.h"
 #include "script/compiler/node_kinds.h"
-#include "script/compiler/script_error.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/script_module.h"
+#include "script/core/module_image.h"
+#include "script/core/script_error.h"
+#include "script/core/script_module.h"
+#include "script/core/session_link.h"
 
 namespace merok::script {
 
 void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSource& tokens,
-                        ScriptModule* module, ScriptSession* session) {
+                        ScriptModule* module, SessionLink* session) {
     ctx.errorProc = errorProc;
     ctx.tokens = &tokens;
     ctx.module = module;
@@ -47,7 +47,7 @@ void LinkUseList(CompileContext& ctx) {
     ScriptModule& m = *ctx.module;
     for (const char* const* name = ctx.useList; name != nullptr && *name != nullptr; ++name) {
         if (ctx.session != nullptr) {
-            if (std::uint16_t n = LoadUsedModule(*ctx.session, m, *name))
+            if (std::uint16_t n = ctx.session->UseModule(m, *name))
                 ReportCompileError(static_cast<std::uint16_t>(300 + n), *name, kSeverityFatal, ctx);
         }
         std::uint16_t offset = InternNameUpper(*name, nullptr, m.names);
@@ -88,7 +88,7 @@ std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
         } else if (ctx.immediateFlags & 1) {
             const std::uint16_t link = EmitOpcode(kOpEndProc, *m);
             EmitWord(0, *m);
-            if (ctx.session != nullptr && RunImmediateCode(*m, start, *ctx.session) != 0)
+            if (ctx.session != nullptr && ctx.session->RunImmediate(*m, start) != 0)
                 EndCompilation();
             if (ctx.immediateFlags & 2) {
                 // The previous link becomes a jump to this statement's code.

@@ -10,7 +10,7 @@ namespace merok::script {
 
 // Stores the procedures, opens the node pool and sets the error limit and the start scope.
 void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSource& tokens,
-                        ScriptModule* module, ScriptSession* session);
+                        ScriptModule* module, SessionLink* session);
 
 // Compiles the token stream; returns normally only when no error was reported, else raises
 // ApiStatus 18 after the reports. The compile-time storage is freed on both paths.

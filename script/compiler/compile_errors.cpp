@@ -2,8 +2,8 @@
 
 #include "script/compiler/compile_context.h"
 #include "script/compiler/compile_error_texts.h"
-#include "script/compiler/script_error.h"
-#include "script/runtime/library_strings.h"
+#include "script/core/script_error.h"
+#include "script/core/values/library_strings.h"
 
 namespace merok::script {
 

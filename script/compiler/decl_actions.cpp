@@ -10,7 +10,7 @@
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/tokens.h"
-#include "script/compiler/use_graph.h"
+#include "script/core/use_graph.h"
 
 namespace merok::script {
 

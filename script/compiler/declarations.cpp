@@ -7,15 +7,15 @@
 #include "script/compiler/class_members.h"
 #include "script/compiler/compile_context.h"
 #include "script/compiler/compile_errors.h"
-#include "script/compiler/linker.h"
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/numeric_constants.h"
 #include "script/compiler/parse_tree.h"
 #include "script/compiler/scanner.h"
-#include "script/compiler/script_error.h"
 #include "script/compiler/tokens.h"
-#include "script/compiler/use_graph.h"
-#include "script/runtime/host_registration.h"
+#include "script/core/host_class_layout.h"
+#include "script/core/linker.h"
+#include "script/core/script_error.h"
+#include "script/core/use_graph.h"
 
 namespace merok::script {
 
@@ -55,60 +55,6 @@ void StartDeclarations(CompileContext& ctx) {
     d.nameInitialize = Intern("INITIALIZE", nullptr, ctx);
     d.nameTerminate = Intern("TERMINATE", nullptr, ctx);
     d.nameObject = Intern("OBJECT", nullptr, ctx);
-}
-
-std::uint8_t ValueTypeOfDataType(std::uint8_t dt) {
-    switch (dt) {
-        case kDtInteger:
-            return VtInteger;
-        case kDtLong:
-            return VtLong;
-        case kDtSingle:
-            return VtSingle;
-        case kDtDouble:
-            return VtDouble;
-        case kDtCurrency:
-            return VtCurrency;
-        case kDtString:
-            return VtString;
-        default:
-            return VtEmpty;
-    }
-}
-
-std::uint8_t DataTypeOfValueType(std::uint8_t vt) {
-    switch (vt) {
-        case VtInteger:
-            return kDtInteger;
-        case VtLong:
-            return kDtLong;
-        case VtSingle:
-            return kDtSingle;
-        case VtDouble:
-            return kDtDouble;
-        case VtCurrency:
-            return kDtCurrency;
-        case VtString:
-            return kDtString;
-        default:
-            return kDtVariant;  // EMPTY, NULL, DATE
-    }
-}
-
-std::uint16_t ScalarSize(std::uint8_t dt) {
-    switch (dt) {
-        case kDtInteger:
-            return 2;
-        case kDtLong:
-        case kDtSingle:
-        case kDtString:
-            return 4;
-        case kDtDouble:
-        case kDtCurrency:
-            return 8;
-        default:
-            return 16;  // Variant, Any
-    }
 }
 
 std::uint8_t SuffixDataType(int suffixIndex) {
@@ -460,7 +406,7 @@ CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, Compi
         // After '.': a member of the member context's class, or of the session's default class.
         std::uint16_t cls = ctx.memberClass;
         if (ctx.memberOfDefault)
-            cls = ctx.session ? GetDefaultClassSymbol(*ctx.session, *ctx.module) : 0;
+            cls = ctx.session ? ctx.session->DefaultClassSymbol(*ctx.module) : 0;
         if (cls == 0) return {};
         const ClassSymbol hit = FindClassMember(cls, upperName, true, *ctx.module);
         if (hit.module != ctx.module) return {};

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "script/compiler/symbol_records.h"
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/value_slot.h"
+#include "script/core/data_types.h"
+#include "script/core/symbol_records.h"
+#include "script/core/symbol_table.h"
+#include "script/core/values/value_slot.h"
 
 namespace merok::script {
 
@@ -68,11 +69,6 @@ struct DeclarationState {
 // Resets the state for a new compilation and interns the names the checks compare against.
 void StartDeclarations(CompileContext& ctx);
 
-// Data type <-> ValueType.
-std::uint8_t ValueTypeOfDataType(std::uint8_t dt);
-std::uint8_t DataTypeOfValueType(std::uint8_t vt);
-// Bytes of a scalar of the data type.
-std::uint16_t ScalarSize(std::uint8_t dt);
 // Data type of a type-suffix index (0 to 5), 10 for none.
 std::uint8_t SuffixDataType(int suffixIndex);
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "script/compiler/module_image.h"
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/opcodes.h"
+#include "script/core/module_image.h"
+#include "script/core/opcodes.h"
+#include "script/core/symbol_table.h"
 
 namespace merok::script {
 namespace {

@@ -12,13 +12,13 @@
 #include "script/compiler/code_generator.h"
 #include "script/compiler/compile_errors.h"
 #include "script/compiler/declarations.h"
-#include "script/compiler/module_image.h"
 #include "script/compiler/node_kinds.h"
-#include "script/compiler/symbol_table.h"
 #include "script/compiler/tokens.h"
-#include "script/runtime/builtin_table.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/opcodes.h"
+#include "script/core/builtin_table.h"
+#include "script/core/module_image.h"
+#include "script/core/opcodes.h"
+#include "script/core/session_link.h"
+#include "script/core/symbol_table.h"
 
 namespace merok::script::codegen {
 

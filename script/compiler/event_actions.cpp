@@ -8,8 +8,8 @@
 #include "script/compiler/declarations.h"
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/host_registration.h"
+#include "script/core/host_class_layout.h"
+#include "script/core/symbol_records.h"
 
 namespace merok::script {
 
@@ -37,7 +37,7 @@ std::string NameOf(ParseNode* id, CompileContext& ctx) {
 std::uint16_t SourceClass(ParseNode* source, CompileContext& ctx) {
     ScriptModule& m = *ctx.module;
     if (source->kind == Node_PRODUCTREF)
-        return ctx.session != nullptr ? GetDefaultClassSymbol(*ctx.session, m) : 0;
+        return ctx.session != nullptr ? ctx.session->DefaultClassSymbol(m) : 0;
     ParseNode* id = source->kind == Node_REF ? FirstChild(source) : nullptr;
     const std::string name = id ? NameOf(id, ctx) : std::string(NodeText(*source, ctx.pool));
     bool inScope = false;

@@ -9,7 +9,7 @@
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/parse_tree.h"
 #include "script/compiler/tokens.h"
-#include "script/runtime/numeric_text.h"
+#include "script/core/values/numeric_text.h"
 
 namespace merok::script {
 namespace {

@@ -2,7 +2,7 @@
 // and kept in the node's constant holder for everyone who folds or emits it.
 #pragma once
 
-#include "script/runtime/value_slot.h"
+#include "script/core/values/value_slot.h"
 
 namespace merok::script {
 

@@ -11,7 +11,7 @@
 #include "script/compiler/declarations.h"
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
-#include "script/runtime/host_registration.h"
+#include "script/core/host_class_layout.h"
 
 namespace merok::script {
 
@@ -64,7 +64,7 @@ std::string UpperName(ParseNode* id, CompileContext& ctx) {
 
 std::uint16_t DefaultClass(CompileContext& ctx) {
     return ctx.session != nullptr && ctx.module != nullptr
-               ? GetDefaultClassSymbol(*ctx.session, *ctx.module)
+               ? ctx.session->DefaultClassSymbol(*ctx.module)
                : 0;
 }
 

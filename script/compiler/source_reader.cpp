@@ -1,6 +1,6 @@
 #include "script/compiler/source_reader.h"
 
-#include "script/compiler/script_error.h"
+#include "script/core/script_error.h"
 
 #include <algorithm>
 #include <cstring>

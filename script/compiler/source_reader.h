@@ -17,6 +17,8 @@
 
 namespace merok::script {
 
+struct ScriptSession;  // handed to the read procedure as it came
+
 inline constexpr int kEndOfText = -1;
 inline constexpr std::uint8_t kEndChar = 0x1A;
 inline constexpr std::size_t kSourceWindowSize = 32820;

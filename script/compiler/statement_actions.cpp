@@ -8,7 +8,7 @@
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/parse_tree.h"
 #include "script/compiler/tokens.h"
-#include "script/runtime/script_module.h"
+#include "script/core/script_module.h"
 
 namespace merok::script {
 

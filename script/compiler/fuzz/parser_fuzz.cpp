@@ -10,14 +10,14 @@
 
 #include "script/compiler/compile_driver.h"
 #include "script/compiler/scanner_token_source.h"
-#include "script/compiler/script_error.h"
 #include "script/compiler/tokens.h"
+#include "script/core/script_error.h"
 
 namespace {
 
 using namespace merok::script;
 
-extern "C" std::uint16_t IgnoreError(ScriptSession*, ScriptModule*, std::uint16_t, std::uint16_t,
+extern "C" std::uint16_t IgnoreError(SessionLink*, ScriptModule*, std::uint16_t, std::uint16_t,
                                      std::uint16_t, const char*, const char*) {
     return 0;
 }

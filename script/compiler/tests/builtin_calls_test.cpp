@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/compiler/run_string.h"
 #include "script/compiler/tests/program_runner.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/run_string.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

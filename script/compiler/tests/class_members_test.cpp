@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "script/compiler/class_members.h"
-#include "script/compiler/linker.h"
 #include "script/compiler/tests/decl_harness.h"
 #include "script/compiler/tests/product_class_fixture.h"
-#include "script/runtime/run_error.h"
+#include "script/core/linker.h"
+#include "script/core/values/run_error.h"
 
 namespace {
 

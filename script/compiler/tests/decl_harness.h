@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "script/compiler/declarations.h"
-#include "script/compiler/module_image.h"
 #include "script/compiler/scanner_token_source.h"
 #include "script/compiler/tests/parse_harness.h"
-#include "script/runtime/run_error.h"
+#include "script/core/module_image.h"
+#include "script/core/values/run_error.h"
 
 namespace decl_test {
 

@@ -1,4 +1,4 @@
-#include "script/compiler/like_pattern.h"
+#include "script/core/like_pattern.h"
 #include "script/compiler/tests/raised.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // and type checks, structural type comparison, USE chains and cycles, damaged offsets.
 #include <gtest/gtest.h>
 
-#include "script/compiler/linker.h"
 #include "script/compiler/tests/decl_harness.h"
-#include "script/runtime/run_error.h"
+#include "script/core/linker.h"
+#include "script/core/values/run_error.h"
 
 namespace {
 

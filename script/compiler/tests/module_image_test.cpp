@@ -1,7 +1,7 @@
-#include "script/compiler/module_image.h"
-#include "script/compiler/symbol_table.h"
+#include "script/core/module_image.h"
 #include "script/compiler/tests/raised.h"
-#include "script/compiler/use_graph.h"
+#include "script/core/symbol_table.h"
+#include "script/core/use_graph.h"
 
 #include <merok/bytes.h>
 

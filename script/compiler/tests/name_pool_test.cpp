@@ -1,4 +1,4 @@
-#include "script/compiler/name_pool.h"
+#include "script/core/name_pool.h"
 #include "script/compiler/tests/raised.h"
 
 #include <merok/bytes.h>

@@ -2,7 +2,7 @@
 // frames (36 through an object, 37 of Me by name, 38 for a parent's member), ME, IS.
 #include "script/compiler/tests/program_runner.h"
 
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
 
 namespace merok::script::testing {
 namespace {

@@ -2,7 +2,7 @@
 // constructors and destructors, compiled and run, and their listings.
 #include "script/compiler/tests/program_runner.h"
 
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
 
 namespace merok::script::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include "script/compiler/compile_errors.h"
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/scanner_token_source.h"
-#include "script/compiler/script_error.h"
 #include "script/compiler/tokens.h"
+#include "script/core/script_error.h"
 
 namespace parser_test {
 
@@ -27,7 +27,7 @@ struct Report {
 inline std::vector<Report>* g_reports = nullptr;
 inline int g_stopAfter = 0;  // answer nonzero on this report (1-based), 0 never
 
-extern "C" inline std::uint16_t RecordError(ScriptSession*, ScriptModule*, std::uint16_t,
+extern "C" inline std::uint16_t RecordError(SessionLink*, ScriptModule*, std::uint16_t,
                                             std::uint16_t id, std::uint16_t line, const char* text,
                                             const char* file) {
     g_reports->push_back({id, line, text, file ? file : ""});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "script/compiler/module_image.h"
 #include "script/compiler/tests/parse_harness.h"
+#include "script/core/module_image.h"
 #include "testkit/testkit.h"
 
 namespace parser_test {

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "script/compiler/module_image.h"
-#include "script/compiler/symbol_records.h"
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/host_registration.h"
-#include "script/runtime/run_state.h"
+#include "script/core/module_image.h"
+#include "script/core/symbol_records.h"
+#include "script/core/symbol_table.h"
+#include "script/runtime/interpreter/run_state.h"
+#include "script/runtime/objects/host_registration.h"
 
 namespace decl_test {
 

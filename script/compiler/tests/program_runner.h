@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/compiler/disassembler.h"
-#include "script/compiler/symbol_table.h"
+#include "script/core/symbol_table.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {

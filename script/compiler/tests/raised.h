@@ -1,7 +1,7 @@
 // Test helper: the ExceptionCode that a call raises, or nothing.
 #pragma once
 
-#include "script/compiler/script_error.h"
+#include "script/core/script_error.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // hold.
 #include <cstring>
 
-#include "script/compiler/symbol_records.h"
 #include "script/compiler/tests/file_program_fixture.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "script/compiler/run_string.h"
+#include "script/core/run_string.h"
 #include "script/compiler/tests/raised.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/compiler/disassembler.h"
-#include "script/runtime/interpreter.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "zsi.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // first subscript fastest.
 #include <gtest/gtest.h>
 
-#include "script/runtime/array_block.h"
+#include "script/runtime/containers/array_block.h"
 #include "script/runtime/tests/script_fixture.h"
 #include "script/runtime/tests/value_test_support.h"
 #include "script/runtime/tests/zsob_test_stream.h"

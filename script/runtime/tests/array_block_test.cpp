@@ -1,4 +1,4 @@
-#include "script/runtime/array_block.h"
+#include "script/runtime/containers/array_block.h"
 
 #include <gtest/gtest.h>
 

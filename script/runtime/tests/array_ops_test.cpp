@@ -2,9 +2,9 @@
 // yet or never produce.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/array_ops.h"
-#include "script/runtime/builtin_table.h"
+#include "script/core/builtin_table.h"
+#include "script/core/symbol_records.h"
+#include "script/runtime/containers/array_ops.h"
 
 #include <cstring>
 #include <functional>

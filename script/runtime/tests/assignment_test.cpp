@@ -1,11 +1,11 @@
-#include "script/runtime/assignment.h"
+#include "script/runtime/interpreter/assignment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-#include "script/runtime/for_loop.h"
+#include "script/runtime/interpreter/for_loop.h"
 #include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;

@@ -5,9 +5,9 @@
 
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/compiler/script_error.h"
-#include "script/runtime/builtin_table.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/builtin_table.h"
+#include "script/core/script_error.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

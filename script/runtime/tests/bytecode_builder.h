@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/opcodes.h"
+#include "script/core/opcodes.h"
+#include "script/core/symbol_table.h"
+#include "script/runtime/interpreter/interpreter.h"
 
 namespace merok::script::testing {
 

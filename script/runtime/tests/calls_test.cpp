@@ -1,7 +1,7 @@
 // Calls and returns, argument kinds, GOSUB and the statement events of hand-assembled code.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/runtime/value_strings.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "script/runtime/class_id_table.h"
+#include "script/core/class_id_table.h"
 
 #include <gtest/gtest.h>
 

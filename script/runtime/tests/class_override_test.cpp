@@ -1,8 +1,8 @@
 // Late-bound member calls: the override of the object's class, else the base member.
 #include <gtest/gtest.h>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/class_override.h"
+#include "script/core/symbol_records.h"
+#include "script/runtime/objects/class_override.h"
 #include "script/runtime/tests/host_fixture.h"
 
 namespace merok::script::testing {

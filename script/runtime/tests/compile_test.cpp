@@ -1,7 +1,7 @@
 // ZSICOMPILE: modules made from source text, names taken, failed compiles, file names.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/runtime/source_text.h"
+#include "script/zsi/source_text.h"
 #include "testkit/testkit.h"
 
 namespace merok::script::testing {

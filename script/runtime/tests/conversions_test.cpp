@@ -1,11 +1,11 @@
-#include "script/runtime/conversions.h"
+#include "script/core/values/conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "script/runtime/currency.h"
-#include "script/runtime/numeric_text.h"
+#include "script/core/values/currency.h"
+#include "script/core/values/numeric_text.h"
 #include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;

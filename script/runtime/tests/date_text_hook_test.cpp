@@ -3,8 +3,8 @@
 
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/runtime/conversions.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/values/conversions.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

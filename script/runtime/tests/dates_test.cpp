@@ -1,6 +1,6 @@
-#include "script/runtime/conversions.h"
-#include "script/runtime/date_serial.h"
-#include "script/runtime/date_text.h"
+#include "script/core/values/conversions.h"
+#include "script/core/values/date_serial.h"
+#include "script/core/values/date_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // variable lookup inside a stop; value formatting.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/runtime/opcodes.h"
+#include "script/core/opcodes.h"
+#include "script/core/values/value_strings.h"
 #include "script/runtime/tests/zsob_test_stream.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

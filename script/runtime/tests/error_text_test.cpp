@@ -1,8 +1,8 @@
 // Error texts: the library's templates filled from typed inserts.
 #include <gtest/gtest.h>
 
-#include "script/runtime/error_text.h"
-#include "script/runtime/string_table.h"
+#include "script/runtime/interpreter/error_text.h"
+#include "script/runtime/interpreter/string_table.h"
 
 namespace merok::script {
 namespace {

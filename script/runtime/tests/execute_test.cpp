@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "script/runtime/execute_text.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/interpreter/execute_text.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/array_ops.h"
-#include "script/runtime/host_calls.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/calls/host_calls.h"
+#include "script/runtime/containers/array_ops.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

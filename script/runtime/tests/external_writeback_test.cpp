@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "script/runtime/host_calls.h"
-#include "script/runtime/host_registration.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/calls/host_calls.h"
+#include "script/runtime/objects/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -1,11 +1,11 @@
-#include "script/runtime/file_items.h"
+#include "script/runtime/files/file_items.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "script/runtime/date_serial.h"
-#include "script/runtime/file_open.h"
+#include "script/core/values/date_serial.h"
+#include "script/runtime/files/file_open.h"
 #include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;

@@ -1,4 +1,4 @@
-#include "script/runtime/file_open.h"
+#include "script/runtime/files/file_open.h"
 
 #include <gtest/gtest.h>
 

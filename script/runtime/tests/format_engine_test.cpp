@@ -1,8 +1,8 @@
-#include "script/runtime/format_engine.h"
+#include "script/runtime/format/format_engine.h"
 
 #include <gtest/gtest.h>
 
-#include "script/runtime/date_serial.h"
+#include "script/core/values/date_serial.h"
 #include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/kernel/module_loader.h"
-#include "script/compiler/name_pool.h"
-#include "script/compiler/symbol_table.h"
 #include "script/compiler/tests/program_runner.h"
+#include "script/core/name_pool.h"
+#include "script/core/symbol_table.h"
 #include "testkit/recording_class.h"
 #include "zsi_register.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "script/core/values/value_slot.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_slot.h"
 
 namespace merok::script::testing {
 namespace {

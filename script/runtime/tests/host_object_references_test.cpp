@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/kernel/module_loader.h"
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 
 namespace merok::script::testing {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/host_registration.h"
+#include "script/core/symbol_records.h"
+#include "script/runtime/objects/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
 
 namespace merok::script::testing {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/kernel/task.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/intl_settings.h"
+#include "script/core/values/intl_settings.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "testkit/testkit.h"
 #include "zas.h"
 #include "zsi.h"

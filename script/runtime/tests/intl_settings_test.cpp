@@ -1,4 +1,4 @@
-#include "script/runtime/intl_settings.h"
+#include "script/core/values/intl_settings.h"
 
 #include <gtest/gtest.h>
 

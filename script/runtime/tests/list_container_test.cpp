@@ -1,4 +1,4 @@
-#include "script/runtime/list_container.h"
+#include "script/runtime/containers/list_container.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cursors over a module's variables, procedures and types, and the description of one type.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
 #include "script/runtime/tests/zsob_test_stream.h"
 
 namespace merok::script::testing {

@@ -2,7 +2,7 @@
 #include "script/runtime/tests/script_fixture.h"
 
 #include "script/compiler/tokens.h"
-#include "script/compiler/use_graph.h"
+#include "script/core/use_graph.h"
 
 namespace merok::script::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "script/runtime/numeric_text.h"
+#include "script/core/values/numeric_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "script/runtime/conversions.h"
+#include "script/core/values/conversions.h"
 #include "script/runtime/tests/value_test_support.h"
 
 using namespace merok::script;

@@ -2,7 +2,7 @@
 // 92, 93, 100, 101) and through Me, in hand-assembled code.
 #include <memory>
 
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {

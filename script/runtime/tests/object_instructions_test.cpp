@@ -4,10 +4,10 @@
 // ZSIRAISEEVENT) and host procedures through event 30.
 #include <cstring>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/object_ops.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/objects/object_ops.h"
 #include "script/runtime/tests/script_fixture.h"
-#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 #include "zsi_register.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "script/core/values/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -1,9 +1,9 @@
 // The object run time driven directly, with a recording host class.
-#include "script/runtime/object_runtime.h"
+#include "script/runtime/objects/object_runtime.h"
 
 #include <gtest/gtest.h>
 
-#include "script/runtime/run_error.h"
+#include "script/core/values/run_error.h"
 #include "testkit/recording_class.h"
 
 namespace merok::script {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "script/compiler/disassembler.h"
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
 #include "script/runtime/tests/host_fixture.h"
-#include "script/runtime/value_strings.h"
 #include "testkit/recording_class.h"
 #include "testkit/testkit.h"
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "script/runtime/opcodes.h"
+#include "script/core/opcodes.h"
 #include "testkit/testkit.h"
 
 namespace merok::script {

@@ -1,11 +1,11 @@
-#include "script/runtime/operators.h"
+#include "script/runtime/operators/operators.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "script/core/values/text_helpers.h"
 #include "script/runtime/tests/value_test_support.h"
-#include "script/runtime/text_helpers.h"
 
 using namespace merok::script;
 using namespace merok::script::testing;

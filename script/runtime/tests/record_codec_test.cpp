@@ -1,4 +1,4 @@
-#include "script/runtime/record_codec.h"
+#include "script/runtime/files/record_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // do not describe a sound TYPE refused with 51.
 #include <memory>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/record_layout.h"
+#include "script/core/symbol_records.h"
+#include "script/runtime/containers/record_layout.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "script/runtime/host_registration.h"
+#include "script/runtime/objects/host_registration.h"
 #include "script/runtime/tests/host_fixture.h"
 
 // Entries compare by their two words (found by the vector's comparison through the type's

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/runtime/interpreter.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/tests/bytecode_builder.h"
 #include "testkit/recording_host.h"
 #include "zsi.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "script/compiler/script_error.h"
-#include "script/runtime/run_error.h"
-#include "script/runtime/send_keys.h"
+#include "script/core/script_error.h"
+#include "script/core/values/run_error.h"
+#include "script/runtime/builtins/send_keys.h"
 
 namespace merok::script {
 namespace {

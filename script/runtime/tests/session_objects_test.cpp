@@ -1,9 +1,9 @@
 // A session's object run time seen through the value hooks and the ADT exports.
-#include "script/runtime/session_objects.h"
+#include "script/runtime/objects/session_objects.h"
 
 #include <gtest/gtest.h>
 
-#include "script/runtime/interpreter.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "testkit/recording_class.h"
 #include "testkit/recording_host.h"
 

@@ -2,9 +2,9 @@
 // writing denied to others while unread bytes remain.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/compiler/symbol_table.h"
-#include "script/runtime/source_text.h"
-#include "script/runtime/task_service.h"
+#include "script/core/symbol_table.h"
+#include "script/runtime/interpreter/task_service.h"
+#include "script/zsi/source_text.h"
 #include "testkit/testkit.h"
 #include "zas_file.h"
 

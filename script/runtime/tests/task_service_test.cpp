@@ -1,7 +1,7 @@
 // Services the run time starts for a thread the host left without them.
 #include <gtest/gtest.h>
 
-#include "script/runtime/task_service.h"
+#include "script/runtime/interpreter/task_service.h"
 #include "zas.h"
 #include "zsi.h"
 

@@ -1,5 +1,5 @@
-#include "script/runtime/text_builtins.h"
-#include "script/runtime/random_numbers.h"
+#include "script/runtime/builtins/text_builtins.h"
+#include "script/runtime/builtins/random_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "script/runtime/run_error.h"
-#include "script/runtime/value_session.h"
-#include "script/runtime/value_slot.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/values/run_error.h"
+#include "script/core/values/value_session.h"
+#include "script/core/values/value_slot.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/value_strings.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
 
 namespace merok::script::testing {
 namespace {

@@ -3,7 +3,7 @@
 // frame, the record's TYPE or the object's instance data. The variable behind keeps its value.
 #include <memory>
 
-#include "script/compiler/symbol_records.h"
+#include "script/core/symbol_records.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {

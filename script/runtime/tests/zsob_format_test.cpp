@@ -1,9 +1,9 @@
 // The compiled module record stream: header bytes, chunking, and hostile streams refused.
 #include <gtest/gtest.h>
 
-#include "script/compiler/script_error.h"
-#include "script/runtime/interpreter.h"
-#include "script/runtime/zsob_format.h"
+#include "script/core/script_error.h"
+#include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/modules/zsob_format.h"
 #include "testkit/testkit.h"
 
 namespace merok::script {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "script/runtime/zsob_format.h"
+#include "script/runtime/modules/zsob_format.h"
 #include "zsi.h"
 
 namespace merok::script::testing {

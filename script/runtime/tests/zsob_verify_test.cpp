@@ -2,8 +2,8 @@
 // the session as it was; compiled programs of every statement family load and run the same.
 #include "script/runtime/tests/script_fixture.h"
 
-#include "script/compiler/symbol_records.h"
-#include "script/runtime/opcodes.h"
+#include "script/core/opcodes.h"
+#include "script/core/symbol_records.h"
 #include "script/runtime/tests/zsob_test_stream.h"
 
 namespace merok::script::testing {

@@ -1,9 +1,0 @@
-#include "script/compiler/script_error.h"
-
-namespace merok::script {
-
-void RaiseException(std::uint32_t code) {
-    throw ScriptException(code);
-}
-
-}  // namespace merok::script

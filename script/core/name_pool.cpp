@@ -1,0 +1,143 @@
+#include "script/core/name_pool.h"
+
+#include "script/core/script_error.h"
+
+#include <merok/bytes.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace merok::script {
+
+namespace {
+
+constexpr std::uint32_t EntrySize(std::uint32_t length) {
+    return (4 + length + 1 + 1) & ~1u;
+}
+
+// Walks one bucket chain. The block may come from a file, so every link is checked and the
+// walk is bounded: a broken or cyclic chain ends it.
+template <class F>
+std::uint16_t WalkBucket(const NamePool& pool, std::uint16_t head, F&& at_entry) {
+    std::uint32_t steps = pool.used / 6 + 1;
+    for (std::uint16_t e = head; e != kNoName && steps--;) {
+        if (e % 2 || std::uint32_t(e) + 4 > pool.used) break;
+        const std::uint8_t* p = pool.block.data() + e;
+        if (at_entry(e, load_u16(p + 2), p + 4)) return e;
+        e = load_u16(p);
+    }
+    return kNoName;
+}
+
+std::uint16_t LastOfBucket(const NamePool& pool, std::uint16_t head) {
+    std::uint16_t last = kNoName;
+    WalkBucket(pool, head, [&](std::uint16_t e, std::uint16_t, const std::uint8_t*) {
+        last = e;
+        return false;
+    });
+    return last;
+}
+
+std::uint16_t FindEntry(const char* name, std::uint16_t length, std::uint16_t hash,
+                        const NamePool& pool) {
+    return WalkBucket(pool, pool.heads[hash % kNamePoolBuckets],
+                      [&](std::uint16_t e, std::uint16_t len, const std::uint8_t* text) {
+                          if (len != length || std::uint32_t(e) + 4 + len > pool.used) return false;
+                          return std::memcmp(text, name, len) == 0;
+                      });
+}
+
+}  // namespace
+
+std::uint16_t HashName(const char* name, std::size_t length) {
+    std::uint16_t h = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        h = static_cast<std::uint16_t>((h << 1) | (h >> 15));
+        h ^= static_cast<std::uint8_t>(name[i]);
+    }
+    return h;
+}
+
+void InitNamePool(std::uint16_t capacity, NamePool& pool) {
+    pool.heads.fill(kNoName);
+    if (capacity == 0) {
+        pool.block.assign(kDefaultNamePoolSize, 0);
+        pool.used = 0;
+    } else {
+        pool.block.assign(capacity, 0);
+        pool.used = capacity;
+    }
+}
+
+void FreeNamePool(NamePool& pool) {
+    pool.block = {};
+    pool.used = 0;
+    pool.heads.fill(kNoName);
+}
+
+int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::uint16_t& out,
+               NamePool& pool) {
+    if (std::uint16_t e = name ? FindEntry(name, length, hash, pool) : kNoName; e != kNoName) {
+        out = static_cast<std::uint16_t>(e + 4);
+        return 0;
+    }
+    const std::uint32_t size = EntrySize(length);
+    const std::uint32_t at = (pool.used + 1u) & ~1u;  // a restored block may end odd
+    if (std::uint32_t(pool.capacity()) < at + size) {
+        std::uint32_t grown = pool.capacity() + std::max<std::uint32_t>(size, kDefaultNamePoolSize);
+        grown = std::max(grown, at + size);
+        if (grown > 0xFFFF) RaiseRunError(kErrOutOfStringSpace);
+        try {
+            pool.block.resize(grown, 0);
+        } catch (const std::bad_alloc&) {
+            RaiseRunError(kErrOutOfStringSpace);
+        }
+    }
+    std::uint8_t* p = pool.block.data() + at;
+    store_u16(p, kNoName);
+    store_u16(p + 2, length);
+    if (name)
+        std::memcpy(p + 4, name, length);
+    else
+        std::memset(p + 4, 0, length);
+    std::memset(p + 4 + length, 0, size - 4 - length);
+    std::uint16_t& head = pool.heads[hash % kNamePoolBuckets];
+    std::uint16_t last = LastOfBucket(pool, head);
+    if (last == kNoName)
+        head = static_cast<std::uint16_t>(at);
+    else
+        store_u16(pool.block.data() + last, static_cast<std::uint16_t>(at));
+    pool.used = static_cast<std::uint16_t>(at + size);
+    out = static_cast<std::uint16_t>(at + 4);
+    return 1;
+}
+
+std::uint16_t FindName(const char* name, std::uint16_t length, const NamePool& pool) {
+    if (!name) return kNoName;
+    std::uint16_t e = FindEntry(name, length, HashName(name, length), pool);
+    return e == kNoName ? kNoName : static_cast<std::uint16_t>(e + 4);
+}
+
+std::uint16_t InternNameUpper(std::string_view text, std::uint16_t* out_hash, NamePool& pool) {
+    char buf[42];
+    const std::size_t n = std::min<std::size_t>(text.size(), 41);
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::uint16_t hash = HashName(buf, n);
+    std::uint16_t off = 0;
+    InternName(buf, static_cast<std::uint16_t>(n), hash, off, pool);
+    if (out_hash) *out_hash = hash;
+    return off;
+}
+
+std::string_view NameAt(const NamePool& pool, std::uint16_t offset) {
+    if (offset < 4 || offset > pool.used) return {};
+    std::uint16_t len = load_u16(pool.block.data() + offset - 2);
+    if (std::uint32_t(offset) + len > pool.used) return {};
+    return {reinterpret_cast<const char*>(pool.block.data() + offset), len};
+}
+
+}  // namespace merok::script

@@ -1,0 +1,175 @@
+#include "script/core/run_string.h"
+
+#include "script/core/script_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace merok::script {
+
+namespace {
+
+// A handle is the slot index + 1 in the low 24 bits and the slot's generation in the high 8,
+// so a handle kept past its string's end does not name the string that reuses the slot.
+constexpr std::uint32_t kIndexBits = 24;
+constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+std::unique_ptr<char[]> NewBytes(std::uint16_t size) {
+    try {
+        return std::unique_ptr<char[]>(new char[size]());
+    } catch (const std::bad_alloc&) {
+        RaiseRunError(kErrOutOfStringSpace);
+    }
+}
+
+}  // namespace
+
+std::uint16_t RunStringBlockSize(std::uint32_t length) {
+    if (length > kMaxRunStringLength) return 0;
+    return static_cast<std::uint16_t>(((length + 7) | 15) + 1);
+}
+
+StringPool::StringPool() {
+    empty_ = Allocate(nullptr, 0);
+    Find(empty_)->permanent = true;
+}
+
+const StringPool::Block* StringPool::Find(RunString s) const {
+    std::uint32_t index = s & kIndexMask;
+    if (index == 0 || index > slots_.size()) return nullptr;
+    const Block& b = slots_[index - 1];
+    if (!b.bytes || b.generation != (s >> kIndexBits)) return nullptr;
+    return &b;
+}
+
+bool StringPool::IsPermanent(RunString s) const {
+    const Block* b = Find(s);
+    return b && b->permanent;
+}
+
+std::uint32_t StringPool::RefCount(RunString s) const {
+    const Block* b = Find(s);
+    if (!b) return 0;
+    return b->permanent ? kPermanentRefs : b->refs;
+}
+
+const char* StringPool::Text(RunString s) const {
+    const Block* b = Find(s);
+    return b ? b->bytes.get() : "";
+}
+
+char* StringPool::MutableText(RunString s) {
+    Block* b = Find(s);
+    return b ? b->bytes.get() : nullptr;
+}
+
+std::string_view StringPool::View(RunString s) const {
+    const Block* b = Find(s);
+    return b ? std::string_view(b->bytes.get(), b->length) : std::string_view();
+}
+
+std::uint16_t StringPool::BlockSize(RunString s) const {
+    const Block* b = Find(s);
+    return b ? b->size : 0;
+}
+
+RunString StringPool::Allocate(const char* text, std::uint32_t length) {
+    const std::uint16_t size = RunStringBlockSize(length);
+    if (size == 0) RaiseRunError(kErrOutOfStringSpace);
+    // The bytes stand for header, text and NUL; the header lives in the slot.
+    auto bytes = NewBytes(size);
+    if (text) std::memcpy(bytes.get(), text, length);
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        if (slots_.size() >= kIndexMask) RaiseRunError(kErrOutOfStringSpace);
+        try {
+            slots_.emplace_back();
+        } catch (const std::bad_alloc&) {
+            RaiseRunError(kErrOutOfStringSpace);
+        }
+        index = static_cast<std::uint32_t>(slots_.size() - 1);
+    }
+    Block& b = slots_[index];
+    b.bytes = std::move(bytes);
+    b.length = static_cast<std::uint16_t>(length);
+    b.size = size;
+    b.refs = 1;
+    b.permanent = false;
+    ++live_;
+    return (static_cast<std::uint32_t>(b.generation) << kIndexBits) | (index + 1);
+}
+
+void StringPool::AddRef(RunString s) {
+    Block* b = Find(s);
+    if (b && !b->permanent) ++b->refs;
+}
+
+void StringPool::Release(RunString s) {
+    Block* b = Find(s);
+    if (!b || b->permanent) return;
+    if (--b->refs) return;
+    b->bytes.reset();
+    ++b->generation;
+    --live_;
+    free_.push_back((s & kIndexMask) - 1);
+}
+
+RunString StringPool::Resize(RunString s, std::uint32_t length) {
+    Block* b = Find(s);
+    if (!b || b->permanent) {
+        std::string_view keep = View(s);
+        RunString fresh = Allocate(nullptr, length);
+        std::memcpy(MutableText(fresh), keep.data(), std::min<std::size_t>(keep.size(), length));
+        return fresh;
+    }
+    const std::uint16_t size = RunStringBlockSize(length);
+    if (size == 0) RaiseRunError(kErrOutOfStringSpace);
+    if (size != b->size) {
+        auto bytes = NewBytes(size);
+        std::memcpy(bytes.get(), b->bytes.get(), std::min<std::uint32_t>(b->length, length));
+        b->bytes = std::move(bytes);
+        b->size = size;
+    } else if (length > b->length) {
+        std::memset(b->bytes.get() + b->length, 0, length - b->length);
+    }
+    b->bytes[length] = 0;
+    b->length = static_cast<std::uint16_t>(length);
+    return s;
+}
+
+RunString AllocRunString(const char* text, std::int32_t length, StringPool& pool) {
+    if (length < 0) {
+        if (!text) return pool.Empty();
+        return pool.Allocate(text, static_cast<std::uint32_t>(std::strlen(text)));
+    }
+    return pool.Allocate(text, static_cast<std::uint32_t>(length));
+}
+
+RunString ToRunString(StringPool& pool, const char* text) {
+    return text ? AllocRunString(text, -1, pool) : pool.Empty();
+}
+
+RunString AddRefRunString(StringPool& pool, RunString s) {
+    if (!pool.IsRunString(s)) return pool.Empty();
+    pool.AddRef(s);
+    return s;
+}
+
+void ReleaseRunString(RunString s, StringPool& pool) {
+    pool.Release(s);
+}
+
+std::uint16_t RunStringLength(RunString s, const StringPool& pool) {
+    return static_cast<std::uint16_t>(pool.View(s).size());
+}
+
+RunString ResizeRunString(RunString s, std::uint32_t length, StringPool& pool) {
+    return pool.Resize(s, length);
+}
+
+}  // namespace merok::script

@@ -1,0 +1,413 @@
+// Call frames: opening, entering and returning from procedures, runs started by the host,
+// and the binding of the host's arguments.
+#include <cstring>
+
+#include "script/core/opcodes.h"
+#include "script/core/symbol_records.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/objects/host_registration.h"
+#include "script/runtime/objects/object_ops.h"
+
+namespace merok::script {
+namespace {
+
+constexpr std::uint16_t kRecordBytes = kFrameSlots * kSlotBytes;
+
+std::uint16_t RoundToSlots(std::uint16_t bytes) {
+    return static_cast<std::uint16_t>((bytes + kSlotBytes - 1) & ~(kSlotBytes - 1));
+}
+
+// Pushes the five slots of a frame record; answers the offset of its top slot.
+std::uint16_t PushRecord(ScriptThread& t) {
+    if (t.cs.top + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(28);
+    for (int i = 0; i < kFrameSlots; ++i) {
+        t.cs.top += kSlotBytes;
+        t.top() = MakeEmptySlot();
+    }
+    t.top().type = kCallFrameMark;
+    return t.cs.top;
+}
+
+// The declared type of a function result as the value it starts with.
+void TypeResultSlot(ScriptThread& t, ScriptModule& m, std::uint16_t sym, ValueSlot& r,
+                    std::uint16_t type_word) {
+    r = MakeEmptySlot();
+    if (type_word & (kTwClass | kTwHostClass)) {
+        auto [cm, cls] = DefiningSymbol(m, SymbolsOf(m).u16(sym + sym::kResultSecond));
+        r.type = (type_word & kTwClass) ? VtScriptObject : VtHostObject;
+        r.extra = cm ? cm->id() : 0;
+        r.aux = cls;
+        return;
+    }
+    switch (type_word & 0xFF) {
+        case 0:
+            t.cs.flags |= kRfVariantResult;
+            break;
+        case 1:
+            r.setInteger(0);
+            break;
+        case 2:
+            r.setLong(0);
+            break;
+        case 3:
+            r.setSingle(0);
+            break;
+        case 4:
+            r.setDouble(0);
+            break;
+        case 5:
+            r.setCurrency(0);
+            break;
+        case 6:
+            r.setString(0);
+            break;
+        default:
+            break;
+    }
+}
+
+// A procedure whose argument area starts with a result slot: a FUNCTION, and a PROPERTY's GET
+// half (parameter count 0), whose value variable is that slot.
+bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
+    const std::uint8_t kind = sb.kind(sym);
+    return kind == kSymFunction || (kind == kSymProperty && sb.u16(sym + sym::kParamCount) == 0);
+}
+
+// New registers for procedure `sym` whose frame record is at `record`; the caller's
+// registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
+void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
+                    std::uint32_t object, int pushed, std::uint16_t extra_flags) {
+    SymbolBlock sb = SymbolsOf(m);
+    const CallState caller = t.cs;
+    CallState n;
+    n.module = &m;
+    n.ip = sb.u16(sym + sym::kEntry);
+    n.object = object;
+    n.frame = record;
+    n.procedure = sym;
+    // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
+    // when this procedure returns. A callee keeps its caller's mode only when it carries in.
+    n.debug_mode = (caller.debug_mode & 2) ? caller.debug_mode : 0;
+    n.flags = static_cast<std::uint16_t>((caller.flags & kRfHostEvents) | extra_flags);
+    n.call_depth = static_cast<std::uint16_t>(caller.call_depth + 1);
+    n.args = static_cast<std::uint16_t>(record + kSlotBytes);
+    bool function = HasResultSlot(sb, sym);
+    n.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (function ? 1 : 0));
+    if (function) n.flags |= kRfHasResult;
+    n.locals = static_cast<std::uint16_t>(n.args + n.arg_slots * kSlotBytes);
+    n.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
+    n.top = n.floor = static_cast<std::uint16_t>(n.locals - kSlotBytes);
+    if (pushed >= 0 && pushed != n.arg_slots) RaiseUntrappable(ErrInternal);
+    if (pushed < 0) {
+        // A run from the host: the argument slots start EMPTY, the binding fills them.
+        if (n.locals > kValueStackSize) RaiseRunError(28);
+        for (std::uint16_t o = n.args; o < n.locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
+    }
+    t.cs = n;
+    if (++RunningCalls(m) == 0) {
+        RunningCalls(m) = 0xFFFF;
+        RaiseRunError(168);
+    }
+    std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
+    if (need > kValueStackSize) RaiseRunError(28);
+    if (function) TypeResultSlot(t, m, sym, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
+    std::memset(StackBytes(t) + n.locals, 0, n.local_size);
+    t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
+    t.cs.flags |= kRfFrameReady;
+    // Objects made during the call die with it unless they gain a reference.
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) t.cs.temps = rt->openCallList();
+    t.session->debug_mode = t.cs.debug_mode;
+}
+
+// The object an argument slot carries by value (a slot of its own, not a reference), or 0.
+std::uint32_t CarriedObject(const ValueSlot& v) {
+    const bool object = v.type == VtScriptObject || v.type == VtHostObject;
+    return object && !(v.flags & (kSlotIndirect | kSlotArray | kSlotList)) ? v.v.object : 0;
+}
+
+void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
+    while (!t.frames.empty() && t.frames.back().offset >= record) t.frames.pop_back();
+}
+
+}  // namespace
+
+void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
+               ScriptModule* in) {
+    ScriptModule& m = in ? *in : *t.cs.module;
+    SymbolBlock sb = SymbolsOf(m);
+    std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
+    bool result = symbol && HasResultSlot(sb, symbol);
+    if (kind == kSymExternal || kind == kSymHostMethod) {
+        result = HasResult(m, symbol);
+    } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
+        RaiseRunError(ErrInternal);
+    }
+    std::uint16_t base = t.cs.top;
+    std::uint16_t record = PushRecord(t);
+    t.frames.push_back(
+        FrameRecord{record, t.cs.pending, object, base, symbol, late_bound, false, {}});
+    if (in && in != t.cs.module) t.frames.back().module = in;
+    t.cs.pending = record;
+    if (result) Push(t, MakeEmptySlot());
+}
+
+void EnterPendingFrame(ScriptThread& t) {
+    std::uint16_t record = t.cs.pending;
+    FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
+    if (!fr || fr->entered) RaiseUntrappable(ErrInternal);
+    ScriptModule* m = fr->module ? fr->module : t.cs.module;
+    std::uint16_t sym = fr->symbol;
+    if (sym == 0) {  // NEW of a class without a constructor: nothing to run
+        std::uint16_t base = fr->base;
+        t.cs.pending = fr->previous_pending;
+        DropSlotsAbove(t, record);
+        PopFrameRecordsFrom(t, record);
+        t.cs.top = base;
+        return;
+    }
+    std::uint8_t kind = SymbolsOf(*m).kind(sym);
+    if (kind != kSymHostMethod && (SymbolsOf(*m).flags(sym) & kSymFlagReference)) {
+        sym = ResolveReference(*m, sym, m);
+        kind = SymbolsOf(*m).kind(sym);
+    }
+    if (kind == kSymExternal || kind == kSymHostMethod) {
+        t.cs.pending = fr->previous_pending;
+        RunHostCall(t, record, *m, sym);
+        return;
+    }
+    if (SymbolsOf(*m).flags(sym) & 0x04) RaiseRunError(35);
+    if (fr->late_bound && fr->object) LateBoundTarget(t, fr->object, m, sym);
+    int pushed = (t.cs.top - record) / kSlotBytes;
+    t.cs.pending = fr->previous_pending;
+    fr->caller = t.cs;
+    fr->caller.top = fr->base;
+    fr->entered = true;
+    SetupProcedure(t, *m, sym, record, fr->object, pushed, 0);
+    // An argument slot is the parameter's storage: like a variable it holds a reference of
+    // the object it carries, so storing into the parameter never releases the caller's one.
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) {
+        const std::uint16_t first =
+            static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
+        for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
+            if (std::uint32_t h = CarriedObject(t.slot(o))) rt->addRef(h);
+        t.cs.flags |= kRfArgsHeld;
+    }
+}
+
+void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t) {
+    std::uint16_t base = t.cs.top;
+    std::uint16_t record = PushRecord(t);
+    t.frames.push_back(FrameRecord{record, 0, object, base, proc, false, true, t.cs});
+    t.frames.back().caller.top = base;
+    CallState n;
+    n.pending = t.cs.pending;
+    n.module = &m;
+    n.frame = record;
+    n.top = n.floor = record;
+    n.args = n.locals = static_cast<std::uint16_t>(record + kSlotBytes);
+    n.flags = kRfRunBoundary;
+    t.cs = n;
+    bool function = HasResultSlot(SymbolsOf(m), proc);
+    SetupProcedure(t, m, proc, record, object, -1,
+                   static_cast<std::uint16_t>(kRfRunBoundary | (function ? kRfResultToHost : 0)));
+}
+
+void ReturnRelease(ScriptThread& t) {
+    CallState& cs = t.cs;
+    if (cs.flags & kRfExpressionRun && cs.top > cs.locals + cs.local_size - kSlotBytes)
+        SetReturnValue(t, t.top());
+    std::uint16_t end = static_cast<std::uint16_t>(cs.locals + cs.local_size - kSlotBytes);
+    DropSlotsAbove(t, end);
+    if (cs.flags & kRfFrameReady) {
+        cs.floor = end;
+        ReleaseScopeVariables(t, *cs.module, cs.procedure, StackBytes(t) + cs.locals);
+        std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
+    }
+    if (cs.temps) {
+        FrameRecord* fr = FindFrame(t, cs.frame);
+        ObjectList* list = cs.temps;
+        cs.temps = nullptr;
+        if (ObjectRunTime* rt = t.session->objects_rt.get())
+            rt->closeCallList(list, fr ? fr->caller.temps : nullptr);
+    }
+}
+
+void ReturnArgs(ScriptThread& t) {
+    CallState& cs = t.cs;
+    std::uint16_t keep =
+        (cs.flags & kRfHasResult) ? cs.args : static_cast<std::uint16_t>(cs.args - kSlotBytes);
+    if (cs.top > cs.locals - kSlotBytes)
+        cs.top = static_cast<std::uint16_t>(cs.locals - kSlotBytes);
+    ObjectRunTime* rt = (cs.flags & kRfArgsHeld) ? t.session->objects_rt.get() : nullptr;
+    while (cs.top > keep) {
+        const std::uint32_t held = rt ? CarriedObject(t.top()) : 0;
+        ReleaseSlot(*t.session, t.top());
+        cs.top -= kSlotBytes;
+        if (held) rt->release(held);
+    }
+}
+
+bool ReturnFrame(ScriptThread& t) {
+    const CallState callee = t.cs;
+    FrameRecord* fr = FindFrame(t, callee.frame);
+    if (!fr || !fr->entered) RaiseUntrappable(ErrInternal);
+    bool has_result = (callee.flags & kRfHasResult) && callee.top >= callee.args;
+    ValueSlot result = has_result ? t.slot(callee.args) : MakeEmptySlot();
+    t.cs = fr->caller;
+    PopFrameRecordsFrom(t, callee.frame);
+    ObjectRunTime* rt = t.session->objects_rt.get();
+    if (rt) rt->setCallList(t.cs.temps);
+    // An object result gives back the reference its result slot held; unstored, it lives
+    // on the caller's call list until that call ends.
+    if (rt && has_result && (result.type == VtScriptObject || result.type == VtHostObject) &&
+        !result.isIndirect())
+        rt->releaseResult(result.v.object);
+    if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
+    // Stepping carries out of the callee into the caller.
+    if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
+        t.cs.debug_mode = (callee.debug_mode & 4) ? 1 : 0;
+    } else if (callee.debug_mode & (2 | 4)) {
+        t.cs.debug_mode = t.session->debug_mode = (callee.debug_mode & 2) ? 3 : 1;
+    }
+    if (has_result) {
+        if (callee.flags & kRfResultToHost) {
+            ReleaseReturnValue(t);
+            t.return_value = result;
+        } else {
+            if (callee.flags & kRfVariantResult) result.flags |= kSlotVariant;
+            Push(t, result);
+        }
+    }
+    return (callee.flags & kRfRunBoundary) != 0;
+}
+
+std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
+                                std::uint16_t filled) {
+    try {
+        CallState& cs = t.cs;
+        ScriptModule& m = *cs.module;
+        SymbolBlock sb = SymbolsOf(m);
+        std::uint16_t nparams = sb.u16(cs.procedure + sym::kParamCount);
+        if (argc + filled > nparams) return ZSI_S_ARGCOUNT;
+        std::uint16_t first =
+            static_cast<std::uint16_t>(((cs.flags & kRfHasResult) ? 1 : 0) + filled);
+        std::uint16_t p = sb.u16(cs.procedure + sym::kLocalFirst);
+        for (std::uint16_t i = 0; i < first && p; ++i) p = sb.u16(p + sym::kNextDecl);
+        for (std::uint16_t i = 0; i < argc; ++i) {
+            ValueSlot v = argv[i];
+            std::uint16_t tw = p ? sb.u16(p + sym::kTypeWord) : 0;
+            std::uint8_t dt = tw & 0xFF;
+            if (tw & 0x0700)
+                return ZSI_S_ARGTYPE;  // records and objects are not passed by the host
+            if (v.isIndirect()) {
+                if (!(tw & 0x0800) || !v.v.ptr) return ZSI_S_ARGTYPE;
+                ValueSlot target;
+                std::memcpy(&target, v.v.ptr, sizeof target);
+                v = target;
+            }
+            static constexpr std::uint8_t kScalar[] = {0,        VtInteger,  VtLong,  VtSingle,
+                                                       VtDouble, VtCurrency, VtString};
+            if (dt == 0) {
+                if (v.type > 15) return ZSI_S_ARGTYPE;
+                v.flags |= kSlotVariant;
+            } else if (dt <= 6) {
+                if (v.type != kScalar[dt]) return ZSI_S_ARGTYPE;
+            } else {
+                return ZSI_S_ARGTYPE;
+            }
+            if (v.type == VtString) AddRefString(*t.session, v.v.str);
+            ValueSlot& dst = t.slot(static_cast<std::uint16_t>(cs.args + (first + i) * kSlotBytes));
+            ReleaseSlot(*t.session, dst);
+            dst = v;
+            if (p) p = sb.u16(p + sym::kNextDecl);
+        }
+        return 0;
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+}
+
+void PopRunFrame(ScriptThread& t) {
+    ReturnRelease(t);
+    t.cs.flags &= static_cast<std::uint16_t>(~kRfHasResult);
+    ReturnArgs(t);
+    ReturnFrame(t);
+}
+
+std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t argc,
+                           const ValueSlot* argv, ScriptThread& t) {
+    if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;  // the thread stays untouched
+    std::uint16_t before = t.cs.top;
+    try {
+        StartRun(m, proc, 0, t);
+    } catch (...) {
+        std::uint16_t n = CaughtErrorNumber();
+        if (t.cs.top == before && !(t.cs.flags & kRfRunBoundary)) return n;
+        DispatchRunError(n, kTrappable, t);
+        return RunInterpreterLoop(t);
+    }
+    t.cs.debug_mode = t.debug_mode;
+    if (argc) {
+        std::uint16_t st = BindCallArguments(argc, argv, t);
+        if (st) {
+            PopRunFrame(t);
+            return st;
+        }
+    }
+    if (!(t.session->debugger_off & 1)) t.cs.flags |= kRfHostEvents;
+    return RunInterpreterLoop(t);
+}
+
+std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression,
+                        ScriptThread& t) {
+    if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;
+    std::uint16_t base = t.cs.top;
+    std::uint16_t record;
+    try {
+        record = PushRecord(t);
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+    t.frames.push_back(FrameRecord{record, 0, 0, base, 0, false, true, t.cs});
+    t.frames.back().caller.top = base;
+    CallState n;
+    n.pending = t.cs.pending;
+    n.module = &m;
+    n.ip = code_offset;
+    n.frame = record;
+    n.top = n.floor = record;
+    n.args = n.locals = static_cast<std::uint16_t>(record + kSlotBytes);
+    n.flags = static_cast<std::uint16_t>(kRfRunBoundary | (expression ? kRfExpressionRun : 0));
+    n.call_depth = 1;
+    t.cs = n;
+    ++RunningCalls(m);
+    return RunInterpreterLoop(t);
+}
+
+void UnwindThread(ScriptThread& t) {
+    for (int guard = 0; t.cs.frame && guard < 100000; ++guard) {
+        // Every frame returns through the return stub, each run boundary in turn.
+        CallState* st = &t.cs;
+        for (;;) {
+            st->ip = kStubSpace | kReturnStub;
+            st->debug_mode = 0;
+            st->flags &= static_cast<std::uint16_t>(~(kRfHostEvents | kRfSuspendRequest));
+            FrameRecord* fr = st->frame ? FindFrame(t, st->frame) : nullptr;
+            if (!fr || !fr->caller.frame) break;
+            st = &fr->caller;
+        }
+        std::uint16_t status = RunInterpreterLoop(t);
+        if (status != 0 && !(status >= 2 && status <= 5) && t.cs.frame) {
+            try {
+                PopRunFrame(t);
+            } catch (...) {
+                t.frames.clear();
+                t.cs = CallState{};
+                if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->setCallList(nullptr);
+            }
+        }
+    }
+}
+
+}  // namespace merok::script

@@ -1,0 +1,995 @@
+// The interpreter loop: fetch, dispatch, statement starts and the host's polls.
+#include <time.h>
+
+#include <cstring>
+
+#include "script/core/builtin_table.h"
+#include "script/core/file_op_table.h"
+#include "script/core/opcodes.h"
+#include "script/core/values/value_strings.h"
+#include "script/runtime/containers/array_ops.h"
+#include "script/runtime/files/file_dispatch.h"
+#include "script/runtime/files/file_table.h"
+#include "script/runtime/interpreter/assignment.h"
+#include "script/runtime/interpreter/error_handlers.h"
+#include "script/runtime/interpreter/execute_text.h"
+#include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/interpreter/string_table.h"
+#include "script/runtime/interpreter/value_bridge.h"
+#include "script/runtime/interpreter/variable_access.h"
+#include "script/runtime/objects/object_ops.h"
+#include "script/runtime/operators/operators.h"
+
+namespace merok::script {
+namespace {
+
+// A replacement of the clock for tests; empty: the monotonic clock. At namespace scope, so the
+// read at every statement start costs no guard of a local static.
+std::function<std::uint32_t()> g_tick_source;
+
+constexpr std::uint16_t kYieldBuiltinStatement = 3;
+constexpr std::uint16_t kYieldBuiltinFunction = 22;
+constexpr std::uint16_t kSendKeysBuiltin = 11;
+
+class Loop {
+public:
+    Loop(ScriptThread& t) : t_(t), s_(*t.session) { next_poll_ = TickCount() + 1; }
+
+    std::uint16_t status = kRunDone;
+
+    // Runs until the loop is left; true then. A raised error propagates to the caller.
+    bool Run();
+    bool WaitForSuspendRequest();
+
+private:
+    CallState& cs() { return t_.cs; }
+    std::span<const std::uint8_t> code() { return CodeSpace(t_.cs, t_.cs.ip); }
+    // Operands of the instruction being executed, read from the code fetched with it (its
+    // whole length lies inside). Read them before a call that could run other code.
+    std::uint8_t u8(std::size_t at) { return fetched_[at]; }
+    std::uint16_t u16(std::size_t at) {
+        return static_cast<std::uint16_t>(fetched_[at] | (fetched_[at + 1] << 8));
+    }
+    std::int16_t i16(std::size_t at) { return static_cast<std::int16_t>(u16(at)); }
+    void JumpTo(std::size_t base, std::int16_t rel) {
+        std::int64_t target = static_cast<std::int64_t>(base) + rel;
+        if (target < 0 || target >= static_cast<std::int64_t>(code().size()))
+            RaiseUntrappable(ErrInternal);
+        cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(target);
+    }
+    // Sends a statement event; true when the loop is to be left.
+    bool HostEvent(std::uint16_t event, std::uintptr_t first = 0);
+    bool Poll();
+    void Resume();
+    void Convert(std::uint8_t type) {
+        if (type > VtString) RaiseUntrappable(ErrInternal);
+        OperatorTable[kConvertEntry + type](s_, &t_.top());
+    }
+    ValueSlot* Pair() {
+        if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
+        return &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
+    }
+    // A binary operation on the two top slots; the result stays in the left one.
+    void Binary(OperatorRoutine routine) {
+        routine(s_, Pair());
+        PopRelease(t_);
+    }
+    void PushInteger(std::int16_t n) {
+        ValueSlot v = MakeEmptySlot();
+        v.setInteger(n);
+        Push(t_, v);
+    }
+    void PushLong(std::int32_t n) {
+        ValueSlot v = MakeEmptySlot();
+        v.setLong(n);
+        Push(t_, v);
+    }
+    void Print(std::uint8_t count, bool new_line);
+    void Info();
+    // Opcode 4: the routine gets the first of its argument slots (or one pushed result
+    // slot when it has none); a function leaves one slot, its first.
+    void CallBuiltin(std::uint8_t index) {
+        const BuiltinDescriptor& d = BuiltinDescriptors()[index];
+        const BuiltinProc routine = BuiltinRoutine(index);
+        if (!routine) NotImplemented(BC_BUILTIN);
+        const int result = d.flags & kBuiltinHasResult;
+        if (d.count == 0) {
+            if (result) Push(t_, MakeEmptySlot());
+            routine(s_, &t_.top());
+            return;
+        }
+        if (cs().top < cs().floor + d.count * kSlotBytes) RaiseUntrappable(ErrInternal);
+        routine(s_, &t_.slot(static_cast<std::uint16_t>(cs().top - (d.count - 1) * kSlotBytes)));
+        cs().top = static_cast<std::uint16_t>(cs().top - (d.count - result) * kSlotBytes);
+    }
+    void CheckTop() {
+        if (cs().top <= cs().frame) RaiseUntrappable(ErrInternal);
+    }
+    [[noreturn]] void NotImplemented(std::uint8_t op) {
+        s_.inserts[0] = std::int32_t{op};
+        RaiseRunError(157);
+    }
+    [[noreturn]] void Invalid(std::uint8_t op, std::size_t at) {
+        s_.inserts[0] = std::int32_t{op};
+        s_.inserts[1] = static_cast<std::int32_t>(at);
+        RaiseUntrappable(ErrInternal);
+    }
+
+    ScriptThread& t_;
+    ScriptSession& s_;
+    std::uint32_t next_poll_;
+    const std::uint8_t* fetched_ = nullptr;  // the code the current instruction was fetched from
+    // The FOR loop state the last FOR_NEXT found, by its control record.
+    const void* for_record_ = nullptr;
+    ForLoopState* for_state_ = nullptr;
+};
+
+bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
+    std::uint16_t answer = CallClientProc(s_, event, first, t_.handle);
+    switch (answer) {
+        case 0:
+            next_poll_ = TickCount() + 1;
+            return false;
+        case 2:
+        case 3:
+            status = answer;
+            return true;
+        case 11:
+            DispatchRunError(0, kUnwindLikeEnd, t_);
+            status = kRunStopped;
+            next_poll_ = TickCount() + 1;
+            return false;
+        default:
+            s_.inserts[0] = std::int32_t{event};
+            s_.inserts[1] = std::int32_t{answer};
+            RaiseUntrappable(ErrInternal);
+    }
+}
+
+bool Loop::WaitForSuspendRequest() {
+    while (cs().flags & kRfSuspendRequest) {
+        std::uint16_t answer = CallClientProc(s_, 26, ZSI_YIELD_WAITING, t_.handle);
+        if (answer == 2 || answer == 3) {
+            status = answer;
+            return true;
+        }
+        if (answer == 11) {
+            DispatchRunError(0, kUnwindLikeEnd, t_);
+            status = kRunStopped;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Loop::Poll() {
+    if (!(cs().flags & kRfHostEvents)) return false;
+    if (static_cast<std::int32_t>(TickCount() - next_poll_) < 0) return false;
+    return HostEvent(22);
+}
+
+void Loop::Resume() {
+    if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+    cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
+    cs().ip = cs().resume;
+    cs().resume = kNoAddr;
+    cs().line = t_.erl;
+    t_.error = 0;
+    t_.erl = 0;
+    ClearErrorText(t_);
+}
+
+void Loop::Print(std::uint8_t count, bool new_line) {
+    if (count && cs().top < cs().floor + count * kSlotBytes) RaiseUntrappable(ErrInternal);
+    std::uint16_t first = static_cast<std::uint16_t>(cs().top - (count - 1) * kSlotBytes);
+    std::string& line = t_.output;
+    auto append = [&](std::string_view text) {
+        if (line.size() + text.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
+        line.append(text);
+    };
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ValueSlot& v = t_.slot(static_cast<std::uint16_t>(first + i * kSlotBytes));
+        std::size_t column = line.size() + 1;
+        if (v.type == kPrintComma) {
+            std::size_t zone = (column / 14 + 1) * 14;  // the next multiple of 14 above the column
+            append(std::string(zone - column, ' '));
+        } else if (v.type == kTabArg) {
+            std::size_t to = v.v.i16 < 1 ? 1 : static_cast<std::size_t>(v.v.i16);
+            if (column > to) {
+                std::string done = line;
+                line.clear();
+                CallClientProc(s_, 1, reinterpret_cast<std::uintptr_t>(done.c_str()), done.size());
+                column = 1;
+            }
+            append(std::string(to - column, ' '));
+        } else if (v.type == kSpcArg) {
+            append(std::string(v.v.i16 < 0 ? 0 : v.v.i16, ' '));
+        } else {
+            append(PrintText(s_, v));
+        }
+    }
+    for (std::uint16_t i = 0; i < count; ++i) PopRelease(t_);
+    std::string text = line;
+    if (new_line) line.clear();
+    t_.column = static_cast<std::uint16_t>(line.size() + 1);
+    CallClientProc(s_, new_line ? 1 : 2, reinterpret_cast<std::uintptr_t>(text.c_str()),
+                   text.size());
+}
+
+void Loop::Info() {
+    CheckTop();
+    ValueSlot& v = t_.top();
+    std::int16_t n = ToIntegerSlot(s_, v);
+    const CallState* st = &cs();
+    if (n >= 11 && n <= 13) {
+        if (!(st->flags & kRfRunBoundary)) {
+            if (FrameRecord* fr = FindFrame(t_, st->frame); fr && fr->entered) st = &fr->caller;
+        }
+        n = static_cast<std::int16_t>(n - 10);
+    }
+    ScriptModule* m = st->module;
+    switch (n) {
+        case 1:
+            v.setInteger(static_cast<std::int16_t>(st->line));
+            break;
+        case 2:
+            if (!st->procedure || !m)
+                v.setNull();
+            else
+                SetSlotText(s_, v, NameText(*m, SymbolsOf(*m).u16(st->procedure + sym::kName)));
+            break;
+        case 3:
+            SetSlotText(s_, v, m ? m->Name() : std::string_view());
+            break;
+        case 4:
+            v.setLong(static_cast<std::int32_t>(s_.handle));
+            break;
+        case 5: {
+            std::int32_t bits = 0;
+            if (cs().top > cs().floor)
+                std::memcpy(&bits, &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes)).v,
+                            4);
+            v.setLong(bits);
+            break;
+        }
+        case 14: {
+            bool flagged = cs().top > cs().floor &&
+                           t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes)).isVariant();
+            v.setInteger(flagged ? -1 : 0);
+            break;
+        }
+        case 16:
+            v.setLong(cs().top);
+            break;
+        case 17:
+            v.setLong(cs().frame);
+            break;
+        case 18:
+            v.setLong(cs().args);
+            break;
+        case 19:
+            v.setLong(cs().locals);
+            break;
+        case 20:
+            v.setLong(cs().floor);
+            break;
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+            v.setLong(s_.objects_rt ? static_cast<std::int32_t>(
+                                          s_.objects_rt->statistic(static_cast<std::uint16_t>(n)))
+                                    : 0);
+            break;
+        default:
+            break;  // the converted argument stays as the result
+    }
+}
+
+bool Loop::Run() {
+    if (cs().flags & kRfSuspendRequest) {
+        if (WaitForSuspendRequest()) return true;
+    }
+    for (;;) {
+        const std::size_t at = cs().ip & 0xFFFF;
+        const auto here = code();
+        const std::uint8_t op = at < here.size() ? here[at] : 0xFF;
+        std::size_t len = kFixedInstructionLength[op];
+        if (len == 0 || at + len > here.size()) {
+            auto whole = instruction_length(here, at);
+            if (!whole) Invalid(op, at);
+            len = *whole;
+        }
+        const std::size_t o = at + 1;  // first operand byte
+        fetched_ = here.data();
+        cs().ip += static_cast<CodeAddr>(len);
+        switch (op) {
+            case BC_END:
+                CloseAllFiles(s_);
+                DispatchRunError(0, kUnwindLikeEnd, t_);
+                status = kRunDone;
+                break;
+            case BC_HALT:
+                cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(at);
+                return true;
+            case BC_FILE: {
+                const std::uint8_t sub = u8(o);
+                if (sub >= kFileOpEntries) Invalid(op, at);
+                DispatchFileOp(t_, sub, file_suboperation_size(sub) ? u8(o + 1) : 0);
+                break;
+            }
+            case BC_BUILTIN: {
+                std::uint8_t index = u8(o);
+                if (index == kYieldBuiltinStatement || index == kYieldBuiltinFunction) {
+                    if (index == kYieldBuiltinFunction) PushInteger(0);
+                    if (!(cs().flags & kRfHostEvents)) break;
+                    if (HostEvent(26, ZSI_YIELD_STATEMENT)) return true;
+                    break;
+                }
+                if (index >= kBuiltinEntries) Invalid(op, at);
+                CallBuiltin(index);
+                break;
+            }
+            case BC_RESUME_AT:
+                cs().ip = cs().resume;
+                cs().resume = kNoAddr;
+                cs().line = t_.erl;
+                [[fallthrough]];
+            case BC_HANDLER_ENTRY:
+                DropSlotsAbove(t_, cs().floor);
+                cs().pending = 0;
+                break;
+            case BC_ONERROR_OFF: {
+                std::int16_t n = i16(o);
+                if (n < 0) RaiseRunError(176);
+                RemoveHandlers(t_, static_cast<std::uint16_t>(n));
+                break;
+            }
+            case BC_ONERROR_GOTO:
+            case BC_ONERROR_RESUME_NEXT: {
+                std::int16_t n = i16(o);
+                std::uint16_t local = u16(o + 2);
+                if (n < 0) RaiseRunError(176);
+                if (local + 10u > cs().local_size) RaiseUntrappable(ErrInternal);
+                bool go_to = op == BC_ONERROR_GOTO;
+                AddHandler(t_, static_cast<std::uint16_t>(cs().locals + local),
+                           static_cast<std::uint16_t>(n), go_to ? kHandlerGoto : kHandlerResumeNext,
+                           go_to ? cs().ip : kNoAddr);
+                if (go_to) {
+                    if (cs().ip + 4 > code().size() + (cs().ip & kStubSpace))
+                        RaiseUntrappable(ErrInternal);
+                    cs().ip += 4;  // over the handler stub
+                }
+                break;
+            }
+            case BC_RESUME_NEXT: {
+                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+                auto next =
+                    NextStatementAddress(CodeSpace(cs(), cs().resume), cs().resume & 0xFFFF);
+                if (!next) RaiseUntrappable(ErrInternal);
+                cs().resume = (cs().resume & kStubSpace) | static_cast<CodeAddr>(*next);
+                Resume();
+                break;
+            }
+            case BC_RESUME:
+                Resume();
+                break;
+            case BC_RESUME_LABEL: {
+                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+                CodeAddr saved = cs().ip;
+                JumpTo(at + len, i16(o));
+                cs().resume = cs().ip;
+                cs().ip = saved;
+                Resume();
+                break;
+            }
+            case BC_ERROR_TEXT: {
+                CheckTop();
+                ValueSlot& v = t_.top();
+                if (v.type != VtString || v.isIndirect()) RaiseRunError(ErrTypeMismatch);
+                ClearErrorText(t_);
+                t_.error_text = v.v.str;  // taken over from the slot
+                cs().top -= kSlotBytes;
+                [[fallthrough]];
+            }
+            case BC_ERROR: {
+                if (op == BC_ERROR) ClearErrorText(t_);
+                CheckTop();
+                std::int16_t n = ToIntegerSlot(s_, t_.top());
+                PopRelease(t_);
+                if (n <= 0) {
+                    ClearErrorText(t_);
+                    RaiseRunError(176);
+                }
+                cs().flags |= kRfStatementText;
+                RaiseRunError(static_cast<std::uint16_t>(n));
+            }
+            case BC_SET_ERR: {
+                CheckTop();
+                std::int16_t n = ToIntegerSlot(s_, t_.top());
+                PopRelease(t_);
+                if (n < 0) RaiseRunError(176);
+                t_.error = static_cast<std::uint16_t>(n);
+                ClearErrorText(t_);
+                if (n > 0) FormatRunErrorText(t_.error, kUserDefinedErrorText, t_);
+                break;
+            }
+            case BC_ERR:
+                PushInteger(static_cast<std::int16_t>(t_.error));
+                break;
+            case BC_ERL:
+                PushInteger(static_cast<std::int16_t>(t_.erl));
+                break;
+            case BC_ERROR_STR: {
+                ValueSlot v = MakeEmptySlot();
+                v.setString(t_.error_text ? t_.error_text : s_.strings.Empty());
+                AddRefString(s_, v.v.str);
+                Push(t_, v);
+                break;
+            }
+            case BC_ERROR_STR_N: {
+                CheckTop();
+                std::int16_t n = ToIntegerSlot(s_, t_.top());
+                std::string text = RunErrorText(n, t_);
+                SetSlotText(s_, t_.top(), text);
+                break;
+            }
+            case BC_STOP:
+                cs().statement = cs().ip;
+                if ((cs().flags & kRfHostEvents) && HostEvent(23)) return true;
+                break;
+            case BC_LINE_BP:
+            case BC_LINE: {
+                cs().line = u16(o);
+                cs().statement = cs().ip;
+                bool host = cs().flags & kRfHostEvents;
+                if (op == BC_LINE_BP && host && BreakpointEnabledAt(s_, cs().module, cs().line)) {
+                    if (HostEvent(24)) return true;
+                } else if (host && (cs().debug_mode & 1)) {
+                    if (HostEvent(25)) return true;
+                } else if (op == BC_LINE && Poll()) {
+                    return true;
+                }
+                break;
+            }
+            case BC_STMT:
+                cs().statement = cs().ip;
+                if (Poll()) return true;
+                break;
+            case BC_EXIT_PROC:
+                cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
+                [[fallthrough]];
+            case BC_END_PROC:
+                if (cs().flags & kRfInHandler) RaiseRunError(19);
+                cs().ip = kStubSpace | kReturnStub;
+                break;
+            case BC_RET_RELEASE:
+                ReturnRelease(t_);
+                break;
+            case BC_RET_ARGS:
+                ReturnArgs(t_);
+                break;
+            case BC_RET_FRAME:
+                if (ReturnFrame(t_)) return true;
+                break;
+            case BC_CALL:
+                EnterPendingFrame(t_);
+                break;
+            case BC_CALL_NEW_PRODUCT:
+                CallNewProduct(t_);
+                break;
+            case BC_FRAME:
+                OpenFrame(t_, u16(o), 0, false);
+                break;
+            case BC_FRAME_NEW:
+                NewScriptObject(t_, u16(o));
+                break;
+            case BC_FRAME_NEW_PRODUCT:
+                NewHostObjectFrame(t_, u16(o));
+                break;
+            case BC_FRAME_METHOD:
+                OpenMethodFrame(t_, u16(o), false, true);
+                break;
+            case BC_FRAME_ME_VIRTUAL:
+                OpenMethodFrame(t_, u16(o), true, true);
+                break;
+            case BC_FRAME_ME_STATIC:
+                OpenMethodFrame(t_, u16(o), true, false);
+                break;
+            case BC_POP:
+                CheckTop();
+                PopRelease(t_);
+                break;
+            case BC_DUP:
+            case BC_OVER: {
+                std::uint16_t from =
+                    op == BC_DUP ? cs().top : static_cast<std::uint16_t>(cs().top - kSlotBytes);
+                if (from <= cs().frame) RaiseUntrappable(ErrInternal);
+                ValueSlot v = t_.slot(from);
+                if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed)))
+                    AddRefString(s_, v.v.str);
+                Push(t_, v);
+                break;
+            }
+            case BC_FOR_INIT: {
+                if (cs().top < cs().floor + 5 * kSlotBytes) RaiseUntrappable(ErrInternal);
+                ValueSlot* cells = &t_.slot(static_cast<std::uint16_t>(cs().top - 4 * kSlotBytes));
+                auto* record = static_cast<std::uint8_t*>(cells[4].v.ptr);
+                if (!cells[0].isIndirect() || !cells[0].v.ptr || !record)
+                    RaiseUntrappable(ErrInternal);
+                const std::int16_t exit = i16(o);
+                ForLoopState& loop = t_.for_loops[record];
+                loop = ForLoopState{};
+                bool finished = ForStart(s_, cells, loop) != 0;
+                *record = finished ? 0 : 1;
+                cs().top -= kSlotBytes;  // the control record's reference
+                for (int i = 0; i < 3; ++i) PopRelease(t_);
+                cs().top -= kSlotBytes;  // the loop variable's reference
+                if (finished) JumpTo(at + len, exit);
+                break;
+            }
+            case BC_FOR_NEXT: {
+                const std::int16_t back = i16(o);
+                CheckTop();
+                auto* record = static_cast<std::uint8_t*>(t_.top().v.ptr);
+                cs().top -= kSlotBytes;
+                // The states never leave the map, so the last one found stays valid for the run.
+                if (record && record != for_record_) {
+                    auto it = t_.for_loops.find(record);
+                    for_record_ = it == t_.for_loops.end() ? nullptr : record;
+                    for_state_ = it == t_.for_loops.end() ? nullptr : &it->second;
+                }
+                if (!record || *record != 1 || record != for_record_) RaiseRunError(92);
+                if (for_state_->test(1, s_, *for_state_))
+                    *record = 0;
+                else
+                    JumpTo(at + len, back);
+                break;
+            }
+            case BC_JUMP_FALSE:
+            case BC_JUMP_TRUE: {
+                CheckTop();
+                TruthValue(s_, &t_.top());
+                bool truth = t_.top().type == VtInteger && t_.top().v.i16 != 0;
+                PopRelease(t_);
+                if (truth == (op == BC_JUMP_TRUE)) JumpTo(at + len, i16(o));
+                break;
+            }
+            case BC_JUMP:
+                JumpTo(at + len, i16(o));
+                break;
+            case BC_ON_GOTO:
+            case BC_ON_GOSUB: {
+                CheckTop();
+                std::uint8_t c = u8(o);
+                std::int32_t n = t_.top().type == VtLong ? t_.top().v.i32 : t_.top().v.i16;
+                PopRelease(t_);
+                if (n >= 1 && n <= c) {
+                    std::size_t entry_end = o + 1 + 2 * static_cast<std::size_t>(n);
+                    CodeAddr after_table = cs().ip;
+                    if (op == BC_ON_GOSUB) {
+                        if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+                        ValueSlot r = MakeEmptySlot();
+                        r.type = kGosubReturn;
+                        r.v.i32 = static_cast<std::int32_t>(after_table);
+                        Push(t_, r);
+                        cs().floor = cs().top;
+                        ++cs().gosub_depth;
+                    }
+                    JumpTo(entry_end, i16(entry_end - 2));
+                } else if (n < 0 || n > 255) {
+                    RaiseRunError(176);
+                }
+                break;
+            }
+            case BC_GOSUB: {
+                if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+                ValueSlot r = MakeEmptySlot();
+                r.type = kGosubReturn;
+                r.v.i32 = static_cast<std::int32_t>(cs().ip);
+                JumpTo(at + len, i16(o));
+                Push(t_, r);
+                cs().floor = cs().top;
+                ++cs().gosub_depth;
+                break;
+            }
+            case BC_RETURN: {
+                if (cs().gosub_depth == 0) RaiseRunError(3);
+                if (t_.top().type != kGosubReturn) RaiseUntrappable(ErrInternal);
+                cs().ip = static_cast<CodeAddr>(t_.top().v.i32);
+                cs().top -= kSlotBytes;
+                --cs().gosub_depth;
+                cs().floor = cs().top;
+                break;
+            }
+            case BC_PRINT:
+                Print(u8(o), true);
+                break;
+            case BC_PRINT_NOLF:
+                Print(u8(o), false);
+                break;
+            case BC_PRINT_TAB:
+            case BC_PRINT_SPC: {
+                CheckTop();
+                std::int16_t n = ToIntegerSlot(s_, t_.top());
+                t_.top().setInteger(n < 0 ? 0 : n);
+                t_.top().type = op == BC_PRINT_TAB ? kTabArg : kSpcArg;
+                break;
+            }
+            case BC_PRINT_COMMA: {
+                ValueSlot v = MakeEmptySlot();
+                v.type = kPrintComma;
+                Push(t_, v);
+                break;
+            }
+            case BC_NOP:
+                break;
+            case BC_PUSH_STR: {
+                ValueSlot v = MakeEmptySlot();
+                SetSlotText(s_, v, NameText(*cs().module, u16(o)));
+                Push(t_, v);
+                break;
+            }
+            case BC_PUSH_CONST: {
+                auto syms = SymbolsOf(*cs().module).bytes();
+                std::size_t c = u16(o) + 2u;
+                if (c + sizeof(ValueSlot) > syms.size()) RaiseUntrappable(ErrInternal);
+                ValueSlot v;
+                std::memcpy(&v, syms.data() + c, sizeof v);
+                if (v.type == VtString) AddRefString(s_, v.v.str);
+                Push(t_, v);
+                break;
+            }
+            case BC_LOAD_MODVAR:
+            case BC_LOAD_LOCAL:
+            case BC_LOAD_MEMBER:
+            case BC_REF_MODVAR:
+            case BC_REF_LOCAL:
+            case BC_REF_MEMBER: {
+                const bool load =
+                    op == BC_LOAD_MODVAR || op == BC_LOAD_LOCAL || op == BC_LOAD_MEMBER;
+                LoadVariable(t_, *cs().module, u16(o), !load);
+                break;
+            }
+            case BC_LOAD_MODVAR_EXT:
+            case BC_LOAD_MEMBER_EXT:
+                ExternalVariable(t_, u16(o), false);
+                break;
+            case BC_REF_MODVAR_EXT:
+            case BC_REF_MEMBER_EXT:
+                ExternalVariable(t_, u16(o), true);
+                break;
+            case BC_LOAD_PRODUCT_PROP:
+                LoadProductProperty(t_, u16(o));
+                break;
+            case BC_REF_PRODUCT_PROP:
+                RefProductProperty(t_, u16(o));
+                break;
+            case BC_PUSH_ME:
+                PushMe(t_);
+                break;
+            case BC_BIND:
+                BindObject(t_, u16(o));
+                break;
+            case BC_DELETE:
+                DeleteObject(t_);
+                break;
+            case BC_ON_EVENT:
+                OnEvent(t_, u16(o), u16(o + 2), false);
+                break;
+            case BC_OFF_EVENT:
+                OnEvent(t_, u16(o), u16(o + 2), true);
+                break;
+            case BC_LOAD_PARAM:
+            case BC_REF_PARAM: {
+                SymbolBlock sb = SymbolsOf(*cs().module);
+                std::uint16_t number = sb.u16(u16(o) + sym::kStorage);
+                if (op == BC_LOAD_PARAM)
+                    PushParameter(t_, number);
+                else
+                    PushParameterRef(t_, number);
+                break;
+            }
+            case BC_LOAD_FIELD:
+            case BC_LOAD_FIELD_EXT:
+            case BC_LOAD_FIELD_B:
+            case BC_LOAD_FIELD_EXT_B:
+            case BC_REF_FIELD:
+            case BC_REF_FIELD_EXT:
+            case BC_REF_FIELD_B:
+            case BC_REF_FIELD_EXT_B:
+                ObjectField(t_, op, u16(o));
+                break;
+            case BC_LOAD_ELEM_MODVAR:
+            case BC_LOAD_ELEM_MODVAR_EXT:
+            case BC_LOAD_ELEM_MEMBER:
+            case BC_LOAD_ELEM_MEMBER_EXT:
+            case BC_LOAD_ELEM_PARAM:
+            case BC_LOAD_ELEM_LOCAL:
+            case BC_LOAD_ELEM_FIELD:
+            case BC_LOAD_ELEM_FIELD_EXT:
+            case BC_REF_ELEM_MODVAR:
+            case BC_REF_ELEM_MODVAR_EXT:
+            case BC_REF_ELEM_MEMBER:
+            case BC_REF_ELEM_MEMBER_EXT:
+            case BC_REF_ELEM_PARAM:
+            case BC_REF_ELEM_LOCAL:
+            case BC_REF_ELEM_FIELD:
+            case BC_REF_ELEM_FIELD_EXT:
+                ElementInstruction(t_, op, u16(o));
+                break;
+            case BC_REDIM:
+            case BC_REDIM_PRESERVE:
+                RedimInstruction(t_, u16(o), op == BC_REDIM_PRESERVE);
+                break;
+            case BC_ERASE:
+                EraseInstruction(t_);
+                break;
+            case BC_ISELEMENT:
+                break;  // consumed by a LIST element access before it
+            case BC_FORALL_INIT:
+            case BC_FORALL_NEXT: {
+                const std::int16_t to = i16(o + 2);
+                if (op == BC_FORALL_INIT ? ForAllInit(t_, u16(o)) : ForAllNext(t_, u16(o)))
+                    JumpTo(at + len, to);
+                break;
+            }
+            case BC_LOAD_ALIAS:
+            case BC_REF_ALIAS:
+                AliasInstruction(t_, u16(o), op == BC_REF_ALIAS);
+                break;
+            case BC_LISTTAG:
+                ListTagInstruction(t_, u16(o));
+                break;
+            case BC_MARK_BYVAL:
+                CheckTop();
+                t_.top().flags |= kSlotByValue;
+                break;
+            case BC_PUSH_NULL:
+            case BC_PUSH_NULL_B: {
+                ValueSlot v = MakeEmptySlot();
+                v.setNull();
+                Push(t_, v);
+                break;
+            }
+            case BC_PUSH_EMPTY:
+                Push(t_, MakeEmptySlot());
+                break;
+            case BC_PUSH_TRUE:
+                PushInteger(-1);
+                break;
+            case BC_PUSH_FALSE:
+                PushInteger(0);
+                break;
+            case BC_PUSH_ONE:
+                PushInteger(1);
+                break;
+            case BC_PUSH_LONG_M1:
+                PushLong(-1);
+                break;
+            case BC_PUSH_LONG_0:
+                PushLong(0);
+                break;
+            case BC_PUSH_LONG_1:
+                PushLong(1);
+                break;
+            case BC_PUSH_EMPTY_STR: {
+                ValueSlot v = MakeEmptySlot();
+                v.setString(s_.strings.Empty());
+                Push(t_, v);
+                break;
+            }
+            case BC_PUSH_INT8:
+                PushInteger(static_cast<std::int8_t>(u8(o)));
+                break;
+            case BC_PUSH_INT16:
+                PushInteger(i16(o));
+                break;
+            case BC_MARK_VARIANT:
+                CheckTop();
+                if (t_.top().type > 15) RaiseRunError(ErrTypeMismatch);
+                t_.top().flags |= kSlotVariant;
+                break;
+            case BC_PUSH_M1_CVT:
+            case BC_PUSH_0_CVT:
+            case BC_PUSH_1_CVT:
+                PushInteger(static_cast<std::int16_t>(op - BC_PUSH_0_CVT));
+                Convert(u8(o));
+                break;
+            case BC_PUSH_INT8_CVT:
+                PushInteger(static_cast<std::int8_t>(u8(o)));
+                Convert(u8(o + 1));
+                break;
+            case BC_PUSH_INT16_CVT:
+                PushInteger(i16(o));
+                Convert(u8(o + 2));
+                break;
+            case BC_CVT_NULL:
+            case BC_CVT_INTEGER:
+            case BC_CVT_INTEGER + 1:
+            case BC_CVT_INTEGER + 2:
+            case BC_CVT_INTEGER + 3:
+            case BC_CVT_INTEGER + 4:
+            case BC_CVT_INTEGER + 5:
+            case BC_CVT_STRING:
+                CheckTop();
+                Convert(static_cast<std::uint8_t>(op - 120));
+                break;
+            case BC_NEG:
+                CheckTop();
+                Negate(s_, &t_.top());
+                break;
+            case BC_NOT:
+                CheckTop();
+                NotValue(s_, &t_.top());
+                break;
+            case BC_CONCAT:
+                Binary(ConcatenateValues);
+                break;
+            case BC_ADD_T:
+            case BC_ADD_T + 1:
+            case BC_ADD_T + 2:
+            case BC_DIV_T: {
+                ValueSlot* pair = Pair();
+                std::uint8_t type = pair[0].type;
+                if (type > VtString) RaiseRunError(ErrTypeMismatch);
+                Binary(OperatorTable[9 * (op - BC_ADD_T) + type]);
+                break;
+            }
+            case BC_ADD:
+                Binary(VariantAdd);
+                break;
+            case BC_ADD + 1:
+                Binary(VariantSubtract);
+                break;
+            case BC_ADD + 2:
+                Binary(VariantMultiply);
+                break;
+            case BC_DIV:
+                Binary(VariantDivide);
+                break;
+            case BC_IDIV:
+            case BC_MOD:
+            case BC_POW:
+                Binary(OperatorTable[51 + (op - BC_IDIV)]);
+                break;
+            case BC_LT_T:
+            case BC_LT_T + 1:
+            case BC_LT_T + 2:
+            case BC_LT_T + 3:
+            case BC_LT_T + 4:
+            case BC_NE_T:
+                Binary(OperatorTable[kCompareEntry + (op - BC_LT_T)]);
+                break;
+            case BC_LT:
+            case BC_LT + 1:
+            case BC_LT + 2:
+            case BC_LT + 3:
+            case BC_LT + 4:
+            case BC_NE:
+                UnifyForCompare(s_, Pair());
+                Binary(OperatorTable[kCompareEntry + (op - BC_LT)]);
+                t_.top().flags |= kSlotVariant;
+                break;
+            case BC_IMP:
+            case BC_IMP + 1:
+            case BC_IMP + 2:
+            case BC_IMP + 3:
+            case BC_AND: {
+                ValueSlot* pair = Pair();
+                LogicalOperand(s_, &pair[0]);
+                LogicalOperand(s_, &pair[1]);
+                Binary(OperatorTable[54 + (op - BC_IMP)]);
+                t_.top().flags |= kSlotVariant;
+                break;
+            }
+            case BC_LIKE:
+                Binary(LikeValues);
+                break;
+            case BC_ABS: {
+                CheckTop();
+                ValueSlot& v = t_.top();
+                if (v.type == VtString) OperatorTable[kConvertEntry + VtDouble](s_, &v);
+                ValueSlot zero = MakeEmptySlot();
+                zero.setInteger(0);
+                ValueSlot pair[2] = {v, zero};
+                CompareLess(s_, pair);
+                if (pair[0].type == VtInteger && pair[0].v.i16) Negate(s_, &v);
+                break;
+            }
+            case BC_INT:
+            case BC_FIX:
+            case BC_FRACTION:
+                CheckTop();
+                WholePart(s_, &t_.top(), op - BC_INT);
+                break;
+            case BC_ASSIGN: {
+                ValueSlot* pair = Pair();
+                if (!pair[0].isIndirect() || !pair[0].v.ptr) RaiseRunError(ErrTypeMismatch);
+                StoreValue(s_, pair);
+                PopRelease(t_);
+                cs().top -= kSlotBytes;  // the reference owns nothing
+                break;
+            }
+            case BC_INVALID_177:
+            case BC_INVALID_178:
+            case BC_INVALID_1:
+            case BC_INVALID_5:
+            case BC_INVALID_14:
+                Invalid(op, at);
+            case BC_INFO:
+                Info();
+                break;
+            case BC_EXECUTE:
+                ExecuteText(t_);
+                break;
+            case BC_USE: {
+                ScriptModule& m = *cs().module;
+                if (std::uint16_t error = LoadUsedModule(s_, m, NameText(m, u16(o))))
+                    RaiseRunError(error);
+                break;
+            }
+            default:
+                if (op >= kOpcodeCount) Invalid(op, at);
+                NotImplemented(op);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint32_t TickCount() {
+    if (g_tick_source) return g_tick_source();
+    // The coarse monotonic clock: read at every statement start, and a few milliseconds of
+    // resolution are finer than the tick that paces the polls.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+void SetTickSource(std::function<std::uint32_t()> source) {
+    g_tick_source = std::move(source);
+}
+
+bool EnterRun(ScriptSession& s, ScriptThread& t) {
+    if (s.run_depth >= kMaxRunDepth) return false;
+    s.run_stack[s.run_depth++] = &t;
+    return true;
+}
+
+void LeaveRun(ScriptSession& s) {
+    if (s.run_depth) s.run_stack[--s.run_depth] = nullptr;
+}
+
+std::uint16_t RunInterpreterLoop(ScriptThread& t) {
+    ScriptSession& s = *t.session;
+    if (!EnterRun(s, t)) return kRunTooDeep;
+    ++t.nesting;
+    std::uint16_t saved_running = s.running;
+    s.running = 1;
+    Loop loop(t);
+    for (;;) {
+        std::uint16_t number;
+        bool trappable;
+        try {
+            if (loop.Run()) break;
+            continue;
+        } catch (...) {
+            number = CaughtErrorNumber(&trappable);
+        }
+        s.current = &t;
+        std::uint16_t st = DispatchRunError(number, trappable ? kTrappable : kUntrappable, t);
+        loop.status = st;
+        s.running = 1;
+    }
+    --t.nesting;
+    s.running = saved_running;
+    LeaveRun(s);
+    return loop.status;
+}
+
+}  // namespace merok::script

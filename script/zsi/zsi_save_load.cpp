@@ -1,0 +1,166 @@
+// ZSISAVE and ZSILOAD: a compiled module to and from its record stream, through the host's
+// callback or a ".zso" file.
+#include <cstdio>
+#include <memory>
+
+#include "script/core/linker.h"
+#include "script/core/script_error.h"
+#include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/modules/zsob_format.h"
+#include "script/runtime/modules/zsob_verify.h"
+#include "script/zsi/source_text.h"
+#include "zsi.h"
+
+using namespace merok::script;
+using merok::ByteReader;
+using merok::ByteWriter;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenModuleFile(uintptr_t name, const char* mode) {
+    if (!name) RaiseRunError(ZSI_S_CREATEFILE);
+    auto path = BuildFileName(reinterpret_cast<const char*>(name), ".zso", false);
+    if (!path) RaiseRunError(ZSI_S_CREATEFILE);
+    File f(std::fopen(path->c_str(), mode));
+    if (!f) RaiseRunError(ZSI_S_CREATEFILE);
+    return f;
+}
+
+void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uintptr_t stream) {
+    if (proc) {
+        auto* buffer = static_cast<std::uint8_t*>(
+            proc(static_cast<std::uint32_t>(stream), 0, 0, nullptr, nullptr));
+        if (!buffer) RaiseRunError(ZSI_S_CLIENTIO);
+        WriteZsobRecords(m, visible, [&](const ZsobRecord& r) {
+            std::copy(r.data.begin(), r.data.end(), buffer);
+            buffer = static_cast<std::uint8_t*>(proc(static_cast<std::uint32_t>(stream), r.type,
+                                                     static_cast<std::uint16_t>(r.data.size()),
+                                                     nullptr, nullptr));
+            if (!buffer) RaiseRunError(ZSI_S_CLIENTIO);
+        });
+        return;
+    }
+    File f = OpenModuleFile(stream, "wb");
+    auto bytes = EncodeZsobStream(m, visible);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        RaiseRunError(ZSI_S_CLIENTIO);
+    if (std::fclose(f.release()) != 0) RaiseRunError(ZSI_S_CLIENTIO);
+}
+
+ZsobImage LoadRecords(ZSIMODULEIOPROC proc, uintptr_t stream) {
+    if (proc) {
+        return ReadZsobRecords([&](ZsobRecord& r) {
+            std::uint16_t type = 0, length = 0;
+            auto* data = static_cast<const std::uint8_t*>(
+                proc(static_cast<std::uint32_t>(stream), 1, 0, &type, &length));
+            if (!data) return false;
+            if (length > kZsobRecordMax) RaiseRunError(ZSI_S_FILEFORMAT);
+            r.type = type;
+            r.data.assign(data, data + length);
+            return true;
+        });
+    }
+    File f = OpenModuleFile(stream, "rb");
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) {
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (bytes.size() > 16u * 1024 * 1024)
+            RaiseRunError(ZSI_S_FILEFORMAT);  // no module is this large
+    }
+    ByteReader in(bytes);
+    return ReadZsobRecords([&](ZsobRecord& r) { return NextZsobRecord(in, r); });
+}
+
+void Fill(ModuleBlock& block, const std::vector<std::uint8_t>& bytes, std::uint16_t used) {
+    block.Allocate(used);
+    std::copy(bytes.begin(), bytes.end(), block.bytes().begin());
+    block.used = used;
+}
+
+bool OnVisibleList(const ScriptSession& s, const ScriptModule& m) {
+    for (const ScriptModule* p = s.lists.visible; p; p = p->global_next)
+        if (p == &m) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC proc,
+                             uintptr_t stream) {
+    (void)h;
+    try {
+        ScriptModule* m = ModuleById(module);
+        if (!m) return ZSI_S_BADARG;
+        bool visible = m->session && OnVisibleList(*SessionOfModule(*m), *m);
+        SaveRecords(*m, visible, proc, stream);
+        return ZSI_S_OK;
+    } catch (...) {
+        return CaughtErrorNumber();
+    }
+}
+
+extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t stream,
+                             uint32_t reference, uint16_t flags, ZSIMODULE* out) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || !out) return ZSI_S_BADARG;
+    ScriptModule* made = nullptr;
+    try {
+        ZsobImage image = LoadRecords(proc, stream);
+        VerifyZsobImage(image);
+        const ZsobHeader& hd = image.header;
+        made = CreateModule(*s, "");
+        ScriptModule& m = *made;
+        m.reference_value = reference;
+        InitNamePool(hd.names_used, m.names);
+        std::copy(image.names.begin(), image.names.end(), m.names.block.begin());
+        m.names.heads = hd.heads;
+        Fill(m.code, image.code, hd.code_used);
+        Fill(m.symbols, image.symbols, hd.symbols_used);
+        Fill(m.data, std::vector<std::uint8_t>(hd.data_used, 0), hd.data_used);
+        m.symbol_count = hd.symbol_count;
+        m.initialize = hd.initialize;
+        m.terminate = hd.terminate;
+        m.use_list = hd.use_list;
+        m.library_list = hd.library_list;
+        m.tables = hd.tables;
+        m.text_compare_mode = static_cast<std::uint8_t>(hd.text_compare_mode);
+        std::string name(NameAt(m.names, hd.name_offset));
+        if (name.empty()) RaiseRunError(ZSI_S_FILEFORMAT);
+        m.name_offset = hd.name_offset;
+        try {
+            ResetModuleLinks(m);
+        } catch (const merok::ByteRangeError&) {
+            RaiseRunError(ZSI_S_FILEFORMAT);
+        }
+        SetModuleName(m, name);
+        if (ScriptModule* old = FindModuleByName(*s, name); old && old != made) {
+            if (flags & 4)
+                UnloadModule(*s, old);
+            else if (!(flags & 2))
+                RaiseRunError(41);
+        }
+        m.state_flags |= kModEntryCodeRan;
+        if (m.code.used) {
+            if (!s->current) RaiseRunError(ZSI_S_NOTAVAILABLE);
+            if (std::uint16_t st = RunCodeAt(m, 0, false, *s->current)) RaiseRunError(st);
+        }
+        AddLoadedModule(*s, m);
+        if (hd.flags & kZsobFlagVisible) AddToVisibleList(s->lists, m);
+        *out = m.id();
+        return ZSI_S_OK;
+    } catch (...) {
+        std::uint16_t status = CaughtErrorNumber();
+        if (made) {
+            auto it = std::find_if(s->modules.begin(), s->modules.end(),
+                                   [&](auto& p) { return p.get() == made; });
+            if (it != s->modules.end()) s->modules.erase(it);
+        }
+        return status;
+    }
+}
