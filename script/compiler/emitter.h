@@ -1,6 +1,7 @@
 // The code generator's emitter: the state and helpers shared by the files that generate the
-// code of the statement families (code_generator.cpp holds expressions, control flow and PRINT;
-// codegen_files.cpp the file statements and functions). Internal to the compiler.
+// code of the statement families (codegen_expressions.cpp and codegen_statements.cpp hold the
+// expressions and the statements with control flow and PRINT; codegen_files.cpp the file
+// statements and functions, and so on). Internal to the compiler.
 #pragma once
 
 #include <cstdint>
