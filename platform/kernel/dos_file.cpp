@@ -114,12 +114,13 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     // Only regular files open: a pipe would block the caller, a device is no DOS file.
     if (exists && !S_ISREG(sb.st_mode)) return kAccessDenied;
     if (!exists && !mode.create) return kFileNotFound;
+    if (mode.create && mode.create_new && hp.exists) return kFileExists;
     // Read-only is the layer's own attribute: it holds for every user, the superuser too.
     if (exists && Writes(Effective(mode)) && IsReadOnly(sb)) return kAccessDenied;
 
     int flags = O_CLOEXEC;
     if (mode.create)
-        flags |= O_RDWR | O_CREAT;
+        flags |= O_RDWR | O_CREAT | (mode.create_new ? O_EXCL : 0);
     else if (mode.access == Access::kWrite)
         flags |= O_WRONLY;
     else if (mode.access == Access::kReadWrite)
@@ -127,7 +128,7 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     else
         flags |= O_RDONLY;
     int fd = ::open(hp.host.c_str(), flags, 0666);
-    if (fd < 0) return ErrorFromErrno(errno);
+    if (fd < 0) return errno == EEXIST && mode.create_new ? kFileExists : ErrorFromErrno(errno);
     if (::fstat(fd, &sb) != 0) {
         int err = errno;
         ::close(fd);

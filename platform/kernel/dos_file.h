@@ -75,8 +75,9 @@ enum class Share : std::uint8_t { kCompatibility, kDenyAll, kDenyWrite, kDenyRea
 struct OpenMode {
     Access access = Access::kRead;
     Share share = Share::kCompatibility;
-    bool create = false;  // create or truncate; the share mode is checked before truncating
-    bool text = false;    // reads turn CR LF into LF and end at Ctrl-Z
+    bool create = false;      // create or truncate; the share mode is checked before truncating
+    bool create_new = false;  // with create: only a file that does not exist yet (kFileExists)
+    bool text = false;        // reads turn CR LF into LF and end at Ctrl-Z
 };
 
 std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& handle);

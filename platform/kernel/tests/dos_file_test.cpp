@@ -177,6 +177,23 @@ TEST_F(DosFiles, ReadOnlyHoldsForTheSuperuserToo) {
     EXPECT_NE(open("ro.txt", dos::Access::kWrite, dos::Share::kCompatibility), 0);
 }
 
+TEST_F(DosFiles, CreateNewRefusesAnyExistingName) {
+    dos::OpenMode m;
+    m.access = dos::Access::kWrite;
+    m.create = true;
+    m.create_new = true;
+    std::uint16_t h = 0;
+    ASSERT_EQ(dos::Open("NEW.TMP", m, h), dos::kOk);
+    dos::Close(h);
+    merok::testkit::write_file(d_ / "keep.tmp", "keep");
+    fs::create_symlink(d_ / "elsewhere", d_ / "link.tmp");
+    for (const char* name : {"new.tmp", "KEEP.TMP", "link.tmp"}) {
+        EXPECT_EQ(dos::Open(name, m, h), dos::kFileExists) << name;
+    }
+    EXPECT_EQ(merok::testkit::read_file(d_ / "keep.tmp"), "keep");
+    EXPECT_FALSE(fs::exists(d_ / "elsewhere"));
+}
+
 TEST_F(DosFiles, OnlyRegularFilesOpen) {
     ASSERT_EQ(::mkfifo((d_ / "pipe").c_str(), 0666), 0);
     fs::create_directory(d_ / "dir");
