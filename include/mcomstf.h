@@ -34,6 +34,37 @@ int16_t FMAKELISTINFSECTIONFIELD(const char* symbol, const char* section, int16_
 int16_t FSETSILENT(int16_t flag);
 int16_t FSETBEEPING(int16_t flag);
 
+/* A message box owned by the toolkit's frame window. */
+int16_t DOMSGBOX(const char* text, const char* caption, uint16_t style);
+/* 0 when that many bytes can be had (possibly after the user freed some), 1 when the user
+ * declined or there is no memory service to probe with. */
+int16_t TESTMEMORY(uint32_t bytes);
+int16_t FREMOVEDIR(const char* directory);
+/* 1 when a byte of a temporary file can be locked. */
+int16_t ISSHAREINSTALLED(void);
+/* Gives the file the date "YYYY-MM-DD" (1980-01-01 to 2107-12-31) and the time 01:23:00. */
+int16_t FSETDATEOFFILE(const char* path, const char* date);
+/* Removes "." and "name\.." components of a drive path in place; 0 when ".." would climb
+ * above the root; else whether the result is a valid FAT path. */
+int16_t FCLEANFATPATH(char* path);
+
+/* The restart list: files in use are replaced at the next start, from the restart directory
+ * (made, lower-cased, with a trailing backslash). FEXITEXECRESTART ends the session with a
+ * restart when the list has entries (1), and answers 1 doing nothing when it has none. */
+int16_t FSETRESTARTDIR(const char* directory);
+int16_t FRESTARTLISTEMPTY(void);
+int16_t FEXITEXECRESTART(void);
+
+/* Billboards: dialog template template_id of library (a bare name: the set-up directory or a
+ * module built in) with its dialog procedure, shown for amount units of progress each, in
+ * list order. The toolkit lists "IDC_BMP" (bitmap numbers) and "NORMALFONT" (texts) are taken
+ * into the entry when it is added and given back to the dialog when it is shown. */
+int16_t FADDTOBILLBOARDLIST(const char* library, uint16_t template_id, const char* procedure,
+                            uint32_t amount);
+int16_t FCLEARBILLBOARDLIST(void);
+int16_t FSHOWBILLBOARDDIALOG(uint32_t progress);
+int16_t FHIDEBILLBOARDDIALOG(void);
+
 #ifdef __cplusplus
 }
 #endif

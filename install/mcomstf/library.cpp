@@ -38,6 +38,7 @@ void LibraryLoad() {
 void LibraryUnload() {
     if (!Slot()) return;
     FFREEINF();
+    FCLEARBILLBOARDLIST();
     Slot().reset();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "install/mcomstf/billboards.h"
 #include "install/mcomstf/inf_model.h"
 #include "zas.h"
 
@@ -24,6 +25,7 @@ struct Library {
     bool beeping = true;
     std::string restart_dir;  // lower case with a trailing backslash; empty while unset
     std::uint16_t restart_count = 0;
+    BillboardList billboards;
 };
 
 // The library's state (made at load).

@@ -10,6 +10,9 @@ namespace {
 
 using merok::kernel::ModuleExport;
 
+// The script runner finds the memory probe by this ordinal.
+constexpr std::uint16_t kTestMemoryOrdinal = 63;
+
 template <class F>
 void* Entry(F* f) {
     return reinterpret_cast<void*>(f);
@@ -24,6 +27,19 @@ const ModuleExport kExports[] = {
     {0, "FMAKELISTINFSECTIONFIELD", Entry(FMAKELISTINFSECTIONFIELD), "hssh"},
     {0, "FSETSILENT", Entry(FSETSILENT), "hh"},
     {0, "FSETBEEPING", Entry(FSETBEEPING), "hh"},
+    {0, "DOMSGBOX", Entry(DOMSGBOX), "hssh"},
+    {kTestMemoryOrdinal, "TESTMEMORY", Entry(TESTMEMORY), "hl"},
+    {0, "FREMOVEDIR", Entry(FREMOVEDIR), "hs"},
+    {0, "ISSHAREINSTALLED", Entry(ISSHAREINSTALLED), "h"},
+    {0, "FSETDATEOFFILE", Entry(FSETDATEOFFILE), "hss"},
+    {0, "FCLEANFATPATH", Entry(FCLEANFATPATH), "hs"},
+    {0, "FSETRESTARTDIR", Entry(FSETRESTARTDIR), "hs"},
+    {0, "FRESTARTLISTEMPTY", Entry(FRESTARTLISTEMPTY), "h"},
+    {0, "FEXITEXECRESTART", Entry(FEXITEXECRESTART), "h"},
+    {0, "FADDTOBILLBOARDLIST", Entry(FADDTOBILLBOARDLIST), "hshsl"},
+    {0, "FCLEARBILLBOARDLIST", Entry(FCLEARBILLBOARDLIST), "h"},
+    {0, "FSHOWBILLBOARDDIALOG", Entry(FSHOWBILLBOARDDIALOG), "hl"},
+    {0, "FHIDEBILLBOARDDIALOG", Entry(FHIDEBILLBOARDDIALOG), "h"},
 };
 
 const merok::kernel::ModuleDefinition kDefinition = {"MCOMSTF", kExports, std::size(kExports),
