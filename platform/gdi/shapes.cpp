@@ -1,0 +1,252 @@
+#include "platform/gdi/shapes.h"
+
+#include <cmath>
+#include <functional>
+
+#include "platform/gdi/call_log.h"
+#include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/painter.h"
+#include "platform/gdi/shape_geometry.h"
+
+namespace merok::gdi {
+
+namespace {
+
+// A figure's set for a box, its corners (if any) shrunk by the given amount.
+using BoxSet = std::function<RegionData(const RECT& box, int shrink)>;
+
+// The box the outline's outer edge follows for a pen of this width.
+RECT OuterBox(const RECT& box, const PenInfo& pen) {
+    if (pen.style == PS_INSIDEFRAME || pen.width <= 1) return box;
+    const int grow_lt = pen.width / 2, grow_rb = pen.width - 1 - pen.width / 2;
+    return {box.left - grow_lt, box.top - grow_lt, box.right + grow_rb, box.bottom + grow_rb};
+}
+
+RegionData Filter(const RegionData& region, const std::function<bool(double, double)>& keep) {
+    std::vector<POINT> pixels;
+    for (const Band& b : region.Bands())
+        for (int y = b.top; y < b.bottom; ++y)
+            for (const Span& s : b.spans)
+                for (int x = s.left; x < s.right; ++x)
+                    if (keep(x + 0.5, y + 0.5)) pixels.push_back({x, y});
+    return RegionData::FromPixels(std::move(pixels));
+}
+
+void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bool straight) {
+    const RECT box = ToDeviceRect(dc.state, logical);
+    const PenInfo pen = SelectedPen(dc);
+    if (pen.none) {
+        PaintFigure(dc, set({box.left, box.top, box.right - 1, box.bottom - 1}, 0), {}, pen);
+        return;
+    }
+    const RECT outer = OuterBox(box, pen);
+    const RegionData all = set(outer, 0);
+    Outline outline;
+    if (pen.width == 1) {
+        if (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME) {
+            outline.on = all.Boundary();
+        } else if (straight) {
+            outline = PathOutline({{outer.left, outer.top},
+                                   {outer.right - 1, outer.top},
+                                   {outer.right - 1, outer.bottom - 1},
+                                   {outer.left, outer.bottom - 1}},
+                                  true, pen);
+        } else {
+            outline = PixelOutline(OrderedBoundary(all.Boundary(), (outer.left + outer.right) / 2.0,
+                                                   (outer.top + outer.bottom) / 2.0),
+                                   pen);
+        }
+    } else {
+        const int w = pen.width;
+        const RECT inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+        outline.on = all.Subtract(set(inner, w));
+    }
+    PaintFigure(dc, all, outline, pen);
+}
+
+enum class ArcKind { kArc, kPie, kChord };
+
+void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT end_l,
+                   ArcKind kind) {
+    const RECT box = ToDeviceRect(dc.state, logical);
+    const POINT start = ToDevice(dc.state, start_l), end = ToDevice(dc.state, end_l);
+    const PenInfo pen = SelectedPen(dc);
+    if (kind == ArcKind::kArc && pen.none) return;
+    const RECT outer =
+        pen.none ? RECT{box.left, box.top, box.right - 1, box.bottom - 1} : OuterBox(box, pen);
+    const double cx = (outer.left + outer.right) / 2.0, cy = (outer.top + outer.bottom) / 2.0;
+    const double rx = (outer.right - outer.left) / 2.0, ry = (outer.bottom - outer.top) / 2.0;
+    if (rx <= 0 || ry <= 0) return;
+    auto angle = [&](double x, double y) {
+        double a = std::atan2(-(y - cy), x - cx);
+        return a < 0 ? a + 2 * M_PI : a;
+    };
+    const double a0 = angle(start.x, start.y), a1 = angle(end.x, end.y);
+    double sweep = a1 - a0;
+    if (sweep <= 0) sweep += 2 * M_PI;
+    auto in_sweep = [&](double x, double y) {
+        double d = angle(x, y) - a0;
+        if (d < 0) d += 2 * M_PI;
+        return d <= sweep + 1e-9;
+    };
+    // Where each radial meets the ellipse, as a pixel of the box.
+    auto on_ellipse = [&](POINT p) {
+        const double dx = p.x - cx, dy = p.y - cy;
+        const double n = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+        const double t = n > 0 ? 1.0 / n : 0.0;
+        const int x = static_cast<int>(std::floor(cx + t * dx));
+        const int y = static_cast<int>(std::floor(cy + t * dy));
+        return POINT{std::clamp(x, outer.left, outer.right - 1),
+                     std::clamp(y, outer.top, outer.bottom - 1)};
+    };
+    const POINT ps = on_ellipse(start), pe = on_ellipse(end);
+    const POINT centre{std::clamp(static_cast<int>(std::floor(cx)), outer.left, outer.right - 1),
+                       std::clamp(static_cast<int>(std::floor(cy)), outer.top, outer.bottom - 1)};
+    const RegionData all = EllipseSet(outer);
+
+    Outline outline;
+    if (!pen.none) {
+        const RegionData ring =
+            pen.width == 1
+                ? all.Boundary()
+                : all.Subtract(EllipseSet({outer.left + pen.width, outer.top + pen.width,
+                                           outer.right - pen.width, outer.bottom - pen.width}));
+        const RegionData arc = Filter(ring, in_sweep);
+        std::vector<POINT> chord_path;
+        if (kind == ArcKind::kPie) chord_path = {pe, centre, ps};
+        if (kind == ArcKind::kChord) chord_path = {pe, ps};
+        if (pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
+            std::vector<POINT> ordered;
+            for (const POINT& p : OrderedBoundary(arc, cx, cy)) ordered.push_back(p);
+            std::rotate(
+                ordered.begin(),
+                std::find_if(ordered.begin(), ordered.end(),
+                             [&](const POINT& p) { return angle(p.x + 0.5, p.y + 0.5) >= a0; }),
+                ordered.end());
+            for (std::size_t i = 0; i + 1 < chord_path.size(); ++i) {
+                auto seg = LinePixels(chord_path[i], chord_path[i + 1], false);
+                ordered.insert(ordered.end(), seg.begin(), seg.end());
+            }
+            outline = PixelOutline(ordered, pen);
+        } else {
+            outline.on = arc;
+            if (!chord_path.empty())
+                outline.on = outline.on.Union(PathOutline(chord_path, false, pen).on);
+        }
+    }
+    RegionData interior;
+    if (kind == ArcKind::kPie) {
+        interior = Filter(all, in_sweep);
+    } else if (kind == ArcKind::kChord) {
+        // The side of the chord the arc lies on.
+        const double mid = a0 + sweep / 2;
+        const double mx = cx + rx * std::cos(mid), my = cy - ry * std::sin(mid);
+        const double ex = pe.x + 0.5 - (ps.x + 0.5), ey = pe.y + 0.5 - (ps.y + 0.5);
+        auto side = [&](double x, double y) {
+            return ex * (y - (ps.y + 0.5)) - ey * (x - (ps.x + 0.5));
+        };
+        const bool mid_side = side(mx, my) >= 0;
+        interior = Filter(all, [&](double x, double y) { return (side(x, y) >= 0) == mid_side; });
+    }
+    PaintFigure(dc, interior, outline, pen);
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Rectangle", left, top, right, bottom);
+    if (!dc) return kFalse;
+    DrawBoxFigure(
+        *dc, {left, top, right, bottom},
+        [](const RECT& box, int) { return RegionData::FromRect(box); }, true);
+    return kTrue;
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int corner_w, int corner_h) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "RoundRect", left, top, right, bottom, corner_w, corner_h);
+    if (!dc) return kFalse;
+    const int cw = ToDeviceWidth(dc->state, corner_w), ch = ToDeviceHeight(dc->state, corner_h);
+    DrawBoxFigure(
+        *dc, {left, top, right, bottom},
+        [cw, ch](const RECT& box, int shrink) {
+            return RoundRectSet(box, cw - 2 * shrink, ch - 2 * shrink);
+        },
+        false);
+    return kTrue;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Ellipse", left, top, right, bottom);
+    if (!dc) return kFalse;
+    DrawBoxFigure(
+        *dc, {left, top, right, bottom}, [](const RECT& box, int) { return EllipseSet(box); },
+        false);
+    return kTrue;
+}
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Arc", left, top, right, bottom, xs, ys, xe, ye);
+    if (!dc) return kFalse;
+    DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kArc);
+    return kTrue;
+}
+
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Pie", left, top, right, bottom, xs, ys, xe, ye);
+    if (!dc) return kFalse;
+    DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kPie);
+    return kTrue;
+}
+
+BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Chord", left, top, right, bottom, xs, ys, xe, ye);
+    if (!dc) return kFalse;
+    DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kChord);
+    return kTrue;
+}
+
+namespace {
+
+BOOL DrawPolygons(DeviceContext* dc, std::span<const POINT> points, std::span<const int> counts) {
+    if (!dc) return kFalse;
+    std::vector<POINT> device;
+    device.reserve(points.size());
+    for (const POINT& p : points) device.push_back(ToDevice(dc->state, p));
+    const PenInfo pen = SelectedPen(*dc);
+    Outline outline;
+    std::size_t at = 0;
+    for (int count : counts) {
+        if (count < 2 || at + static_cast<std::size_t>(count) > device.size()) return kFalse;
+        std::vector<POINT> ring(device.begin() + static_cast<std::ptrdiff_t>(at),
+                                device.begin() + static_cast<std::ptrdiff_t>(at + count));
+        const Outline one = PathOutline(ring, true, pen);
+        outline.on = outline.on.Union(one.on);
+        outline.off = outline.off.Union(one.off).Subtract(outline.on);
+        at += static_cast<std::size_t>(count);
+    }
+    PaintFigure(*dc, PolygonSet(device, counts, dc->state.poly_fill_mode), outline, pen);
+    return kTrue;
+}
+
+}  // namespace
+
+BOOL PolyPolygon(HDC hdc, std::span<const POINT> points, std::span<const int> counts) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "PolyPolygon", static_cast<int>(points.size()), static_cast<int>(counts.size()));
+    return DrawPolygons(dc, points, counts);
+}
+
+BOOL Polygon(HDC hdc, std::span<const POINT> points) {
+    DeviceContext* dc = LookupDC(hdc);
+    Record(dc, "Polygon", static_cast<int>(points.size()));
+    const int count = static_cast<int>(points.size());
+    return DrawPolygons(dc, points, std::span<const int>(&count, 1));
+}
+
+}  // namespace merok::gdi
