@@ -21,10 +21,16 @@ function(merok_platform_module name)
 endfunction()
 
 option(MEROK_FUZZ "Build fuzz targets with libFuzzer (needs clang)" OFF)
+if(MEROK_FUZZ)
+  # Every library is built with libFuzzer's coverage instrumentation, so that the mutations are
+  # guided by the code under test; only the fuzz targets link libFuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # merok_fuzz_target(<name> SOURCE <target file> REPLAY <driver file> CORPUS <dir> LIBS <targets...>)
 # A libFuzzer binary when MEROK_FUZZ is on (clang); otherwise the target linked with a driver
-# that replays the corpus directory, registered with ctest as <name>_corpus.
+# that replays the corpus directory. Either way ctest runs it over the corpus as <name>_corpus.
 function(merok_fuzz_target name)
   cmake_parse_arguments(F "" "SOURCE;REPLAY;CORPUS" "LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCE})
@@ -33,6 +39,7 @@ function(merok_fuzz_target name)
   if(MEROK_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${F_CORPUS})
   else()
     target_sources(${name} PRIVATE ${F_REPLAY})
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})

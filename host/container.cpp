@@ -244,6 +244,7 @@ ContainerHandle CONTAINEROPEN(const char* path, std::uint8_t mode) {
     if (!path || !*path || (mode != kContainerRead && mode != kContainerUpdate) || !session())
         return nullptr;
     if (!(CONTAINERISVALID(path) & 0xFF)) return nullptr;
+    remove_stale_working_files(host_path(path));
     ErrorScope scope;
     HeapHandle heap = 0;
     if (QLCREATENAMEDHEAP(0, path, &heap) != 0) return nullptr;
@@ -268,6 +269,11 @@ ContainerHandle CONTAINEROPEN(const char* path, std::uint8_t mode) {
             header_field(source, kHeaderVersion) < kContainerOldestVersion)
             throw ContainerError{"reading header", kCMErrDamaged,
                                  "not an application file of a known version"};
+        // Only a container made as a temporary file is one: the flag is never taken from a
+        // stored header, where it would make an update's close throw its changes away.
+        set_header_field(
+            source, kHeaderFlags,
+            header_field(source, kHeaderFlags) & static_cast<std::uint16_t>(~kTempFile));
         if (mode == kContainerRead) return finish(source, path, {}, kContainerRead);
         // UPDATE: every change goes to a working copy beside the file.
         work_path = make_temp_beside(target, "UPD");

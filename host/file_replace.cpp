@@ -6,7 +6,9 @@
 #include "platform/kernel/dos_file.h"
 #include "platform/user/message_box.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace merok::host {
@@ -26,14 +30,85 @@ std::string directory_of(const std::string& path) {
 
 namespace {
 
-std::string make_temp_in(const std::string& dir, const char* prefix) {
-    std::string name = dir + "/~" + prefix + "XXXXXX.TMP";
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back(0);
-    int fd = ::mkstemps(buf.data(), 4);  // O_EXCL, mode 0600
-    if (fd < 0) return {};
-    ::close(fd);
-    return buf.data();
+// The prefixes of the working files a container writes beside its target.
+constexpr const char* kWorkingPrefixes[] = {"UPD", "SQZ"};
+constexpr std::size_t kUniqueChars = 6;  // the XXXXXX of mkstemps
+constexpr int kCreateAttempts = 8;
+
+std::string file_name_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Eight hex digits naming the target (FNV-1a of its file name): working files of one target
+// are told from those of others in the same directory. Two targets that share a tag only
+// share the cleaning of files that no process holds.
+std::string target_tag(const std::string& target) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char ch : file_name_of(target)) h = (h ^ ch) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08X", h);
+    return tag;
+}
+
+bool same_file(int fd, const std::string& path) {
+    struct stat by_fd {
+    }, by_name{};
+    return ::fstat(fd, &by_fd) == 0 && ::lstat(path.c_str(), &by_name) == 0 &&
+           by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
+// Working files of this process, each with the descriptor whose lock says it is in use. The
+// lock (flock) belongs to the open file, so it goes when the process dies, however it dies.
+struct HeldFiles {
+    std::mutex lock;
+    std::map<std::string, int> files;
+};
+
+HeldFiles& held() {
+    static HeldFiles h;
+    return h;
+}
+
+void hold(const std::string& path, int fd) {
+    std::lock_guard<std::mutex> guard(held().lock);
+    auto [it, added] = held().files.emplace(path, fd);
+    if (!added) {
+        ::close(it->second);
+        it->second = fd;
+    }
+}
+
+void let_go(const std::string& path) {
+    std::lock_guard<std::mutex> guard(held().lock);
+    auto it = held().files.find(path);
+    if (it == held().files.end()) return;
+    ::close(it->second);
+    held().files.erase(it);
+}
+
+// A new empty file "<dir>/~<prefix><tag>XXXXXX.TMP" (O_EXCL, mode 0600); locked and held when
+// asked. A cleaner in another process may remove the file between its creation and its lock:
+// the lock is then on a file that has no name any more, and another name is tried.
+std::string make_temp_in(const std::string& dir, const std::string& stem, bool locked) {
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        std::string name = dir + "/~" + stem + std::string(kUniqueChars, 'X') + ".TMP";
+        std::vector<char> buf(name.begin(), name.end());
+        buf.push_back(0);
+        int fd = ::mkostemps(buf.data(), 4, O_CLOEXEC);
+        if (fd < 0) return {};
+        std::string path = buf.data();
+        if (!locked) {
+            ::close(fd);
+            return path;
+        }
+        if (::flock(fd, LOCK_EX) == 0 && same_file(fd, path)) {
+            hold(path, fd);
+            return path;
+        }
+        ::close(fd);
+    }
+    return {};
 }
 
 void sync_directory(const std::string& dir) {
@@ -43,15 +118,27 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+bool is_working_file_of(const std::string& name, const std::string& tag) {
+    for (const char* prefix : kWorkingPrefixes) {
+        std::string stem = std::string("~") + prefix + tag;
+        if (name.size() == stem.size() + kUniqueChars + 4 &&
+            name.compare(0, stem.size(), stem) == 0 &&
+            name.compare(name.size() - 4, 4, ".TMP") == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string make_temp_beside(const std::string& target, const char* prefix) {
-    return target.empty() ? std::string() : make_temp_in(directory_of(target), prefix);
+    if (target.empty()) return {};
+    return make_temp_in(directory_of(target), prefix + target_tag(target), true);
 }
 
 std::string make_temp_file(const char* prefix) {
     const char* dir = std::getenv("TMPDIR");
-    return make_temp_in(dir && *dir ? dir : "/tmp", prefix);
+    return make_temp_in(dir && *dir ? dir : "/tmp", prefix, false);
 }
 
 bool replace_file(const std::string& from, const std::string& to) {
@@ -66,12 +153,35 @@ bool replace_file(const std::string& from, const std::string& to) {
     }
     ::chmod(from.c_str(), mode);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    let_go(from);
     sync_directory(directory_of(to));
     return true;
 }
 
 void remove_quietly(const std::string& path) {
-    if (!path.empty()) ::unlink(path.c_str());
+    if (path.empty()) return;
+    ::unlink(path.c_str());
+    let_go(path);
+}
+
+void remove_stale_working_files(const std::string& target) {
+    if (target.empty()) return;
+    const std::string dir = directory_of(target);
+    const std::string tag = target_tag(target);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (is_working_file_of(e->d_name, tag)) stale.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& path : stale) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // The lock is free only when no open file holds it: its maker ended without removing
+        // it. The name is checked again under the lock, since it may have been replaced.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, path)) ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace merok::host

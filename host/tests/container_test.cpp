@@ -386,6 +386,25 @@ TEST_F(ContainerTest, UpdateCommitsEveryKindOfChange) {
     }
 }
 
+// The stored flags tell how the file was last closed; the temporary-file flag belongs to an open
+// container alone, so a file that carries it in its header still commits an update.
+TEST_F(ContainerTest, AStoredTemporaryFlagDoesNotDiscardAnUpdate) {
+    std::string path = file("flags.jor");
+    build_app(path);
+    auto bytes = read_bytes(path);
+    bytes[merok::host::kHeaderFlags] = kTempFile;  // the header value is the file's first data
+    merok::testkit::write_file(path, std::string(bytes.begin(), bytes.end()));
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
+    ASSERT_NE(c, nullptr);
+    CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(c, kObjectScreen, "New"));
+    ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+    EXPECT_EQ(listing(), std::vector<std::string>{"flags.jor"});
+    c = CONTAINEROPEN(path.c_str(), kContainerRead);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(CONTAINERDOESOBJECTEXIST(c, kObjectScreen, "New") & 0xFF);
+    CONTAINERCLOSE(c, 0);
+}
+
 TEST_F(ContainerTest, DeletionsAreCompactedAway) {
     std::string path = file("compact.jor");
     ContainerHandle c = CONTAINERNEW(path.c_str(), kContainerWrite);

@@ -3,10 +3,12 @@
 
 #include "merok/bytes.h"
 #include "platform/container/tests/reader_exercise.h"
+#include "platform/container/tests/trailer_repair.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,24 @@ TEST(ContainerFormat, ReaderSurvivesEveryCutAndFlip) {
         }
     }
     SUCCEED();
+}
+
+// The fuzz targets' trailer repair keeps a good file as it is and lets a changed table through
+// its checksum to the checks of its entries.
+TEST(ContainerFormat, RepairedTrailerLetsAChangedTableReachItsEntryChecks) {
+    const auto good = sample_file();
+    auto same = good;
+    reader_exercise::repair_trailer(same);
+    EXPECT_EQ(same, good);
+
+    const std::string name = "P:Header";
+    auto at = std::search(good.begin(), good.end(), name.begin(), name.end());
+    ASSERT_NE(at, good.end());
+    auto renamed = good;
+    renamed[static_cast<std::size_t>(at - good.begin()) + name.size() - 1] = 'x';
+    EXPECT_FALSE(reader_exercise::exercise_reader(renamed));
+    reader_exercise::repair_trailer(renamed);
+    EXPECT_TRUE(reader_exercise::exercise_reader(renamed));
 }
 
 }  // namespace
