@@ -8,6 +8,7 @@
 
 #include "host/container_schema.h"
 #include "platform/container/tests/trailer_repair.h"
+#include "platform/containerhandlers/bento_handlers.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 
 #include <cstdint>
@@ -36,11 +37,13 @@ void RemoveScratch() {
     std::filesystem::remove_all(g_scratch);
 }
 
-// The application file of every run, in a scratch directory made once; the container library
-// is started once.
+// The application file of every run, in a scratch directory made once (in memory where the
+// machine offers it: every commit syncs the file and its directory); the container library is
+// started once.
 const std::string& AppFile() {
     static const std::string path = [] {
-        std::snprintf(g_scratch, sizeof g_scratch, "/tmp/container-fuzz-XXXXXX");
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::snprintf(g_scratch, sizeof g_scratch, "%s/container-fuzz-XXXXXX", base);
         if (!::mkdtemp(g_scratch) || QLUSEDEFAULTHEAP("Default") != 0 || !(CONTAINERINIT() & 0xFF))
             std::abort();
         std::atexit(RemoveScratch);

@@ -4,6 +4,7 @@
 #include "host/tests/container_fixture.h"
 
 #include "platform/container/container_manager.h"
+#include "platform/containerhandlers/bento_handlers.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
