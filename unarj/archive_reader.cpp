@@ -25,18 +25,24 @@ std::uint32_t crc_of(const std::uint8_t* p, std::size_t n) {
     return static_cast<std::uint32_t>(::crc32(0, p, static_cast<uInt>(n)));
 }
 
+// Reads the next bufferful of the archive: the bytes read, 0 at its end (the buffer is then
+// empty at the archive's end); a failing read is error 2.
+std::size_t refill_input(Workspace& ws) {
+    auto& in = ws.in;
+    long got = in.file.read(in.buffer.data(), in.buffer.size());
+    if (got < 0) raise(ws, UNARJ_ERR_READ);
+    in.start += static_cast<std::uint32_t>(in.fill);
+    in.index = 0;
+    in.fill = static_cast<std::size_t>(got);
+    return in.fill;
+}
+
 // Bytes read through the buffer; fewer at the archive's end.
 std::size_t try_read(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     auto& in = ws.in;
     std::size_t done = 0;
     while (done < n) {
-        if (in.index == in.fill) {
-            long got = in.file.read(in.buffer.data(), in.buffer.size());
-            if (got < 0) raise(ws, UNARJ_ERR_READ);
-            in.index = 0;
-            in.fill = static_cast<std::size_t>(got);
-            if (got == 0) break;
-        }
+        if (in.index == in.fill && refill_input(ws) == 0) break;
         std::size_t take = std::min(n - done, in.fill - in.index);
         std::memcpy(dst + done, in.buffer.data() + in.index, take);
         in.index += take;
@@ -171,12 +177,7 @@ bool member_supported(const LocalHeader& h) {
 
 std::uint8_t read_byte(Workspace& ws) {
     auto& in = ws.in;
-    if (in.index == in.fill) {
-        long got = in.file.read(in.buffer.data(), in.buffer.size());
-        if (got <= 0) raise(ws, UNARJ_ERR_READ);
-        in.index = 0;
-        in.fill = static_cast<std::size_t>(got);
-    }
+    if (in.index == in.fill && refill_input(ws) == 0) raise(ws, UNARJ_ERR_READ);
     return in.buffer[in.index++];
 }
 
@@ -185,21 +186,28 @@ void read_bytes(Workspace& ws, std::uint8_t* dst, std::size_t n) {
 }
 
 std::uint32_t archive_tell(Workspace& ws) {
-    std::uint32_t pos;
-    if (!ws.in.file.tell(pos)) raise(ws, UNARJ_ERR_TELL_ARCHIVE);
-    return pos - static_cast<std::uint32_t>(ws.in.fill - ws.in.index);
+    return ws.in.start + static_cast<std::uint32_t>(ws.in.index);
 }
 
 void archive_seek(Workspace& ws, std::uint64_t pos) {
-    // The unread buffered bytes are given back by seeking from the start.
-    ws.in.index = ws.in.fill = 0;
-    if (pos > 0xFFFFFFFFu || !ws.in.file.seek(static_cast<std::uint32_t>(pos)))
+    auto& in = ws.in;
+    // Closed under the run (UNARJ_FINI from a callback): the run ends here.
+    if (!in.file.is_open()) raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
+    // A position inside the buffer moves its index; any other empties it and moves the file.
+    if (pos >= in.start && pos <= in.start + in.fill) {
+        in.index = static_cast<std::size_t>(pos - in.start);
+        return;
+    }
+    in.index = in.fill = 0;
+    in.start = static_cast<std::uint32_t>(pos);
+    if (pos > 0xFFFFFFFFu || !in.file.seek(static_cast<std::uint32_t>(pos)))
         raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
 }
 
 void read_archive(Workspace& ws, const std::function<void(Workspace&)>& on_member) {
     if (!ws.in.file.open_read(ws.archive_name)) raise(ws, UNARJ_ERR_OPEN_ARCHIVE);
     ws.in.index = ws.in.fill = 0;
+    ws.in.start = 0;
     if (!ws.in.file.size(ws.in.size)) raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
     archive_seek(ws, 0);
     find_main_header(ws);

@@ -2,12 +2,18 @@
 // parts, any case, drive letters), DOS handles, DOS dates and times.
 #pragma once
 
+#include "platform/kernel/dos_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace merok::unarj {
+
+// Case-blind resolution remembers the directories it learned while one is alive: one spans a
+// run (or inflate's collecting of names), whose own creates and deletes keep it true.
+using NameCacheScope = merok::kernel::dos::NameCacheScope;
 
 bool is_directory(std::string_view dos_name);
 bool make_directory(std::string_view dos_name);

@@ -6,6 +6,7 @@
 #include "merok/handle_table.h"
 #include "platform/kernel/module_loader.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -42,16 +43,49 @@ void upper_case(std::string& s) {
 }
 
 // Names match when their characters agree with bit 5 cleared; "/" matches "\".
+unsigned folded(unsigned char c) {
+    return (c == '/' ? unsigned{'\\'} : c) & ~0x20u;
+}
+
 bool names_match(const char* entry, std::string_view member) {
     std::size_t i = 0;
-    for (; entry[i] && i < member.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(entry[i]),
-                      b = static_cast<unsigned char>(member[i]);
-        if (a == '/') a = '\\';
-        if (b == '/') b = '\\';
-        if ((a & ~0x20u) != (b & ~0x20u)) return false;
-    }
+    for (; entry[i] && i < member.size(); ++i)
+        if (folded(static_cast<unsigned char>(entry[i])) !=
+            folded(static_cast<unsigned char>(member[i])))
+            return false;
     return entry[i] == 0 && i == member.size();
+}
+
+// A hash under which matching names agree.
+std::uint32_t name_hash(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name) h = (h ^ folded(static_cast<unsigned char>(c))) * 16777619u;
+    return h;
+}
+
+// Mode 7: the entries by the hash of their source, so that a member finds its entry without
+// a scan of the list. Sources are read here, at the run's start.
+void index_sources(Workspace& ws) {
+    ws.source_index.clear();
+    for (std::uint16_t i = 0; i < ws.list_count; ++i)
+        if (ws.list[i] && ws.list[i]->lpszSource)
+            ws.source_index.emplace_back(name_hash(ws.list[i]->lpszSource), i);
+    std::sort(ws.source_index.begin(), ws.source_index.end());
+}
+
+// The first entry, in list order, neither done nor skipped, whose source names the member.
+ArjListType* matching_entry(Workspace& ws, std::string_view member) {
+    auto it = std::lower_bound(ws.source_index.begin(), ws.source_index.end(),
+                               std::make_pair(name_hash(member), std::uint16_t{0}));
+    for (; it != ws.source_index.end() && it->first == name_hash(member); ++it) {
+        ArjListType* e = ws.list[it->second];
+        if (!e || !e->lpszSource || (e->dwFlags & (ARJ_FLAG_DONE | ARJ_FLAG_SKIP))) continue;
+        if (names_match(e->lpszSource, member)) {
+            ws.control.DIG.index = it->second;
+            return e;
+        }
+    }
+    return nullptr;
 }
 
 // A stored name written behind the base directory must stay below it.
@@ -86,15 +120,7 @@ void extract_member(Workspace& ws) {
     }
     ArjListType* entry = nullptr;
     if (ws.mode == Mode::dig) {
-        for (std::uint16_t i = 0; i < ws.list_count; ++i) {
-            ArjListType* e = ws.list[i];
-            if (!e || !e->lpszSource || (e->dwFlags & (ARJ_FLAG_DONE | ARJ_FLAG_SKIP))) continue;
-            if (names_match(e->lpszSource, h.name)) {
-                entry = e;
-                ws.control.DIG.index = i;
-                break;
-            }
-        }
+        entry = matching_entry(ws, h.name);
         if (!entry) return;
         ws.target_name = entry->lpszTarget ? entry->lpszTarget : "";
     } else if (ws.name_count > 0 && ws.names[0]) {
@@ -152,7 +178,9 @@ std::int16_t run(Workspace& ws) {
     ws.bad_count = 0;
     ws.files_closed_after_error = false;
     try {
+        NameCacheScope names;
         ws.base_directory = ws.control.directory ? ws.control.directory : "";
+        if (ws.mode == Mode::dig) index_sources(ws);
         read_archive(ws, extract_member);
         if (ws.bad_count > 0) raise(ws, UNARJ_ERR_BAD_MEMBERS);
         if (!ws.target.close()) raise(ws, UNARJ_ERR_CLOSE_TARGET);

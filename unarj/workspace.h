@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace merok::unarj {
 
@@ -53,13 +55,15 @@ struct LocalHeader {
     std::string name;        // processed name: the one matched and written under
 };
 
-// Buffered reading of the archive.
+// Buffered reading of the archive. The file's position is always start + fill: the position
+// is tracked here, never asked of the file.
 struct ArchiveInput {
     HostFile file;
     std::array<std::uint8_t, kInputBufferSize> buffer{};
-    std::size_t index = 0;   // next unread byte
-    std::size_t fill = 0;    // bytes in the buffer
-    std::uint32_t size = 0;  // archive size
+    std::size_t index = 0;    // next unread byte
+    std::size_t fill = 0;     // bytes in the buffer
+    std::uint32_t start = 0;  // archive position of the buffer's first byte
+    std::uint32_t size = 0;   // archive size
 };
 
 // Huffman tables of the decoder.
@@ -83,6 +87,8 @@ struct Workspace {
     std::uint32_t bad_count = 0;
     ArjListType** list = nullptr;  // mode 7: the caller's entries
     std::uint16_t list_count = 0;
+    // Mode 7: (hash of the folded source, entry position), sorted; made at the run's start.
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> source_index;
     const char* const* names = nullptr;  // modes 5 and 6: the target-name list
     std::uint16_t name_count = 0;
 

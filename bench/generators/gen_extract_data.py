@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the files of the extraction benchmark from fixed seeds: OUTDIR/big holds about 100 MB
 of mixed data in 100 files (text, records of numbers, repeated binary blocks and random bytes,
-so that every compression method has work of each kind), OUTDIR/small 10,000 small text files.
+so that every compression method has work of each kind), OUTDIR/small 10,000 small text files
+in 100 directories (D00 to D99, 100 files each).
 bench/run archives them with arj at run time; nothing of it is kept in the repository.
 
     gen_extract_data.py [--megabytes N] [--small N] OUTDIR"""
@@ -68,8 +69,11 @@ def main():
         kind = KINDS[i % len(KINDS)]
         with open(os.path.join(big, "DATA%03d.%s" % (i, kind.__name__[:3].upper())), "wb") as f:
             f.write(kind(rng, per_file))
+    dirs = 100
+    for d in range(dirs):
+        os.makedirs(os.path.join(small, "D%02d" % d), exist_ok=True)
     for i in range(args.small):
-        with open(os.path.join(small, "S%05d.TXT" % i), "wb") as f:
+        with open(os.path.join(small, "D%02d" % (i % dirs), "S%05d.TXT" % i), "wb") as f:
             f.write(text(rng, rng.randint(64, 4096)))
 
 

@@ -62,13 +62,24 @@ std::uint64_t Position(int fd) {
 }
 
 // The handle's file when it may transfer count bytes at its position, else null with err set.
+// True when another handle of the same file holds any lock.
+bool OthersLock(State& st, std::uint32_t self, const OpenFile& f) {
+    bool any = false;
+    st.files.for_each([&](std::uint32_t h, const OpenFile& o) {
+        any = any || (h != self && o.dev == f.dev && o.ino == f.ino && !o.locks.empty());
+    });
+    return any;
+}
+
 OpenFile* ForTransfer(State& st, std::uint16_t handle, bool write, std::size_t count,
                       std::uint16_t& err) {
     OpenFile* f = Get(st, handle);
+    // The position is asked of the host only when a lock of another handle could be in the way.
     err = !f                                                                  ? kInvalidHandle
           : !(write ? Writes(Effective(f->mode)) : Reads(Effective(f->mode))) ? kAccessDenied
-          : LockedByOther(st, handle, *f, Position(f->fd), count)             ? kLockViolation
-                                                                              : kOk;
+          : OthersLock(st, handle, *f) && LockedByOther(st, handle, *f, Position(f->fd), count)
+              ? kLockViolation
+              : kOk;
     return err ? nullptr : f;
 }
 
@@ -100,12 +111,11 @@ std::size_t ReadText(int fd, char* buf, std::size_t count, std::uint16_t& err) {
     return out;
 }
 
-}  // namespace
-
-std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& handle) {
-    handle = 0;
-    Locked l;
-    State& st = l.st;
+// One attempt of Open. again: the name was resolved from a state that no longer holds (the
+// file came or went around the layer, or in a race); the name cache was emptied.
+std::uint16_t OpenOnce(State& st, std::string_view path, const OpenMode& mode,
+                       std::uint16_t& handle, bool& again) {
+    again = false;
     HostPath hp;
     if (std::uint16_t e = ResolveLocked(st, path, hp)) return e;
     if (hp.is_root) return kAccessDenied;
@@ -113,14 +123,18 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     bool exists = hp.exists && ::stat(hp.host.c_str(), &sb) == 0;
     // Only regular files open: a pipe would block the caller, a device is no DOS file.
     if (exists && !S_ISREG(sb.st_mode)) return kAccessDenied;
-    if (!exists && !mode.create) return kFileNotFound;
+    if (!exists && !mode.create) {
+        again = hp.exists && st.names.active();
+        if (again) st.names.directories.clear();
+        return kFileNotFound;
+    }
     if (mode.create && mode.create_new && hp.exists) return kFileExists;
     // Read-only is the layer's own attribute: it holds for every user, the superuser too.
     if (exists && Writes(Effective(mode)) && IsReadOnly(sb)) return kAccessDenied;
 
     int flags = O_CLOEXEC;
     if (mode.create)
-        flags |= O_RDWR | O_CREAT | (mode.create_new ? O_EXCL : 0);
+        flags |= O_RDWR | O_CREAT | (mode.create_new || !exists ? O_EXCL : 0);
     else if (mode.access == Access::kWrite)
         flags |= O_WRONLY;
     else if (mode.access == Access::kReadWrite)
@@ -128,7 +142,18 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     else
         flags |= O_RDONLY;
     int fd = ::open(hp.host.c_str(), flags, 0666);
-    if (fd < 0) return errno == EEXIST && mode.create_new ? kFileExists : ErrorFromErrno(errno);
+    if (fd < 0) {
+        int err = errno;
+        if (err == EEXIST && mode.create_new) return kFileExists;
+        // The name came (a new file) or went (a cached one, or a directory on its way) since
+        // it was resolved: resolved again, from the host.
+        if (err == EEXIST || (err == ENOENT && (exists || st.names.active()))) {
+            st.names.directories.clear();
+            again = true;
+        }
+        return ErrorFromErrno(err);
+    }
+    if (!exists) st.names.Added(hp.host.parent_path(), hp.host.filename().string());
     if (::fstat(fd, &sb) != 0) {
         int err = errno;
         ::close(fd);
@@ -143,7 +168,8 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
         ::close(fd);
         return kSharingViolation;
     }
-    if (mode.create && ::ftruncate(fd, 0) != 0) {
+    // A file created just now is empty already.
+    if (mode.create && exists && ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         return ErrorFromErrno(err);
@@ -161,6 +187,16 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
     }
     handle = static_cast<std::uint16_t>(h);
     return kOk;
+}
+
+}  // namespace
+
+std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& handle) {
+    handle = 0;
+    Locked l;
+    bool again;
+    std::uint16_t e = OpenOnce(l.st, path, mode, handle, again);
+    return again ? OpenOnce(l.st, path, mode, handle, again) : e;
 }
 
 std::uint16_t Close(std::uint16_t handle) {

@@ -68,6 +68,23 @@ struct HostPath {
 };
 std::uint16_t Resolve(std::string_view path, HostPath& out);
 
+// While at least one scope is open, case-blind resolution remembers what it learned of each
+// directory (the names found, a directory's whole listing once a name was not found as
+// given), so that a job resolving many names below the same directories asks the host once.
+// The layer's own creates, renames and deletes keep what is remembered true; a change made
+// around the layer is not seen until the last scope closes, so a scope spans one job (an
+// extraction run), not a program. Closing the last scope forgets everything.
+class NameCacheScope {
+public:
+    NameCacheScope();
+    ~NameCacheScope();
+    NameCacheScope(const NameCacheScope&) = delete;
+    NameCacheScope& operator=(const NameCacheScope&) = delete;
+};
+// For code that changes a host directory's entries without this layer: what is remembered
+// of that directory is dropped.
+void ForgetNames(const std::filesystem::path& host_dir);
+
 // ---- Handles -------------------------------------------------------------------------
 enum class Access : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 enum class Share : std::uint8_t { kCompatibility, kDenyAll, kDenyWrite, kDenyRead, kDenyNone };

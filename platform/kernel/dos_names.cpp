@@ -43,7 +43,9 @@ std::uint16_t MakeDirectory(std::string_view path) {
     HostPath hp;
     if (std::uint16_t e = ResolveLocked(l.st, path, hp)) return e;
     if (hp.exists) return kAccessDenied;
-    return ::mkdir(hp.host.c_str(), 0777) == 0 ? kOk : ErrorFromErrno(errno);
+    if (::mkdir(hp.host.c_str(), 0777) != 0) return ErrorFromErrno(errno);
+    l.st.names.AddedDirectory(hp.host.parent_path(), hp.host.filename().string());
+    return kOk;
 }
 
 std::uint16_t RemoveDirectory(std::string_view path) {
@@ -55,7 +57,9 @@ std::uint16_t RemoveDirectory(std::string_view path) {
         return kPathNotFound;
     if (hp.is_root) return kAccessDenied;
     if (HoldsCurrentDirectory(l.st, hp)) return kCurrentDirectory;
-    return ::rmdir(hp.host.c_str()) == 0 ? kOk : ErrorFromErrno(errno);
+    if (::rmdir(hp.host.c_str()) != 0) return ErrorFromErrno(errno);
+    l.st.names.Forget(hp.host.parent_path());
+    return kOk;
 }
 
 std::uint16_t DeleteFile(std::string_view path) {
@@ -65,7 +69,9 @@ std::uint16_t DeleteFile(std::string_view path) {
     if (std::uint16_t e = Existing(l.st, path, hp, sb)) return e;
     if (S_ISDIR(sb.st_mode) || IsReadOnly(sb)) return kAccessDenied;
     if (IsOpen(l.st, sb.st_dev, sb.st_ino)) return kSharingViolation;
-    return ::unlink(hp.host.c_str()) == 0 ? kOk : ErrorFromErrno(errno);
+    if (::unlink(hp.host.c_str()) != 0) return ErrorFromErrno(errno);
+    l.st.names.Forget(hp.host.parent_path());
+    return kOk;
 }
 
 std::uint16_t RenameFile(std::string_view from, std::string_view to) {
@@ -83,7 +89,10 @@ std::uint16_t RenameFile(std::string_view from, std::string_view to) {
             return kAccessDenied;
         target = dst.host.parent_path() / AnsiToUtf8(LastName(to));
     }
-    return ::rename(src.host.c_str(), target.c_str()) == 0 ? kOk : ErrorFromErrno(errno);
+    if (::rename(src.host.c_str(), target.c_str()) != 0) return ErrorFromErrno(errno);
+    l.st.names.Forget(src.host.parent_path());
+    l.st.names.Forget(target.parent_path());
+    return kOk;
 }
 
 std::uint16_t GetAttributes(std::string_view path, std::uint16_t& attr) {

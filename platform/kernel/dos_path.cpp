@@ -105,7 +105,117 @@ bool IsDirectory(const fs::path& p) {
     return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
+// The hash under which the cache keeps a host name, case folded as lookup compares it.
+std::uint32_t FoldHash(std::string_view ansi) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : ansi) h = (h ^ AnsiLowerChar(static_cast<std::uint8_t>(c))) * 16777619u;
+    return h;
+}
+
+// Reads the hashes of every entry of dir into its record; false when dir cannot be read.
+bool List(const fs::path& dir, NameCache::Directory& d) {
+    DIR* h = ::opendir(dir.c_str());
+    if (!h) return false;
+    d.folds.Clear();
+    while (const dirent* e = ::readdir(h)) {
+        std::string_view host(e->d_name);
+        if (host == "." || host == "..") continue;
+        d.folds.Insert(FoldHash(Utf8ToAnsi(host)));
+    }
+    ::closedir(h);
+    d.listed = true;
+    return true;
+}
+
+// FindEntryName, answered from what the cache knows of dir where it can be.
+std::string LookUp(NameCache& cache, const fs::path& dir, std::string_view name) {
+    if (!cache.active()) return FindEntryName(dir, name);
+    NameCache::Directory& d = cache.directories[dir.string()];
+    std::string asked = AnsiToUtf8(name);
+    if (auto it = d.found.find(asked); it != d.found.end()) return it->second;
+    if (!d.listed) {
+        struct stat sb;
+        if (::lstat((dir / asked).c_str(), &sb) == 0) {
+            d.found.emplace(asked, asked);
+            return asked;
+        }
+        if (!List(dir, d)) return FindEntryName(dir, name);
+    }
+    if (!d.folds.Contains(FoldHash(name))) return std::string();
+    std::string host = FindEntryName(dir, name);
+    if (!host.empty()) d.found.emplace(std::move(asked), host);
+    return host;
+}
+
+// IsDirectory, remembered: a directory has a record in the cache.
+bool IsCachedDirectory(NameCache& cache, const fs::path& p) {
+    if (!cache.active()) return IsDirectory(p);
+    if (cache.directories.count(p.string())) return true;
+    if (!IsDirectory(p)) return false;
+    cache.directories.emplace(p.string(), NameCache::Directory{});
+    return true;
+}
+
 }  // namespace
+
+void NameCache::HashSet::Clear() {
+    slots_.clear();
+    count_ = 0;
+}
+
+void NameCache::HashSet::Insert(std::uint32_t h) {
+    h = h ? h : 1;
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : 2 * old.size(), 0);
+        count_ = 0;
+        for (std::uint32_t k : old)
+            if (k) Insert(k);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == h) return;
+        if (slots_[i] == 0) {
+            slots_[i] = h;
+            ++count_;
+            return;
+        }
+    }
+}
+
+bool NameCache::HashSet::Contains(std::uint32_t h) const {
+    h = h ? h : 1;
+    if (slots_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask; slots_[i]; i = (i + 1) & mask)
+        if (slots_[i] == h) return true;
+    return false;
+}
+
+void NameCache::Added(const fs::path& dir, const std::string& host_name) {
+    auto it = directories.find(dir.string());
+    if (it != directories.end() && it->second.listed)
+        it->second.folds.Insert(FoldHash(Utf8ToAnsi(host_name)));
+}
+
+void NameCache::AddedDirectory(const fs::path& dir, const std::string& host_name) {
+    if (!active()) return;
+    Added(dir, host_name);
+    NameCache::Directory empty;
+    empty.listed = true;  // made just now: nothing in it yet
+    directories[(dir / host_name).string()] = std::move(empty);
+}
+
+void NameCache::Forget(const fs::path& dir) {
+    const std::string key = dir.string();
+    const std::string below = key.back() == '/' ? key : key + "/";
+    for (auto it = directories.begin(); it != directories.end();) {
+        if (it->first == key || it->first.compare(0, below.size(), below) == 0)
+            it = directories.erase(it);
+        else
+            ++it;
+    }
+}
 
 // Drive C is the host's root, current directory the process's working directory.
 void DefaultMap(State& st) {
@@ -170,7 +280,7 @@ std::uint16_t ResolveLocked(State& st, std::string_view path, HostPath& out) {
     out.exists = true;
     for (std::size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
-        std::string found = FindEntryName(host, names[i]);
+        std::string found = LookUp(st.names, host, names[i]);
         if (found.empty()) {
             if (!last) return kPathNotFound;
             host /= AnsiToUtf8(names[i]);
@@ -178,7 +288,7 @@ std::uint16_t ResolveLocked(State& st, std::string_view path, HostPath& out) {
             break;
         }
         host /= found;
-        if (!last && !IsDirectory(host)) return kPathNotFound;
+        if (!last && !IsCachedDirectory(st.names, host)) return kPathNotFound;
         names[i] = Utf8ToAnsi(found);
     }
     out.drive = drive;
@@ -351,6 +461,24 @@ std::uint16_t Resolve(std::string_view path, HostPath& out) {
     State& st = state();
     std::lock_guard lock(st.mu);
     return ResolveLocked(st, path, out);
+}
+
+NameCacheScope::NameCacheScope() {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    ++st.names.scopes;
+}
+
+NameCacheScope::~NameCacheScope() {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    if (--st.names.scopes == 0) st.names.directories.clear();
+}
+
+void ForgetNames(const fs::path& host_dir) {
+    State& st = state();
+    std::lock_guard lock(st.mu);
+    st.names.Forget(host_dir);
 }
 
 }  // namespace merok::kernel::dos

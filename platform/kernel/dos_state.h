@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "merok/handle_table.h"
@@ -35,8 +36,43 @@ struct Drive {
     std::vector<std::string> cwd;  // current directory below the root, CP1252 names
 };
 
+// What case-blind resolution learned of the directories of one job (see NameCacheScope).
+// A directory has a record once it was found to be one. The record holds the names found as
+// asked and, once a name was missed there, a hash of the case-folded form of every entry: a
+// name whose hash is not among them has no entry of any case, and one whose hash is among
+// them is looked up on the host. So a hash never gives a wrong answer, only a longer way.
+struct NameCache {
+    // A set of 32-bit hashes, open addressing: a directory of n entries costs about 8n bytes.
+    class HashSet {
+    public:
+        void Clear();
+        void Insert(std::uint32_t h);
+        bool Contains(std::uint32_t h) const;
+
+    private:
+        std::vector<std::uint32_t> slots_;  // 0: empty
+        std::size_t count_ = 0;
+    };
+    struct Directory {
+        std::unordered_map<std::string, std::string> found;  // host name asked -> as on disk
+        bool listed = false;
+        HashSet folds;  // listed: hashes of every entry, case folded
+    };
+    int scopes = 0;
+    std::unordered_map<std::string, Directory> directories;  // by host path
+
+    bool active() const { return scopes > 0; }
+    // A file or a directory created in dir (a host path) by this layer.
+    void Added(const std::filesystem::path& dir, const std::string& host_name);
+    void AddedDirectory(const std::filesystem::path& dir, const std::string& host_name);
+    // The entries of dir changed in a way not followed here: its record and, since the change
+    // may have been a directory's, every record below it are dropped.
+    void Forget(const std::filesystem::path& dir);
+};
+
 struct State {
     std::mutex mu;
+    NameCache names;
     std::array<Drive, 27> drives;  // 1 = A .. 26 = Z
     int default_drive = 3;
     merok::HandleTable<OpenFile> files{5};  // DOS keeps 0..4 for the standard devices

@@ -307,6 +307,7 @@ bool WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
     fs::rename(tmp, p, ec);
     if (ec) fs::remove(tmp, ec);
     file_cache().Clear();
+    dos::ForgetNames(p.parent_path());
     return !ec;
 }
 

@@ -4,6 +4,7 @@
 #include "arjx.h"
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/module_loader.h"
+#include "unarj/host_file.h"
 #include "unarj/inflate/message_file.h"
 #include "unarj/inflate/name_list.h"
 
@@ -190,10 +191,13 @@ int run(int argc, char** argv) {
     }
 
     NameList names(messages, stdout);
-    for (int i = 2; i < argc; ++i) {
-        if (!names.add(merok::kernel::Utf8ToAnsi(argv[i]))) {
-            std::printf("Cannot open list file \"%s\"\n", argv[i]);
-            return kExitUsage;
+    {
+        merok::unarj::NameCacheScope cached;  // the names' directories, made and checked
+        for (int i = 2; i < argc; ++i) {
+            if (!names.add(merok::kernel::Utf8ToAnsi(argv[i]))) {
+                std::printf("Cannot open list file \"%s\"\n", argv[i]);
+                return kExitUsage;
+            }
         }
     }
     if (names.too_many()) {

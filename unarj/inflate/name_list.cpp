@@ -15,12 +15,15 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Two names are the same name when they are equal without regard to case.
-std::string folded(const std::string& name) {
-    std::string key(name);
-    for (char& c : key)
-        c = static_cast<char>(merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(c)));
-    return key;
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// Two names are the same name when they are equal without regard to case: they have the same
+// hash of their folded form.
+std::uint32_t folded_hash(const std::string& name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name)
+        h = (h ^ merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(c))) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -44,10 +47,18 @@ bool NameList::add(const std::string& arg, int depth) {
     std::string name = arg;
     for (char& c : name)
         if (c == '/') c = '\\';
-    if (!folded_.insert(folded(name)).second) {
-        print(1050, name);
-        return true;
+    const std::uint32_t hash = folded_hash(name);
+    auto last = last_of_hash_.find(hash);
+    for (std::uint32_t i = last == last_of_hash_.end() ? kNone : last->second; i != kNone;
+         i = previous_of_hash_[i]) {
+        if (merok::kernel::AnsiEqualNoCase(names_[i], name)) {
+            print(1050, name);
+            return true;
+        }
     }
+    const auto index = static_cast<std::uint32_t>(names_.size());
+    previous_of_hash_.push_back(last == last_of_hash_.end() ? kNone : last->second);
+    last_of_hash_[hash] = index;
     names_.push_back(name);
     return true;
 }

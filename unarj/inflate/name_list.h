@@ -5,8 +5,10 @@
 #include "unarj/inflate/message_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -35,7 +37,10 @@ private:
     const MessageFile& messages_;
     std::FILE* out_;
     std::vector<std::string> names_;
-    std::unordered_set<std::string> folded_;       // the names, case folded: refusing a repeat
+    // A name given twice is found by the hash of its folded form: the last name of each hash,
+    // and for every name the one before it with the same hash.
+    std::unordered_map<std::uint32_t, std::uint32_t> last_of_hash_;
+    std::vector<std::uint32_t> previous_of_hash_;
     std::unordered_set<std::string> directories_;  // directory parts known to exist
     bool too_many_ = false;
 };
