@@ -106,8 +106,10 @@ std::uint16_t AppActivate(ServiceObject*, const char* title) {
     for (merok::user::HWND w : merok::user::TopWindows()) {
         char caption[kCaptionBytes];
         merok::user::GetWindowText(w, caption, sizeof caption);
-        if (merok::kernel::lstrcmpi(caption, title) == 0)
-            return merok::user::SetActiveWindow(w) ? 1 : 0;
+        if (merok::kernel::lstrcmpi(caption, title) == 0) {
+            merok::user::SetActiveWindow(w);
+            return merok::user::GetActiveWindow() == w ? 1 : 0;
+        }
     }
     return 0;
 }

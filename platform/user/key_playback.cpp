@@ -1,12 +1,13 @@
-// Key playback hook and the US keyboard layout.
+// The US keyboard layout.
 #include "platform/user/key_playback.h"
+
+#include "platform/user/keyboard.h"
 
 #include <cstring>
 
 namespace merok::user {
 
 namespace {
-KeyPlayer* g_player = nullptr;
 
 // Punctuation: unshifted and shifted characters on one key, and its virtual-key code.
 struct OemKey {
@@ -34,25 +35,6 @@ constexpr ScanKey kScanKeys[] = {
     {46, 0x53}, {122, 0x57}, {123, 0x58}, {144, 0x45}, {145, 0x46},
 };
 }  // namespace
-
-void SetKeyPlayer(KeyPlayer* player) {
-    g_player = player;
-}
-
-HHOOK SetWindowsHookEx(int id, HOOKPROC proc, std::uint16_t instance, std::uint16_t) {
-    if (id != WH_JOURNALPLAYBACK || !proc || !g_player) return 0;
-    return g_player->Install(proc, instance);
-}
-
-bool UnhookWindowsHookEx(HHOOK hook) {
-    if (!hook || !g_player) return false;
-    g_player->Remove(hook);
-    return true;
-}
-
-std::int32_t CallNextHookEx(HHOOK, int, std::uint16_t, std::intptr_t) {
-    return 0;
-}
 
 std::uint16_t VkKeyScan(char ch) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -93,6 +75,78 @@ std::uint16_t MapVirtualKey(std::uint16_t code, std::uint16_t mode) {
     for (const ScanKey& k : kScanKeys)
         if (k.vk == code) return k.scan;
     return 0;
+}
+
+}  // namespace merok::user
+
+namespace merok::user {
+
+int ToAscii(UINT vk, UINT, const BYTE* key_state, WORD* ch, UINT) {
+    if (!ch || !key_state) return 0;
+    auto down = [&](UINT k) { return (key_state[k & 0xFF] & 0x80) != 0; };
+    bool shift = down(VK_SHIFT), ctrl = down(VK_CONTROL), alt = down(VK_MENU);
+    bool caps = key_state[VK_CAPITAL] & 0x01, numlock = key_state[VK_NUMLOCK] & 0x01;
+    if (ctrl && alt) return 0;
+    int c = -1;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl)
+            c = static_cast<int>(vk - 'A' + 1);
+        else
+            c = static_cast<int>((shift != caps) ? vk : vk - 'A' + 'a');
+    } else if (vk >= '0' && vk <= '9') {
+        if (!ctrl) c = shift ? kShiftedDigits[vk - '0'] : static_cast<int>(vk);
+    } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+        if (numlock && !ctrl) c = static_cast<int>('0' + vk - VK_NUMPAD0);
+    } else {
+        switch (vk) {
+            case VK_BACK:
+                c = ctrl ? 127 : 8;
+                break;
+            case VK_TAB:
+                if (!ctrl) c = 9;
+                break;
+            case VK_RETURN:
+                c = ctrl ? 10 : 13;
+                break;
+            case VK_ESCAPE:
+                c = 27;
+                break;
+            case VK_SPACE:
+                c = 32;
+                break;
+            case VK_MULTIPLY:
+                c = '*';
+                break;
+            case VK_ADD:
+                c = '+';
+                break;
+            case VK_SUBTRACT:
+                c = '-';
+                break;
+            case VK_DECIMAL:
+                if (numlock) c = '.';
+                break;
+            case VK_DIVIDE:
+                c = '/';
+                break;
+            default:
+                for (const OemKey& k : kOemKeys) {
+                    if (k.vk != vk) continue;
+                    if (ctrl) {
+                        // Control with the bracket and backslash keys gives the control codes.
+                        if (k.plain == '[') c = 27;
+                        if (k.plain == '\\') c = 28;
+                        if (k.plain == ']') c = 29;
+                    } else {
+                        c = static_cast<unsigned char>(shift ? k.shifted : k.plain);
+                    }
+                }
+                break;
+        }
+    }
+    if (c < 0) return 0;
+    *ch = static_cast<WORD>(c);
+    return 1;
 }
 
 }  // namespace merok::user

@@ -11,8 +11,11 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/spawn.h"
+#include "platform/user/dispatch.h"
 #include "platform/user/message_box.h"
+#include "platform/user/messages.h"
 #include "platform/user/top_windows.h"
+#include "platform/user/window_class.h"
 #include "services/tests/task_fixture.h"
 #include "testkit/testkit.h"
 
@@ -125,19 +128,37 @@ TEST_F(Plat, ShellStartsProgramsAndMapsErrors) {
         EXPECT_EQ(ZASPFSHELL(nullptr, c.line.c_str(), 1), c.answer) << c.line;
 }
 
+int g_activations = 0;
+
+merok::kernel::LRESULT CountingProc(merok::user::HWND hwnd, merok::kernel::UINT message,
+                                    merok::kernel::WPARAM wParam, merok::kernel::LPARAM lParam) {
+    if (message == merok::user::WM_ACTIVATE && wParam != merok::user::WA_INACTIVE) ++g_activations;
+    return merok::user::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 TEST_F(Plat, AppActivateByTitle) {
-    int activated = 0;
-    merok::user::HWND report =
-        merok::user::RegisterTopWindow("Report - Sales", [&] { ++activated; });
-    merok::user::HWND other = merok::user::RegisterTopWindow("Other");
+    merok::user::WNDCLASS wc;
+    wc.lpfnWndProc = &CountingProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = "PlatTestWindow";
+    ASSERT_NE(merok::user::RegisterClass(&wc), 0);
+    auto make = [](const char* caption) {
+        return merok::user::CreateWindow("PlatTestWindow", caption,
+                                         merok::user::WS_OVERLAPPEDWINDOW | merok::user::WS_VISIBLE,
+                                         0, 0, 200, 100, {}, {}, 1, nullptr);
+    };
+    merok::user::HWND report = make("Report - Sales");
+    merok::user::HWND other = make("Other");
+    g_activations = 0;
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "REPORT - sales"), 1);
-    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(g_activations, 1);
     EXPECT_EQ(merok::user::GetActiveWindow(), report);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "Report"), 0);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, nullptr), 0);
-    merok::user::UnregisterTopWindow(report);
-    merok::user::UnregisterTopWindow(other);
+    merok::user::DestroyWindow(report);
+    merok::user::DestroyWindow(other);
     EXPECT_EQ(ZASPFAPPACTIVATE(nullptr, "Other"), 0);
+    merok::user::UnregisterClass("PlatTestWindow", 1);
 }
 
 TEST_F(Plat, Environment) {

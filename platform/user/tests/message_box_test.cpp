@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/user/top_windows.h"
-
 namespace {
 
 TEST(MessageBox, DefaultAnswers) {
@@ -70,23 +68,6 @@ TEST(MessageBox, TerminalPrompt) {
         EXPECT_EQ(std::string(out_buf).rfind("Title\nCaf\xC3\xA9\n", 0), 0u);
         std::free(out_buf);
     }
-}
-
-TEST(TopWindows, ActivationBringsToFront) {
-    int activated = 0;
-    merok::user::HWND a = merok::user::RegisterTopWindow("First", [&] { ++activated; });
-    merok::user::HWND b = merok::user::RegisterTopWindow("A long caption of the second window");
-    EXPECT_EQ(merok::user::TopWindows(), (std::vector<merok::user::HWND>{b, a}));
-    EXPECT_TRUE(merok::user::SetActiveWindow(a));
-    EXPECT_EQ(activated, 1);
-    EXPECT_EQ(merok::user::GetActiveWindow(), a);
-    char buf[7];
-    EXPECT_EQ(merok::user::GetWindowText(b, buf, sizeof buf), 6);
-    EXPECT_STREQ(buf, "A long");
-    merok::user::UnregisterTopWindow(a);
-    merok::user::UnregisterTopWindow(b);
-    EXPECT_FALSE(merok::user::SetActiveWindow(a));
-    EXPECT_TRUE(merok::user::TopWindows().empty());
 }
 
 }  // namespace

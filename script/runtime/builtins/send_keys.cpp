@@ -240,7 +240,8 @@ bool NextKeyEvent(SendKeysQueue& q) {
 
 }  // namespace
 
-std::int32_t JournalPlaybackProc(int code, std::uint16_t wParam, std::intptr_t lParam) {
+merok::kernel::LRESULT JournalPlaybackProc(int code, merok::kernel::WPARAM wParam,
+                                           merok::kernel::LPARAM lParam) {
     SendKeysQueue& q = Queue();
     std::lock_guard<std::recursive_mutex> guard(q.lock);
     if (!q.nodes.empty() && !q.nodes.front()->started) {

@@ -64,7 +64,8 @@ void ForgetSendKeysThread(const ScriptThread* thread);
 // Drops the session's queued keys (every session's for nullptr); the hook goes with the last.
 void StopSendKeys(ScriptSession* s);
 
-std::int32_t JournalPlaybackProc(int code, std::uint16_t wParam, std::intptr_t lParam);
+merok::kernel::LRESULT JournalPlaybackProc(int code, merok::kernel::WPARAM wParam,
+                                           merok::kernel::LPARAM lParam);
 
 // Whether a playback hook is installed.
 bool SendKeysPlaying();

@@ -1,0 +1,297 @@
+// The default window procedure.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/user/cursor.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/menu_bar.h"
+#include "platform/user/messages.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+#include "platform/user/window_manager.h"
+#include "platform/user/window_pos.h"
+#include "platform/user/window_surface.h"
+
+namespace merok::user {
+namespace {
+
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam))),
+                 static_cast<std::int16_t>(HIWORD(static_cast<std::uint64_t>(lParam)))};
+}
+
+// The caption button pressed and not yet released (it acts when released over itself).
+struct PressedButton {
+    HWND hwnd;
+    LRESULT hit = HTNOWHERE;
+};
+PressedButton g_pressed;
+
+SystemCursor SizingCursor(LRESULT hit) {
+    switch (hit) {
+        case HTLEFT:
+        case HTRIGHT:
+            return SystemCursor::kSizeWE;
+        case HTTOP:
+        case HTBOTTOM:
+            return SystemCursor::kSizeNS;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            return SystemCursor::kSizeNWSE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            return SystemCursor::kSizeNESW;
+        default:
+            return SystemCursor::kArrow;
+    }
+}
+
+LRESULT OnSetCursor(HWND hwnd, Window* w, WPARAM wParam, LPARAM lParam) {
+    // A child lets its parent choose first.
+    if ((w->style & WS_CHILD) && w->parent) {
+        if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return kTrue;
+        if (!(w = Win(hwnd))) return kFalse;
+    }
+    auto hit = static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam)));
+    if (hit == HTCLIENT) {
+        if (w->cls && w->cls->wc.hCursor) {
+            SetCursor(w->cls->wc.hCursor);
+            return kTrue;
+        }
+        return kFalse;
+    }
+    if (hit == HTERROR) return kFalse;
+    SetCursor(SystemCursorHandle(SizingCursor(hit)));
+    return kTrue;
+}
+
+void PaintFrame(HWND hwnd, Window* w) {
+    HDC hdc = AcquireDC(hwnd, true, nullptr);
+    RECT whole{0, 0, Width(w->rect), Height(w->rect)};
+    UpdateRegion frame(whole);
+    frame.Subtract(w->client);
+    for (const RECT& r : frame.Rects()) FillDC(hdc, r, BrushColour(gdi::HBRUSH{16}));  // face
+    if (w->style & WS_BORDER) {
+        FillDC(hdc, RECT{0, 0, whole.right, 1}, 0);
+        FillDC(hdc, RECT{0, whole.bottom - 1, whole.right, whole.bottom}, 0);
+        FillDC(hdc, RECT{0, 0, 1, whole.bottom}, 0);
+        FillDC(hdc, RECT{whole.right - 1, 0, whole.right, whole.bottom}, 0);
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        RECT f = FrameInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->ex_style, false);
+        RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};
+        bool active = GetActiveWindow() == hwnd;
+        FillDC(hdc, caption, BrushColour(gdi::HBRUSH{active ? 3u : 4u}));
+    }
+    ReleaseAcquiredDC(hdc);
+}
+
+LRESULT OnSysCommand(HWND hwnd, Window* w, WPARAM wParam, LPARAM lParam) {
+    switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+            if (w->cls && (w->cls->wc.style & CS_NOCLOSE)) return 0;
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            return 0;
+        case SC_MOVE:
+        case SC_SIZE:
+            TrackMoveSize(hwnd, wParam);
+            return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+            return CallMenuBarHandler(hwnd, WM_SYSCOMMAND, wParam, lParam);
+        default:
+            return 0;
+    }
+}
+
+LRESULT OnNcLButtonDown(HWND hwnd, Window* w, WPARAM hit, LPARAM lParam) {
+    switch (static_cast<LRESULT>(hit)) {
+        case HTCAPTION:
+            return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+            return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), lParam);
+        case HTSYSMENU:
+        case HTMENU:
+            return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, lParam);
+        case HTMINBUTTON:
+        case HTMAXBUTTON:
+            g_pressed = PressedButton{hwnd, static_cast<LRESULT>(hit)};
+            return 0;
+        default:
+            (void)w;
+            return 0;
+    }
+}
+
+LRESULT OnNcLButtonUp(HWND hwnd, Window* w, WPARAM hit) {
+    PressedButton pressed = g_pressed;
+    g_pressed = PressedButton{};
+    if (pressed.hwnd != hwnd || pressed.hit != static_cast<LRESULT>(hit)) return 0;
+    if (pressed.hit == HTMINBUTTON) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return SendMessage(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Win(hwnd);
+    if (!w) return 0;
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            if (cs && cs->lpszName && !IsIntAtom(cs->lpszName)) w->text = cs->lpszName;
+            return kTrue;
+        }
+        case WM_NCCALCSIZE: {
+            RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(lParam);
+            if (r) *r = ClientFromWindow(w, *r);
+            return 0;
+        }
+        case WM_NCHITTEST:
+            return NonClientHitTest(hwnd, PointOf(lParam));
+        case WM_NCPAINT:
+            PaintFrame(hwnd, w);
+            CallMenuBarHandler(hwnd, WM_NCPAINT, wParam, lParam);
+            return 0;
+        case WM_NCACTIVATE:
+            w->frame_pending = true;
+            return kTrue;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            if (!w->cls || !w->cls->wc.hbrBackground) return 0;
+            RECT client{0, 0, Width(w->client), Height(w->client)};
+            FillDC(HDC{static_cast<std::uint32_t>(wParam)}, client,
+                   BrushColour(w->cls->wc.hbrBackground));
+            return 1;
+        }
+        case WM_SETTEXT: {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            w->text = text ? text : "";
+            if ((w->style & WS_CAPTION) == WS_CAPTION) w->frame_pending = true;
+            return kTrue;
+        }
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<char*>(lParam);
+            if (!buffer || wParam == 0) return 0;
+            std::size_t n = std::min(w->text.size(), static_cast<std::size_t>(wParam - 1));
+            std::memcpy(buffer, w->text.data(), n);
+            buffer[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_SYSCOMMAND:
+            return OnSysCommand(hwnd, w, wParam, lParam);
+        case WM_NCLBUTTONDOWN:
+            return OnNcLButtonDown(hwnd, w, wParam, lParam);
+        case WM_NCLBUTTONUP:
+            return OnNcLButtonUp(hwnd, w, wParam);
+        case WM_NCLBUTTONDBLCLK:
+            if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+                return SendMessage(hwnd, WM_SYSCOMMAND,
+                                   (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+            if (wParam == HTSYSMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            return 0;
+        case WM_SETCURSOR:
+            return OnSetCursor(hwnd, w, wParam, lParam);
+        case WM_MOUSEACTIVATE:
+            if ((w->style & WS_CHILD) && w->parent) {
+                if (LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+            }
+            return MA_ACTIVATE;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hwnd);
+            return 0;
+        case WM_WINDOWPOSCHANGING: {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (wp && !(wp->flags & SWP_NOSIZE) &&
+                ((w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD))) &&
+                !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+                MINMAXINFO info;
+                SIZE screen = ScreenSize();
+                info.ptMaxSize = POINT{screen.cx, screen.cy};
+                info.ptMinTrackSize = POINT{100, 27};
+                info.ptMaxTrackSize = POINT{screen.cx + 8, screen.cy + 8};
+                SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+                wp->cx = std::clamp(wp->cx, info.ptMinTrackSize.x,
+                                    std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+                wp->cy = std::clamp(wp->cy, info.ptMinTrackSize.y,
+                                    std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+            }
+            return 0;
+        }
+        case WM_WINDOWPOSCHANGED: {
+            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (!wp) return 0;
+            if (!(wp->flags & SWP_NOMOVE))
+                SendMessage(hwnd, WM_MOVE, 0,
+                            MAKELONG(static_cast<WORD>(w->rect.left + w->client.left),
+                                     static_cast<WORD>(w->rect.top + w->client.top)));
+            if (!(w = Win(hwnd))) return 0;
+            if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
+                WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                              : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                         : SIZE_RESTORED;
+                w->size_sent = true;
+                SendMessage(hwnd, WM_SIZE, kind,
+                            MAKELONG(static_cast<WORD>(Width(w->client)),
+                                     static_cast<WORD>(Height(w->client))));
+            }
+            return 0;
+        }
+        case WM_SETREDRAW:
+            if (wParam)
+                w->style |= WS_VISIBLE;
+            else
+                w->style &= ~WS_VISIBLE;
+            return 0;
+        case WM_CANCELMODE:
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F4 && (lParam & kKeyAltDown))
+                return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return CallMenuBarHandler(hwnd, message, wParam, lParam);
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+            return CallMenuBarHandler(hwnd, message, wParam, lParam);
+        case WM_QUERYENDSESSION:
+        case WM_QUERYOPEN:
+            return kTrue;
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace merok::user

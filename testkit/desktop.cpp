@@ -1,0 +1,176 @@
+// The headless desktop.
+#include "testkit/desktop.h"
+
+#include <cstdio>
+
+#include "platform/kernel/tick_count.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/key_playback.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/session.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+#include "platform/user/window_surface.h"
+#include "testkit/message_log.h"
+#include "testkit/png_writer.h"
+
+namespace merok::testkit {
+
+using namespace merok::user;
+
+Desktop::Desktop(int cx, int cy) {
+    ResetWindowSystem();
+    kernel::SetTickSource([this] { return now_; });
+    SetScreenSize(cx, cy);
+    SetIdleHandler([this] { OnIdle(); });
+    SetMessageBoxProvider([this](std::uint16_t, std::string_view text, std::string_view caption,
+                                 std::uint16_t style) {
+        boxes_.push_back(std::string(caption) + ": " + std::string(text));
+        if (answers_.empty()) return DefaultMessageBoxAnswer(style);
+        int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+    MoveCursorTo(POINT{0, 0});
+}
+
+Desktop::~Desktop() {
+    ResetWindowSystem();
+    MessageLog::Current().Reset();
+    SetIdleHandler({});
+    SetMessageBoxProvider({});
+    kernel::SetTickSource({});
+}
+
+void Desktop::OnIdle() {
+    if (steps_.empty()) throw DesktopIdle();
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+}
+
+int Desktop::Pump(int limit) {
+    int n = 0;
+    MSG msg;
+    while (n < limit && PeekMessage(&msg, HWND{}, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        ++n;
+    }
+    return n;
+}
+
+void Desktop::MoveMouse(POINT screen) {
+    InjectMouseMove(screen);
+    Pump();
+}
+
+void Desktop::Press(MouseButton button) {
+    InjectMouseButton(button, true);
+    Pump();
+}
+
+void Desktop::Release(MouseButton button) {
+    InjectMouseButton(button, false);
+    Pump();
+}
+
+void Desktop::Click(POINT screen, MouseButton button) {
+    MoveMouse(screen);
+    Press(button);
+    Release(button);
+}
+
+void Desktop::DoubleClick(POINT screen, MouseButton button) {
+    Click(screen, button);
+    Advance(50);
+    Click(screen, button);
+}
+
+void Desktop::Drag(POINT from, POINT to, MouseButton button) {
+    MoveMouse(from);
+    Press(button);
+    // Through the middle, as a hand would move it.
+    MoveMouse(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+    MoveMouse(to);
+    Release(button);
+}
+
+void Desktop::KeyDown(UINT vk) {
+    InjectKey(vk, true);
+    Pump();
+}
+
+void Desktop::KeyUp(UINT vk) {
+    InjectKey(vk, false);
+    Pump();
+}
+
+void Desktop::Key(UINT vk) {
+    KeyDown(vk);
+    KeyUp(vk);
+}
+
+void Desktop::Type(const std::string& text) {
+    for (char c : text) {
+        std::uint16_t scan = VkKeyScan(c);
+        if (scan == 0xFFFF) continue;
+        bool shift = scan & 0x100;
+        if (shift) InjectKey(VK_SHIFT, true);
+        InjectKey(scan & 0xFF, true);
+        InjectKey(scan & 0xFF, false);
+        if (shift) InjectKey(VK_SHIFT, false);
+        Pump();
+    }
+}
+
+void Desktop::AnswerMessageBoxes(std::vector<int> answers) {
+    answers_.assign(answers.begin(), answers.end());
+}
+
+namespace {
+
+void DumpWindow(HWND hwnd, int depth, std::string& out) {
+    char cls[64], text[256];
+    GetClassName(hwnd, cls, sizeof cls);
+    GetWindowText(hwnd, text, sizeof text);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    char line[512];
+    std::snprintf(line, sizeof line, "%*s%s \"%s\" (%d,%d)-(%d,%d) %08X", depth * 2, "", cls, text,
+                  r.left, r.top, r.right, r.bottom,
+                  static_cast<unsigned>(GetWindowLong(hwnd, GWL_STYLE)));
+    out += line;
+    if (IsWindowVisible(hwnd)) out += " visible";
+    if (!IsWindowEnabled(hwnd)) out += " disabled";
+    if (GetFocus() == hwnd) out += " focus";
+    if (GetActiveWindow() == hwnd) out += " active";
+    out += '\n';
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        DumpWindow(child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string Desktop::DumpTree(HWND root) const {
+    std::string out;
+    if (root) {
+        DumpWindow(root, 0, out);
+        return out;
+    }
+    for (HWND top = GetTopWindow(HWND{}); top; top = GetWindow(top, GW_HWNDNEXT))
+        DumpWindow(top, 0, out);
+    return out;
+}
+
+bool Desktop::SavePng(HWND hwnd, const std::string& path) const {
+    Raster image = hwnd ? WindowImage(hwnd) : ComposeScreen();
+    return WritePng(path, image.width, image.height, image.pixels);
+}
+
+}  // namespace merok::testkit
