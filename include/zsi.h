@@ -99,6 +99,32 @@ typedef struct ZSIVALUESLOT {
 typedef uint16_t (*ZSICLIENTPROC)(ZSISESSION session, uint16_t event, uintptr_t arg1,
                                   uintptr_t arg2);
 
+/* The ClientProc events, as the table above gives them. */
+typedef enum ClientProcEvent {
+    ZSI_EVENT_PRINT_LINE = 1,
+    ZSI_EVENT_PRINT_OPEN = 2,
+    ZSI_EVENT_RUN_ERROR = 3,
+    ZSI_EVENT_BEEP = 5,
+    ZSI_EVENT_INPUTBOX = 6,
+    ZSI_EVENT_MESSAGEBOX = 7,
+    ZSI_EVENT_MODULE_MADE = 8,
+    ZSI_EVENT_MODULE_GONE = 9,
+    ZSI_EVENT_RUN = 10,
+    ZSI_EVENT_COMMAND = 11,
+    ZSI_EVENT_SENDKEYS = 12,
+    ZSI_EVENT_PRODUCT_CONSTANT = 20,
+    ZSI_EVENT_HOST_VALUE_TEXT = 21,
+    ZSI_EVENT_STATEMENT = 22,
+    ZSI_EVENT_STOP = 23,
+    ZSI_EVENT_BREAKPOINT = 24,
+    ZSI_EVENT_STEP = 25,
+    ZSI_EVENT_YIELD = 26,
+    ZSI_EVENT_HOST_PROCEDURE = 30,
+    ZSI_EVENT_MEMBER_USE = 31,
+    ZSI_EVENT_USE_MODULE = 32,
+    ZSI_EVENT_ERROR_TEXT = 33
+} ClientProcEvent;
+
 enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
 
 /* The records of the host dialog events 6, 7, 10 and 11 (arg1 is 0). Texts are

@@ -15,8 +15,10 @@ std::uint16_t Dispatch(ZSISESSION s, std::uint16_t event, std::uintptr_t a1, std
     if (it == Hosts().end()) return 0;
     RecordingHost& host = *it->second;
     RecordingHost::Event e{event, a1, a2, {}};
-    if ((event == 1 || event == 2) && a1) e.text.assign(reinterpret_cast<const char*>(a1), a2);
-    if ((event == 3 || event == 32) && a1) e.text = reinterpret_cast<const char*>(a1);
+    if ((event == ZSI_EVENT_PRINT_LINE || event == ZSI_EVENT_PRINT_OPEN) && a1)
+        e.text.assign(reinterpret_cast<const char*>(a1), a2);
+    if ((event == ZSI_EVENT_RUN_ERROR || event == ZSI_EVENT_USE_MODULE) && a1)
+        e.text = reinterpret_cast<const char*>(a1);
     host.events.push_back(e);
     return host.answer ? host.answer(s, e) : 0;
 }
@@ -48,11 +50,11 @@ std::string RecordingHost::printed() const {
     // Event 2 hands over the open line so far; event 1 the completed line.
     std::string out, open;
     for (auto& e : events) {
-        if (e.code == 1) {
+        if (e.code == ZSI_EVENT_PRINT_LINE) {
             out += e.text + "\n";
             open.clear();
         }
-        if (e.code == 2) open = e.text;
+        if (e.code == ZSI_EVENT_PRINT_OPEN) open = e.text;
     }
     return out + open;
 }

@@ -26,15 +26,15 @@ bool g_failed = false;
 
 uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
     switch (event) {
-        case 1:
+        case ZSI_EVENT_PRINT_LINE:
             std::fwrite(reinterpret_cast<const char*>(a1), 1, a2, stdout);
             std::fputc('\n', stdout);
             g_open_line.clear();
             break;
-        case 2:
+        case ZSI_EVENT_PRINT_OPEN:
             g_open_line.assign(reinterpret_cast<const char*>(a1), a2);
             break;
-        case 3:
+        case ZSI_EVENT_RUN_ERROR:
             std::fprintf(stderr, "run-time error %u: %s\n", static_cast<unsigned>(a2),
                          reinterpret_cast<const char*>(a1));
             g_failed = true;

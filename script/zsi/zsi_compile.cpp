@@ -85,7 +85,7 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
             ScriptModule* registration = s->registration_target;
             s->registration_target = target;
             target->state_flags |= kModAnnounced;
-            CallClientProc(*s, 8, target->id(), 0);
+            CallClientProc(*s, ZSI_EVENT_MODULE_MADE, target->id(), 0);
             target->state_flags &= static_cast<std::uint16_t>(~kModAnnounced);
             s->registration_target = registration;
         }
@@ -124,7 +124,7 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
             target->state_flags &=
                 static_cast<std::uint16_t>(~(kModBeingCompiled | kModBeingCompiledInto));
         try {
-            CallClientProc(*s, 9, static_cast<std::uint32_t>(source), 0);
+            CallClientProc(*s, ZSI_EVENT_MODULE_GONE, static_cast<std::uint32_t>(source), 0);
         } catch (...) {
         }
         if (made) {

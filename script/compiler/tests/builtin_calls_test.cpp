@@ -287,12 +287,12 @@ TEST_F(ProgramTest, MessageBoxAndInputBoxGoThroughTheHost) {
     std::vector<std::string> seen;
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
         auto text = [](const char* t) { return t ? std::string(t) : std::string("<none>"); };
-        if (e.code == 7) {
+        if (e.code == ZSI_EVENT_MESSAGEBOX) {
             auto* r = reinterpret_cast<ZSIMESSAGEBOXREQUEST*>(e.second);
             seen.push_back("box " + text(r->text) + "/" + text(r->title) + "/" +
                            std::to_string(r->options));
             r->answer = 6;
-        } else if (e.code == 6) {
+        } else if (e.code == ZSI_EVENT_INPUTBOX) {
             auto* r = reinterpret_cast<ZSIINPUTBOXREQUEST*>(e.second);
             seen.push_back("input " + text(r->prompt) + "/" + text(r->title) + "/" +
                            text(r->default_text) + "/" + std::to_string(r->x) + "," +
@@ -322,8 +322,9 @@ TEST_F(ProgramTest, CommandAndRunAskTheHost) {
     std::string run;
     std::uint16_t runAnswer = 0;
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 11) reinterpret_cast<ZSICOMMANDREQUEST*>(e.second)->text = "/x file.txt";
-        if (e.code == 10) {
+        if (e.code == ZSI_EVENT_COMMAND)
+            reinterpret_cast<ZSICOMMANDREQUEST*>(e.second)->text = "/x file.txt";
+        if (e.code == ZSI_EVENT_RUN) {
             auto* r = reinterpret_cast<ZSIRUNREQUEST*>(e.second);
             run = std::string(r->first) + "+" + r->second;
             return runAnswer;
@@ -340,7 +341,7 @@ TEST_F(ProgramTest, CommandAndRunAskTheHost) {
         std::string::npos);
     // A host that refuses COMMAND gives the empty text.
     host.answer = [](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        return e.code == 11;
+        return e.code == ZSI_EVENT_COMMAND;
     };
     EXPECT_EQ(RunProgram("Sub Main\n  Print \"[\" & COMMAND & \"]\"\nEnd Sub\n"), "[]\n");
 }

@@ -260,7 +260,7 @@ TEST(ClassMembers, EventHandlerSignatures) {
 std::vector<std::string> g_uses;
 
 std::uint16_t RecordUse(ZSISESSION, std::uint16_t event, std::uintptr_t a1, std::uintptr_t) {
-    if (event != 31) return 0;
+    if (event != ZSI_EVENT_MEMBER_USE) return 0;
     const auto* u = reinterpret_cast<const ZSIMEMBERUSE*>(a1);
     char buf[128];
     std::snprintf(buf, sizeof buf, "%04x %s %s %u %u", u->code, u->procedure ? u->procedure : "-",

@@ -37,7 +37,7 @@ protected:
     // The number of the untrapped error that ended the last run, 0 for none.
     std::uintptr_t ErrorNumber() const {
         for (auto& e : host.events)
-            if (e.code == 3) return e.second;
+            if (e.code == ZSI_EVENT_RUN_ERROR) return e.second;
         return 0;
     }
     std::string Bytes(const char* name) const {

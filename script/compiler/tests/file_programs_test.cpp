@@ -230,7 +230,7 @@ TEST_F(FileProgramTest, UntrappedErrorClosesTheFilesUnlessTheHostKeepsThem) {
     EXPECT_EQ(ErrorNumber(), 5u);
     EXPECT_EQ(Run("  Print FreeFile\n"), " 1 \n");
     host.answer = [](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        return e.code == 3 ? 47 : 0;
+        return e.code == ZSI_EVENT_RUN_ERROR ? 47 : 0;
     };
     Run(failing);
     host.answer = nullptr;

@@ -67,7 +67,7 @@ protected:
         host.answer = [used, written](
                           ZSISESSION,
                           const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code == 32 && e.text == written)
+            if (e.code == ZSI_EVENT_USE_MODULE && e.text == written)
                 reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = used->id();
             return 0;
         };

@@ -10,13 +10,6 @@ namespace merok::script {
 
 namespace {
 
-enum HostEvent : std::uint16_t {
-    kEventInputBox = 6,
-    kEventMessageBox = 7,
-    kEventRun = 10,
-    kEventCommand = 11
-};
-
 // An argument's text for a host record; an omitted (EMPTY) one has none.
 struct OptionalText {
     bool given = false;
@@ -42,7 +35,7 @@ std::uint16_t MessageBox(ScriptSession& s, ValueSlot* a) {
     const auto options = static_cast<std::uint16_t>(OptionalInteger(s, a[1], 0));
     const OptionalText title = TakeOptional(s, a[2]);
     ZSIMESSAGEBOXREQUEST r{text.given ? text.get() : "", title.get(), options, 0};
-    CallClientProc(s, kEventMessageBox, 0, reinterpret_cast<std::uintptr_t>(&r));
+    CallClientProc(s, ZSI_EVENT_MESSAGEBOX, 0, reinterpret_cast<std::uintptr_t>(&r));
     return r.answer;
 }
 
@@ -64,7 +57,7 @@ void BuiltinInputBox(ScriptSession& s, ValueSlot* a) {
     ZSIINPUTBOXREQUEST r{
         prompt.given ? prompt.get() : "", title.get(), initial.get(), OptionalInteger(s, a[3], -1),
         OptionalInteger(s, a[4], -1),     0,           nullptr};
-    CallClientProc(s, kEventInputBox, 0, reinterpret_cast<std::uintptr_t>(&r));
+    CallClientProc(s, ZSI_EVENT_INPUTBOX, 0, reinterpret_cast<std::uintptr_t>(&r));
     if (r.answer != 0 && s.strings.IsRunString(r.answer)) {
         a[0].setString(r.answer);  // the host's string is taken over as it is
     } else {
@@ -75,7 +68,7 @@ void BuiltinInputBox(ScriptSession& s, ValueSlot* a) {
 void BuiltinCommand(ScriptSession& s, ValueSlot* a) {
     ZSICOMMANDREQUEST r{nullptr};
     const std::uint16_t answer =
-        CallClientProc(s, kEventCommand, 0, reinterpret_cast<std::uintptr_t>(&r));
+        CallClientProc(s, ZSI_EVENT_COMMAND, 0, reinterpret_cast<std::uintptr_t>(&r));
     SetSlotText(s, a[0], answer == 0 && r.text ? r.text : "");
 }
 
@@ -83,7 +76,7 @@ void BuiltinRun(ScriptSession& s, ValueSlot* a) {
     const OptionalText first = TakeOptional(s, a[0]);
     const OptionalText second = TakeOptional(s, a[1]);
     ZSIRUNREQUEST r{first.given ? first.get() : "", second.given ? second.get() : ""};
-    if (CallClientProc(s, kEventRun, 0, reinterpret_cast<std::uintptr_t>(&r)) != 0)
+    if (CallClientProc(s, ZSI_EVENT_RUN, 0, reinterpret_cast<std::uintptr_t>(&r)) != 0)
         RaiseRunError(ErrIllegalCall);
 }
 

@@ -80,7 +80,7 @@ void BuiltinFormat(ScriptSession& s, ValueSlot* args) {
 }
 
 void BuiltinBeep(ScriptSession& s, ValueSlot*) {
-    CallClientProc(s, 5, 0, 0);
+    CallClientProc(s, ZSI_EVENT_BEEP, 0, 0);
 }
 
 }  // namespace merok::script

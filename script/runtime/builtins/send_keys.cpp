@@ -348,7 +348,8 @@ void StartSendKeys(ScriptSession& s, ValueSlot* args) {
     if (text.empty()) return;
     bool wait = ToIntegerSlot(s, args[1]) != 0;
     std::uint32_t instance = 0;
-    if (CallClientProc(s, kClientSendKeys, reinterpret_cast<std::uintptr_t>(&instance), 0)) return;
+    if (CallClientProc(s, ZSI_EVENT_SENDKEYS, reinterpret_cast<std::uintptr_t>(&instance), 0))
+        return;
     QueueSendKeys(&s, s.current, text, wait, static_cast<std::uint16_t>(instance & 0xFFFF));
 }
 

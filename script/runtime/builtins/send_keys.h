@@ -13,7 +13,6 @@ namespace merok::script {
 
 inline constexpr std::uint8_t kVkShift = 16, kVkCtrl = 17, kVkAlt = 18;
 inline constexpr std::size_t kKeyBufferStep = 2048, kMaxKeyCodes = 63488;
-inline constexpr std::uint16_t kClientSendKeys = 12;
 
 // Parse statuses.
 enum SendKeysStatus : int {

@@ -173,7 +173,7 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
         if (result) ConvertArgumentsForHost(slots, 1, t);
         ZSIHOSTCALLBLOCK block{count, reinterpret_cast<ZSIVALUESLOT*>(slots)};
         const std::uint16_t answer =
-            CallClientProc(s, 30, m.symbols.u32(symbol + sym::kEntryHandle),
+            CallClientProc(s, ZSI_EVENT_HOST_PROCEDURE, m.symbols.u32(symbol + sym::kEntryHandle),
                            reinterpret_cast<std::uintptr_t>(&block));
         if (answer != 0) RaiseRunError(ErrIllegalCall);
     }

@@ -72,7 +72,7 @@ std::uint16_t ReportCompileError(ZSISESSION h, ZSIMODULE, std::uint16_t, std::ui
     std::snprintf(buffer, sizeof buffer, format.c_str(), rec->name.c_str(), static_cast<long>(line),
                   text ? text : "");
     try {
-        CallClientProc(*s, 3, reinterpret_cast<std::uintptr_t>(buffer), id);
+        CallClientProc(*s, ZSI_EVENT_RUN_ERROR, reinterpret_cast<std::uintptr_t>(buffer), id);
     } catch (...) {
     }
     return 0;

@@ -148,7 +148,7 @@ bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
 
 bool Loop::WaitForSuspendRequest() {
     while (cs().flags & kRfSuspendRequest) {
-        std::uint16_t answer = CallClientProc(s_, 26, ZSI_YIELD_WAITING, t_.handle);
+        std::uint16_t answer = CallClientProc(s_, ZSI_EVENT_YIELD, ZSI_YIELD_WAITING, t_.handle);
         if (answer == 2 || answer == 3) {
             status = answer;
             return true;
@@ -165,7 +165,7 @@ bool Loop::WaitForSuspendRequest() {
 bool Loop::Poll() {
     if (!(cs().flags & kRfHostEvents)) return false;
     if (static_cast<std::int32_t>(TickCount() - next_poll_) < 0) return false;
-    return HostEvent(22);
+    return HostEvent(ZSI_EVENT_STATEMENT);
 }
 
 void Loop::Resume() {
@@ -198,7 +198,8 @@ void Loop::Print(std::uint8_t count, bool new_line) {
             if (column > to) {
                 std::string done = line;
                 line.clear();
-                CallClientProc(s_, 1, reinterpret_cast<std::uintptr_t>(done.c_str()), done.size());
+                CallClientProc(s_, ZSI_EVENT_PRINT_LINE,
+                               reinterpret_cast<std::uintptr_t>(done.c_str()), done.size());
                 column = 1;
             }
             append(std::string(to - column, ' '));
@@ -212,8 +213,8 @@ void Loop::Print(std::uint8_t count, bool new_line) {
     std::string text = line;
     if (new_line) line.clear();
     t_.column = static_cast<std::uint16_t>(line.size() + 1);
-    CallClientProc(s_, new_line ? 1 : 2, reinterpret_cast<std::uintptr_t>(text.c_str()),
-                   text.size());
+    CallClientProc(s_, new_line ? ZSI_EVENT_PRINT_LINE : ZSI_EVENT_PRINT_OPEN,
+                   reinterpret_cast<std::uintptr_t>(text.c_str()), text.size());
 }
 
 void Loop::Info() {
@@ -326,7 +327,7 @@ bool Loop::Run() {
                 if (index == kYieldBuiltinStatement || index == kYieldBuiltinFunction) {
                     if (index == kYieldBuiltinFunction) PushInteger(0);
                     if (!(cs().flags & kRfHostEvents)) break;
-                    if (HostEvent(26, ZSI_YIELD_STATEMENT)) return true;
+                    if (HostEvent(ZSI_EVENT_YIELD, ZSI_YIELD_STATEMENT)) return true;
                     break;
                 }
                 if (index >= kBuiltinEntries) Invalid(op, at);
@@ -439,7 +440,7 @@ bool Loop::Run() {
             }
             case BC_STOP:
                 cs().statement = cs().ip;
-                if ((cs().flags & kRfHostEvents) && HostEvent(23)) return true;
+                if ((cs().flags & kRfHostEvents) && HostEvent(ZSI_EVENT_STOP)) return true;
                 break;
             case BC_LINE_BP:
             case BC_LINE: {
@@ -447,9 +448,9 @@ bool Loop::Run() {
                 cs().statement = cs().ip;
                 bool host = cs().flags & kRfHostEvents;
                 if (op == BC_LINE_BP && host && BreakpointEnabledAt(s_, cs().module, cs().line)) {
-                    if (HostEvent(24)) return true;
+                    if (HostEvent(ZSI_EVENT_BREAKPOINT)) return true;
                 } else if (host && (cs().debug_mode & 1)) {
-                    if (HostEvent(25)) return true;
+                    if (HostEvent(ZSI_EVENT_STEP)) return true;
                 } else if (op == BC_LINE && Poll()) {
                     return true;
                 }

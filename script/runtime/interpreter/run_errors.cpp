@@ -94,7 +94,7 @@ std::string RunErrorText(std::int32_t n, ScriptThread& t) {
     }
     ScriptSession& s = *t.session;
     std::uint32_t text = 0;
-    std::uint16_t answer = CallClientProc(s, 33, static_cast<std::uintptr_t>(n),
+    std::uint16_t answer = CallClientProc(s, ZSI_EVENT_ERROR_TEXT, static_cast<std::uintptr_t>(n),
                                           reinterpret_cast<std::uintptr_t>(&text));
     if (text) {
         std::string out(StringText(s, text));
@@ -161,8 +161,9 @@ std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThrea
                 std::int32_t{raised_line}, std::string(StringText(s, t.error_text))};
             std::string text = FormatErrorTemplate(s.error_location_format, parts);
             // The host answers 47 to keep the session's files open.
-            if (CallClientProc(s, 3, reinterpret_cast<std::uintptr_t>(text.c_str()), t.error) !=
-                kKeepFilesOpen)
+            if (CallClientProc(s, ZSI_EVENT_RUN_ERROR,
+                               reinterpret_cast<std::uintptr_t>(text.c_str()),
+                               t.error) != kKeepFilesOpen)
                 CloseAllFiles(s);
         }
         return kRunFailed;

@@ -109,7 +109,7 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
     }
     if (RunningCalls(*m)) RaiseRunError(48);
     if (s.current) ReleaseScopeVariables(*s.current, *m, 0, DataOf(*m).data());
-    CallClientProc(s, 9, m->reference_value, 0);
+    CallClientProc(s, ZSI_EVENT_MODULE_GONE, m->reference_value, 0);
     for (ScriptModule** p :
          {&s.default_module, &s.immediate_target, &s.registration_target, &s.compiling})
         if (*p == m) *p = nullptr;
@@ -214,8 +214,9 @@ std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_
 std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_view name) {
     std::string text(name);
     ZSIUSEREQUEST request{0, 1};
-    std::uint16_t answer = CallClientProc(s, 32, reinterpret_cast<std::uintptr_t>(text.c_str()),
-                                          reinterpret_cast<std::uintptr_t>(&request));
+    std::uint16_t answer =
+        CallClientProc(s, ZSI_EVENT_USE_MODULE, reinterpret_cast<std::uintptr_t>(text.c_str()),
+                       reinterpret_cast<std::uintptr_t>(&request));
     ScriptModule* used = answer ? nullptr : ModuleOf(s, request.module);
     std::uint16_t error = 0;
     if (!used)

@@ -30,14 +30,15 @@ std::uint16_t ScriptSession::DefaultClassSymbol(ScriptModule& asking) {
 }
 
 void ScriptSession::ReportMemberUse(const ZSIMEMBERUSE& use) {
-    CallClientProc(*this, 31, reinterpret_cast<std::uintptr_t>(&use), 0);
+    CallClientProc(*this, ZSI_EVENT_MEMBER_USE, reinterpret_cast<std::uintptr_t>(&use), 0);
 }
 
 bool ScriptSession::ProductConstant(std::string_view name, ValueSlot& out, std::string& text) {
     ZSIPRODUCTCONSTANT record{0, reinterpret_cast<ZSIVALUESLOT*>(&out)};
     const StringHandle name_text = NewString(*this, name);
     try {
-        CallClientProc(*this, 20, name_text, reinterpret_cast<std::uintptr_t>(&record));
+        CallClientProc(*this, ZSI_EVENT_PRODUCT_CONSTANT, name_text,
+                       reinterpret_cast<std::uintptr_t>(&record));
     } catch (...) {
         record.found = 0;
     }

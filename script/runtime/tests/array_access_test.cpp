@@ -105,7 +105,7 @@ TEST_F(ScriptArrayTest, FixedAndDynamicArraysOfAFrame) {
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 2, id, 8, 0), 0);
     int stop = 0;
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code != 24) return 0;
+        if (e.code != ZSI_EVENT_BREAKPOINT) return 0;
         ++stop;
         ZSIVARINFO a{}, d{};
         EXPECT_EQ(ZSIDEBUGVARINFO(session, id, "A", 8, 0, &a), 0);

@@ -210,7 +210,7 @@ TEST_F(CompilerRunsTest, UseAsksTheHostAndLinksOrFails) {
     std::uint16_t code = static_cast<std::uint16_t>(b.Here());
     b.Line(1).Op16(BC_USE, b.Intern("lib")).Op16(BC_USE, b.Intern("missing")).Op(BC_END_PROC);
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code != 32) return 0;
+        if (e.code != ZSI_EVENT_USE_MODULE) return 0;
         if (e.text == "lib") reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = lib->id();
         return 0;
     };

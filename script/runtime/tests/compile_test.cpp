@@ -28,7 +28,7 @@ TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
                          ZSI_READ_STREAM, RecordError, 0, &m),
               0);
     EXPECT_EQ(ZSIMODULEFIND(session, "shapes"), m);
-    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{8});
+    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{ZSI_EVENT_MODULE_MADE});
     EXPECT_EQ(host.events[0].first, m);
 
     // The name is taken: 41 without flag 4; with it the old module goes first.
@@ -37,7 +37,7 @@ TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
     EXPECT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext),
                          nullptr, 0, &again),
               41);
-    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{9});
+    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{ZSI_EVENT_MODULE_GONE});
     EXPECT_EQ(host.events[0].first, 77u);
     host.clear();
     ZSIMODULEREFCONSET(session, m, 5);
@@ -45,7 +45,8 @@ TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
     ASSERT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext),
                          nullptr, 4, &again),
               0);
-    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{9, 8}));
+    EXPECT_EQ(host.codes(),
+              (std::vector<std::uint16_t>{ZSI_EVENT_MODULE_GONE, ZSI_EVENT_MODULE_MADE}));
     EXPECT_EQ(host.events[0].first, 5u);
     EXPECT_EQ(ZSIMODULEFIND(session, "shapes"), again);
     EXPECT_EQ(ZSIMODULEREFCONGET(session, m), 0u);  // the old one is gone
@@ -60,7 +61,8 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
               ZSI_S_COMPILE);
     EXPECT_EQ(m, 0u);
     EXPECT_EQ(ZSIMODULEFIND(session, "broken"), 0u);
-    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{8, 9}));
+    EXPECT_EQ(host.codes(),
+              (std::vector<std::uint16_t>{ZSI_EVENT_MODULE_MADE, ZSI_EVENT_MODULE_GONE}));
     EXPECT_EQ(g_error_lines, std::vector<std::uint16_t>{2});
 
     // Compiling into the immediate target makes no module; its statements run at once (16).

@@ -36,7 +36,7 @@ protected:
         // Every stop records the line of the thread it reports.
         host.answer = [this](ZSISESSION ses,
                              const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code == 24 || e.code == 25) {
+            if (e.code == ZSI_EVENT_BREAKPOINT || e.code == ZSI_EVENT_STEP) {
                 ZSITHREADINFODATA info{};
                 ZSITHREADINFO(ses, static_cast<ZSITHREAD>(e.second), &info);
                 stops.push_back({e.code, info.line});
@@ -168,7 +168,7 @@ TEST_F(DebuggerTest, DebugModesStepIntoOverOrNotAtAll) {
     ASSERT_EQ(ZSIBREAKPOINTCLEAR(session, 1), 0);
     ASSERT_EQ(ZSIBREAKPOINTSET(session, 2, id, 3, 0), 0);
     on_stop = [&](const merok::testkit::RecordingHost::Event& e) {
-        if (e.code == 24) {
+        if (e.code == ZSI_EVENT_BREAKPOINT) {
             EXPECT_EQ(ZSIDEBUGMODESET(session, 3), 0);
         }
     };

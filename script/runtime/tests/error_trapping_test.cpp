@@ -185,7 +185,7 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
 
 TEST_F(ErrorTrappingTest, ErrorTextsOfNumbersAndTheHostsTextAbove177) {
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code != 33) return 0;
+        if (e.code != ZSI_EVENT_ERROR_TEXT) return 0;
         if (e.first == 200)
             *reinterpret_cast<std::uint32_t*>(e.second) = ZSISTRINGCREATE(session, "host text", -1);
         return e.first == 200 ? 0 : 1;
@@ -235,7 +235,7 @@ TEST_F(ErrorTrappingTest, IsErrorTrappedLooksAtTheActiveHandlers) {
     std::vector<std::uint16_t> answers;
     host.answer = [&](ZSISESSION ss,
                       const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 1) {
+        if (e.code == ZSI_EVENT_PRINT_LINE) {
             answers.push_back(ZSIISERRORTRAPPED(ss, 0, 11, 1));
             answers.push_back(ZSIISERRORTRAPPED(ss, 0, 5, 1));
             answers.push_back(ZSIISERRORTRAPPED(ss, 0, 5, 0));

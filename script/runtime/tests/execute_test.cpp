@@ -23,7 +23,10 @@ TEST_F(ExecuteTest, TextRunsAndSeesTheExecutingModule) {
     EXPECT_EQ(out, " 40 \nback\n");
     // The temporary module came and went without the host hearing of it (8 is the program's).
     EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
-                            [](auto& e) { return e.code == 8 || e.code == 9; }),
+                            [](auto& e) {
+                                return e.code == ZSI_EVENT_MODULE_MADE ||
+                                       e.code == ZSI_EVENT_MODULE_GONE;
+                            }),
               1);
     EXPECT_EQ(ZSIMODULEFIND(session, "$EXECUTE$"), 0u);
     EXPECT_EQ(s->execute_depth, 0);
@@ -100,7 +103,7 @@ TEST_F(ExecuteTest, TheHostsAnswersCountInsideExecute) {
         host.clear();
         host.answer = [&](ZSISESSION,
                           const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            return e.code == 26 ? c.answer : 0;
+            return e.code == ZSI_EVENT_YIELD ? c.answer : 0;
         };
         ScriptThread& t = *s->current;
         ValueSlot text = MakeEmptySlot();

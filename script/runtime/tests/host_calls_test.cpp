@@ -75,7 +75,7 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
         cls.clear();
         host.answer = [&](ZSISESSION,
                           const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code != 30) return 0;
+            if (e.code != ZSI_EVENT_HOST_PROCEDURE) return 0;
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
             ValueSlot& r = SlotAt(block->slots, 0);
             r = MakeEmptySlot();
@@ -92,7 +92,7 @@ TEST_F(HostCallsTest, HostProcedureAnswers) {
             error = static_cast<std::uint16_t>(ex.code & 0xFFFF);
         }
         EXPECT_EQ(error, c.error) << c.what;
-        ASSERT_EQ(host.codes(), std::vector<std::uint16_t>{30}) << c.what;
+        ASSERT_EQ(host.codes(), std::vector<std::uint16_t>{ZSI_EVENT_HOST_PROCEDURE}) << c.what;
         EXPECT_EQ(host.events[0].first, c.proc[0] == 'A' ? 7u : 8u) << c.what;
         if (error) continue;
         EXPECT_EQ(slots[0].type, c.wantType) << c.what;

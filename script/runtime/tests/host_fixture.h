@@ -33,7 +33,8 @@ protected:
     std::vector<std::uint16_t> Sequence() const {
         std::vector<std::uint16_t> out;
         for (auto& e : host.events)
-            if (e.code == 1 || (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF))
+            if (e.code == ZSI_EVENT_PRINT_LINE ||
+                (e.code >= ZSI_ADT_CREATE && e.code <= ZSI_ADT_EVENTOFF))
                 out.push_back(e.code);
         return out;
     }

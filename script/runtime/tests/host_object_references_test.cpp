@@ -33,7 +33,7 @@ protected:
         ASSERT_EQ(ZSIPROCREGISTER(session, "AddTen", nullptr, 7, ZSI_PROC_HOST, 1, addTen), 0);
         host.answer = [](ZSISESSION,
                          const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code != 30) return 0;
+            if (e.code != ZSI_EVENT_HOST_PROCEDURE) return 0;
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
             auto* slots = reinterpret_cast<ValueSlot*>(block->slots);
             slots[0] = MakeEmptySlot();
@@ -143,7 +143,7 @@ TEST_F(HostObjectReferenceTest, ProductReferencesCompileToTheirSequences) {
 TEST_F(HostObjectReferenceTest, ProductConstantsFromTheHost) {
     std::uint32_t objectKey = 0;
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code != 20) return 0;
+        if (e.code != ZSI_EVENT_PRODUCT_CONSTANT) return 0;
         std::string name(StringText(*s, static_cast<RunString>(e.first)));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto* record = reinterpret_cast<ZSIPRODUCTCONSTANT*>(e.second);
@@ -190,7 +190,7 @@ TEST_F(HostObjectReferenceTest, CompilingWithFlag8ReportsProductUses) {
     std::vector<Use> uses;
     ASSERT_EQ(ZSIDEFAULTCLASSSET(session, 40), 0);
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 31) {
+        if (e.code == ZSI_EVENT_MEMBER_USE) {
             const auto* u = reinterpret_cast<const ZSIMEMBERUSE*>(e.first);
             uses.push_back({u->code, u->object ? u->object : "", u->member_id});
         }

@@ -42,7 +42,7 @@ TEST_F(ModulesTest, UnloadTellsTheHostAndRefusesAModuleInUse) {
     std::vector<ZSISTATUS> in_use;
     host.answer = [&](ZSISESSION ss,
                       const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 1) {
+        if (e.code == ZSI_EVENT_PRINT_LINE) {
             in_use.push_back(ZSIMODULEUNLOAD(ss, mod->id()));
             in_use.push_back(ZSIMODULEUNLOADBYNAME(ss, "main"));
         }
@@ -57,7 +57,7 @@ TEST_F(ModulesTest, UnloadTellsTheHostAndRefusesAModuleInUse) {
     EXPECT_EQ(ZSIMODULEUNLOADBYNAME(session, "nothing"), 0);
     EXPECT_EQ(ZSIMODULEUNLOAD(session, 0), 0);
     EXPECT_EQ(ZSIMODULEUNLOAD(session, gone), 0);
-    ASSERT_EQ(host.codes(), std::vector<std::uint16_t>{9});
+    ASSERT_EQ(host.codes(), std::vector<std::uint16_t>{ZSI_EVENT_MODULE_GONE});
     EXPECT_EQ(host.events[0].first, 1234u);
     EXPECT_EQ(ZSIMODULEFIND(session, "main"), 0u);
     EXPECT_EQ(ZSIMODULEUNLOAD(session, gone), ZSI_S_BADARG);

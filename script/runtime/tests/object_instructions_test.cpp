@@ -429,7 +429,7 @@ TEST_F(ObjectInstructionsTest, HostProcedureCallsThroughEvent30) {
         std::uint16_t count = 0;
         host.answer = [&](ZSISESSION,
                           const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-            if (e.code != 30) return 0;
+            if (e.code != ZSI_EVENT_HOST_PROCEDURE) return 0;
             number = static_cast<std::uint32_t>(e.first);
             auto* block = reinterpret_cast<ZSIHOSTCALLBLOCK*>(e.second);
             count = block->count;

@@ -211,7 +211,7 @@ TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructio
         if (SameName(m->Name(), "OTHER")) other = m.get();
     ASSERT_NE(other, nullptr);
     host.answer = [&](ZSISESSION, const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
-        if (e.code == 32 && e.text == "Other")
+        if (e.code == ZSI_EVENT_USE_MODULE && e.text == "Other")
             reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module = other->id();
         return 0;
     };
@@ -245,7 +245,8 @@ TEST_F(ObjectStatementHostTest, InitialisationCodeKeepsUseAndDeclaredConstructio
               0);
     EXPECT_EQ(cls.codes(), (Codes{46, 41, 45}));  // the replaced module's object goes first
     bool asked = false;
-    for (const auto& e : host.events) asked = asked || (e.code == 32 && e.text == "Other");
+    for (const auto& e : host.events)
+        asked = asked || (e.code == ZSI_EVENT_USE_MODULE && e.text == "Other");
     EXPECT_TRUE(asked);
 
     host.clear();

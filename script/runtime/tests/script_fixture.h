@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> ErrorReports() const {
         std::vector<std::string> out;
         for (auto& e : host.events)
-            if (e.code == 3) out.push_back(e.text);
+            if (e.code == ZSI_EVENT_RUN_ERROR) out.push_back(e.text);
         return out;
     }
     static ValueSlot Integer(std::int16_t n) {

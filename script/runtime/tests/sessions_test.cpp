@@ -21,7 +21,9 @@ TEST_F(SessionsTest, ARunSendsItsEventsInOrder) {
     SetTickSource([] { return 0u; });  // no poll falls due
 
     EXPECT_EQ(Run(main), kRunFailed);
-    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{2, 1, 1, 23, 3}));
+    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{ZSI_EVENT_PRINT_OPEN, ZSI_EVENT_PRINT_LINE,
+                                                        ZSI_EVENT_PRINT_LINE, ZSI_EVENT_STOP,
+                                                        ZSI_EVENT_RUN_ERROR}));
     EXPECT_EQ(host.events[0].text, "a            b");  // the open line so far
     EXPECT_EQ(host.printed(), "a            bc\n       d\n");
     EXPECT_EQ(host.events[3].second, s->main_thread->handle);
@@ -37,7 +39,7 @@ TEST_F(SessionsTest, RunsNestSixtyFourDeepAndTheNextIsRefused) {
     std::vector<std::uint16_t> inner;
     int depth = 0;
     host.answer = [&](ZSISESSION ss, const Event& e) -> std::uint16_t {
-        if (e.code == 1 && ++depth < 80) {
+        if (e.code == ZSI_EVENT_PRINT_LINE && ++depth < 80) {
             inner.push_back(0);
             std::size_t mine = inner.size() - 1;
             inner[mine] = ZSIRUN(ss, mod->id(), main, 0, nullptr);
@@ -60,9 +62,10 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
         const char* before;
         const char* after;
     } cases[] = {
-        {22, 2, "one\n", "two\nthree\n"},  // a poll: resume at the next statement
-        {24, 3, "one\n", "two\nthree\n"},  // a breakpoint: resume runs the statement
-        {23, 2, "one\ntwo\n", "three\n"},  // STOP
+        {ZSI_EVENT_STATEMENT, 2, "one\n", "two\nthree\n"},  // a poll: resume at the next statement
+        {ZSI_EVENT_BREAKPOINT, 3, "one\n",
+         "two\nthree\n"},                              // a breakpoint: resume runs the statement
+        {ZSI_EVENT_STOP, 2, "one\ntwo\n", "three\n"},  // STOP
     };
     for (const Case& c : cases) {
         host.clear();
@@ -71,19 +74,19 @@ TEST_F(SessionsTest, SuspendedRunsResumeAtTheRightStatement) {
         std::uint16_t main = b.Proc(kSymSub, "MAIN");
         b.Body(main);
         b.Line(1).Say("one");
-        if (c.event == 24)
+        if (c.event == ZSI_EVENT_BREAKPOINT)
             b.Op16(BC_LINE_BP, 2);
         else
             b.Op(BC_STMT);
         b.Say("two");
-        if (c.event == 23) b.Op(BC_STOP);
+        if (c.event == ZSI_EVENT_STOP) b.Op(BC_STOP);
         b.Line(3).Say("three").Op(BC_END_PROC);
         s->breakpoints = {Breakpoint{m, 2, kBreakpointEnabled, 1}};
         std::uint32_t tick = 0;
         SetTickSource([&] { return tick; });
         bool once = true;
         host.answer = [&](ZSISESSION, const Event& e) -> std::uint16_t {
-            if (e.code == 1) ++tick;  // each line takes a tick
+            if (e.code == ZSI_EVENT_PRINT_LINE) ++tick;  // each line takes a tick
             if (e.code == c.event && once) {
                 once = false;
                 return c.answer;
@@ -109,12 +112,16 @@ TEST_F(SessionsTest, TheHostIsPolledAtMostOncePerTick) {
     std::uint32_t tick = 10;  // the first poll falls due at tick 11
     SetTickSource([&] { return tick; });
     host.answer = [&](ZSISESSION, const Event& e) -> std::uint16_t {
-        if (e.code == 1 && e.text == "2") tick += 5;  // time passes once, after the second line
+        if (e.code == ZSI_EVENT_PRINT_LINE && e.text == "2")
+            tick += 5;  // time passes once, after the second line
         return 0;
     };
     ASSERT_EQ(Run(main), 0);
     // One poll at the first statement start after the tick moved; the next is due at 16.
-    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{1, 1, 22, 1, 1, 1, 1}));
+    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{ZSI_EVENT_PRINT_LINE, ZSI_EVENT_PRINT_LINE,
+                                                        ZSI_EVENT_STATEMENT, ZSI_EVENT_PRINT_LINE,
+                                                        ZSI_EVENT_PRINT_LINE, ZSI_EVENT_PRINT_LINE,
+                                                        ZSI_EVENT_PRINT_LINE}));
 }
 
 TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
@@ -133,7 +140,9 @@ TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
     b.Say("trapped").Op(BC_RESUME_NEXT);
 
     // 11 to STOP: the run unwinds like END and answers 10; the module keeps its variables.
-    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t { return e.code == 23 ? 11 : 0; };
+    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t {
+        return e.code == ZSI_EVENT_STOP ? 11 : 0;
+    };
     EXPECT_EQ(Run(main), kRunStopped);
     EXPECT_EQ(host.printed(), "");
     std::int16_t value;
@@ -142,7 +151,9 @@ TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
 
     // 5 to the yield statement is an untrappable error 51.
     host.clear();
-    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t { return e.code == 26 ? 5 : 0; };
+    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t {
+        return e.code == ZSI_EVENT_YIELD ? 5 : 0;
+    };
     EXPECT_EQ(Run(main), kRunFailed);
     EXPECT_EQ(host.printed(), "");
     ASSERT_EQ(ErrorReports().size(), 1u);
@@ -154,7 +165,7 @@ TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
     host.answer = nullptr;
     s->debugger_off = 1;
     EXPECT_EQ(Run(main), 0);
-    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{1});
+    EXPECT_EQ(host.codes(), std::vector<std::uint16_t>{ZSI_EVENT_PRINT_LINE});
 }
 
 TEST_F(SessionsTest, AWaitingRunAsksAgainUntilTheHostSuspendsIt) {
@@ -166,7 +177,7 @@ TEST_F(SessionsTest, AWaitingRunAsksAgainUntilTheHostSuspendsIt) {
     std::vector<std::uintptr_t> firsts;
     std::uint16_t answers[] = {0, 1, 5, 12, 2};
     host.answer = [&](ZSISESSION, const Event& e) -> std::uint16_t {
-        if (e.code != 26) return 0;
+        if (e.code != ZSI_EVENT_YIELD) return 0;
         firsts.push_back(e.first);
         return answers[firsts.size() - 1];
     };
@@ -192,7 +203,7 @@ TEST_F(SessionsTest, AnErrorRaisedByTheHostIsTrappedAfterItsCallbackReturns) {
     std::uint16_t raised = 99;
     bool returned = false;
     host.answer = [&](ZSISESSION ss, const Event& e) -> std::uint16_t {
-        if (e.code == 1 && e.text == "ask") {
+        if (e.code == ZSI_EVENT_PRINT_LINE && e.text == "ask") {
             raised = ZSIRAISEERROR(ss, 0, 1001, "from the host");
             returned = true;  // the host's own frame goes on to its end
         }
@@ -309,7 +320,9 @@ TEST_F(SessionsTest, ASuspendedThreadIsUnwoundWhenItGoes) {
     ZSITHREAD t = 0;
     ASSERT_EQ(ZSITHREADCREATE(session, &t), 0);
     ZSITHREADSET(session, t);
-    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t { return e.code == 23 ? 2 : 0; };
+    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t {
+        return e.code == ZSI_EVENT_STOP ? 2 : 0;
+    };
     std::size_t live = s->strings.LiveCount();
     ASSERT_EQ(Run(main), 2);
     EXPECT_GT(s->strings.LiveCount(), live);

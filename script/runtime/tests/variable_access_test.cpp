@@ -124,7 +124,8 @@ TEST_F(VariableAccessTest, SingleStepsReportEveryStatementStart) {
     s->debug_mode = 1;
     SetTickSource([] { return 0u; });
     ASSERT_EQ(Run(main), 0);
-    EXPECT_EQ(host.codes(), (std::vector<std::uint16_t>{25, 25, 25}));
+    EXPECT_EQ(host.codes(),
+              (std::vector<std::uint16_t>{ZSI_EVENT_STEP, ZSI_EVENT_STEP, ZSI_EVENT_STEP}));
 }
 
 }  // namespace
