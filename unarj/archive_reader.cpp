@@ -2,7 +2,7 @@
 
 #include "merok/bytes.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@ char ascii_upper(char c) {
 }
 
 std::uint32_t crc_of(const std::uint8_t* p, std::size_t n) {
-    return static_cast<std::uint32_t>(::crc32(0, p, static_cast<uInt>(n)));
+    return libdeflate_crc32(0, p, n);
 }
 
 // Reads the next bufferful of the archive: the bytes read, 0 at its end (the buffer is then
@@ -185,6 +185,20 @@ void read_bytes(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     if (try_read(ws, dst, n) != n) raise(ws, UNARJ_ERR_READ);
 }
 
+void read_direct(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+    auto& in = ws.in;
+    std::size_t done = std::min(n, in.fill - in.index);
+    std::memcpy(dst, in.buffer.data() + in.index, done);
+    in.index += done;
+    if (done == n) return;
+    // The buffer is used up: the rest comes straight from the file, the buffer stays empty.
+    in.start += static_cast<std::uint32_t>(in.fill);
+    in.index = in.fill = 0;
+    long got = in.file.read(dst + done, n - done);
+    if (got < 0 || static_cast<std::size_t>(got) != n - done) raise(ws, UNARJ_ERR_READ);
+    in.start += static_cast<std::uint32_t>(got);
+}
+
 std::uint32_t archive_tell(Workspace& ws) {
     return ws.in.start + static_cast<std::uint32_t>(ws.in.index);
 }
@@ -228,7 +242,7 @@ std::uint32_t copy_stored(Workspace& ws) {
     std::size_t chunk = kWindowSize - pos % kWindowSize;
     while (left > 0) {
         chunk = std::min<std::size_t>(chunk, left);
-        read_bytes(ws, ws.window.data(), chunk);
+        read_direct(ws, ws.window.data(), chunk);
         report_progress(ws, written + static_cast<std::uint32_t>(chunk));
         write_target(ws, ws.window.data(), chunk);
         written += static_cast<std::uint32_t>(chunk);
@@ -251,7 +265,7 @@ void open_target(Workspace& ws, bool append) {
 }
 
 void write_target(Workspace& ws, const std::uint8_t* data, std::size_t n) {
-    ws.crc = static_cast<std::uint32_t>(::crc32(ws.crc, data, static_cast<uInt>(n)));
+    ws.crc = libdeflate_crc32(ws.crc, data, n);
     if (!ws.target.write(data, n)) raise(ws, UNARJ_ERR_WRITE);
 }
 

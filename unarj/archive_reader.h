@@ -27,6 +27,9 @@ bool member_supported(const LocalHeader& h);
 // Archive input (buffered).
 std::uint8_t read_byte(Workspace& ws);
 void read_bytes(Workspace& ws, std::uint8_t* dst, std::size_t n);
+// n bytes, the buffered ones first and the rest straight from the archive into dst (no copy
+// through the buffer); fewer is error 2.
+void read_direct(Workspace& ws, std::uint8_t* dst, std::size_t n);
 std::uint32_t archive_tell(Workspace& ws);
 void archive_seek(Workspace& ws, std::uint64_t pos);
 

@@ -103,7 +103,7 @@ struct Workspace {
     bool member_open = false;
     bool target_kept = false;       // appended to a file that was there before
     std::uint32_t target_base = 0;  // that file's size before the member
-    std::uint32_t crc = 0;          // running CRC of the written data (zlib form: not complemented)
+    std::uint32_t crc = 0;  // running CRC of the written data (complemented after each update)
     LocalHeader header;
     std::array<std::uint8_t, kHeaderMax> header_buffer{};
     std::array<std::uint8_t, kWindowSize> window{};

@@ -8,6 +8,8 @@
 #include "unarj/inflate/message_file.h"
 #include "unarj/inflate/name_list.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -109,8 +111,10 @@ void on_name(Unarj_Control*, const char* target) {
 }
 void on_tick(Unarj_Control*) {
     static const char kSpinner[] = {'-', '/', '|', '\\'};
+    // Shown at once on a terminal; into a file or a pipe the output goes as the buffer fills.
+    static const bool kToTerminal = ::isatty(STDOUT_FILENO) == 1;
     std::printf("\b%c", kSpinner[g_tick++ % 4]);
-    std::fflush(stdout);
+    if (kToTerminal) std::fflush(stdout);
 }
 void on_final(Unarj_Control*) {
     g_member_open = false;
