@@ -80,10 +80,13 @@ void Desktop::Release(MouseButton button) {
     Pump();
 }
 
+// A click's events reach the queue together, as the hardware gives them: a loop that the
+// press starts (moving a window, tracking a menu) finds the release waiting.
 void Desktop::Click(POINT screen, MouseButton button) {
-    MoveMouse(screen);
-    Press(button);
-    Release(button);
+    InjectMouseMove(screen);
+    InjectMouseButton(button, true);
+    InjectMouseButton(button, false);
+    Pump();
 }
 
 void Desktop::DoubleClick(POINT screen, MouseButton button) {
@@ -92,13 +95,25 @@ void Desktop::DoubleClick(POINT screen, MouseButton button) {
     Click(screen, button);
 }
 
+// The moves and the release come one by one: as steps of a loop that the press starts, or
+// after the queue has been emptied when none does.
 void Desktop::Drag(POINT from, POINT to, MouseButton button) {
-    MoveMouse(from);
-    Press(button);
-    // Through the middle, as a hand would move it.
-    MoveMouse(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
-    MoveMouse(to);
-    Release(button);
+    InjectMouseMove(from);
+    InjectMouseButton(button, true);
+    WhenIdle([from, to] { InjectMouseMove(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}); });
+    WhenIdle([to] { InjectMouseMove(to); });
+    WhenIdle([button] { InjectMouseButton(button, false); });
+    Pump();
+    RunSteps();
+}
+
+void Desktop::RunSteps() {
+    while (!steps_.empty()) {
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        step();
+        Pump();
+    }
 }
 
 void Desktop::KeyDown(UINT vk) {
@@ -170,7 +185,11 @@ std::string Desktop::DumpTree(HWND root) const {
 
 bool Desktop::SavePng(HWND hwnd, const std::string& path) const {
     Raster image = hwnd ? WindowImage(hwnd) : ComposeScreen();
-    return WritePng(path, image.width, image.height, image.pixels);
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.Width()) * image.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        pixels.insert(pixels.end(), image.Row(y), image.Row(y) + image.Width());
+    return WritePng(path, image.Width(), image.Height(), pixels);
 }
 
 }  // namespace merok::testkit

@@ -44,6 +44,8 @@ public:
 
     // Steps a waiting modal loop runs, one each time it would wait.
     void WhenIdle(std::function<void()> step) { steps_.push_back(std::move(step)); }
+    // Runs the steps no loop has taken, pumping after each.
+    void RunSteps();
 
     // Mouse, at screen points.
     void MoveMouse(POINT screen);

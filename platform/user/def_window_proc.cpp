@@ -73,7 +73,7 @@ void PaintFrame(HWND hwnd, Window* w) {
     RECT whole{0, 0, Width(w->rect), Height(w->rect)};
     UpdateRegion frame(whole);
     frame.Subtract(w->client);
-    for (const RECT& r : frame.Rects()) FillDC(hdc, r, BrushColour(gdi::HBRUSH{16}));  // face
+    for (const RECT& r : frame.Rects()) FillDC(hdc, r, SystemColour(15));  // button face
     if (w->style & WS_BORDER) {
         FillDC(hdc, RECT{0, 0, whole.right, 1}, 0);
         FillDC(hdc, RECT{0, whole.bottom - 1, whole.right, whole.bottom}, 0);
@@ -84,7 +84,7 @@ void PaintFrame(HWND hwnd, Window* w) {
         RECT f = FrameInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->ex_style, false);
         RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};
         bool active = GetActiveWindow() == hwnd;
-        FillDC(hdc, caption, BrushColour(gdi::HBRUSH{active ? 3u : 4u}));
+        FillDC(hdc, caption, SystemColour(active ? 2 : 3));  // active, inactive caption
     }
     ReleaseAcquiredDC(hdc);
 }
@@ -185,8 +185,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND: {
             if (!w->cls || !w->cls->wc.hbrBackground) return 0;
             RECT client{0, 0, Width(w->client), Height(w->client)};
-            FillDC(HDC{static_cast<std::uint32_t>(wParam)}, client,
-                   BrushColour(w->cls->wc.hbrBackground));
+            FillWithClassBrush(HDC{static_cast<std::uint32_t>(wParam)}, client,
+                               w->cls->wc.hbrBackground);
             return 1;
         }
         case WM_SETTEXT: {

@@ -32,13 +32,13 @@ void Mark(Window* w, UpdateRegion area, UINT flags) {
         w->update.Add(area);
         if ((flags & RDW_ERASE) && !area.Empty()) w->erase_pending = true;
         if (flags & RDW_FRAME) w->frame_pending = true;
-        if (flags & RDW_INTERNALPAINT) w->internal_paint = true;
     } else if (flags & RDW_VALIDATE) {
         w->update.Subtract(area);
         if ((flags & RDW_NOERASE) || w->update.Empty()) w->erase_pending = false;
         if (flags & RDW_NOFRAME) w->frame_pending = false;
-        if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
     }
+    if (flags & RDW_INTERNALPAINT) w->internal_paint = true;
+    if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
     if (!IncludesChildren(w, flags)) return;
     for (HWND child : w->children) {
         Window* c = Win(child);

@@ -128,7 +128,7 @@ HWND GetDesktopWindow() {
     w->created = true;
     Window* record = w.get();
     d.hwnd = EnterWindow(std::move(w));
-    if (d.hwnd) InvalidateWhole(record, true);
+    if (d.hwnd) ResizeSurface(record);
     return d.hwnd;
 }
 
@@ -138,7 +138,6 @@ void SetScreenSize(int cx, int cy) {
     if (Window* w = Win(GetDesktopWindow())) {
         w->rect = w->client = w->normal = RECT{0, 0, d.size.cx, d.size.cy};
         ResizeSurface(w);
-        InvalidateWhole(w, true);
     }
 }
 

@@ -1,52 +1,24 @@
-// Window rasters and the device contexts over them. This is the one place that knows how a
-// device context is made: it switches to the graphics layer's device contexts when they exist.
+// Window rasters and the device contexts over them: the one place that makes device contexts
+// for windows (through the graphics layer's surface contexts).
 #include "platform/user/window_surface.h"
 
 #include <algorithm>
 #include <map>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/fills.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/regions.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 
 namespace merok::user {
 namespace {
 
-struct WindowDC {
-    HWND hwnd;
-    HWND top;
-    POINT origin;       // the DC's (0, 0) in the top-level raster
-    UpdateRegion clip;  // raster coordinates
-};
-
 std::map<std::uint32_t, Raster>& Surfaces() {
     static std::map<std::uint32_t, Raster> s;
     return s;
-}
-
-// Colours of the system colour indexes the system itself paints with, until the colour table
-// is consulted: window white, faces and the desktop light grey, frames black.
-COLORREF DefaultSysColour(int index) {
-    switch (index) {
-        case 5:   // window
-        case 12:  // application workspace
-        case 14:  // highlight text
-            return 0xFFFFFF;
-        case 6:  // window frame
-        case 7:  // menu text
-        case 8:  // window text
-        case 9:  // caption text
-            return 0x000000;
-        case 2:   // active caption
-        case 13:  // highlight
-            return 0x800000;
-        default:
-            return 0xC0C0C0;
-    }
-}
-
-std::uint32_t ToPixel(COLORREF c) {
-    return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
-           (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
 Raster* MutableSurfaceOf(HWND top) {
@@ -57,7 +29,7 @@ Raster* MutableSurfaceOf(HWND top) {
 
 POINT WindowOriginInSurface(const Window* w) {
     POINT p{0, 0};
-    while (w && !IsTopLevel(w)) {
+    while (w && !IsTopLevel(w) && w->parent) {
         p.x += w->rect.left;
         p.y += w->rect.top;
         w = WinAny(w->parent);
@@ -89,6 +61,38 @@ void ClipSiblingsAbove(const Window* w, UpdateRegion& region) {
     }
 }
 
+gdi::HRGN ToGdiRegion(const UpdateRegion& region) {
+    gdi::HRGN out = gdi::CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : region.Rects()) {
+        gdi::HRGN part = gdi::CreateRectRgnIndirect(r);
+        gdi::CombineRgn(out, out, part, gdi::RGN_OR);
+        gdi::DeleteObject(part);
+    }
+    return out;
+}
+
+// The part of a graphics region inside r, added to out (r halved until each piece is wholly
+// in or out).
+void CollectRegion(gdi::HRGN region, const RECT& r, UpdateRegion* out) {
+    if (IsEmpty(r) || !gdi::RectInRegion(region, r)) return;
+    gdi::HRGN piece = gdi::CreateRectRgnIndirect(r);
+    int left = gdi::CombineRgn(piece, piece, region, gdi::RGN_DIFF);
+    gdi::DeleteObject(piece);
+    if (left == gdi::NULLREGION) {
+        out->Add(r);
+        return;
+    }
+    if (Width(r) >= Height(r)) {
+        int mid = r.left + Width(r) / 2;
+        CollectRegion(region, RECT{r.left, r.top, mid, r.bottom}, out);
+        CollectRegion(region, RECT{mid, r.top, r.right, r.bottom}, out);
+    } else {
+        int mid = r.top + Height(r) / 2;
+        CollectRegion(region, RECT{r.left, r.top, r.right, mid}, out);
+        CollectRegion(region, RECT{r.left, mid, r.right, r.bottom}, out);
+    }
+}
+
 }  // namespace
 
 const Raster* SurfaceOf(HWND top) {
@@ -106,7 +110,7 @@ UpdateRegion VisibleRegion(const Window* w, bool client_only) {
         for (HWND child : w->children)
             if (Window* c = Win(child); c && (c->style & WS_VISIBLE))
                 region.Subtract(WindowRectInSurface(c));
-    for (const Window* a = w; a && !IsTopLevel(a); a = WinAny(a->parent)) {
+    for (const Window* a = w; a && a->parent && !IsTopLevel(a); a = WinAny(a->parent)) {
         ClipSiblingsAbove(a, region);
         Window* p = WinAny(a->parent);
         if (!p) break;
@@ -116,15 +120,19 @@ UpdateRegion VisibleRegion(const Window* w, bool client_only) {
 }
 
 void ResizeSurface(Window* w) {
+    if (!w->parent) {
+        SIZE size = ScreenSize();
+        if (gdi::ScreenRaster().Width() != size.cx || gdi::ScreenRaster().Height() != size.cy)
+            gdi::SetScreenSize(size.cx, size.cy);
+        return;
+    }
     if (!IsTopLevel(w)) return;
     Raster& r = Surfaces()[w->hwnd.value];
     int cx = std::max(Width(w->rect), 0), cy = std::max(Height(w->rect), 0);
-    if (r.width == cx && r.height == cy) return;
-    Raster fresh{cx, cy, std::vector<std::uint32_t>(static_cast<std::size_t>(cx) * cy, 0xFFFFFF)};
-    for (int y = 0; y < std::min(cy, r.height); ++y)
-        for (int x = 0; x < std::min(cx, r.width); ++x)
-            fresh.pixels[static_cast<std::size_t>(y) * cx + x] =
-                r.pixels[static_cast<std::size_t>(y) * r.width + x];
+    if (r.Width() == cx && r.Height() == cy) return;
+    Raster fresh(cx, cy, gdi::kWhitePixel);
+    for (int y = 0; y < std::min(cy, r.Height()); ++y)
+        std::copy_n(r.Row(y), std::min(cx, r.Width()), fresh.Row(y));
     r = std::move(fresh);
 }
 
@@ -132,104 +140,92 @@ void ForgetSurface(Window* w) {
     Surfaces().erase(w->hwnd.value);
 }
 
-void ResetSurfaces() {
-    Surfaces().clear();
-}
-
 gdi::HDC AcquireDC(HWND hwnd, bool whole_window, const UpdateRegion* clip) {
     Window* w = Win(hwnd);
     if (!w) return gdi::HDC{};
-    auto dc = std::make_unique<WindowDC>();
-    dc->hwnd = hwnd;
-    dc->top = TopLevelOf(hwnd);
-    if (dc->top) {
-        dc->origin = whole_window ? WindowOriginInSurface(w) : ClientOriginInSurface(w);
-        dc->clip = VisibleRegion(w, !whole_window);
-        if (clip) {
-            UpdateRegion extra = *clip;
-            extra.OffsetBy(dc->origin.x, dc->origin.y);
-            UpdateRegion kept = dc->clip;
-            kept.Subtract(extra);
-            dc->clip.Subtract(kept);
-        }
+    Raster* raster = w->parent ? MutableSurfaceOf(TopLevelOf(hwnd)) : &gdi::ScreenRaster();
+    if (!raster) return gdi::HDC{};
+    POINT origin = whole_window ? WindowOriginInSurface(w) : ClientOriginInSurface(w);
+    UpdateRegion visible = VisibleRegion(w, !whole_window);
+    if (clip) {
+        UpdateRegion outside = visible;
+        UpdateRegion allowed = *clip;
+        allowed.OffsetBy(origin.x, origin.y);
+        outside.Subtract(allowed);
+        visible.Subtract(outside);
     }
-    std::uint32_t value = AllocHandle(HandleKind::kDC, dc.get());
-    if (!value) return gdi::HDC{};
-    dc.release();
-    return gdi::HDC{value};
+    gdi::HRGN region = ToGdiRegion(visible);
+    gdi::HDC hdc = gdi::CreateSurfaceDC(*raster, origin, region);
+    gdi::DeleteObject(region);
+    return hdc;
 }
 
 bool ReleaseAcquiredDC(gdi::HDC hdc) {
-    auto* dc = static_cast<WindowDC*>(LookupHandle(hdc.value, HandleKind::kDC));
-    if (!dc) return false;
-    FreeHandle(hdc.value);
-    delete dc;
-    return true;
+    return hdc && gdi::DeleteDC(hdc);
 }
 
 void FillDC(gdi::HDC hdc, const RECT& rect, COLORREF colour) {
-    auto* dc = static_cast<WindowDC*>(LookupHandle(hdc.value, HandleKind::kDC));
-    if (!dc) return;
-    Raster* r = MutableSurfaceOf(dc->top);
-    if (!r) return;
-    UpdateRegion area(Offset(rect, dc->origin.x, dc->origin.y));
-    area.IntersectWith(RECT{0, 0, r->width, r->height});
-    UpdateRegion outside = area;
-    outside.Subtract(dc->clip);
-    area.Subtract(outside);
-    std::uint32_t pixel = ToPixel(colour);
-    for (const RECT& part : area.Rects())
-        for (int y = part.top; y < part.bottom; ++y)
-            std::fill_n(r->pixels.begin() + static_cast<std::ptrdiff_t>(y) * r->width + part.left,
-                        part.right - part.left, pixel);
+    gdi::HBRUSH brush = gdi::CreateSolidBrush(colour);
+    gdi::FillRect(hdc, rect, brush);
+    gdi::DeleteObject(brush);
 }
 
-COLORREF BrushColour(gdi::HBRUSH brush) {
+void FillWithClassBrush(gdi::HDC hdc, const RECT& rect, gdi::HBRUSH brush) {
     if (brush.value && brush.value < 0x100)
-        return DefaultSysColour(static_cast<int>(brush.value) - 1);
-    return 0xFFFFFF;
+        FillDC(hdc, rect, SystemColour(static_cast<int>(brush.value) - 1));
+    else if (brush)
+        gdi::FillRect(hdc, rect, brush);
+}
+
+COLORREF SystemColour(int index) {
+    // The colours the system itself paints with, until the colour table is consulted: window
+    // white, faces and the desktop light grey, text and frames black, active caption navy.
+    switch (index) {
+        case 5:   // window
+        case 12:  // application workspace
+        case 14:  // highlight text
+            return RGB(255, 255, 255);
+        case 6:   // window frame
+        case 7:   // menu text
+        case 8:   // window text
+        case 9:   // caption text
+            return RGB(0, 0, 0);
+        case 2:   // active caption
+        case 13:  // highlight
+            return RGB(0, 0, 128);
+        default:
+            return RGB(192, 192, 192);
+    }
 }
 
 void MovePixels(const Window* w, const RECT& src, int dx, int dy) {
     Raster* r = MutableSurfaceOf(TopLevelOf(w->hwnd));
     if (!r) return;
     POINT o = ClientOriginInSurface(w);
-    UpdateRegion visible = VisibleRegion(w, true);
-    RECT from = Offset(src, o.x, o.y);
-    std::vector<std::uint32_t> copy = r->pixels;
-    RECT to = Offset(from, dx, dy);
-    UpdateRegion target(to);
+    UpdateRegion target(Offset(Offset(src, o.x, o.y), dx, dy));
     UpdateRegion outside = target;
-    outside.Subtract(visible);
+    outside.Subtract(VisibleRegion(w, true));
     target.Subtract(outside);
+    Raster copy = *r;
     for (const RECT& part : target.Rects())
         for (int y = part.top; y < part.bottom; ++y)
-            for (int x = part.left; x < part.right; ++x) {
-                int sx = x - dx, sy = y - dy;
-                if (sx < 0 || sy < 0 || sx >= r->width || sy >= r->height) continue;
-                r->pixels[static_cast<std::size_t>(y) * r->width + x] =
-                    copy[static_cast<std::size_t>(sy) * r->width + sx];
-            }
+            for (int x = part.left; x < part.right; ++x)
+                if (copy.Contains(x - dx, y - dy) && r->Contains(x, y))
+                    r->Set(x, y, copy.At(x - dx, y - dy));
 }
 
 Raster ComposeScreen() {
-    SIZE size = ScreenSize();
-    Raster screen{size.cx, size.cy,
-                  std::vector<std::uint32_t>(static_cast<std::size_t>(size.cx) * size.cy,
-                                             ToPixel(BrushColour(gdi::HBRUSH{2})))};
+    Raster screen = gdi::ScreenRaster();
     Window* d = Win(GetDesktopWindow());
     if (!d) return screen;
     for (auto it = d->children.rbegin(); it != d->children.rend(); ++it) {
         Window* w = Win(*it);
         const Raster* r = SurfaceOf(*it);
         if (!w || !r || !(w->style & WS_VISIBLE)) continue;
-        for (int y = 0; y < r->height; ++y)
-            for (int x = 0; x < r->width; ++x) {
-                int sx = w->rect.left + x, sy = w->rect.top + y;
-                if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
-                screen.pixels[static_cast<std::size_t>(sy) * screen.width + sx] =
-                    r->pixels[static_cast<std::size_t>(y) * r->width + x];
-            }
+        for (int y = 0; y < r->Height(); ++y)
+            for (int x = 0; x < r->Width(); ++x)
+                if (screen.Contains(w->rect.left + x, w->rect.top + y))
+                    screen.Set(w->rect.left + x, w->rect.top + y, r->At(x, y));
     }
     return screen;
 }
@@ -237,25 +233,24 @@ Raster ComposeScreen() {
 Raster WindowImage(HWND hwnd) {
     Window* w = Win(hwnd);
     if (!w) return Raster{};
-    if (w->hwnd == GetDesktopWindow()) return ComposeScreen();
+    if (!w->parent) return ComposeScreen();
     const Raster* r = SurfaceOf(TopLevelOf(hwnd));
     RECT area = WindowRectInSurface(w);
-    Raster out{Width(area), Height(area),
-               std::vector<std::uint32_t>(static_cast<std::size_t>(Width(area)) * Height(area),
-                                          ToPixel(BrushColour(gdi::HBRUSH{2})))};
+    Raster out(Width(area), Height(area), gdi::PixelFromColor(SystemColour(1)));
     if (!r) return out;
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            int sx = area.left + x, sy = area.top + y;
-            if (sx < 0 || sy < 0 || sx >= r->width || sy >= r->height) continue;
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                r->pixels[static_cast<std::size_t>(sy) * r->width + sx];
-        }
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x)
+            if (r->Contains(area.left + x, area.top + y))
+                out.Set(x, y, r->At(area.left + x, area.top + y));
     return out;
 }
 
-bool RegionRects(gdi::HRGN, UpdateRegion*) {
-    return false;
+bool RegionRects(gdi::HRGN region, UpdateRegion* out) {
+    RECT box;
+    if (!region || gdi::GetRgnBox(region, &box) == gdi::ERROR) return false;
+    out->Clear();
+    CollectRegion(region, box, out);
+    return true;
 }
 
 }  // namespace merok::user

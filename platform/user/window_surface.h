@@ -1,25 +1,19 @@
 // Where windows' pixels live, and the device contexts over them (not part of the interface).
 //
 // Each top-level window keeps a raster of its own size; its children draw into it at their
-// places, clipped as their styles say. The screen is the desktop's background with the
-// top-level rasters over it, back to front. The device contexts handed out here are a plain
-// handle over that raster, clip and origin; drawing through them is the graphics layer's.
+// places, clipped as their styles say. The screen is the graphics layer's screen raster (the
+// desktop's background, and what display contexts drew) with the top-level rasters over it,
+// back to front. The device contexts are the graphics layer's surface contexts over these
+// rasters.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/raster.h"
 #include "platform/user/window_store.h"
 
 namespace merok::user {
 
-// Pixels 0x00RRGGBB, rows from the top.
-struct Raster {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
+using gdi::Raster;
 
 // The raster of a top-level window (null for another window).
 const Raster* SurfaceOf(HWND top);
@@ -40,18 +34,18 @@ POINT ClientOriginInSurface(const Window* w);
 gdi::HDC AcquireDC(HWND hwnd, bool whole_window, const UpdateRegion* clip);
 bool ReleaseAcquiredDC(gdi::HDC hdc);
 
-// Fills a rectangle of the DC (its own coordinates) within its clip.
+// Fills a rectangle of the DC (its own coordinates) within its clip, with a colour or with a
+// class brush (a system colour index + 1, or a brush).
 void FillDC(gdi::HDC hdc, const RECT& rect, COLORREF colour);
-// The colour a brush paints (a system colour index + 1, or a brush).
-COLORREF BrushColour(gdi::HBRUSH brush);
+void FillWithClassBrush(gdi::HDC hdc, const RECT& rect, gdi::HBRUSH brush);
+// The colour of a system colour index.
+COLORREF SystemColour(int index);
 
 // Moves pixels of the window's client area: the rectangle src (client coordinates) by dx, dy,
 // within the window's visible region.
 void MovePixels(const Window* w, const RECT& src, int dx, int dy);
 
-// The rectangles of a graphics region, in its own coordinates; false for no region.
+// The area of a graphics region, in its own coordinates; false for no region.
 bool RegionRects(gdi::HRGN region, UpdateRegion* out);
-
-void ResetSurfaces();
 
 }  // namespace merok::user
