@@ -11,6 +11,12 @@ namespace merok::user {
 void SetMenuBarHandler(WNDPROC handler);
 LRESULT CallMenuBarHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// A top-level window made without a menu gets its class's menu (lpszMenuName) from the
+// loader the menus register; without one it has no menu.
+using ClassMenuLoader = HMENU (*)(HINSTANCE instance, const char* menu_name);
+void SetClassMenuLoader(ClassMenuLoader loader);
+HMENU LoadClassMenu(HINSTANCE instance, const char* menu_name);
+
 // Moving (SC_MOVE) or sizing (SC_SIZE + the edge) a window with the mouse: a modal loop that
 // follows the mouse until the button is released (Escape puts the window back).
 void TrackMoveSize(HWND hwnd, WPARAM command);

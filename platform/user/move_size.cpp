@@ -13,6 +13,7 @@ namespace merok::user {
 namespace {
 
 WNDPROC g_menu_bar = nullptr;
+ClassMenuLoader g_class_menus = nullptr;
 
 // Which edges follow the mouse, by the size command's low bits (1 left ... 8 bottom right).
 struct Edges {
@@ -60,6 +61,14 @@ void SetMenuBarHandler(WNDPROC handler) {
 
 LRESULT CallMenuBarHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return g_menu_bar ? g_menu_bar(hwnd, message, wParam, lParam) : 0;
+}
+
+void SetClassMenuLoader(ClassMenuLoader loader) {
+    g_class_menus = loader;
+}
+
+HMENU LoadClassMenu(HINSTANCE instance, const char* menu_name) {
+    return g_class_menus && menu_name ? g_class_menus(instance, menu_name) : HMENU{};
 }
 
 void TrackMoveSize(HWND hwnd, WPARAM command) {

@@ -46,7 +46,8 @@ RECT FrameInsets(DWORD style, DWORD ex_style, bool has_menu) {
 }
 
 bool HasMenuBar(const Window* w) {
-    return !(w->style & WS_CHILD) && w->id != 0 && !(w->style & WS_MINIMIZE);
+    return !(w->style & WS_CHILD) && !(w->style & WS_MINIMIZE) &&
+           LookupHandle(w->id, HandleKind::kMenu) != nullptr;
 }
 
 RECT ClientFromWindow(const Window* w, const RECT& window_rect) {

@@ -10,6 +10,7 @@
 #include "platform/user/hook_chain.h"
 #include "platform/user/hooks.h"
 #include "platform/user/input.h"
+#include "platform/user/menu_bar.h"
 #include "platform/user/messages.h"
 #include "platform/user/timer_queue.h"
 #include "platform/user/window_manager.h"
@@ -152,9 +153,12 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
     if (style & WS_CHILD) {
         if (!Win(parent) || parent == desktop) return HWND{};
         parent_window = parent;
-    } else if (parent) {
-        if (!Win(parent)) return HWND{};
-        owner = TopLevelOf(parent);
+    } else {
+        if (parent && !Win(parent)) return HWND{};
+        if (parent) owner = TopLevelOf(parent);
+        // A top-level window's menu must be a menu; without one it takes its class's.
+        if (menu && !LookupHandle(menu.value, HandleKind::kMenu)) return HWND{};
+        if (!menu) menu = LoadClassMenu(instance, cls->wc.lpszMenuName);
     }
 
     CREATESTRUCT cs;

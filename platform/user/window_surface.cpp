@@ -185,10 +185,10 @@ COLORREF SystemColour(int index) {
         case 12:  // application workspace
         case 14:  // highlight text
             return RGB(255, 255, 255);
-        case 6:   // window frame
-        case 7:   // menu text
-        case 8:   // window text
-        case 9:   // caption text
+        case 6:  // window frame
+        case 7:  // menu text
+        case 8:  // window text
+        case 9:  // caption text
             return RGB(0, 0, 0);
         case 2:   // active caption
         case 13:  // highlight

@@ -61,8 +61,8 @@ TEST_F(PaintingTest, PaintComesWhenNothingElseWaits) {
     EXPECT_EQ(msg.hwnd, top_);
     ASSERT_TRUE(PeekMessage(&msg, HWND{}, WM_PAINT, WM_PAINT, PM_REMOVE));
     desktop_.Pump();
-    EXPECT_EQ(Paints(), (Lines{"top WM_USER+1", "top WM_USER+2", "top WM_PAINT",
-                               "top WM_ERASEBKGND"}));
+    EXPECT_EQ(Paints(),
+              (Lines{"top WM_USER+1", "top WM_USER+2", "top WM_PAINT", "top WM_ERASEBKGND"}));
     EXPECT_FALSE(PeekMessage(&msg, HWND{}, 0, 0, PM_NOREMOVE));
 }
 
@@ -170,7 +170,7 @@ TEST_F(PaintingTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     expected.Add(RECT{0, 60, 100, 80});  // uncovered at the bottom
     EXPECT_EQ(UpdateRect(top_), expected.Bounds());
     Raster image = WindowImage(top_);
-    EXPECT_EQ(image.At(5, 5), gdi::PixelFromColor(RGB(60, 0, 0)));   // band 2 is now at the top
+    EXPECT_EQ(image.At(5, 5), gdi::PixelFromColor(RGB(60, 0, 0)));    // band 2 is now at the top
     EXPECT_EQ(image.At(5, 55), gdi::PixelFromColor(RGB(210, 0, 0)));  // band 7 moved up
 
     // A scroll rectangle limits both the pixels and the strip.

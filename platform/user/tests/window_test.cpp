@@ -59,8 +59,8 @@ TEST_F(WindowTest, CreationSequences) {
     for (const Case& c : cases) {
         HWND parent = c.child ? Make("parent", WS_POPUP) : HWND{};
         log().Clear();
-        HWND w =
-            CreateWindow("Logged", "w", c.style, 10, 20, 200, 100, parent, ChildId(5), 1, nullptr);
+        HWND w = CreateWindow("Logged", "w", c.style, 10, 20, 200, 100, parent,
+                              c.child ? ChildId(5) : HMENU{}, 1, nullptr);
         ASSERT_TRUE(w) << c.what;
         log().Name(w, "w");
         EXPECT_EQ(log().Take(), c.sequence) << c.what;
