@@ -101,14 +101,15 @@ std::int16_t STACKPUSHINT(std::int16_t value) {
 }
 
 std::int16_t STACKCALLFUNC(const char* name) {
-    if (!name || !*name) return 0;
     ScriptFunctionCaller* caller;
     std::uint32_t context;
     std::vector<StackArgument> args;
     {
         detail::Locked s;
+        s->return_value = 0;
+        if (!name || !*name) return 0;
         auto it = s->functions.find(UpperName(name));
-        if (it == s->functions.end() || !s->caller) return 0;
+        if (it == s->functions.end()) return 0;
         caller = s->caller;
         context = it->second.context;
         args = s->stack;

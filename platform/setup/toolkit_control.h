@@ -57,7 +57,10 @@ public:
                                                      std::span<const StackArgument> args) = 0;
 };
 
-// The caller in use (null: none, STACKCALLFUNC then answers 0); not owned.
+// The caller in use, not owned; null restores the toolkit's own, which runs the function in
+// the interpreter (ZSICALLBYNAME of MRKSIW21, bound by name) with the context as the session
+// and 0 meaning the script that runs on the calling thread.
 void SetScriptFunctionCaller(ScriptFunctionCaller* caller);
+ScriptFunctionCaller& InterpreterScriptCaller();
 
 }  // namespace merok::setup

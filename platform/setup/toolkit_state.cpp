@@ -61,7 +61,7 @@ void SetFileVersionHook(VersionHook hook) {
 
 void SetScriptFunctionCaller(ScriptFunctionCaller* caller) {
     detail::Locked s;
-    s->caller = caller;
+    s->caller = caller ? caller : &InterpreterScriptCaller();
 }
 
 std::uint16_t HWNDFRAME() {

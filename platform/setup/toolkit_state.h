@@ -27,7 +27,7 @@ struct ToolkitState {
     std::map<std::uint16_t, CheckListBoxState> boxes;
     std::vector<StackArgument> stack;
     std::int16_t return_value = 0;
-    ScriptFunctionCaller* caller = nullptr;
+    ScriptFunctionCaller* caller = &InterpreterScriptCaller();
 };
 
 // The state with its lock held for the lifetime of the guard.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/kernel/module_loader.h"
+#include "zsi_call.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void* Address(F* f) {
 const merok::kernel::ModuleExport kExports[] = {
     {3, "_SERVICECREATEINSTANCE", Address(_SERVICECREATEINSTANCE)},
     {4, "_SERVICEGETINFO", Address(_SERVICEGETINFO)},
+    {0, "ZSICALLBYNAME", Address(ZSICALLBYNAME)},
 #define ZSI_EXPORT(name) {0, #name, Address(name)},
     ZSI_SERVICE_SLOTS(ZSI_EXPORT)
 #undef ZSI_EXPORT

@@ -208,9 +208,9 @@ TEST_F(Toolkit, CallStackReachesRegisteredFunctionsOnly) {
     STACKINIT();
     STACKPUSHSTRING("1.2");
     STACKPUSHINT(-3);
-    EXPECT_EQ(STACKCALLFUNC("AllowChange"), 0) << "no caller yet";
     SetScriptFunctionCaller(&caller);
     EXPECT_EQ(STACKCALLFUNC("AllowChange"), 0) << "not registered";
+    EXPECT_TRUE(caller.name_.empty());
     EXPECT_EQ(REGISTERFUNCTION(0x1234, "reg", ""), 1);
     EXPECT_EQ(REGISTERFUNCTION(0x1234, "reg", "AllowChange"), 0);
     EXPECT_EQ(STACKCALLFUNC("ALLOWCHANGE"), 1);

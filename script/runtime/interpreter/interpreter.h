@@ -55,6 +55,8 @@ void SetTickSource(std::function<std::uint32_t()> source);
 std::uint16_t RunInterpreterLoop(ScriptThread& t);
 bool EnterRun(ScriptSession& s, ScriptThread& t);  // false: nested too deeply
 void LeaveRun(ScriptSession& s);
+// The session whose run is innermost on the calling thread; null when none runs here.
+ScriptSession* RunningSession();
 
 // --- host callbacks ---
 // Calls the session's ClientProc; an error the host recorded meanwhile is raised here.

@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <vector>
 
 #include "script/core/builtin_table.h"
 #include "script/core/file_op_table.h"
@@ -956,14 +957,25 @@ void SetTickSource(std::function<std::uint32_t()> source) {
     g_tick_source = std::move(source);
 }
 
+namespace {
+thread_local std::vector<ScriptSession*> t_running_sessions;
+}
+
 bool EnterRun(ScriptSession& s, ScriptThread& t) {
     if (s.run_depth >= kMaxRunDepth) return false;
     s.run_stack[s.run_depth++] = &t;
+    t_running_sessions.push_back(&s);
     return true;
 }
 
 void LeaveRun(ScriptSession& s) {
     if (s.run_depth) s.run_stack[--s.run_depth] = nullptr;
+    if (!t_running_sessions.empty() && t_running_sessions.back() == &s)
+        t_running_sessions.pop_back();
+}
+
+ScriptSession* RunningSession() {
+    return t_running_sessions.empty() ? nullptr : t_running_sessions.back();
 }
 
 std::uint16_t RunInterpreterLoop(ScriptThread& t) {
