@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/dc.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -188,6 +189,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FillWithClassBrush(HDC{static_cast<std::uint32_t>(wParam)}, client,
                                w->cls->wc.hbrBackground);
             return 1;
+        }
+        case WM_CTLCOLOR: {
+            // Controls draw in the window colours; scroll bars get their own brush.
+            auto hdc = HDC{static_cast<std::uint32_t>(wParam)};
+            bool scroll_bar = HIWORD(static_cast<std::uint64_t>(lParam)) == CTLCOLOR_SCROLLBAR;
+            gdi::SetTextColor(hdc, SystemColour(8));  // window text
+            gdi::SetBkColor(hdc, scroll_bar ? RGB(255, 255, 255) : SystemColour(5));
+            return static_cast<LRESULT>(SystemColourBrush(scroll_bar ? 0 : 5).value);
         }
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);

@@ -198,6 +198,13 @@ COLORREF SystemColour(int index) {
     }
 }
 
+gdi::HBRUSH SystemColourBrush(int index) {
+    static std::map<int, gdi::HBRUSH> brushes;
+    gdi::HBRUSH& b = brushes[index];
+    if (!b) b = gdi::CreateSolidBrush(SystemColour(index));
+    return b;
+}
+
 void MovePixels(const Window* w, const RECT& src, int dx, int dy) {
     Raster* r = MutableSurfaceOf(TopLevelOf(w->hwnd));
     if (!r) return;

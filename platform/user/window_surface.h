@@ -38,8 +38,9 @@ bool ReleaseAcquiredDC(gdi::HDC hdc);
 // class brush (a system colour index + 1, or a brush).
 void FillDC(gdi::HDC hdc, const RECT& rect, COLORREF colour);
 void FillWithClassBrush(gdi::HDC hdc, const RECT& rect, gdi::HBRUSH brush);
-// The colour of a system colour index.
+// The colour of a system colour index, and a solid brush of it (kept for the process).
 COLORREF SystemColour(int index);
+gdi::HBRUSH SystemColourBrush(int index);
 
 // Moves pixels of the window's client area: the rectangle src (client coordinates) by dx, dy,
 // within the window's visible region.

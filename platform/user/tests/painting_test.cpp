@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
@@ -191,6 +192,17 @@ TEST_F(PaintingTest, UpdateWindowPaintsAtOnce) {
     EXPECT_TRUE(Paints().empty());
     RedrawWindow(top_, nullptr, HRGN{}, RDW_INTERNALPAINT | RDW_UPDATENOW);
     EXPECT_EQ(Paints(), (Lines{"top WM_PAINT"}));
+}
+
+TEST_F(PaintingTest, DefaultControlColoursAreTheWindowColours) {
+    HDC hdc = GetDC(top_);
+    LRESULT brush = SendMessage(top_, WM_CTLCOLOR, hdc.value, MAKELONG(0, CTLCOLOR_EDIT));
+    EXPECT_EQ(gdi::KindOfHandle(static_cast<std::uint32_t>(brush)), HandleKind::kBrush);
+    EXPECT_EQ(gdi::GetBkColor(hdc), RGB(255, 255, 255));
+    EXPECT_EQ(gdi::GetTextColor(hdc), RGB(0, 0, 0));
+    LRESULT scroll = SendMessage(top_, WM_CTLCOLOR, hdc.value, MAKELONG(0, CTLCOLOR_SCROLLBAR));
+    EXPECT_NE(scroll, brush);
+    ReleaseDC(top_, hdc);
 }
 
 }  // namespace
