@@ -28,6 +28,10 @@ UtilList* UtilListNew(std::uint16_t count);
 UtilList* UtilListNewInHeap(HeapHandle heap);
 // 0 or -1 (null list or no memory for the node).
 std::int16_t UtilListAppend(UtilList* list, void* element);
+// Inserts element before the node at index (0: first; the count or more: last); 0 or -1.
+std::int16_t UtilListInsertAt(UtilList* list, std::uint32_t index, void* element);
+// The element of the first node; null for an empty or null list.
+void* UtilListFirst(const UtilList* list);
 // Removes the first node holding element; 0, or -1 when it is not in the list.
 std::int16_t UtilListRemove(UtilList* list, void* element);
 std::uint32_t UtilListCount(const UtilList* list);

@@ -52,6 +52,24 @@ std::int16_t UtilListAppend(UtilList* list, void* element) {
     return 0;
 }
 
+std::int16_t UtilListInsertAt(UtilList* list, std::uint32_t index, void* element) {
+    if (!list) return -1;
+    if (index >= list->count) return UtilListAppend(list, element);
+    auto* n = static_cast<UtilListNode*>(list_alloc(list->heap, sizeof(UtilListNode)));
+    if (!n) return -1;
+    n->element = element;
+    UtilListNode** link = &list->first;
+    for (std::uint32_t i = 0; i < index; ++i) link = &(*link)->next;
+    n->next = *link;
+    *link = n;
+    ++list->count;
+    return 0;
+}
+
+void* UtilListFirst(const UtilList* list) {
+    return list && list->first ? list->first->element : nullptr;
+}
+
 std::int16_t UtilListRemove(UtilList* list, void* element) {
     if (!list) return -1;
     UtilListNode* prev = nullptr;
