@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace merok::unarj {
 namespace {
@@ -16,6 +17,13 @@ constexpr int kMaxCodeLength = 16;
 
 [[noreturn]] void bad_table(Workspace& ws) {
     raise(ws, UNARJ_ERR_BAD_TABLE);
+}
+
+template <class Word>
+void copy_word(std::uint8_t* dst, const std::uint8_t* src) {
+    Word w;
+    std::memcpy(&w, src, sizeof w);
+    std::memcpy(dst, &w, sizeof w);
 }
 
 class Decoder {
@@ -33,7 +41,20 @@ private:
     void fill_bits(int n) {
         acc_ <<= n;
         acc_bits_ -= n;
-        if (acc_bits_ < 32) refill();
+        if (acc_bits_ >= 32) return;
+        ArchiveInput& in = ws_.in;
+        if (left_ >= 4 && in.fill - in.index >= 4) {
+            acc_ |= std::uint64_t{load_be32(in.buffer.data() + in.index)} << (32 - acc_bits_);
+            acc_bits_ += 32;
+            in.index += 4;
+            left_ -= 4;
+            return;
+        }
+        refill();
+    }
+    static std::uint32_t load_be32(const std::uint8_t* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | p[3];
     }
     void refill();
     unsigned get_bits(int n);
@@ -43,9 +64,26 @@ private:
     void make_table(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
                     std::size_t table_size);
     unsigned walk_tree(unsigned node, int nchar, int tablebits);
-    unsigned decode_c();
-    unsigned decode_p();
-    void flush(std::size_t n);
+    void read_block_tables();
+    void flush(std::uint32_t produced, std::size_t n);
+
+    // The bit input as the decoding loop keeps it, in locals the compiler can hold in
+    // registers (the window's byte stores could alias any member); given back to the members
+    // around every call that reads or changes them.
+    struct Hot {
+        std::uint64_t acc;
+        int bits;
+        std::uint32_t left;
+        std::size_t index;
+        std::size_t fill;
+    };
+    Hot take() const { return {acc_, acc_bits_, left_, ws_.in.index, ws_.in.fill}; }
+    void give(const Hot& h) {
+        acc_ = h.acc;
+        acc_bits_ = h.bits;
+        left_ = h.left;
+        ws_.in.index = h.index;
+    }
 
     Workspace& ws_;
     DecoderTables& t_;
@@ -53,17 +91,13 @@ private:
     std::uint64_t acc_ = 0;  // the next bits from bit 63 down
     int acc_bits_ = 0;       // bits of acc_ taken from the input (all 64 once it holds only zeros)
     unsigned blocksize_ = 0;
-    std::uint32_t produced_ = 0;
 };
 
 void Decoder::refill() {
     ArchiveInput& in = ws_.in;
     // Whole words while the input buffer and the member have them.
     while (acc_bits_ <= 32 && left_ >= 4 && in.fill - in.index >= 4) {
-        const std::uint8_t* p = in.buffer.data() + in.index;
-        const std::uint64_t word = (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) |
-                                   (std::uint64_t{p[2]} << 8) | p[3];
-        acc_ |= word << (32 - acc_bits_);
+        acc_ |= std::uint64_t{load_be32(in.buffer.data() + in.index)} << (32 - acc_bits_);
         acc_bits_ += 32;
         in.index += 4;
         left_ -= 4;
@@ -213,34 +247,17 @@ unsigned Decoder::walk_tree(unsigned node, int nchar, int tablebits) {
     return node;
 }
 
-unsigned Decoder::decode_c() {
-    if (blocksize_ == 0) {
-        blocksize_ = get_bits(16);
-        read_pt_len(kNT, kTBits, 3);
-        read_c_len();
-        read_pt_len(kNP, kPBits, -1);
-    }
-    --blocksize_;
-    unsigned j = t_.c_table[bits16() >> 4];
-    j = walk_tree(j, kNC, kCTableBits);
-    fill_bits(t_.c_len[j]);
-    return j;
-}
-
-unsigned Decoder::decode_p() {
-    unsigned j = t_.pt_table[bits16() >> 8];
-    j = walk_tree(j, kNP, kPTableBits);
-    fill_bits(t_.pt_len[j]);
-    if (j != 0) {
-        --j;
-        j = (1u << j) + get_bits(static_cast<int>(j));
-    }
-    return j;
+// A block's size and its three code tables.
+void Decoder::read_block_tables() {
+    blocksize_ = get_bits(16);
+    read_pt_len(kNT, kTBits, 3);
+    read_c_len();
+    read_pt_len(kNP, kPBits, -1);
 }
 
 // Writes n bytes of the window, after reporting the count produced so far.
-void Decoder::flush(std::size_t n) {
-    report_progress(ws_, produced_);
+void Decoder::flush(std::uint32_t produced, std::size_t n) {
+    report_progress(ws_, produced);
     write_target(ws_, ws_.window.data(), n);
 }
 
@@ -248,38 +265,126 @@ std::uint32_t Decoder::run() {
     report_progress(ws_, 0);
     refill();  // the first 16 bits
     const std::uint32_t original = ws_.header.original;
-    auto& text = ws_.window;
+    // Window, input and tables all lie in the workspace: one base register reaches them.
+    Workspace* const w = &ws_;
+    std::uint8_t* const text = w->window.data();
     std::size_t r = 0;
-    while (produced_ < original) {
-        unsigned c = decode_c();
-        if (c <= 0xFF) {
-            text[r] = static_cast<std::uint8_t>(c);
-            ++produced_;
-            if (++r == kWindowSize) {
-                flush(kWindowSize);
-                r = 0;
+    std::uint32_t produced = 0;
+    while (produced < original) {
+        if (blocksize_ == 0) read_block_tables();
+        Hot h = take();
+        // As fill_bits, on the locals.
+        auto consume = [&](int n) {
+            h.acc <<= n;
+            h.bits -= n;
+            if (h.bits >= 32) return;
+            if (h.left >= 4 && h.fill - h.index >= 4) {
+                h.acc |= std::uint64_t{load_be32(&w->in.buffer[h.index])} << (32 - h.bits);
+                h.bits += 32;
+                h.index += 4;
+                h.left -= 4;
+                return;
             }
-            continue;
-        }
-        // A match: never copy past the member's original size.
-        std::uint32_t len = std::min<std::uint32_t>(c - (0x100 - kThreshold), original - produced_);
-        // Distances beyond the window cannot come from a sound stream; they wrap inside it.
-        std::size_t from = (r + kWindowSize - (decode_p() % kWindowSize) - 1) % kWindowSize;
-        while (len-- > 0) {
-            text[r] = text[from];
-            ++produced_;
-            if (++from == kWindowSize) from = 0;
-            if (++r == kWindowSize) {
-                flush(kWindowSize);
-                r = 0;
+            give(h);
+            refill();
+            h = take();
+        };
+        // As walk_tree, on the locals.
+        auto walk = [&](unsigned node, unsigned nchar, unsigned mask) {
+            const unsigned next16 = static_cast<unsigned>(h.acc >> 48);
+            for (; node >= nchar; mask >>= 1) {
+                if (mask == 0) bad_table(ws_);
+                node = (next16 & mask) ? w->tables.right[node] : w->tables.left[node];
             }
-        }
+            return node;
+        };
+        auto window_full = [&] {
+            give(h);
+            flush(produced, kWindowSize);
+            h = take();
+            r = 0;
+        };
+        // A block size of 0 stands for 65,536 x 65,536 symbols, as a 32-bit count down from 0.
+        unsigned block = blocksize_;
+        do {
+            --block;
+            unsigned c = w->tables.c_table[h.acc >> (64 - kCTableBits)];
+            c = walk(c, kNC, 1u << (15 - kCTableBits));
+            consume(w->tables.c_len[c]);
+            if (c <= 0xFF) {
+                text[r] = static_cast<std::uint8_t>(c);
+                ++produced;
+                if (++r == kWindowSize) window_full();
+                continue;
+            }
+            // A match: never copy past the member's original size.
+            std::uint32_t len =
+                std::min<std::uint32_t>(c - (0x100 - kThreshold), original - produced);
+            unsigned p = w->tables.pt_table[h.acc >> (64 - kPTableBits)];
+            p = walk(p, kNP, 1u << (15 - kPTableBits));
+            consume(w->tables.pt_len[p]);
+            if (p != 0) {
+                --p;
+                const unsigned extra = p == 0 ? 0 : static_cast<unsigned>(h.acc >> (64 - p));
+                consume(static_cast<int>(p));
+                p = (1u << p) + extra;
+            }
+            // Distances beyond the window cannot come from a sound stream; they wrap inside it.
+            const std::size_t distance = p % kWindowSize + 1;
+            std::size_t from = r >= distance ? r - distance : r + kWindowSize - distance;
+            while (len > 0) {
+                const std::size_t n =
+                    std::min<std::size_t>({len, kWindowSize - r, kWindowSize - from});
+                copy_match(text, r, from, n);
+                r += n;
+                from += n;
+                len -= static_cast<std::uint32_t>(n);
+                produced += static_cast<std::uint32_t>(n);
+                if (from == kWindowSize) from = 0;
+                if (r == kWindowSize) window_full();
+            }
+        } while (block != 0 && produced < original);
+        blocksize_ = block;
+        give(h);
     }
-    if (r != 0) flush(r);
-    return produced_;
+    if (r != 0) flush(produced, r);
+    return produced;
 }
 
 }  // namespace
+
+void copy_match(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
+    std::uint8_t* dst = text + r;
+    const std::uint8_t* src = text + from;
+    if (from == r) return;  // the byte a whole window back is the one in place
+    if (from < r ? r - from < 8 : from - r < 8) {
+        while (n-- > 0) *dst++ = *src++;
+        return;
+    }
+    // At least 8 bytes apart: a short copy cannot overlap; both halves are read, then written.
+    if (n < 8) {
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, src, 4);
+            std::memcpy(&b, src + n - 4, 4);
+            std::memcpy(dst, &a, 4);
+            std::memcpy(dst + n - 4, &b, 4);
+        } else if (n >= 2) {
+            std::uint16_t a, b;
+            std::memcpy(&a, src, 2);
+            std::memcpy(&b, src + n - 2, 2);
+            std::memcpy(dst, &a, 2);
+            std::memcpy(dst + n - 2, &b, 2);
+        } else if (n == 1) {
+            *dst = *src;
+        }
+        return;
+    }
+    // Word by word forward: every word read was written already (or lies ahead of every byte
+    // written); the last word may overlap the one before it.
+    for (std::size_t k = 0; k + 8 < n; k += 8) copy_word<std::uint64_t>(dst + k, src + k);
+    copy_word<std::uint64_t>(dst + n - 8, src + n - 8);
+}
 
 std::uint32_t decode_member(Workspace& ws) {
     return Decoder(ws).run();

@@ -1,9 +1,12 @@
 // The decoder on hand-made bit streams: damaged tables and counts that overrun the tables end
 // the run with 22; sound streams decode, and never beyond the member's original size.
+#include "unarj/decoder.h"
 #include "unarj/tests/unarj_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace unarj_test {
@@ -140,6 +143,27 @@ TEST(Decoder, HandMadeStreams) {
         ASSERT_EQ(fs::exists(tmp / "M"), c.written.has_value());
         if (c.written) {
             EXPECT_TRUE(merok::testkit::read_file(tmp / "M") == *c.written);
+        }
+    }
+}
+
+// A match copies as a byte-by-byte copy does, for every distance: behind (overlapping or not),
+// on itself (a whole window back) and ahead (wrapped around the window's end).
+TEST(Decoder, MatchCopyEqualsTheByteByByteCopy) {
+    constexpr std::size_t kSize = 48;
+    std::uint8_t start[kSize];
+    for (std::size_t i = 0; i < kSize; ++i) start[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t r = 0; r < kSize; ++r) {
+        for (std::size_t from = 0; from < kSize; ++from) {
+            for (std::size_t n = 1; n <= kSize - std::max(r, from); ++n) {
+                std::uint8_t want[kSize], got[kSize];
+                std::memcpy(want, start, kSize);
+                std::memcpy(got, start, kSize);
+                for (std::size_t k = 0; k < n; ++k) want[r + k] = want[from + k];
+                merok::unarj::copy_match(got, r, from, n);
+                ASSERT_EQ(std::memcmp(want, got, kSize), 0)
+                    << "r " << r << " from " << from << " n " << n;
+            }
         }
     }
 }
