@@ -82,6 +82,13 @@ void TrackMoveSize(HWND hwnd, WPARAM command) {
     POINT anchor;
     GetCursorPos(&anchor);
     SetCapture(hwnd);
+    // The capture ends with the loop, also when a procedure throws out of it.
+    struct CaptureScope {
+        HWND hwnd;
+        ~CaptureScope() {
+            if (GetCapture() == hwnd) ReleaseCapture();
+        }
+    } scope{hwnd};
     MSG msg;
     while (GetCapture() == hwnd && GetMessage(&msg, HWND{}, 0, 0)) {
         if (CallMsgFilter(&msg, moving ? MSGF_MOVE : MSGF_SIZE)) continue;
@@ -112,7 +119,6 @@ void TrackMoveSize(HWND hwnd, WPARAM command) {
                          SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
         if (msg.message == WM_LBUTTONUP) break;
     }
-    if (GetCapture() == hwnd) ReleaseCapture();
 }
 
 }  // namespace merok::user

@@ -39,6 +39,22 @@ void KeepUnchanged(WINDOWPOS& wp, const Window* w) {
     }
 }
 
+bool IsOwnedBy(HWND hwnd, HWND owner) {
+    for (Window* w = Win(hwnd); w && w->owner; w = Win(w->owner))
+        if (w->owner == owner) return true;
+    return false;
+}
+
+// Windows a top-level window owns stay in front of it, in their order.
+void KeepOwnedInFront(std::vector<HWND>& list, HWND owner) {
+    std::vector<HWND> owned;
+    for (HWND h : list)
+        if (IsOwnedBy(h, owner)) owned.push_back(h);
+    if (owned.empty()) return;
+    std::erase_if(list, [owner](HWND h) { return IsOwnedBy(h, owner); });
+    list.insert(std::find(list.begin(), list.end(), owner), owned.begin(), owned.end());
+}
+
 }  // namespace
 
 bool IsFrontOfBand(const Window* w) {
@@ -113,6 +129,7 @@ void LinkInZOrder(Window* w, HWND insert_after) {
     bool topmost = w->ex_style & WS_EX_TOPMOST;
     if (insert_after == HWND_TOP) {
         list.insert(FrontOfBand(list, topmost), w->hwnd);
+        KeepOwnedInFront(list, w->hwnd);
     } else if (insert_after == HWND_BOTTOM) {
         list.push_back(w->hwnd);
     } else {

@@ -213,6 +213,21 @@ TEST_F(WindowTest, TreeRelationsAndZOrder) {
     EXPECT_FALSE(IsWindow(owned));
 }
 
+TEST_F(WindowTest, OwnedWindowsStayInFrontOfTheirOwner) {
+    HWND owner = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND dialog = Make("dialog", WS_POPUP | WS_VISIBLE, owner);
+    HWND other = Make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(GetTopWindow(HWND{}), other);
+    SetActiveWindow(owner);
+    std::vector<HWND> order;
+    for (HWND h = GetTopWindow(HWND{}); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+    EXPECT_EQ(order, (std::vector<HWND>{dialog, owner, other}));
+    // When the owned window goes, its owner is active again.
+    SetActiveWindow(dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(WindowTest, RectanglesAndMapping) {
     HWND top = CreateWindow("Logged", "t", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, HWND{}, HMENU{},
                             1, nullptr);
