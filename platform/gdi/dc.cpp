@@ -232,8 +232,10 @@ BOOL DeleteDC(HDC hdc) {
         if (bitmap->selected_dc == dc->handle) bitmap->selected_dc = 0;
         Release(dc->state.bitmap.value);
     }
+    const HBITMAP owned = dc->owned_bitmap;
     FreeHandle(hdc.value);
     OwnedDCs().erase(hdc.value);
+    if (owned) DeleteObject(owned);
     return kTrue;
 }
 

@@ -63,7 +63,10 @@ struct PaletteObject : GdiObject {
 struct FontObject : GdiObject {
     FontObject() : GdiObject(HandleKind::kFont) {}
     LOGFONT log;
-    std::shared_ptr<RealFont> real;  // made on first use
+    // Realised on first use, for the device height and width it was made for.
+    std::shared_ptr<RealFont> real;
+    int real_height = 0;
+    int real_width = 0;
 };
 
 // Enters an object in the handle table; graphics owns it until DeleteObject. Answers 0 when
@@ -143,7 +146,11 @@ struct DeviceContext {
     // contexts).
     std::string printer_driver;
     std::unique_ptr<Raster> page;
-    std::unique_ptr<RecordingLog> recording;
+    // Recording contexts: the log, and the log while recording is on (else null).
+    std::unique_ptr<RecordingLog> log;
+    RecordingLog* recording = nullptr;
+    // A bitmap the context made for itself and deletes with itself.
+    HBITMAP owned_bitmap;
     // Where drawing may go, in raster coordinates: the raster, the visible region and the clip
     // region together. Rebuilt when any of them changes.
     mutable std::optional<RegionData> effective_clip;

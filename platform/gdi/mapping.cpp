@@ -71,6 +71,14 @@ int ToDeviceHeight(const DCState& s, int logical) {
     return std::abs(ScaleRound(logical, s.viewport_ext.cy, s.window_ext.cy));
 }
 
+int ToLogicalWidth(const DCState& s, int device) {
+    return std::abs(ScaleRound(device, s.window_ext.cx, s.viewport_ext.cx));
+}
+
+int ToLogicalHeight(const DCState& s, int device) {
+    return std::abs(ScaleRound(device, s.window_ext.cy, s.viewport_ext.cy));
+}
+
 RECT ToDeviceRect(const DCState& s, const RECT& r) {
     const POINT a = ToDevice(s, {r.left, r.top});
     const POINT b = ToDevice(s, {r.right, r.bottom});

@@ -10,6 +10,9 @@ POINT ToLogical(const DCState& s, POINT device);
 // A logical length along x (pen widths, ellipse corners) in device pixels, never negative.
 int ToDeviceWidth(const DCState& s, int logical);
 int ToDeviceHeight(const DCState& s, int logical);
+// A device length back in logical units, never negative.
+int ToLogicalWidth(const DCState& s, int device);
+int ToLogicalHeight(const DCState& s, int device);
 // A logical rectangle in device coordinates, put in order so left <= right, top <= bottom.
 RECT ToDeviceRect(const DCState& s, const RECT& logical);
 // The extents a fixed mapping mode implies for a device of that resolution.

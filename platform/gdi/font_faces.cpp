@@ -1,0 +1,101 @@
+#include "platform/gdi/font_faces.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace merok::gdi {
+
+namespace {
+
+constexpr BYTE kVariableSwiss = VARIABLE_PITCH | FF_SWISS;
+constexpr BYTE kVariableRoman = VARIABLE_PITCH | FF_ROMAN;
+constexpr BYTE kFixedModern = FIXED_PITCH | FF_MODERN;
+
+constexpr FaceInfo kFaces[] = {
+    {"Arial", "Liberation Sans", kVariableSwiss, true, ANSI_CHARSET},
+    {"Courier New", "Liberation Mono", kFixedModern, true, ANSI_CHARSET},
+    {"Times New Roman", "Liberation Serif", kVariableRoman, true, ANSI_CHARSET},
+    {"Courier", "Liberation Mono", kFixedModern, false, ANSI_CHARSET},
+    {"MS Sans Serif", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET},
+    {"MS Serif", "Liberation Serif", kVariableRoman, false, ANSI_CHARSET},
+    {"System", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET},
+    {"Fixedsys", "DejaVu Sans Mono", kFixedModern, false, ANSI_CHARSET},
+    {"Terminal", "DejaVu Sans Mono", kFixedModern, false, OEM_CHARSET},
+};
+
+enum FaceIndex { kArial, kCourierNew, kTimesNewRoman, kCourier, kMsSansSerif, kMsSerif };
+
+struct Alias {
+    const char* name;
+    int face;
+};
+constexpr Alias kAliases[] = {
+    {"Helvetica", kArial},
+    {"Times", kTimesNewRoman},
+    {"Helv", kMsSansSerif},
+    {"Tms Rmn", kMsSerif},
+};
+
+const FaceInfo* FindFace(std::string_view requested) {
+    const std::string name(requested);
+    for (const FaceInfo& f : kFaces)
+        if (strcasecmp(f.name, name.c_str()) == 0) return &f;
+    for (const Alias& a : kAliases)
+        if (strcasecmp(a.name, name.c_str()) == 0) return &kFaces[a.face];
+    return nullptr;
+}
+
+}  // namespace
+
+const FaceInfo& MapFace(std::string_view requested, BYTE pitch_family) {
+    if (const FaceInfo* f = FindFace(requested)) return *f;
+    if ((pitch_family & 0x03) == FIXED_PITCH || (pitch_family & 0xF0) == FF_MODERN)
+        return kFaces[kCourierNew];
+    if ((pitch_family & 0xF0) == FF_ROMAN) return kFaces[kTimesNewRoman];
+    return kFaces[kArial];
+}
+
+bool IsKnownFace(std::string_view requested) {
+    return FindFace(requested) != nullptr;
+}
+
+std::span<const FaceInfo> OfferedFaces() {
+    return kFaces;
+}
+
+std::string FontFile(const char* family, bool bold, bool italic) {
+    static std::mutex mutex;
+    static std::map<std::tuple<std::string, bool, bool>, std::string> cache;
+    std::lock_guard lock(mutex);
+    const auto key = std::make_tuple(std::string(family), bold, italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string file;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* got_family = nullptr;
+        FcChar8* got_file = nullptr;
+        // Only the family asked for: never a substitute the machine happens to have.
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &got_family) == FcResultMatch &&
+            strcasecmp(reinterpret_cast<const char*>(got_family), family) == 0 &&
+            FcPatternGetString(match, FC_FILE, 0, &got_file) == FcResultMatch)
+            file = reinterpret_cast<const char*>(got_file);
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    cache[key] = file;
+    return file;
+}
+
+}  // namespace merok::gdi
