@@ -56,7 +56,10 @@ int16_t FFREEINF(void) {
     mc::Library& lib = mc::Lib();
     lib.model.Release();
     if (lib.ci_heap) {
-        ZASMMHEAPDESTROY(lib.mem, lib.ci_heap);
+        // The service the library was loaded with may have ended since: the heap is freed
+        // through the task's service as it is now, never through a gone one.
+        if (ServiceObject* mem = ZASSERVICEGETPTR(merok::zas::kMem))
+            ZASMMHEAPDESTROY(mem, lib.ci_heap);
         lib.ci_heap = nullptr;
     }
     return 1;

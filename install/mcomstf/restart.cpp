@@ -18,7 +18,7 @@ constexpr std::size_t kRestartDirMax = 128;
 void ToScratch(std::string_view text) {
     auto& scratch = Lib().scratch;
     std::size_t n = std::min(text.size(), scratch.size() - 1);
-    std::memcpy(scratch.data(), text.data(), n);
+    if (n) std::memcpy(scratch.data(), text.data(), n);
     scratch[n] = 0;
 }
 

@@ -24,7 +24,7 @@ Locked::Locked() : guard_(Mutex()), state_(State()) {}
 void CopyOut(std::string_view text, char* buffer, std::int16_t size) {
     if (!buffer || size < 1) return;
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, text.data(), n);
+    if (n) std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
 }
 

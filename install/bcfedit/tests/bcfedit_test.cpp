@@ -95,6 +95,8 @@ TEST_F(BcfEdit, MalformedFilesAreLeftAlone) {
 }
 
 TEST_F(BcfEdit, RefusedValues) {
+    // Every field at its longest: a statement too long to be read back.
+    const std::string n80(80, 'n'), l80(80, 'l'), c255(255, 'c'), a19(19, 'a'), d80(80, 'd');
     struct Case {
         const char *dn, *dl, *dc, *ac, *dd;
     } cases[] = {
@@ -107,8 +109,7 @@ TEST_F(BcfEdit, RefusedValues) {
         {"Sales", "Main", "ends in a prefix\x01", "", ""},
         {"Sales", "Main", "", "", "Caf\xE9"},
         {"Sales", "Main", "\x1a", "", ""},
-        {std::string(80, 'n').c_str(), std::string(80, 'l').c_str(), std::string(255, 'c').c_str(),
-         std::string(19, 'a').c_str(), std::string(80, 'd').c_str()},
+        {n80.c_str(), l80.c_str(), c255.c_str(), a19.c_str(), d80.c_str()},
     };
     write_file(dir_ / "stmts.bcf", "DN=\"keep\" DL=\"me\";");
     for (const Case& c : cases) {

@@ -374,12 +374,16 @@ TEST_F(InfReader, PrivateHeapLivesFromLoadToTheFirstRelease) {
     EXPECT_EQ(FFREEINF(), 1);
     EXPECT_EQ(Lib().ci_heap, nullptr);
     EXPECT_EQ(FFREEINF(), 1);
-    // A library loaded with the service must go before the service does.
+    // A library that outlives the service it was loaded with frees its heap through the
+    // task's service of the moment (the leak checker sees it go).
     LibraryLoad();
     EXPECT_NE(Lib().ci_heap, nullptr);
+    ZASSERVICETERM(merok::zas::kMem);
+    ASSERT_TRUE(ZASSERVICEINIT(merok::zas::kMem));
     LibraryUnload();
     ZASSERVICETERM(merok::zas::kMem);
     LibraryLoad();
+    EXPECT_EQ(Lib().ci_heap, nullptr);
 }
 
 }  // namespace
