@@ -39,6 +39,8 @@ Desktop::Desktop(int cx, int cy) {
 }
 
 Desktop::~Desktop() {
+    // The test's handler goes before its windows: it may name what the test has let go.
+    MessageLog::Current().SetHandler(nullptr);
     ResetWindowSystem();
     MessageLog::Current().Reset();
     SetIdleHandler({});

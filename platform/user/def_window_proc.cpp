@@ -6,11 +6,13 @@
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
+#include "platform/user/frame_metrics.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/menu_bar.h"
 #include "platform/user/messages.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
@@ -137,6 +139,10 @@ LRESULT OnNcLButtonDown(HWND hwnd, Window* w, WPARAM hit, LPARAM lParam) {
         case HTMAXBUTTON:
             g_pressed = PressedButton{hwnd, static_cast<LRESULT>(hit)};
             return 0;
+        case HTHSCROLL:
+        case HTVSCROLL:
+            TrackWindowScrollBar(hwnd, static_cast<LRESULT>(hit), PointOf(lParam));
+            return 0;
         default:
             (void)w;
             return 0;
@@ -247,7 +253,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 MINMAXINFO info;
                 SIZE screen = ScreenSize();
                 info.ptMaxSize = POINT{screen.cx, screen.cy};
-                info.ptMinTrackSize = POINT{100, 27};
+                info.ptMinTrackSize = POINT{Frame().cx_min_track, Frame().cy_min_track};
                 info.ptMaxTrackSize = POINT{screen.cx + 8, screen.cy + 8};
                 SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
                 wp->cx = std::clamp(wp->cx, info.ptMinTrackSize.x,

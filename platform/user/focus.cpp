@@ -119,6 +119,8 @@ void ActivateWindowCore(HWND hwnd, bool by_mouse) {
     }
     if (hwnd && !Win(hwnd)) return;
     o.active = hwnd;
+    if (Window* self = Win(hwnd))
+        if (Window* owner = Win(self->owner)) owner->last_active_popup = hwnd;
     if (!hwnd) {
         if (GetFocus()) SetFocus(HWND{});
         if (old_task) SendActivateApp(old_task, kFalse, 0);

@@ -7,6 +7,7 @@
 #include "platform/kernel/ansi.h"
 #include "platform/user/atoms.h"
 #include "platform/user/dispatch.h"
+#include "platform/user/frame_metrics.h"
 #include "platform/user/hook_chain.h"
 #include "platform/user/hooks.h"
 #include "platform/user/input.h"
@@ -213,7 +214,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
         info.ptMaxSize =
             POINT{screen.cx + frame.left + frame.right, screen.cy + frame.top + frame.bottom};
         info.ptMaxPosition = POINT{-frame.left, -frame.top};
-        info.ptMinTrackSize = POINT{100, 27};
+        info.ptMinTrackSize = POINT{Frame().cx_min_track, Frame().cy_min_track};
         info.ptMaxTrackSize = info.ptMaxSize;
         SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         if (!(w = Win(hwnd))) return HWND{};

@@ -259,7 +259,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 if (CallCbtHook(HCBT_MINMAX, hwnd.value, command)) return was_visible;
                 if (!(w = Win(hwnd))) return was_visible;
                 if (!(w->style & WS_MAXIMIZE)) w->normal = w->rect;
-                target = IconRect(w);
+                target = w->icon_pos.x >= 0
+                             ? RECT{w->icon_pos.x, w->icon_pos.y, w->icon_pos.x + Frame().cx_icon,
+                                    w->icon_pos.y + Frame().cy_icon}
+                             : IconRect(w);
+                w->icon_pos = POINT{target.left, target.top};
                 state_set = WS_MINIMIZE;
                 state_clear = WS_MAXIMIZE;
             } else {
@@ -279,6 +283,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 target = MaximisedRect(hwnd, w);
                 if (!(w = Win(hwnd))) return was_visible;
                 w->style = saved;
+                w->max_pos = POINT{target.left, target.top};
             } else {
                 flags |= SWP_NOSIZE | SWP_NOMOVE;
             }
@@ -331,6 +336,52 @@ BOOL ShowWindow(HWND hwnd, int command) {
                              static_cast<WORD>(w->rect.top + w->client.top)));
     }
     return was_visible;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+    Window* w = Win(hwnd);
+    if (!w || !placement) return kFalse;
+    bool iconic = w->style & WS_MINIMIZE, zoomed = w->style & WS_MAXIMIZE;
+    placement->flags = 0;
+    placement->showCmd = iconic   ? static_cast<UINT>(SW_SHOWMINIMIZED)
+                         : zoomed ? static_cast<UINT>(SW_SHOWMAXIMIZED)
+                                  : static_cast<UINT>(SW_SHOWNORMAL);
+    placement->rcNormalPosition = (iconic || zoomed) ? w->normal : w->rect;
+    placement->ptMinPosition = iconic ? POINT{w->rect.left, w->rect.top} : w->icon_pos;
+    placement->ptMaxPosition = zoomed ? POINT{w->rect.left, w->rect.top} : w->max_pos;
+    return kTrue;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+    Window* w = Win(hwnd);
+    if (!w || !placement) return kFalse;
+    w->normal = placement->rcNormalPosition;
+    int command = static_cast<int>(placement->showCmd);
+    bool to_state = command == SW_SHOWMAXIMIZED || command == SW_SHOWMINIMIZED ||
+                    command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
+    if (!to_state) {
+        // Back to the restored state at the new place before showing (or hiding) it there.
+        w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        const RECT& r = w->normal;
+        SetWindowPosCore(hwnd, HWND{}, r.left, r.top, Width(r), Height(r),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        if (!Win(hwnd)) return kFalse;
+    }
+    ShowWindow(hwnd, command);
+    return kTrue;
+}
+
+BOOL OpenIcon(HWND hwnd) {
+    if (!IsIconic(hwnd)) return kFalse;
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    return kTrue;
+}
+
+HWND GetLastActivePopup(HWND owner) {
+    Window* w = Win(owner);
+    if (!w) return HWND{};
+    Window* popup = Win(w->last_active_popup);
+    return popup && popup->owner == owner ? popup->hwnd : owner;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

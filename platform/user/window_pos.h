@@ -49,8 +49,26 @@ struct NCCALCSIZE_PARAMS {
     WINDOWPOS* lppos = nullptr;
 };
 
+// A window's placement: its state and its restored, minimised and maximised places (parent
+// client coordinates).
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
 // Answers whether the window was visible before.
 BOOL ShowWindow(HWND hwnd, int command);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Sets the restored place and shows the window as showCmd says (SW_HIDE: hidden there).
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// Restores a minimised window.
+BOOL OpenIcon(HWND hwnd);
+// The pop-up window the owner had active last (the owner itself when none is left).
+HWND GetLastActivePopup(HWND owner);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
 BOOL BringWindowToTop(HWND hwnd);

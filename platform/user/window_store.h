@@ -52,6 +52,13 @@ struct Window {
     RECT rect;                   // window rectangle, in the parent's client coordinates
     RECT client;                 // client rectangle, in window coordinates
     RECT normal;                 // the restored rectangle while minimised or maximised
+    POINT icon_pos{-1, -1};      // where it was last minimised, maximised
+    POINT max_pos{-1, -1};
+    HWND last_active_popup;  // of an owner: the owned window active last
+    // The window's scroll bars (horizontal, vertical) and, for a scroll-bar control, its own.
+    struct ScrollState {
+        int min = 0, max = 100, pos = 0;
+    } scroll[3];
     std::vector<std::uint8_t> extra;
     std::vector<WindowProp> props;  // newest last
 

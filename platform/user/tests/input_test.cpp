@@ -13,6 +13,7 @@
 #include "platform/user/key_playback.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/messages.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
@@ -159,6 +160,31 @@ TEST_F(InputTest, NonClientMessagesAndCaptionActions) {
     desktop_.DoubleClick(POINT{after.left + 100, after.top + 10});
     EXPECT_FALSE(Of(WM_NCLBUTTONDBLCLK).empty());  // no class style needed outside the client
     EXPECT_TRUE(IsZoomed(main_));
+}
+
+TEST_F(InputTest, WindowScrollBars) {
+    SetScrollRange(main_, SB_VERT, 0, 10, kFalse);
+    EXPECT_TRUE(static_cast<DWORD>(GetWindowLong(main_, GWL_STYLE)) & WS_VSCROLL);
+    EXPECT_EQ(SetScrollPos(main_, SB_VERT, 25, kTrue), 0);
+    EXPECT_EQ(GetScrollPos(main_, SB_VERT), 10);  // kept within the range
+    SetScrollPos(main_, SB_VERT, 5, kFalse);
+    RECT client, frame;
+    GetClientRect(main_, &client);
+    GetWindowRect(main_, &frame);
+    POINT bottom_arrow = Screen(main_, client.right + 5, client.bottom - 3);
+    log().Clear();
+    desktop_.Click(bottom_arrow);
+    std::vector<WPARAM> codes;
+    for (const auto& m : Of(WM_VSCROLL)) codes.push_back(m.wParam);
+    EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL}));
+    log().Clear();
+    desktop_.Click(Screen(main_, client.right + 5, client.bottom - 40));
+    codes.clear();
+    for (const auto& m : Of(WM_VSCROLL)) codes.push_back(m.wParam);
+    EXPECT_EQ(codes, (std::vector<WPARAM>{SB_PAGEDOWN, SB_ENDSCROLL}));
+    SetScrollRange(main_, SB_VERT, 0, 0, kTrue);  // an empty range hides the bar
+    EXPECT_FALSE(static_cast<DWORD>(GetWindowLong(main_, GWL_STYLE)) & WS_VSCROLL);
+    (void)frame;
 }
 
 TEST_F(InputTest, ClickingAnInactiveWindowActivatesIt) {

@@ -228,6 +228,39 @@ TEST_F(WindowTest, OwnedWindowsStayInFrontOfTheirOwner) {
     EXPECT_EQ(GetActiveWindow(), owner);
 }
 
+TEST_F(WindowTest, PlacementThroughMinimisingAndMaximising) {
+    HWND w = CreateWindow("Logged", "w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 40, 300, 200, HWND{},
+                          HMENU{}, 1, nullptr);
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(w));
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, 640);  // the frame lies outside the screen
+    WINDOWPLACEMENT p;
+    ASSERT_TRUE(GetWindowPlacement(w, &p));
+    EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(p.rcNormalPosition, (RECT{30, 40, 330, 240}));
+    ShowWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_TRUE(OpenIcon(w));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (RECT{30, 40, 330, 240}));
+
+    p.showCmd = SW_HIDE;
+    p.rcNormalPosition = RECT{5, 6, 205, 106};
+    SetWindowPlacement(w, &p);
+    EXPECT_FALSE(IsWindowVisible(w));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (RECT{5, 6, 205, 106}));
+
+    HWND popup =
+        CreateWindow("Logged", "p", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, w, HMENU{}, 1, nullptr);
+    EXPECT_EQ(GetLastActivePopup(w), popup);
+    DestroyWindow(popup);
+    EXPECT_EQ(GetLastActivePopup(w), w);
+}
+
 TEST_F(WindowTest, RectanglesAndMapping) {
     HWND top = CreateWindow("Logged", "t", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, HWND{}, HMENU{},
                             1, nullptr);
