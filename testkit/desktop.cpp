@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/gdi/png.h"
 #include "platform/kernel/tick_count.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -16,7 +17,6 @@
 #include "platform/user/window_pos.h"
 #include "platform/user/window_surface.h"
 #include "testkit/message_log.h"
-#include "testkit/png_writer.h"
 
 namespace merok::testkit {
 
@@ -187,11 +187,7 @@ std::string Desktop::DumpTree(HWND root) const {
 
 bool Desktop::SavePng(HWND hwnd, const std::string& path) const {
     Raster image = hwnd ? WindowImage(hwnd) : ComposeScreen();
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(image.Width()) * image.Height());
-    for (int y = 0; y < image.Height(); ++y)
-        pixels.insert(pixels.end(), image.Row(y), image.Row(y) + image.Width());
-    return WritePng(path, image.Width(), image.Height(), pixels);
+    return gdi::SaveRasterPng(image, RECT{0, 0, image.Width(), image.Height()}, path);
 }
 
 }  // namespace merok::testkit

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw_text.h"
+#include "platform/gdi/gdi_constants.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -77,7 +79,7 @@ void PaintFrame(HWND hwnd, Window* w) {
     UpdateRegion frame(whole);
     frame.Subtract(w->client);
     for (const RECT& r : frame.Rects()) FillDC(hdc, r, SystemColour(15));  // button face
-    if (w->style & WS_BORDER) {
+    if (w->style & (WS_BORDER | WS_THICKFRAME)) {
         FillDC(hdc, RECT{0, 0, whole.right, 1}, 0);
         FillDC(hdc, RECT{0, whole.bottom - 1, whole.right, whole.bottom}, 0);
         FillDC(hdc, RECT{0, 0, 1, whole.bottom}, 0);
@@ -88,6 +90,12 @@ void PaintFrame(HWND hwnd, Window* w) {
         RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};
         bool active = GetActiveWindow() == hwnd;
         FillDC(hdc, caption, SystemColour(active ? 2 : 3));  // active, inactive caption
+        if (!w->text.empty()) {
+            gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+            gdi::SetTextColor(hdc, active ? SystemColour(9) : SystemColour(19));
+            gdi::DrawText(hdc, w->text, &caption,
+                          gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+        }
     }
     ReleaseAcquiredDC(hdc);
 }

@@ -121,9 +121,11 @@ UpdateRegion VisibleRegion(const Window* w, bool client_only) {
 
 void ResizeSurface(Window* w) {
     if (!w->parent) {
+        // The desktop paints the screen raster with its background.
         SIZE size = ScreenSize();
         if (gdi::ScreenRaster().Width() != size.cx || gdi::ScreenRaster().Height() != size.cy)
             gdi::SetScreenSize(size.cx, size.cy);
+        gdi::ScreenRaster().Fill(gdi::PixelFromColor(SystemColour(1)));
         return;
     }
     if (!IsTopLevel(w)) return;
@@ -179,16 +181,19 @@ void FillWithClassBrush(gdi::HDC hdc, const RECT& rect, gdi::HBRUSH brush) {
 
 COLORREF SystemColour(int index) {
     // The colours the system itself paints with, until the colour table is consulted: window
-    // white, faces and the desktop light grey, text and frames black, active caption navy.
+    // and inactive caption white, faces and the desktop light grey, text and frames black, the
+    // active caption navy with white text.
     switch (index) {
+        case 3:   // inactive caption
         case 5:   // window
+        case 9:   // caption text
         case 12:  // application workspace
         case 14:  // highlight text
             return RGB(255, 255, 255);
-        case 6:  // window frame
-        case 7:  // menu text
-        case 8:  // window text
-        case 9:  // caption text
+        case 6:   // window frame
+        case 7:   // menu text
+        case 8:   // window text
+        case 19:  // inactive caption text
             return RGB(0, 0, 0);
         case 2:   // active caption
         case 13:  // highlight
