@@ -45,3 +45,5 @@ function(merok_fuzz_target name)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/merok_resources.cmake)

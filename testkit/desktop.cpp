@@ -52,10 +52,16 @@ void Desktop::OnIdle() {
     if (steps_.empty()) throw DesktopIdle();
     auto step = std::move(steps_.front());
     steps_.pop_front();
+    // The step only gives input: the loop that waits takes it, not a pump of the step's own.
+    struct InStep {
+        bool& flag;
+        ~InStep() { flag = false; }
+    } in_step{in_step_ = true};
     step();
 }
 
 int Desktop::Pump(int limit) {
+    if (in_step_) return 0;
     int n = 0;
     MSG msg;
     while (n < limit && PeekMessage(&msg, HWND{}, 0, 0, PM_REMOVE)) {

@@ -42,7 +42,8 @@ public:
     // nothing, not even a paint or a due timer; answers how many were dispatched.
     int Pump(int limit = 100000);
 
-    // Steps a waiting modal loop runs, one each time it would wait.
+    // Steps a waiting modal loop runs, one each time it would wait. Input a step gives is left
+    // to that loop (the mouse and key calls do not pump then).
     void WhenIdle(std::function<void()> step) { steps_.push_back(std::move(step)); }
     // Runs the steps no loop has taken, pumping after each.
     void RunSteps();
@@ -77,6 +78,7 @@ private:
     void OnIdle();
 
     DWORD now_ = 1000;
+    bool in_step_ = false;
     std::deque<std::function<void()>> steps_;
     std::deque<int> answers_;
     std::vector<std::string> boxes_;

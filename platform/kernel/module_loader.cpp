@@ -1,5 +1,6 @@
 #include "platform/kernel/module_loader.h"
 
+#include "merok/bytes.h"
 #include "merok/handle_table.h"
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/dos_file.h"
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -276,21 +279,52 @@ void* GetProcAddress(HMODULE module, Ordinal ordinal) {
     return nullptr;
 }
 
-int LoadString(HMODULE module, std::uint16_t id, char* buf, int size) {
-    if (!buf || size <= 0) return 0;
+std::span<const ResourceEntry> ModuleResources(HMODULE module) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     LoadedModule* m = l.modules.get(module);
-    const char* text = nullptr;
-    if (m && m->def)
-        for (std::size_t i = 0; i < m->def->string_count; ++i)
-            if (m->def->strings[i].id == id) text = m->def->strings[i].text;
-    if (!text) {
-        buf[0] = 0;
-        return 0;
+    if (!m || !m->def || !m->def->resources) return {};
+    return {m->def->resources, m->def->resource_count};
+}
+
+namespace {
+
+// The text of string id in its block, or nullopt when the block has none (an empty string
+// counts as none, as the length byte is all a block keeps).
+std::optional<std::string_view> StringInBlock(const ResourceEntry& block, std::uint16_t id) {
+    try {
+        ByteReader r(block.data, block.size);
+        for (std::uint16_t i = 0; i < (id % kStringsPerBlock); ++i) r.skip(r.u8());
+        std::uint8_t n = r.u8();
+        if (n == 0) return std::nullopt;
+        auto text = r.bytes(n);
+        return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+    } catch (const ByteRangeError&) {
+        return std::nullopt;
     }
-    std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
-    std::memcpy(buf, text, n);
+}
+
+}  // namespace
+
+int LoadString(HMODULE module, std::uint16_t id, char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    std::optional<std::string_view> text;
+    auto block_id = static_cast<std::uint16_t>(id / kStringsPerBlock + 1);
+    for (const ResourceEntry& e : ModuleResources(module))
+        if (!e.type.text && e.type.id == RT_STRING && !e.name.text && e.name.id == block_id) {
+            text = StringInBlock(e, id);
+            break;
+        }
+    if (!text) {
+        Loader& l = loader();
+        std::lock_guard g(l.lock);
+        LoadedModule* m = l.modules.get(module);
+        if (m && m->def)
+            for (std::size_t i = 0; i < m->def->string_count; ++i)
+                if (m->def->strings[i].id == id) text = m->def->strings[i].text;
+    }
+    std::size_t n = text ? std::min(text->size(), static_cast<std::size_t>(size - 1)) : 0;
+    if (n) std::memcpy(buf, text->data(), n);
     buf[n] = 0;
     return static_cast<int>(n);
 }

@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "platform/kernel/resource_table.h"
 
 namespace merok::kernel {
 
@@ -28,18 +31,24 @@ struct ModuleExport {
     const char* signature = nullptr;
 };
 
+// A string given as it is, for tables made at run time or holding texts longer than the 255
+// bytes a string block keeps.
 struct StringResource {
     std::uint16_t id;
     const char* text;
 };
 
-// A module's export table and string table.
+// A module's export table and resources: a resource table written by the resource compiler
+// and strings given as they are (each null when there are none). LoadString looks in the
+// resource table's string blocks first.
 struct ModuleDefinition {
     const char* name;
     const ModuleExport* exports;
     std::size_t export_count;
-    const StringResource* strings;
-    std::size_t string_count;
+    const StringResource* strings = nullptr;
+    std::size_t string_count = 0;
+    const ResourceEntry* resources = nullptr;
+    std::size_t resource_count = 0;
 };
 
 // A shared object offers its definition through an extern "C" function of this name
@@ -71,6 +80,10 @@ void* GetProcAddress(HMODULE module, Ordinal ordinal);
 const char* GetProcSignature(HMODULE module, const void* address);
 // Whether the module was defined with an export table (built in, or offering one).
 bool HasExportTable(HMODULE module);
+
+// The resource entries of a loaded module; empty for an unknown module or one without
+// resources. The entries stay valid while the module is loaded.
+std::span<const ResourceEntry> ModuleResources(HMODULE module);
 
 // Copies string resource id of the module into buf (at most size - 1 bytes and a NUL) and
 // answers the bytes copied; 0 when there is no such string.

@@ -13,6 +13,11 @@ inline constexpr std::uint16_t MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ABORTRET
                                MB_YESNOCANCEL = 0x0003, MB_YESNO = 0x0004, MB_RETRYCANCEL = 0x0005,
                                MB_TYPEMASK = 0x000F, MB_DEFBUTTON2 = 0x0100, MB_DEFBUTTON3 = 0x0200,
                                MB_DEFMASK = 0x0F00, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
+// The icon of a box, and the sound of MessageBeep.
+inline constexpr std::uint16_t MB_ICONHAND = 0x0010, MB_ICONSTOP = MB_ICONHAND,
+                               MB_ICONQUESTION = 0x0020, MB_ICONEXCLAMATION = 0x0030,
+                               MB_ICONWARNING = MB_ICONEXCLAMATION, MB_ICONASTERISK = 0x0040,
+                               MB_ICONINFORMATION = MB_ICONASTERISK, MB_ICONMASK = 0x00F0;
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6,
                      IDNO = 7;
 

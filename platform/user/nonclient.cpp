@@ -3,6 +3,7 @@
 
 #include "platform/user/frame_metrics.h"
 #include "platform/user/messages.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
@@ -10,8 +11,27 @@
 namespace merok::user {
 
 const FrameMetrics& Frame() {
-    static const FrameMetrics metrics;
-    return metrics;
+    // Read anew from the system metrics, which a change of the border width moves.
+    thread_local FrameMetrics m;
+    m.cx_border = GetSystemMetrics(SM_CXBORDER);
+    m.cy_border = GetSystemMetrics(SM_CYBORDER);
+    m.cx_dlgframe = GetSystemMetrics(SM_CXDLGFRAME);
+    m.cy_dlgframe = GetSystemMetrics(SM_CYDLGFRAME);
+    m.cx_frame = GetSystemMetrics(SM_CXFRAME);
+    m.cy_frame = GetSystemMetrics(SM_CYFRAME);
+    m.cy_caption = GetSystemMetrics(SM_CYCAPTION);
+    m.cx_size = GetSystemMetrics(SM_CXSIZE);
+    m.cy_size = GetSystemMetrics(SM_CYSIZE);
+    m.cy_menu = GetSystemMetrics(SM_CYMENU);
+    m.cx_vscroll = GetSystemMetrics(SM_CXVSCROLL);
+    m.cy_hscroll = GetSystemMetrics(SM_CYHSCROLL);
+    m.cx_icon = GetSystemMetrics(SM_CXICON);
+    m.cy_icon = GetSystemMetrics(SM_CYICON);
+    m.cx_min_track = GetSystemMetrics(SM_CXMINTRACK);
+    m.cy_min_track = GetSystemMetrics(SM_CYMINTRACK);
+    m.cx_double_click = GetSystemMetrics(SM_CXDOUBLECLK);
+    m.cy_double_click = GetSystemMetrics(SM_CYDOUBLECLK);
+    return m;
 }
 
 namespace {

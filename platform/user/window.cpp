@@ -12,7 +12,10 @@
 #include "platform/user/hooks.h"
 #include "platform/user/input.h"
 #include "platform/user/menu_bar.h"
+#include "platform/user/menu_window.h"
 #include "platform/user/messages.h"
+#include "platform/user/sys_colors.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/timer_queue.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
@@ -103,7 +106,10 @@ void FreeTree(HWND hwnd) {
     std::vector<HWND> children = w->children;
     for (HWND child : children) FreeTree(child);
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-    if ((w = WinAny(hwnd)) && w->alive) Discard(w);
+    if ((w = WinAny(hwnd)) && w->alive) {
+        DestroyWindowMenus(hwnd, w->style & WS_CHILD);
+        Discard(w);
+    }
 }
 
 bool CaptionMatches(const Window* w, const char* name) {
@@ -439,6 +445,8 @@ void ResetWindowSystem() {
     ResetFocus();
     ResetInput();
     ResetCursor();
+    ResetSystemSettings();
+    ResetSysColors();
     TheDesktop().cascade = 0;
 }
 

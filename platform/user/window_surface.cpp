@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
+#include "platform/user/sys_colors.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 
@@ -180,27 +181,7 @@ void FillWithClassBrush(gdi::HDC hdc, const RECT& rect, gdi::HBRUSH brush) {
 }
 
 COLORREF SystemColour(int index) {
-    // The colours the system itself paints with, until the colour table is consulted: window
-    // and inactive caption white, faces and the desktop light grey, text and frames black, the
-    // active caption navy with white text.
-    switch (index) {
-        case 3:   // inactive caption
-        case 5:   // window
-        case 9:   // caption text
-        case 12:  // application workspace
-        case 14:  // highlight text
-            return RGB(255, 255, 255);
-        case 6:   // window frame
-        case 7:   // menu text
-        case 8:   // window text
-        case 19:  // inactive caption text
-            return RGB(0, 0, 0);
-        case 2:   // active caption
-        case 13:  // highlight
-            return RGB(0, 0, 128);
-        default:
-            return RGB(192, 192, 192);
-    }
+    return GetSysColor(index);
 }
 
 gdi::HBRUSH SystemColourBrush(int index) {

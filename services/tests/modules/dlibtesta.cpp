@@ -1,5 +1,9 @@
-// A test library with a module definition: entries by name and ordinal, string resources.
+// A test library with a module definition: entries by name and ordinal, string resources
+// (dlibtesta.rc).
 #include "platform/kernel/module_loader.h"
+
+extern const merok::kernel::ResourceEntry kDlibTestAResources[];
+extern const std::size_t kDlibTestAResourcesCount;
 
 extern "C" {
 int DlibTestAdd(int a, int b) {
@@ -19,8 +23,8 @@ const merok::kernel::ModuleExport kExports[] = {
     {2, "Twice", reinterpret_cast<void*>(&DlibTestTwice)},
     {7, nullptr, reinterpret_cast<void*>(&DlibTestSecret)},
 };
-const merok::kernel::StringResource kStrings[] = {{100, "Hello"}, {101, "A longer string"}};
-const merok::kernel::ModuleDefinition kDefinition = {"DLIBTESTA", kExports, 3, kStrings, 2};
+const merok::kernel::ModuleDefinition kDefinition = {
+    "DLIBTESTA", kExports, 3, nullptr, 0, kDlibTestAResources, kDlibTestAResourcesCount};
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*

@@ -1,5 +1,8 @@
-// A module with an export table and strings, loaded by the loader's tests.
+// A module with an export table and resources (kmodsample.rc), loaded by the loader's tests.
 #include "platform/kernel/module_loader.h"
+
+extern const merok::kernel::ResourceEntry kKmodSampleResources[];
+extern const std::size_t kKmodSampleResourcesCount;
 
 namespace {
 
@@ -14,8 +17,8 @@ const merok::kernel::ModuleExport kExports[] = {
     {1, "ADD", reinterpret_cast<void*>(&Add)},
     {7, nullptr, reinterpret_cast<void*>(&Answer)},
 };
-const merok::kernel::StringResource kStrings[] = {{100, "Sample string"}, {101, ""}};
-const merok::kernel::ModuleDefinition kDef{"KMODSAMPLE", kExports, 2, kStrings, 2};
+const merok::kernel::ModuleDefinition kDef{
+    "KMODSAMPLE", kExports, 2, nullptr, 0, kKmodSampleResources, kKmodSampleResourcesCount};
 
 }  // namespace
 
