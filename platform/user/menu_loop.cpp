@@ -599,15 +599,14 @@ bool HasMnemonic(HMENU menu, char c) {
 
 void TrackBar(HWND hwnd, std::optional<POINT> mouse, char mnemonic) {
     HMENU bar = GetMenu(hwnd);
-    if (!bar || IsIconic(hwnd)) {
-        if (mnemonic == 0 || mnemonic == ' ')
-            TrackSystemMenu(hwnd);
-        else
-            MessageBeep(0);
-        return;
-    }
+    // Alt+Space is the system menu's; without a bar, Alt alone leaves the window as it is and
+    // other letters beep.
     if (mnemonic == ' ') {
         TrackSystemMenu(hwnd);
+        return;
+    }
+    if (!bar || IsIconic(hwnd)) {
+        if (mnemonic) MessageBeep(0);
         return;
     }
     if (mnemonic && !HasMnemonic(bar, mnemonic)) {
@@ -678,7 +677,12 @@ LRESULT MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCHAR:
             g_alt_window = HWND{};
-            SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<WORD>(wParam & 0xFF));
+            // Alt and a character is the menus'; a system character without Alt (keys while no
+            // window has the focus) only beeps. Alt+Tab and Alt+Esc switch tasks elsewhere.
+            if (!(lParam & kKeyAltDown))
+                MessageBeep(0);
+            else if (wParam != '\t' && wParam != VK_ESCAPE)
+                SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<WORD>(wParam & 0xFF));
             return 0;
         case WM_NCPAINT: {
             RECT bar = MenuBarRect(hwnd);
