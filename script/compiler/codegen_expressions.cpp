@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "script/compiler/emitter.h"
 
@@ -140,13 +141,32 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
     }
 }
 
+// The typing of an operator, computed once per statement. The operators along a chain of first
+// operands (a left-associative chain of any length) are typed from the innermost up, each on
+// its first operand's typing, so neither time nor stack grows with the length of the chain.
+const Emitter::Typing& Emitter::OperatorTyping(ParseNode* n) {
+    if (auto found = typings_.find(n); found != typings_.end()) return found->second;
+    std::vector<ParseNode*> chain;
+    for (ParseNode* p = n; p && IsOperator(p->kind) && !typings_.contains(p); p = FirstChild(p))
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        // Whether typing reported an error of its own (a reference) is kept with the typing.
+        const std::uint16_t reported = ctx_.reportFlags & kReportAny;
+        ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
+        Typing t;
+        t.type = OperatorType(*it, &t.conv, &t.generic);
+        t.reported = (ctx_.reportFlags & kReportAny) != 0;
+        ctx_.reportFlags |= reported;
+        ParseNode* a = FirstChild(*it);
+        if (a && IsOperator(a->kind)) t.reported = t.reported || typings_.at(a).reported;
+        typings_.emplace(*it, t);
+    }
+    return typings_.at(n);
+}
+
 std::uint8_t Emitter::TypeOf(ParseNode* n) {
     if (n == nullptr) return kStError;
-    if (IsOperator(n->kind)) {
-        std::uint8_t conv;
-        bool generic;
-        return OperatorType(n, &conv, &generic);
-    }
+    if (IsOperator(n->kind)) return OperatorTyping(n).type;
     switch (n->kind) {
         case Node_NCONST: {
             if (n->value == TokNothing) return kStNothing;
@@ -252,7 +272,8 @@ bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
     const std::uint16_t reported = ctx_.reportFlags & kReportAny;
     ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
     const std::uint8_t t = TypeOf(n);
-    const bool typingReported = (ctx_.reportFlags & kReportAny) != 0;
+    const bool typingReported =
+        (ctx_.reportFlags & kReportAny) != 0 || (IsOperator(n->kind) && OperatorTyping(n).reported);
     ctx_.reportFlags |= reported;
     if (t == kStError) {
         if (!typingReported) Error(kErrTypeMismatch);
@@ -371,15 +392,28 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
 }
 
 // Whether the value is known at compile time: literals, named constants and operators over them.
+// Operators are answered once per statement, along a chain of first operands from the innermost
+// up (as their typing is).
 bool Emitter::IsConstant(ParseNode* n) {
     if (n == nullptr) return false;
-    if (IsOperator(n->kind)) {
-        if (n->kind == Node_OP_ZSI || n->kind == Node_OP_IS || n->kind == Node_OP_BYVAL)
-            return false;
-        for (ParseNode* c = FirstChild(n); c; c = c->next)
-            if (!IsConstant(c)) return false;
-        return true;
+    if (!IsOperator(n->kind)) return IsConstantOperand(n);
+    if (auto found = constants_.find(n); found != constants_.end()) return found->second;
+    std::vector<ParseNode*> chain;
+    for (ParseNode* p = n; p && IsOperator(p->kind) && !constants_.contains(p); p = FirstChild(p)) {
+        chain.push_back(p);
+        if (p->kind == Node_OP_ZSI || p->kind == Node_OP_IS || p->kind == Node_OP_BYVAL) break;
     }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        ParseNode* q = *it;
+        bool constant = q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
+        for (ParseNode* c = FirstChild(q); constant && c; c = c->next)
+            constant = c == FirstChild(q) && IsOperator(c->kind) ? constants_.at(c) : IsConstant(c);
+        constants_.emplace(q, constant);
+    }
+    return constants_.at(n);
+}
+
+bool Emitter::IsConstantOperand(ParseNode* n) {
     if (n->kind == Node_NCONST) return n->value != TokNothing && n->value != TokNull;
     if (n->kind == Node_SCONST) return true;
     if (n->kind == Node_PCONST) {
@@ -408,18 +442,26 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     if (session == nullptr || !session->CanRunCode()) return false;
     const CodeMark mark = Mark();
     const std::uint16_t keep = n->flags;
-    if (from == kAsIs) n->flags |= 0x8000;  // emitting the operator itself now
+    if (from == kAsIs) n->flags |= 0x8000;  // emitting the call itself now
     Expression(n);
     n->flags = keep;
     if (from != kAsIs) Convert(from, type);
+    RunEmitted(mark);
+    return true;
+}
+
+// Runs the code emitted since mark on the session's thread and puts the push of its value in
+// its place; false after a run-time error, which is reported (the code is gone either way).
+bool Emitter::RunEmitted(const CodeMark& mark) {
     Op(BC_END_PROC);
     ValueSlot out = MakeEmptySlot();
     std::string text;
+    SessionLink* session = ctx_.session;
     const std::uint16_t status = session->RunConstant(m_, mark.code, out, text);
     Rewind(mark);
     if (status != 0) {
         ErrorText(108, session->RunErrorText(status));
-        return true;
+        return false;
     }
     if (out.type == VtString) {  // a text result goes into the name pool, never into a record
         std::uint16_t off = kNoName;
@@ -478,28 +520,41 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
     return 0;
 }
 
-std::uint8_t Emitter::Expression(ParseNode* n) {
-    if (IsOperator(n->kind)) {
-        std::uint8_t conv;
-        bool generic;
-        const std::uint8_t r = OperatorType(n, &conv, &generic);
-        if (!(n->flags & 0x8000) && Fold(n, r)) return r;
-        const OperatorCode& oc = kOperators[n->kind - Node_OP_ABS];
-        ParseNode* a = FirstChild(n);
-        const std::uint8_t ta = TypeOf(a);
-        Expression(a);
-        if (n->kind == Node_OP_PAREN || n->kind == Node_OP_BYVAL) return r;
-        if (conv != 0) Convert(ta, conv);
+// An operator with the chain of first operands below it, emitted without recursion along the
+// chain: the innermost operand first, then on the way up each operator's conversion, second
+// operand and opcode. An operator whose value is known at compile time is run as soon as its
+// code is complete and replaced by its value, so the code run for each is one value, one
+// operand and the opcode; after a failed run nothing above it is run.
+std::uint8_t Emitter::OperatorExpression(ParseNode* n) {
+    std::vector<ParseNode*> chain;
+    ParseNode* innermost = n;
+    for (; innermost && IsOperator(innermost->kind); innermost = FirstChild(innermost))
+        chain.push_back(innermost);
+    const CodeMark start = Mark();  // where the code of every operator of the chain begins
+    if (innermost) Expression(innermost);
+    SessionLink* session = ctx_.session;
+    bool runnable = session != nullptr && session->CanRunCode();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        ParseNode* q = *it;
+        const Typing& t = OperatorTyping(q);
+        if (q->kind == Node_OP_PAREN || q->kind == Node_OP_BYVAL) continue;
+        const OperatorCode& oc = kOperators[q->kind - Node_OP_ABS];
+        ParseNode* a = FirstChild(q);
+        if (t.conv != 0) Convert(TypeOf(a), t.conv);
         if (oc.binary) {
             ParseNode* b = NextSibling(a);
-            const std::uint8_t tb = TypeOf(b);
             Expression(b);
-            if (conv != 0) Convert(tb, conv);
+            if (t.conv != 0) Convert(TypeOf(b), t.conv);
             Drop(1);
         }
-        Op(generic ? oc.generic : oc.typed);
-        return r;
+        Op(t.generic ? oc.generic : oc.typed);
+        if (runnable && IsNumeric(t.type) && IsConstant(q)) runnable = RunEmitted(start);
     }
+    return OperatorTyping(n).type;
+}
+
+std::uint8_t Emitter::Expression(ParseNode* n) {
+    if (IsOperator(n->kind)) return OperatorExpression(n);
     switch (n->kind) {
         case Node_NCONST: {
             if (n->value == TokNothing || n->value == TokNull) {

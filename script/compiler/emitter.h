@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/compiler/code_generator.h"
@@ -130,6 +131,7 @@ private:
     CodeMark Mark() const {
         return {Here(), m_.constant_chain, m_.symbols.used, g_.depth, g_.maxDepth};
     }
+    bool RunEmitted(const CodeMark& mark);
     void Rewind(const CodeMark& mark) {
         for (std::uint32_t i = mark.symbols; i < m_.symbols.used; ++i) m_.symbols.set_u8(i, 0);
         m_.symbols.used = mark.symbols;
@@ -190,10 +192,19 @@ private:
     bool IsCurrentResult(std::uint16_t s) const;
 
     // ---- expressions ----
+    // An operator's static type, the conversion of its operands and the choice of the generic
+    // opcode; reported: typing it (or an operand along its chain) reported an error.
+    struct Typing {
+        std::uint8_t type = kStError, conv = 0;
+        bool generic = false, reported = false;
+    };
+    const Typing& OperatorTyping(ParseNode* n);
     std::uint8_t TypeOf(ParseNode* n);
     std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
     std::uint8_t Expression(ParseNode* n);
+    std::uint8_t OperatorExpression(ParseNode* n);
     bool IsConstant(ParseNode* n);
+    bool IsConstantOperand(ParseNode* n);
     bool Fold(ParseNode* n, std::uint8_t type, std::uint8_t from = kAsIs);
     void Convert(std::uint8_t from, std::uint8_t to);
     bool ExpressionAs(ParseNode* n, std::uint8_t wanted);
@@ -347,6 +358,9 @@ private:
     CodeGenerator& g_;
     CompileContext& ctx_;
     ScriptModule& m_;
+    // Per statement: the typings and the compile-time constancy of its operators.
+    std::unordered_map<const ParseNode*, Typing> typings_;
+    std::unordered_map<const ParseNode*, bool> constants_;
 };
 
 }  // namespace merok::script::codegen

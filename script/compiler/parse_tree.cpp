@@ -2,6 +2,8 @@
 
 #include "script/compiler/node_kinds.h"
 
+#include <vector>
+
 namespace merok::script {
 
 namespace {
@@ -12,20 +14,28 @@ ParseNode* NewBlock(NodePool& pool) {
     return pool.blocks.front().get();
 }
 
+// Frees the sibling list starting at node and everything below it. The child lists still to
+// free wait in a list of their own, so a tree as deep as a chain of a hundred thousand
+// operands never deepens the stack.
 void FreeOne(ParseNode* node, NodePool& pool) {
-    for (ParseNode* n = node; n != nullptr;) {
-        ParseNode* following = n->next;
-        if (n->firstChild != nullptr) FreeOne(n->firstChild, pool);
-        if (n->kind == Node_NCONST && n->holder != nullptr) {
-            ParseNode* holder = n->holder;
-            *holder = ParseNode{};
-            holder->next = pool.freeList;
-            pool.freeList = holder;
+    std::vector<ParseNode*> pending{node};
+    while (!pending.empty()) {
+        ParseNode* n = pending.back();
+        pending.pop_back();
+        while (n != nullptr) {
+            ParseNode* following = n->next;
+            if (n->firstChild != nullptr) pending.push_back(n->firstChild);
+            if (n->kind == Node_NCONST && n->holder != nullptr) {
+                ParseNode* holder = n->holder;
+                *holder = ParseNode{};
+                holder->next = pool.freeList;
+                pool.freeList = holder;
+            }
+            *n = ParseNode{};
+            n->next = pool.freeList;
+            pool.freeList = n;
+            n = following;
         }
-        *n = ParseNode{};
-        n->next = pool.freeList;
-        pool.freeList = n;
-        n = following;
     }
 }
 

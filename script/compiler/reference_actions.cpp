@@ -8,6 +8,7 @@
 
 #include "script/compiler/class_members.h"
 #include "script/compiler/compile_context.h"
+#include "script/compiler/compile_errors.h"
 #include "script/compiler/declarations.h"
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
@@ -130,6 +131,14 @@ void Wrap(CompileContext& ctx, std::int16_t kind) {
 }  // namespace
 
 void ActObjectBeforeDot(CompileContext& ctx) {  // 84
+    // A chain of members is resolved, typed and compiled member by member, each on the one
+    // before it; one deeper than the parser's own stack is refused as that stack's overflow is.
+    int depth = 0;
+    for (ParseNode* p = ctx.actionValue; p != nullptr && p->kind == Node_DOTREF;
+         p = p->firstChild != nullptr && p->firstChild->next != nullptr ? p->firstChild : nullptr)
+        if (++depth >= kStateStackLimit)
+            ReportCompileError(ErrStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal,
+                               ctx);
     SetContext(ctx, ParsedClass(ctx.actionValue, ctx), false);
 }
 

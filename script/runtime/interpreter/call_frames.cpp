@@ -217,9 +217,13 @@ void ReturnRelease(ScriptThread& t) {
     CallState& cs = t.cs;
     if (cs.flags & kRfExpressionRun && cs.top > cs.locals + cs.local_size - kSlotBytes)
         SetReturnValue(t, t.top());
-    std::uint16_t end = static_cast<std::uint16_t>(cs.locals + cs.local_size - kSlotBytes);
+    // A frame whose entry failed has no locals: its local size was never checked against the
+    // stack, and nothing of it lies above its arguments.
+    const bool ready = (cs.flags & kRfFrameReady) != 0;
+    const std::uint16_t end = static_cast<std::uint16_t>(
+        ready ? cs.locals + cs.local_size - kSlotBytes : cs.locals - kSlotBytes);
     DropSlotsAbove(t, end);
-    if (cs.flags & kRfFrameReady) {
+    if (ready) {
         cs.floor = end;
         ReleaseScopeVariables(t, *cs.module, cs.procedure, StackBytes(t) + cs.locals);
         std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
@@ -344,8 +348,8 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
     } catch (...) {
         std::uint16_t n = CaughtErrorNumber();
         if (t.cs.top == before && !(t.cs.flags & kRfRunBoundary)) return n;
-        DispatchRunError(n, kTrappable, t);
-        return RunInterpreterLoop(t);
+        // The frames return through the loop; an untrapped error still ends the run with 11.
+        return RunInterpreterLoop(t, DispatchRunError(n, kTrappable, t));
     }
     t.cs.debug_mode = t.debug_mode;
     if (argc) {
@@ -383,6 +387,35 @@ std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool express
     t.cs = n;
     ++RunningCalls(m);
     return RunInterpreterLoop(t);
+}
+
+RunBottom FindRunBottom(ScriptThread& t) {
+    CallState* st = &t.cs;
+    while (st && !(st->flags & kRfRunBoundary)) {
+        FrameRecord* fr = st->frame ? FindFrame(t, st->frame) : nullptr;
+        st = fr && fr->entered ? &fr->caller : nullptr;
+    }
+    FrameRecord* fr = st && st->frame ? FindFrame(t, st->frame) : nullptr;
+    if (!fr) return {};
+    return {true, st->frame, fr->caller};
+}
+
+void AbandonRun(ScriptThread& t, const RunBottom& bottom) {
+    // Each procedure still on the way down counted itself as running in its module.
+    for (CallState* st = &t.cs; st;) {
+        if (st->module && RunningCalls(*st->module)) --RunningCalls(*st->module);
+        if (st->flags & kRfRunBoundary) break;
+        FrameRecord* fr = st->frame ? FindFrame(t, st->frame) : nullptr;
+        st = fr && fr->entered ? &fr->caller : nullptr;
+    }
+    if (bottom.found) {
+        PopFrameRecordsFrom(t, bottom.record);
+        t.cs = bottom.before;
+    } else {
+        t.frames.clear();
+        t.cs = CallState{};
+    }
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->setCallList(t.cs.temps);
 }
 
 void UnwindThread(ScriptThread& t) {

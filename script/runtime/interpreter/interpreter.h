@@ -52,7 +52,9 @@ std::uint32_t TickCount();
 void SetTickSource(std::function<std::uint32_t()> source);
 
 // --- the loop ---
-std::uint16_t RunInterpreterLoop(ScriptThread& t);
+// `status`: what the run already stands at when the loop is entered to return its frames
+// (kRunFailed after an untrapped error at the entry of its bottom procedure).
+std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status = kRunDone);
 bool EnterRun(ScriptSession& s, ScriptThread& t);  // false: nested too deeply
 void LeaveRun(ScriptSession& s);
 // The session whose run is innermost on the calling thread; null when none runs here.
@@ -70,6 +72,17 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
 std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression,
                         ScriptThread& t);
 void UnwindThread(ScriptThread& t);
+// The bottom frame of the run the thread is in and the registers from before it began, so
+// that a run whose frames cannot return can still be ended.
+struct RunBottom {
+    bool found = false;
+    std::uint16_t record = 0;
+    CallState before;
+};
+RunBottom FindRunBottom(ScriptThread& t);
+// Ends the thread's run by force: its frames go without running code and the registers from
+// before it are restored (a thread whose run has no known bottom is left empty).
+void AbandonRun(ScriptThread& t, const RunBottom& bottom);
 // `filled`: leading parameters already bound (the host object of an event handler).
 std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
                                 std::uint16_t filled = 0);

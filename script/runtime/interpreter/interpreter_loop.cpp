@@ -978,13 +978,15 @@ ScriptSession* RunningSession() {
     return t_running_sessions.empty() ? nullptr : t_running_sessions.back();
 }
 
-std::uint16_t RunInterpreterLoop(ScriptThread& t) {
+std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status) {
     ScriptSession& s = *t.session;
     if (!EnterRun(s, t)) return kRunTooDeep;
     ++t.nesting;
     std::uint16_t saved_running = s.running;
     s.running = 1;
+    const RunBottom bottom = FindRunBottom(t);
     Loop loop(t);
+    loop.status = status;
     for (;;) {
         std::uint16_t number;
         bool trappable;
@@ -995,6 +997,12 @@ std::uint16_t RunInterpreterLoop(ScriptThread& t) {
             number = CaughtErrorNumber(&trappable);
         }
         s.current = &t;
+        if (loop.status == kRunFailed) {
+            // The frames of a run that an untrapped error ended could not return: the run
+            // ends here, its frames dropped as they are, and the error is not raised again.
+            AbandonRun(t, bottom);
+            break;
+        }
         std::uint16_t st = DispatchRunError(number, trappable ? kTrappable : kUntrappable, t);
         loop.status = st;
         s.running = 1;

@@ -165,6 +165,11 @@ private:
         Fits(rec, sym::kProcedureSize);
         std::uint16_t entry = Sym(rec + sym::kEntry);
         if (entry != 0 && entry >= im_.code.size()) Bad();
+        // A frame larger than the value stack can never be entered: the run time addresses
+        // a frame, and returns from it, by 16-bit offsets into that stack.
+        if ((Sym(rec + sym::kParamCount) + 1u) * kSlotBytes > kValueStackSize ||
+            Sym(rec + sym::kLocalSize) > kValueStackSize)
+            Bad();
         Area outer = std::exchange(area_, {kStoreLocal, Sym(rec + sym::kLocalSize)});
         TableAt(rec + sym::kLocalTable, false);
         area_ = outer;

@@ -234,6 +234,10 @@ void ObjectRunTime::deleteInstanceData(ScriptInstance& inst) {
 }
 
 void ObjectRunTime::destroy(ObjectBase& obj) {
+    // An object being destroyed is held by nothing: a reference to itself (or to an object
+    // that holds it) among what its Delete procedure lets go finds it at 0 and cannot destroy
+    // it a second time.
+    obj.refs = 0;
     if (obj.kind == ObjectKind::Script) {
         auto& inst = static_cast<ScriptInstance&>(obj);
         try {

@@ -231,6 +231,43 @@ TEST_F(ErrorTrappingTest, StackExhaustionIsError28AndCanBeTrapped) {
     EXPECT_TRUE(s->current->frames.empty());
 }
 
+// A procedure whose frame cannot be set up fails at its entry with 28; the run ends with 11
+// after one report, and the thread is ready for the next run. A local area that reaches past
+// the 16-bit stack offsets once made the return drop the run's own frame record, raise 51 and
+// return there again, for ever.
+TEST_F(ErrorTrappingTest, AnEntryThatFailsEndsTheRunOnce) {
+    struct Case {
+        const char* what;
+        std::size_t field;
+        std::uint16_t value;
+    } cases[] = {
+        {"a local area past the 16-bit offsets", sym::kLocalSize, 65447},
+        {"a local area past the stack", sym::kLocalSize, kValueStackSize},
+        {"a stack need past the stack", sym::kStackNeed, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        host.clear();
+        ScriptModule* m = NewModule("HUGE");
+        ModuleBuilder b(*m);
+        std::uint16_t main = b.Proc(kSymSub, "MAIN");
+        std::uint16_t ok = b.Proc(kSymSub, "OK");
+        b.Body(main);
+        b.Line(1).Say("never").Op(BC_END_PROC);
+        b.Body(ok);
+        b.Line(1).Say("ok").Op(BC_END_PROC);
+        m->symbols.set_u16(static_cast<std::uint32_t>(main + c.field), c.value);
+        EXPECT_EQ(ZSIRUN(session, m->id(), main, 0, nullptr), kRunFailed) << c.what;
+        ASSERT_EQ(ErrorReports().size(), 1u) << c.what;
+        EXPECT_EQ(host.events.back().second, 28u) << c.what;
+        EXPECT_EQ(s->current->cs.top, 0) << c.what;
+        EXPECT_TRUE(s->current->frames.empty()) << c.what;
+        host.clear();
+        EXPECT_EQ(ZSIRUN(session, m->id(), ok, 0, nullptr), 0) << c.what;
+        EXPECT_EQ(host.printed(), "ok\n") << c.what;
+        EXPECT_EQ(ZSIMODULEUNLOAD(session, m->id()), 0) << c.what;  // nothing of it runs
+    }
+}
+
 TEST_F(ErrorTrappingTest, IsErrorTrappedLooksAtTheActiveHandlers) {
     std::vector<std::uint16_t> answers;
     host.answer = [&](ZSISESSION ss,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "script/core/values/run_error.h"
 #include "testkit/recording_class.h"
 
@@ -169,6 +171,29 @@ TEST_F(ObjectsTest, InstancesReleasedDuringAFlushGoInTheSameFlush) {
     EXPECT_EQ(order, (std::vector<std::uint32_t>{outer, inner}));
     EXPECT_EQ(rt.statistic(36), 0u);
     EXPECT_EQ(rt.statistic(30), 0u);
+}
+
+// Instances that hold themselves or each other outlive their holders; closing the run time
+// destroys each once, however its Delete procedure lets go of what it holds.
+TEST_F(ObjectsTest, InstancesHoldingThemselvesOrEachOtherDieOnceAtClose) {
+    std::map<std::uint32_t, std::uint32_t> holds;  // what each instance's member holds
+    auto make = [&] {
+        std::uint32_t h = rt.createScriptInstance(3, 60, 4);
+        rt.addRef(h);  // its variable, let go below
+        return h;
+    };
+    const std::uint32_t self = make(), first = make(), second = make();
+    holds = {{self, self}, {first, second}, {second, first}};
+    for (auto [holder, held] : holds) rt.addRef(held);
+    for (auto [holder, held] : holds) rt.release(holder);
+    std::map<std::uint32_t, int> deletes;
+    rt.hooks.deleteInstance = [&](ScriptInstance& i) {
+        ++deletes[i.handle];
+        rt.release(holds[i.handle]);
+    };
+    rt.close();
+    EXPECT_EQ(deletes, (std::map<std::uint32_t, int>{{self, 1}, {first, 1}, {second, 1}}));
+    for (auto [holder, held] : holds) EXPECT_EQ(rt.find(holder), nullptr);
 }
 
 TEST_F(ObjectsTest, SameKeyGivesSameCellAndOneCode45) {

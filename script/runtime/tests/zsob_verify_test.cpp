@@ -5,6 +5,7 @@
 #include "script/core/opcodes.h"
 #include "script/core/symbol_records.h"
 #include "script/runtime/tests/zsob_test_stream.h"
+#include "testkit/testkit.h"
 
 namespace merok::script::testing {
 namespace {
@@ -148,6 +149,14 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
          }},
         {"frame smaller than its locals",
          [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, main_proc + sym::kLocalSize, W(0)); }},
+        {"frame larger than the value stack",
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, main_proc + sym::kLocalSize, W(kValueStackSize + 16));
+         }},
+        {"more parameters than the value stack holds",
+         [&](MemoryStream& m) {
+             m.Patch(kZsobSymbolChunk, main_proc + sym::kParamCount, W(kValueStackSize / 16));
+         }},
         {"member past its TYPE",
          [&](MemoryStream& m) { m.Patch(kZsobSymbolChunk, member_b + sym::kStorage, W(6)); }},
     };
@@ -169,6 +178,18 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
     // The undamaged file still loads in place of the module.
     ZSIMODULE out = 0;
     EXPECT_EQ(ZSILOAD(session, StreamProc, saved.handle(), 0, 4, &out), 0);
+}
+
+// A file found by fuzzing: its main procedure's frame is larger than the whole value stack,
+// so no run of it could be entered or returned from.
+TEST_F(VerifyTest, AFrameNoStackHoldsIsRefused) {
+    const std::string path = merok::testkit::testdata("zsob/run-never-returns.zso").string();
+    ZSIMODULE out = 0;
+    host.clear();
+    EXPECT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<std::uintptr_t>(path.c_str()), 0, 2, &out),
+              ZSI_S_FILEFORMAT);
+    EXPECT_EQ(out, 0u);
+    EXPECT_TRUE(host.events.empty());
 }
 
 // Programs of each statement family: compiled, run, saved, loaded into a second session, run
