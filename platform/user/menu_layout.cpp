@@ -1,7 +1,13 @@
 #include "platform/user/menu_layout.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw_text.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/kernel/ansi.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/frame_metrics.h"
@@ -17,26 +23,61 @@
 namespace merok::user {
 namespace {
 
-// The average character width of the VGA system font.
-constexpr int kCharWidth = 7;
+// The space between a text and its shortcut, and a separator's width on the bar.
+constexpr int kCharWidth = kMenuBarPadding;
 
 int CheckWidth() {
     return LOWORD(GetMenuCheckMarkDimensions());
 }
 
+// The text as shown: a mnemonic's '&' dropped, "&&" one '&'.
+std::string Shown(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// An information context of the display with the system font selected.
+class SystemFontIC {
+public:
+    SystemFontIC() : hdc_(gdi::CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+        if (hdc_) gdi::SelectObject(hdc_, gdi::GetStockObject(gdi::SYSTEM_FONT));
+    }
+    ~SystemFontIC() {
+        if (hdc_) gdi::DeleteDC(hdc_);
+    }
+    SystemFontIC(const SystemFontIC&) = delete;
+    SystemFontIC& operator=(const SystemFontIC&) = delete;
+    gdi::HDC get() const { return hdc_; }
+
+private:
+    gdi::HDC hdc_;
+};
+
 }  // namespace
 
 int MenuTextWidth(std::string_view text) {
-    int chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&') ++chars;  // "&&" stands for one '&'
-            continue;
-        }
-        ++chars;
-    }
-    return chars * kCharWidth;
+    SystemFontIC ic;
+    return ic.get() ? LOWORD(gdi::GetTextExtent(ic.get(), Shown(text))) : 0;
+}
+
+void DrawMenuText(gdi::HDC hdc, std::string_view text, const RECT& rect, COLORREF colour,
+                  int left_margin, int right_margin) {
+    int saved = gdi::SaveDC(hdc);
+    gdi::SelectObject(hdc, gdi::GetStockObject(gdi::SYSTEM_FONT));
+    gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+    gdi::SetTextColor(hdc, colour);
+    std::size_t tab = text.find('\t');
+    RECT r{rect.left + left_margin, rect.top, rect.right - right_margin, rect.bottom};
+    gdi::DrawText(hdc, text.substr(0, tab), &r,
+                  gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+    if (tab != std::string_view::npos)
+        gdi::DrawText(hdc, text.substr(tab + 1), &r,
+                      gdi::DT_RIGHT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+    gdi::RestoreDC(hdc, saved);
 }
 
 char MenuMnemonic(std::string_view text) {
@@ -114,7 +155,7 @@ std::vector<RECT> LayoutBar(HWND hwnd) {
         GetMenuItem(menu, i, info);
         if ((info.flags & MF_HELP) && help_from < 0) help_from = i;
         int width =
-            info.flags & MF_SEPARATOR ? kCharWidth : MenuTextWidth(info.text) + 2 * kCharWidth;
+            info.flags & MF_SEPARATOR ? kCharWidth : MenuTextWidth(info.text) + 2 * kMenuBarPadding;
         out.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
     }

@@ -502,6 +502,27 @@ private:
         if (info.flags & MF_SEPARATOR) {
             int mid = (r.top + r.bottom) / 2;
             FillDC(hdc, RECT{r.left, mid, r.right, mid + 1}, GetSysColor(COLOR_MENUTEXT));
+            return;
+        }
+        COLORREF ink = info.flags & (MF_GRAYED | MF_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+                       : selected                             ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                              : GetSysColor(COLOR_MENUTEXT);
+        int check = LOWORD(GetMenuCheckMarkDimensions());
+        if (!(info.flags & MF_BITMAP)) DrawMenuText(hdc, info.text, r, ink, check, check);
+        int mid = (r.top + r.bottom) / 2;
+        if (info.flags & MF_CHECKED) {
+            // A check mark: a short stroke down and a long one up.
+            for (int i = 0; i < 3; ++i)
+                FillDC(hdc, RECT{r.left + 3 + i, mid + i - 1, r.left + 4 + i, mid + i + 1}, ink);
+            for (int i = 0; i < 6; ++i)
+                FillDC(hdc, RECT{r.left + 6 + i, mid + 1 - i, r.left + 7 + i, mid + 3 - i}, ink);
+        }
+        if (info.flags & MF_POPUP) {
+            // The arrow of a submenu, pointing right.
+            for (int i = 0; i < 4; ++i)
+                FillDC(hdc,
+                       RECT{r.right - check + i, mid - 3 + i, r.right - check + i + 1, mid + 4 - i},
+                       ink);
         }
     }
 
@@ -691,9 +712,17 @@ LRESULT MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FillDC(hdc, bar, GetSysColor(COLOR_MENU));
             HMENU menu = GetMenu(hwnd);
             std::vector<RECT> items = LayoutBar(hwnd);
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE)
-                    FillDC(hdc, items[i], GetSysColor(COLOR_HIGHLIGHT));
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                MenuItemInfo info;
+                GetMenuItem(menu, static_cast<int>(i), info);
+                bool lit = info.flags & MF_HILITE;
+                if (lit) FillDC(hdc, items[i], GetSysColor(COLOR_HIGHLIGHT));
+                if (info.flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) continue;
+                COLORREF ink = info.flags & (MF_GRAYED | MF_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+                               : lit ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                     : GetSysColor(COLOR_MENUTEXT);
+                DrawMenuText(hdc, info.text, items[i], ink, kMenuBarPadding, 0);
+            }
             ReleaseDC(hwnd, hdc);
             return 0;
         }

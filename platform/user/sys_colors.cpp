@@ -3,6 +3,11 @@
 #include <array>
 #include <mutex>
 
+#include "platform/user/dispatch.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+
 namespace merok::user {
 namespace {
 
@@ -51,11 +56,22 @@ COLORREF GetSysColor(int index) {
 
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
     if (count <= 0 || !indexes || !colours) return;
-    Colours& c = TheColours();
-    std::lock_guard g(c.lock);
-    for (int i = 0; i < count; ++i)
-        if (indexes[i] >= 0 && indexes[i] < kSysColorCount)
-            c.values[static_cast<std::size_t>(indexes[i])] = colours[i] & 0x00FFFFFF;
+    {
+        Colours& c = TheColours();
+        std::lock_guard g(c.lock);
+        for (int i = 0; i < count; ++i)
+            if (indexes[i] >= 0 && indexes[i] < kSysColorCount)
+                c.values[static_cast<std::size_t>(indexes[i])] = colours[i] & 0x00FFFFFF;
+    }
+    // Every top-level window hears of it, then everything is painted anew.
+    EnumWindows(
+        [](HWND hwnd, LPARAM) {
+            SendMessage(hwnd, WM_SYSCOLORCHANGE, 0, 0);
+            return kTrue;
+        },
+        0);
+    RedrawWindow(GetDesktopWindow(), nullptr, HRGN{},
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void ResetSysColors() {

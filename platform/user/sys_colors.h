@@ -16,8 +16,8 @@ inline constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPT
 
 // The colour; 0 (black) for an index outside the table.
 COLORREF GetSysColor(int index);
-// Sets count colours (indexes outside the table are skipped) and tells the top-level windows
-// with WM_SYSCOLORCHANGE once the window system is there.
+// Sets count colours (indexes outside the table are skipped), sends WM_SYSCOLORCHANGE to every
+// top-level window and has all windows painted anew.
 void SetSysColors(int count, const int* indexes, const COLORREF* colours);
 // Puts the default scheme back.
 void ResetSysColors();

@@ -185,9 +185,18 @@ COLORREF SystemColour(int index) {
 }
 
 gdi::HBRUSH SystemColourBrush(int index) {
-    static std::map<int, gdi::HBRUSH> brushes;
-    gdi::HBRUSH& b = brushes[index];
-    if (!b) b = gdi::CreateSolidBrush(SystemColour(index));
+    // Made anew once SetSysColors has changed the colour.
+    static std::map<int, std::pair<COLORREF, gdi::HBRUSH>> brushes;
+    auto& [colour, b] = brushes[index];
+    COLORREF now = SystemColour(index);
+    if (b && colour != now) {
+        gdi::DeleteObject(b);
+        b = gdi::HBRUSH{};
+    }
+    if (!b) {
+        b = gdi::CreateSolidBrush(now);
+        colour = now;
+    }
     return b;
 }
 

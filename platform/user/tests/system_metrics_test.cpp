@@ -5,6 +5,9 @@
 #include "platform/user/message_box.h"
 #include "platform/user/session.h"
 #include "platform/user/sys_colors.h"
+#include "platform/user/window.h"
+#include "testkit/desktop.h"
+#include "testkit/message_log.h"
 
 namespace merok::user {
 namespace {
@@ -98,11 +101,20 @@ TEST_F(SystemSettings, ColoursOfTheDefaultSchemeAndChanged) {
     EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
     EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
     EXPECT_EQ(GetSysColor(kSysColorCount), 0u);
+    testkit::Desktop desktop;
+    ASSERT_NE(testkit::RegisterLoggingClass("Told"), 0);
+    HWND w =
+        CreateWindow("Told", "w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, HWND{}, HMENU{}, 1, nullptr);
+    testkit::MessageLog::Current().Name(w, "w");
+    desktop.Pump();
+    testkit::MessageLog::Current().Clear();
     const int which[] = {COLOR_BTNFACE, 99, COLOR_WINDOW};
     const COLORREF colours[] = {RGB(1, 2, 3), RGB(4, 5, 6), PALETTEINDEX(7)};
     SetSysColors(3, which, colours);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(1, 2, 3));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), 7u);  // a system colour is a plain colour
+    EXPECT_EQ(testkit::MessageLog::Current().Take(),
+              (std::vector<std::string>{"w WM_SYSCOLORCHANGE"}));
 }
 
 }  // namespace
