@@ -9,7 +9,8 @@
 #include <tuple>
 
 #include "merok/bytes.h"
-#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/gdi_constants.h"
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/user/accel.h"
@@ -268,9 +269,37 @@ HICON LoadIcon(HINSTANCE instance, ResourceName name) {
 
 gdi::HBITMAP LoadBitmap(HINSTANCE instance, ResourceName name) {
     const ResourceEntry* e = Find(kernel::ModuleResources(instance), name, kernel::RT_BITMAP);
-    std::optional<ScreenBitmap> b = DecodeBitmap(Bytes(e));
-    if (!b) return gdi::HBITMAP{};
-    return gdi::CreateBitmap(b->width, b->height, 1, 32, b->bits.data());
+    if (!e) return gdi::HBITMAP{};
+    try {
+        // The resource is a DIB without its file header: the header, the colour table, the
+        // rows; the graphics layer checks the rows against the header.
+        ByteReader r(e->data, e->size);
+        gdi::BITMAPINFO info;
+        gdi::BITMAPINFOHEADER& h = info.bmiHeader;
+        h.biSize = r.u32();
+        h.biWidth = r.i32();
+        h.biHeight = r.i32();
+        h.biPlanes = r.u16();
+        h.biBitCount = r.u16();
+        h.biCompression = r.u32();
+        h.biSizeImage = r.u32();
+        h.biXPelsPerMeter = r.i32();
+        h.biYPelsPerMeter = r.i32();
+        h.biClrUsed = r.u32();
+        h.biClrImportant = r.u32();
+        if (h.biSize < 40) return gdi::HBITMAP{};
+        r.seek(h.biSize);
+        std::size_t colours = gdi::DibColorCount(h);
+        if (colours > info.bmiColors.size()) return gdi::HBITMAP{};
+        for (std::size_t i = 0; i < colours; ++i) {
+            auto quad = r.bytes(4);
+            info.bmiColors[i] = gdi::RGBQUAD{quad[0], quad[1], quad[2], 0};
+        }
+        return gdi::CreateDIBitmap(gdi::HDC{}, h, gdi::CBM_INIT, r.bytes(r.remaining()), &info,
+                                   gdi::DIB_RGB_COLORS);
+    } catch (const ByteRangeError&) {
+        return gdi::HBITMAP{};
+    }
 }
 
 namespace {

@@ -20,70 +20,40 @@ unsigned PixelAt(std::span<const std::uint8_t> row, int x, int bits) {
     return (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
-constexpr std::int32_t kMaxBitmapSide = 8192;
-
-// The header and colour table of a DIB: the reader is left at the first row.
-struct DibHeader {
-    std::int32_t width = 0;
-    std::int32_t height = 0;  // negative: rows top down
-    int bits = 0;
-    std::vector<COLORREF> colours;
-};
-
-std::optional<DibHeader> ReadDibHeader(ByteReader& r) {
+// A bitmap of twice the picture's height, 1, 4 or 8 bits with its colour table: colour rows,
+// then the AND mask, both bottom up.
+std::optional<IconImage> DecodeMaskedDib(ByteReader& r) {
     std::size_t start = r.pos();
     std::uint32_t header = r.u32();
-    DibHeader h;
-    h.width = r.i32();
-    h.height = r.i32();
-    std::uint16_t planes = r.u16();
-    h.bits = r.u16();
+    std::int32_t width = r.i32(), height = r.i32();
+    std::uint16_t planes = r.u16(), bits = r.u16();
     std::uint32_t compression = r.u32();
     r.skip(12);
     std::uint32_t used = r.u32();
-    if (header < 40 || planes != 1 || compression != 0 || h.width < 1 || h.width > kMaxBitmapSide ||
-        h.height == 0 || h.height < -kMaxBitmapSide || h.height > kMaxBitmapSide)
+    if (header < 40 || planes != 1 || compression != 0 || (bits != 1 && bits != 4 && bits != 8) ||
+        width < 1 || width > kMaxPointerSide || height < 2 || height > 2 * kMaxPointerSide ||
+        height % 2)
         return std::nullopt;
-    if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 24) return std::nullopt;
-    std::uint32_t colours = h.bits == 24 ? 0 : used ? used : 1u << h.bits;
-    if (h.bits != 24 && colours > (1u << h.bits)) return std::nullopt;
+    std::uint32_t colours = used ? used : 1u << bits;
+    if (colours > (1u << bits)) return std::nullopt;
     r.seek(start + header);
+    std::vector<COLORREF> table;
     for (std::uint32_t i = 0; i < colours; ++i) {
         auto quad = r.bytes(4);
-        h.colours.push_back(RGB(quad[2], quad[1], quad[0]));
+        table.push_back(RGB(quad[2], quad[1], quad[0]));
     }
-    return h;
-}
-
-// The colour of pixel x of a row; nullopt for an index past the colour table.
-std::optional<COLORREF> ColourAt(const DibHeader& h, std::span<const std::uint8_t> row, int x) {
-    if (h.bits == 24) {
-        std::size_t at = static_cast<std::size_t>(x) * 3;
-        return RGB(row[at + 2], row[at + 1], row[at]);
-    }
-    unsigned v = PixelAt(row, x, h.bits);
-    if (v >= h.colours.size()) return std::nullopt;
-    return h.colours[v];
-}
-
-// A bitmap of twice the picture's height: colour rows, then the AND mask, both bottom up.
-std::optional<IconImage> DecodeMaskedDib(ByteReader& r) {
-    std::optional<DibHeader> h = ReadDibHeader(r);
-    if (!h || h->bits == 24 || h->width > kMaxPointerSide || h->height < 2 ||
-        h->height > 2 * kMaxPointerSide || h->height % 2)
-        return std::nullopt;
     IconImage img;
-    img.width = h->width;
-    img.height = h->height / 2;
+    img.width = width;
+    img.height = height / 2;
     auto pixels = static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height);
     img.colours.resize(pixels);
     img.and_mask.resize(pixels);
     for (int y = img.height - 1; y >= 0; --y) {
-        auto row = r.bytes(Stride(img.width, h->bits));
+        auto row = r.bytes(Stride(img.width, bits));
         for (int x = 0; x < img.width; ++x) {
-            std::optional<COLORREF> c = ColourAt(*h, row, x);
-            if (!c) return std::nullopt;
-            img.colours[static_cast<std::size_t>(y * img.width + x)] = *c;
+            unsigned v = PixelAt(row, x, bits);
+            if (v >= table.size()) return std::nullopt;
+            img.colours[static_cast<std::size_t>(y * img.width + x)] = table[v];
         }
     }
     for (int y = img.height - 1; y >= 0; --y) {
@@ -145,36 +115,6 @@ std::optional<IconImage> DecodeIconImage(std::span<const std::uint8_t> bytes) {
     try {
         ByteReader r(bytes);
         return DecodeMaskedDib(r);
-    } catch (const ByteRangeError&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<ScreenBitmap> DecodeBitmap(std::span<const std::uint8_t> bytes) {
-    try {
-        ByteReader r(bytes);
-        std::optional<DibHeader> h = ReadDibHeader(r);
-        if (!h) return std::nullopt;
-        ScreenBitmap b;
-        b.width = h->width;
-        b.height = h->height < 0 ? -h->height : h->height;
-        std::size_t stride = Stride(b.width, h->bits);
-        if (r.remaining() / stride < static_cast<std::size_t>(b.height)) return std::nullopt;
-        b.bits.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height) * 4);
-        for (int i = 0; i < b.height; ++i) {
-            int y = h->height < 0 ? i : b.height - 1 - i;
-            auto row = r.bytes(stride);
-            for (int x = 0; x < b.width; ++x) {
-                std::optional<COLORREF> c = ColourAt(*h, row, x);
-                if (!c) return std::nullopt;
-                std::uint8_t* p = &b.bits[(static_cast<std::size_t>(y) * b.width + x) * 4];
-                p[0] = GetBValue(*c);
-                p[1] = GetGValue(*c);
-                p[2] = GetRValue(*c);
-                p[3] = 0;
-            }
-        }
-        return b;
     } catch (const ByteRangeError&) {
         return std::nullopt;
     }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "platform/user/resource.h"
 
@@ -17,14 +16,5 @@ namespace merok::user {
 std::optional<WORD> PointerImageId(std::span<const std::uint8_t> directory, bool cursor);
 std::optional<IconImage> DecodeCursorImage(std::span<const std::uint8_t> bytes);
 std::optional<IconImage> DecodeIconImage(std::span<const std::uint8_t> bytes);
-
-// A bitmap resource (a DIB of 1, 4, 8 or 24 bits, uncompressed) as rows of 32-bit pixels
-// (blue, green, red, 0), top row first: the layout of a bitmap compatible with the screen.
-struct ScreenBitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bits;
-};
-std::optional<ScreenBitmap> DecodeBitmap(std::span<const std::uint8_t> bytes);
 
 }  // namespace merok::user

@@ -269,17 +269,6 @@ TEST(Resources, BitmapsBecomeScreenBitmaps) {
     EXPECT_NE(LoadBitmap(inst, 26567), b);  // a new bitmap each time
     gdi::DeleteObject(b);
     EXPECT_FALSE(LoadBitmap(inst, "NoSuchBitmap"));
-
-    // A 24-bit DIB stored top down; a cut-short one.
-    auto dib =
-        hex("28 00 00 00 02 00 00 00 FF FF FF FF 01 00 18 00 00 00 00 00 00 00 00 00"
-            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-            "01 02 03 04 05 06 00 00");
-    std::optional<ScreenBitmap> top_down = DecodeBitmap(dib);
-    ASSERT_TRUE(top_down);
-    EXPECT_EQ(top_down->height, 1);
-    EXPECT_EQ(top_down->bits, hex("01 02 03 00 04 05 06 00"));
-    EXPECT_FALSE(DecodeBitmap(std::span(dib).first(dib.size() - 1)));
 }
 
 TEST(Resources, MalformedPicturesAreRefused) {
