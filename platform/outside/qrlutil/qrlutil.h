@@ -38,6 +38,19 @@ std::uint32_t UtilListCount(const UtilList* list);
 // Frees the nodes and the list record (not the elements).
 void UtilListDestroy(UtilList* list);
 
+// The product's shared settings. Windows and accelerator tables are handle values (0: none).
+struct ApplicationGlobals {
+    std::uint32_t manager_window;
+    std::uint32_t dbedit_accelerators;  // the data-bound edit's table
+    std::uint32_t manager_accelerators;
+    std::uint32_t designer_accelerators;
+    std::uint32_t editor_accelerators;  // the script editor's
+    std::uint32_t report_layout_accelerators;
+    std::uint32_t preview_accelerators;  // the print preview's
+    std::uint32_t screen_designer_accelerators;
+};
+ApplicationGlobals* UtilGetApplicationGlobals();
+
 // A string variable is a char* owned by this module, null for the empty string.
 // Makes the variable hold a block of size bytes (contents kept as far as they fit); 0 or -1.
 std::int16_t UtilStringResize(char** variable, std::uint16_t size);
