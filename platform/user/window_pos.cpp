@@ -169,7 +169,8 @@ BOOL SetWindowPosCore(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy
     RECT new_rect{wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
     bool sized = Width(new_rect) != Width(old_rect) || Height(new_rect) != Height(old_rect);
     bool moved = new_rect.left != old_rect.left || new_rect.top != old_rect.top;
-    if (sized || moved || (wp.flags & SWP_FRAMECHANGED)) {
+    // The client area is kept relative to the window, so only a new size or frame asks again.
+    if (sized || (wp.flags & SWP_FRAMECHANGED)) {
         NCCALCSIZE_PARAMS params;
         params.rgrc[0] = new_rect;
         params.rgrc[1] = old_rect;

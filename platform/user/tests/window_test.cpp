@@ -82,6 +82,66 @@ TEST_F(WindowTest, ShowingAnExistingWindowSendsSizeAndMoveOnce) {
                      "w WM_SHOWWINDOW", "w WM_WINDOWPOSCHANGING", "w WM_WINDOWPOSCHANGED"}));
 }
 
+TEST_F(WindowTest, SizingAndMovingSequences) {
+    HWND w = Make("w", WS_POPUP | WS_VISIBLE);
+    struct Case {
+        const char* what;
+        int x, y, cx, cy;
+        UINT flags;
+        Lines sequence;
+    };
+    const Case cases[] = {
+        {"size",
+         0,
+         0,
+         150,
+         90,
+         SWP_NOMOVE | SWP_NOZORDER,
+         {"w WM_WINDOWPOSCHANGING", "w WM_NCCALCSIZE", "w WM_WINDOWPOSCHANGED", "w WM_SIZE"}},
+        {"move",
+         30,
+         40,
+         0,
+         0,
+         SWP_NOSIZE | SWP_NOZORDER,
+         {"w WM_WINDOWPOSCHANGING", "w WM_WINDOWPOSCHANGED", "w WM_MOVE"}},
+        {"both",
+         31,
+         41,
+         151,
+         91,
+         SWP_NOZORDER,
+         {"w WM_WINDOWPOSCHANGING", "w WM_NCCALCSIZE", "w WM_WINDOWPOSCHANGED", "w WM_MOVE",
+          "w WM_SIZE"}},
+        {"nothing changes",
+         31,
+         41,
+         151,
+         91,
+         SWP_NOZORDER | SWP_NOACTIVATE,
+         {"w WM_WINDOWPOSCHANGING", "w WM_WINDOWPOSCHANGED"}},
+    };
+    for (const Case& c : cases) {
+        log().Clear();
+        SetWindowPos(w, HWND{}, c.x, c.y, c.cx, c.cy, c.flags);
+        EXPECT_EQ(log().Take(), c.sequence) << c.what;
+    }
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (RECT{31, 41, 182, 132}));
+    // WM_SIZE carries the client size, WM_MOVE the client origin in the parent.
+    log().Clear();
+    MoveWindow(w, 5, 6, 70, 80, kTrue);
+    for (const auto& m : log().Entries()) {
+        if (m.message == WM_SIZE) {
+            EXPECT_EQ(m.lParam, MAKELONG(70, 80));
+        }
+        if (m.message == WM_MOVE) {
+            EXPECT_EQ(m.lParam, MAKELONG(5, 6));
+        }
+    }
+}
+
 TEST_F(WindowTest, DestroyingSendsDestroyDownAndNcDestroyUp) {
     HWND top = Make("top", WS_POPUP);
     HWND a = Make("a", WS_CHILD, top, 1);
