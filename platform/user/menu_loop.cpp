@@ -78,7 +78,9 @@ void RegisterMenuClass() {
 
 class MenuLoop {
 public:
-    MenuLoop(HWND owner, UINT buttons) : owner_(owner), buttons_(buttons), previous_(g_loop) {
+    MenuLoop(HWND owner, UINT buttons, const RECT* keep = nullptr)
+        : owner_(owner), buttons_(buttons), previous_(g_loop) {
+        if (keep) keep_ = *keep;
         g_loop = this;  // the menu windows paint from here
     }
 
@@ -285,6 +287,8 @@ private:
         return std::nullopt;
     }
 
+    bool InKeep(POINT p) const { return keep_ && Inside(*keep_, p); }
+
     bool IsButton(UINT message, bool down) const {
         if (message == (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)) return true;
         if (down && message == WM_LBUTTONDBLCLK) return true;
@@ -333,7 +337,8 @@ private:
         if (down) {
             pressed_ = true;
             if (!hit) {
-                done_ = true;  // a click beside the menus leaves them
+                // A click beside the menus leaves them, unless it is in the caller's rectangle.
+                if (!InKeep(msg.pt)) done_ = true;
                 return;
             }
             if (hit->second < 0) return;
@@ -351,7 +356,7 @@ private:
             if (!hit || hit->second < 0) {
                 // Letting go beside the menus ends a drag begun in them; the release of the
                 // click that opened the menu does not.
-                if (pressed_ && !hit) done_ = true;
+                if (pressed_ && !hit && !InKeep(msg.pt)) done_ = true;
                 return;
             }
             if (!pressed_ && msg.pt == start_) return;
@@ -550,6 +555,7 @@ private:
     POINT start_;           // where the mouse was when the loop began
     std::optional<UINT> choice_;
     bool choice_system_ = false;
+    std::optional<RECT> keep_;  // TrackPopupMenu's rectangle
 };
 
 LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -661,10 +667,10 @@ bool LoopMenuItemRect(HMENU menu, int pos, RECT* rect) {
     return g_loop && g_loop->LevelRect(menu, pos, rect);
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT* rect) {
     if (!IsMenu(menu) || !IsWindow(owner) || g_loop) return kFalse;
     SendMessage(owner, WM_INITMENU, menu.value, 0);
-    MenuLoop loop(owner, flags);
+    MenuLoop loop(owner, flags, rect);
     if (!loop.StartPopup(menu, POINT{x, y}, flags, false, 0)) return kFalse;
     loop.Run();
     return kTrue;

@@ -190,10 +190,17 @@ TEST_F(MenuWindowTest, PopupByKeysMnemonicsAndCancel) {
     }
 }
 
-TEST_F(MenuWindowTest, PopupClosedByAClickBesideIt) {
+TEST_F(MenuWindowTest, PopupClosedByAClickBesideItButNotInTheCallersRectangle) {
     HMENU popup = Popup();
-    desktop_.WhenIdle([this] { desktop_.Click(POINT{5, 400}); });
-    EXPECT_TRUE(TrackPopupMenu(popup, 0, 50, 50, 0, owner_, nullptr));
+    const RECT keep{0, 390, 20, 410};
+    desktop_.WhenIdle([this] { desktop_.Click(POINT{5, 400}); });  // in the rectangle
+    bool beside = false;
+    desktop_.WhenIdle([&] {
+        beside = true;  // the menu still waits
+        desktop_.Click(POINT{50, 400});
+    });
+    EXPECT_TRUE(TrackPopupMenu(popup, 0, 50, 50, 0, owner_, &keep));
+    EXPECT_TRUE(beside);
     desktop_.Pump();
     EXPECT_TRUE(Commands().empty());
     EXPECT_EQ(Of(WM_MENUSELECT).back().lParam, MAKELONG(0xFFFF, 0));
