@@ -153,6 +153,15 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
     return ClipKind(*dc);
 }
 
+int GetClipRgn(HDC hdc, HRGN dest) {
+    DeviceContext* dc = LookupDC(hdc);
+    RegionObject* r = LookupRegion(dest.value);
+    if (!dc || !r) return -1;
+    if (!dc->state.clip) return 0;
+    r->data = *dc->state.clip;
+    return 1;
+}
+
 int GetClipBox(HDC hdc, RECT* box) {
     DeviceContext* dc = LookupDC(hdc);
     if (!dc) return ERROR;

@@ -32,6 +32,9 @@ int SelectClipRgn(HDC hdc, HRGN region);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 int OffsetClipRgn(HDC hdc, int dx, int dy);
+// Copies the context's clip region (device coordinates) into dest: 1 when it has one, 0 when
+// it has none (dest unchanged), -1 on failure.
+int GetClipRgn(HDC hdc, HRGN dest);
 // The bounds of where drawing may go, in logical coordinates, and that area's kind.
 int GetClipBox(HDC hdc, RECT* box);
 BOOL PtVisible(HDC hdc, int x, int y);

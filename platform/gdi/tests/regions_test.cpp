@@ -120,7 +120,18 @@ TEST(GdiClipping, DrawingStaysInsideEachKindOfClipRegion) {
     EXPECT_FALSE(PtVisible(canvas.dc(), 2, 2));
     EXPECT_TRUE(PtVisible(canvas.dc(), 1, 2));
 
+    const HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(canvas.dc(), copy), 1);
+    EXPECT_TRUE(PtInRegion(copy, 1, 2));
+    EXPECT_FALSE(PtInRegion(copy, 2, 2));
     EXPECT_EQ(IntersectClipRect(canvas.dc(), 10, 10, 12, 12), NULLREGION);
+    EXPECT_EQ(GetClipRgn(canvas.dc(), copy), 1);
+    EXPECT_EQ(GetRgnBox(copy, nullptr), NULLREGION);
+    SaveDC(canvas.dc());
+    SelectClipRgn(canvas.dc(), HRGN{});
+    EXPECT_EQ(GetClipRgn(canvas.dc(), copy), 0);
+    RestoreDC(canvas.dc(), -1);
+    DeleteObject(copy);
     EXPECT_EQ(GetClipBox(canvas.dc(), &box), NULLREGION);
     EXPECT_EQ(GetPixel(canvas.dc(), 1, 1), CLR_INVALID);
 }
