@@ -76,6 +76,32 @@ UtilList* GatherTexts(user::HWND dialog, int control, HeapHandle heap) {
     return list;
 }
 
+// One run of the dialog: a temporary device bound to a context with the device's list, the
+// LOGFONT of the FontId built on it, and the record's fields both dialogs fill alike.
+struct DialogRun {
+    Device temp;
+    LOGFONT log;
+    CHOOSEFONT record;
+
+    DialogRun(Device* device, HDC dc, std::uint32_t font_id, std::uint8_t screen, DWORD flags,
+              LPARAM data, FontHookProc hook) {
+        DEVICESETCONTEXT(&temp, device->font_list, dc);
+        device->dialog_font_id = font_id;
+        temp.dialog_font_id = font_id;
+        FontIdLogFont(&temp, font_id, 1.0, &log);
+        record.lStructSize = sizeof record;
+        record.hDC = screen ? HDC{} : device->dc;
+        record.lpLogFont = &log;
+        record.Flags = flags | (screen ? CF_SCREENFONTS : CF_PRINTERFONTS);
+        record.lCustData = data;
+        record.lpfnHook = hook;
+        record.nFontType = screen ? SCREEN_FONTTYPE : PRINTER_FONTTYPE;
+    }
+    ~DialogRun() { DEVICESETCONTEXT(&temp, nullptr, HDC{}); }
+    DialogRun(const DialogRun&) = delete;
+    DialogRun& operator=(const DialogRun&) = delete;
+};
+
 }  // namespace
 
 void SetFontDialog(FontDialog* dialog) {
@@ -93,41 +119,30 @@ extern "C" {
 std::uint32_t QLFONTSELECT(user::HWND owner, Device* device, std::uint32_t font_id,
                            std::uint8_t screen, std::uint8_t* cancelled) {
     if (!owner || !device) return font_id;
-    const std::uint32_t previous_help = SetHelpContext(kFontDialogHelpContext);
     const HDC owner_dc = user::GetDC(owner);
-    Device temp;
-    DEVICESETCONTEXT(&temp, device->font_list, owner_dc);
-    device->dialog_font_id = font_id;
-    temp.dialog_font_id = font_id;
-
-    LOGFONT log;
-    FontIdLogFont(&temp, font_id, 1.0, &log);
-    CHOOSEFONT record;
-    record.lStructSize = sizeof record;
-    record.hwndOwner = owner;
-    record.hDC = screen ? HDC{} : device->dc;
-    record.lpLogFont = &log;
-    record.Flags = kSelectFlags | (screen ? CF_SCREENFONTS : CF_PRINTERFONTS);
-    record.lCustData = reinterpret_cast<LPARAM>(device);
-    record.lpfnHook = FONTHOOKPROC;
-    record.nFontType = screen ? SCREEN_FONTTYPE : PRINTER_FONTTYPE;
-    record.nSizeMin = kMinPointSize;
-    record.nSizeMax = kMaxPointSize;
-    const kernel::BOOL chosen = RunChooseFont(&record);
-    if (!chosen && cancelled) *cancelled = 1;
-
+    if (!owner_dc) return font_id;  // not a window
+    const std::uint32_t previous_help = SetHelpContext(kFontDialogHelpContext);
     std::uint32_t result = font_id;
-    const int points = record.iPointSize / 10;
-    if (chosen && points >= kMinPointSize && points <= kMaxPointSize) {
-        const std::uint16_t styles = static_cast<std::uint16_t>(
-            (log.lfWeight >= FW_BOLD ? kFontBold : 0) | (log.lfItalic ? kFontItalic : 0) |
-            (log.lfUnderline ? kFontUnderline : 0) | (log.lfStrikeOut ? kFontStrikeOut : 0));
-        // A face the list lacks is added to it, so the answer names the face chosen.
-        const std::uint32_t added = _QLFONTADD(device->font_list, log.lfFaceName,
-                                               static_cast<std::uint16_t>(points), styles);
-        if (added) result = added;
+    {
+        DialogRun run(device, owner_dc, font_id, screen, kSelectFlags,
+                      reinterpret_cast<LPARAM>(device), FONTHOOKPROC);
+        run.record.hwndOwner = owner;
+        run.record.nSizeMin = kMinPointSize;
+        run.record.nSizeMax = kMaxPointSize;
+        const kernel::BOOL chosen = RunChooseFont(&run.record);
+        if (!chosen && cancelled) *cancelled = 1;
+        const LOGFONT& log = run.log;
+        const int points = run.record.iPointSize / 10;
+        if (chosen && points >= kMinPointSize && points <= kMaxPointSize) {
+            const std::uint16_t styles = static_cast<std::uint16_t>(
+                (log.lfWeight >= FW_BOLD ? kFontBold : 0) | (log.lfItalic ? kFontItalic : 0) |
+                (log.lfUnderline ? kFontUnderline : 0) | (log.lfStrikeOut ? kFontStrikeOut : 0));
+            // A face the list lacks is added to it, so the answer names the face chosen.
+            const std::uint32_t added = _QLFONTADD(device->font_list, log.lfFaceName,
+                                                   static_cast<std::uint16_t>(points), styles);
+            if (added) result = added;
+        }
     }
-    DEVICESETCONTEXT(&temp, nullptr, HDC{});
     user::ReleaseDC(owner, owner_dc);
     SetHelpContext(previous_help);
     return result;
@@ -158,22 +173,12 @@ FontInfo* QLFONTGETCURRENTINFO(Device* device, std::uint32_t font_id, std::uint8
     *info = {wanted, heap, device, nullptr, nullptr, nullptr, -1, -1, -1};
 
     const HDC screen_dc = user::GetDC(user::HWND{});
-    Device temp;
-    DEVICESETCONTEXT(&temp, device->font_list, screen_dc);
-    device->dialog_font_id = font_id;
-    temp.dialog_font_id = font_id;
-    LOGFONT log;
-    FontIdLogFont(&temp, font_id, 1.0, &log);
-    CHOOSEFONT record;
-    record.lStructSize = sizeof record;
-    record.hDC = screen ? HDC{} : device->dc;
-    record.lpLogFont = &log;
-    record.Flags = kInfoFlags | (screen ? CF_SCREENFONTS : CF_PRINTERFONTS);
-    record.lCustData = reinterpret_cast<LPARAM>(info);
-    record.lpfnHook = FONTINFOHOOKPROC;
-    record.nFontType = screen ? SCREEN_FONTTYPE : PRINTER_FONTTYPE;
-    const kernel::BOOL ran = RunChooseFont(&record);
-    DEVICESETCONTEXT(&temp, nullptr, HDC{});
+    kernel::BOOL ran;
+    {
+        DialogRun run(device, screen_dc, font_id, screen, kInfoFlags,
+                      reinterpret_cast<LPARAM>(info), FONTINFOHOOKPROC);
+        ran = RunChooseFont(&run.record);
+    }
     user::ReleaseDC(user::HWND{}, screen_dc);
     if (!ran) {
         QLDESTROYHEAP(heap);
