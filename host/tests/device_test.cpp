@@ -477,3 +477,32 @@ TEST_F(DeviceBitmapRead, StoredBitmapsAreReadAndBitsPastTheLimitSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceTest, GoldenFramesAndPatterns) {
+    canvas_.reset();
+    canvas_ = std::make_unique<Canvas>(120, 52);
+    DEVICESETCONTEXT(&device_, nullptr, canvas_->dc());
+    FillRect(dc(), {0, 0, 120, 52}, HBRUSH{GetStockObject(LTGRAY_BRUSH).value});
+    const std::uint8_t codes[] = {kPenRaised, kPenSunken, kPenEtched, kPenEtched2};
+    for (int width = 1; width <= 3; ++width)
+        for (int c = 0; c < 4; ++c) {
+            DEVICESETBACKCOLOR(&device_, RGB(192, 192, 192));
+            DEVICESETPEN(&device_, codes[c], static_cast<std::int16_t>(width), 0);
+            const DeviceShape box{static_cast<std::int16_t>(2 + c * 30),
+                                  static_cast<std::int16_t>(2 + (width - 1) * 12),
+                                  static_cast<std::int16_t>(28 + c * 30),
+                                  static_cast<std::int16_t>(12 + (width - 1) * 12)};
+            DEVICERENDERBOX(&device_, &box);
+        }
+    for (int p = 0; p < 4; ++p) {
+        const DeviceShape area{static_cast<std::int16_t>(2 + p * 30), 38,
+                               static_cast<std::int16_t>(28 + p * 30), 50};
+        DEVICERENDERTRANSPATTERN(&device_, RGB(0, 0, 128), static_cast<std::uint8_t>(252 + p),
+                                 &area);
+    }
+    merok::gdi::testing::ExpectGolden(canvas_->bitmap(), "host/device_frames");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ namespace merok::gdi {
 namespace {
 
 constexpr int kMaxBitmapSide = 32767;
+constexpr long long kMaxBitmapPixels = 1LL << 26;
 
 bool SupportedDepth(UINT planes, UINT bits_pixel) {
     return planes == 1 && (bits_pixel == 1 || bits_pixel == 24 || bits_pixel == 32);
@@ -60,6 +61,7 @@ void WriteStored(std::uint8_t* row, int x, int bits_pixel, Pixel v) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_pixel, const void* bits) {
     if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+        static_cast<long long>(width) * height > kMaxBitmapPixels ||
         !SupportedDepth(planes, bits_pixel))
         return HBITMAP{};
     auto bitmap = std::make_unique<BitmapObject>();

@@ -1,6 +1,7 @@
 #include "platform/gdi/dib.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "merok/bytes.h"
@@ -18,6 +19,8 @@ namespace merok::gdi {
 namespace {
 
 constexpr int kMaxDibSide = 32767;
+// DIBs come from files: more pixels than this are refused rather than allocated.
+constexpr long long kMaxDibPixels = 1LL << 24;
 
 // The 16 colours of a 4-bit table, in their usual order.
 constexpr std::array<COLORREF, 16> kStandard16 = {
@@ -25,6 +28,10 @@ constexpr std::array<COLORREF, 16> kStandard16 = {
     RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
     RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+
+int DibHeight(const BITMAPINFOHEADER& h) {
+    return h.biHeight < 0 ? -h.biHeight : h.biHeight;
+}
 
 bool SupportedDib(const BITMAPINFOHEADER& h) {
     if (h.biWidth <= 0 || h.biWidth > kMaxDibSide || h.biHeight == 0 || h.biHeight > kMaxDibSide ||
@@ -41,10 +48,6 @@ bool SupportedDib(const BITMAPINFOHEADER& h) {
         default:
             return false;
     }
-}
-
-int DibHeight(const BITMAPINFOHEADER& h) {
-    return h.biHeight < 0 ? -h.biHeight : h.biHeight;
 }
 
 // The pixels of the colour table, through the selected palette for DIB_PAL_COLORS.
@@ -501,6 +504,22 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
         src_h = -src_h;
     }
     return DrawDib(*dc, dest, *image, {src_x, src_y, src_x + src_w, src_y + src_h}, rop, true);
+}
+
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO& info, UINT, void** bits) {
+    static_assert(std::endian::native == std::endian::little,
+                  "a pixel's bytes are blue, green, red, 0 only on little-endian machines");
+    if (bits) *bits = nullptr;
+    const BITMAPINFOHEADER& h = info.bmiHeader;
+    if (hdc && !LookupDC(hdc)) return HBITMAP{};
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biHeight >= 0 || h.biWidth <= 0 ||
+        static_cast<long long>(h.biWidth) * -static_cast<long long>(h.biHeight) > kMaxDibPixels)
+        return HBITMAP{};
+    const HBITMAP bitmap = CreateBitmap(h.biWidth, -h.biHeight, 1, 32, nullptr);
+    BitmapObject* object = LookupBitmap(bitmap.value);
+    if (!object) return HBITMAP{};
+    if (bits) *bits = object->raster.Data();
+    return bitmap;
 }
 
 bool ReadPackedDib(std::span<const std::uint8_t> data, BITMAPINFO& info,

@@ -41,6 +41,12 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
                   std::span<const std::uint8_t> bits, const BITMAPINFO& info, UINT usage,
                   DWORD rop);
 
+// A bitmap whose pixels the caller reaches directly through bits: a top-down DIB (negative
+// biHeight) of 32 bits per pixel, BI_RGB, each pixel the bytes blue, green, red, 0. That is
+// the bitmap's own layout, so what is written through bits shows at once, and drawing shows in
+// bits. Other depths and bottom-up rows are refused (0, and bits null).
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO& info, UINT usage, void** bits);
+
 // A packed DIB as stored (header, colour table, bits), read with bounds checks; false for a
 // header or depth this layer does not take or a table that runs past the data.
 bool ReadPackedDib(std::span<const std::uint8_t> data, BITMAPINFO& info,

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint32_t kMaxSide = 1 << 14;
+constexpr std::uint64_t kMaxPixels = 1 << 24;
 
 void Chunk(ByteWriter& out, const char* type, std::span<const std::uint8_t> data) {
     ByteWriter body;
@@ -112,7 +113,9 @@ std::optional<Raster> DecodePng(std::span<const std::uint8_t> data) {
                     channels = 4;
                 else
                     return {};
-                if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return {};
+                if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+                    std::uint64_t{width} * height > kMaxPixels)
+                    return {};
             } else if (type == "IDAT") {
                 packed.insert(packed.end(), body.begin(), body.end());
             } else if (type == "IEND") {

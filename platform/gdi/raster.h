@@ -50,6 +50,8 @@ public:
     Pixel* Row(int y) { return pixels_.data() + Index(0, y); }
     const Pixel* Row(int y) const { return pixels_.data() + Index(0, y); }
     void Fill(Pixel pixel) { pixels_.assign(pixels_.size(), pixel); }
+    // All rows, top first; stable while the raster keeps its size.
+    Pixel* Data() { return pixels_.data(); }
 
     friend bool operator==(const Raster&, const Raster&) = default;
 

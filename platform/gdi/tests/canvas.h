@@ -2,7 +2,12 @@
 // text rows for hand-drawn expectations, and live-object counts to find leaks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,5 +91,22 @@ private:
     HGDIOBJ object_;
     HGDIOBJ old_;
 };
+
+// Compares a bitmap with the golden PNG testdata/<name>.png; with MEROK_UPDATE_GOLDENS set in
+// the environment the file is written anew instead (look at it before committing).
+inline void ExpectGolden(HBITMAP bitmap, const std::string& name) {
+    const std::string path = std::string(MEROK_TESTDATA) + "/" + name + ".png";
+    const auto raster = BitmapRaster(bitmap);
+    ASSERT_TRUE(raster);
+    if (std::getenv("MEROK_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(SaveBitmapPng(bitmap, path));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const auto golden = DecodePng(bytes);
+    ASSERT_TRUE(golden) << path;
+    EXPECT_TRUE(*golden == *raster) << name << " differs from " << path;
+}
 
 }  // namespace merok::gdi::testing

@@ -183,6 +183,33 @@ TEST(GdiDib, DamagedBitsAreRefusedOrCutShort) {
     EXPECT_FALSE(ReadPackedDib(short_header, read, bits));
 }
 
+TEST(GdiDib, DibSectionsShareTheirPixelsWithTheCaller) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(HDC{}, info, DIB_RGB_COLORS, &bits);
+    ASSERT_TRUE(section);
+    ASSERT_NE(bits, nullptr);
+    auto* bytes = static_cast<std::uint8_t*>(bits);
+    bytes[4 * 4 + 2] = 0xFF;  // row 1, pixel 1: red
+    EXPECT_EQ(PixelsOf(section, 3, 2)[4], RGB(255, 0, 0));
+    const HDC dc = CreateCompatibleDC(HDC{});
+    const HGDIOBJ old = SelectObject(dc, section);
+    SetPixel(dc, 2, 0, RGB(0, 0, 255));
+    EXPECT_EQ(bytes[2 * 4], 0xFF);  // blue first
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(section);
+    info.bmiHeader.biHeight = 2;  // bottom-up rows cannot be shared
+    EXPECT_FALSE(CreateDIBSection(HDC{}, info, DIB_RGB_COLORS, &bits));
+    EXPECT_EQ(bits, nullptr);
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_FALSE(CreateDIBSection(HDC{}, info, DIB_RGB_COLORS, &bits));
+}
+
 TEST(GdiDib, StretchDIBitsScalesAndFlipsBottomUpRows) {
     // A 2 x 2 24-bit DIB: bottom row red, blue; top row white, black.
     BITMAPINFO info;

@@ -2,10 +2,6 @@
 // the environment the files are written anew instead (look at them before committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include "platform/gdi/tests/canvas.h"
 
 namespace merok::gdi {
@@ -15,18 +11,7 @@ using testing::Canvas;
 using testing::Selected;
 
 void ExpectGolden(HBITMAP bitmap, const std::string& name) {
-    const std::string path = std::string(MEROK_TESTDATA) + "/gdi/" + name + ".png";
-    const auto raster = BitmapRaster(bitmap);
-    ASSERT_TRUE(raster);
-    if (std::getenv("MEROK_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(SaveBitmapPng(bitmap, path));
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    const auto golden = DecodePng(bytes);
-    ASSERT_TRUE(golden) << path;
-    EXPECT_TRUE(*golden == *raster) << name << " differs from " << path;
+    testing::ExpectGolden(bitmap, "gdi/" + name);
 }
 
 TEST(GdiGolden, Frames) {
