@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -74,7 +75,13 @@ std::string FontFile(const char* family, bool bold, bool italic) {
     const auto key = std::make_tuple(std::string(family), bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string file;
-    if (FcInit()) {
+    static const bool initialised = [] {
+        if (!FcInit()) return false;
+        // The library's own tables go at exit, so leak checks see only ours.
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    if (initialised) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
