@@ -26,6 +26,51 @@ void copy_word(std::uint8_t* dst, const std::uint8_t* src) {
     std::memcpy(dst, &w, sizeof w);
 }
 
+// Sets n entries of a lookup table to v; a code's count of entries is a power of two, so from
+// four on they are whole groups of four, set a word at a time.
+void fill_entries(std::uint16_t* p, unsigned n, std::uint16_t v) {
+    if (n < 4) {
+        while (n-- > 0) *p++ = v;
+        return;
+    }
+    const std::uint64_t four = std::uint64_t{v} * 0x0001000100010001u;
+    for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &four, sizeof four);
+}
+
+// copy_match, inline in the decoding loop.
+inline void copy_in_window(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
+    std::uint8_t* dst = text + r;
+    const std::uint8_t* src = text + from;
+    if (from == r) return;  // the byte a whole window back is the one in place
+    if (from < r ? r - from < 8 : from - r < 8) {
+        while (n-- > 0) *dst++ = *src++;
+        return;
+    }
+    // At least 8 bytes apart: a short copy cannot overlap; both halves are read, then written.
+    if (n < 8) {
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, src, 4);
+            std::memcpy(&b, src + n - 4, 4);
+            std::memcpy(dst, &a, 4);
+            std::memcpy(dst + n - 4, &b, 4);
+        } else if (n >= 2) {
+            std::uint16_t a, b;
+            std::memcpy(&a, src, 2);
+            std::memcpy(&b, src + n - 2, 2);
+            std::memcpy(dst, &a, 2);
+            std::memcpy(dst + n - 2, &b, 2);
+        } else if (n == 1) {
+            *dst = *src;
+        }
+        return;
+    }
+    // Word by word forward: every word read was written already (or lies ahead of every byte
+    // written); the last word may overlap the one before it.
+    for (std::size_t k = 0; k + 8 < n; k += 8) copy_word<std::uint64_t>(dst + k, src + k);
+    copy_word<std::uint64_t>(dst + n - 8, src + n - 8);
+}
+
 class Decoder {
 public:
     explicit Decoder(Workspace& ws) : ws_(ws), t_(ws.tables), left_(ws.header.compressed) {}
@@ -161,7 +206,7 @@ void Decoder::make_table(int nchar, const std::uint8_t* bitlen, int tablebits, s
         unsigned k = start[len];
         unsigned nextcode = k + weight[len];
         if (len <= tablebits) {
-            for (unsigned j = k; j < nextcode; ++j) table[j] = static_cast<std::uint16_t>(ch);
+            fill_entries(table + k, weight[len], static_cast<std::uint16_t>(ch));
         } else {
             std::uint16_t* p = &table[k >> jutbits];
             for (int n = len - tablebits; n != 0; --n) {
@@ -335,7 +380,7 @@ std::uint32_t Decoder::run() {
             while (len > 0) {
                 const std::size_t n =
                     std::min<std::size_t>({len, kWindowSize - r, kWindowSize - from});
-                copy_match(text, r, from, n);
+                copy_in_window(text, r, from, n);
                 r += n;
                 from += n;
                 len -= static_cast<std::uint32_t>(n);
@@ -354,36 +399,7 @@ std::uint32_t Decoder::run() {
 }  // namespace
 
 void copy_match(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
-    std::uint8_t* dst = text + r;
-    const std::uint8_t* src = text + from;
-    if (from == r) return;  // the byte a whole window back is the one in place
-    if (from < r ? r - from < 8 : from - r < 8) {
-        while (n-- > 0) *dst++ = *src++;
-        return;
-    }
-    // At least 8 bytes apart: a short copy cannot overlap; both halves are read, then written.
-    if (n < 8) {
-        if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, src, 4);
-            std::memcpy(&b, src + n - 4, 4);
-            std::memcpy(dst, &a, 4);
-            std::memcpy(dst + n - 4, &b, 4);
-        } else if (n >= 2) {
-            std::uint16_t a, b;
-            std::memcpy(&a, src, 2);
-            std::memcpy(&b, src + n - 2, 2);
-            std::memcpy(dst, &a, 2);
-            std::memcpy(dst + n - 2, &b, 2);
-        } else if (n == 1) {
-            *dst = *src;
-        }
-        return;
-    }
-    // Word by word forward: every word read was written already (or lies ahead of every byte
-    // written); the last word may overlap the one before it.
-    for (std::size_t k = 0; k + 8 < n; k += 8) copy_word<std::uint64_t>(dst + k, src + k);
-    copy_word<std::uint64_t>(dst + n - 8, src + n - 8);
+    copy_in_window(text, r, from, n);
 }
 
 std::uint32_t decode_member(Workspace& ws) {

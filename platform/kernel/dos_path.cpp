@@ -1,5 +1,6 @@
 // Drive map and DOS path resolution.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -112,19 +113,31 @@ std::uint32_t FoldHash(std::string_view ansi) {
     return h;
 }
 
-// Reads the hashes of every entry of dir into its record; false when dir cannot be read.
+// Reads the hashes of every entry of dir into its record; false when dir cannot be read. The
+// entries come through a buffer on the stack: a listing costs no heap of its own.
 bool List(const fs::path& dir, NameCache::Directory& d) {
-    DIR* h = ::opendir(dir.c_str());
-    if (!h) return false;
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
     d.folds.Clear();
-    while (const dirent* e = ::readdir(h)) {
-        std::string_view host(e->d_name);
-        if (host == "." || host == "..") continue;
-        d.folds.Insert(FoldHash(Utf8ToAnsi(host)));
+    alignas(dirent64) char buf[8192];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::getdents64(fd, buf, sizeof buf);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            std::string_view host(e->d_name);
+            if (host == "." || host == "..") continue;
+            d.folds.Insert(FoldHash(Utf8ToAnsi(host)));
+        }
     }
-    ::closedir(h);
-    d.listed = true;
-    return true;
+    ::close(fd);
+    d.listed = ok;
+    return ok;
 }
 
 // FindEntryName, answered from what the cache knows of dir where it can be.
@@ -165,7 +178,8 @@ void NameCache::HashSet::Clear() {
 
 void NameCache::HashSet::Insert(std::uint32_t h) {
     h = h ? h : 1;
-    if (2 * (count_ + 1) > slots_.size()) {
+    // Kept at most seven eighths full: a directory of n entries costs 4.6n to 9.2n bytes.
+    if (8 * (count_ + 1) > 7 * slots_.size()) {
         std::vector<std::uint32_t> old = std::move(slots_);
         slots_.assign(old.empty() ? 16 : 2 * old.size(), 0);
         count_ = 0;

@@ -42,7 +42,7 @@ struct Drive {
 // name whose hash is not among them has no entry of any case, and one whose hash is among
 // them is looked up on the host. So a hash never gives a wrong answer, only a longer way.
 struct NameCache {
-    // A set of 32-bit hashes, open addressing: a directory of n entries costs about 8n bytes.
+    // A set of 32-bit hashes, open addressing (never full: a miss ends at an empty slot).
     class HashSet {
     public:
         void Clear();
