@@ -8,6 +8,7 @@
 #include "include/merok/bytes.h"
 #include "platform/kernel/ansi.h"
 #include "platform/user/atoms.h"
+#include "platform/user/controls.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/proc_table.h"
 #include "platform/user/window_store.h"
@@ -65,7 +66,7 @@ void MakeSystemClasses(ClassList& list) {
         c->system = true;
         c->atom = GlobalAddAtom(spec.name);
         c->wc.style = spec.style | CS_GLOBALCLASS;
-        c->wc.lpfnWndProc = &DefWindowProc;
+        c->wc.lpfnWndProc = StandardClassProc(spec.name);
         c->wc.cbWndExtra = spec.window_extra;
         c->wc.hbrBackground = HBRUSH{static_cast<std::uint32_t>(spec.colour_brush)};
         FixPointers(*c);

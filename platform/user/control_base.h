@@ -1,0 +1,59 @@
+// What the standard controls share (not part of the interface): their per-window state, the
+// notification to the parent, the colours the parent chooses, the font and text measures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/gdi/gdi_types.h"
+#include "platform/user/controls.h"
+#include "platform/user/window_store.h"
+
+namespace merok::user {
+
+// A control's state by window; made at WM_NCCREATE and dropped at WM_NCDESTROY. Callers hold
+// the shared pointer across calls that can run other procedures (a parent may destroy the
+// control while it is notified).
+template <class State>
+class ControlStates {
+public:
+    std::shared_ptr<State> Find(HWND hwnd) const {
+        auto it = states_.find(hwnd.value);
+        return it == states_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<State> Make(HWND hwnd) {
+        auto state = std::make_shared<State>();
+        states_[hwnd.value] = state;
+        return state;
+    }
+    void Drop(HWND hwnd) { states_.erase(hwnd.value); }
+
+private:
+    std::unordered_map<std::uint32_t, std::shared_ptr<State>> states_;
+};
+
+// WM_COMMAND with the code to the control's parent (its owner for a pop-up).
+void NotifyParent(HWND control, WORD code);
+// WM_CTLCOLOR to the parent with the control's kind: answers the brush to paint with (the
+// parent also sets the DC's colours).
+gdi::HBRUSH ControlColour(HWND control, gdi::HDC hdc, WORD kind);
+// The font a control draws with: the one WM_SETFONT gave, else the system font.
+gdi::HFONT ControlFont(gdi::HFONT chosen);
+// The width of text in the font, and the height of a line.
+int TextWidth(gdi::HFONT font, std::string_view text);
+int LineHeight(gdi::HFONT font);
+// The average character width of the font (the dialog unit's base).
+int AverageCharWidth(gdi::HFONT font);
+// Paints a text with "&" prefixes, greyed when disabled.
+void DrawControlText(gdi::HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled);
+// The character after the first single "&" (0 when none), upper-cased.
+char MnemonicOf(std::string_view text);
+// The point of a mouse message's lParam.
+inline POINT MousePoint(LPARAM lParam) {
+    return POINT{static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam))),
+                 static_cast<std::int16_t>(HIWORD(static_cast<std::uint64_t>(lParam)))};
+}
+
+}  // namespace merok::user
