@@ -4,8 +4,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
-#include "platform/user/control_procs.h"
 #include "platform/user/control_base.h"
+#include "platform/user/control_procs.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -43,14 +43,6 @@ bool IsCheckKind(DWORD kind) {
 
 bool IsRadio(DWORD kind) {
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
-}
-
-std::string TextOf(HWND hwnd) {
-    int n = GetWindowTextLength(hwnd);
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(hwnd, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
 }
 
 void Line(gdi::HDC hdc, int x0, int y0, int x1, int y1, COLORREF colour) {
@@ -94,13 +86,12 @@ void PaintPush(HWND hwnd, gdi::HDC hdc, const ButtonState& s, RECT r, bool is_de
         for (int i = 0; i < 2; ++i) {
             Line(hdc, face.left, face.top + i, face.right - 1 - i, face.top + i, light);
             Line(hdc, face.left + i, face.top, face.left + i, face.bottom - 1 - i, light);
-            Line(hdc, face.left + i, face.bottom - 1 - i, face.right, face.bottom - 1 - i,
-                 shadow);
+            Line(hdc, face.left + i, face.bottom - 1 - i, face.right, face.bottom - 1 - i, shadow);
             Line(hdc, face.right - 1 - i, face.top + i, face.right - 1 - i, face.bottom, shadow);
         }
     }
     gdi::SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-    std::string text = TextOf(hwnd);
+    std::string text = WindowTextOf(hwnd);
     RECT text_rect = face;
     if (s.pushed) text_rect = Offset(text_rect, 1, 1);
     DrawControlText(hdc, text, text_rect, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE,
@@ -128,8 +119,8 @@ void PaintCheck(HWND hwnd, gdi::HDC hdc, const ButtonState& s, RECT r, DWORD sty
     RECT box{left, top, left + kBoxSize, top + kBoxSize};
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
     if (IsRadio(kind)) {
-        gdi::HBRUSH fill = gdi::CreateSolidBrush(
-            s.pushed ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+        gdi::HBRUSH fill = gdi::CreateSolidBrush(s.pushed ? GetSysColor(COLOR_BTNFACE)
+                                                          : GetSysColor(COLOR_WINDOW));
         gdi::HGDIOBJ old_brush = gdi::SelectObject(hdc, fill);
         gdi::HGDIOBJ old_pen = gdi::SelectObject(hdc, gdi::GetStockObject(gdi::BLACK_PEN));
         gdi::Ellipse(hdc, box.left, box.top, box.right - 1, box.bottom - 1);
@@ -153,9 +144,9 @@ void PaintCheck(HWND hwnd, gdi::HDC hdc, const ButtonState& s, RECT r, DWORD sty
             Line(hdc, box.right - 2, box.top + 1, box.left, box.bottom - 1, black);
         }
     }
-    std::string text = TextOf(hwnd);
-    RECT text_rect = left_text ? RECT{0, 0, box.left - 4, r.bottom}
-                               : RECT{box.right + 4, 0, r.right, r.bottom};
+    std::string text = WindowTextOf(hwnd);
+    RECT text_rect =
+        left_text ? RECT{0, 0, box.left - 4, r.bottom} : RECT{box.right + 4, 0, r.right, r.bottom};
     gdi::SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
     DrawControlText(hdc, text, text_rect, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE,
                     IsWindowEnabled(hwnd));
@@ -163,14 +154,14 @@ void PaintCheck(HWND hwnd, gdi::HDC hdc, const ButtonState& s, RECT r, DWORD sty
         RECT calc{0, 0, 0, 0};
         gdi::DrawText(hdc, text, &calc, gdi::DT_CALCRECT | gdi::DT_SINGLELINE);
         int cy = (r.bottom - calc.bottom) / 2;
-        gdi::DrawFocusRect(hdc, RECT{text_rect.left - 1, cy - 1,
-                                     text_rect.left + calc.right + 1, cy + calc.bottom + 1});
+        gdi::DrawFocusRect(hdc, RECT{text_rect.left - 1, cy - 1, text_rect.left + calc.right + 1,
+                                     cy + calc.bottom + 1});
     }
 }
 
 // A group box: a frame with the text in a gap at its top left.
 void PaintGroup(HWND hwnd, gdi::HDC hdc, RECT r, gdi::HBRUSH background) {
-    std::string text = TextOf(hwnd);
+    std::string text = WindowTextOf(hwnd);
     int line_h = gdi::DrawText(hdc, "X", &r, gdi::DT_CALCRECT | gdi::DT_SINGLELINE);
     (void)background;
     int top = line_h / 2;

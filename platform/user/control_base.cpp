@@ -1,6 +1,7 @@
 // What the standard controls share: notifications, colours from the parent, fonts, measures.
 #include "platform/user/control_base.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/gdi/gdi.h"
@@ -20,6 +21,14 @@ gdi::HDC MeasureDC() {
 
 }  // namespace
 
+std::string WindowTextOf(HWND hwnd) {
+    int n = GetWindowTextLength(hwnd);
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    int got = GetWindowText(hwnd, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
 void NotifyParent(HWND control, WORD code) {
     HWND parent = GetParent(control);
     if (!parent) return;
@@ -30,10 +39,10 @@ void NotifyParent(HWND control, WORD code) {
 gdi::HBRUSH ControlColour(HWND control, gdi::HDC hdc, WORD kind) {
     HWND parent = GetParent(control);
     LRESULT brush = SendMessage(parent ? parent : control, WM_CTLCOLOR,
-                                static_cast<WPARAM>(hdc.value),
-                                MAKELONG(HwndImage(control), kind));
-    if (!brush) brush = DefWindowProc(control, WM_CTLCOLOR, static_cast<WPARAM>(hdc.value),
-                                      MAKELONG(HwndImage(control), kind));
+                                static_cast<WPARAM>(hdc.value), MAKELONG(HwndImage(control), kind));
+    if (!brush)
+        brush = DefWindowProc(control, WM_CTLCOLOR, static_cast<WPARAM>(hdc.value),
+                              MAKELONG(HwndImage(control), kind));
     return gdi::HBRUSH{static_cast<std::uint32_t>(brush)};
 }
 

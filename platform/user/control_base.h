@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -33,6 +34,9 @@ public:
 private:
     std::unordered_map<std::uint32_t, std::shared_ptr<State>> states_;
 };
+
+// The window's text (through WM_GETTEXT).
+std::string WindowTextOf(HWND hwnd);
 
 // WM_COMMAND with the code to the control's parent (its owner for a pop-up).
 void NotifyParent(HWND control, WORD code);

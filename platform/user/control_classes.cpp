@@ -15,13 +15,18 @@ WNDPROC StandardClassProc(const char* class_name) {
         WNDPROC (*proc)();
     };
     static const Entry kProcs[] = {
-        {kButtonClass, &ButtonWindowProc},       {kStaticClass, &StaticWindowProc},
-        {kEditClass, &EditWindowProc},           {kListBoxClass, &ListBoxWindowProc},
-        {kComboBoxClass, &ComboBoxWindowProc},   {kScrollBarClass, &ScrollBarWindowProc},
+        {kButtonClass, &ButtonWindowProc},     {kStaticClass, &StaticWindowProc},
+        {kEditClass, &EditWindowProc},         {kListBoxClass, &ListBoxWindowProc},
+        {kComboBoxClass, &ComboBoxWindowProc}, {kScrollBarClass, &ScrollBarWindowProc},
         {kDialogClass, &DialogWindowProc},
     };
     for (const Entry& e : kProcs)
         if (kernel::lstrcmpi(e.name, class_name) == 0) return e.proc();
+    return &DefWindowProc;
+}
+
+// Combo boxes answer as plain windows until their procedure exists.
+WNDPROC ComboBoxWindowProc() {
     return &DefWindowProc;
 }
 

@@ -4,9 +4,9 @@
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/user/control_styles.h"
+#include "platform/user/messages.h"
 #include "platform/user/owner_draw.h"
 #include "platform/user/sys_colors.h"
-#include "platform/user/messages.h"
 #include "platform/user/user_types.h"
 
 namespace merok::user {
@@ -17,8 +17,8 @@ using gdi::HDC;
 inline constexpr DWORD BS_TYPEMASK = 0x0F, SS_TYPEMASK = 0x1F, CBS_KINDMASK = 0x03;
 
 // Button notifications.
-inline constexpr WORD BN_CLICKED = 0, BN_PAINT = 1, BN_HILITE = 2, BN_UNHILITE = 3,
-                      BN_DISABLE = 4, BN_DOUBLECLICKED = 5;
+inline constexpr WORD BN_CLICKED = 0, BN_PAINT = 1, BN_HILITE = 2, BN_UNHILITE = 3, BN_DISABLE = 4,
+                      BN_DOUBLECLICKED = 5;
 // BM_GETCHECK answers; BM_GETSTATE adds the pushed and focus bits.
 inline constexpr WORD BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2,
                       BST_PUSHED = 0x0004, BST_FOCUS = 0x0008;
@@ -30,15 +30,14 @@ inline constexpr WORD EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0
 
 // List box answers and notifications.
 inline constexpr LRESULT LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2;
-inline constexpr WORD LBN_ERRSPACE = 0xFFFE, LBN_SELCHANGE = 1, LBN_DBLCLK = 2,
-                      LBN_SELCANCEL = 3, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
+inline constexpr WORD LBN_ERRSPACE = 0xFFFE, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3,
+                      LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
 
 // Combo box answers and notifications.
 inline constexpr LRESULT CB_OKAY = 0, CB_ERR = -1, CB_ERRSPACE = -2;
-inline constexpr WORD CBN_ERRSPACE = 0xFFFF, CBN_SELCHANGE = 1, CBN_DBLCLK = 2,
-                      CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
-                      CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK = 9,
-                      CBN_SELENDCANCEL = 10;
+inline constexpr WORD CBN_ERRSPACE = 0xFFFF, CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3,
+                      CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5, CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7,
+                      CBN_CLOSEUP = 8, CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10;
 // The child ids of a combo box's list and edit.
 inline constexpr int kComboListId = 1000, kComboEditId = 1001;
 

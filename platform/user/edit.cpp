@@ -97,9 +97,8 @@ std::vector<Line> Lines(HWND hwnd, const EditState& s) {
                    width) {
             // Break after the last space that keeps the line inside, else where it passes.
             std::size_t fit = start + 1;
-            while (fit < hard_end &&
-                   TextWidth(s.font, std::string_view(s.text).substr(start, fit + 1 - start)) <=
-                       width)
+            while (fit < hard_end && TextWidth(s.font, std::string_view(s.text).substr(
+                                                           start, fit + 1 - start)) <= width)
                 ++fit;
             std::size_t brk = fit;
             for (std::size_t i = fit; i > start; --i)
@@ -436,8 +435,8 @@ void Paint(HWND hwnd, gdi::HDC hdc, const EditState& s) {
     gdi::HBRUSH background = ControlColour(hwnd, hdc, CTLCOLOR_EDIT);
     gdi::FillRect(hdc, client, background);
     gdi::HGDIOBJ old = gdi::SelectObject(hdc, ControlFont(s.font));
-    COLORREF text_colour = IsWindowEnabled(hwnd) ? gdi::GetTextColor(hdc)
-                                                 : GetSysColor(COLOR_GRAYTEXT);
+    COLORREF text_colour =
+        IsWindowEnabled(hwnd) ? gdi::GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
     std::string shown = Shown(hwnd, s);
     std::vector<Line> lines = Lines(hwnd, s);
     int line_h = LineHeight(s.font);
@@ -636,7 +635,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return kTrue;
             }
             std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(start), size);
-            std::size_t b = end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
+            std::size_t b =
+                end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
             SetSelection(hwnd, *s, a, b);
             return kTrue;
         }
@@ -656,7 +656,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case EM_LINEINDEX: {
             std::vector<Line> lines = Lines(hwnd, *s);
             int li = static_cast<std::int16_t>(wParam) < 0 ? LineOf(lines, s->caret)
-                                                            : static_cast<int>(wParam);
+                                                           : static_cast<int>(wParam);
             if (li >= static_cast<int>(lines.size())) return -1;
             return static_cast<LRESULT>(lines[static_cast<std::size_t>(li)].start);
         }
@@ -674,15 +674,17 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return static_cast<LRESULT>((s->SelStart() - first.start) +
                                             (last.start + last.length - s->SelEnd()));
             }
-            return static_cast<LRESULT>(lines[static_cast<std::size_t>(LineOf(lines, wParam))].length);
+            return static_cast<LRESULT>(
+                lines[static_cast<std::size_t>(LineOf(lines, wParam))].length);
         }
         case EM_GETLINE: {
             std::vector<Line> lines = Lines(hwnd, *s);
             auto* buffer = reinterpret_cast<char*>(lParam);
             if (!buffer || wParam >= lines.size()) return 0;
             // The buffer's first word holds its size.
-            std::size_t size = static_cast<unsigned char>(buffer[0]) |
-                               (static_cast<std::size_t>(static_cast<unsigned char>(buffer[1])) << 8);
+            std::size_t size =
+                static_cast<unsigned char>(buffer[0]) |
+                (static_cast<std::size_t>(static_cast<unsigned char>(buffer[1])) << 8);
             const Line& line = lines[wParam];
             std::size_t n = std::min(size, line.length);
             std::memcpy(buffer, s->text.data() + line.start, n);

@@ -177,9 +177,8 @@ LRESULT Insert(HWND hwnd, ListState& s, int index, LPARAM lParam, bool sorted) {
     }
     if (sorted) {
         index = 0;
-        while (index < Count(s) &&
-               CompareItems(hwnd, s, s.items[static_cast<std::size_t>(index)], index, item, -1) <=
-                   0)
+        while (index < Count(s) && CompareItems(hwnd, s, s.items[static_cast<std::size_t>(index)],
+                                                index, item, -1) <= 0)
             ++index;
     } else if (index < 0 || index > Count(s)) {
         if (index > Count(s)) return LB_ERR;
@@ -263,7 +262,9 @@ bool SelectRange(ListState& s, int a, int b, bool select, bool only) {
     if (a > b) std::swap(a, b);
     bool changed = false;
     for (int i = 0; i < Count(s); ++i) {
-        bool want = (i >= a && i <= b) ? select : (only ? false : s.items[static_cast<std::size_t>(i)].selected);
+        bool want = (i >= a && i <= b)
+                        ? select
+                        : (only ? false : s.items[static_cast<std::size_t>(i)].selected);
         if (s.items[static_cast<std::size_t>(i)].selected != want) {
             s.items[static_cast<std::size_t>(i)].selected = want;
             changed = true;
@@ -529,7 +530,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             if (s->tracking && !(style & LBS_MULTIPLESEL)) {
                 int at = ItemAt(hwnd, *s, MousePoint(lParam));
-                if (at >= 0 && at != s->caret) MoveTo(hwnd, *s, at, (style & LBS_EXTENDEDSEL) != 0, false);
+                if (at >= 0 && at != s->caret)
+                    MoveTo(hwnd, *s, at, (style & LBS_EXTENDEDSEL) != 0, false);
             }
             return 0;
         case WM_LBUTTONUP:
@@ -542,15 +544,30 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             int visible = VisibleCount(hwnd, *s);
             int top = s->top;
             switch (LOWORD(wParam)) {
-                case SB_LINEUP: top -= 1; break;
-                case SB_LINEDOWN: top += 1; break;
-                case SB_PAGEUP: top -= visible; break;
-                case SB_PAGEDOWN: top += visible; break;
+                case SB_LINEUP:
+                    top -= 1;
+                    break;
+                case SB_LINEDOWN:
+                    top += 1;
+                    break;
+                case SB_PAGEUP:
+                    top -= visible;
+                    break;
+                case SB_PAGEDOWN:
+                    top += visible;
+                    break;
                 case SB_THUMBPOSITION:
-                case SB_THUMBTRACK: top = LOWORD(static_cast<std::uint64_t>(lParam)); break;
-                case SB_TOP: top = 0; break;
-                case SB_BOTTOM: top = Count(*s); break;
-                default: break;
+                case SB_THUMBTRACK:
+                    top = LOWORD(static_cast<std::uint64_t>(lParam));
+                    break;
+                case SB_TOP:
+                    top = 0;
+                    break;
+                case SB_BOTTOM:
+                    top = Count(*s);
+                    break;
+                default:
+                    break;
             }
             s->top = std::clamp(top, 0, std::max(0, Count(*s) - visible));
             Invalidate(hwnd, *s);
@@ -615,8 +632,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return CopyText(*s, index, reinterpret_cast<char*>(lParam), style);
         case LB_GETTEXTLEN:
             if (index < 0 || index >= Count(*s)) return LB_ERR;
-            return HasStrings(style) ? static_cast<LRESULT>(s->items[static_cast<std::size_t>(index)].text.size())
-                                     : static_cast<LRESULT>(sizeof(DWORD));
+            return HasStrings(style)
+                       ? static_cast<LRESULT>(s->items[static_cast<std::size_t>(index)].text.size())
+                       : static_cast<LRESULT>(sizeof(DWORD));
         case LB_FINDSTRING:
             return Find(*s, index, reinterpret_cast<const char*>(lParam), false);
         case LB_FINDSTRINGEXACT:

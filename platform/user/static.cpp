@@ -76,11 +76,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const StaticState& s) {
     if (style & SS_NOPREFIX) format |= gdi::DT_NOPREFIX;
     if (kind != SS_SIMPLE) gdi::FillRect(hdc, r, background);
     gdi::HGDIOBJ old = gdi::SelectObject(hdc, ControlFont(s.font));
-    int n = GetWindowTextLength(hwnd);
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowText(hwnd, text.data(), n + 1);
-    text.resize(static_cast<std::size_t>(n));
-    DrawControlText(hdc, text, r, format, IsWindowEnabled(hwnd));
+    DrawControlText(hdc, WindowTextOf(hwnd), r, format, IsWindowEnabled(hwnd));
     gdi::SelectObject(hdc, old);
 }
 

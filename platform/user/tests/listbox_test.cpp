@@ -1,0 +1,180 @@
+// List boxes: adding, sorting, finding, item data, single, multiple and extended selection by
+// message, keys and mouse, scrolling to the caret, owner-drawn items and notifications.
+#include <gtest/gtest.h>
+
+#include "platform/user/input.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/tests/control_fixture.h"
+
+namespace merok::user {
+namespace {
+
+class ListBoxTest : public ControlTest {
+protected:
+    HWND MakeList(DWORD style, std::vector<const char*> items, int cy = 100) {
+        HWND l = Make(kListBoxClass, "", style, 10, 10, 150, cy);
+        for (const char* item : items)
+            SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SetFocus(l);
+        desktop_.Pump();
+        log().Clear();
+        return l;
+    }
+    std::string ItemText(HWND l, int i) {
+        char buffer[64] = {};
+        SendMessage(l, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        return buffer;
+    }
+    POINT ItemPoint(HWND l, int i) {
+        RECT r;
+        SendMessage(l, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        return Screen(l, r.left + 3, r.top + 1);
+    }
+};
+
+TEST_F(ListBoxTest, ItemsSortFindAndData) {
+    HWND l = MakeList(LBS_SORT, {"pear", "Apple", "fig"});
+    EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ItemText(l, 0), "Apple");
+    EXPECT_EQ(ItemText(l, 2), "pear");
+    EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, 2, 0), 4);
+    EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("zz")), 1);  // in place
+    EXPECT_EQ(
+        SendMessage(l, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("end")),
+        4);
+    EXPECT_EQ(
+        SendMessage(l, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PE")), 3);
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRING, 3, reinterpret_cast<LPARAM>("a")), 0);  // round
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                          reinterpret_cast<LPARAM>("FIG")),
+              2);
+    EXPECT_EQ(
+        SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("fi")),
+        LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_SETITEMDATA, 2, 0x1234), LB_OKAY);
+    EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 2, 0), 0x1234);
+    EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 1, 0), 4);
+    EXPECT_EQ(ItemText(l, 1), "fig");
+    EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 1, 0), 0x1234);
+    EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 9, 0), LB_ERR);
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, SingleSelectionByMessageKeysAndMouse) {
+    HWND l = MakeList(LBS_NOTIFY, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, 60);
+    EXPECT_EQ(SendMessage(l, LB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(Notes().empty());  // no notification for a selection by message
+    EXPECT_EQ(SendMessage(l, LB_GETSEL, 2, 0), 1);
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), LB_ERR);
+
+    desktop_.Key(VK_DOWN);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(Notes(), std::vector<WORD>{LBN_SELCHANGE});
+    desktop_.Key(VK_END);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 11);
+    EXPECT_GT(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);  // scrolled to show it
+    desktop_.Key(VK_HOME);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);
+    desktop_.Type("g");  // the next item starting with the character
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 6);
+    Notes();
+
+    int top = static_cast<int>(SendMessage(l, LB_GETTOPINDEX, 0, 0));
+    desktop_.Advance(1000);
+    desktop_.Click(ItemPoint(l, top + 1));
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), top + 1);
+    EXPECT_EQ(Notes(), std::vector<WORD>{LBN_SELCHANGE});
+    desktop_.Advance(1000);
+    desktop_.DoubleClick(ItemPoint(l, top));
+    EXPECT_EQ(Notes(), (std::vector<WORD>{LBN_SELCHANGE, LBN_DBLCLK}));
+    EXPECT_EQ(SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, WithoutNotifyNoSelectionNotes) {
+    HWND l = MakeList(0, {"a", "b"});
+    desktop_.Key(VK_DOWN);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(Notes().empty());
+}
+
+TEST_F(ListBoxTest, MultipleSelectionToggles) {
+    HWND l = MakeList(LBS_MULTIPLESEL | LBS_NOTIFY, {"a", "b", "c", "d"});
+    desktop_.Click(ItemPoint(l, 1));
+    desktop_.Advance(1000);
+    desktop_.Click(ItemPoint(l, 3));
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), 2);
+    desktop_.Key(VK_SPACE);  // the caret item, 3, toggles off
+    int items[4] = {};
+    EXPECT_EQ(SendMessage(l, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 1);
+    EXPECT_EQ(items[0], 1);
+    SendMessage(l, LB_SETSEL, kTrue, MAKELONG(0xFFFF, 0));  // all
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), 4);
+    SendMessage(l, LB_SELITEMRANGE, kFalse, MAKELONG(1, 2));
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(l, LB_SETCURSEL, 1, 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, ExtendedSelectionWithShiftAndCtrl) {
+    HWND l = MakeList(LBS_EXTENDEDSEL | LBS_NOTIFY, {"a", "b", "c", "d", "e"});
+    desktop_.Click(ItemPoint(l, 1));
+    desktop_.KeyDown(VK_SHIFT);
+    desktop_.Key(VK_DOWN);
+    desktop_.Key(VK_DOWN);
+    desktop_.KeyUp(VK_SHIFT);
+    int items[5] = {};
+    EXPECT_EQ(SendMessage(l, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(items)), 3);
+    EXPECT_EQ(items[0], 1);
+    EXPECT_EQ(items[2], 3);
+    desktop_.KeyDown(VK_CONTROL);
+    desktop_.Advance(1000);
+    desktop_.Click(ItemPoint(l, 0));  // adds one
+    desktop_.KeyUp(VK_CONTROL);
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), 4);
+    desktop_.Key(VK_END);  // a plain move selects only the caret item
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessage(l, LB_GETCARETINDEX, 0, 0), 4);
+}
+
+TEST_F(ListBoxTest, OwnerDrawnVariableAsksForHeightsAndDrawing) {
+    std::vector<UINT> drawn;
+    log().SetHandler([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_MEASUREITEM) {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            mis->itemHeight = 10 + mis->itemID * 5;
+            return kTrue;
+        }
+        if (message == WM_DRAWITEM) {
+            drawn.push_back(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->itemID);
+            return kTrue;
+        }
+        return std::nullopt;
+    });
+    HWND l = Make(kListBoxClass, "", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 10, 10, 100, 100);
+    for (const char* s : {"x", "y", "z"})
+        SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessage(l, LB_GETITEMHEIGHT, 2, 0), 20);
+    RECT r;
+    SendMessage(l, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, 25);
+    UpdateWindow(l);
+    EXPECT_EQ(drawn, (std::vector<UINT>{0, 1, 2}));
+    log().SetHandler(nullptr);
+}
+
+TEST_F(ListBoxTest, RedrawOffStillKeepsItems) {
+    HWND l = MakeList(0, {});
+    SendMessage(l, WM_SETREDRAW, kFalse, 0);
+    for (int i = 0; i < 50; ++i) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    SendMessage(l, WM_SETREDRAW, kTrue, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 50);
+    EXPECT_EQ(SendMessage(l, LB_SETTOPINDEX, 10, 0), LB_OKAY);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 10);
+}
+
+}  // namespace
+}  // namespace merok::user
