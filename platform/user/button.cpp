@@ -162,8 +162,8 @@ void PaintCheck(HWND hwnd, gdi::HDC hdc, const ButtonState& s, RECT r, DWORD sty
 // A group box: a frame with the text in a gap at its top left.
 void PaintGroup(HWND hwnd, gdi::HDC hdc, RECT r, gdi::HBRUSH background) {
     std::string text = WindowTextOf(hwnd);
-    int line_h = gdi::DrawText(hdc, "X", &r, gdi::DT_CALCRECT | gdi::DT_SINGLELINE);
-    (void)background;
+    RECT probe{0, 0, 0, 0};
+    int line_h = gdi::DrawText(hdc, "X", &probe, gdi::DT_CALCRECT | gdi::DT_SINGLELINE);
     int top = line_h / 2;
     gdi::HBRUSH frame = gdi::CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
     gdi::FrameRect(hdc, RECT{0, top, r.right, r.bottom}, frame);

@@ -25,9 +25,4 @@ WNDPROC StandardClassProc(const char* class_name) {
     return &DefWindowProc;
 }
 
-// Combo boxes answer as plain windows until their procedure exists.
-WNDPROC ComboBoxWindowProc() {
-    return &DefWindowProc;
-}
-
 }  // namespace merok::user
