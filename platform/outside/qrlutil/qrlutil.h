@@ -48,6 +48,25 @@ struct ApplicationGlobals {
     std::uint32_t report_layout_accelerators;
     std::uint32_t preview_accelerators;  // the print preview's
     std::uint32_t screen_designer_accelerators;
+    // WIN.INI "Intl", as the host services last read it; texts are heap strings (null until
+    // read).
+    std::uint16_t decimal;           // sDecimal
+    std::uint16_t thousand;          // sThousand
+    char* long_date;                 // sLongDate
+    char* short_date;                // sShortDate
+    std::int16_t time_format;        // iTime: 0 12-hour, 1 24-hour
+    char time_separator;             // sTime
+    char date_separator;             // sDate
+    char* am_text;                   // s1159
+    char* pm_text;                   // s2359
+    std::int16_t time_leading_zero;  // iTLZero
+    std::int16_t date_order;         // iDate: 0 month day year, 1 day month year, 2 year month day
+    std::int16_t country;            // iCountry
+    char* currency;                  // sCurrency
+    std::int16_t currency_format;    // iCurrency
+    std::int16_t currency_digits;    // iCurrDigits
+    // The product's INI file (its full path; null: none known).
+    const char* product_ini;
 };
 ApplicationGlobals* UtilGetApplicationGlobals();
 
