@@ -1,0 +1,118 @@
+// The common dialogs: opening and saving files (over the DOS file layer: drives, directories,
+// filters) and choosing a colour, each a real dialog from its template with the standard
+// control ids that hooks rely on, a hook procedure called first with every message (and
+// WM_INITDIALOG with the record as lParam), the registered messages and custom templates; and
+// the error of the last call.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/win_types.h"
+#include "platform/user/user_types.h"
+
+namespace merok::commdlg {
+
+using kernel::BOOL;
+using kernel::COLORREF;
+using kernel::DWORD;
+using kernel::LPARAM;
+using kernel::UINT;
+using kernel::WORD;
+using kernel::WPARAM;
+using user::HINSTANCE;
+using user::HWND;
+
+// A hook answers nonzero for a message it handled.
+using HookProc = UINT (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct OPENFILENAME {
+    DWORD lStructSize = sizeof(OPENFILENAME);
+    HWND hwndOwner;
+    HINSTANCE hInstance = 0;            // of a custom template
+    const char* lpstrFilter = nullptr;  // "text\0pattern\0...\0\0"
+    char* lpstrCustomFilter = nullptr;
+    DWORD nMaxCustFilter = 0;
+    DWORD nFilterIndex = 0;     // 1 = the first pair
+    char* lpstrFile = nullptr;  // in: the first name; out: the full path
+    DWORD nMaxFile = 0;
+    char* lpstrFileTitle = nullptr;  // out: the name alone
+    DWORD nMaxFileTitle = 0;
+    const char* lpstrInitialDir = nullptr;
+    const char* lpstrTitle = nullptr;
+    DWORD Flags = 0;
+    WORD nFileOffset = 0;     // where the name begins in lpstrFile
+    WORD nFileExtension = 0;  // where its extension begins
+    const char* lpstrDefExt = nullptr;
+    LPARAM lCustData = 0;
+    HookProc lpfnHook = nullptr;
+    const char* lpTemplateName = nullptr;
+};
+
+inline constexpr DWORD OFN_READONLY = 0x00000001, OFN_OVERWRITEPROMPT = 0x00000002,
+                       OFN_HIDEREADONLY = 0x00000004, OFN_NOCHANGEDIR = 0x00000008,
+                       OFN_SHOWHELP = 0x00000010, OFN_ENABLEHOOK = 0x00000020,
+                       OFN_ENABLETEMPLATE = 0x00000040, OFN_ENABLETEMPLATEHANDLE = 0x00000080,
+                       OFN_NOVALIDATE = 0x00000100, OFN_ALLOWMULTISELECT = 0x00000200,
+                       OFN_EXTENSIONDIFFERENT = 0x00000400, OFN_PATHMUSTEXIST = 0x00000800,
+                       OFN_FILEMUSTEXIST = 0x00001000, OFN_CREATEPROMPT = 0x00002000,
+                       OFN_SHAREAWARE = 0x00004000, OFN_NOREADONLYRETURN = 0x00008000,
+                       OFN_NOTESTFILECREATE = 0x00010000;
+
+struct CHOOSECOLOR {
+    DWORD lStructSize = sizeof(CHOOSECOLOR);
+    HWND hwndOwner;
+    HINSTANCE hInstance = 0;
+    COLORREF rgbResult = 0;
+    COLORREF* lpCustColors = nullptr;  // 16 colours, read and written back on OK
+    DWORD Flags = 0;
+    LPARAM lCustData = 0;
+    HookProc lpfnHook = nullptr;
+    const char* lpTemplateName = nullptr;
+};
+
+inline constexpr DWORD CC_RGBINIT = 0x0001, CC_FULLOPEN = 0x0002, CC_PREVENTFULLOPEN = 0x0004,
+                       CC_SHOWHELP = 0x0008, CC_ENABLEHOOK = 0x0010, CC_ENABLETEMPLATE = 0x0020,
+                       CC_ENABLETEMPLATEHANDLE = 0x0040;
+inline constexpr int kCustomColorCount = 16;
+
+// The names of the registered messages.
+inline constexpr const char *kFileOkString = "commdlg_FileNameOK",
+                            *kLbSelChString = "commdlg_LBSelChangedNotify",
+                            *kShareViString = "commdlg_ShareViolation",
+                            *kHelpMsgString = "commdlg_help", *kColorOkString = "commdlg_ColorOK",
+                            *kSetRgbString = "commdlg_SetRGBColor";
+// The high word of the selection-change message's lParam.
+inline constexpr WORD CD_LBSELNOITEMS = 0xFFFF, CD_LBSELCHANGE = 0, CD_LBSELSUB = 1,
+                      CD_LBSELADD = 2;
+
+// Control ids of the file dialogs.
+inline constexpr int kFileHelpButton = 1038, kFileReadOnlyCheck = 1040,
+                     kFileCurrentDirectory = 1088, kFileTypeLabel = 1089, kFileNameLabel = 1090,
+                     kFileDrivesLabel = 1091, kFileList = 1120, kDirectoryList = 1121,
+                     kFileTypeCombo = 1136, kDriveCombo = 1137, kFileNameEdit = 1152;
+// Control ids of the colour dialog.
+inline constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708, kColorCurrent = 709,
+                     kColorAdd = 712, kColorMix = 719, kColorBasic = 720, kColorCustom = 721,
+                     kColorHelp = 1038;
+
+// CommDlgExtendedError answers.
+inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000,
+                       CDERR_STRUCTSIZE = 0x0001, CDERR_INITIALIZATION = 0x0002,
+                       CDERR_NOTEMPLATE = 0x0003, CDERR_NOHINSTANCE = 0x0004,
+                       CDERR_LOADSTRFAILURE = 0x0005, CDERR_FINDRESFAILURE = 0x0006,
+                       CDERR_LOADRESFAILURE = 0x0007, CDERR_LOCKRESFAILURE = 0x0008,
+                       CDERR_MEMALLOCFAILURE = 0x0009, CDERR_MEMLOCKFAILURE = 0x000A,
+                       CDERR_NOHOOK = 0x000B, FNERR_SUBCLASSFAILURE = 0x3001,
+                       FNERR_INVALIDFILENAME = 0x3002, FNERR_BUFFERTOOSMALL = 0x3003;
+
+// True when the dialog ended with OK and the record is filled; false for Cancel (error 0) or
+// a failure (CommDlgExtendedError tells which).
+BOOL GetOpenFileName(OPENFILENAME* record);
+BOOL GetSaveFileName(OPENFILENAME* record);
+BOOL ChooseColor(CHOOSECOLOR* record);
+DWORD CommDlgExtendedError();
+
+// The module's instance, whose resources hold the standard templates.
+HINSTANCE CommdlgInstance();
+
+}  // namespace merok::commdlg

@@ -1,0 +1,312 @@
+// The common dialogs driven through the headless desktop: the file dialogs over a mapped
+// drive (lists, filters, directories, checks, the hook and its registered messages, the record
+// filled), the colour dialog (swatches, values, custom colours), templates and errors.
+#include "platform/commdlg/commdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/global_memory.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/input.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message_box.h"
+#include "platform/user/registered_messages.h"
+#include "platform/user/resource.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+#include "testkit/desktop.h"
+#include "testkit/testkit.h"
+
+namespace merok::commdlg {
+namespace {
+
+using namespace merok::user;
+namespace dos = kernel::dos;
+
+constexpr int kDriveD = 4;
+
+struct HookLog {
+    std::vector<UINT> messages;
+    LPARAM init = 0;
+    UINT refuse = 0;  // a message the hook answers nonzero once
+};
+HookLog g_hook;
+
+UINT Hook(HWND, UINT message, WPARAM, LPARAM lParam) {
+    g_hook.messages.push_back(message);
+    if (message == WM_INITDIALOG) {
+        g_hook.init = lParam;
+        return 1;
+    }
+    if (message == g_hook.refuse) {
+        g_hook.refuse = 0;
+        return 1;
+    }
+    return 0;
+}
+
+bool Saw(UINT message) {
+    return std::find(g_hook.messages.begin(), g_hook.messages.end(), message) !=
+           g_hook.messages.end();
+}
+
+class CommdlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_hook = HookLog{};
+        for (const char* name : {"a.txt", "b.txt", "c.doc"}) testkit::write_file(dir_ / name, "x");
+        std::filesystem::create_directory(dir_ / "sub");
+        testkit::write_file(dir_ / "sub" / "d.txt", "x");
+        ASSERT_EQ(dos::MapDrive(kDriveD, dir_.path()), dos::kOk);
+        owner_ = CreateWindow(kStaticClass, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, HWND{}, HMENU{}, 1, nullptr);
+        desktop_.Pump();
+    }
+    void TearDown() override { dos::UnmapDrive(kDriveD); }
+
+    OPENFILENAME Record() {
+        OPENFILENAME ofn;
+        ofn.hwndOwner = owner_;
+        ofn.lpstrFilter = "Text (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file_;
+        ofn.nMaxFile = sizeof file_;
+        ofn.lpstrFileTitle = title_;
+        ofn.nMaxFileTitle = sizeof title_;
+        ofn.lpstrInitialDir = "D:\\";
+        ofn.Flags = OFN_ENABLEHOOK;
+        ofn.lpfnHook = &Hook;
+        return ofn;
+    }
+    static HWND Dialog() { return GetActiveWindow(); }
+    static std::vector<std::string> Items(HWND dlg, int id) {
+        std::vector<std::string> out;
+        LRESULT n = SendDlgItemMessage(dlg, id, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[64] = {};
+            SendDlgItemMessage(dlg, id, LB_GETTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    }
+    static void Enter() {
+        InjectKey(VK_RETURN, true);
+        InjectKey(VK_RETURN, false);
+    }
+    static void Choose(const char* name) {
+        SetDlgItemText(Dialog(), kFileNameEdit, name);
+        SetFocus(GetDlgItem(Dialog(), kFileNameEdit));
+        Enter();
+    }
+
+    testkit::TempDir dir_;
+    testkit::Desktop desktop_;
+    HWND owner_;
+    char file_[260] = "";
+    char title_[64] = "";
+};
+
+TEST_F(CommdlgTest, OpenListsFilesAndFillsTheRecord) {
+    OPENFILENAME ofn = Record();
+    std::vector<std::string> files, dirs;
+    std::string current;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        files = Items(dlg, kFileList);
+        dirs = Items(dlg, kDirectoryList);
+        char text[64];
+        GetDlgItemText(dlg, kFileCurrentDirectory, text, sizeof text);
+        current = text;
+        Choose("b.txt");
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"d:\\", "sub"}));
+    EXPECT_EQ(current, "d:\\");
+    EXPECT_STRCASEEQ(file_, "D:\\b.txt");
+    EXPECT_STREQ(title_, "b.txt");
+    EXPECT_EQ(ofn.nFileOffset, 3);
+    EXPECT_EQ(ofn.nFileExtension, 5);
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    EXPECT_EQ(g_hook.init, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_TRUE(Saw(RegisterWindowMessage(kFileOkString)));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+TEST_F(CommdlgTest, FiltersDirectoriesAndSelectionNotes) {
+    OPENFILENAME ofn = Record();
+    std::vector<std::string> all, below;
+    char edit[64] = {};
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        SendDlgItemMessage(dlg, kFileTypeCombo, CB_SETCURSEL, 1, 0);
+        SendMessage(dlg, WM_COMMAND, kFileTypeCombo,
+                    CommandLParam(GetDlgItem(dlg, kFileTypeCombo), CBN_SELCHANGE));
+        all = Items(dlg, kFileList);
+        // Into the subdirectory by a double click on it in the tree.
+        SendDlgItemMessage(dlg, kDirectoryList, LB_SETCURSEL, 1, 0);
+        SendMessage(dlg, WM_COMMAND, kDirectoryList,
+                    CommandLParam(GetDlgItem(dlg, kDirectoryList), LBN_DBLCLK));
+        below = Items(dlg, kFileList);
+        // A click in the file list names the file and tells the hook.
+        SendDlgItemMessage(dlg, kFileList, LB_SETCURSEL, 0, 0);
+        SendMessage(dlg, WM_COMMAND, kFileList,
+                    CommandLParam(GetDlgItem(dlg, kFileList), LBN_SELCHANGE));
+        GetDlgItemText(dlg, kFileNameEdit, edit, sizeof edit);
+        Enter();
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(all, (std::vector<std::string>{"a.txt", "b.txt", "c.doc"}));
+    EXPECT_EQ(below, (std::vector<std::string>{"d.txt"}));
+    EXPECT_STREQ(edit, "d.txt");
+    EXPECT_STRCASEEQ(file_, "D:\\sub\\d.txt");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_TRUE(Saw(RegisterWindowMessage(kLbSelChString)));
+}
+
+TEST_F(CommdlgTest, ChecksOnTheNameAndCancel) {
+    OPENFILENAME ofn = Record();
+    ofn.Flags |= OFN_FILEMUSTEXIST;
+    bool still_open = false;
+    desktop_.WhenIdle([&] { Choose("missing.txt"); });
+    desktop_.WhenIdle([&] {
+        still_open = IsWindow(Dialog()) && GetDlgItem(Dialog(), kFileList);
+        SendMessage(Dialog(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_TRUE(still_open);
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_NE(desktop_.MessageBoxesShown()[0].find("File not found"), std::string::npos);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    // Save: replacing asks first; the hook may refuse the name once.
+    OPENFILENAME save = Record();
+    save.Flags |= OFN_OVERWRITEPROMPT;
+    save.lpstrDefExt = "txt";
+    g_hook.refuse = RegisterWindowMessage(kFileOkString);
+    desktop_.AnswerMessageBoxes({IDNO, IDYES});
+    desktop_.WhenIdle([&] { Choose("a"); });  // refused: "No"
+    desktop_.WhenIdle([&] { Choose("a"); });  // "Yes", then the hook refuses
+    desktop_.WhenIdle([&] { Choose("new"); });
+    ASSERT_TRUE(GetSaveFileName(&save));
+    EXPECT_STRCASEEQ(file_, "D:\\new.txt");
+    EXPECT_EQ(desktop_.MessageBoxesShown().size(), 3u);
+
+    // A buffer too small for the path.
+    OPENFILENAME small = Record();
+    char tiny[6] = "";
+    small.lpstrFile = tiny;
+    small.nMaxFile = sizeof tiny;
+    desktop_.WhenIdle([&] { Choose("b.txt"); });
+    EXPECT_FALSE(GetOpenFileName(&small));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_EQ(static_cast<unsigned char>(tiny[0]), 9);
+}
+
+TEST_F(CommdlgTest, RecordErrors) {
+    OPENFILENAME bad = Record();
+    bad.lStructSize = 3;
+    EXPECT_FALSE(GetOpenFileName(&bad));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+    OPENFILENAME no_hook = Record();
+    no_hook.lpfnHook = nullptr;
+    EXPECT_FALSE(GetOpenFileName(&no_hook));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_NOHOOK);
+    OPENFILENAME no_instance = Record();
+    no_instance.Flags |= OFN_ENABLETEMPLATE;
+    no_instance.lpTemplateName = "Mine";
+    EXPECT_FALSE(GetOpenFileName(&no_instance));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_NOHINSTANCE);
+    no_instance.hInstance = CommdlgInstance();
+    EXPECT_FALSE(GetOpenFileName(&no_instance));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_FINDRESFAILURE);
+}
+
+TEST_F(CommdlgTest, ColorSwatchesValuesAndCustomColours) {
+    COLORREF custom[kCustomColorCount] = {};
+    custom[3] = RGB(1, 2, 3);
+    CHOOSECOLOR cc;
+    cc.hwndOwner = owner_;
+    cc.rgbResult = RGB(10, 20, 30);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_ENABLEHOOK;
+    cc.lpfnHook = &Hook;
+    UINT red_shown = 0;
+    COLORREF clicked = 0;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        BOOL ok;
+        red_shown = GetDlgItemInt(dlg, kColorRed, &ok, kFalse);
+        // A click on the first basic colour chooses it.
+        HWND basic = GetDlgItem(dlg, kColorBasic);
+        POINT p{4, 4};
+        ClientToScreen(basic, &p);
+        InjectMouseMove(p);
+        InjectMouseButton(MouseButton::kLeft, true);
+        InjectMouseButton(MouseButton::kLeft, false);
+    });
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        BOOL ok;
+        clicked = RGB(static_cast<BYTE>(GetDlgItemInt(dlg, kColorRed, &ok, kFalse)),
+                      static_cast<BYTE>(GetDlgItemInt(dlg, kColorGreen, &ok, kFalse)),
+                      static_cast<BYTE>(GetDlgItemInt(dlg, kColorBlue, &ok, kFalse)));
+        SetDlgItemText(dlg, kColorBlue, "200");
+        SendMessage(dlg, WM_COMMAND, kColorAdd, 0);
+        SendMessage(dlg, RegisterWindowMessage(kSetRgbString), 0, RGB(7, 8, 9));
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(ChooseColor(&cc));
+    EXPECT_EQ(red_shown, 10u);
+    EXPECT_EQ(clicked, RGB(255, 128, 128));
+    EXPECT_EQ(custom[0], RGB(255, 128, 200));
+    EXPECT_EQ(custom[3], RGB(1, 2, 3));
+    EXPECT_EQ(cc.rgbResult, RGB(7, 8, 9));
+    EXPECT_EQ(g_hook.init, reinterpret_cast<LPARAM>(&cc));
+    EXPECT_TRUE(Saw(RegisterWindowMessage(kColorOkString)));
+
+    // Cancel leaves the record and the custom colours.
+    custom[0] = 0;
+    desktop_.WhenIdle([&] { SendMessage(Dialog(), WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(ChooseColor(&cc));
+    EXPECT_EQ(custom[0], 0u);
+    EXPECT_EQ(cc.rgbResult, RGB(7, 8, 9));
+}
+
+TEST_F(CommdlgTest, CustomTemplateByHandle) {
+    HRSRC res = FindResource(CommdlgInstance(), "ChooseColor", ResourceName(kernel::RT_DIALOG));
+    ASSERT_TRUE(res);
+    DWORD size = SizeofResource(CommdlgInstance(), res);
+    HGLOBAL loaded = LoadResource(CommdlgInstance(), res);
+    kernel::HGLOBAL block = kernel::GlobalAlloc(0, size);
+    std::memcpy(kernel::GlobalLock(block), LockResource(loaded), size);
+    kernel::GlobalUnlock(block);
+    FreeResource(loaded);
+    CHOOSECOLOR cc;
+    cc.Flags = CC_ENABLETEMPLATEHANDLE;
+    cc.hInstance = kernel::HandleImage(block.value);
+    bool ran = false;
+    desktop_.WhenIdle([&] {
+        ran = GetDlgItem(Dialog(), kColorBasic) != HWND{};
+        SendMessage(Dialog(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(ChooseColor(&cc));
+    EXPECT_TRUE(ran);
+    kernel::GlobalFree(block);
+}
+
+}  // namespace
+}  // namespace merok::commdlg
