@@ -1,12 +1,13 @@
 // The common dialogs: opening and saving files (over the DOS file layer: drives, directories,
-// filters) and choosing a colour, each a real dialog from its template with the standard
-// control ids that hooks rely on, a hook procedure called first with every message (and
+// filters), choosing a colour and choosing a font, each a real dialog from its template with the
+// standard control ids that hooks rely on, a hook procedure called first with every message (and
 // WM_INITDIALOG with the record as lParam), the registered messages and custom templates; and
 // the error of the last call.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/gdi/gdi_records.h"
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
 
@@ -75,6 +76,35 @@ inline constexpr DWORD CC_RGBINIT = 0x0001, CC_FULLOPEN = 0x0002, CC_PREVENTFULL
                        CC_ENABLETEMPLATEHANDLE = 0x0040;
 inline constexpr int kCustomColorCount = 16;
 
+struct CHOOSEFONT {
+    DWORD lStructSize = sizeof(CHOOSEFONT);
+    HWND hwndOwner;
+    gdi::HDC hDC;  // the printer's context for printer fonts
+    gdi::LOGFONT* lpLogFont = nullptr;
+    int iPointSize = 0;  // tenths of a point
+    DWORD Flags = 0;
+    COLORREF rgbColors = 0;
+    LPARAM lCustData = 0;
+    HookProc lpfnHook = nullptr;
+    const char* lpTemplateName = nullptr;
+    HINSTANCE hInstance = 0;
+    char* lpszStyle = nullptr;  // with CF_USESTYLE, at least 32 bytes
+    WORD nFontType = 0;
+    int nSizeMin = 0;
+    int nSizeMax = 0;
+};
+
+inline constexpr DWORD CF_SCREENFONTS = 0x00000001, CF_PRINTERFONTS = 0x00000002,
+                       CF_BOTH = 0x00000003, CF_SHOWHELP = 0x00000004, CF_ENABLEHOOK = 0x00000008,
+                       CF_ENABLETEMPLATE = 0x00000010, CF_ENABLETEMPLATEHANDLE = 0x00000020,
+                       CF_INITTOLOGFONTSTRUCT = 0x00000040, CF_USESTYLE = 0x00000080,
+                       CF_EFFECTS = 0x00000100, CF_APPLY = 0x00000200, CF_LIMITSIZE = 0x00002000,
+                       CF_FORCEFONTEXIST = 0x00010000;
+inline constexpr WORD BOLD_FONTTYPE = 0x0100, ITALIC_FONTTYPE = 0x0200, REGULAR_FONTTYPE = 0x0400,
+                      SCREEN_FONTTYPE = 0x2000, PRINTER_FONTTYPE = 0x4000;
+// The font dialog answers with its LOGFONT as the controls stand (lParam: the record to fill).
+inline constexpr UINT WM_CHOOSEFONT_GETLOGFONT = 0x0400 + 1;
+
 // The names of the registered messages.
 inline constexpr const char *kFileOkString = "commdlg_FileNameOK",
                             *kLbSelChString = "commdlg_LBSelChangedNotify",
@@ -95,6 +125,12 @@ inline constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708, kColo
                      kColorAdd = 712, kColorMix = 719, kColorBasic = 720, kColorCustom = 721,
                      kColorHelp = 1038;
 
+// Control ids of the font dialog.
+inline constexpr int kFontStrikeOut = 1040, kFontUnderline = 1041, kFontEffectsGroup = 1072,
+                     kFontSampleGroup = 1073, kFontColorLabel = 1091, kFontSample = 1092,
+                     kFontFaceList = 1136, kFontStyleList = 1137, kFontSizeList = 1138,
+                     kFontColorList = 1139, kFontHelp = 1038;
+
 // CommDlgExtendedError answers.
 inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000,
                        CDERR_STRUCTSIZE = 0x0001, CDERR_INITIALIZATION = 0x0002,
@@ -102,14 +138,16 @@ inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000
                        CDERR_LOADSTRFAILURE = 0x0005, CDERR_FINDRESFAILURE = 0x0006,
                        CDERR_LOADRESFAILURE = 0x0007, CDERR_LOCKRESFAILURE = 0x0008,
                        CDERR_MEMALLOCFAILURE = 0x0009, CDERR_MEMLOCKFAILURE = 0x000A,
-                       CDERR_NOHOOK = 0x000B, FNERR_SUBCLASSFAILURE = 0x3001,
-                       FNERR_INVALIDFILENAME = 0x3002, FNERR_BUFFERTOOSMALL = 0x3003;
+                       CDERR_NOHOOK = 0x000B, CFERR_NOFONTS = 0x2001, CFERR_MAXLESSTHANMIN = 0x2002,
+                       FNERR_SUBCLASSFAILURE = 0x3001, FNERR_INVALIDFILENAME = 0x3002,
+                       FNERR_BUFFERTOOSMALL = 0x3003;
 
 // True when the dialog ended with OK and the record is filled; false for Cancel (error 0) or
 // a failure (CommDlgExtendedError tells which).
 BOOL GetOpenFileName(OPENFILENAME* record);
 BOOL GetSaveFileName(OPENFILENAME* record);
 BOOL ChooseColor(CHOOSECOLOR* record);
+BOOL ChooseFont(CHOOSEFONT* record);
 DWORD CommDlgExtendedError();
 
 // The module's instance, whose resources hold the standard templates.

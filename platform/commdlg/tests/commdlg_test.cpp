@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_constants.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/handles.h"
@@ -306,6 +308,70 @@ TEST_F(CommdlgTest, CustomTemplateByHandle) {
     EXPECT_TRUE(ChooseColor(&cc));
     EXPECT_TRUE(ran);
     kernel::GlobalFree(block);
+}
+
+}  // namespace
+}  // namespace merok::commdlg
+
+namespace merok::commdlg {
+namespace {
+
+TEST_F(CommdlgTest, FontFacesStylesSizesAndEffects) {
+    gdi::LOGFONT lf;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
+    lf.lfHeight = -16;  // 12 points
+    lf.lfWeight = gdi::FW_BOLD;
+    char style[32] = "";
+    CHOOSEFONT cf;
+    cf.hwndOwner = owner_;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_ENABLEHOOK | CF_LIMITSIZE |
+               CF_FORCEFONTEXIST | CF_USESTYLE;
+    cf.nSizeMin = 8;
+    cf.nSizeMax = 24;
+    cf.lpszStyle = style;
+    cf.lpfnHook = &Hook;
+    int faces = 0;
+    std::string face, size;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        faces = static_cast<int>(SendDlgItemMessage(dlg, kFontFaceList, CB_GETCOUNT, 0, 0));
+        char text[64];
+        GetDlgItemText(dlg, kFontFaceList, text, sizeof text);
+        face = text;
+        GetDlgItemText(dlg, kFontSizeList, text, sizeof text);
+        size = text;
+        SetDlgItemText(dlg, kFontSizeList, "30");  // outside the limits
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        SetDlgItemText(dlg, kFontSizeList, "18");
+        SendDlgItemMessage(dlg, kFontStyleList, CB_SETCURSEL, 3, 0);  // bold italic
+        CheckDlgButton(dlg, kFontUnderline, 1);
+        SendDlgItemMessage(dlg, kFontColorList, CB_SETCURSEL, 9, 0);  // red
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_GT(faces, 0);
+    EXPECT_STREQ(face.c_str(), "Arial");
+    EXPECT_EQ(size, "12");
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_NE(desktop_.MessageBoxesShown()[0].find("between 8 and 24"), std::string::npos);
+    EXPECT_EQ(cf.iPointSize, 180);
+    EXPECT_EQ(lf.lfHeight, -24);
+    EXPECT_EQ(lf.lfWeight, gdi::FW_BOLD);
+    EXPECT_TRUE(lf.lfItalic);
+    EXPECT_TRUE(lf.lfUnderline);
+    EXPECT_EQ(cf.rgbColors, RGB(255, 0, 0));
+    EXPECT_EQ(cf.nFontType, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+    EXPECT_STREQ(style, "Bold Italic");
+    EXPECT_EQ(g_hook.init, reinterpret_cast<LPARAM>(&cf));
+
+    CHOOSEFONT bad = cf;
+    bad.nSizeMax = 4;
+    EXPECT_FALSE(ChooseFont(&bad));
+    EXPECT_EQ(CommDlgExtendedError(), CFERR_MAXLESSTHANMIN);
 }
 
 }  // namespace
