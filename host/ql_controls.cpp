@@ -1,0 +1,599 @@
+// The control classes of the screens: registration, creation, and the window procedures that
+// route focus, keys and mouse messages to the screen module by the screen's mode.
+#include "qrlhost/ql_controls.h"
+
+#include <algorithm>
+
+#include "platform/user/control_styles.h"
+#include "platform/user/cursor.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/proc_table.h"
+#include "platform/user/resource.h"
+#include "platform/user/sys_colors.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/message_filters.h"
+#include "qrlhost/neighbour_links.h"
+#include "qrlhost/superclass.h"
+
+namespace user = merok::user;
+using merok::kernel::POINT;
+using user::HWND;
+using user::LPARAM;
+using user::LRESULT;
+using user::UINT;
+using user::WPARAM;
+
+namespace {
+
+enum class Kind { kButton, kGroup, kListBox, kComboBox, kEdit, kDbEdit, kScrollBar, kOle };
+
+constexpr int kObjectBytes = 4;  // own window long 0: the screen object's key
+constexpr int kOleWindowBytes = 8;
+constexpr int kComboSlotBytes = 6;  // per child: its handle (u16) and previous procedure (u32)
+constexpr int kOffscreen = -320;
+constexpr int kComboSize = 200;
+// Screen-object types of data objects.
+constexpr std::uint16_t kDataObjectTypes[] = {16, 19, 33};
+// Answers of the screen module's key routing that let a text box process the key.
+constexpr std::int16_t kRouteProcess = -1, kRouteProcessAlso = -4002;
+
+struct Context {
+    ScreenObjectRecord* object = nullptr;
+    ScreenRecord* screen = nullptr;
+};
+
+int g_combo_slots = 0;
+// A refused key-down also refuses the character message that follows it.
+bool g_swallow_next_char = false;
+
+Context ContextOf(HWND hwnd, Kind kind) {
+    const auto key = static_cast<std::uint32_t>(kind == Kind::kOle ? user::GetWindowLong(hwnd, 0)
+                                                                   : QLGETSCWINDOWLONG(hwnd, 0));
+    Context c;
+    c.object = ScrnObjectFromKey(key);
+    c.screen = c.object ? c.object->screen : nullptr;
+    return c;
+}
+
+bool IsDataObject(const ScreenObjectRecord* o) {
+    return o && std::find(std::begin(kDataObjectTypes), std::end(kDataObjectTypes), o->type) !=
+                    std::end(kDataObjectTypes);
+}
+
+HWND ScreenWindow(const Context& c) {
+    return HWND{c.screen->window};
+}
+bool Design(const Context& c) {
+    return c.screen->mode == kScreenDesign;
+}
+
+LRESULT PassOn(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (kind == Kind::kOle) return user::DefWindowProc(hwnd, message, wParam, lParam);
+    return user::CallWindowProc(QLGETBCWNDPROC(hwnd), hwnd, message, wParam, lParam);
+}
+
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<std::int16_t>(lParam & 0xFFFF),
+                 static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+}
+LPARAM PackPoint(POINT p) {
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(p.x) & 0xFFFF) |
+                               ((static_cast<std::uint32_t>(p.y) & 0xFFFF) << 16));
+}
+
+// A design-mode press goes to the screen window at the same screen position.
+void PostToScreen(const Context& c, HWND from, UINT message, WPARAM wParam, POINT p,
+                  bool screen_point) {
+    if (!screen_point) user::ClientToScreen(from, &p);
+    user::ScreenToClient(ScreenWindow(c), &p);
+    user::PostMessage(ScreenWindow(c), message, wParam, PackPoint(p));
+}
+
+bool IsKey(UINT m) {
+    return m == user::WM_KEYDOWN || m == user::WM_CHAR || m == user::WM_SYSCHAR;
+}
+bool IsButtonDown(UINT m) {
+    return m == user::WM_LBUTTONDOWN || m == user::WM_LBUTTONDBLCLK || m == user::WM_RBUTTONDOWN ||
+           m == user::WM_RBUTTONDBLCLK;
+}
+
+// Non-client presses as the client presses the screen window gets.
+bool NonClientAsClient(UINT m, UINT& client, WPARAM& keys) {
+    switch (m) {
+        case user::WM_NCLBUTTONDOWN:
+            client = user::WM_LBUTTONDOWN, keys = user::MK_LBUTTON;
+            return true;
+        case user::WM_NCLBUTTONDBLCLK:
+            client = user::WM_LBUTTONDBLCLK, keys = 0;
+            return true;
+        case user::WM_NCRBUTTONDOWN:
+            client = user::WM_RBUTTONDOWN, keys = user::MK_RBUTTON;
+            return true;
+        case user::WM_NCRBUTTONDBLCLK:
+            client = user::WM_RBUTTONDBLCLK, keys = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsOwnChild(HWND combo, HWND other) {
+    return other && user::GetParent(other) == combo;
+}
+
+bool DroppedDown(HWND combo) {
+    const auto style = static_cast<user::DWORD>(user::GetWindowLong(combo, user::GWL_STYLE));
+    return (style & user::CBS_DROPDOWN) && user::SendMessage(combo, user::CB_GETDROPPEDSTATE, 0, 0);
+}
+
+// Escape or Enter while the list shows closes it.
+bool ClosesList(HWND combo, UINT message, WPARAM key) {
+    if (message != user::WM_KEYDOWN || (key != user::VK_ESCAPE && key != user::VK_RETURN))
+        return false;
+    if (!DroppedDown(combo)) return false;
+    user::SendMessage(combo, user::CB_SHOWDROPDOWN, 0, 0);
+    return true;
+}
+
+LRESULT Focus(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool set = message == user::WM_SETFOCUS;
+    const HWND other{static_cast<std::uint32_t>(wParam)};
+    if (set && (kind == Kind::kEdit || kind == Kind::kDbEdit)) c.screen->current_object = c.object;
+    if (kind == Kind::kComboBox && IsOwnChild(hwnd, other))
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    if (Design(c)) {
+        switch (kind) {
+            case Kind::kGroup:
+                return PassOn(kind, hwnd, message, wParam, lParam);
+            case Kind::kScrollBar:
+            case Kind::kDbEdit:
+                if (!set) return PassOn(kind, hwnd, message, wParam, lParam);
+                break;
+            case Kind::kListBox:
+                if (!set) {
+                    ScrnFocusOut(c.object, other.value);
+                    return PassOn(kind, hwnd, message, wParam, lParam);
+                }
+                break;
+            case Kind::kOle:
+                if (!set) return PassOn(kind, hwnd, message, wParam, lParam);
+                break;
+            case Kind::kComboBox:
+                break;
+            default:
+                if (!set) return 0;
+        }
+        user::SetFocus(ScreenWindow(c));
+        return 0;
+    }
+    if (kind != Kind::kOle && kind != Kind::kGroup) {
+        const bool from_data_object = kind == Kind::kDbEdit && other.value == c.object->window;
+        if (!from_data_object) {
+            if (set)
+                ScrnFocusIn(c.object, other.value);
+            else
+                ScrnFocusOut(c.object, other.value);
+        }
+    }
+    return PassOn(kind, hwnd, message, wParam, lParam);
+}
+
+LRESULT Keys(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == user::WM_KEYDOWN) g_swallow_next_char = false;
+    if (kind == Kind::kComboBox && ClosesList(hwnd, message, wParam)) return 1;
+    if (kind == Kind::kDbEdit) {
+        if (message == user::WM_SYSCHAR) return PassOn(kind, hwnd, message, wParam, lParam);
+        const auto& data = merok::host::DataObject();
+        if (data.process_char &&
+            data.process_char(c.object->data_state, hwnd, message, wParam) == 0)
+            return 0;
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    }
+    if (kind == Kind::kEdit) {
+        const auto style = static_cast<user::DWORD>(user::GetWindowLong(hwnd, user::GWL_STYLE));
+        if (wParam == user::VK_RETURN && (style & user::ES_MULTILINE) &&
+            (style & user::ES_WANTRETURN))
+            return PassOn(kind, hwnd, message, wParam, lParam);
+        if (message == user::WM_CHAR && g_swallow_next_char) return 0;
+    }
+    if (QLCHKAUTHACCELS(c.screen, hwnd, message, wParam, lParam))
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    const std::int16_t route =
+        ScrnRouteKey(c.screen, hwnd.value, message, static_cast<std::uint32_t>(wParam));
+    if (route == 0) {
+        if (message == user::WM_KEYDOWN) g_swallow_next_char = true;
+        return 0;
+    }
+    if (kind != Kind::kEdit) return PassOn(kind, hwnd, message, wParam, lParam);
+    if (route != kRouteProcess && route != kRouteProcessAlso) return 0;
+    c.object->change_flags = 1;
+    return PassOn(kind, hwnd, message, wParam, lParam);
+}
+
+LRESULT Mouse(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == user::WM_MOUSEMOVE) {
+        if (!Design(c)) return PassOn(kind, hwnd, message, wParam, lParam);
+        POINT p = PointOf(lParam);
+        user::MapWindowPoints(hwnd, ScreenWindow(c), &p, 1);
+        ScrnDesignMouse(c.screen, static_cast<std::uint16_t>(wParam), p);
+        const bool pass =
+            kind == Kind::kButton || kind == Kind::kGroup || (kind == Kind::kEdit && !Design(c));
+        return pass ? PassOn(kind, hwnd, message, wParam, lParam) : 0;
+    }
+    if (!Design(c)) {
+        if (kind == Kind::kScrollBar && !IsDataObject(c.object) && c.object->can_take_focus)
+            user::SetFocus(hwnd);
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    }
+    if (kind == Kind::kScrollBar && IsDataObject(c.object) &&
+        (message == user::WM_LBUTTONDOWN || message == user::WM_LBUTTONDBLCLK)) {
+        const auto& data = merok::host::DataObject();
+        const POINT p = PointOf(lParam);
+        if (data.should_hscroll_be_hit && data.should_hscroll_be_hit(c.object, &p)) {
+            ScrnSelectObject(c.object, (wParam & user::MK_SHIFT) ? 1 : 0);
+            return PassOn(kind, hwnd, message, wParam, lParam);
+        }
+    }
+    if (kind == Kind::kDbEdit && message != user::WM_RBUTTONDOWN)
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    PostToScreen(c, hwnd, message, wParam, PointOf(lParam), false);
+    return 0;
+}
+
+LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == user::WM_NCCREATE && kind != Kind::kOle) {
+        QLSETSUPERCLASSINFO(hwnd);
+        if (kind == Kind::kComboBox)
+            QLSETSCCLASSWORD(hwnd, 0, static_cast<std::uint16_t>(g_combo_slots));
+        return PassOn(kind, hwnd, message, wParam, lParam);
+    }
+    const Context c = ContextOf(hwnd, kind);
+    if (!c.object || !c.screen) return PassOn(kind, hwnd, message, wParam, lParam);
+    switch (message) {
+        case user::WM_ACTIVATE:
+            c.screen->current_object = c.object;
+            return PassOn(kind, hwnd, message, wParam, lParam);
+        case user::WM_SETFOCUS:
+        case user::WM_KILLFOCUS:
+            return Focus(kind, c, hwnd, message, wParam, lParam);
+        case user::WM_SETCURSOR:
+            if (!Design(c)) {
+                const int hit = static_cast<std::int16_t>(lParam & 0xFFFF);
+                const bool bars =
+                    kind == Kind::kListBox || kind == Kind::kEdit || kind == Kind::kComboBox;
+                if (bars && (hit == user::HTHSCROLL || hit == user::HTVSCROLL))
+                    user::SetCursor(user::LoadCursor(0, user::IDC_ARROW));
+                else
+                    user::SetCursor(user::HCURSOR{c.object->cursor});
+            }
+            return 0;
+        case user::WM_KEYDOWN:
+        case user::WM_CHAR:
+        case user::WM_SYSCHAR:
+            return Keys(kind, c, hwnd, message, wParam, lParam);
+        case user::WM_MOUSEMOVE:
+        case user::WM_LBUTTONDOWN:
+        case user::WM_LBUTTONDBLCLK:
+        case user::WM_RBUTTONDOWN:
+        case user::WM_RBUTTONDBLCLK:
+            if (kind == Kind::kDbEdit && message == user::WM_LBUTTONDOWN) {
+                if (merok::host::DataObject().set_is_navigating)
+                    merok::host::DataObject().set_is_navigating(c.object->data_state, 0, 0);
+                return PassOn(kind, hwnd, message, wParam, lParam);
+            }
+            return Mouse(kind, c, hwnd, message, wParam, lParam);
+        case user::WM_PAINT:
+            if (kind == Kind::kOle) {
+                user::ValidateRect(hwnd, nullptr);
+                return 0;
+            }
+            break;
+        default: {
+            UINT client = 0;
+            WPARAM keys = 0;
+            if ((kind == Kind::kListBox || kind == Kind::kEdit) && Design(c) &&
+                NonClientAsClient(message, client, keys)) {
+                PostToScreen(c, hwnd, client, keys, PointOf(lParam), true);
+                return 0;
+            }
+        }
+    }
+    return PassOn(kind, hwnd, message, wParam, lParam);
+}
+
+struct ClassInfo {
+    const char* name;
+    const char* base;
+    Kind kind;
+};
+constexpr ClassInfo kClasses[] = {
+    {"QL_BUTTON", user::kButtonClass, Kind::kButton},
+    {"QL_GROUP", user::kButtonClass, Kind::kGroup},
+    {"QL_LISTBOX", user::kListBoxClass, Kind::kListBox},
+    {"QL_COMBOBOX", user::kComboBoxClass, Kind::kComboBox},
+    {"QL_EDIT", user::kEditClass, Kind::kEdit},
+    {"QL_DBEDIT", user::kEditClass, Kind::kDbEdit},
+    {"QL_SCROLLBAR", user::kScrollBarClass, Kind::kScrollBar},
+    {"QL_OLE", nullptr, Kind::kOle},
+};
+const ClassInfo& Info(Kind kind) {
+    return kClasses[static_cast<int>(kind)];
+}
+
+// The most child windows a combo box of any style has here.
+int MeasureComboSlots() {
+    int most = 0;
+    for (user::DWORD style : {user::CBS_SIMPLE, user::CBS_DROPDOWN, user::CBS_DROPDOWNLIST}) {
+        HWND probe = user::CreateWindow(user::kComboBoxClass, "", style, 0, 0, 100, 100, HWND{},
+                                        user::HMENU{}, 0, nullptr);
+        if (!probe) continue;
+        int count = 0;
+        user::EnumChildWindows(probe, QLENUMCOMBOBOXCHILDCOUNTPROC,
+                               reinterpret_cast<LPARAM>(&count));
+        user::DestroyWindow(probe);
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+std::int16_t Register(Kind kind, user::HINSTANCE instance, user::WNDPROC proc) {
+    if (kind == Kind::kOle) {
+        user::WNDCLASS wc;
+        wc.style = user::CS_OWNDC | user::CS_DBLCLKS | user::CS_HREDRAW | user::CS_VREDRAW |
+                   user::CS_GLOBALCLASS;
+        wc.lpfnWndProc = proc;
+        wc.cbWndExtra = kOleWindowBytes;
+        wc.hInstance = instance;
+        wc.hbrBackground = merok::gdi::HBRUSH{static_cast<std::uint32_t>(user::COLOR_WINDOW + 1)};
+        wc.lpszClassName = Info(kind).name;
+        return user::RegisterClass(&wc) ? 1 : 0;
+    }
+    int own_class = 0, own_window = kObjectBytes;
+    if (kind == Kind::kComboBox) {
+        if (g_combo_slots == 0) g_combo_slots = MeasureComboSlots();
+        own_class = 2;
+        own_window = kObjectBytes + kComboSlotBytes * g_combo_slots;
+    }
+    return QLREGISTERSUPERCLASS(instance, Info(kind).base, Info(kind).name,
+                                static_cast<std::int16_t>(own_class),
+                                static_cast<std::int16_t>(own_window), proc);
+}
+
+// The child slots of a combo box being subclassed.
+struct ChildSlots {
+    HWND combo;
+    int next = 1;
+};
+
+HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen,
+            ScreenObjectRecord* object) {
+    if (!screen || !object) return HWND{};
+    object->screen = object->screen ? object->screen : screen;
+    HWND parent{object->group ? object->group->window : screen->window};
+    if (kind == Kind::kDbEdit) {
+        const auto& data = merok::host::DataObject();
+        parent = data.get_window ? data.get_window(object->data_state, 0) : HWND{};
+        if (data.set_edit_global_handle)
+            data.set_edit_global_handle(object->data_state, screen->instance);
+    }
+    const UINT id = ScrnNextChildId(object);
+    int x = 0, y = 0, cx = 0, cy = 0;
+    if (kind == Kind::kScrollBar || kind == Kind::kEdit) {
+        x = y = kOffscreen;
+        cx = object->rect.right - object->rect.left;
+        cy = object->rect.bottom - object->rect.top;
+    } else if (kind == Kind::kComboBox) {
+        x = y = kOffscreen;
+        cx = cy = kComboSize;
+        style &= ~user::WS_VISIBLE;
+    }
+    HWND hwnd = user::CreateWindow(Info(kind).name, name, style, x, y, cx, cy, parent,
+                                   user::ChildId(id), screen->instance, nullptr);
+    if (!hwnd) return hwnd;
+    const auto key = static_cast<user::LONG>(ScrnObjectKey(object));
+    if (kind == Kind::kOle) {
+        user::SetWindowLong(hwnd, 0, key);
+        user::SetWindowLong(hwnd, 4, 0);
+    } else {
+        QLSETSCWINDOWLONG(hwnd, 0, key);
+    }
+    object->window = hwnd.value;
+    if (kind == Kind::kComboBox) {
+        ChildSlots slots{hwnd};
+        user::EnumChildWindows(hwnd, QLENUMCOMBOBOXCHILDSETPROC, reinterpret_cast<LPARAM>(&slots));
+    }
+    if (kind == Kind::kEdit || kind == Kind::kDbEdit || kind == Kind::kComboBox)
+        user::EnableWindow(hwnd, 1);
+    user::SetWindowPos(hwnd, HWND{}, 0, 0, 0, 0,
+                       user::SWP_NOMOVE | user::SWP_NOSIZE | user::SWP_NOREDRAW);
+    user::ShowWindow(hwnd, user::SW_SHOW);
+    return hwnd;
+}
+
+// The procedure a combo box's child had before, found by the child's handle.
+user::WNDPROC PreviousChildProc(HWND child) {
+    HWND combo = user::GetParent(child);
+    const int slots = QLGETSCCLASSWORD(combo, 0);
+    for (int k = 1; k <= slots; ++k)
+        if (QLGETSCWINDOWWORD(combo, static_cast<std::int16_t>(kComboSlotBytes * k - 2)) ==
+            user::HwndImage(child))
+            return user::WndProcFromImage(
+                QLGETSCWINDOWLONG(combo, static_cast<std::int16_t>(kComboSlotBytes * k)));
+    return nullptr;
+}
+
+LRESULT ProcessChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (user::WNDPROC previous = PreviousChildProc(child))
+        return user::CallWindowProc(previous, child, message, wParam, lParam);
+    return user::DefWindowProc(child, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int16_t QLREGISTER_QL_BUTTON(user::HINSTANCE instance) {
+    return Register(Kind::kButton, instance, QL_BUTTONWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_BUTTON(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kButton).name, instance));
+}
+LRESULT QL_BUTTONWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kButton, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_GROUP(user::HINSTANCE instance) {
+    return Register(Kind::kGroup, instance, QL_GROUPWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_GROUP(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kGroup).name, instance));
+}
+LRESULT QL_GROUPWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kGroup, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_LISTBOX(user::HINSTANCE instance) {
+    return Register(Kind::kListBox, instance, QL_LISTBOXWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_LISTBOX(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kListBox).name, instance));
+}
+LRESULT QL_LISTBOXWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kListBox, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_COMBOBOX(user::HINSTANCE instance) {
+    return Register(Kind::kComboBox, instance, QL_COMBOBOXWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_COMBOBOX(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kComboBox).name, instance));
+}
+LRESULT QL_COMBOBOXWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kComboBox, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_EDIT(user::HINSTANCE instance) {
+    return Register(Kind::kEdit, instance, QL_EDITWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_EDIT(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kEdit).name, instance));
+}
+LRESULT QL_EDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kEdit, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_DBEDIT(user::HINSTANCE instance) {
+    return Register(Kind::kDbEdit, instance, QL_DBEDITWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_DBEDIT(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kDbEdit).name, instance));
+}
+LRESULT QL_DBEDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kDbEdit, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_SCROLLBAR(user::HINSTANCE instance) {
+    return Register(Kind::kScrollBar, instance, QL_SCROLLBARWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_SCROLLBAR(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kScrollBar).name, instance));
+}
+LRESULT QL_SCROLLBARWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kScrollBar, hwnd, message, wParam, lParam);
+}
+std::int16_t QLREGISTER_QL_OLE(user::HINSTANCE instance) {
+    return Register(Kind::kOle, instance, QL_OLEWNDPROC);
+}
+std::int16_t QLUNREGISTER_QL_OLE(user::HINSTANCE instance) {
+    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kOle).name, instance));
+}
+LRESULT QL_OLEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ControlProc(Kind::kOle, hwnd, message, wParam, lParam);
+}
+
+HWND QLCREATEWINDOW_QL_BUTTON(const char* n, std::uint32_t s, ScreenRecord* sc,
+                              ScreenObjectRecord* o) {
+    return Create(Kind::kButton, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_GROUP(const char* n, std::uint32_t s, ScreenRecord* sc,
+                             ScreenObjectRecord* o) {
+    return Create(Kind::kGroup, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_LISTBOX(const char* n, std::uint32_t s, ScreenRecord* sc,
+                               ScreenObjectRecord* o) {
+    return Create(Kind::kListBox, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_COMBOBOX(const char* n, std::uint16_t high, std::uint16_t low,
+                                ScreenRecord* sc, ScreenObjectRecord* o) {
+    return Create(Kind::kComboBox, n, (static_cast<user::DWORD>(high) << 16) | low, sc, o);
+}
+HWND QLCREATEWINDOW_QL_EDIT(const char* n, std::uint32_t s, ScreenRecord* sc,
+                            ScreenObjectRecord* o) {
+    return Create(Kind::kEdit, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_DBEDIT(const char* n, std::uint32_t s, ScreenRecord* sc,
+                              ScreenObjectRecord* o) {
+    return Create(Kind::kDbEdit, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_SCROLLBAR(const char* n, std::uint32_t s, ScreenRecord* sc,
+                                 ScreenObjectRecord* o) {
+    return Create(Kind::kScrollBar, n, s, sc, o);
+}
+HWND QLCREATEWINDOW_QL_OLE(const char* n, std::uint32_t s, ScreenRecord* sc,
+                           ScreenObjectRecord* o) {
+    return Create(Kind::kOle, n, s, sc, o);
+}
+
+user::BOOL QLENUMCOMBOBOXCHILDCOUNTPROC(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return 1;
+}
+
+user::BOOL QLENUMCOMBOBOXCHILDSETPROC(HWND child, LPARAM state) {
+    auto& slots = *reinterpret_cast<ChildSlots*>(state);
+    if (slots.next > g_combo_slots) return 0;
+    const int k = slots.next++;
+    QLSETSCWINDOWWORD(slots.combo, static_cast<std::int16_t>(kComboSlotBytes * k - 2),
+                      user::HwndImage(child));
+    QLSETSCWINDOWLONG(slots.combo, static_cast<std::int16_t>(kComboSlotBytes * k),
+                      user::GetWindowLong(child, user::GWL_WNDPROC));
+    user::SetWindowLong(child, user::GWL_WNDPROC, user::WndProcImage(QL_COMBOBOXCHILDWNDPROC));
+    return 1;
+}
+
+LRESULT QL_COMBOBOXCHILDWNDPROC(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND combo = user::GetParent(child);
+    const Context c = ContextOf(combo, Kind::kComboBox);
+    if (!c.object || !c.screen) return ProcessChild(child, message, wParam, lParam);
+    if (message == user::WM_SETFOCUS || message == user::WM_KILLFOCUS) {
+        const HWND other{static_cast<std::uint32_t>(wParam)};
+        if (other != combo && !IsOwnChild(combo, other)) {
+            if (Design(c)) {
+                if (message == user::WM_SETFOCUS) user::SetFocus(ScreenWindow(c));
+                return 0;
+            }
+            if (message == user::WM_SETFOCUS)
+                ScrnFocusIn(c.object, other.value);
+            else
+                ScrnFocusOut(c.object, other.value);
+        }
+        return ProcessChild(child, message, wParam, lParam);
+    }
+    if (IsKey(message)) {
+        if (ClosesList(combo, message, wParam)) return 1;
+        if (!QLCHKAUTHACCELS(c.screen, child, message, wParam, lParam) &&
+            ScrnRouteKey(c.screen, child.value, message, static_cast<std::uint32_t>(wParam)) == 0)
+            return 1;
+        return ProcessChild(child, message, wParam, lParam);
+    }
+    if (Design(c) && IsButtonDown(message)) {
+        POINT p = PointOf(lParam);
+        user::MapWindowPoints(child, combo, &p, 1);
+        user::PostMessage(combo, message, wParam, PackPoint(p));
+        return 0;
+    }
+    return ProcessChild(child, message, wParam, lParam);
+}
+
+}  // extern "C"
