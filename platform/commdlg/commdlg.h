@@ -1,5 +1,5 @@
 // The common dialogs: opening and saving files (over the DOS file layer: drives, directories,
-// filters), choosing a colour and choosing a font, each a real dialog from its template with the
+// filters), choosing a colour, a font and a printer, each a real dialog from its template with the
 // standard control ids that hooks rely on, a hook procedure called first with every message (and
 // WM_INITDIALOG with the record as lParam), the registered messages and custom templates; and
 // the error of the last call.
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/gdi/gdi_records.h"
+#include "platform/kernel/global_memory.h"
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
 
@@ -105,6 +106,44 @@ inline constexpr WORD BOLD_FONTTYPE = 0x0100, ITALIC_FONTTYPE = 0x0200, REGULAR_
 // The font dialog answers with its LOGFONT as the controls stand (lParam: the record to fill).
 inline constexpr UINT WM_CHOOSEFONT_GETLOGFONT = 0x0400 + 1;
 
+struct PRINTDLG {
+    DWORD lStructSize = sizeof(PRINTDLG);
+    HWND hwndOwner;
+    kernel::HGLOBAL hDevMode;   // not kept: the drivers take no device modes
+    kernel::HGLOBAL hDevNames;  // out: a DEVNAMES block (the caller frees it)
+    gdi::HDC hDC;               // out: with PD_RETURNDC or PD_RETURNIC
+    DWORD Flags = 0;
+    WORD nFromPage = 0;
+    WORD nToPage = 0;
+    WORD nMinPage = 0;
+    WORD nMaxPage = 0;
+    WORD nCopies = 0;
+    HINSTANCE hInstance = 0;
+    LPARAM lCustData = 0;
+    HookProc lpfnPrintHook = nullptr;
+    HookProc lpfnSetupHook = nullptr;
+    const char* lpPrintTemplateName = nullptr;
+    const char* lpSetupTemplateName = nullptr;
+    kernel::HGLOBAL hPrintTemplate;
+    kernel::HGLOBAL hSetupTemplate;
+};
+
+inline constexpr DWORD PD_ALLPAGES = 0x00000000, PD_SELECTION = 0x00000001,
+                       PD_PAGENUMS = 0x00000002, PD_NOSELECTION = 0x00000004,
+                       PD_NOPAGENUMS = 0x00000008, PD_COLLATE = 0x00000010,
+                       PD_PRINTTOFILE = 0x00000020, PD_PRINTSETUP = 0x00000040,
+                       PD_NOWARNING = 0x00000080, PD_RETURNDC = 0x00000100,
+                       PD_RETURNIC = 0x00000200, PD_RETURNDEFAULT = 0x00000400,
+                       PD_SHOWHELP = 0x00000800, PD_ENABLEPRINTHOOK = 0x00001000,
+                       PD_ENABLESETUPHOOK = 0x00002000, PD_ENABLEPRINTTEMPLATE = 0x00004000,
+                       PD_ENABLESETUPTEMPLATE = 0x00008000,
+                       PD_ENABLEPRINTTEMPLATEHANDLE = 0x00010000,
+                       PD_ENABLESETUPTEMPLATEHANDLE = 0x00020000, PD_USEDEVMODECOPIES = 0x00040000,
+                       PD_DISABLEPRINTTOFILE = 0x00080000, PD_HIDEPRINTTOFILE = 0x00100000;
+// The DEVNAMES block: four words (the offsets of the driver, device and port names from the
+// block's start, and DN_DEFAULTPRN when it is the default printer), then the names.
+inline constexpr WORD DN_DEFAULTPRN = 0x0001;
+
 // The names of the registered messages.
 inline constexpr const char *kFileOkString = "commdlg_FileNameOK",
                             *kLbSelChString = "commdlg_LBSelChangedNotify",
@@ -131,6 +170,13 @@ inline constexpr int kFontStrikeOut = 1040, kFontUnderline = 1041, kFontEffectsG
                      kFontFaceList = 1136, kFontStyleList = 1137, kFontSizeList = 1138,
                      kFontColorList = 1139, kFontHelp = 1038;
 
+// Control ids of the print and print set-up dialogs.
+inline constexpr int kPrintSetupButton = 1024, kPrintToFile = 1040, kPrintCollate = 1041,
+                     kPrintAll = 1056, kPrintSelection = 1057, kPrintPages = 1058,
+                     kPrintPrinter = 1088, kPrintFrom = 1152, kPrintTo = 1153, kPrintCopies = 1154,
+                     kSetupDefault = 1058, kSetupSpecific = 1059, kSetupPortrait = 1056,
+                     kSetupLandscape = 1057, kSetupPrinters = 1136;
+
 // CommDlgExtendedError answers.
 inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000,
                        CDERR_STRUCTSIZE = 0x0001, CDERR_INITIALIZATION = 0x0002,
@@ -138,7 +184,9 @@ inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000
                        CDERR_LOADSTRFAILURE = 0x0005, CDERR_FINDRESFAILURE = 0x0006,
                        CDERR_LOADRESFAILURE = 0x0007, CDERR_LOCKRESFAILURE = 0x0008,
                        CDERR_MEMALLOCFAILURE = 0x0009, CDERR_MEMLOCKFAILURE = 0x000A,
-                       CDERR_NOHOOK = 0x000B, CFERR_NOFONTS = 0x2001, CFERR_MAXLESSTHANMIN = 0x2002,
+                       CDERR_NOHOOK = 0x000B, PDERR_SETUPFAILURE = 0x1001, PDERR_NODEVICES = 0x1007,
+                       PDERR_NODEFAULTPRN = 0x1008, PDERR_CREATEICFAILURE = 0x100A,
+                       CFERR_NOFONTS = 0x2001, CFERR_MAXLESSTHANMIN = 0x2002,
                        FNERR_SUBCLASSFAILURE = 0x3001, FNERR_INVALIDFILENAME = 0x3002,
                        FNERR_BUFFERTOOSMALL = 0x3003;
 
@@ -148,6 +196,10 @@ BOOL GetOpenFileName(OPENFILENAME* record);
 BOOL GetSaveFileName(OPENFILENAME* record);
 BOOL ChooseColor(CHOOSECOLOR* record);
 BOOL ChooseFont(CHOOSEFONT* record);
+// The print dialog, or with PD_PRINTSETUP the print set-up dialog, or with PD_RETURNDEFAULT no
+// dialog: the printers are WIN.INI's [devices] ("name=driver,port"), the default its
+// [windows] device= ("name,driver,port").
+BOOL PrintDlg(PRINTDLG* record);
 DWORD CommDlgExtendedError();
 
 // The module's instance, whose resources hold the standard templates.

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "include/merok/bytes.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/printers.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/handles.h"
@@ -372,6 +376,118 @@ TEST_F(CommdlgTest, FontFacesStylesSizesAndEffects) {
     bad.nSizeMax = 4;
     EXPECT_FALSE(ChooseFont(&bad));
     EXPECT_EQ(CommDlgExtendedError(), CFERR_MAXLESSTHANMIN);
+}
+
+}  // namespace
+}  // namespace merok::commdlg
+
+namespace merok::commdlg {
+namespace {
+
+// The printers of a WIN.INI in a Windows directory of the test's own.
+class PrintTest : public CommdlgTest {
+protected:
+    void SetUp() override {
+        CommdlgTest::SetUp();
+        const char* old = std::getenv("MEROK_WINDIR");
+        old_windir_ = old ? old : "";
+        had_windir_ = old != nullptr;
+        ::setenv("MEROK_WINDIR", windir_.path().c_str(), 1);
+        testkit::write_file(windir_ / "WIN.INI",
+                            "[windows]\r\ndevice=Office Laser,TESTPRN,LPT1:\r\n"
+                            "[devices]\r\nOffice Laser=TESTPRN,LPT1:\r\nDraft=TESTPRN,FILE:\r\n");
+        gdi::PrinterDriver driver;
+        driver.name = "TESTPRN";
+        driver.page_width = 850;
+        driver.page_height = 1100;
+        gdi::RegisterPrinterDriver(driver);
+    }
+    void TearDown() override {
+        gdi::UnregisterPrinterDriver("TESTPRN");
+        if (had_windir_)
+            ::setenv("MEROK_WINDIR", old_windir_.c_str(), 1);
+        else
+            ::unsetenv("MEROK_WINDIR");
+        CommdlgTest::TearDown();
+    }
+    static std::vector<std::string> DevNames(kernel::HGLOBAL block) {
+        auto* p = static_cast<const std::uint8_t*>(kernel::GlobalLock(block));
+        std::vector<std::string> out;
+        if (!p) return out;
+        ByteReader r(p, kernel::GlobalSize(block));
+        WORD driver = r.u16(), device = r.u16(), port = r.u16(), flags = r.u16();
+        for (WORD at : {driver, device, port}) {
+            r.seek(at);
+            out.push_back(r.cstr());
+        }
+        out.push_back(std::to_string(flags));
+        kernel::GlobalUnlock(block);
+        return out;
+    }
+    testkit::TempDir windir_;
+    std::string old_windir_;
+    bool had_windir_ = false;
+};
+
+TEST_F(PrintTest, DefaultWithoutADialog) {
+    PRINTDLG pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNIC;
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(DevNames(pd.hDevNames),
+              (std::vector<std::string>{"TESTPRN", "Office Laser", "LPT1:", "1"}));
+    EXPECT_TRUE(pd.hDC);
+    gdi::DeleteDC(pd.hDC);
+    kernel::GlobalFree(pd.hDevNames);
+}
+
+TEST_F(PrintTest, RangeCopiesSetupAndTheHook) {
+    PRINTDLG pd;
+    pd.hwndOwner = owner_;
+    pd.Flags = PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK | PD_RETURNDC;
+    pd.nMinPage = 1;
+    pd.nMaxPage = 9;
+    pd.nFromPage = 1;
+    pd.nToPage = 9;
+    pd.lpfnPrintHook = &Hook;
+    pd.lpfnSetupHook = &Hook;
+    std::string shown;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        char text[80];
+        GetDlgItemText(dlg, kPrintPrinter, text, sizeof text);
+        shown = text;
+        CheckRadioButton(dlg, kPrintAll, kPrintPages, kPrintPages);
+        SetDlgItemText(dlg, kPrintFrom, "2");
+        SetDlgItemText(dlg, kPrintTo, "12");  // past the last page
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        SetDlgItemText(dlg, kPrintTo, "5");
+        SetDlgItemText(dlg, kPrintCopies, "3");
+        CheckDlgButton(dlg, kPrintCollate, 1);
+        PostMessage(dlg, WM_COMMAND, kPrintSetupButton, 0);
+    });
+    desktop_.WhenIdle([&] {  // the set-up dialog: the second printer
+        HWND setup = Dialog();
+        CheckRadioButton(setup, kSetupDefault, kSetupSpecific, kSetupSpecific);
+        SendDlgItemMessage(setup, kSetupPrinters, CB_SETCURSEL, 1, 0);
+        SendMessage(setup, WM_COMMAND, IDOK, 0);
+    });
+    desktop_.WhenIdle([&] { SendMessage(Dialog(), WM_COMMAND, IDOK, 0); });
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(shown, "Default Printer (Office Laser on LPT1:)");
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_NE(desktop_.MessageBoxesShown()[0].find("between 1 and 9"), std::string::npos);
+    EXPECT_EQ(pd.Flags & (PD_PAGENUMS | PD_COLLATE), PD_PAGENUMS | PD_COLLATE);
+    EXPECT_EQ(pd.nFromPage, 2);
+    EXPECT_EQ(pd.nToPage, 5);
+    EXPECT_EQ(pd.nCopies, 3);
+    EXPECT_EQ(DevNames(pd.hDevNames), (std::vector<std::string>{"TESTPRN", "Draft", "FILE:", "0"}));
+    EXPECT_TRUE(pd.hDC);
+    EXPECT_EQ(g_hook.init, reinterpret_cast<LPARAM>(&pd));
+    gdi::DeleteDC(pd.hDC);
+    kernel::GlobalFree(pd.hDevNames);
 }
 
 }  // namespace
