@@ -67,6 +67,8 @@ struct ApplicationGlobals {
     std::int16_t currency_digits;    // iCurrDigits
     // The product's INI file (its full path; null: none known).
     const char* product_ini;
+    // The window of the screen that is running (0: none), owner of the product's dialogs.
+    std::uint32_t active_screen_window;
 };
 ApplicationGlobals* UtilGetApplicationGlobals();
 
