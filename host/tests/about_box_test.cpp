@@ -1,0 +1,49 @@
+// The about box: the caller's template, closed by Enter (OK) or Esc (Cancel) with 0.
+#include <gtest/gtest.h>
+
+#include "platform/kernel/module_loader.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/window.h"
+#include "qrlhost/about_box.h"
+#include "testkit/desktop.h"
+
+namespace merok::host::testing {
+extern const kernel::ResourceEntry kHostTestResources[];
+extern const std::size_t kHostTestResourcesCount;
+}  // namespace merok::host::testing
+
+namespace {
+
+namespace user = merok::user;
+
+user::HINSTANCE TestInstance() {
+    static const merok::kernel::ModuleDefinition def{"HOSTTEST",
+                                                     nullptr,
+                                                     0,
+                                                     nullptr,
+                                                     0,
+                                                     merok::host::testing::kHostTestResources,
+                                                     merok::host::testing::kHostTestResourcesCount};
+    static const user::HINSTANCE instance = [] {
+        merok::kernel::RegisterBuiltinModule(&def);
+        return merok::kernel::LoadLibrary("HOSTTEST");
+    }();
+    return instance;
+}
+
+TEST(AboutBox, ClosesOnOkAndCancel) {
+    merok::testkit::Desktop desktop;
+    char caption[32] = {};
+    desktop.WhenIdle([&] {
+        user::GetWindowText(user::GetActiveWindow(), caption, sizeof caption);
+        desktop.Key(user::VK_RETURN);
+    });
+    EXPECT_EQ(QLABOUT(user::HWND{}, TestInstance()), 0);
+    EXPECT_STREQ(caption, "About");
+    desktop.WhenIdle([&] { desktop.Key(user::VK_ESCAPE); });
+    EXPECT_EQ(QLABOUT(user::HWND{}, TestInstance()), 0);
+    EXPECT_EQ(QLABOUT(user::HWND{}, 0), -1);  // no template
+}
+
+}  // namespace
