@@ -69,6 +69,8 @@ struct ApplicationGlobals {
     const char* product_ini;
     // The window of the screen that is running (0: none), owner of the product's dialogs.
     std::uint32_t active_screen_window;
+    // The screen module's design flag for that screen.
+    std::uint8_t screen_in_design;
 };
 ApplicationGlobals* UtilGetApplicationGlobals();
 

@@ -1,0 +1,114 @@
+// Popup menus: the title item measured and drawn for the owner, the menu loaded and destroyed,
+// the title's colours by the design state.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+#include "qrlhost/popup_menu.h"
+#include "testkit/desktop.h"
+#include "testkit/message_log.h"
+
+namespace merok::host::testing {
+extern const kernel::ResourceEntry kHostTestResources[];
+extern const std::size_t kHostTestResourcesCount;
+}  // namespace merok::host::testing
+
+namespace {
+
+namespace user = merok::user;
+using merok::kernel::RGB;
+
+user::HINSTANCE Instance() {
+    static const merok::kernel::ModuleDefinition def{"HOSTMENU",
+                                                     nullptr,
+                                                     0,
+                                                     nullptr,
+                                                     0,
+                                                     merok::host::testing::kHostTestResources,
+                                                     merok::host::testing::kHostTestResourcesCount};
+    static const user::HINSTANCE instance = [] {
+        merok::kernel::RegisterBuiltinModule(&def);
+        return merok::kernel::LoadLibrary("HOSTMENU");
+    }();
+    return instance;
+}
+
+class PopupMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(merok::testkit::RegisterLoggingClass("MenuOwner"), 0);
+        owner_ = user::CreateWindow("MenuOwner", "owner", user::WS_POPUP | user::WS_VISIBLE, 20, 20,
+                                    300, 200, user::HWND{}, user::HMENU{}, 1, nullptr);
+        desktop_.Pump();
+        merok::testkit::MessageLog::Current().SetHandler(
+            [this](user::HWND, user::UINT m, user::WPARAM,
+                   user::LPARAM l) -> std::optional<user::LRESULT> {
+                if (m == user::WM_MEASUREITEM) {
+                    auto* mi = reinterpret_cast<user::MEASUREITEMSTRUCT*>(l);
+                    ++measured_;
+                    measured_id_ = mi->itemID;
+                    return QLPOPUPMEASUREPOPUPMENUITEM(mi);
+                }
+                if (m == user::WM_DRAWITEM) {
+                    ++drawn_;
+                    return QLPOPUPDRAWPOPUPMENUITEM(
+                        reinterpret_cast<const user::DRAWITEMSTRUCT*>(l));
+                }
+                return std::nullopt;
+            });
+    }
+    void TearDown() override {
+        merok::testkit::MessageLog::Current().SetHandler(nullptr);
+        user::DestroyWindow(owner_);
+        UtilGetApplicationGlobals()->screen_in_design = 0;
+        UtilGetApplicationGlobals()->active_screen_window = 0;
+    }
+    merok::testkit::Desktop desktop_;
+    user::HWND owner_;
+    int measured_ = 0, drawn_ = 0;
+    user::UINT measured_id_ = 99;
+};
+
+TEST_F(PopupMenuTest, TitleItemIsMeasuredAndDrawn) {
+    const merok::kernel::POINT at{40, 60};
+    desktop_.WhenIdle([&] { desktop_.Key(user::VK_ESCAPE); });
+    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "ObjectMenu", owner_, &at, "Button1"), 1);
+    EXPECT_GE(measured_, 1);
+    EXPECT_EQ(measured_id_, 0u);
+    EXPECT_GE(drawn_, 1);
+    // Without a title nothing is owner-drawn; an unknown menu answers 0.
+    measured_ = drawn_ = 0;
+    desktop_.WhenIdle([&] { desktop_.Key(user::VK_ESCAPE); });
+    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "ObjectMenu", owner_, &at, nullptr), 1);
+    EXPECT_EQ(measured_, 0);
+    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "NoMenu", owner_, &at, nullptr), 0);
+}
+
+TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
+    auto hdc = user::GetDC(owner_);
+    user::DRAWITEMSTRUCT di;
+    di.itemID = 0;
+    di.itemAction = user::ODA_DRAWENTIRE;
+    di.hDC = hdc;
+    di.rcItem = {0, 0, 100, 20};
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 2), RGB(255, 255, 0));
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 19), RGB(0, 0, 0));
+    UtilGetApplicationGlobals()->active_screen_window = owner_.value;
+    UtilGetApplicationGlobals()->screen_in_design = 1;
+    user::SetActiveWindow(owner_);
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 2), RGB(255, 0, 0));
+    // A selection change of the title draws nothing.
+    di.itemAction = user::ODA_SELECT;
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 0);
+    user::ReleaseDC(owner_, hdc);
+}
+
+}  // namespace
