@@ -1,36 +1,17 @@
 // The about box: the caller's template, closed by Enter (OK) or Esc (Cancel) with 0.
 #include <gtest/gtest.h>
 
-#include "platform/kernel/module_loader.h"
+#include "host/tests/host_test_module.h"
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/window.h"
 #include "qrlhost/about_box.h"
 #include "testkit/desktop.h"
 
-namespace merok::host::testing {
-extern const kernel::ResourceEntry kHostTestResources[];
-extern const std::size_t kHostTestResourcesCount;
-}  // namespace merok::host::testing
-
 namespace {
 
 namespace user = merok::user;
-
-user::HINSTANCE TestInstance() {
-    static const merok::kernel::ModuleDefinition def{"HOSTTEST",
-                                                     nullptr,
-                                                     0,
-                                                     nullptr,
-                                                     0,
-                                                     merok::host::testing::kHostTestResources,
-                                                     merok::host::testing::kHostTestResourcesCount};
-    static const user::HINSTANCE instance = [] {
-        merok::kernel::RegisterBuiltinModule(&def);
-        return merok::kernel::LoadLibrary("HOSTTEST");
-    }();
-    return instance;
-}
+using merok::host::testing::TestInstance;
 
 TEST(AboutBox, ClosesOnOkAndCancel) {
     merok::testkit::Desktop desktop;

@@ -2,8 +2,8 @@
 // the title's colours by the design state.
 #include <gtest/gtest.h>
 
+#include "host/tests/host_test_module.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
@@ -14,30 +14,11 @@
 #include "testkit/desktop.h"
 #include "testkit/message_log.h"
 
-namespace merok::host::testing {
-extern const kernel::ResourceEntry kHostTestResources[];
-extern const std::size_t kHostTestResourcesCount;
-}  // namespace merok::host::testing
-
 namespace {
 
 namespace user = merok::user;
+using merok::host::testing::TestInstance;
 using merok::kernel::RGB;
-
-user::HINSTANCE Instance() {
-    static const merok::kernel::ModuleDefinition def{"HOSTMENU",
-                                                     nullptr,
-                                                     0,
-                                                     nullptr,
-                                                     0,
-                                                     merok::host::testing::kHostTestResources,
-                                                     merok::host::testing::kHostTestResourcesCount};
-    static const user::HINSTANCE instance = [] {
-        merok::kernel::RegisterBuiltinModule(&def);
-        return merok::kernel::LoadLibrary("HOSTMENU");
-    }();
-    return instance;
-}
 
 class PopupMenuTest : public ::testing::Test {
 protected:
@@ -78,16 +59,16 @@ protected:
 TEST_F(PopupMenuTest, TitleItemIsMeasuredAndDrawn) {
     const merok::kernel::POINT at{40, 60};
     desktop_.WhenIdle([&] { desktop_.Key(user::VK_ESCAPE); });
-    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "ObjectMenu", owner_, &at, "Button1"), 1);
+    EXPECT_EQ(QLPOPUPMENUCALL(TestInstance(), "ObjectMenu", owner_, &at, "Button1"), 1);
     EXPECT_GE(measured_, 1);
     EXPECT_EQ(measured_id_, 0u);
     EXPECT_GE(drawn_, 1);
     // Without a title nothing is owner-drawn; an unknown menu answers 0.
     measured_ = drawn_ = 0;
     desktop_.WhenIdle([&] { desktop_.Key(user::VK_ESCAPE); });
-    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "ObjectMenu", owner_, &at, nullptr), 1);
+    EXPECT_EQ(QLPOPUPMENUCALL(TestInstance(), "ObjectMenu", owner_, &at, nullptr), 1);
     EXPECT_EQ(measured_, 0);
-    EXPECT_EQ(QLPOPUPMENUCALL(Instance(), "NoMenu", owner_, &at, nullptr), 0);
+    EXPECT_EQ(QLPOPUPMENUCALL(TestInstance(), "NoMenu", owner_, &at, nullptr), 0);
 }
 
 TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
