@@ -5,11 +5,14 @@
 
 #include "platform/gdi/png.h"
 #include "platform/kernel/tick_count.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/key_playback.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
+#include "platform/user/message_box_dialog.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/session.h"
 #include "platform/user/window.h"
@@ -27,13 +30,22 @@ Desktop::Desktop(int cx, int cy) {
     kernel::SetTickSource([this] { return now_; });
     SetScreenSize(cx, cy);
     SetIdleHandler([this] { OnIdle(); });
-    SetMessageBoxProvider([this](std::uint16_t, std::string_view text, std::string_view caption,
-                                 std::uint16_t style) {
+    SetMessageBoxProvider([this](std::uint16_t owner, std::string_view text,
+                                 std::string_view caption, std::uint16_t style) {
         boxes_.push_back(std::string(caption) + ": " + std::string(text));
-        if (answers_.empty()) return DefaultMessageBoxAnswer(style);
-        int answer = answers_.front();
-        answers_.pop_front();
-        return answer;
+        int answer = DefaultMessageBoxAnswer(style);
+        if (!answers_.empty()) {
+            answer = answers_.front();
+            answers_.pop_front();
+        }
+        if (!box_dialogs_) return answer;
+        // The box shows as a dialog; the first step its loop takes presses the answer.
+        steps_.push_front([answer] {
+            HWND box = GetActiveWindow();
+            PostMessage(box, WM_COMMAND, static_cast<WPARAM>(answer),
+                        CommandLParam(GetDlgItem(box, answer), BN_CLICKED));
+        });
+        return DialogMessageBox(HwndFromImage(owner), text, caption, style);
     });
     MoveCursorTo(POINT{0, 0});
 }

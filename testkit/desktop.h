@@ -67,6 +67,8 @@ public:
     // recorded as "caption: text".
     void AnswerMessageBoxes(std::vector<int> answers);
     const std::vector<std::string>& MessageBoxesShown() const { return boxes_; }
+    // Message boxes then show as real dialogs, each answered by a press on its button.
+    void ShowMessageBoxesAsDialogs(bool on) { box_dialogs_ = on; }
 
     // One line per window, indented by depth: class, "text", rectangle (screen), style,
     // and the flags visible, disabled, focus, active.
@@ -82,6 +84,7 @@ private:
     std::deque<std::function<void()>> steps_;
     std::deque<int> answers_;
     std::vector<std::string> boxes_;
+    bool box_dialogs_ = false;
 };
 
 }  // namespace merok::testkit

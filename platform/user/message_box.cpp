@@ -10,14 +10,7 @@
 #include "platform/kernel/ansi.h"
 
 namespace merok::user {
-namespace {
-
-struct Button {
-    int id;
-    const char* label;
-};
-
-std::vector<Button> ButtonsOf(std::uint16_t style) {
+std::vector<MessageBoxButton> MessageBoxButtons(std::uint16_t style) {
     switch (style & MB_TYPEMASK) {
         case MB_OKCANCEL:
             return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
@@ -33,6 +26,8 @@ std::vector<Button> ButtonsOf(std::uint16_t style) {
             return {{IDOK, "OK"}};
     }
 }
+
+namespace {
 
 std::mutex g_mu;
 MessageBoxProvider g_provider;
@@ -62,14 +57,14 @@ int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::
 }
 
 int DefaultMessageBoxAnswer(std::uint16_t style) {
-    auto buttons = ButtonsOf(style);
+    auto buttons = MessageBoxButtons(style);
     std::size_t index = (style & MB_DEFMASK) >> 8;
     return buttons[index < buttons.size() ? index : 0].id;
 }
 
 int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
                        std::string_view caption, std::uint16_t style) {
-    auto buttons = ButtonsOf(style);
+    auto buttons = MessageBoxButtons(style);
     int fallback = DefaultMessageBoxAnswer(style);
     std::fprintf(out, "%s\n%s\n", merok::kernel::AnsiToUtf8(caption).c_str(),
                  merok::kernel::AnsiToUtf8(text).c_str());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace merok::user {
 
@@ -29,6 +30,13 @@ using MessageBoxProvider = std::function<int(std::uint16_t owner, std::string_vi
 void SetMessageBoxProvider(MessageBoxProvider provider);
 
 int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::uint16_t style);
+
+// The buttons of a box of the style, in order, with their labels.
+struct MessageBoxButton {
+    int id;
+    const char* label;
+};
+std::vector<MessageBoxButton> MessageBoxButtons(std::uint16_t style);
 
 // The button that a box of the style answers without a user (its default button).
 int DefaultMessageBoxAnswer(std::uint16_t style);

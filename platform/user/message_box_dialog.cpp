@@ -1,0 +1,87 @@
+// Message boxes as dialogs, from a template made for the text and the buttons.
+#include "platform/user/message_box_dialog.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "include/merok/bytes.h"
+#include "platform/kernel/global_memory.h"
+#include "platform/user/control_base.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message_box.h"
+#include "platform/user/window.h"
+
+namespace merok::user {
+namespace {
+
+constexpr int kTextId = 0xFFFF;
+constexpr int kButtonWidth = 40, kButtonHeight = 14, kGap = 6;  // dialog units
+
+BOOL BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return kTrue;
+    if (message != WM_COMMAND) return kFalse;
+    int id = static_cast<int>(wParam);
+    if (id == IDCANCEL && !GetDlgItem(dlg, IDCANCEL)) {
+        // Esc on a box without Cancel: OK when that is its only button, else nothing.
+        if (GetDlgItem(dlg, IDOK) && !GetWindow(GetDlgItem(dlg, IDOK), GW_HWNDNEXT))
+            EndDialog(dlg, IDOK);
+        return kTrue;
+    }
+    if (GetDlgItem(dlg, id)) EndDialog(dlg, id);
+    return kTrue;
+}
+
+}  // namespace
+
+int DialogMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                     std::uint16_t style) {
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(style);
+    std::size_t def = (style & MB_DEFMASK) >> 8;
+    if (def >= buttons.size()) def = 0;
+    // The text's size in dialog units, from the system font's measures.
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t longest = 0, at = 0;
+    while (at <= text.size()) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        longest = std::max(longest, end - at);
+        at = end + 1;
+    }
+    int text_cx = std::max(60, static_cast<int>(longest) * 4 + 8);
+    int text_cy = lines * 8 + 4;
+    int buttons_cx = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;
+    int cx = std::max(text_cx, buttons_cx) + 2 * kGap;
+    int cy = kGap + text_cy + kGap + kButtonHeight + kGap;
+    ByteWriter w;
+    w.u32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
+        .u8(static_cast<std::uint8_t>(buttons.size() + 1));
+    w.i16(20).i16(20).i16(static_cast<std::int16_t>(cx)).i16(static_cast<std::int16_t>(cy));
+    w.u8(0).cstr("").cstr(std::string(caption));
+    auto item = [&](int x, int y, int icx, int icy, int id, DWORD item_style, BYTE cls,
+                    const std::string& item_text) {
+        w.i16(static_cast<std::int16_t>(x)).i16(static_cast<std::int16_t>(y));
+        w.i16(static_cast<std::int16_t>(icx)).i16(static_cast<std::int16_t>(icy));
+        w.u16(static_cast<WORD>(id)).u32(item_style | WS_CHILD | WS_VISIBLE).u8(cls);
+        w.cstr(item_text).u8(0);
+    };
+    item(kGap, kGap, cx - 2 * kGap, text_cy, kTextId, SS_LEFT | SS_NOPREFIX, kDialogClassStatic,
+         std::string(text));
+    int x = (cx - buttons_cx) / 2, y = kGap + text_cy + kGap;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        DWORD kind = i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        item(x, y, kButtonWidth, kButtonHeight, buttons[i].id,
+             kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), kDialogClassButton, buttons[i].label);
+        x += kButtonWidth + kGap;
+    }
+    std::vector<std::uint8_t> bytes = w.take();
+    kernel::HGLOBAL block = kernel::GlobalAlloc(0, static_cast<DWORD>(bytes.size()));
+    auto* p = static_cast<std::uint8_t*>(kernel::GlobalLock(block));
+    if (!p) return DefaultMessageBoxAnswer(style);
+    std::copy(bytes.begin(), bytes.end(), p);
+    kernel::GlobalUnlock(block);
+    int answer = DialogBoxIndirect(0, block, owner, &BoxProc);
+    kernel::GlobalFree(block);
+    return answer < 0 ? DefaultMessageBoxAnswer(style) : answer;
+}
+
+}  // namespace merok::user

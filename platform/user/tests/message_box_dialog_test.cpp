@@ -1,0 +1,55 @@
+// Message boxes as real dialogs: the box is a modal dialog of the owner with the style's
+// buttons, answered by a press on one.
+#include <gtest/gtest.h>
+
+#include "platform/user/dialog.h"
+#include "platform/user/hooks.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_box_dialog.h"
+#include "platform/user/tests/control_fixture.h"
+
+namespace merok::user {
+namespace {
+
+using MessageBoxDialog = ControlTest;
+
+TEST_F(MessageBoxDialog, AnswersThroughADialogOfTheOwner) {
+    desktop_.ShowMessageBoxesAsDialogs(true);
+    desktop_.AnswerMessageBoxes({IDNO});
+    int idle = 0;
+    log().SetHandler([&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_ENTERIDLE && wParam == static_cast<WPARAM>(MSGF_DIALOGBOX)) ++idle;
+        return std::nullopt;
+    });
+    EXPECT_EQ(MessageBox(HwndImage(holder_), "Save changes?", "Editor", MB_YESNOCANCEL), IDNO);
+    EXPECT_GT(idle, 0);  // the owner waited on a modal dialog
+    EXPECT_TRUE(IsWindowEnabled(holder_));
+    EXPECT_EQ(desktop_.MessageBoxesShown(), std::vector<std::string>{"Editor: Save changes?"});
+    log().SetHandler(nullptr);
+}
+
+TEST_F(MessageBoxDialog, ButtonsAndEscape) {
+    // Esc answers Cancel, or OK on a box with OK alone; a box without either ignores it.
+    struct Case {
+        std::uint16_t style;
+        int want;
+    };
+    const Case cases[] = {{MB_OKCANCEL, IDCANCEL}, {MB_OK, IDOK}, {MB_RETRYCANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        desktop_.WhenIdle([] {
+            HWND box = GetActiveWindow();
+            PostMessage(box, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", c.style), c.want) << c.style;
+    }
+    desktop_.WhenIdle([] {
+        HWND box = GetActiveWindow();
+        EXPECT_EQ(SendMessage(box, DM_GETDEFID, 0, 0), MAKELONG(IDNO, DC_HASDEFID));
+        PostMessage(box, WM_COMMAND, IDCANCEL, 0);  // no Cancel: nothing
+        PostMessage(box, WM_COMMAND, IDYES, 0);
+    });
+    EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", MB_YESNO | MB_DEFBUTTON2), IDYES);
+}
+
+}  // namespace
+}  // namespace merok::user
