@@ -44,6 +44,7 @@ struct ListState {
     std::vector<int> tabs;  // pixels
     HWND notify;            // the window told of changes (a combo box, else the parent)
     int horizontal_extent = 0;
+    bool scroll_bar = false;  // made with WS_VSCROLL (hidden while every item shows)
 };
 
 ControlStates<ListState>& States() {
@@ -124,8 +125,23 @@ int ItemAt(HWND hwnd, const ListState& s, POINT p) {
     return Count(s) - 1;
 }
 
+int VisibleCount(HWND hwnd, const ListState& s);
+
+// The vertical scroll bar follows the top item: its range is the items that can come to the
+// top, its position the top item.
+void SyncScrollBar(HWND hwnd, const ListState& s) {
+    if (!s.scroll_bar) return;
+    int max = std::max(0, Count(s) - VisibleCount(hwnd, s));
+    int old_min = 0, old_max = 0;
+    GetScrollRange(hwnd, SB_VERT, &old_min, &old_max);
+    if (old_min != 0 || old_max != max) SetScrollRange(hwnd, SB_VERT, 0, max, kFalse);
+    if (GetScrollPos(hwnd, SB_VERT) != s.top) SetScrollPos(hwnd, SB_VERT, s.top, kTrue);
+}
+
 void Invalidate(HWND hwnd, const ListState& s) {
-    if (s.redraw) InvalidateRect(hwnd, nullptr, kTrue);
+    if (!s.redraw) return;
+    SyncScrollBar(hwnd, s);
+    InvalidateRect(hwnd, nullptr, kTrue);
 }
 
 void EnsureVisible(HWND hwnd, ListState& s, int index) {
@@ -467,6 +483,7 @@ void MakeState(HWND hwnd, const CREATESTRUCT* cs) {
         if (mis.itemHeight > 0) s->item_height = static_cast<int>(mis.itemHeight);
     }
     if (cs && (cs->style & LBS_NOREDRAW)) s->redraw = false;
+    s->scroll_bar = cs && (cs->style & static_cast<LONG>(WS_VSCROLL));
 }
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 
 #include "platform/user/input.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/tests/control_fixture.h"
 
 namespace merok::user {
@@ -64,7 +65,8 @@ TEST_F(ListBoxTest, ItemsSortFindAndData) {
 }
 
 TEST_F(ListBoxTest, SingleSelectionByMessageKeysAndMouse) {
-    HWND l = MakeList(LBS_NOTIFY, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, 60);
+    HWND l = MakeList(LBS_NOTIFY | WS_VSCROLL,
+                      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, 60);
     EXPECT_EQ(SendMessage(l, LB_SETCURSEL, 2, 0), 2);
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
     EXPECT_TRUE(Notes().empty());  // no notification for a selection by message
@@ -77,13 +79,16 @@ TEST_F(ListBoxTest, SingleSelectionByMessageKeysAndMouse) {
     desktop_.Key(VK_END);
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 11);
     EXPECT_GT(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);  // scrolled to show it
+    int top = static_cast<int>(SendMessage(l, LB_GETTOPINDEX, 0, 0));
+    EXPECT_EQ(GetScrollPos(l, SB_VERT), top);  // the scroll bar follows
     desktop_.Key(VK_HOME);
     EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(GetScrollPos(l, SB_VERT), 0);
     desktop_.Type("g");  // the next item starting with the character
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 6);
     Notes();
 
-    int top = static_cast<int>(SendMessage(l, LB_GETTOPINDEX, 0, 0));
+    top = static_cast<int>(SendMessage(l, LB_GETTOPINDEX, 0, 0));
     desktop_.Advance(1000);
     desktop_.Click(ItemPoint(l, top + 1));
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), top + 1);
