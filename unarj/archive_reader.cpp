@@ -17,20 +17,20 @@ constexpr std::uint8_t kFlagExtFile = 0x08;  // starts in the previous volume
 constexpr std::uint8_t kFlagPathSym = 0x10;  // "/" between the name's parts
 constexpr std::size_t kFirstPartMin = 30;    // fixed fields of a basic header
 
-char ascii_upper(char c) {
+char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-std::uint32_t crc_of(const std::uint8_t* p, std::size_t n) {
+std::uint32_t CrcOf(const std::uint8_t* p, std::size_t n) {
     return libdeflate_crc32(0, p, n);
 }
 
 // Reads the next bufferful of the archive: the bytes read, 0 at its end (the buffer is then
 // empty at the archive's end); a failing read is error 2.
-std::size_t refill_input(Workspace& ws) {
+std::size_t RefillInput(Workspace& ws) {
     auto& in = ws.in;
-    long got = in.file.read(in.buffer.data(), in.buffer.size());
-    if (got < 0) raise(ws, UNARJ_ERR_READ);
+    long got = in.file.Read(in.buffer.data(), in.buffer.size());
+    if (got < 0) Raise(ws, UNARJ_ERR_READ);
     in.start += static_cast<std::uint32_t>(in.fill);
     in.index = 0;
     in.fill = static_cast<std::size_t>(got);
@@ -38,11 +38,11 @@ std::size_t refill_input(Workspace& ws) {
 }
 
 // Bytes read through the buffer; fewer at the archive's end.
-std::size_t try_read(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+std::size_t TryRead(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     auto& in = ws.in;
     std::size_t done = 0;
     while (done < n) {
-        if (in.index == in.fill && refill_input(ws) == 0) break;
+        if (in.index == in.fill && RefillInput(ws) == 0) break;
         std::size_t take = std::min(n - done, in.fill - in.index);
         std::memcpy(dst + done, in.buffer.data() + in.index, take);
         in.index += take;
@@ -51,47 +51,47 @@ std::size_t try_read(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     return done;
 }
 
-std::uint16_t read_u16(Workspace& ws) {
+std::uint16_t ReadU16(Workspace& ws) {
     std::uint8_t b[2];
-    read_bytes(ws, b, 2);
+    ReadBytes(ws, b, 2);
     return merok::load_u16(b);
 }
 
-std::uint32_t read_u32(Workspace& ws) {
+std::uint32_t ReadU32(Workspace& ws) {
     std::uint8_t b[4];
-    read_bytes(ws, b, 4);
+    ReadBytes(ws, b, 4);
     return merok::load_u32(b);
 }
 
 // Tries the candidate main header at the current position (its id already read).
-bool header_checks_out(Workspace& ws) {
+bool HeaderChecksOut(Workspace& ws) {
     std::uint8_t b[4];
-    if (try_read(ws, b, 2) != 2) return false;
+    if (TryRead(ws, b, 2) != 2) return false;
     std::uint16_t size = merok::load_u16(b);
     if (size > kHeaderMax) return false;
-    if (try_read(ws, ws.header_buffer.data(), size) != size) return false;
-    if (try_read(ws, b, 4) != 4) return false;
-    return crc_of(ws.header_buffer.data(), size) == merok::load_u32(b);
+    if (TryRead(ws, ws.header_buffer.data(), size) != size) return false;
+    if (TryRead(ws, b, 4) != 4) return false;
+    return CrcOf(ws.header_buffer.data(), size) == merok::load_u32(b);
 }
 
-void find_main_header(Workspace& ws) {
+void FindMainHeader(Workspace& ws) {
     std::uint32_t last = ws.in.size < 2 ? 0 : std::min<std::uint32_t>(ws.in.size - 2, kSearchLimit);
-    std::uint32_t p = archive_tell(ws);
+    std::uint32_t p = ArchiveTell(ws);
     std::uint8_t c;
-    bool have = try_read(ws, &c, 1) == 1;
+    bool have = TryRead(ws, &c, 1) == 1;
     while (have && p <= last) {
         if (c == 0x60) {
             std::uint8_t next;
-            if (try_read(ws, &next, 1) != 1) break;
+            if (TryRead(ws, &next, 1) != 1) break;
             if (next == 0xEA) {
-                if (header_checks_out(ws)) {
-                    archive_seek(ws, p);
+                if (HeaderChecksOut(ws)) {
+                    ArchiveSeek(ws, p);
                     ws.header_position = p;
                     return;
                 }
-                archive_seek(ws, p + 1);
+                ArchiveSeek(ws, p + 1);
                 ++p;
-                have = try_read(ws, &c, 1) == 1;
+                have = TryRead(ws, &c, 1) == 1;
                 continue;
             }
             ++p;
@@ -99,23 +99,23 @@ void find_main_header(Workspace& ws) {
             continue;
         }
         ++p;
-        have = try_read(ws, &c, 1) == 1;
+        have = TryRead(ws, &c, 1) == 1;
     }
-    raise(ws, UNARJ_ERR_NOT_ARCHIVE);
+    Raise(ws, UNARJ_ERR_NOT_ARCHIVE);
 }
 
 // Reads one header; false at the archive's end (a local header of size 0).
-bool read_header(Workspace& ws, bool main) {
-    if (read_u16(ws) != kHeaderId) raise(ws, main ? UNARJ_ERR_NOT_ARCHIVE : UNARJ_ERR_BAD_HEADER);
-    std::uint16_t size = read_u16(ws);
+bool ReadHeader(Workspace& ws, bool main) {
+    if (ReadU16(ws) != kHeaderId) Raise(ws, main ? UNARJ_ERR_NOT_ARCHIVE : UNARJ_ERR_BAD_HEADER);
+    std::uint16_t size = ReadU16(ws);
     if (size == 0) {
-        if (main) raise(ws, UNARJ_ERR_EMPTY_MAIN_HEADER);
+        if (main) Raise(ws, UNARJ_ERR_EMPTY_MAIN_HEADER);
         return false;
     }
-    if (size > kHeaderMax) raise(ws, UNARJ_ERR_BAD_HEADER);
-    read_bytes(ws, ws.header_buffer.data(), size);
-    if (crc_of(ws.header_buffer.data(), size) != read_u32(ws)) raise(ws, UNARJ_ERR_HEADER_CRC);
-    if (size < kFirstPartMin) raise(ws, UNARJ_ERR_BAD_HEADER);
+    if (size > kHeaderMax) Raise(ws, UNARJ_ERR_BAD_HEADER);
+    ReadBytes(ws, ws.header_buffer.data(), size);
+    if (CrcOf(ws.header_buffer.data(), size) != ReadU32(ws)) Raise(ws, UNARJ_ERR_HEADER_CRC);
+    if (size < kFirstPartMin) Raise(ws, UNARJ_ERR_BAD_HEADER);
 
     LocalHeader& h = ws.header;
     merok::ByteReader r(ws.header_buffer.data(), size);
@@ -137,11 +137,11 @@ bool read_header(Workspace& ws, bool main) {
     h.host_data = r.u16();
 
     // The name and its NUL must lie inside the header.
-    if (h.firstsize >= size) raise(ws, UNARJ_ERR_BAD_HEADER);
+    if (h.firstsize >= size) Raise(ws, UNARJ_ERR_BAD_HEADER);
     const std::uint8_t* begin = ws.header_buffer.data() + h.firstsize;
     const std::uint8_t* end = ws.header_buffer.data() + size;
     const std::uint8_t* nul = std::find(begin, end, 0);
-    if (nul == end) raise(ws, UNARJ_ERR_BAD_HEADER);
+    if (nul == end) Raise(ws, UNARJ_ERR_BAD_HEADER);
     h.name.assign(begin, begin + std::min<std::size_t>(static_cast<std::size_t>(nul - begin),
                                                        kMemberNameMax));
     for (char& ch : h.name) {
@@ -150,16 +150,16 @@ bool read_header(Workspace& ws, bool main) {
     }
 
     // Extended headers are passed over unread.
-    for (std::uint16_t ext = read_u16(ws); ext != 0; ext = read_u16(ws))
-        archive_seek(ws, std::uint64_t{archive_tell(ws)} + ext + 4);
+    for (std::uint16_t ext = ReadU16(ws); ext != 0; ext = ReadU16(ws))
+        ArchiveSeek(ws, std::uint64_t{ArchiveTell(ws)} + ext + 4);
     return true;
 }
 
 }  // namespace
 
-std::string prepare_archive_name(std::string_view name) {
+std::string PrepareArchiveName(std::string_view name) {
     std::string s(name);
-    for (char& c : s) c = ascii_upper(c);
+    for (char& c : s) c = AsciiUpper(c);
     if (!s.empty() && s.back() == '.') {
         s.pop_back();
         return s;
@@ -170,22 +170,22 @@ std::string prepare_archive_name(std::string_view name) {
     return s;
 }
 
-bool member_supported(const LocalHeader& h) {
+bool MemberSupported(const LocalHeader& h) {
     return h.x_number <= 3 && !(h.flags & (kFlagGarbled | kFlagVolume | kFlagExtFile)) &&
            h.method <= 3 && h.file_type <= 1;
 }
 
-std::uint8_t read_byte(Workspace& ws) {
+std::uint8_t ReadByte(Workspace& ws) {
     auto& in = ws.in;
-    if (in.index == in.fill && refill_input(ws) == 0) raise(ws, UNARJ_ERR_READ);
+    if (in.index == in.fill && RefillInput(ws) == 0) Raise(ws, UNARJ_ERR_READ);
     return in.buffer[in.index++];
 }
 
-void read_bytes(Workspace& ws, std::uint8_t* dst, std::size_t n) {
-    if (try_read(ws, dst, n) != n) raise(ws, UNARJ_ERR_READ);
+void ReadBytes(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+    if (TryRead(ws, dst, n) != n) Raise(ws, UNARJ_ERR_READ);
 }
 
-void read_direct(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+void ReadDirect(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     auto& in = ws.in;
     std::size_t done = std::min(n, in.fill - in.index);
     std::memcpy(dst, in.buffer.data() + in.index, done);
@@ -194,19 +194,19 @@ void read_direct(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     // The buffer is used up: the rest comes straight from the file, the buffer stays empty.
     in.start += static_cast<std::uint32_t>(in.fill);
     in.index = in.fill = 0;
-    long got = in.file.read(dst + done, n - done);
-    if (got < 0 || static_cast<std::size_t>(got) != n - done) raise(ws, UNARJ_ERR_READ);
+    long got = in.file.Read(dst + done, n - done);
+    if (got < 0 || static_cast<std::size_t>(got) != n - done) Raise(ws, UNARJ_ERR_READ);
     in.start += static_cast<std::uint32_t>(got);
 }
 
-std::uint32_t archive_tell(Workspace& ws) {
+std::uint32_t ArchiveTell(Workspace& ws) {
     return ws.in.start + static_cast<std::uint32_t>(ws.in.index);
 }
 
-void archive_seek(Workspace& ws, std::uint64_t pos) {
+void ArchiveSeek(Workspace& ws, std::uint64_t pos) {
     auto& in = ws.in;
     // Closed under the run (UNARJ_FINI from a callback): the run ends here.
-    if (!in.file.is_open()) raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
+    if (!in.file.IsOpen()) Raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
     // A position inside the buffer moves its index; any other empties it and moves the file.
     if (pos >= in.start && pos <= in.start + in.fill) {
         in.index = static_cast<std::size_t>(pos - in.start);
@@ -214,37 +214,37 @@ void archive_seek(Workspace& ws, std::uint64_t pos) {
     }
     in.index = in.fill = 0;
     in.start = static_cast<std::uint32_t>(pos);
-    if (pos > 0xFFFFFFFFu || !in.file.seek(static_cast<std::uint32_t>(pos)))
-        raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
+    if (pos > 0xFFFFFFFFu || !in.file.Seek(static_cast<std::uint32_t>(pos)))
+        Raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
 }
 
-void read_archive(Workspace& ws, const std::function<void(Workspace&)>& on_member) {
-    if (!ws.in.file.open_read(ws.archive_name)) raise(ws, UNARJ_ERR_OPEN_ARCHIVE);
+void ReadArchive(Workspace& ws, const std::function<void(Workspace&)>& on_member) {
+    if (!ws.in.file.OpenRead(ws.archive_name)) Raise(ws, UNARJ_ERR_OPEN_ARCHIVE);
     ws.in.index = ws.in.fill = 0;
     ws.in.start = 0;
-    if (!ws.in.file.size(ws.in.size)) raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
-    archive_seek(ws, 0);
-    find_main_header(ws);
-    read_header(ws, true);
-    while (read_header(ws, false)) {
-        std::uint64_t next = std::uint64_t{archive_tell(ws)} + ws.header.compressed;
+    if (!ws.in.file.Size(ws.in.size)) Raise(ws, UNARJ_ERR_SEEK_ARCHIVE);
+    ArchiveSeek(ws, 0);
+    FindMainHeader(ws);
+    ReadHeader(ws, true);
+    while (ReadHeader(ws, false)) {
+        std::uint64_t next = std::uint64_t{ArchiveTell(ws)} + ws.header.compressed;
         on_member(ws);
-        archive_seek(ws, next);
+        ArchiveSeek(ws, next);
     }
 }
 
-std::uint32_t copy_stored(Workspace& ws) {
-    std::uint32_t pos = archive_tell(ws);
-    report_progress(ws, 0);
+std::uint32_t CopyStored(Workspace& ws) {
+    std::uint32_t pos = ArchiveTell(ws);
+    ReportProgress(ws, 0);
     std::uint32_t left = ws.header.compressed;
     std::uint32_t written = 0;
     // The first chunk brings the archive position to a multiple of the window size.
     std::size_t chunk = kWindowSize - pos % kWindowSize;
     while (left > 0) {
         chunk = std::min<std::size_t>(chunk, left);
-        read_direct(ws, ws.window.data(), chunk);
-        report_progress(ws, written + static_cast<std::uint32_t>(chunk));
-        write_target(ws, ws.window.data(), chunk);
+        ReadDirect(ws, ws.window.data(), chunk);
+        ReportProgress(ws, written + static_cast<std::uint32_t>(chunk));
+        WriteTarget(ws, ws.window.data(), chunk);
         written += static_cast<std::uint32_t>(chunk);
         left -= static_cast<std::uint32_t>(chunk);
         chunk = kWindowSize;
@@ -252,42 +252,42 @@ std::uint32_t copy_stored(Workspace& ws) {
     return written;
 }
 
-void open_target(Workspace& ws, bool append) {
+void OpenTarget(Workspace& ws, bool append) {
     bool created = true;
     bool ok =
-        append ? ws.target.open_append(ws.target_name, created) : ws.target.create(ws.target_name);
-    if (!ok) raise(ws, UNARJ_ERR_OPEN_TARGET);
+        append ? ws.target.OpenAppend(ws.target_name, created) : ws.target.Create(ws.target_name);
+    if (!ok) Raise(ws, UNARJ_ERR_OPEN_TARGET);
     ws.target_kept = !created;
     ws.target_base = 0;
-    if (ws.target_kept && !ws.target.tell(ws.target_base)) raise(ws, UNARJ_ERR_SEEK_TARGET);
+    if (ws.target_kept && !ws.target.Tell(ws.target_base)) Raise(ws, UNARJ_ERR_SEEK_TARGET);
     ws.member_open = true;
     ws.crc = 0;
 }
 
-void write_target(Workspace& ws, const std::uint8_t* data, std::size_t n) {
+void WriteTarget(Workspace& ws, const std::uint8_t* data, std::size_t n) {
     ws.crc = libdeflate_crc32(ws.crc, data, n);
-    if (!ws.target.write(data, n)) raise(ws, UNARJ_ERR_WRITE);
+    if (!ws.target.Write(data, n)) Raise(ws, UNARJ_ERR_WRITE);
 }
 
-void stamp_target(Workspace& ws) {
-    ws.target.set_time(member_dos_time(ws.header.time_stamp, ws.header.host_os));
+void StampTarget(Workspace& ws) {
+    ws.target.SetTime(MemberDosTime(ws.header.time_stamp, ws.header.host_os));
 }
 
-void close_target(Workspace& ws) {
+void CloseTarget(Workspace& ws) {
     ws.member_open = false;
-    if (!ws.target.close()) raise(ws, UNARJ_ERR_CLOSE_TARGET);
+    if (!ws.target.Close()) Raise(ws, UNARJ_ERR_CLOSE_TARGET);
 }
 
-bool discard_target(Workspace& ws) {
+bool DiscardTarget(Workspace& ws) {
     ws.member_open = false;
     if (ws.target_kept) {
         // Closed under the run (UNARJ_FINI from a callback): opened again to cut it back.
-        if (!ws.target.is_open()) ws.target.open_read_write(ws.target_name);
-        ws.target.truncate(ws.target_base);
-        return ws.target.close();
+        if (!ws.target.IsOpen()) ws.target.OpenReadWrite(ws.target_name);
+        ws.target.Truncate(ws.target_base);
+        return ws.target.Close();
     }
-    bool closed = ws.target.close();
-    delete_file(ws.target_name);
+    bool closed = ws.target.Close();
+    DeleteFile(ws.target_name);
     return closed;
 }
 

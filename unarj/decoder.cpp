@@ -15,12 +15,12 @@ constexpr int kPBits = 5;      // bits of the position count
 constexpr int kTBits = 5;      // bits of the code-length count
 constexpr int kMaxCodeLength = 16;
 
-[[noreturn]] void bad_table(Workspace& ws) {
-    raise(ws, UNARJ_ERR_BAD_TABLE);
+[[noreturn]] void BadTable(Workspace& ws) {
+    Raise(ws, UNARJ_ERR_BAD_TABLE);
 }
 
 template <class Word>
-void copy_word(std::uint8_t* dst, const std::uint8_t* src) {
+void CopyWord(std::uint8_t* dst, const std::uint8_t* src) {
     Word w;
     std::memcpy(&w, src, sizeof w);
     std::memcpy(dst, &w, sizeof w);
@@ -28,7 +28,7 @@ void copy_word(std::uint8_t* dst, const std::uint8_t* src) {
 
 // Sets n entries of a lookup table to v; a code's count of entries is a power of two, so from
 // four on they are whole groups of four, set a word at a time.
-void fill_entries(std::uint16_t* p, unsigned n, std::uint16_t v) {
+void FillEntries(std::uint16_t* p, unsigned n, std::uint16_t v) {
     if (n < 4) {
         while (n-- > 0) *p++ = v;
         return;
@@ -37,8 +37,8 @@ void fill_entries(std::uint16_t* p, unsigned n, std::uint16_t v) {
     for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &four, sizeof four);
 }
 
-// copy_match, inline in the decoding loop.
-inline void copy_in_window(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
+// CopyMatch, inline in the decoding loop.
+inline void CopyInWindow(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
     std::uint8_t* dst = text + r;
     const std::uint8_t* src = text + from;
     if (from == r) return;  // the byte a whole window back is the one in place
@@ -67,50 +67,50 @@ inline void copy_in_window(std::uint8_t* text, std::size_t r, std::size_t from, 
     }
     // Word by word forward: every word read was written already (or lies ahead of every byte
     // written); the last word may overlap the one before it.
-    for (std::size_t k = 0; k + 8 < n; k += 8) copy_word<std::uint64_t>(dst + k, src + k);
-    copy_word<std::uint64_t>(dst + n - 8, src + n - 8);
+    for (std::size_t k = 0; k + 8 < n; k += 8) CopyWord<std::uint64_t>(dst + k, src + k);
+    CopyWord<std::uint64_t>(dst + n - 8, src + n - 8);
 }
 
 class Decoder {
 public:
     explicit Decoder(Workspace& ws) : ws_(ws), t_(ws.tables), left_(ws.header.compressed) {}
 
-    std::uint32_t run();
+    std::uint32_t Run();
 
 private:
     // Bit input: the member's compressed bytes, then zeros. The next 16 bits are always
     // valid; the buffer holds up to 64 bits taken from the archive's input buffer, but a
     // refill of that buffer (a read of the archive) happens only when those 16 bits need it,
     // so the archive is read when and as far as a byte-by-byte reader reads it.
-    unsigned bits16() const { return static_cast<unsigned>(acc_ >> 48); }
-    void fill_bits(int n) {
+    unsigned Bits16() const { return static_cast<unsigned>(acc_ >> 48); }
+    void FillBits(int n) {
         acc_ <<= n;
         acc_bits_ -= n;
         if (acc_bits_ >= 32) return;
         ArchiveInput& in = ws_.in;
         if (left_ >= 4 && in.fill - in.index >= 4) {
-            acc_ |= std::uint64_t{load_be32(in.buffer.data() + in.index)} << (32 - acc_bits_);
+            acc_ |= std::uint64_t{LoadBe32(in.buffer.data() + in.index)} << (32 - acc_bits_);
             acc_bits_ += 32;
             in.index += 4;
             left_ -= 4;
             return;
         }
-        refill();
+        Refill();
     }
-    static std::uint32_t load_be32(const std::uint8_t* p) {
+    static std::uint32_t LoadBe32(const std::uint8_t* p) {
         return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
                (std::uint32_t{p[2]} << 8) | p[3];
     }
-    void refill();
-    unsigned get_bits(int n);
+    void Refill();
+    unsigned GetBits(int n);
 
-    void read_pt_len(int nn, int nbit, int special);
-    void read_c_len();
-    void make_table(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
-                    std::size_t table_size);
-    unsigned walk_tree(unsigned node, int nchar, int tablebits);
-    void read_block_tables();
-    void flush(std::uint32_t produced, std::size_t n);
+    void ReadPtLen(int nn, int nbit, int special);
+    void ReadCLen();
+    void MakeTable(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
+                   std::size_t table_size);
+    unsigned WalkTree(unsigned node, int nchar, int tablebits);
+    void ReadBlockTables();
+    void Flush(std::uint32_t produced, std::size_t n);
 
     // The bit input as the decoding loop keeps it, in locals the compiler can hold in
     // registers (the window's byte stores could alias any member); given back to the members
@@ -122,8 +122,8 @@ private:
         std::size_t index;
         std::size_t fill;
     };
-    Hot take() const { return {acc_, acc_bits_, left_, ws_.in.index, ws_.in.fill}; }
-    void give(const Hot& h) {
+    Hot Take() const { return {acc_, acc_bits_, left_, ws_.in.index, ws_.in.fill}; }
+    void Give(const Hot& h) {
         acc_ = h.acc;
         acc_bits_ = h.bits;
         left_ = h.left;
@@ -138,11 +138,11 @@ private:
     unsigned blocksize_ = 0;
 };
 
-void Decoder::refill() {
+void Decoder::Refill() {
     ArchiveInput& in = ws_.in;
     // Whole words while the input buffer and the member have them.
     while (acc_bits_ <= 32 && left_ >= 4 && in.fill - in.index >= 4) {
-        acc_ |= std::uint64_t{load_be32(in.buffer.data() + in.index)} << (32 - acc_bits_);
+        acc_ |= std::uint64_t{LoadBe32(in.buffer.data() + in.index)} << (32 - acc_bits_);
         acc_bits_ += 32;
         in.index += 4;
         left_ -= 4;
@@ -158,33 +158,33 @@ void Decoder::refill() {
         else if (acc_bits_ >= 16)
             return;  // the archive is read only when the next 16 bits need it
         else
-            byte = read_byte(ws_);
+            byte = ReadByte(ws_);
         --left_;
         acc_ |= std::uint64_t{byte} << (56 - acc_bits_);
         acc_bits_ += 8;
     }
 }
 
-unsigned Decoder::get_bits(int n) {
+unsigned Decoder::GetBits(int n) {
     if (n == 0) return 0;
-    unsigned x = bits16() >> (16 - n);
-    fill_bits(n);
+    unsigned x = Bits16() >> (16 - n);
+    FillBits(n);
     return x;
 }
 
 // Builds a lookup table of tablebits with a tree for the longer codes; the lengths must
 // describe a complete code.
-void Decoder::make_table(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
-                         std::size_t table_size) {
+void Decoder::MakeTable(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table,
+                        std::size_t table_size) {
     std::array<unsigned, 17> count{}, weight{};
     std::array<unsigned, 18> start{};
     for (int i = 0; i < nchar; ++i) {
-        if (bitlen[i] > kMaxCodeLength) bad_table(ws_);
+        if (bitlen[i] > kMaxCodeLength) BadTable(ws_);
         ++count[bitlen[i]];
     }
     start[1] = 0;
     for (int i = 1; i <= 16; ++i) start[i + 1] = start[i] + (count[i] << (16 - i));
-    if (start[17] != (1u << 16)) bad_table(ws_);
+    if (start[17] != (1u << 16)) BadTable(ws_);
 
     int jutbits = 16 - tablebits;
     int i = 1;
@@ -206,12 +206,12 @@ void Decoder::make_table(int nchar, const std::uint8_t* bitlen, int tablebits, s
         unsigned k = start[len];
         unsigned nextcode = k + weight[len];
         if (len <= tablebits) {
-            fill_entries(table + k, weight[len], static_cast<std::uint16_t>(ch));
+            FillEntries(table + k, weight[len], static_cast<std::uint16_t>(ch));
         } else {
             std::uint16_t* p = &table[k >> jutbits];
             for (int n = len - tablebits; n != 0; --n) {
                 if (*p == 0) {
-                    if (avail >= t_.left.size()) bad_table(ws_);
+                    if (avail >= t_.left.size()) BadTable(ws_);
                     t_.right[avail] = t_.left[avail] = 0;
                     *p = static_cast<std::uint16_t>(avail++);
                 }
@@ -224,91 +224,91 @@ void Decoder::make_table(int nchar, const std::uint8_t* bitlen, int tablebits, s
     }
 }
 
-void Decoder::read_pt_len(int nn, int nbit, int special) {
-    int n = static_cast<int>(get_bits(nbit));
+void Decoder::ReadPtLen(int nn, int nbit, int special) {
+    int n = static_cast<int>(GetBits(nbit));
     if (n == 0) {
-        unsigned c = get_bits(nbit);
-        if (c >= static_cast<unsigned>(nn)) bad_table(ws_);
+        unsigned c = GetBits(nbit);
+        if (c >= static_cast<unsigned>(nn)) BadTable(ws_);
         std::fill(t_.pt_len.begin(), t_.pt_len.end(), std::uint8_t{0});
         t_.pt_table.fill(static_cast<std::uint16_t>(c));
         return;
     }
-    if (n > nn) bad_table(ws_);
+    if (n > nn) BadTable(ws_);
     int i = 0;
     while (i < n) {
-        unsigned c = bits16() >> 13;
+        unsigned c = Bits16() >> 13;
         if (c == 7) {
-            for (unsigned mask = 1u << 12; mask & bits16(); mask >>= 1) ++c;
-            if (c > kMaxCodeLength) bad_table(ws_);
+            for (unsigned mask = 1u << 12; mask & Bits16(); mask >>= 1) ++c;
+            if (c > kMaxCodeLength) BadTable(ws_);
         }
-        fill_bits(c < 7 ? 3 : static_cast<int>(c) - 3);
+        FillBits(c < 7 ? 3 : static_cast<int>(c) - 3);
         t_.pt_len[i++] = static_cast<std::uint8_t>(c);
         if (i == special) {
-            int zeros = static_cast<int>(get_bits(2));
-            if (i + zeros > nn) bad_table(ws_);
+            int zeros = static_cast<int>(GetBits(2));
+            if (i + zeros > nn) BadTable(ws_);
             while (zeros-- > 0) t_.pt_len[i++] = 0;
         }
     }
     while (i < nn) t_.pt_len[i++] = 0;
-    make_table(nn, t_.pt_len.data(), kPTableBits, t_.pt_table.data(), t_.pt_table.size());
+    MakeTable(nn, t_.pt_len.data(), kPTableBits, t_.pt_table.data(), t_.pt_table.size());
 }
 
-void Decoder::read_c_len() {
-    int n = static_cast<int>(get_bits(kCBits));
+void Decoder::ReadCLen() {
+    int n = static_cast<int>(GetBits(kCBits));
     if (n == 0) {
-        unsigned c = get_bits(kCBits);
-        if (c >= static_cast<unsigned>(kNC)) bad_table(ws_);
+        unsigned c = GetBits(kCBits);
+        if (c >= static_cast<unsigned>(kNC)) BadTable(ws_);
         t_.c_len.fill(0);
         t_.c_table.fill(static_cast<std::uint16_t>(c));
         return;
     }
-    if (n > kNC) bad_table(ws_);
+    if (n > kNC) BadTable(ws_);
     int i = 0;
     while (i < n) {
-        unsigned c = t_.pt_table[bits16() >> 8];
-        c = walk_tree(c, kNT, kPTableBits);
-        fill_bits(t_.pt_len[c]);
+        unsigned c = t_.pt_table[Bits16() >> 8];
+        c = WalkTree(c, kNT, kPTableBits);
+        FillBits(t_.pt_len[c]);
         if (c <= 2) {
             int zeros = c == 0   ? 1
-                        : c == 1 ? static_cast<int>(get_bits(4)) + 3
-                                 : static_cast<int>(get_bits(kCBits)) + 20;
-            if (i + zeros > kNC) bad_table(ws_);
+                        : c == 1 ? static_cast<int>(GetBits(4)) + 3
+                                 : static_cast<int>(GetBits(kCBits)) + 20;
+            if (i + zeros > kNC) BadTable(ws_);
             while (zeros-- > 0) t_.c_len[i++] = 0;
         } else {
             t_.c_len[i++] = static_cast<std::uint8_t>(c - 2);
         }
     }
     while (i < kNC) t_.c_len[i++] = 0;
-    make_table(kNC, t_.c_len.data(), kCTableBits, t_.c_table.data(), t_.c_table.size());
+    MakeTable(kNC, t_.c_len.data(), kCTableBits, t_.c_table.data(), t_.c_table.size());
 }
 
 // Follows the tree below a lookup-table entry, one bit of the buffer per level, past the
 // bits the table already used.
-unsigned Decoder::walk_tree(unsigned node, int nchar, int tablebits) {
+unsigned Decoder::WalkTree(unsigned node, int nchar, int tablebits) {
     for (unsigned mask = 1u << (15 - tablebits); node >= static_cast<unsigned>(nchar); mask >>= 1) {
-        if (mask == 0) bad_table(ws_);
-        node = (bits16() & mask) ? t_.right[node] : t_.left[node];
+        if (mask == 0) BadTable(ws_);
+        node = (Bits16() & mask) ? t_.right[node] : t_.left[node];
     }
     return node;
 }
 
 // A block's size and its three code tables.
-void Decoder::read_block_tables() {
-    blocksize_ = get_bits(16);
-    read_pt_len(kNT, kTBits, 3);
-    read_c_len();
-    read_pt_len(kNP, kPBits, -1);
+void Decoder::ReadBlockTables() {
+    blocksize_ = GetBits(16);
+    ReadPtLen(kNT, kTBits, 3);
+    ReadCLen();
+    ReadPtLen(kNP, kPBits, -1);
 }
 
 // Writes n bytes of the window, after reporting the count produced so far.
-void Decoder::flush(std::uint32_t produced, std::size_t n) {
-    report_progress(ws_, produced);
-    write_target(ws_, ws_.window.data(), n);
+void Decoder::Flush(std::uint32_t produced, std::size_t n) {
+    ReportProgress(ws_, produced);
+    WriteTarget(ws_, ws_.window.data(), n);
 }
 
-std::uint32_t Decoder::run() {
-    report_progress(ws_, 0);
-    refill();  // the first 16 bits
+std::uint32_t Decoder::Run() {
+    ReportProgress(ws_, 0);
+    Refill();  // the first 16 bits
     const std::uint32_t original = ws_.header.original;
     // Window, input and tables all lie in the workspace: one base register reaches them.
     Workspace* const w = &ws_;
@@ -316,37 +316,37 @@ std::uint32_t Decoder::run() {
     std::size_t r = 0;
     std::uint32_t produced = 0;
     while (produced < original) {
-        if (blocksize_ == 0) read_block_tables();
-        Hot h = take();
-        // As fill_bits, on the locals.
+        if (blocksize_ == 0) ReadBlockTables();
+        Hot h = Take();
+        // As FillBits, on the locals.
         auto consume = [&](int n) {
             h.acc <<= n;
             h.bits -= n;
             if (h.bits >= 32) return;
             if (h.left >= 4 && h.fill - h.index >= 4) {
-                h.acc |= std::uint64_t{load_be32(&w->in.buffer[h.index])} << (32 - h.bits);
+                h.acc |= std::uint64_t{LoadBe32(&w->in.buffer[h.index])} << (32 - h.bits);
                 h.bits += 32;
                 h.index += 4;
                 h.left -= 4;
                 return;
             }
-            give(h);
-            refill();
-            h = take();
+            Give(h);
+            Refill();
+            h = Take();
         };
-        // As walk_tree, on the locals.
+        // As WalkTree, on the locals.
         auto walk = [&](unsigned node, unsigned nchar, unsigned mask) {
             const unsigned next16 = static_cast<unsigned>(h.acc >> 48);
             for (; node >= nchar; mask >>= 1) {
-                if (mask == 0) bad_table(ws_);
+                if (mask == 0) BadTable(ws_);
                 node = (next16 & mask) ? w->tables.right[node] : w->tables.left[node];
             }
             return node;
         };
         auto window_full = [&] {
-            give(h);
-            flush(produced, kWindowSize);
-            h = take();
+            Give(h);
+            Flush(produced, kWindowSize);
+            h = Take();
             r = 0;
         };
         // A block size of 0 stands for 65,536 x 65,536 symbols, as a 32-bit count down from 0.
@@ -380,7 +380,7 @@ std::uint32_t Decoder::run() {
             while (len > 0) {
                 const std::size_t n =
                     std::min<std::size_t>({len, kWindowSize - r, kWindowSize - from});
-                copy_in_window(text, r, from, n);
+                CopyInWindow(text, r, from, n);
                 r += n;
                 from += n;
                 len -= static_cast<std::uint32_t>(n);
@@ -390,20 +390,20 @@ std::uint32_t Decoder::run() {
             }
         } while (block != 0 && produced < original);
         blocksize_ = block;
-        give(h);
+        Give(h);
     }
-    if (r != 0) flush(produced, r);
+    if (r != 0) Flush(produced, r);
     return produced;
 }
 
 }  // namespace
 
-void copy_match(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
-    copy_in_window(text, r, from, n);
+void CopyMatch(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n) {
+    CopyInWindow(text, r, from, n);
 }
 
-std::uint32_t decode_member(Workspace& ws) {
-    return Decoder(ws).run();
+std::uint32_t DecodeMember(Workspace& ws) {
+    return Decoder(ws).Run();
 }
 
 }  // namespace merok::unarj

@@ -11,11 +11,11 @@ namespace merok::unarj {
 // Expands the current member (archive positioned at its data) into the open target and
 // answers the bytes produced: never more than the member's original size. Damaged tables
 // and counts that do not fit the tables raise 22.
-std::uint32_t decode_member(Workspace& ws);
+std::uint32_t DecodeMember(Workspace& ws);
 
 // Copies n bytes of a match inside the window from position from to position r, with the
 // result of a byte-by-byte copy (a source less than n bytes behind repeats what was just
 // written); neither range may cross the window's end.
-void copy_match(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n);
+void CopyMatch(std::uint8_t* text, std::size_t r, std::size_t from, std::size_t n);
 
 }  // namespace merok::unarj

@@ -112,13 +112,13 @@ struct Workspace {
 
 // Ends the run with code: closes both files the first time (a failing close turns the
 // code into 9 or 10) and stores the code in a current entry whose result code is set.
-[[noreturn]] void raise(Workspace& ws, std::int16_t code);
+[[noreturn]] void Raise(Workspace& ws, std::int16_t code);
 
 // Mode 7: the entry of the member being extracted, or null.
-ArjListType* current_entry(Workspace& ws);
+ArjListType* CurrentEntry(Workspace& ws);
 
 // Progress: records the count in the current entry, calls the ticks callback and,
 // in mode 7, ends the run with 23 when the entry asks for cancel.
-void report_progress(Workspace& ws, std::uint32_t produced);
+void ReportProgress(Workspace& ws, std::uint32_t produced);
 
 }  // namespace merok::unarj

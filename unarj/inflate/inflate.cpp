@@ -54,23 +54,23 @@ bool g_member_open = false;
 constexpr const char* kDamagedText = "\b Damaged (CRC or size check failed), not kept";
 constexpr const char* kStoppedText = "\b Not extracted: stopped by the error below";
 
-std::string text(std::uint16_t m) {
-    return std::string(g_messages->get(m));
+std::string Text(std::uint16_t m) {
+    return std::string(g_messages->Get(m));
 }
 
-void print(const std::string& s) {
+void Print(const std::string& s) {
     std::fputs(s.c_str(), stdout);
 }
 
-std::string program_directory() {
+std::string ProgramDirectory() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string("./") : exe.parent_path().string() + "/";
 }
 
-bool load_messages(MessageFile& messages, const std::string& path) {
+bool LoadMessages(MessageFile& messages, const std::string& path) {
     const char* format = nullptr;
-    switch (messages.load(path)) {
+    switch (messages.Load(path)) {
         case MessageLoad::ok:
             return true;
         case MessageLoad::missing:
@@ -97,30 +97,30 @@ bool load_messages(MessageFile& messages, const std::string& path) {
 }
 
 // Console callbacks.
-void on_message(Unarj_Control*, const char* t) {
+void OnMessage(Unarj_Control*, const char* t) {
     std::printf("%.256s", t);
 }
-uint16_t on_error(Unarj_Control*, uint16_t code) {
+uint16_t OnError(Unarj_Control*, uint16_t code) {
     std::printf("\nError of type %x\n\n", code);
     return 0;
 }
-void on_name(Unarj_Control*, const char* target) {
+void OnName(Unarj_Control*, const char* target) {
     if (g_member_open) std::fputs(kDamagedText, stdout);
     g_member_open = true;
     std::printf("\n%s  ", merok::kernel::AnsiToUtf8(target).c_str());
 }
-void on_tick(Unarj_Control*) {
+void OnTick(Unarj_Control*) {
     static const char kSpinner[] = {'-', '/', '|', '\\'};
     // Shown at once on a terminal; into a file or a pipe the output goes as the buffer fills.
     static const bool kToTerminal = ::isatty(STDOUT_FILENO) == 1;
     std::printf("\b%c", kSpinner[g_tick++ % 4]);
     if (kToTerminal) std::fflush(stdout);
 }
-void on_final(Unarj_Control*) {
+void OnFinal(Unarj_Control*) {
     g_member_open = false;
-    print("\b Successfully transferred");
+    Print("\b Successfully transferred");
 }
-uint16_t on_query(Unarj_Control*, const char* t) {
+uint16_t OnQuery(Unarj_Control*, const char* t) {
     std::printf("%s [Y/N]: ", t);
     std::fflush(stdout);
     for (int c; (c = std::getchar()) != EOF;) {
@@ -137,12 +137,12 @@ uint16_t on_query(Unarj_Control*, const char* t) {
     return 0;  // no more input: no
 }
 
-std::string result_line(int result) {
+std::string ResultLine(int result) {
     const ResultText* r = &kOtherResult;
     for (const auto& e : kResults)
         if (e.code == result) r = &e;
-    std::string s = "\n\n" + text(1024) + text(1030);
-    s += r->message == 0 ? "Successfully completed operation" : text(r->message);
+    std::string s = "\n\n" + Text(1024) + Text(1030);
+    s += r->message == 0 ? "Successfully completed operation" : Text(r->message);
     s += " ";
     s += r->side == Side::archive  ? "compressed file"
          : r->side == Side::target ? "uncompressed file"
@@ -152,45 +152,45 @@ std::string result_line(int result) {
 
 // Loads the server, runs one UNARJ_DIG over the entries; answers the result, or -1 when the
 // extraction did not run.
-int extract(const std::string& dir, const std::string& archive, std::vector<ArjListType*>& items) {
-    merok::kernel::HMODULE module = merok::kernel::LoadLibrary((dir + text(512)).c_str());
+int Extract(const std::string& dir, const std::string& archive, std::vector<ArjListType*>& items) {
+    merok::kernel::HMODULE module = merok::kernel::LoadLibrary((dir + Text(512)).c_str());
     const Unarj_Entry_Table* table =
         module >= 32 ? static_cast<const Unarj_Entry_Table*>(
                            merok::kernel::GetProcAddress(module, "UNARJ_ENTRY_TABLE"))
                      : nullptr;
     int result = -1;
     if (!table) {
-        print("\n" + text(1024) + " " + text(513) + "\n");
+        Print("\n" + Text(1024) + " " + Text(513) + "\n");
     } else if (!table->unarj_dig || !table->unarj_init || !table->unarj_fini) {
-        print("\n" + text(1045) + "\n");
+        Print("\n" + Text(1045) + "\n");
     } else if (Unarj_Control* control = table->unarj_init(); !control) {
-        print("\n" + text(1047) + "\n");
+        Print("\n" + Text(1047) + "\n");
     } else {
-        control->FUN = {on_message, on_error, on_name, on_tick, on_final, on_query};
+        control->FUN = {OnMessage, OnError, OnName, OnTick, OnFinal, OnQuery};
         control->DS_CLIENT = 1;
         result = table->unarj_dig(archive.c_str(), static_cast<uint16_t>(items.size()),
                                   items.data(), control);
         if (g_member_open)
-            print(result == UNARJ_OK || result == UNARJ_ERR_BAD_MEMBERS ? kDamagedText
+            Print(result == UNARJ_OK || result == UNARJ_ERR_BAD_MEMBERS ? kDamagedText
                                                                         : kStoppedText);
         g_member_open = false;
-        print(result_line(result));
+        Print(ResultLine(result));
         table->unarj_fini(control);
     }
     if (module >= 32) merok::kernel::FreeLibrary(module);
     return result;
 }
 
-int run(int argc, char** argv) {
-    std::string dir = program_directory();
+int Run(int argc, char** argv) {
+    std::string dir = ProgramDirectory();
     MessageFile messages;
-    if (!load_messages(messages, dir + kMessageFileName)) return kExitUsage;
+    if (!LoadMessages(messages, dir + kMessageFileName)) return kExitUsage;
     g_messages = &messages;
 
-    print("\n" + text(0) + "\n\n");
+    Print("\n" + Text(0) + "\n\n");
     if (argc < 3) {
-        print("\n");
-        for (std::uint16_t m = 256; m < 512 && !messages.get(m).empty(); ++m) print(text(m) + "\n");
+        Print("\n");
+        for (std::uint16_t m = 256; m < 512 && !messages.Get(m).empty(); ++m) Print(Text(m) + "\n");
         return kExitUsage;
     }
 
@@ -198,33 +198,33 @@ int run(int argc, char** argv) {
     {
         merok::unarj::NameCacheScope cached;  // the names' directories, made and checked
         for (int i = 2; i < argc; ++i) {
-            if (!names.add(merok::kernel::Utf8ToAnsi(argv[i]))) {
+            if (!names.Add(merok::kernel::Utf8ToAnsi(argv[i]))) {
                 std::printf("Cannot open list file \"%s\"\n", argv[i]);
                 return kExitUsage;
             }
         }
     }
-    if (names.too_many()) {
+    if (names.TooMany()) {
         std::printf("Too many names: one extraction takes at most %zu\n", NameList::kNamesMax);
         return kExitUsage;
     }
 
-    std::vector<ArjListType> entries(names.names().size());
+    std::vector<ArjListType> entries(names.Names().size());
     std::vector<ArjListType*> items;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i] = ArjListType{};
-        entries[i].lpszSource = entries[i].lpszTarget = names.names()[i].c_str();
+        entries[i].lpszSource = entries[i].lpszTarget = names.Names()[i].c_str();
         items.push_back(&entries[i]);
     }
 
-    int result = extract(dir, merok::kernel::Utf8ToAnsi(argv[1]), items);
+    int result = Extract(dir, merok::kernel::Utf8ToAnsi(argv[1]), items);
 
     bool all_done = true;
     for (const auto& e : entries) {
         if (e.dwFlags & ARJ_FLAG_DONE) continue;
-        if (all_done) print("\n");
+        if (all_done) Print("\n");
         all_done = false;
-        print(text(1049) + merok::kernel::AnsiToUtf8(e.lpszTarget) + "\n");
+        Print(Text(1049) + merok::kernel::AnsiToUtf8(e.lpszTarget) + "\n");
     }
     std::fflush(stdout);
     return result == 0 && all_done ? 0 : kExitIncomplete;
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     // A write past the file-size limit fails as a full disk does, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        return merok::inflate::run(argc, argv);
+        return merok::inflate::Run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::printf("Not enough memory \"%s\"\n", argc > 0 ? argv[0] : "inflate");
         return 1;

@@ -15,20 +15,20 @@ constexpr std::size_t kTableMax = 32767;
 
 }  // namespace
 
-MessageLoad MessageFile::load(const std::string& path) {
+MessageLoad MessageFile::Load(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return MessageLoad::missing;
     try {
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
                                         std::istreambuf_iterator<char>());
         if (f.bad()) return MessageLoad::unreadable;
-        return parse(bytes);
+        return Parse(bytes);
     } catch (const std::bad_alloc&) {
         return MessageLoad::no_memory;
     }
 }
 
-MessageLoad MessageFile::parse(const std::vector<std::uint8_t>& bytes) {
+MessageLoad MessageFile::Parse(const std::vector<std::uint8_t>& bytes) {
     tables_.clear();
     try {
         merok::ByteReader r(bytes.data(), bytes.size());
@@ -54,7 +54,7 @@ MessageLoad MessageFile::parse(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-std::string_view MessageFile::get(std::uint16_t m) const {
+std::string_view MessageFile::Get(std::uint16_t m) const {
     std::size_t t = m >> 8, i = m & 0xFFu;
     if (t >= tables_.size()) return {};
     const auto& table = tables_[t];
@@ -67,7 +67,7 @@ std::string_view MessageFile::get(std::uint16_t m) const {
             static_cast<std::size_t>(end - table.begin()) - off};
 }
 
-std::vector<std::uint8_t> build_message_file(const std::map<std::uint16_t, std::string>& texts) {
+std::vector<std::uint8_t> BuildMessageFile(const std::map<std::uint16_t, std::string>& texts) {
     std::size_t count = texts.empty() ? 1 : (texts.rbegin()->first >> 8) + 1;
     std::vector<std::vector<std::uint8_t>> tables(count);
     for (std::size_t t = 0; t < count; ++t) {

@@ -15,18 +15,18 @@ enum class MessageLoad { ok, missing, unreadable, invalid, incompatible, empty, 
 
 class MessageFile {
 public:
-    MessageLoad load(const std::string& path);
-    MessageLoad parse(const std::vector<std::uint8_t>& bytes);
+    MessageLoad Load(const std::string& path);
+    MessageLoad Parse(const std::vector<std::uint8_t>& bytes);
 
     // The text of message m; empty when there is none or the table does not hold it soundly
     // (offset or terminator outside the table).
-    std::string_view get(std::uint16_t m) const;
+    std::string_view Get(std::uint16_t m) const;
 
 private:
     std::vector<std::vector<std::uint8_t>> tables_;
 };
 
 // The bytes of a message file holding the given texts.
-std::vector<std::uint8_t> build_message_file(const std::map<std::uint16_t, std::string>& texts);
+std::vector<std::uint8_t> BuildMessageFile(const std::map<std::uint16_t, std::string>& texts);
 
 }  // namespace merok::inflate

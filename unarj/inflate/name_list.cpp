@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kLineMax = 511;
 constexpr int kListDepthMax = 16;  // list files naming list files: no endless loop
 
-bool is_blank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -19,7 +19,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 // Two names are the same name when they are equal without regard to case: they have the same
 // hash of their folded form.
-std::uint32_t folded_hash(const std::string& name) {
+std::uint32_t FoldedHash(const std::string& name) {
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (char c : name)
         h = (h ^ merok::kernel::AnsiLowerChar(static_cast<std::uint8_t>(c))) * 16777619u;
@@ -28,31 +28,31 @@ std::uint32_t folded_hash(const std::string& name) {
 
 }  // namespace
 
-void NameList::print(std::uint16_t message, const std::string& text) {
-    std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.get(message).size()),
-                 messages_.get(message).data(), merok::kernel::AnsiToUtf8(text).c_str());
+void NameList::Print(std::uint16_t message, const std::string& text) {
+    std::fprintf(out_, "%.*s%s\n", static_cast<int>(messages_.Get(message).size()),
+                 messages_.Get(message).data(), merok::kernel::AnsiToUtf8(text).c_str());
 }
 
-bool NameList::add(const std::string& arg) {
-    return add(arg, 0);
+bool NameList::Add(const std::string& arg) {
+    return Add(arg, 0);
 }
 
-bool NameList::add(const std::string& arg, int depth) {
-    if (!arg.empty() && arg[0] == '@') return add_list_file(arg.substr(1), depth + 1);
+bool NameList::Add(const std::string& arg, int depth) {
+    if (!arg.empty() && arg[0] == '@') return AddListFile(arg.substr(1), depth + 1);
     if (names_.size() == kNamesMax) {
         too_many_ = true;
         return true;
     }
-    make_directories(arg);
+    MakeDirectories(arg);
     std::string name = arg;
     for (char& c : name)
         if (c == '/') c = '\\';
-    const std::uint32_t hash = folded_hash(name);
+    const std::uint32_t hash = FoldedHash(name);
     auto last = last_of_hash_.find(hash);
     for (std::uint32_t i = last == last_of_hash_.end() ? kNone : last->second; i != kNone;
          i = previous_of_hash_[i]) {
         if (merok::kernel::AnsiEqualNoCase(names_[i], name)) {
-            print(1050, name);
+            Print(1050, name);
             return true;
         }
     }
@@ -63,36 +63,36 @@ bool NameList::add(const std::string& arg, int depth) {
     return true;
 }
 
-void NameList::make_directories(const std::string& name) {
+void NameList::MakeDirectories(const std::string& name) {
     for (std::size_t i = 1; i < name.size(); ++i) {
         if (name[i] != '\\' && name[i] != '/') continue;
         std::string part = name.substr(0, i);
         if (directories_.count(part)) continue;
-        if (!merok::unarj::is_directory(part)) {
-            print(1048, part);
-            merok::unarj::make_directory(part);
+        if (!merok::unarj::IsDirectory(part)) {
+            Print(1048, part);
+            merok::unarj::MakeDirectory(part);
         }
         directories_.insert(part);
     }
 }
 
-bool NameList::add_list_file(const std::string& path, int depth) {
+bool NameList::AddListFile(const std::string& path, int depth) {
     if (depth > kListDepthMax) return false;
     std::string text;
-    if (!merok::unarj::read_whole_file(path, text)) return false;
+    if (!merok::unarj::ReadWholeFile(path, text)) return false;
     std::istringstream f(text);
     std::string line;
     while (std::getline(f, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > kLineMax) line.resize(kLineMax);
         std::size_t i = 0;
-        while (i < line.size() && is_blank(line[i])) ++i;
+        while (i < line.size() && IsBlank(line[i])) ++i;
         if (i == line.size() || line[i] == ';') continue;
         std::size_t end = i;
-        while (end < line.size() && !is_blank(line[end]) && line[end] != ';') ++end;
+        while (end < line.size() && !IsBlank(line[end]) && line[end] != ';') ++end;
         if (end < line.size())
             std::fprintf(out_, "%s\n", merok::kernel::AnsiToUtf8(line.substr(end)).c_str());
-        if (!add(line.substr(i, end - i), depth)) return false;
+        if (!Add(line.substr(i, end - i), depth)) return false;
     }
     return true;
 }

@@ -22,17 +22,17 @@ public:
     NameList(const MessageFile& messages, std::FILE* out) : messages_(messages), out_(out) {}
 
     // Adds a name, or the names of a list file; false when a list file cannot be opened.
-    bool add(const std::string& arg);
+    bool Add(const std::string& arg);
 
-    const std::vector<std::string>& names() const { return names_; }
+    const std::vector<std::string>& Names() const { return names_; }
     // True when more than kNamesMax names were given; those past it were not taken.
-    bool too_many() const { return too_many_; }
+    bool TooMany() const { return too_many_; }
 
 private:
-    bool add_list_file(const std::string& path, int depth);
-    bool add(const std::string& arg, int depth);
-    void make_directories(const std::string& name);
-    void print(std::uint16_t message, const std::string& text);
+    bool AddListFile(const std::string& path, int depth);
+    bool Add(const std::string& arg, int depth);
+    void MakeDirectories(const std::string& name);
+    void Print(std::uint16_t message, const std::string& text);
 
     const MessageFile& messages_;
     std::FILE* out_;

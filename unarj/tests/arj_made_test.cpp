@@ -7,20 +7,20 @@
 namespace unarj_test {
 namespace {
 
-const std::map<std::string, std::string>& sources() {
+const std::map<std::string, std::string>& Sources() {
     static const std::map<std::string, std::string> files = {
         {"empty.txt", ""},
         {"one.txt", "x"},
-        {"text.txt", sample_text(200000, 1)},  // several windows and blocks
-        {"random.bin", sample_binary(70000, 2)},
-        {"sub/exact.txt", sample_text(26624, 3)},
-        {"sub/runs.bin", std::string(60000, 'a') + std::string(5000, '\0') + sample_text(9000, 4)},
+        {"text.txt", SampleText(200000, 1)},  // several windows and blocks
+        {"random.bin", SampleBinary(70000, 2)},
+        {"sub/exact.txt", SampleText(26624, 3)},
+        {"sub/runs.bin", std::string(60000, 'a') + std::string(5000, '\0') + SampleText(9000, 4)},
     };
     return files;
 }
 
 // Where the server writes a member: directories as they exist, the file part upper-cased.
-fs::path written(const fs::path& out, const std::string& name) {
+fs::path Written(const fs::path& out, const std::string& name) {
     fs::path p(name);
     std::string file = p.filename().string();
     for (auto& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -31,14 +31,14 @@ TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
     for (const char* sw : {"-2d -m0", "-2d -m1", "-2d -m2", "-2d -m3", "-2d -m1 -t1", "-m1"}) {
         SCOPED_TRACE(sw);
         merok::testkit::TempDir tmp;
-        fs::path archive = make_arj(tmp.path(), "t.arj", sources(), sw);
+        fs::path archive = MakeArj(tmp.path(), "t.arj", Sources(), sw);
         fs::create_directories(tmp / "out/sub");
-        ASSERT_EQ(exec_all(archive, tmp / "out"), 0);
-        ASSERT_EQ(run("7zz x -y -o" + quoted(tmp / "7z") + " " + quoted(archive)), 0);
-        for (const auto& [name, text] : sources()) {
+        ASSERT_EQ(ExecAll(archive, tmp / "out"), 0);
+        ASSERT_EQ(RunShell("7zz x -y -o" + Quoted(tmp / "7z") + " " + Quoted(archive)), 0);
+        for (const auto& [name, text] : Sources()) {
             SCOPED_TRACE(name);
-            ASSERT_TRUE(fs::exists(written(tmp / "out", name)));
-            std::string got = merok::testkit::read_file(written(tmp / "out", name));
+            ASSERT_TRUE(fs::exists(Written(tmp / "out", name)));
+            std::string got = merok::testkit::read_file(Written(tmp / "out", name));
             EXPECT_TRUE(got == text);
             EXPECT_TRUE(got == merok::testkit::read_file(tmp / "7z" / name));
         }
@@ -48,22 +48,22 @@ TEST(ArjMade, EveryMethodExtractsEqualToItsSourcesAnd7zz) {
 TEST(ArjMade, GarbledMembersAreBadAndTheOthersExtracted) {
     merok::testkit::TempDir tmp;
     fs::path garbled =
-        make_arj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
-    make_arj(tmp.path(), "t.arj", {{"plain.txt", "open"}}, "-2d -m1");  // added to the same archive
-    EXPECT_EQ(exec_all(garbled, tmp.path()), UNARJ_ERR_BAD_MEMBERS);
+        MakeArj(tmp.path(), "t.arj", {{"secret.txt", "hidden"}}, "-2d -m1 -gpassword");
+    MakeArj(tmp.path(), "t.arj", {{"plain.txt", "open"}}, "-2d -m1");  // added to the same archive
+    EXPECT_EQ(ExecAll(garbled, tmp.path()), UNARJ_ERR_BAD_MEMBERS);
     EXPECT_EQ(merok::testkit::read_file(tmp / "PLAIN.TXT"), "open");
     EXPECT_FALSE(fs::exists(tmp / "SECRET.TXT"));
 }
 
 TEST(ArjMade, MemberSplitAcrossVolumesIsNotWrittenTruncated) {
     merok::testkit::TempDir tmp;
-    fs::path first = make_arj(
-        tmp.path(), "v.arj", {{"a.txt", sample_text(3000, 5)}, {"b.bin", sample_binary(200000, 6)}},
-        "-2d -m0 -v60K");
+    fs::path first = MakeArj(tmp.path(), "v.arj",
+                             {{"a.txt", SampleText(3000, 5)}, {"b.bin", SampleBinary(200000, 6)}},
+                             "-2d -m0 -v60K");
     ASSERT_TRUE(fs::exists(tmp / "v.a01"));
     fs::create_directories(tmp / "out");
-    EXPECT_EQ(exec_all(first, tmp / "out"), UNARJ_ERR_BAD_MEMBERS);
-    EXPECT_EQ(merok::testkit::read_file(tmp / "out/A.TXT"), sample_text(3000, 5));
+    EXPECT_EQ(ExecAll(first, tmp / "out"), UNARJ_ERR_BAD_MEMBERS);
+    EXPECT_EQ(merok::testkit::read_file(tmp / "out/A.TXT"), SampleText(3000, 5));
     EXPECT_FALSE(fs::exists(tmp / "out/B.BIN"));
 }
 
@@ -84,7 +84,7 @@ TEST(ArjMade, ProgressOncePerWindow) {
         SCOPED_TRACE(std::string(c.switches) + " " + std::to_string(c.size));
         merok::testkit::TempDir tmp;
         fs::path archive =
-            make_arj(tmp.path(), "p.arj", {{"m.txt", sample_text(c.size, 7)}}, c.switches);
+            MakeArj(tmp.path(), "p.arj", {{"m.txt", SampleText(c.size, 7)}}, c.switches);
         static std::vector<std::uint32_t> seen;
         seen.clear();
         Unarj_Control* ctl = UNARJ_INIT();
@@ -92,7 +92,7 @@ TEST(ArjMade, ProgressOncePerWindow) {
             seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
         };
         DigList list({{"M.TXT", (tmp / "M.OUT").string()}});
-        EXPECT_EQ(list.dig(archive.string(), ctl), 0);
+        EXPECT_EQ(list.Dig(archive.string(), ctl), 0);
         UNARJ_FINI(ctl);
         EXPECT_EQ(seen, c.ticks);
         EXPECT_EQ(fs::file_size(tmp / "M.OUT"), c.size);
@@ -105,7 +105,7 @@ TEST(ArjMade, StoredChunksAlignToTheArchive) {
     merok::testkit::ArjMember m;
     m.name = "S";
     m.data.assign(30000, 's');
-    write_bytes(tmp / "S.ARJ", merok::testkit::arj_archive({m}));
+    WriteBytes(tmp / "S.ARJ", merok::testkit::arj_archive({m}));
     std::size_t data_at = fs::file_size(tmp / "S.ARJ") - 4 - 30000;
     static std::vector<std::uint32_t> seen;
     seen.clear();
@@ -114,7 +114,7 @@ TEST(ArjMade, StoredChunksAlignToTheArchive) {
         seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
     };
     DigList list({{"S", (tmp / "S.OUT").string()}});
-    EXPECT_EQ(list.dig((tmp / "S.ARJ").string(), ctl), 0);
+    EXPECT_EQ(list.Dig((tmp / "S.ARJ").string(), ctl), 0);
     UNARJ_FINI(ctl);
     std::vector<std::uint32_t> want = {0, static_cast<std::uint32_t>(26624 - data_at), 30000};
     EXPECT_EQ(seen, want);

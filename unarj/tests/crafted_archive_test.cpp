@@ -12,18 +12,18 @@ namespace {
 
 using merok::testkit::ArjMember;
 
-std::vector<std::uint8_t> bytes_of(const std::string& s) {
+std::vector<std::uint8_t> BytesOf(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
 // A member whose basic header is exactly size bytes long (the comment fills it up).
-ArjMember with_header_size(std::size_t size) {
-    ArjMember m = stored("BIG.TXT", "big");
+ArjMember WithHeaderSize(std::size_t size) {
+    ArjMember m = Stored("BIG.TXT", "big");
     m.comment.assign(size - 30 - 8 - 1, 'c');
     return m;
 }
 
-ArjMember patched(ArjMember m, std::function<void(std::vector<std::uint8_t>&)> patch) {
+ArjMember Patched(ArjMember m, std::function<void(std::vector<std::uint8_t>&)> patch) {
     m.patch = std::move(patch);
     return m;
 }
@@ -37,22 +37,22 @@ struct CraftedCase {
     std::vector<std::string> absent;  // files that must not exist (relative to the temp root)
 };
 
-std::vector<CraftedCase> crafted_cases() {
-    ArjMember good = stored("GOOD.TXT", "good data");
+std::vector<CraftedCase> CraftedCases() {
+    ArjMember good = Stored("GOOD.TXT", "good data");
     auto set = [](std::size_t at, std::uint8_t v) {
         return [=](std::vector<std::uint8_t>& b) { b[at] = v; };
     };
     ArjMember bad_crc = good;
     bad_crc.bad_header_crc = true;
-    ArjMember bad_data_crc = stored("CRC.TXT", "data");
+    ArjMember bad_data_crc = Stored("CRC.TXT", "data");
     bad_data_crc.crc = 1234;
-    ArjMember size_unlike_data = stored("SIZE.TXT", "ten bytes!");
+    ArjMember size_unlike_data = Stored("SIZE.TXT", "ten bytes!");
     size_unlike_data.original = 0xFFFFFFF0;
-    ArjMember unix_name = stored("N\xC1ME.TXT", "high bit");
+    ArjMember unix_name = Stored("N\xC1ME.TXT", "high bit");
     unix_name.host_os = 2;
     return {
         {"one stored member", {good}, 0, 0, {{"GOOD.TXT", "good data"}}, {}},
-        {"empty member", {stored("EMPTY.TXT", "")}, 0, 0, {{"EMPTY.TXT", ""}}, {}},
+        {"empty member", {Stored("EMPTY.TXT", "")}, 0, 0, {{"EMPTY.TXT", ""}}, {}},
         {"self-extractor stub of 25,000 bytes", {good}, 25000, 0, {{"GOOD.TXT", "good data"}}, {}},
         {"header beyond the search limit",
          {good},
@@ -61,13 +61,13 @@ std::vector<CraftedCase> crafted_cases() {
          {},
          {"out/GOOD.TXT"}},
         {"header of 2600 bytes",
-         {with_header_size(2600), good},
+         {WithHeaderSize(2600), good},
          0,
          0,
          {{"BIG.TXT", "big"}, {"GOOD.TXT", "good data"}},
          {}},
         {"header of 2601 bytes",
-         {with_header_size(2601)},
+         {WithHeaderSize(2601)},
          0,
          UNARJ_ERR_BAD_HEADER,
          {},
@@ -79,43 +79,43 @@ std::vector<CraftedCase> crafted_cases() {
          {{"GOOD.TXT", "good data"}},
          {}},
         {"x_number 4 passed over",
-         {patched(stored("NEW.TXT", "n"), set(2, 4)), good},
+         {Patched(Stored("NEW.TXT", "n"), set(2, 4)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"out/NEW.TXT"}},
         {"garbled",
-         {patched(stored("G.TXT", "g"), set(4, 0x01)), good},
+         {Patched(Stored("G.TXT", "g"), set(4, 0x01)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"out/G.TXT"}},
         {"method 4",
-         {patched(stored("M4.TXT", "m"), set(5, 4)), good},
+         {Patched(Stored("M4.TXT", "m"), set(5, 4)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"out/M4.TXT"}},
         {"continued in the next volume",
-         {patched(stored("V.TXT", "part"), set(4, 0x04)), good},
+         {Patched(Stored("V.TXT", "part"), set(4, 0x04)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"out/V.TXT"}},
         {"continued from the previous volume",
-         {patched(stored("V.TXT", "rest"), set(4, 0x08)), good},
+         {Patched(Stored("V.TXT", "rest"), set(4, 0x08)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"out/V.TXT"}},
         {"directory entry",
-         {patched(stored("D", ""), set(6, 3)), good},
+         {Patched(Stored("D", ""), set(6, 3)), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {}},
         {"text member written as stored",
-         {patched(stored("T.TXT", "a\r\nb\n"), set(6, 1))},
+         {Patched(Stored("T.TXT", "a\r\nb\n"), set(6, 1))},
          0,
          0,
          {{"T.TXT", "a\r\nb\n"}},
@@ -134,44 +134,44 @@ std::vector<CraftedCase> crafted_cases() {
          {"out/SIZE.TXT"}},
         {"name from a Unix host loses bit 7", {unix_name}, 0, 0, {{"NAME.TXT", "high bit"}}, {}},
         {"name offset beyond the header",
-         {patched(good, set(0, 200))},
+         {Patched(good, set(0, 200))},
          0,
          UNARJ_ERR_BAD_HEADER,
          {},
          {}},
         {"name without its NUL inside the header",
-         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); })},
+         {Patched(good, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); })},
          0,
          UNARJ_ERR_BAD_HEADER,
          {},
          {}},
         {"header shorter than its fixed fields",
-         {patched(good, [](std::vector<std::uint8_t>& b) { b.resize(20); })},
+         {Patched(good, [](std::vector<std::uint8_t>& b) { b.resize(20); })},
          0,
          UNARJ_ERR_BAD_HEADER,
          {},
          {}},
         {"name climbing out",
-         {stored("..\\EVIL.TXT", "x"), good},
+         {Stored("..\\EVIL.TXT", "x"), good},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {{"GOOD.TXT", "good data"}},
          {"EVIL.TXT"}},
         {"name climbing out through a directory",
-         {stored("SUB/../../EVIL.TXT", "x")},
+         {Stored("SUB/../../EVIL.TXT", "x")},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {},
          {"EVIL.TXT"}},
-        {"name from the root", {stored("\\EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {}},
+        {"name from the root", {Stored("\\EVIL.TXT", "x")}, 0, UNARJ_ERR_BAD_MEMBERS, {}, {}},
         {"name with a drive",
-         {stored("C:EVIL.TXT", "x")},
+         {Stored("C:EVIL.TXT", "x")},
          0,
          UNARJ_ERR_BAD_MEMBERS,
          {},
          {"out/C:EVIL.TXT"}},
         {"name in a directory",
-         {stored("SUB\\IN.TXT", "in"), stored("SUB/TOO.TXT", "too")},
+         {Stored("SUB\\IN.TXT", "in"), Stored("SUB/TOO.TXT", "too")},
          0,
          0,
          {{"SUB/IN.TXT", "in"}, {"SUB/TOO.TXT", "too"}},
@@ -180,13 +180,13 @@ std::vector<CraftedCase> crafted_cases() {
 }
 
 TEST(CraftedArchive, ExtractsOrRefusesAsTheHeadersSay) {
-    for (const auto& c : crafted_cases()) {
+    for (const auto& c : CraftedCases()) {
         SCOPED_TRACE(c.what);
         merok::testkit::TempDir tmp;
         fs::create_directories(tmp / "out/SUB");
-        write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive(
-                                       c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
-        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp / "out"), c.result);
+        WriteBytes(tmp / "T.ARJ", merok::testkit::arj_archive(
+                                      c.members, std::vector<std::uint8_t>(c.prefix, 'x')));
+        EXPECT_EQ(ExecAll(tmp / "T.ARJ", tmp / "out"), c.result);
         for (const auto& [name, text] : c.written) {
             ASSERT_TRUE(fs::exists(tmp / "out" / name)) << name;
             EXPECT_EQ(merok::testkit::read_file(tmp / "out" / name), text) << name;
@@ -201,7 +201,7 @@ TEST(CraftedArchive, ArchiveLevelErrors) {
         std::vector<std::uint8_t> bytes;
         int16_t result;
     };
-    auto good = merok::testkit::arj_archive({stored("A.TXT", "aaaa")});
+    auto good = merok::testkit::arj_archive({Stored("A.TXT", "aaaa")});
     auto truncated = good;
     truncated.resize(truncated.size() - 6);  // cut inside the member's data
     auto bad_local_id = good;
@@ -209,7 +209,7 @@ TEST(CraftedArchive, ArchiveLevelErrors) {
     std::size_t local = 4 + merok::load_u16(good.data() + 2) + 6;
     bad_local_id[local] = 0x61;
     std::vector<Case> cases = {
-        {"not an archive", bytes_of(std::string(3000, 'z')), UNARJ_ERR_NOT_ARCHIVE},
+        {"not an archive", BytesOf(std::string(3000, 'z')), UNARJ_ERR_NOT_ARCHIVE},
         {"empty file", {}, UNARJ_ERR_NOT_ARCHIVE},
         {"empty main header", merok::testkit::hex("60 EA 00 00 00 00 00 00"),
          UNARJ_ERR_EMPTY_MAIN_HEADER},
@@ -219,11 +219,11 @@ TEST(CraftedArchive, ArchiveLevelErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         merok::testkit::TempDir tmp;
-        write_bytes(tmp / "T.ARJ", c.bytes);
-        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
+        WriteBytes(tmp / "T.ARJ", c.bytes);
+        EXPECT_EQ(ExecAll(tmp / "T.ARJ", tmp.path()), c.result);
     }
     merok::testkit::TempDir tmp;
-    EXPECT_EQ(exec_all(tmp / "MISSING.ARJ", tmp.path()), UNARJ_ERR_OPEN_ARCHIVE);
+    EXPECT_EQ(ExecAll(tmp / "MISSING.ARJ", tmp.path()), UNARJ_ERR_OPEN_ARCHIVE);
 }
 
 TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
@@ -239,7 +239,7 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
         SCOPED_TRACE(c.given);
         merok::testkit::TempDir tmp;
         fs::create_directories(tmp / "a.b");
-        write_bytes(tmp / c.file, merok::testkit::arj_archive({stored("A.TXT", "a")}));
+        WriteBytes(tmp / c.file, merok::testkit::arj_archive({Stored("A.TXT", "a")}));
         std::string base = (tmp / "").string();
         std::string given = base + c.given;
         Unarj_Control* ctl = UNARJ_INIT();
@@ -253,12 +253,12 @@ TEST(CraftedArchive, ArchiveNameGetsItsExtension) {
 
 TEST(CraftedArchive, TimeStampFollowsTheHostSystem) {
     merok::testkit::TempDir tmp;
-    ArjMember dos = stored("DOS.TXT", "d");
-    ArjMember unix_member = stored("UNIX.TXT", "u");
+    ArjMember dos = Stored("DOS.TXT", "d");
+    ArjMember unix_member = Stored("UNIX.TXT", "u");
     unix_member.host_os = 2;
     unix_member.time_stamp = 1588748890;  // 2020-05-06 07:08:10 UTC
-    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({dos, unix_member}));
-    ASSERT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), 0);
+    WriteBytes(tmp / "T.ARJ", merok::testkit::arj_archive({dos, unix_member}));
+    ASSERT_EQ(ExecAll(tmp / "T.ARJ", tmp.path()), 0);
 
     std::tm tm{};
     tm.tm_year = 120, tm.tm_mon = 4, tm.tm_mday = 6, tm.tm_hour = 7, tm.tm_min = 8, tm.tm_sec = 10,

@@ -15,17 +15,17 @@ namespace {
 using merok::testkit::BitWriter;
 
 // Code-length table with every code the same symbol (count 0, then the symbol).
-BitWriter& constant(BitWriter& w, unsigned symbol, int bits) {
+BitWriter& Constant(BitWriter& w, unsigned symbol, int bits) {
     return w.put(0, bits).put(symbol, bits);
 }
 
 // A block of literal 'A' only: length codes all symbol 3, literal code 65, position code 0.
-BitWriter literal_block(unsigned size) {
+BitWriter LiteralBlock(unsigned size) {
     BitWriter w;
     w.put(size, 16);
-    constant(w, 3, 5);
-    constant(w, 'A', 9);
-    constant(w, 0, 5);
+    Constant(w, 3, 5);
+    Constant(w, 'A', 9);
+    Constant(w, 0, 5);
     return w;
 }
 
@@ -38,7 +38,7 @@ struct StreamCase {
     std::optional<std::string> written;  // the target afterwards; none: no file is left
 };
 
-std::vector<StreamCase> stream_cases() {
+std::vector<StreamCase> StreamCases() {
     BitWriter w;
     std::vector<StreamCase> cases;
     auto add = [&](const char* what, BitWriter s, std::uint32_t original, std::string expected,
@@ -46,17 +46,17 @@ std::vector<StreamCase> stream_cases() {
         cases.push_back(
             {what, std::move(s), original, std::move(expected), result, std::move(written)});
     };
-    add("sound constant tables", literal_block(100), 100, std::string(100, 'A'), 0,
+    add("sound constant tables", LiteralBlock(100), 100, std::string(100, 'A'), 0,
         std::string(100, 'A'));
     // Padded with zero bits to its size, then found damaged by the CRC.
-    add("too short: zero bits, then the CRC", literal_block(100), 300, std::string(300, 'A'),
+    add("too short: zero bits, then the CRC", LiteralBlock(100), 300, std::string(300, 'A'),
         UNARJ_ERR_BAD_MEMBERS, std::nullopt);
     {
         BitWriter s;
         s.put(5, 16);
-        constant(s, 3, 5);
-        constant(s, 509, 9);  // a match of 256 bytes ...
-        constant(s, 0, 5);
+        Constant(s, 3, 5);
+        Constant(s, 509, 9);  // a match of 256 bytes ...
+        Constant(s, 0, 5);
         add("a match never goes past the original size", s, 10, std::string(10, '\0'), 0,
             std::string(10, '\0'));
     }
@@ -68,7 +68,7 @@ std::vector<StreamCase> stream_cases() {
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 25, 5);
+        Constant(s, 25, 5);
         add("constant code-length code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE,
             std::nullopt);
     }
@@ -90,38 +90,38 @@ std::vector<StreamCase> stream_cases() {
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 3, 5);
+        Constant(s, 3, 5);
         s.put(511, 9);
         add("literal count above 510", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 2, 5);          // every code-length code is "long run of zeros"
+        Constant(s, 2, 5);          // every code-length code is "long run of zeros"
         s.put(510, 9).put(500, 9);  // 520 zeros
         add("zero run past the literal table", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 3, 5);
-        constant(s, 510, 9);
+        Constant(s, 3, 5);
+        Constant(s, 510, 9);
         add("constant literal beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 3, 5);
-        constant(s, 'A', 9);
+        Constant(s, 3, 5);
+        Constant(s, 'A', 9);
         s.put(18, 5);
         add("position count above 17", s, 10, "", UNARJ_ERR_BAD_TABLE, std::nullopt);
     }
     {
         BitWriter s;
         s.put(1, 16);
-        constant(s, 3, 5);
-        constant(s, 'A', 9);
-        constant(s, 17, 5);
+        Constant(s, 3, 5);
+        Constant(s, 'A', 9);
+        Constant(s, 17, 5);
         add("constant position code beyond its table", s, 10, "", UNARJ_ERR_BAD_TABLE,
             std::nullopt);
     }
@@ -129,7 +129,7 @@ std::vector<StreamCase> stream_cases() {
 }
 
 TEST(Decoder, HandMadeStreams) {
-    for (auto& c : stream_cases()) {
+    for (auto& c : StreamCases()) {
         SCOPED_TRACE(c.what);
         merok::testkit::TempDir tmp;
         merok::testkit::ArjMember m;
@@ -138,8 +138,8 @@ TEST(Decoder, HandMadeStreams) {
         m.data = c.stream.bytes();
         m.original = c.original;
         m.crc = merok::testkit::crc32_of({c.expected.begin(), c.expected.end()});
-        write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({m}));
-        EXPECT_EQ(exec_all(tmp / "T.ARJ", tmp.path()), c.result);
+        WriteBytes(tmp / "T.ARJ", merok::testkit::arj_archive({m}));
+        EXPECT_EQ(ExecAll(tmp / "T.ARJ", tmp.path()), c.result);
         ASSERT_EQ(fs::exists(tmp / "M"), c.written.has_value());
         if (c.written) {
             EXPECT_TRUE(merok::testkit::read_file(tmp / "M") == *c.written);
@@ -160,7 +160,7 @@ TEST(Decoder, MatchCopyEqualsTheByteByByteCopy) {
                 std::memcpy(want, start, kSize);
                 std::memcpy(got, start, kSize);
                 for (std::size_t k = 0; k < n; ++k) want[r + k] = want[from + k];
-                merok::unarj::copy_match(got, r, from, n);
+                merok::unarj::CopyMatch(got, r, from, n);
                 ASSERT_EQ(std::memcmp(want, got, kSize), 0)
                     << "r " << r << " from " << from << " n " << n;
             }

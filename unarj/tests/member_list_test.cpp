@@ -20,7 +20,7 @@ struct Recorder {
     bool panic = false;
     int ticks = 0;
 
-    void at(Unarj_Control* c, const std::string& point) {
+    void At(Unarj_Control* c, const std::string& point) {
         if (point != act_at) return;
         ArjListType* e = c->DIG.itemp[c->DIG.index];
         e->dwFlags |= set_flags;
@@ -29,17 +29,17 @@ struct Recorder {
 };
 thread_local Recorder* rec = nullptr;
 
-void on_name(Unarj_Control* c, const char* target) {
+void OnName(Unarj_Control* c, const char* target) {
     rec->events.push_back(std::string("name ") + fs::path(target).filename().string());
-    rec->at(c, "name");
+    rec->At(c, "name");
 }
-void on_tick(Unarj_Control* c) {
+void OnTick(Unarj_Control* c) {
     rec->events.push_back("tick " + std::to_string(c->DIG.itemp[c->DIG.index]->lcbCurTargetSize));
-    rec->at(c, "tick" + std::to_string(++rec->ticks));
+    rec->At(c, "tick" + std::to_string(++rec->ticks));
 }
-void on_final(Unarj_Control* c) {
+void OnFinal(Unarj_Control* c) {
     rec->events.push_back("final");
-    rec->at(c, "final");
+    rec->At(c, "final");
 }
 
 struct Session {
@@ -47,9 +47,9 @@ struct Session {
     Unarj_Control* control = UNARJ_INIT();
     Session() {
         rec = &r;
-        control->FUN.unarj_filenamep = on_name;
-        control->FUN.unarj_ticksp = on_tick;
-        control->FUN.unarj_finalp = on_final;
+        control->FUN.unarj_filenamep = OnName;
+        control->FUN.unarj_ticksp = OnTick;
+        control->FUN.unarj_finalp = OnFinal;
     }
     ~Session() {
         UNARJ_FINI(control);
@@ -104,15 +104,15 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
         SCOPED_TRACE(std::string(c.act_at) + " " + std::to_string(c.flags) +
                      (c.panic ? " panic" : ""));
         merok::testkit::TempDir tmp;
-        write_bytes(tmp / "T.ARJ",
-                    merok::testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+        WriteBytes(tmp / "T.ARJ",
+                   merok::testkit::arj_archive({Stored("A.TXT", "aaaaa"), Stored("B.TXT", "b")}));
         Session s;
         s.r.act_at = c.act_at;
         s.r.set_flags = c.flags;
         s.r.panic = c.panic;
         DigList list({{"a.txt", (tmp / "A.TXT").string()}});
         list.entries[0].wResultCode = c.preset_result;
-        EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), s.control), c.result);
+        EXPECT_EQ(list.Dig((tmp / "T.ARJ").string(), s.control), c.result);
         EXPECT_EQ(s.r.events, c.events);
         EXPECT_EQ((list.entries[0].dwFlags & ARJ_FLAG_DONE) != 0, c.done);
         EXPECT_EQ(fs::exists(tmp / "A.TXT"), c.file);
@@ -124,12 +124,12 @@ TEST(MemberList, CallbackOrderAndFlagPoints) {
 // A member found damaged, or cut short by the end of the run, is neither done nor reported
 // final, and leaves no file that looks complete: a file appended to keeps what it held before.
 TEST(MemberList, DamagedOrCutShortMembersLeaveNoCompleteFile) {
-    ArjMember bad_crc = stored("A.TXT", "aaaaa");
+    ArjMember bad_crc = Stored("A.TXT", "aaaaa");
     bad_crc.crc = 1;
-    ArjMember wrong_size = stored("A.TXT", "aaaaa");
+    ArjMember wrong_size = Stored("A.TXT", "aaaaa");
     wrong_size.original = 0xFFFFFFF0;
-    ArjMember bad_table = bad_table_member("A.TXT");
-    auto cut_short = cut_short_archive("A.TXT");
+    ArjMember bad_table = BadTableMember("A.TXT");
+    auto cut_short = CutShortArchive("A.TXT");
     struct Case {
         const char* what;
         std::vector<std::uint8_t> archive;
@@ -137,10 +137,10 @@ TEST(MemberList, DamagedOrCutShortMembersLeaveNoCompleteFile) {
         bool run_goes_on;  // B.TXT, behind the member, is extracted
     };
     const Case cases[] = {
-        {"data CRC", merok::testkit::arj_archive({bad_crc, stored("B.TXT", "b")}),
+        {"data CRC", merok::testkit::arj_archive({bad_crc, Stored("B.TXT", "b")}),
          UNARJ_ERR_BAD_MEMBERS, true},
         {"size unlike the declared one",
-         merok::testkit::arj_archive({wrong_size, stored("B.TXT", "b")}), UNARJ_ERR_BAD_MEMBERS,
+         merok::testkit::arj_archive({wrong_size, Stored("B.TXT", "b")}), UNARJ_ERR_BAD_MEMBERS,
          true},
         {"invalid compressed data", merok::testkit::arj_archive({bad_table}), UNARJ_ERR_BAD_TABLE,
          false},
@@ -156,13 +156,13 @@ TEST(MemberList, DamagedOrCutShortMembersLeaveNoCompleteFile) {
             SCOPED_TRACE(std::string(c.what) + (p.content ? " over a file" : "") +
                          (p.append ? " appending" : ""));
             merok::testkit::TempDir tmp;
-            write_bytes(tmp / "T.ARJ", c.archive);
+            WriteBytes(tmp / "T.ARJ", c.archive);
             if (p.content) merok::testkit::write_file(tmp / "A.TXT", p.content);
             Session s;
             DigList list(
                 {{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
             if (p.append) list.entries[0].dwFlags = ARJ_FLAG_APPEND;
-            EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), s.control), c.result);
+            EXPECT_EQ(list.Dig((tmp / "T.ARJ").string(), s.control), c.result);
             EXPECT_EQ(list.entries[0].dwFlags & ARJ_FLAG_DONE, 0u);
             auto b = std::find(s.r.events.begin(), s.r.events.end(), "name B.TXT");
             EXPECT_EQ(std::find(s.r.events.begin(), b, "final"), b) << "A reported final";
@@ -179,10 +179,10 @@ TEST(MemberList, DamagedOrCutShortMembersLeaveNoCompleteFile) {
 TEST(MemberList, MatchingRules) {
     merok::testkit::TempDir tmp;
     fs::create_directories(tmp / "subdir");
-    write_bytes(tmp / "T.ARJ",
-                merok::testkit::arj_archive({stored("subdir\\file.txt", "sub"),
-                                             stored("TWICE", "first"), stored("TWICE", "second"),
-                                             stored("SKIPPED", "s"), stored("OTHER", "o")}));
+    WriteBytes(tmp / "T.ARJ",
+               merok::testkit::arj_archive({Stored("subdir\\file.txt", "sub"),
+                                            Stored("TWICE", "first"), Stored("TWICE", "second"),
+                                            Stored("SKIPPED", "s"), Stored("OTHER", "o")}));
     std::string t = tmp.path().string() + "/";
     DigList list({{"SUBDIR/FILE.TXT", t + "sub.out"},
                   {"twice", t + "one.out"},
@@ -190,7 +190,7 @@ TEST(MemberList, MatchingRules) {
                   {"SKIPPED", t + "skipped.out"},
                   {"NOT THERE", t + "none.out"}});
     list.entries[3].dwFlags = ARJ_FLAG_SKIP;
-    ASSERT_EQ(list.dig((tmp / "T.ARJ").string()), 0);  // null control: a workspace of its own
+    ASSERT_EQ(list.Dig((tmp / "T.ARJ").string()), 0);  // null control: a workspace of its own
     EXPECT_EQ(merok::testkit::read_file(tmp / "SUB.OUT"), "sub");
     EXPECT_EQ(merok::testkit::read_file(tmp / "ONE.OUT"), "first");
     EXPECT_EQ(merok::testkit::read_file(tmp / "TWO.OUT"), "second");
@@ -201,23 +201,23 @@ TEST(MemberList, MatchingRules) {
 
     // A second run with the same list extracts only what is still missing.
     fs::remove(tmp / "ONE.OUT");
-    ASSERT_EQ(list.dig((tmp / "T.ARJ").string()), 0);
+    ASSERT_EQ(list.Dig((tmp / "T.ARJ").string()), 0);
     EXPECT_FALSE(fs::exists(tmp / "ONE.OUT"));
 }
 
 TEST(MemberList, UnsupportedMemberNoEntryNamesStillCountsBad) {
     merok::testkit::TempDir tmp;
-    ArjMember garbled = stored("G.TXT", "g");
+    ArjMember garbled = Stored("G.TXT", "g");
     garbled.flags = 0x01;
-    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({garbled, stored("A.TXT", "a")}));
+    WriteBytes(tmp / "T.ARJ", merok::testkit::arj_archive({garbled, Stored("A.TXT", "a")}));
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
-    EXPECT_EQ(list.dig((tmp / "T.ARJ").string()), UNARJ_ERR_BAD_MEMBERS);
+    EXPECT_EQ(list.Dig((tmp / "T.ARJ").string()), UNARJ_ERR_BAD_MEMBERS);
     EXPECT_EQ(list.entries[0].dwFlags, ARJ_FLAG_DONE);
 }
 
 TEST(MemberList, AppendAndRedirectInTheNameCallback) {
     merok::testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ", merok::testkit::arj_archive({stored("A.TXT", "tail")}));
+    WriteBytes(tmp / "T.ARJ", merok::testkit::arj_archive({Stored("A.TXT", "tail")}));
     merok::testkit::write_file(tmp / "HEAD.TXT", "head+");
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}});
     list.entries[0].dwFlags = ARJ_FLAG_APPEND;
@@ -227,7 +227,7 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
     c->FUN.unarj_filenamep = [](Unarj_Control* c, const char*) {
         c->DIG.itemp[c->DIG.index]->lpszTarget = redirected.c_str();
     };
-    EXPECT_EQ(list.dig((tmp / "T.ARJ").string(), c), 0);
+    EXPECT_EQ(list.Dig((tmp / "T.ARJ").string(), c), 0);
     UNARJ_FINI(c);
     EXPECT_EQ(merok::testkit::read_file(tmp / "HEAD.TXT"), "head+tail");
     EXPECT_FALSE(fs::exists(tmp / "A.TXT"));
@@ -235,12 +235,12 @@ TEST(MemberList, AppendAndRedirectInTheNameCallback) {
 
 TEST(MemberList, FiniInsideACallbackEndsTheRunSafely) {
     merok::testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ",
-                merok::testkit::arj_archive({stored("A.TXT", "aaaaa"), stored("B.TXT", "b")}));
+    WriteBytes(tmp / "T.ARJ",
+               merok::testkit::arj_archive({Stored("A.TXT", "aaaaa"), Stored("B.TXT", "b")}));
     DigList list({{"A.TXT", (tmp / "A.TXT").string()}, {"B.TXT", (tmp / "B.TXT").string()}});
     Unarj_Control* c = UNARJ_INIT();
     c->FUN.unarj_filenamep = [](Unarj_Control* k, const char*) { UNARJ_FINI(k); };
-    EXPECT_GT(list.dig((tmp / "T.ARJ").string(), c), 0);  // the archive was closed under the run
+    EXPECT_GT(list.Dig((tmp / "T.ARJ").string(), c), 0);  // the archive was closed under the run
     EXPECT_FALSE(fs::exists(tmp / "B.TXT"));
 }
 
@@ -266,8 +266,8 @@ TEST(EntryPoints, TableAndTargets) {
 
     // UNARJ_TARNEL and UNARJ_EXEC with a target: every member goes to the one target name.
     merok::testkit::TempDir tmp;
-    write_bytes(tmp / "T.ARJ",
-                merok::testkit::arj_archive({stored("A.TXT", "a"), stored("B.TXT", "b")}));
+    WriteBytes(tmp / "T.ARJ",
+               merok::testkit::arj_archive({Stored("A.TXT", "a"), Stored("B.TXT", "b")}));
     std::string base = tmp.path().string() + "/";
     Unarj_Control* c = UNARJ_INIT();
     c->directory = base.c_str();

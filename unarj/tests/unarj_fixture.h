@@ -16,21 +16,21 @@ namespace unarj_test {
 
 namespace fs = std::filesystem;
 
-inline void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
+inline void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
     merok::testkit::write_file(p, std::string(b.begin(), b.end()));
 }
 
 // Runs a shell command line of the test itself (fixed programs and temporary paths only).
-inline int run(const std::string& command) {
+inline int RunShell(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
-inline std::string quoted(const fs::path& p) {
+inline std::string Quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
 // A stored member holding text.
-inline merok::testkit::ArjMember stored(const std::string& name, const std::string& text) {
+inline merok::testkit::ArjMember Stored(const std::string& name, const std::string& text) {
     merok::testkit::ArjMember m;
     m.name = name;
     m.data.assign(text.begin(), text.end());
@@ -38,8 +38,8 @@ inline merok::testkit::ArjMember stored(const std::string& name, const std::stri
 }
 
 // A member of method 1 whose first table is invalid (code-length count above 19).
-inline merok::testkit::ArjMember bad_table_member(const std::string& name) {
-    merok::testkit::ArjMember m = stored(name, "");
+inline merok::testkit::ArjMember BadTableMember(const std::string& name) {
+    merok::testkit::ArjMember m = Stored(name, "");
     m.method = 1;
     m.data = merok::testkit::BitWriter().put(1, 16).put(31, 5).bytes();
     m.original = 5;
@@ -47,14 +47,14 @@ inline merok::testkit::ArjMember bad_table_member(const std::string& name) {
 }
 
 // An archive that ends in the middle of the data of its one stored member.
-inline std::vector<std::uint8_t> cut_short_archive(const std::string& name) {
-    auto a = merok::testkit::arj_archive({stored(name, std::string(60000, 'a'))});
+inline std::vector<std::uint8_t> CutShortArchive(const std::string& name) {
+    auto a = merok::testkit::arj_archive({Stored(name, std::string(60000, 'a'))});
     a.resize(a.size() - 30000);
     return a;
 }
 
 // Text-like bytes that compress, from a fixed seed.
-inline std::string sample_text(std::size_t n, unsigned seed) {
+inline std::string SampleText(std::size_t n, unsigned seed) {
     static const char* words[] = {"merok ",    "archive ", "window ", "jor ",
                                   "table\r\n", "decode ",  "0123 ",   "zz "};
     std::mt19937 gen(seed);
@@ -65,7 +65,7 @@ inline std::string sample_text(std::size_t n, unsigned seed) {
 }
 
 // Random bytes (hardly compressible).
-inline std::string sample_binary(std::size_t n, unsigned seed) {
+inline std::string SampleBinary(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
     for (auto& c : s) c = static_cast<char>(gen());
@@ -73,9 +73,9 @@ inline std::string sample_binary(std::size_t n, unsigned seed) {
 }
 
 // Writes the files below dir/src and archives them with arj; answers the archive's path.
-inline fs::path make_arj(const fs::path& dir, const std::string& archive,
-                         const std::map<std::string, std::string>& files,
-                         const std::string& switches) {
+inline fs::path MakeArj(const fs::path& dir, const std::string& archive,
+                        const std::map<std::string, std::string>& files,
+                        const std::string& switches) {
     fs::path src = dir / "src";
     std::string names;
     for (const auto& [name, text] : files) {
@@ -84,7 +84,7 @@ inline fs::path make_arj(const fs::path& dir, const std::string& archive,
         names += " '" + name + "'";
     }
     fs::path out = dir / archive;
-    int rc = run("cd " + quoted(src) + " && arj a -y " + switches + " " + quoted(out) + names);
+    int rc = RunShell("cd " + Quoted(src) + " && arj a -y " + switches + " " + Quoted(out) + names);
     if (rc != 0) throw std::runtime_error("arj failed");
     return out;
 }
@@ -108,15 +108,15 @@ struct DigList {
             pointers.push_back(&entries[i]);
         }
     }
-    int16_t dig(const std::string& archive, Unarj_Control* control = nullptr) {
+    int16_t Dig(const std::string& archive, Unarj_Control* control = nullptr) {
         return UNARJ_DIG(archive.c_str(), static_cast<uint16_t>(pointers.size()), pointers.data(),
                          control);
     }
 };
 
 // Extracts every member of an archive below dir with UNARJ_EXEC.
-inline int16_t exec_all(const fs::path& archive, const fs::path& dir,
-                        Unarj_Control* control = nullptr) {
+inline int16_t ExecAll(const fs::path& archive, const fs::path& dir,
+                       Unarj_Control* control = nullptr) {
     Unarj_Control* c = control ? control : UNARJ_INIT();
     std::string base = dir.string() + "/";
     c->directory = base.c_str();

@@ -9,7 +9,7 @@
 namespace {
 
 // One source line "number "text"" into m; false when the line is not of that form.
-bool parse_line(const std::string& line, std::map<std::uint16_t, std::string>& m) {
+bool ParseLine(const std::string& line, std::map<std::uint16_t, std::string>& m) {
     std::size_t q = line.find('"');
     if (q == std::string::npos || line.size() < q + 2 || line.back() != '"') return false;
     unsigned long number = std::stoul(line.substr(0, q));
@@ -42,13 +42,13 @@ int main(int argc, char** argv) {
         ++n;
         if (line.empty() || line[0] == '#') continue;
         try {
-            if (parse_line(line, texts)) continue;
+            if (ParseLine(line, texts)) continue;
         } catch (const std::exception&) {
         }
         std::fprintf(stderr, "%s:%d: not a message line\n", argv[1], n);
         return 1;
     }
-    auto bytes = merok::inflate::build_message_file(texts);
+    auto bytes = merok::inflate::BuildMessageFile(texts);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
