@@ -30,7 +30,7 @@ Workspace* WorkspaceOf(Unarj_Control* control) {
     if (!control) return nullptr;
     auto& r = TheRegistry();
     std::lock_guard<std::mutex> g(r.lock);
-    Workspace* ws = r.table.get(control->memory_handle);
+    Workspace* ws = r.table.Get(control->memory_handle);
     return ws && &ws->control == control ? ws : nullptr;
 }
 
@@ -201,9 +201,9 @@ Unarj_Control* Init() {
     Workspace* raw = ws.get();
     auto& r = TheRegistry();
     std::lock_guard<std::mutex> g(r.lock);
-    std::uint32_t h = r.table.add(std::move(ws));
+    std::uint32_t h = r.table.Add(std::move(ws));
     if (h > 0xFFFF) {
-        r.table.remove(h);
+        r.table.Remove(h);
         return nullptr;
     }
     Unarj_Control& c = raw->control;
@@ -228,7 +228,7 @@ void Fini(Unarj_Control* control) {
     std::unique_ptr<Workspace> ws;
     {
         std::lock_guard<std::mutex> g(r.lock);
-        ws = r.table.remove(control->memory_handle);
+        ws = r.table.Remove(control->memory_handle);
     }
 }
 

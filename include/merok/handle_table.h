@@ -15,7 +15,7 @@ public:
     // first: the smallest handle value handed out (some callers expect >= 32).
     explicit HandleTable(std::uint32_t first = 1) : first_(first ? first : 1) {}
 
-    std::uint32_t add(std::unique_ptr<T> obj) {
+    std::uint32_t Add(std::unique_ptr<T> obj) {
         std::uint32_t idx;
         if (!free_.empty()) {
             idx = free_.front();
@@ -28,27 +28,27 @@ public:
         return idx + first_;
     }
 
-    T* get(std::uint32_t h) const {
+    T* Get(std::uint32_t h) const {
         if (h < first_) return nullptr;
         std::uint32_t idx = h - first_;
         return idx < slots_.size() ? slots_[idx].get() : nullptr;
     }
 
     // Takes the object out of the table; null for an unknown handle.
-    std::unique_ptr<T> remove(std::uint32_t h) {
-        if (!get(h)) return nullptr;
+    std::unique_ptr<T> Remove(std::uint32_t h) {
+        if (!Get(h)) return nullptr;
         std::uint32_t idx = h - first_;
         free_.push_back(idx);
         return std::move(slots_[idx]);
     }
 
     template <class F>
-    void for_each(F&& f) const {
+    void ForEach(F&& f) const {
         for (std::uint32_t i = 0; i < slots_.size(); ++i)
             if (slots_[i]) f(i + first_, *slots_[i]);
     }
 
-    std::size_t count() const {
+    std::size_t Count() const {
         std::size_t n = 0;
         for (auto& s : slots_) n += s != nullptr;
         return n;

@@ -45,15 +45,15 @@ TEST(Bytes, HostileInputIsRefused) {
 
 TEST(HandleTable, HandlesStartAtBaseAndAreReusedLast) {
     HandleTable<int> t(32);
-    auto a = t.add(std::make_unique<int>(1));
-    auto b = t.add(std::make_unique<int>(2));
+    auto a = t.Add(std::make_unique<int>(1));
+    auto b = t.Add(std::make_unique<int>(2));
     EXPECT_EQ(a, 32u);
     EXPECT_EQ(b, 33u);
-    EXPECT_EQ(t.get(0), nullptr);
-    EXPECT_EQ(*t.remove(a), 1);
-    EXPECT_EQ(t.get(a), nullptr);
-    EXPECT_EQ(t.remove(a), nullptr);
-    auto c = t.add(std::make_unique<int>(3));
+    EXPECT_EQ(t.Get(0), nullptr);
+    EXPECT_EQ(*t.Remove(a), 1);
+    EXPECT_EQ(t.Get(a), nullptr);
+    EXPECT_EQ(t.Remove(a), nullptr);
+    auto c = t.Add(std::make_unique<int>(3));
     EXPECT_EQ(c, 32u);
-    EXPECT_EQ(t.count(), 2u);
+    EXPECT_EQ(t.Count(), 2u);
 }

@@ -45,7 +45,7 @@ bool Overlaps(std::uint64_t a, std::uint64_t alen, std::uint64_t b, std::uint64_
 bool LockedByOther(State& st, std::uint32_t self, const OpenFile& f, std::uint64_t offset,
                    std::uint64_t length) {
     bool hit = false;
-    st.files.for_each([&](std::uint32_t h, const OpenFile& o) {
+    st.files.ForEach([&](std::uint32_t h, const OpenFile& o) {
         if (h == self || o.dev != f.dev || o.ino != f.ino) return;
         for (const auto& r : o.locks) hit = hit || Overlaps(offset, length, r.offset, r.length);
     });
@@ -53,7 +53,7 @@ bool LockedByOther(State& st, std::uint32_t self, const OpenFile& f, std::uint64
 }
 
 OpenFile* Get(State& st, std::uint16_t handle) {
-    return st.files.get(handle);
+    return st.files.Get(handle);
 }
 
 std::uint64_t Position(int fd) {
@@ -65,7 +65,7 @@ std::uint64_t Position(int fd) {
 // True when another handle of the same file holds any lock.
 bool OthersLock(State& st, std::uint32_t self, const OpenFile& f) {
     bool any = false;
-    st.files.for_each([&](std::uint32_t h, const OpenFile& o) {
+    st.files.ForEach([&](std::uint32_t h, const OpenFile& o) {
         any = any || (h != self && o.dev == f.dev && o.ino == f.ino && !o.locks.empty());
     });
     return any;
@@ -160,7 +160,7 @@ std::uint16_t OpenOnce(State& st, std::string_view path, const OpenMode& mode,
         return ErrorFromErrno(err);
     }
     bool conflict = false;
-    st.files.for_each([&](std::uint32_t, const OpenFile& o) {
+    st.files.ForEach([&](std::uint32_t, const OpenFile& o) {
         conflict =
             conflict || (o.dev == sb.st_dev && o.ino == sb.st_ino && Conflicts(o.mode, mode));
     });
@@ -179,10 +179,10 @@ std::uint16_t OpenOnce(State& st, std::string_view path, const OpenMode& mode,
     file->dev = sb.st_dev;
     file->ino = sb.st_ino;
     file->mode = mode;
-    std::uint32_t h = st.files.add(std::move(file));
+    std::uint32_t h = st.files.Add(std::move(file));
     if (h > 0xFFFF) {
         ::close(fd);
-        st.files.remove(h);
+        st.files.Remove(h);
         return kTooManyOpenFiles;
     }
     handle = static_cast<std::uint16_t>(h);
@@ -202,7 +202,7 @@ std::uint16_t Open(std::string_view path, const OpenMode& mode, std::uint16_t& h
 std::uint16_t Close(std::uint16_t handle) {
     Locked l;
     State& st = l.st;
-    auto f = st.files.remove(handle);
+    auto f = st.files.Remove(handle);
     if (!f) return kInvalidHandle;
     // Closing the descriptor releases its open-file-description locks.
     return ::close(f->fd) == 0 ? kOk : ErrorFromErrno(errno);

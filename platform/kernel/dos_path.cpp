@@ -346,7 +346,7 @@ bool StoreExtraAttributes(const fs::path& host, std::uint8_t attr) {
 
 bool IsOpen(State& st, dev_t dev, ino_t ino) {
     bool open = false;
-    st.files.for_each(
+    st.files.ForEach(
         [&](std::uint32_t, const OpenFile& f) { open = open || (f.dev == dev && f.ino == ino); });
     return open;
 }

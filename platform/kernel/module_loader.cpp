@@ -104,9 +104,9 @@ HMODULE Add(Loader& l, std::string base, const ModuleDefinition* def, void* dl) 
     m->loads = 1;
     m->def = def;
     m->dl = dl;
-    std::uint32_t h = l.modules.add(std::move(m));
+    std::uint32_t h = l.modules.Add(std::move(m));
     if (h > 0xFFFF) {
-        auto gone = l.modules.remove(h);
+        auto gone = l.modules.Remove(h);
         if (gone->dl) ::dlclose(gone->dl);
         return LOAD_BAD_MODULE;
     }
@@ -115,7 +115,7 @@ HMODULE Add(Loader& l, std::string base, const ModuleDefinition* def, void* dl) 
 
 HMODULE Find(Loader& l, const std::string& base) {
     HMODULE found = 0;
-    l.modules.for_each([&](std::uint32_t h, const LoadedModule& m) {
+    l.modules.ForEach([&](std::uint32_t h, const LoadedModule& m) {
         if (!found && m.base == base) found = static_cast<HMODULE>(h);
     });
     return found;
@@ -137,7 +137,7 @@ HMODULE LoadLibrary(const char* name) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     if (HMODULE h = Find(l, n.base)) {
-        ++l.modules.get(h)->loads;
+        ++l.modules.Get(h)->loads;
         return h;
     }
     if (auto it = l.builtin.find(n.base); it != l.builtin.end())
@@ -193,7 +193,7 @@ HMODULE LoadSystemLibrary(const char* name) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     if (HMODULE found = Find(l, n.base)) {
-        ++l.modules.get(found)->loads;
+        ++l.modules.Get(found)->loads;
         return found;
     }
     void* dl = nullptr;
@@ -222,7 +222,7 @@ HMODULE LoadSystemLibrary(const char* name) {
 const char* GetProcSignature(HMODULE module, const void* address) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     if (!m || !m->def || !address) return nullptr;
     for (std::size_t i = 0; i < m->def->export_count; ++i)
         if (m->def->exports[i].address == address) return m->def->exports[i].signature;
@@ -232,16 +232,16 @@ const char* GetProcSignature(HMODULE module, const void* address) {
 bool HasExportTable(HMODULE module) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     return m && m->def;
 }
 
 void FreeLibrary(HMODULE module) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     if (!m || --m->loads > 0) return;
-    auto gone = l.modules.remove(module);
+    auto gone = l.modules.Remove(module);
     if (gone->dl) ::dlclose(gone->dl);
 }
 
@@ -256,7 +256,7 @@ void* GetProcAddress(HMODULE module, const char* name) {
     if (!name) return nullptr;
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     if (!m) return nullptr;
     if (m->def) {
         for (std::size_t i = 0; i < m->def->export_count; ++i) {
@@ -272,7 +272,7 @@ void* GetProcAddress(HMODULE module, Ordinal ordinal) {
     if (ordinal.value == 0) return nullptr;
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     if (!m || !m->def) return nullptr;
     for (std::size_t i = 0; i < m->def->export_count; ++i)
         if (m->def->exports[i].ordinal == ordinal.value) return m->def->exports[i].address;
@@ -282,7 +282,7 @@ void* GetProcAddress(HMODULE module, Ordinal ordinal) {
 std::span<const ResourceEntry> ModuleResources(HMODULE module) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
-    LoadedModule* m = l.modules.get(module);
+    LoadedModule* m = l.modules.Get(module);
     if (!m || !m->def || !m->def->resources) return {};
     return {m->def->resources, m->def->resource_count};
 }
@@ -318,7 +318,7 @@ int LoadString(HMODULE module, std::uint16_t id, char* buf, int size) {
     if (!text) {
         Loader& l = loader();
         std::lock_guard g(l.lock);
-        LoadedModule* m = l.modules.get(module);
+        LoadedModule* m = l.modules.Get(module);
         if (m && m->def)
             for (std::size_t i = 0; i < m->def->string_count; ++i)
                 if (m->def->strings[i].id == id) text = m->def->strings[i].text;

@@ -64,18 +64,18 @@ extern "C" {
 
 HeapHandle LangHeapCreate(std::uint16_t) {
     try {
-        return heaps().add(std::make_unique<Heap>());
+        return heaps().Add(std::make_unique<Heap>());
     } catch (...) {
         return 0;
     }
 }
 
 void LangHeapDestroy(HeapHandle heap) {
-    heaps().remove(heap);
+    heaps().Remove(heap);
 }
 
 void* LangHeapAlloc(HeapHandle heap, std::uint16_t size) {
-    Heap* h = heaps().get(heap);
+    Heap* h = heaps().Get(heap);
     if (!h) return nullptr;
     auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (size ? size : 1)));
     if (!b) return nullptr;
@@ -89,7 +89,7 @@ void* LangHeapAlloc(HeapHandle heap, std::uint16_t size) {
 void LangHeapFree(void* block) {
     BlockHeader* b = header_of(block);
     if (!b) return;
-    if (Heap* h = heaps().get(b->heap)) h->unlink(b);
+    if (Heap* h = heaps().Get(b->heap)) h->unlink(b);
     b->magic = 0;
     std::free(b);
 }
