@@ -4,6 +4,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -86,6 +88,8 @@ RECT DeviceBox(const DCState& s, int x, int y, int w, int h) {
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "PatBlt", x, y, width, height, call_log::Hex{rop});
+    if (IsMetaDC(dc))
+        return MetaPut(*dc, meta::kPatBlt, {LowWord(rop), HighWord(rop), height, width, y, x});
     if (!dc || Rop3UsesSource(rop)) return kFalse;
     Transfer(*dc, DeviceBox(dc->state, x, y, width, height), nullptr, rop, nullptr, nullptr);
     return kTrue;
@@ -94,6 +98,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, int ys, DWORD rop) {
     DeviceContext* d = LookupDC(dest);
     Record(d, "BitBlt", x, y, width, height, src, xs, ys, call_log::Hex{rop});
+    if (IsMetaDC(d))
+        return MetaPutBlt(*d, x, y, width, height, src, xs, ys, width, height, rop, false);
     if (!d) return kFalse;
     const RECT dr = DeviceBox(d->state, x, y, width, height);
     if (!Rop3UsesSource(rop)) {
@@ -113,6 +119,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, 
                 int hs, DWORD rop) {
     DeviceContext* d = LookupDC(dest);
     Record(d, "StretchBlt", x, y, width, height, src, xs, ys, ws, hs, call_log::Hex{rop});
+    if (IsMetaDC(d)) return MetaPutBlt(*d, x, y, width, height, src, xs, ys, ws, hs, rop, true);
     if (!d) return kFalse;
     const RECT dr = DeviceBox(d->state, x, y, width, height);
     if (!Rop3UsesSource(rop)) {

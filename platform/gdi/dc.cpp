@@ -7,6 +7,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/printers.h"
@@ -242,6 +244,7 @@ BOOL DeleteDC(HDC hdc) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SelectObject", object);
+    if (IsMetaDC(dc)) return MetaSelectObject(*dc, object);
     if (!dc) return HGDIOBJ{};
     const HandleKind kind = KindOfHandle(object.value);
     auto swap = [&](auto& slot) {
@@ -298,6 +301,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, int obj_kind) {
 int SaveDC(HDC hdc) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SaveDC");
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSaveDC, {});
     if (!dc) return 0;
     dc->saved.push_back(dc->state);
     RetainState(dc->state);
@@ -308,6 +312,7 @@ int SaveDC(HDC hdc) {
 BOOL RestoreDC(HDC hdc, int saved) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "RestoreDC", saved);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kRestoreDC, {saved});
     if (!dc || dc->saved.empty()) return kFalse;
     const int depth = static_cast<int>(dc->saved.size());
     if (saved < 0) saved = depth + 1 + saved;
@@ -407,12 +412,20 @@ int GetDeviceCaps(HDC hdc, int index) {
 namespace {
 
 // The state setters: record the call, refuse bad values, answer the previous value.
+// On a metafile context the setting is also written as its record (a colour as two words).
 template <class T, class Shown>
-T SetField(HDC hdc, std::string_view name, T DCState::*field, T value, bool valid, T failed,
-           Shown shown) {
+T SetField(HDC hdc, std::string_view name, std::uint16_t function, T DCState::*field, T value,
+           bool valid, T failed, Shown shown) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, name, shown);
     if (!dc || !valid) return failed;
+    if (IsMetaDC(dc)) {
+        const auto v = static_cast<std::uint32_t>(value);
+        if (function == meta::kSetBkColor || function == meta::kSetTextColor)
+            MetaPut(*dc, function, {LowWord(v), HighWord(v)});
+        else
+            MetaPut(*dc, function, {LowWord(v)});
+    }
     return std::exchange(dc->state.*field, value);
 }
 
@@ -425,15 +438,15 @@ T GetField(HDC hdc, T DCState::*field, T failed) {
 }  // namespace
 
 int SetROP2(HDC hdc, int rop2) {
-    return SetField(hdc, "SetROP2", &DCState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0,
-                    rop2);
+    return SetField(hdc, "SetROP2", meta::kSetROP2, &DCState::rop2, rop2,
+                    rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0, rop2);
 }
 int GetROP2(HDC hdc) {
     return GetField(hdc, &DCState::rop2, 0);
 }
 
 int SetBkMode(HDC hdc, int mode) {
-    return SetField(hdc, "SetBkMode", &DCState::bk_mode, mode,
+    return SetField(hdc, "SetBkMode", meta::kSetBkMode, &DCState::bk_mode, mode,
                     mode == OPAQUE || mode == TRANSPARENT, 0, mode);
 }
 int GetBkMode(HDC hdc) {
@@ -441,38 +454,39 @@ int GetBkMode(HDC hdc) {
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    return SetField(hdc, "SetBkColor", &DCState::bk_color, color, true, CLR_INVALID,
-                    call_log::Hex{color});
+    return SetField(hdc, "SetBkColor", meta::kSetBkColor, &DCState::bk_color, color, true,
+                    CLR_INVALID, call_log::Hex{color});
 }
 COLORREF GetBkColor(HDC hdc) {
     return GetField(hdc, &DCState::bk_color, CLR_INVALID);
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    return SetField(hdc, "SetTextColor", &DCState::text_color, color, true, CLR_INVALID,
-                    call_log::Hex{color});
+    return SetField(hdc, "SetTextColor", meta::kSetTextColor, &DCState::text_color, color, true,
+                    CLR_INVALID, call_log::Hex{color});
 }
 COLORREF GetTextColor(HDC hdc) {
     return GetField(hdc, &DCState::text_color, CLR_INVALID);
 }
 
 UINT SetTextAlign(HDC hdc, UINT align) {
-    return SetField(hdc, "SetTextAlign", &DCState::text_align, align, true, 0u, align);
+    return SetField(hdc, "SetTextAlign", meta::kSetTextAlign, &DCState::text_align, align, true, 0u,
+                    align);
 }
 UINT GetTextAlign(HDC hdc) {
     return GetField(hdc, &DCState::text_align, 0u);
 }
 
 int SetStretchBltMode(HDC hdc, int mode) {
-    return SetField(hdc, "SetStretchBltMode", &DCState::stretch_mode, mode,
-                    mode >= BLACKONWHITE && mode <= COLORONCOLOR, 0, mode);
+    return SetField(hdc, "SetStretchBltMode", meta::kSetStretchBltMode, &DCState::stretch_mode,
+                    mode, mode >= BLACKONWHITE && mode <= COLORONCOLOR, 0, mode);
 }
 int GetStretchBltMode(HDC hdc) {
     return GetField(hdc, &DCState::stretch_mode, 0);
 }
 
 int SetPolyFillMode(HDC hdc, int mode) {
-    return SetField(hdc, "SetPolyFillMode", &DCState::poly_fill_mode, mode,
+    return SetField(hdc, "SetPolyFillMode", meta::kSetPolyFillMode, &DCState::poly_fill_mode, mode,
                     mode == ALTERNATE || mode == WINDING, 0, mode);
 }
 int GetPolyFillMode(HDC hdc) {

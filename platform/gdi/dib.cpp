@@ -10,6 +10,8 @@
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/palettes.h"
@@ -471,6 +473,13 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, int width, int height, int xs, int 
                       UINT usage) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetDIBitsToDevice", x, y, width, height, xs, ys, start_scan, scans);
+    if (IsMetaDC(dc))
+        return MetaPutDib(*dc, meta::kSetDibToDev,
+                          {static_cast<int>(usage), static_cast<int>(scans),
+                           static_cast<int>(start_scan), ys, xs, height, width, y, x},
+                          info, bits)
+                   ? static_cast<int>(scans)
+                   : 0;
     if (!dc) return 0;
     const auto image = Decode(info, bits, usage, dc, start_scan, scans);
     if (!image) return 0;
@@ -485,6 +494,13 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
                   DWORD rop) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "StretchDIBits", x, y, width, height, xs, ys, ws, hs, call_log::Hex{rop});
+    if (IsMetaDC(dc))
+        return MetaPutDib(*dc, meta::kStretchDib,
+                          {LowWord(rop), HighWord(rop), static_cast<int>(usage), hs, ws, ys, xs,
+                           height, width, y, x},
+                          info, bits)
+                   ? hs
+                   : 0;
     if (!dc) return 0;
     const auto image =
         Decode(info, bits, usage, dc, 0, static_cast<UINT>(DibHeight(info.bmiHeader)));

@@ -3,6 +3,8 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -38,6 +40,7 @@ RegionData FrameOf(const RECT& r, int w, int h) {
 int FillRect(HDC hdc, const RECT& rect, HBRUSH brush) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "FillRect", rect, brush);
+    if (IsMetaDC(dc)) return MetaFillRect(*dc, rect, brush, false);
     if (!dc || !LookupBrush(brush.value)) return 0;
     PatRegion(*dc, RegionData::FromRect(ToDeviceRect(dc->state, rect)), BrushInk(*dc, brush.value),
               PATCOPY);
@@ -47,6 +50,7 @@ int FillRect(HDC hdc, const RECT& rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT& rect, HBRUSH brush) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "FrameRect", rect, brush);
+    if (IsMetaDC(dc)) return MetaFillRect(*dc, rect, brush, true);
     if (!dc || !LookupBrush(brush.value)) return 0;
     PatRegion(*dc, FrameOf(ToDeviceRect(dc->state, rect), 1, 1), BrushInk(*dc, brush.value),
               PATCOPY);
@@ -56,6 +60,12 @@ int FrameRect(HDC hdc, const RECT& rect, HBRUSH brush) {
 void InvertRect(HDC hdc, const RECT& rect) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "InvertRect", rect);
+    if (IsMetaDC(dc)) {
+        MetaPut(*dc, meta::kPatBlt,
+                {LowWord(DSTINVERT), HighWord(DSTINVERT), rect.bottom - rect.top,
+                 rect.right - rect.left, rect.top, rect.left});
+        return;
+    }
     if (!dc) return;
     PatRegion(*dc, RegionData::FromRect(ToDeviceRect(dc->state, rect)), {}, DSTINVERT);
 }
@@ -75,6 +85,7 @@ void DrawFocusRect(HDC hdc, const RECT& rect) {
 BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "FillRgn", region, brush);
+    if (IsMetaDC(dc)) return MetaPutRegionCall(*dc, meta::kFillRegion, region, brush, 0, 0);
     const RegionObject* r = LookupRegion(region.value);
     if (!dc || !r || !LookupBrush(brush.value)) return kFalse;
     PatRegion(*dc, PlacedRegion(*dc, *r), BrushInk(*dc, brush.value), PATCOPY);
@@ -84,6 +95,7 @@ BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
 BOOL PaintRgn(HDC hdc, HRGN region) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "PaintRgn", region);
+    if (IsMetaDC(dc)) return MetaPutRegionCall(*dc, meta::kPaintRegion, region, {}, 0, 0);
     const RegionObject* r = LookupRegion(region.value);
     if (!dc || !r) return kFalse;
     Painter(*dc).Fill(PlacedRegion(*dc, *r), BrushInk(*dc), dc->state.rop2);
@@ -93,6 +105,7 @@ BOOL PaintRgn(HDC hdc, HRGN region) {
 BOOL InvertRgn(HDC hdc, HRGN region) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "InvertRgn", region);
+    if (IsMetaDC(dc)) return MetaPutRegionCall(*dc, meta::kInvertRegion, region, {}, 0, 0);
     const RegionObject* r = LookupRegion(region.value);
     if (!dc || !r) return kFalse;
     PatRegion(*dc, PlacedRegion(*dc, *r), {}, DSTINVERT);
@@ -102,6 +115,8 @@ BOOL InvertRgn(HDC hdc, HRGN region) {
 BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "FrameRgn", region, brush, width, height);
+    if (IsMetaDC(dc))
+        return MetaPutRegionCall(*dc, meta::kFrameRegion, region, brush, width, height);
     const RegionObject* r = LookupRegion(region.value);
     if (!dc || !r || !LookupBrush(brush.value) || width < 1 || height < 1) return kFalse;
     const RegionData placed = PlacedRegion(*dc, *r);
@@ -124,6 +139,10 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetPixel", x, y, call_log::Hex{color});
+    if (IsMetaDC(dc)) {
+        MetaPut(*dc, meta::kSetPixel, {LowWord(color), HighWord(color), y, x});
+        return color;
+    }
     if (!dc) return CLR_INVALID;
     const POINT p = ToDevice(dc->state, {x, y});
     if (!EffectiveClip(*dc).Contains(p.x + dc->origin.x, p.y + dc->origin.y)) return CLR_INVALID;
@@ -146,6 +165,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT kind) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "ExtFloodFill", x, y, call_log::Hex{color}, kind);
+    if (IsMetaDC(dc))
+        return MetaPut(*dc, meta::kExtFloodFill,
+                       {static_cast<int>(kind), LowWord(color), HighWord(color), y, x});
     if (!dc) return kFalse;
     Raster* raster = TargetRaster(*dc);
     const POINT p = ToDevice(dc->state, {x, y});

@@ -10,6 +10,7 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/lines.h"
 #include "platform/gdi/mapping.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/png.h"

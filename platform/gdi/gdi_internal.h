@@ -16,6 +16,7 @@ namespace merok::gdi {
 
 class RealFont;
 struct RecordingLog;
+struct MetaRecorder;
 
 struct GdiObject {
     explicit GdiObject(HandleKind k) : kind(k) {}
@@ -149,6 +150,8 @@ struct DeviceContext {
     // Recording contexts: the log, and the log while recording is on (else null).
     std::unique_ptr<RecordingLog> log;
     RecordingLog* recording = nullptr;
+    // Metafile contexts: the recording their calls write to instead of drawing.
+    std::shared_ptr<MetaRecorder> meta;
     // A bitmap the context made for itself and deletes with itself.
     HBITMAP owned_bitmap;
     // Where drawing may go, in raster coordinates: the raster, the visible region and the clip

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/painter.h"
 
 namespace merok::gdi {
@@ -16,6 +18,7 @@ DWORD MoveTo(HDC hdc, int x, int y) {
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "MoveTo", x, y);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kMoveTo, {y, x});
     if (!dc) return kFalse;
     if (previous) *previous = dc->state.current_pos;
     dc->state.current_pos = {x, y};
@@ -25,6 +28,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
 BOOL LineTo(HDC hdc, int x, int y) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "LineTo", x, y);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kLineTo, {y, x});
     if (!dc) return kFalse;
     const POINT from = ToDevice(dc->state, dc->state.current_pos);
     const POINT to = ToDevice(dc->state, {x, y});
@@ -36,6 +40,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, std::span<const POINT> points) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Polyline", static_cast<int>(points.size()));
+    if (IsMetaDC(dc)) return MetaPutPoints(*dc, meta::kPolyline, points);
     if (!dc || points.size() < 2) return kFalse;
     std::vector<POINT> device;
     device.reserve(points.size());

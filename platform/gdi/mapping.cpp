@@ -6,6 +6,8 @@
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 
 namespace merok::gdi {
 
@@ -123,6 +125,7 @@ void ApplyMapMode(DCState& s, int mode, int dpi_x, int dpi_y) {
 int SetMapMode(HDC hdc, int mode) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetMapMode", mode);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetMapMode, {mode});
     if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
     const int old = dc->state.map_mode;
     ApplyMapMode(dc->state, mode, DeviceDpi(*dc, true), DeviceDpi(*dc, false));
@@ -137,6 +140,7 @@ int GetMapMode(HDC hdc) {
 POINT SetWindowOrg(HDC hdc, int x, int y) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetWindowOrg", x, y);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetWindowOrg, {y, x});
     if (!dc) return {};
     const POINT old = dc->state.window_org;
     dc->state.window_org = {x, y};
@@ -151,6 +155,7 @@ POINT GetWindowOrg(HDC hdc) {
 SIZE SetWindowExt(HDC hdc, int x, int y) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetWindowExt", x, y);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetWindowExt, {y, x});
     if (!dc) return {};
     const SIZE old = dc->state.window_ext;
     if (FixedScale(dc->state.map_mode) || x == 0 || y == 0) return old;
@@ -167,6 +172,7 @@ SIZE GetWindowExt(HDC hdc) {
 POINT SetViewportOrg(HDC hdc, int x, int y) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetViewportOrg", x, y);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetViewportOrg, {y, x});
     if (!dc) return {};
     const POINT old = dc->state.viewport_org;
     dc->state.viewport_org = {x, y};
@@ -181,6 +187,7 @@ POINT GetViewportOrg(HDC hdc) {
 SIZE SetViewportExt(HDC hdc, int x, int y) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetViewportExt", x, y);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetViewportExt, {y, x});
     if (!dc) return {};
     const SIZE old = dc->state.viewport_ext;
     if (FixedScale(dc->state.map_mode) || x == 0 || y == 0) return old;

@@ -1,5 +1,7 @@
 #include "platform/gdi/objects.h"
 
+#include "platform/gdi/metafile_recorder.h"
+
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -117,6 +119,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     GdiObject* obj = LookupObject(object.value);
     if (!obj || obj->selections > 0) return kFalse;
     if (obj->stock) return kTrue;
+    MetaObjectDeleted(object.value);
     FreeHandle(object.value);
     Owned().erase(object.value);
     return kTrue;

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 
 namespace merok::gdi {
 
@@ -90,6 +92,7 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color) {
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SelectPalette", palette, background);
+    if (IsMetaDC(dc)) return MetaSelectPalette(*dc, palette);
     if (!dc || !LookupPalette(palette.value)) return HPALETTE{};
     const HPALETTE old = dc->state.palette;
     Retain(palette.value);
@@ -101,6 +104,10 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL background) {
 UINT RealizePalette(HDC hdc) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "RealizePalette");
+    if (IsMetaDC(dc)) {
+        MetaPut(*dc, meta::kRealizePalette, {});
+        return 0;
+    }
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/shape_geometry.h"
 
 namespace merok::gdi {
@@ -106,6 +108,7 @@ BOOL RectInRegion(HRGN region, const RECT& rect) {
 int SelectClipRgn(HDC hdc, HRGN region) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SelectClipRgn", region);
+    if (IsMetaDC(dc) && region) return MetaSelectClipRgn(*dc, region);
     if (!dc) return ERROR;
     if (region) {
         const RegionObject* r = LookupRegion(region.value);
@@ -121,6 +124,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "IntersectClipRect", left, top, right, bottom);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kIntersectClipRect, {bottom, right, top, left});
     if (!dc) return ERROR;
     const RegionData rect =
         RegionData::FromRect(ToDeviceRect(dc->state, {left, top, right, bottom}));
@@ -132,6 +136,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "ExcludeClipRect", left, top, right, bottom);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kExcludeClipRect, {bottom, right, top, left});
     if (!dc) return ERROR;
     const RegionData rect =
         RegionData::FromRect(ToDeviceRect(dc->state, {left, top, right, bottom}));
@@ -144,6 +149,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "OffsetClipRgn", dx, dy);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kOffsetClipRgn, {dy, dx});
     if (!dc) return ERROR;
     if (dc->state.clip) {
         dc->state.clip->Offset(ToDeviceWidth(dc->state, dx) * (dx < 0 ? -1 : 1),

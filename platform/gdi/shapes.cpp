@@ -5,6 +5,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/shape_geometry.h"
 
@@ -156,6 +158,7 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Rectangle", left, top, right, bottom);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kRectangle, {bottom, right, top, left});
     if (!dc) return kFalse;
     DrawBoxFigure(
         *dc, {left, top, right, bottom},
@@ -166,6 +169,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int corner_w, int corner_h) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "RoundRect", left, top, right, bottom, corner_w, corner_h);
+    if (IsMetaDC(dc))
+        return MetaPut(*dc, meta::kRoundRect, {corner_h, corner_w, bottom, right, top, left});
     if (!dc) return kFalse;
     const int cw = ToDeviceWidth(dc->state, corner_w), ch = ToDeviceHeight(dc->state, corner_h);
     DrawBoxFigure(
@@ -180,6 +185,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int corner_w, 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Ellipse", left, top, right, bottom);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kEllipse, {bottom, right, top, left});
     if (!dc) return kFalse;
     DrawBoxFigure(
         *dc, {left, top, right, bottom}, [](const RECT& box, int) { return EllipseSet(box); },
@@ -190,6 +196,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Arc", left, top, right, bottom, xs, ys, xe, ye);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kArc, {ye, xe, ys, xs, bottom, right, top, left});
     if (!dc) return kFalse;
     DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kArc);
     return kTrue;
@@ -198,6 +205,7 @@ BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Pie", left, top, right, bottom, xs, ys, xe, ye);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kPie, {ye, xe, ys, xs, bottom, right, top, left});
     if (!dc) return kFalse;
     DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kPie);
     return kTrue;
@@ -206,6 +214,7 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
 BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Chord", left, top, right, bottom, xs, ys, xe, ye);
+    if (IsMetaDC(dc)) return MetaPut(*dc, meta::kChord, {ye, xe, ys, xs, bottom, right, top, left});
     if (!dc) return kFalse;
     DrawArcFigure(*dc, {left, top, right, bottom}, {xs, ys}, {xe, ye}, ArcKind::kChord);
     return kTrue;
@@ -239,12 +248,14 @@ BOOL DrawPolygons(DeviceContext* dc, std::span<const POINT> points, std::span<co
 BOOL PolyPolygon(HDC hdc, std::span<const POINT> points, std::span<const int> counts) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "PolyPolygon", static_cast<int>(points.size()), static_cast<int>(counts.size()));
+    if (IsMetaDC(dc)) return MetaPutPolyPolygon(*dc, points, counts);
     return DrawPolygons(dc, points, counts);
 }
 
 BOOL Polygon(HDC hdc, std::span<const POINT> points) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "Polygon", static_cast<int>(points.size()));
+    if (IsMetaDC(dc)) return MetaPutPoints(*dc, meta::kPolygon, points);
     const int count = static_cast<int>(points.size());
     return DrawPolygons(dc, points, std::span<const int>(&count, 1));
 }

@@ -5,6 +5,8 @@
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/metafile_format.h"
+#include "platform/gdi/metafile_recorder.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/text_run.h"
 
@@ -135,6 +137,7 @@ BOOL Output(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, std
 BOOL TextOut(HDC hdc, int x, int y, std::string_view text) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "TextOut", x, y, text);
+    if (IsMetaDC(dc)) return MetaPutTextOut(*dc, x, y, text);
     if (!dc) return kFalse;
     return Output(*dc, x, y, 0, nullptr, text, nullptr);
 }
@@ -143,6 +146,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, std::stri
                 const int* widths) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "ExtTextOut", x, y, options, rect ? *rect : RECT{}, text);
+    if (IsMetaDC(dc)) return MetaPutExtTextOut(*dc, x, y, options, rect, text, widths);
     if (!dc) return kFalse;
     return Output(*dc, x, y, options, rect, text, widths);
 }
@@ -165,6 +169,7 @@ DWORD GetTextExtent(HDC hdc, std::string_view text) {
 int SetTextJustification(HDC hdc, int extra, int breaks) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetTextJustification", extra, breaks);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetTextJustification, {breaks, extra});
     if (!dc) return 0;
     dc->state.break_extra = breaks > 0 ? extra : 0;
     dc->state.break_count = breaks > 0 ? breaks : 0;
@@ -174,6 +179,7 @@ int SetTextJustification(HDC hdc, int extra, int breaks) {
 int SetTextCharacterExtra(HDC hdc, int extra) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "SetTextCharacterExtra", extra);
+    if (IsMetaDC(dc)) MetaPut(*dc, meta::kSetTextCharExtra, {extra});
     if (!dc) return 0;
     return std::exchange(dc->state.char_extra, extra);
 }

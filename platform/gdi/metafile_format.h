@@ -1,0 +1,91 @@
+// The metafile's byte layout: header fields and the function numbers of the records this
+// layer writes and plays. The high byte of a function number is the usual count of its
+// parameter words, which the player uses to tell a block transfer without a bitmap.
+#pragma once
+
+#include <cstdint>
+
+namespace merok::gdi::meta {
+
+constexpr std::uint16_t kMemoryMetaFile = 1;
+constexpr std::uint16_t kDiskMetaFile = 2;
+constexpr std::uint16_t kHeaderWords = 9;
+constexpr std::uint16_t kVersion100 = 0x0100;
+constexpr std::uint16_t kVersion300 = 0x0300;
+constexpr std::size_t kHeaderBytes = 18;
+constexpr std::uint32_t kRecordHeadWords = 3;
+// The palette version word of a palette record.
+constexpr std::uint16_t kPaletteVersion = 0x0300;
+// The object type word of a region record.
+constexpr std::uint16_t kRegionObjectType = 6;
+
+enum Function : std::uint16_t {
+    kEof = 0x0000,
+    kSaveDC = 0x001E,
+    kRealizePalette = 0x0035,
+    kSetPalEntries = 0x0037,
+    kCreatePalette = 0x00F7,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetROP2 = 0x0104,
+    kSetRelAbs = 0x0105,
+    kSetPolyFillMode = 0x0106,
+    kSetStretchBltMode = 0x0107,
+    kSetTextCharExtra = 0x0108,
+    kRestoreDC = 0x0127,
+    kInvertRegion = 0x012A,
+    kPaintRegion = 0x012B,
+    kSelectClipRegion = 0x012C,
+    kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E,
+    kResizePalette = 0x0139,
+    kDibCreatePatternBrush = 0x0142,
+    kDeleteObject = 0x01F0,
+    kSetBkColor = 0x0201,
+    kSetTextColor = 0x0209,
+    kSetTextJustification = 0x020A,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D,
+    kSetViewportExt = 0x020E,
+    kOffsetWindowOrg = 0x020F,
+    kOffsetViewportOrg = 0x0211,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kOffsetClipRgn = 0x0220,
+    kFillRegion = 0x0228,
+    kSetMapperFlags = 0x0231,
+    kSelectPalette = 0x0234,
+    kCreatePenIndirect = 0x02FA,
+    kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC,
+    kPolygon = 0x0324,
+    kPolyline = 0x0325,
+    kScaleWindowExt = 0x0410,
+    kScaleViewportExt = 0x0412,
+    kExcludeClipRect = 0x0415,
+    kIntersectClipRect = 0x0416,
+    kEllipse = 0x0418,
+    kFloodFill = 0x0419,
+    kRectangle = 0x041B,
+    kSetPixel = 0x041F,
+    kFrameRegion = 0x0429,
+    kAnimatePalette = 0x0436,
+    kTextOut = 0x0521,
+    kPolyPolygon = 0x0538,
+    kExtFloodFill = 0x0548,
+    kRoundRect = 0x061C,
+    kPatBlt = 0x061D,
+    kEscape = 0x0626,
+    kCreateRegion = 0x06FF,
+    kArc = 0x0817,
+    kPie = 0x081A,
+    kChord = 0x0830,
+    kDibBitBlt = 0x0940,
+    kExtTextOut = 0x0A32,
+    kDibStretchBlt = 0x0B41,
+    kSetDibToDev = 0x0D33,
+    kStretchDib = 0x0F43,
+};
+
+}  // namespace merok::gdi::meta
