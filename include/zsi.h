@@ -68,6 +68,9 @@ typedef struct ZSIVALUESLOT {
  * record, as the event says. Events and their arguments:
  *   1  PRINT completed a line            arg1 text, arg2 length
  *   2  PRINT ended, the line stays open  arg1 text, arg2 length
+ *      Both carry only the text the statement added to the line, not the line so far:
+ *      PRINT "a"; then PRINT "b" sends 2 "a", then 1 "b". A TAB left of the column
+ *      first ends the line with event 1 (its added text, perhaps empty).
  *   3  an untrapped run-time error ended a run: arg1 text "module+line: error text",
  *      arg2 the error number; answer 47 keeps the session's files open
  *   5  BEEP (both arguments 0)

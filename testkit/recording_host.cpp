@@ -47,16 +47,13 @@ std::vector<std::uint16_t> RecordingHost::codes() const {
 }
 
 std::string RecordingHost::printed() const {
-    // Event 2 hands over the open line so far; event 1 the completed line.
-    std::string out, open;
+    // Events 1 and 2 carry the text a PRINT added to the line; event 1 also ends the line.
+    std::string out;
     for (auto& e : events) {
-        if (e.code == ZSI_EVENT_PRINT_LINE) {
-            out += e.text + "\n";
-            open.clear();
-        }
-        if (e.code == ZSI_EVENT_PRINT_OPEN) open = e.text;
+        if (e.code == ZSI_EVENT_PRINT_LINE) out += e.text + "\n";
+        if (e.code == ZSI_EVENT_PRINT_OPEN) out += e.text;
     }
-    return out + open;
+    return out;
 }
 
 }  // namespace merok::testkit

@@ -21,7 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string g_open_line;  // the PRINT line still open (event 2 hands over the whole line so far)
 bool g_failed = false;
 
 uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
@@ -29,10 +28,9 @@ uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
         case ZSI_EVENT_PRINT_LINE:
             std::fwrite(reinterpret_cast<const char*>(a1), 1, a2, stdout);
             std::fputc('\n', stdout);
-            g_open_line.clear();
             break;
         case ZSI_EVENT_PRINT_OPEN:
-            g_open_line.assign(reinterpret_cast<const char*>(a1), a2);
+            std::fwrite(reinterpret_cast<const char*>(a1), 1, a2, stdout);
             break;
         case ZSI_EVENT_RUN_ERROR:
             std::fprintf(stderr, "run-time error %u: %s\n", static_cast<unsigned>(a2),
@@ -159,7 +157,6 @@ int main(int argc, char** argv) {
         start = Clock::now();
         const ZSISTATUS rc = ZSIRUN(session, last, main_symbol, 0, nullptr);
         run_s = Seconds(start);
-        if (!g_open_line.empty()) std::fwrite(g_open_line.data(), 1, g_open_line.size(), stdout);
         std::fflush(stdout);
         if (rc != ZSI_S_OK) g_failed = true;
     }

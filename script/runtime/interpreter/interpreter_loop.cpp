@@ -183,7 +183,10 @@ void Loop::Resume() {
 void Loop::Print(std::uint8_t count, bool new_line) {
     if (count && cs().top < cs().floor + count * kSlotBytes) RaiseUntrappable(ErrInternal);
     std::uint16_t first = static_cast<std::uint16_t>(cs().top - (count - 1) * kSlotBytes);
+    // The line buffer keeps the whole open line for the columns; the host is sent only the
+    // text this statement adds to it.
     std::string& line = t_.output;
+    std::size_t sent = line.size();
     auto append = [&](std::string_view text) {
         if (line.size() + text.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
         line.append(text);
@@ -197,8 +200,9 @@ void Loop::Print(std::uint8_t count, bool new_line) {
         } else if (v.type == kTabArg) {
             std::size_t to = v.v.i16 < 1 ? 1 : static_cast<std::size_t>(v.v.i16);
             if (column > to) {
-                std::string done = line;
+                std::string done = line.substr(sent);
                 line.clear();
+                sent = 0;
                 CallClientProc(s_, ZSI_EVENT_PRINT_LINE,
                                reinterpret_cast<std::uintptr_t>(done.c_str()), done.size());
                 column = 1;
@@ -211,7 +215,7 @@ void Loop::Print(std::uint8_t count, bool new_line) {
         }
     }
     for (std::uint16_t i = 0; i < count; ++i) PopRelease(t_);
-    std::string text = line;
+    std::string text = line.substr(sent);
     if (new_line) line.clear();
     t_.column = static_cast<std::uint16_t>(line.size() + 1);
     CallClientProc(s_, new_line ? ZSI_EVENT_PRINT_LINE : ZSI_EVENT_PRINT_OPEN,
