@@ -52,6 +52,8 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
     ScriptModule* target = nullptr;
     try {
         CompileScope scope(*s, errors);
+        // Constants fold with the settings the run time uses (decimal separator and so on).
+        LoadIntlSettings(*s);
         std::string text, module_name = name ? name : "";
         std::unique_ptr<SourceFileStream> file;  // a source file, read in chunks as scanned
         bool read_later = false;

@@ -169,6 +169,19 @@ const Program kPrograms[] = {
      "  Return\n"
      "End Sub\n",
      " 3 \ntwo\n"},
+    {"CURRENCY below one as text",
+     "Sub Main\n"
+     "  Dim c As Currency\n"
+     "  c = 0.25: Print c; CStr(c)\n"
+     "  c = -c: Print c; CStr(c)\n"
+     "End Sub\n",
+     " 0.25 0.25\n-.25 -.25\n"},
+    {"text to number folded as at run time",
+     "Sub Main\n"
+     "  x$ = \"1.5\": y$ = \".5\"\n"
+     "  Print Val(\"1.5\"); Val(\".5\"); Val(x$); Val(y$)\n"
+     "End Sub\n",
+     " 1.5  .5  1.5  .5 \n"},
 };
 
 TEST_F(ProgramTest, ProgramsPrintTheirResults) {

@@ -223,11 +223,9 @@ std::string CurrencyText(std::int64_t value, char decimal) {
     if (value == 0) return "0";
     std::int64_t whole = value;
     std::int64_t rem = CurrencyTruncate(whole);
-    std::string out;
-    if (whole == 0)
-        out = value < 0 ? "-" : "";
-    else
-        out = std::to_string(whole / 10000);
+    // A negative value below one keeps only its sign before the decimal separator; a
+    // positive one writes its whole part 0.
+    std::string out = whole == 0 && value < 0 ? "-" : std::to_string(whole / 10000);
     if (rem != 0) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(rem < 0 ? -rem : rem));
