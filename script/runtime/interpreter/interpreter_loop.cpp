@@ -312,6 +312,8 @@ bool Loop::Run() {
         const std::size_t o = at + 1;  // first operand byte
         fetched_ = here.data();
         cs().ip += static_cast<CodeAddr>(len);
+        // Text compares, Like and LIST tags follow the running module's OPTION COMPARE.
+        if (const ScriptModule* m = cs().module) s_.textCompareMode = m->text_compare_mode;
         switch (op) {
             case BC_END:
                 CloseAllFiles(s_);
