@@ -51,10 +51,9 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
     bool inScope = false;
     if (std::uint16_t s = FindDeclaredName(base, false, inScope, ctx_)) return s;
     if (!declare) return 0;
-    if (ctx_.decls.options & kOptDeclare) {
-        ErrorText(34, base);
-        return 0;
-    }
+    // Under OPTION DECLARE the name is reported once and still declared, so that its later
+    // uses are not reported again.
+    if (ctx_.decls.options & kOptDeclare) ErrorText(kErrNotDeclared, base);
     return DeclareImplicit(base, suffix);
 }
 
@@ -185,8 +184,10 @@ std::uint8_t Emitter::TypeOf(ParseNode* n) {
             return kStString;
         case Node_ISELEMENTCALL:
             return 1;
-        case Node_ERRCALL:
-            return n->firstChild != nullptr || n->value == TokError_s ? kStString : 1;
+        case Node_ERRCALL: {
+            const std::uint32_t token = n->firstChild ? n->firstChild->value : n->value;
+            return token == TokErrorKw || token == TokError_s ? kStString : 1;
+        }
         case Node_ArgItem:
             return TypeOf(FirstChild(n));
         case Node_INTRCALL:
@@ -589,16 +590,26 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
             Add(1);
             return kStString;
         }
-        case Node_ERRCALL:
-            Add(1);
-            if (ParseNode* arg = NextSibling(FirstChild(n))) {
+        case Node_ERRCALL: {
+            // With parentheses the first child names the keyword and the arguments follow.
+            const ParseNode* keyword = FirstChild(n);
+            const std::uint32_t token = keyword ? keyword->value : n->value;
+            if (ParseNode* arg = keyword ? NextSibling(FirstChild(n)) : nullptr) {
+                if (token == TokErl || token == TokErr || NextSibling(arg) ||
+                    arg->kind == Node_VoidExpr) {
+                    ErrorText(kErrWrongArgCount, kTokenNames[token]);
+                    return kStError;
+                }
+                Add(1);
                 if (!ExpressionAs(arg, 1)) return kStError;
                 Drop(1);
                 Op(BC_ERROR_STR_N);
                 return kStString;
             }
-            Op(n->value == TokErl ? BC_ERL : n->value == TokErr ? BC_ERR : BC_ERROR_STR);
+            Add(1);
+            Op(token == TokErl ? BC_ERL : token == TokErr ? BC_ERR : BC_ERROR_STR);
             return TypeOf(n);
+        }
         case Node_ArgItem:
             return Expression(FirstChild(n));
         case Node_REF:

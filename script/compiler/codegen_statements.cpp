@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/compiler/emitter.h"
+#include "script/compiler/numeric_constants.h"
 
 namespace merok::script::codegen {
 
@@ -583,23 +584,25 @@ void Emitter::OnError(ParseNode* n) {
     ParseNode* label = nullptr;
     for (ParseNode* c = FirstChild(n); c; c = c->next) {
         if (c->kind == Node_ErrorItem) {
+            // A literal error number is an Integer (67), a named one an Integer constant (66).
+            if (c->value == TokIntegerconst) {
+                ValueSlot v = MakeEmptySlot();
+                if (NumericLiteralValue(NodeText(*c, ctx_.pool), v) != 0 || v.type != VtInteger)
+                    return Error(kErrErrorNumberLiteral);
+                number = v.v.i16;
+                continue;
+            }
             ParseNode item = *c;
-            item.kind = c->value == TokIntegerconst ? Node_NCONST : Node_REF;
+            item.kind = Node_REF;
             ParseNode id = *c;
             id.kind = Node_IDEXPR;
-            item.firstChild = item.kind == Node_REF ? &id : nullptr;
+            item.firstChild = &id;
             id.next = nullptr;
-            // A named error number is an Integer constant (66), a literal one an Integer (67).
-            if (item.kind == Node_REF) {
-                const std::uint16_t s = Resolve(&id, false);
-                if (s == 0 || SymbolKind(m_, s) != kSymConstant ||
-                    m_.symbols.u8(s + sym::kConstValue + 10) != VtInteger)
-                    return ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool));
-            }
-            if (ConstantIntegerValue(&item, number, ctx_) != 0)
-                return item.kind == Node_REF
-                           ? ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool))
-                           : Error(kErrErrorNumberLiteral);
+            const std::uint16_t s = Resolve(&id, false);
+            if (s == 0 || SymbolKind(m_, s) != kSymConstant ||
+                m_.symbols.u8(s + sym::kConstValue + 10) != VtInteger ||
+                ConstantIntegerValue(&item, number, ctx_) != 0)
+                return ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool));
         } else if (c->kind == Node_LABELREF) {
             label = c;
         }

@@ -30,6 +30,7 @@ constexpr std::uint8_t kAsIs = 8;
 constexpr std::uint16_t kErrTypeMismatch = 313;
 constexpr std::uint16_t kErrTypeMismatchOn = 44;
 constexpr std::uint16_t kErrWrongArgCount = 42;
+constexpr std::uint16_t kErrNotDeclared = 26;
 constexpr std::uint16_t kErrIllegalExit = 65;
 constexpr std::uint16_t kErrTooManyItems = 151;
 constexpr std::uint16_t kErrNamedConstantTarget = 54;

@@ -988,7 +988,7 @@ intrinsic: intr_name "(" arg_list ")"           { node(INTRCALL) }
          | "ERL"                                { node(ERRCALL) }
          | "ERR"                                { node(ERRCALL) }
          | "ERROR$"                             { node(ERRCALL) }
-         | error_fn "(" expr ")"                { node(ERRCALL) }
+         | error_fn "(" arg_list ")"            { node(ERRCALL) }
          | "ISELEMENT" "(" reference ")"        { node(ISELEMENTCALL) }
          | "LISTTAG" "(" reference ")"          { node(LISTTAGCALL) }
          | "ABS" "(" expr ")"                   { node(OP_ABS) }
@@ -1011,6 +1011,9 @@ coerce_name: "CCUR"                             { node(IntrId) }
            | "CDAT"                             { node(IntrId) }
            ;
 error_fn: "ERROR"                               { node(IntrId) }
+        | "ERROR$"                              { node(IntrId) }
+        | "ERL"                                 { node(IntrId) }
+        | "ERR"                                 { node(IntrId) }
         ;
 len_fn: "LEN"                                   { node(IntrId) }
       | "LENB"                                  { node(IntrId) }

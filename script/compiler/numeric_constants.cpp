@@ -51,6 +51,16 @@ void Hold(ParseNode& node, const ValueSlot& v, CompileContext& ctx) {
 
 }  // namespace
 
+int NumericLiteralValue(std::string_view text, ValueSlot& out) {
+    std::uint8_t wanted = kWantSmallest;
+    if (!text.empty()) {
+        wanted = WantedBySuffix(text.back());
+        if (wanted != kWantSmallest) text.remove_suffix(1);
+    }
+    return wanted == 0 ? kParseNotNumber
+                       : ParseNumericText(nullptr, text, out, kParseCompiler, wanted);
+}
+
 void ActNumericConstant(CompileContext& ctx) {
     ParseNode* node = ctx.actionValue;
     if (node == nullptr || node->kind != Node_NCONST || node->firstChild != nullptr) return;
@@ -67,14 +77,7 @@ void ActNumericConstant(CompileContext& ctx) {
             break;
         default: {
             if (!IsNumberToken(node->value)) return;
-            std::string_view text = NodeText(*node, ctx.pool);
-            std::uint8_t wanted = kWantSmallest;
-            if (!text.empty()) {
-                wanted = WantedBySuffix(text.back());
-                if (wanted != kWantSmallest) text.remove_suffix(1);
-            }
-            int status = wanted == 0 ? kParseNotNumber
-                                     : ParseNumericText(nullptr, text, v, kParseCompiler, wanted);
+            const int status = NumericLiteralValue(NodeText(*node, ctx.pool), v);
             if (status != kParseOk) {
                 ReportCompileError(
                     status == kParseOutOfRange ? ErrNumericOverflow : ErrIllegalNumeric, nullptr,
