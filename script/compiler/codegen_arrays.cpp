@@ -302,7 +302,7 @@ void Emitter::ForAll(ParseNode* n) {
         }
     }
     if (aliasNode == nullptr || target == nullptr) return;
-    if (pos != nullptr) ctx_.statementLine = pos->hashOrLine;  // errors name the FORALL line
+    if (pos != nullptr) StatementAt(pos);  // errors name the FORALL line
     const std::uint16_t s = target->kind == Node_REF ? Resolve(RefName(target), false) : 0;
     if (!IsContainer(s)) {
         ParseNode* id = RefName(target);

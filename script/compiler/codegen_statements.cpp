@@ -22,7 +22,14 @@ void Emitter::Position(ParseNode* n) {
     } else {
         Op(BC_STMT);
     }
-    ctx_.statementLine = n->hashOrLine;
+    StatementAt(n);
+}
+
+void Emitter::StatementAt(const ParseNode* pos) {
+    ctx_.statementLine = pos->hashOrLine;
+    ctx_.statementFile = pos->valueArea != 0 && pos->valueArea <= ctx_.includeNames.size()
+                             ? ctx_.includeNames[pos->valueArea - 1]
+                             : std::string();
 }
 
 void Emitter::List(ParseNode* first) {

@@ -101,7 +101,10 @@ struct CompileContext {
     std::uint16_t errorCount = 0;
     bool statementInError = false;
     std::uint16_t statementLine = 0;  // position of the statement being generated
-    std::string statementFile;
+    std::string statementFile;        // its included file, empty in the main text
+    // The included files statements were read from; a statement's position keeps the index
+    // plus one (0: the main text).
+    std::vector<std::string> includeNames;
 
     // Parser.
     int lastScanned = 0;

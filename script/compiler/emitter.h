@@ -216,6 +216,8 @@ private:
     // ---- statements ----
     void List(ParseNode* first);
     void Position(ParseNode* linenum);
+    // Errors of severity 0 from here on stand at this statement position's line and file.
+    void StatementAt(const ParseNode* pos);
     void Let(ParseNode* n);
     void CallStatement(ParseNode* n);
     void If(ParseNode* n);

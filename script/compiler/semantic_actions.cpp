@@ -20,6 +20,13 @@ void StatementPosition(CompileContext& ctx) {  // 36
     if (node == nullptr) return;
     node->hashOrLine = ctx.tokens != nullptr ? ctx.tokens->CurrentLine() : 0;
     if (ctx.tokens != nullptr && ctx.includeDepth == 0) node->suffixOrLine = ctx.tokens->MainLine();
+    node->valueArea = 0;
+    if (ctx.tokens != nullptr && ctx.includeDepth > 0) {
+        const std::string_view file = ctx.tokens->IncludeFileName();
+        if (ctx.includeNames.empty() || ctx.includeNames.back() != file)
+            ctx.includeNames.emplace_back(file);
+        node->valueArea = static_cast<std::uint32_t>(ctx.includeNames.size());
+    }
     if (ProductionParameter(ctx) == 1) ++ctx.blockNesting;
 }
 

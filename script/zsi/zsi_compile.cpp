@@ -4,6 +4,7 @@
 
 #include "script/compiler/code_generator.h"
 #include "script/compiler/compile_driver.h"
+#include "script/compiler/include_files.h"
 #include "script/compiler/scanner_token_source.h"
 #include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/interpreter/task_service.h"
@@ -105,11 +106,15 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         TextSource text_source{text};
         CompileContext ctx;
         // Declared SUBs stand as statement calls: the scanner asks the declarations.
-        ScannerTokenSource tokens(file ? SourceFileStream::Read : ReadTextSource, s,
-                                  file ? static_cast<void*>(file.get()) : &text_source, {},
-                                  [&ctx](std::string_view name, NameScope scope) {
-                                      return LookupCallable(name, scope, ctx);
-                                  });
+        // %INCLUDE files are found along the session's source path.
+        std::string source_path(s->source_path ? s->strings.View(s->source_path) : "");
+        ScannerTokenSource tokens(
+            file ? SourceFileStream::Read : ReadTextSource, s,
+            file ? static_cast<void*>(file.get()) : &text_source,
+            SourcePathOpener(TaskService(merok::zas::kFile), std::move(source_path)),
+            [&ctx](std::string_view name, NameScope scope) {
+                return LookupCallable(name, scope, ctx);
+            });
         InitCompileContext(ctx, ReportError, tokens, target, s);
         CodeGenerator generator;
         AttachCodeGenerator(generator, ctx);
