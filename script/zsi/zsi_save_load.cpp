@@ -1,14 +1,17 @@
 // ZSISAVE and ZSILOAD: a compiled module to and from its record stream, through the host's
 // callback or a ".zso" file.
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "script/core/linker.h"
 #include "script/core/script_error.h"
 #include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/interpreter/task_service.h"
 #include "script/runtime/modules/zsob_format.h"
 #include "script/runtime/modules/zsob_verify.h"
 #include "script/zsi/source_text.h"
+#include "zas_file.h"
 #include "zsi.h"
 
 using namespace merok::script;
@@ -17,19 +20,65 @@ using merok::ByteWriter;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr std::uint16_t kCreateExclusive = 0x15;  // create or truncate, shared with nobody
+constexpr std::uint16_t kReadDenyWrite = 0x20;
+constexpr std::uint16_t kChunk = 32768;
 
-File OpenModuleFile(uintptr_t name, const char* mode) {
-    if (!name) RaiseRunError(ZSI_S_CREATEFILE);
-    auto path = BuildFileName(reinterpret_cast<const char*>(name), ".zso", false);
-    if (!path) RaiseRunError(ZSI_S_CREATEFILE);
-    File f(std::fopen(path->c_str(), mode));
-    if (!f) RaiseRunError(ZSI_S_CREATEFILE);
-    return f;
-}
+// A module file opened through the FILE service, closed when it goes.
+class ModuleFile {
+public:
+    // Saving creates the file by the name as built; loading searches the session's source
+    // path for it. Either failure is 39.
+    ModuleFile(uintptr_t name, bool create, const ScriptSession* s)
+        : fm_(TaskService(merok::zas::kFile)) {
+        if (!name) RaiseRunError(ZSI_S_CREATEFILE);
+        auto path = BuildFileName(reinterpret_cast<const char*>(name), ".zso", false);
+        if (!path) RaiseRunError(ZSI_S_CREATEFILE);
+        if (create) {
+            handle_ = ZASFMOPEN(fm_, path->c_str(), kCreateExclusive);
+        } else {
+            const std::string list(s && s->source_path ? s->strings.View(s->source_path) : "");
+            handle_ =
+                ZASFMPATHOPEN(fm_, path->c_str(), kReadDenyWrite, list.c_str(), nullptr, nullptr);
+        }
+        if (handle_ >= 0x8000) RaiseRunError(ZSI_S_CREATEFILE);
+    }
+    ~ModuleFile() {
+        if (handle_ < 0x8000) ZASFMCLOSE(fm_, handle_);
+    }
+    ModuleFile(const ModuleFile&) = delete;
+    ModuleFile& operator=(const ModuleFile&) = delete;
+
+    void Write(const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const auto n =
+                static_cast<std::uint16_t>(std::min<std::size_t>(kChunk, bytes.size() - at));
+            if (ZASFMWRITE(fm_, handle_, bytes.data() + at, n) != n) RaiseRunError(ZSI_S_CLIENTIO);
+            at += n;
+        }
+    }
+    std::vector<std::uint8_t> ReadAll() {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> buf(kChunk);
+        for (;;) {
+            const std::uint16_t n = ZASFMREAD(fm_, handle_, buf.data(), kChunk);
+            if (n > kChunk) RaiseRunError(ZSI_S_CLIENTIO);
+            bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+            if (bytes.size() > 16u * 1024 * 1024)
+                RaiseRunError(ZSI_S_FILEFORMAT);  // no module is this large
+            if (n < kChunk) return bytes;
+        }
+    }
+    void Close() {
+        const std::uint16_t h = handle_;
+        handle_ = 0xFFFF;
+        if (ZASFMCLOSE(fm_, h) != 0) RaiseRunError(ZSI_S_CLIENTIO);
+    }
+
+private:
+    ServiceObject* fm_;
+    std::uint16_t handle_ = 0xFFFF;
+};
 
 void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uintptr_t stream) {
     if (proc) {
@@ -45,14 +94,12 @@ void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uint
         });
         return;
     }
-    File f = OpenModuleFile(stream, "wb");
-    auto bytes = EncodeZsobStream(m, visible);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-        RaiseRunError(ZSI_S_CLIENTIO);
-    if (std::fclose(f.release()) != 0) RaiseRunError(ZSI_S_CLIENTIO);
+    ModuleFile f(stream, true, nullptr);
+    f.Write(EncodeZsobStream(m, visible));
+    f.Close();
 }
 
-ZsobImage LoadRecords(ZSIMODULEIOPROC proc, uintptr_t stream) {
+ZsobImage LoadRecords(const ScriptSession& s, ZSIMODULEIOPROC proc, uintptr_t stream) {
     if (proc) {
         return ReadZsobRecords([&](ZsobRecord& r) {
             std::uint16_t type = 0, length = 0;
@@ -65,14 +112,7 @@ ZsobImage LoadRecords(ZSIMODULEIOPROC proc, uintptr_t stream) {
             return true;
         });
     }
-    File f = OpenModuleFile(stream, "rb");
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) {
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > 16u * 1024 * 1024)
-            RaiseRunError(ZSI_S_FILEFORMAT);  // no module is this large
-    }
+    const std::vector<std::uint8_t> bytes = ModuleFile(stream, false, &s).ReadAll();
     ByteReader in(bytes);
     return ReadZsobRecords([&](ZsobRecord& r) { return NextZsobRecord(in, r); });
 }
@@ -111,7 +151,7 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
     if (!s || !out) return ZSI_S_BADARG;
     ScriptModule* made = nullptr;
     try {
-        ZsobImage image = LoadRecords(proc, stream);
+        ZsobImage image = LoadRecords(*s, proc, stream);
         VerifyZsobImage(image);
         const ZsobHeader& hd = image.header;
         made = CreateModule(*s, "");

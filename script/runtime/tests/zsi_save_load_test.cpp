@@ -112,5 +112,23 @@ TEST_F(SaveLoadTest, FilesGetTheZsoExtension) {
         ZSI_S_CREATEFILE);
 }
 
+TEST_F(SaveLoadTest, LoadingByNameSearchesTheSourcePath) {
+    merok::testkit::TempDir dir;
+    std::filesystem::create_directories(dir / "lib");
+    ZSIMODULE m = Compile("Greeter", kProgram);
+    const std::string expected = RunMain(session, m, host);
+    const std::string lib = merok::testkit::dos_path(dir / "lib");
+    ASSERT_EQ(
+        ZSISAVE(session, m, nullptr, reinterpret_cast<uintptr_t>((lib + "\\greeter").c_str())), 0);
+    // A bare name is not found where the host runs, only along the session's source path.
+    ZSIMODULE loaded = 0;
+    EXPECT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>("greeter"), 0, 4, &loaded),
+              ZSI_S_CREATEFILE);
+    const std::string path = merok::testkit::dos_path(dir.path()) + ";" + lib;
+    ASSERT_EQ(ZSISOURCEPATHSET(session, path.c_str()), 0);
+    ASSERT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>("greeter"), 0, 4, &loaded), 0);
+    EXPECT_EQ(RunMain(session, loaded, host), expected);
+}
+
 }  // namespace
 }  // namespace merok::script::testing
