@@ -1,6 +1,7 @@
 // File statements and functions end to end: programs compiled and run against drive D on a
 // temporary directory; the bytes they leave in files, what they read back, and their errors.
 #include "script/compiler/tests/file_program_fixture.h"
+#include "script/runtime/files/file_errors.h"
 
 #include <filesystem>
 
@@ -289,6 +290,21 @@ TEST_F(FileProgramTest, LockAndUnlockRanges) {
                   "  On Error Resume Next\n  Unlock #1, 3\n  Print Err;\n  Err = 0\n  Lock #1, 0 "
                   "To 2\n  Print Err\n"),
               " 51  63 \n");
+}
+
+// Readers share a file with each other but not with a writer.
+TEST_F(FileProgramTest, ReadersShareAFile) {
+    Write("shared", "one\r\n");
+    EXPECT_EQ(Run("  Open \"shared\" For Input As #1\n  Open \"shared\" For Input As #2\n"
+                  "  Line Input #1, a$\n  Line Input #2, b$\n  Print a$; b$\n"
+                  "  Open \"shared\" For Binary Access Read As #3\n  Close\n"),
+              "oneone\n");
+    host.clear();
+    Run("  Open \"shared\" For Input As #1\n  Open \"shared\" For Append As #2\n");
+    EXPECT_EQ(ErrorNumber(), ErrUnableToOpen);
+    host.clear();
+    Run("  Reset\n  Open \"shared\" For Output As #1\n  Open \"shared\" For Input As #2\n");
+    EXPECT_EQ(ErrorNumber(), ErrUnableToOpen);
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ OpenRequest SettleOpenRequest(OpenRequest r) {
 }
 
 std::uint16_t OpenFlags(std::uint8_t mode, std::uint8_t access) {
-    std::uint16_t flags = access == AccessRead ? 0x30 : access == AccessWrite ? 0x21 : 0x12;
+    // A reader denies writers but not other readers; a writer denies writers; READ WRITE
+    // denies both.
+    std::uint16_t flags = access == AccessRead ? 0x20 : access == AccessWrite ? 0x21 : 0x12;
     if (mode == FileOutput) flags |= FM_CREATE;
     return flags;
 }

@@ -66,7 +66,7 @@ TEST(FileOpen, ModeAccessLockCombinations) {
     EXPECT_EQ(r.access, AccessWrite);
     EXPECT_EQ(r.lock, LockShared);
     EXPECT_EQ(OpenFlags(FileOutput, AccessWrite), 0x25);
-    EXPECT_EQ(OpenFlags(FileInput, AccessRead), 0x30);
+    EXPECT_EQ(OpenFlags(FileInput, AccessRead), 0x20);
 }
 
 TEST(FileOpen, SharingConflictNeverTruncates) {
@@ -92,7 +92,7 @@ TEST(FileOpen, MissingFileCreatedThenOpenedAsAsked) {
 
     FakeFile input;
     EXPECT_EQ(ErrorOf([&] { OpenScriptFile(input.opener(), {FileInput, 0, 0}); }), ErrUnableToOpen);
-    EXPECT_EQ(input.calls, "open48 ");
+    EXPECT_EQ(input.calls, "open32 ");
 }
 
 TEST(FileOpen, ProbingSettlesOnTheAccessThatWorks) {
