@@ -13,7 +13,6 @@ struct ExecuteInterception {
     ZSICLIENTPROC saved = nullptr;
     std::string name;
     std::string use;  // the executing module, used by the text
-    ZSIMODULE use_module = 0;
     std::string captured;
     bool has_captured = false;
 };
@@ -37,14 +36,6 @@ std::uint16_t Intercept(ZSISESSION h, std::uint16_t event, std::uintptr_t a1, st
         case 8:
         case 9:
             return 0;
-        case 32:
-            // The implicit USE of the executing module needs no help from the host.
-            if (a1 && a2 && !rec->use.empty() &&
-                SameName(reinterpret_cast<const char*>(a1), rec->use)) {
-                reinterpret_cast<ZSIUSEREQUEST*>(a2)->module = rec->use_module;
-                return 0;
-            }
-            [[fallthrough]];
         default: {
             // The enclosing level hears the event (the host, or the interception of an outer
             // Execute, which then finds its own record innermost), and its answer counts.
@@ -116,7 +107,6 @@ void ExecuteText(ScriptThread& t) {
     rec.name = name;
     if (t.cs.module && !(t.cs.module->state_flags & kModBeingCompiled)) {
         rec.use = std::string(t.cs.module->Name());
-        rec.use_module = t.cs.module->id();
     }
     const std::string& use = rec.use;
     const char* uses[] = {use.c_str(), nullptr};

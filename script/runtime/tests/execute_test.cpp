@@ -11,7 +11,24 @@
 namespace merok::script::testing {
 namespace {
 
-using ExecuteTest = HostTest;
+// The executed text's implicit USE of the executing module is the host's to answer, as any
+// USE is: this host answers with the loaded module of that name.
+class ExecuteTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        host.answer = [this](ZSISESSION session,
+                             const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
+            if (e.code == ZSI_EVENT_USE_MODULE) {
+                used.push_back(e.text);
+                reinterpret_cast<ZSIUSEREQUEST*>(e.second)->module =
+                    ZSIMODULEFIND(session, e.text.c_str());
+            }
+            return 0;
+        };
+    }
+    std::vector<std::string> used;
+};
 
 TEST_F(ExecuteTest, TextRunsAndSeesTheExecutingModule) {
     const std::string out = RunProgram(
@@ -21,6 +38,7 @@ TEST_F(ExecuteTest, TextRunsAndSeesTheExecutingModule) {
         "  Print \"back\"\n"
         "End Sub\n");
     EXPECT_EQ(out, " 40 \nback\n");
+    EXPECT_EQ(used, std::vector<std::string>{"PROG"});
     // The temporary module came and went without the host hearing of it (8 is the program's).
     EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
                             [](auto& e) {
