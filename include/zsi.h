@@ -129,6 +129,8 @@ typedef enum ClientProcEvent {
 } ClientProcEvent;
 
 enum { ZSI_YIELD_STATEMENT = 0, ZSI_YIELD_WAITING = 1 };
+/* Answers to the statement events 22 to 26 that go on with the run or stop it. */
+enum { ZSI_ANSWER_GO_ON = 0, ZSI_ANSWER_STOP = 11 };
 
 /* The records of the host dialog events 6, 7, 10 and 11 (arg1 is 0). Texts are
  * NUL-terminated and valid during the event; an omitted one is null. */

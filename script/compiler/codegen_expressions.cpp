@@ -446,6 +446,10 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
     if (from == kAsIs) n->flags |= 0x8000;  // emitting the call itself now
     Expression(n);
     n->flags = keep;
+    if (evaluationFailed_) {  // reported where it failed; the statement's code goes anyway
+        Rewind(mark);
+        return true;
+    }
     if (from != kAsIs) Convert(from, type);
     RunEmitted(mark);
     return true;
@@ -453,7 +457,13 @@ bool Emitter::Fold(ParseNode* n, std::uint8_t type, std::uint8_t from) {
 
 // Runs the code emitted since mark on the session's thread and puts the push of its value in
 // its place; false after a run-time error, which is reported (the code is gone either way).
+// After one failed evaluation the statement is in error: nothing more of it is run, since
+// what it would run lacks the failed part's value.
 bool Emitter::RunEmitted(const CodeMark& mark) {
+    if (evaluationFailed_) {
+        Rewind(mark);
+        return false;
+    }
     Op(BC_END_PROC);
     ValueSlot out = MakeEmptySlot();
     std::string text;
@@ -461,6 +471,7 @@ bool Emitter::RunEmitted(const CodeMark& mark) {
     const std::uint16_t status = session->RunConstant(m_, mark.code, out, text);
     Rewind(mark);
     if (status != 0) {
+        evaluationFailed_ = true;
         ErrorText(108, session->RunErrorText(status));
         return false;
     }

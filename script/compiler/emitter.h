@@ -364,6 +364,7 @@ private:
     // Per statement: the typings and the compile-time constancy of its operators.
     std::unordered_map<const ParseNode*, Typing> typings_;
     std::unordered_map<const ParseNode*, bool> constants_;
+    bool evaluationFailed_ = false;  // a compile-time evaluation of the statement failed
 };
 
 }  // namespace merok::script::codegen

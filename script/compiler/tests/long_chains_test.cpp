@@ -65,6 +65,18 @@ TEST_F(LongChainTest, AConstantChainIsAConstantOfADeclaration) {
     EXPECT_EQ(g_errors.front().substr(0, 4), "108@");
 }
 
+// An evaluation that fails leaves the statement without a value there: it is reported once,
+// and nothing built on it is run.
+TEST_F(LongChainTest, AFailedEvaluationIsReportedOnce) {
+    for (const char* line :
+         {"  b = 1 / 0\n", "  x = (1 / 0) + 1\n", "  x = 40000 * 40000 * 2 + 1\n"}) {
+        const std::string out = RunProgram(Main(line));
+        ASSERT_EQ(out.rfind("compile 18:", 0), 0u) << line << out;
+        ASSERT_EQ(g_errors.size(), 1u) << line << out;
+        EXPECT_EQ(g_errors[0].substr(0, 4), "108@") << line;
+    }
+}
+
 // Members are resolved, typed and compiled each on the one before: a chain deeper than the
 // parser's own stack is refused as that stack's overflow is.
 TEST_F(LongChainTest, MemberChainsUpToTheParsersDepth) {

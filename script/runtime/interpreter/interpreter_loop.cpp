@@ -458,7 +458,9 @@ bool Loop::Run() {
                     if (HostEvent(ZSI_EVENT_BREAKPOINT)) return true;
                 } else if (host && (cs().debug_mode & 1)) {
                     if (HostEvent(ZSI_EVENT_STEP)) return true;
-                } else if (op == BC_LINE && Poll()) {
+                } else if (Poll()) {
+                    // A statement whose breakpoint is disabled is polled as any other, or a
+                    // loop through it alone could never be stopped.
                     return true;
                 }
                 break;

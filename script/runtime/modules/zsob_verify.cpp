@@ -3,6 +3,8 @@
 // exists, instead of failing somewhere inside a run.
 #include "script/runtime/modules/zsob_verify.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -219,48 +221,127 @@ private:
         return dt < 7 ? kSize[dt] : 16;
     }
 
+    // A jump of the code: the instruction's offset and its target (ON GOTO has several).
+    struct Jump {
+        std::size_t from, to;
+    };
+
     // Code: whole instructions from 0 to the used size; jumps land on instruction starts;
-    // symbol, name and constant operands lie inside their blocks.
+    // symbol, name and constant operands lie inside their blocks. Every loop passes a
+    // statement start, where the host is polled and can stop the run: a jump back lands on one,
+    // and an ON ERROR GOTO is followed by its handler stub, whose jump lands on one. The
+    // module's own code, run at load where nothing polls, has no jump back at all.
     void Code() {
         const auto& code = im_.code;
-        std::vector<bool> start(code.size() + 1, false);
-        std::vector<std::size_t> targets;
+        start_.assign(code.size() + 1, false);
+        jumps_.clear();
+        std::vector<std::size_t> handlers;
         for (std::size_t at = 0; at < code.size();) {
             auto len = instruction_length(code, at);
             if (!len) Bad();  // an opcode above 179, or an instruction cut off by the end
-            start[at] = true;
+            start_[at] = true;
             std::uint8_t op = code[at];
             std::size_t end = at + *len;
             switch (operand_kind(op)) {
                 case OperandKind::kJump:
-                    targets.push_back(Target(end, Word(code, at + 1)));
+                    jumps_.push_back({at, Target(end, Word(code, at + 1))});
                     break;
                 case OperandKind::kJumpTable:
                     for (std::size_t e = at + 4; e <= end; e += 2)
-                        targets.push_back(Target(e, Word(code, e - 2)));
+                        jumps_.push_back({at, Target(e, Word(code, e - 2))});
                     break;
                 case OperandKind::kSymbol: {
                     std::uint16_t s = Word(code, at + 1);
                     if (s != 0 && s + 8u > im_.symbols.size()) Bad();
                     // FORALL carries its loop's jump behind the alias symbol.
                     if (op == BC_FORALL_INIT || op == BC_FORALL_NEXT)
-                        targets.push_back(Target(end, Word(code, at + 3)));
+                        jumps_.push_back({at, Target(end, Word(code, at + 3))});
                     break;
                 }
                 case OperandKind::kName:
                     if (!IsName(Word(code, at + 1))) Bad();
                     break;
                 case OperandKind::kConstant:
-                    if (Word(code, at + 1) + 2u + 16u > im_.symbols.size()) Bad();
+                    Constant(Word(code, at + 1));
                     break;
                 case OperandKind::kPlain:
                     break;
             }
+            if (op == BC_ONERROR_GOTO) handlers.push_back(end);
             at = end;
         }
-        for (std::size_t t : targets)
-            if (t >= code.size() || !start[t]) Bad();
-        if (h_.code_used && !code.empty() && !start[0]) Bad();
+        for (const Jump& j : jumps_) {
+            if (j.to >= code.size() || !start_[j.to]) Bad();
+            if (j.to <= j.from && !StatementStart(j.to)) Bad();
+        }
+        for (std::size_t stub : handlers) {
+            if (stub + 4 > code.size() || code[stub] != BC_HANDLER_ENTRY ||
+                code[stub + 1] != BC_JUMP ||
+                !StatementStart(Target(stub + 4, Word(code, stub + 2))))
+                Bad();
+        }
+        if (h_.code_used && !code.empty() && !start_[0]) Bad();
+        if (!code.empty()) ModuleCode();
+    }
+    bool StatementStart(std::size_t at) const {
+        return at < im_.code.size() && start_[at] &&
+               (im_.code[at] == BC_LINE || im_.code[at] == BC_LINE_BP || im_.code[at] == BC_STMT);
+    }
+    // The code reached from offset 0 up to its end: no jump taken there goes back.
+    void ModuleCode() {
+        const auto& code = im_.code;
+        std::vector<bool> seen(code.size(), false);
+        std::vector<std::size_t> work{0};
+        while (!work.empty()) {
+            std::size_t at = work.back();
+            work.pop_back();
+            if (at >= code.size() || seen[at]) continue;
+            seen[at] = true;
+            const std::uint8_t op = code[at];
+            const std::size_t end = at + *instruction_length(code, at);
+            bool falls_through = true;
+            switch (op) {
+                case BC_END:
+                case BC_HALT:
+                case BC_EXIT_PROC:
+                case BC_END_PROC:
+                case BC_RETURN:
+                case BC_RESUME:
+                case BC_RESUME_NEXT:
+                    falls_through = false;
+                    break;
+                case BC_JUMP:
+                case BC_RESUME_LABEL:
+                    falls_through = false;
+                    break;
+                case BC_ONERROR_GOTO:
+                    work.push_back(end);  // the handler stub, entered on an error
+                    work.push_back(end + 4);
+                    falls_through = false;
+                    break;
+                default:
+                    break;
+            }
+            // The jumps are listed in the order of their instructions.
+            auto [first, last] =
+                std::equal_range(jumps_.begin(), jumps_.end(), Jump{at, 0},
+                                 [](const Jump& a, const Jump& b) { return a.from < b.from; });
+            for (auto j = first; j != last; ++j) {
+                if (j->to <= j->from) Bad();
+                work.push_back(j->to);
+            }
+            if (falls_through) work.push_back(end);
+        }
+    }
+    // A pushed constant is the value slot 2 bytes after the operand (a constant record, or a
+    // named constant's value): a number, a date, EMPTY or NULL, of its own. A text, an object
+    // or a reference read from the file would be taken for a string or a pointer of this session.
+    void Constant(std::uint16_t operand) const {
+        const std::size_t slot = operand + 2u;
+        if (slot + sizeof(ValueSlot) > im_.symbols.size()) Bad();
+        const std::uint8_t type = im_.symbols[slot + offsetof(ValueSlot, type)];
+        const std::uint8_t flags = im_.symbols[slot + offsetof(ValueSlot, flags)];
+        if (type > VtDate || (flags & ~kSlotVariant) != 0) Bad();
     }
     static std::size_t Target(std::size_t base, std::uint16_t rel) {
         std::int64_t t = static_cast<std::int64_t>(base) + static_cast<std::int16_t>(rel);
@@ -294,6 +375,8 @@ private:
     const ZsobImage& im_;
     const ZsobHeader& h_;
     Area area_;
+    std::vector<bool> start_;  // instruction starts of the code
+    std::vector<Jump> jumps_;
     std::vector<bool> entry_;
     std::vector<bool> visited_;
 };

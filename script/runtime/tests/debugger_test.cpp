@@ -114,6 +114,16 @@ TEST_F(DebuggerTest, BreakpointsPatchOnlyTheirStatementAndStopEnabledOnes) {
     EXPECT_EQ(ZSIBREAKPOINTSET(session, 1, 0x12345, 3, 0), ZSI_S_BADARG);
 }
 
+// A loop whose only statement start carries a disabled breakpoint is polled there, so the
+// host can still stop it.
+TEST_F(DebuggerTest, ALoopThroughADisabledBreakpointCanBeStopped) {
+    ZSIMODULE loop = CompileText(session, "Spin", "Sub Main\nTop: GoTo Top\nEnd Sub\n");
+    ASSERT_NE(loop, 0u);
+    ASSERT_EQ(ZSIBREAKPOINTSET(session, 7, loop, 2, 0), 0);
+    ASSERT_EQ(ZSIBREAKPOINTENABLE(session, 7, 0), 0);
+    EXPECT_EQ(RunStoppedAtFirstPoll(loop, "MAIN"), kRunStopped);
+}
+
 TEST_F(DebuggerTest, AtMostAHundredBreakpointsAndUnloadDropsThem) {
     std::string text = "Sub Many\n  Dim x As Integer\n";
     for (int i = 0; i < 101; ++i) text += "  x = " + std::to_string(i) + "\n";

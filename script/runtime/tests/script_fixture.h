@@ -35,6 +35,22 @@ protected:
     const ValueSlot& Result() {
         return *reinterpret_cast<const ValueSlot*>(ZSIRETURNVALUEGET(session));
     }
+    // Runs procedure proc of module m with a clock that moves at every read and a host that
+    // stops the run at its first poll; answers the run status.
+    std::uint16_t RunStoppedAtFirstPoll(ZSIMODULE m, const char* proc) {
+        std::uint32_t tick = 0;
+        SetTickSource([&tick] { return tick += 2; });
+        host.answer = [](ZSISESSION, const merok::testkit::RecordingHost::Event& e) {
+            return e.code == ZSI_EVENT_STATEMENT ? std::uint16_t{ZSI_ANSWER_STOP}
+                                                 : std::uint16_t{ZSI_ANSWER_GO_ON};
+        };
+        std::uint16_t symbol = 0;
+        EXPECT_EQ(ZSIMODULEPROCFIND(session, m, proc, &symbol), 0) << proc;
+        const std::uint16_t status = ZSIRUN(session, m, symbol, 0, nullptr);
+        SetTickSource(nullptr);
+        host.answer = nullptr;
+        return status;
+    }
     std::vector<std::string> ErrorReports() const {
         std::vector<std::string> out;
         for (auto& e : host.events)

@@ -2,6 +2,8 @@
 // the session as it was; compiled programs of every statement family load and run the same.
 #include "script/runtime/tests/script_fixture.h"
 
+#include "script/runtime/tests/bytecode_builder.h"
+
 #include "script/core/opcodes.h"
 #include "script/core/symbol_records.h"
 #include "script/runtime/tests/zsob_test_stream.h"
@@ -180,10 +182,90 @@ TEST_F(VerifyTest, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(ZSILOAD(session, StreamProc, saved.handle(), 0, 4, &out), 0);
 }
 
+// A pushed constant comes from the symbol block as a whole value slot: one that is no number
+// of its own (a text, an object, a reference that points somewhere) is refused, since the run
+// time would take its bytes for a string handle or a pointer.
+TEST_F(VerifyTest, PushedConstantsAreNumbersOfTheirOwn) {
+    ZSIMODULE m = CompileText(session, "Consts", "Sub Main\n  Print 100000; 2.5\nEnd Sub\n");
+    ASSERT_NE(m, 0u);
+    MemoryStream good;
+    ASSERT_EQ(ZSISAVE(session, m, StreamProc, good.handle()), 0);
+    const ScriptModule* consts = ModuleOf(*s, m);
+    auto code = CodeOf(*consts);
+    std::size_t at = 0;
+    while (at < code.size() && code[at] != BC_PUSH_CONST) at += *instruction_length(code, at);
+    ASSERT_LT(at, code.size());
+    const std::size_t slot = (code[at + 1] | (code[at + 2] << 8)) + 2u;
+    const struct {
+        const char* what;
+        std::size_t field;
+        std::uint8_t value;
+    } cases[] = {
+        {"a reference", offsetof(ValueSlot, flags), kSlotIndirect},
+        {"an array", offsetof(ValueSlot, flags), kSlotArray},
+        {"a text", offsetof(ValueSlot, type), VtString},
+        {"an object", offsetof(ValueSlot, type), VtScriptObject},
+    };
+    for (const auto& c : cases) {
+        MemoryStream bad = good;
+        bad.Patch(kZsobSymbolChunk, slot + c.field, {c.value});
+        ZSIMODULE out = 0;
+        EXPECT_EQ(ZSILOAD(session, StreamProc, bad.handle(), 0, 2, &out), ZSI_S_FILEFORMAT)
+            << c.what;
+    }
+    ZSIMODULE out = 0;
+    EXPECT_EQ(ZSILOAD(session, StreamProc, good.handle(), 0, 2, &out), 0);
+}
+
+// Every loop of a loaded module passes a statement start, where the host is polled and can
+// stop the run; a module whose code could loop where nothing polls is refused.
+TEST_F(VerifyTest, EveryLoopPassesAStatementStart) {
+    enum Shape { kLoopToItsStatement, kLoopPastItsStatement, kHandlerWithoutStub, kModuleLoop };
+    struct Case {
+        const char* what;
+        Shape shape;
+        ZSISTATUS load;
+    } cases[] = {
+        {"a loop back to its statement start", kLoopToItsStatement, ZSI_S_OK},
+        {"a loop back past its statement start", kLoopPastItsStatement, ZSI_S_FILEFORMAT},
+        {"ON ERROR GOTO whose handler resumes at once", kHandlerWithoutStub, ZSI_S_FILEFORMAT},
+        {"a loop in the module's own code", kModuleLoop, ZSI_S_FILEFORMAT},
+    };
+    for (const Case& c : cases) {
+        ScriptModule* m = NewModule("LOOPING");
+        ModuleBuilder b(*m);
+        std::uint16_t main = b.Proc(kSymSub, "MAIN");
+        std::uint16_t h = b.HandlerSlot(main);
+        Label top;
+        if (c.shape == kModuleLoop) {
+            b.Bind(top);
+            b.Line(1).Jump(BC_JUMP, top);
+        }
+        b.Op(BC_END_PROC);
+        b.Body(main);
+        if (c.shape == kLoopToItsStatement) b.Bind(top);
+        b.Line(2);
+        if (c.shape == kLoopPastItsStatement) b.Bind(top);
+        if (c.shape == kHandlerWithoutStub)
+            b.Op(BC_ONERROR_GOTO).U16(0).U16(h).Op(BC_RESUME).Op(BC_NOP).Op(BC_NOP).Op(BC_NOP);
+        b.Int(1).Op(BC_POP).Jump(BC_JUMP, top);
+        b.Op(BC_END_PROC);
+        MemoryStream ms;
+        ASSERT_EQ(ZSISAVE(session, m->id(), StreamProc, ms.handle()), 0) << c.what;
+        ZSIMODULEUNLOAD(session, m->id());
+        ZSIMODULE loaded = 0;
+        EXPECT_EQ(ZSILOAD(session, StreamProc, ms.handle(), 0, 0, &loaded), c.load) << c.what;
+        if (loaded == 0) continue;
+        // The loop that passes its statement start is stopped by the host's answer to a poll.
+        EXPECT_EQ(RunStoppedAtFirstPoll(loaded, "MAIN"), kRunStopped) << c.what;
+        ZSIMODULEUNLOAD(session, loaded);
+    }
+}
+
 // A file found by fuzzing: its main procedure's frame is larger than the whole value stack,
 // so no run of it could be entered or returned from.
 TEST_F(VerifyTest, AFrameNoStackHoldsIsRefused) {
-    const std::string path = merok::testkit::testdata("zsob/run-never-returns.zso").string();
+    const std::string path = merok::testkit::testdata("zsob_run/run-never-returns.zso").string();
     ZSIMODULE out = 0;
     host.clear();
     EXPECT_EQ(ZSILOAD(session, nullptr, reinterpret_cast<std::uintptr_t>(path.c_str()), 0, 2, &out),
