@@ -5,6 +5,16 @@
  * a stale handle (its object gone) is refused like an unknown one. Results are ApiStatus
  * values (ZSI_S_*) unless stated otherwise; no export lets an exception escape.
  * Texts are NUL-terminated CP1252 bytes.
+ *
+ * A session belongs to the thread that opened it (its task), and runs on that thread's
+ * system services; ZSIOPEN answers ZSI_S_NOMEMORY when they cannot start (the service
+ * registry serves ten tasks at a time). Every export that takes a session, or a thread,
+ * module, enumeration, cursor or variable of one, refuses a call from any other thread
+ * without touching the session: an export that answers a ZSISTATUS answers ZSI_S_ACCESS
+ * (ZSICLOSE included), the others answer what they answer for a null session (0, null, or
+ * 101 for ZSIBREAKPOINTFIND). Left out are only the exports that do not use their session:
+ * ZSIVERSION, the keyword exports (ZSIPARSER*, ZSIISKEYWORD), the date and time splits and
+ * serials, and the array exports given a loose array (module 0).
  */
 #ifndef ZSI_H
 #define ZSI_H

@@ -6,12 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -52,38 +52,37 @@ WindowsDir ResolveWindowsDirectory(const char* variable) {
     return {hp.dos, hp.exists ? hp.host : fs::path()};
 }
 
-WindowsDir WindowsDirectory() {
-    static std::mutex mu;
-    static std::optional<std::string> cached_key;  // the variable's value, "" when unset
-    static WindowsDir cached;
+// Each thread keeps what it resolved, so that reads on many threads share no lock.
+const WindowsDir& WindowsDirectory() {
+    thread_local std::optional<std::string> cached_key;  // the variable's value, "" when unset
+    thread_local WindowsDir cached, unresolved;
     const char* v = GetEnvironmentValue(kWindowsDirVariable);
     if (v && !*v) v = nullptr;
-    std::string key = v ? v : "";
-    {
-        std::lock_guard lock(mu);
-        if (cached_key == key) return cached;
-    }
+    const std::string_view key = v ? v : "";
+    if (cached_key && *cached_key == key) return cached;
     WindowsDir dir = ResolveWindowsDirectory(v);
-    if (!dir.host.empty()) {
-        std::lock_guard lock(mu);
-        cached_key = key;
-        cached = dir;
-    }
-    return dir;
+    if (dir.host.empty()) return unresolved = std::move(dir);
+    cached_key = std::string(key);
+    return cached = std::move(dir);
 }
 
 bool HasDirectory(std::string_view name) {
     return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
+// The DOS path of a file named without a directory in the Windows directory.
+std::string ProfileDosPath(const WindowsDir& dir, const char* file) {
+    if (dir.dos.empty()) return {};
+    std::string path = dir.dos;
+    if (path.back() != '\\') path += '\\';
+    return path + file;
+}
+
 // The DOS path of a profile file; empty when the name gives none.
 std::string ProfileDosPath(const char* file) {
     if (!file || !*file) return {};
     if (HasDirectory(file)) return file;
-    std::string dir = WindowsDirectory().dos;
-    if (dir.empty()) return {};
-    if (dir.back() != '\\') dir += '\\';
-    return dir + file;
+    return ProfileDosPath(WindowsDirectory(), file);
 }
 
 // The host path of a profile file; empty when the name cannot be resolved.
@@ -146,9 +145,11 @@ bool Settled(const Stamp& s, std::chrono::system_clock::time_point taken) {
 
 // The parsed lines of profile files in the Windows directory, so that reads neither resolve
 // the name through the DOS layer nor read the file again while neither the file nor the
-// directory has changed. Writes through this module empty it.
+// directory has changed. Each thread keeps its own; a write through this module makes every
+// thread's entries stale.
 struct CachedFile {
     std::string dos;  // the DOS path asked for
+    std::uint64_t writes = 0;
     fs::path dir;
     Stamp dir_stamp;
     fs::path host;
@@ -156,16 +157,16 @@ struct CachedFile {
     std::shared_ptr<const Lines> lines;
 };
 
+std::atomic<std::uint64_t> g_writes{0};  // writes of profile files so far
+
 class FileCache {
 public:
-    std::optional<CachedFile> Find(const std::string& dos) {
-        std::lock_guard lock(mu_);
+    const CachedFile* Find(const std::string& dos) const {
         for (const CachedFile& e : entries_)
-            if (e.dos == dos) return e;
-        return std::nullopt;
+            if (e.dos == dos) return &e;
+        return nullptr;
     }
     void Store(CachedFile entry) {
-        std::lock_guard lock(mu_);
         for (CachedFile& e : entries_)
             if (e.dos == entry.dos) {
                 e = std::move(entry);
@@ -174,21 +175,13 @@ public:
         if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
         entries_.push_back(std::move(entry));
     }
-    void Clear() {
-        std::lock_guard lock(mu_);
-        entries_.clear();
-    }
 
 private:
     static constexpr std::size_t kMaxEntries = 16;
-    std::mutex mu_;
     std::vector<CachedFile> entries_;
 };
 
-FileCache& file_cache() {
-    static FileCache cache;
-    return cache;
-}
+thread_local FileCache t_file_cache;
 
 // The lines of a profile file (none when it does not exist); null when the name cannot be
 // resolved.
@@ -199,22 +192,26 @@ std::shared_ptr<const Lines> ProfileLines(const char* file) {
         if (!path) return nullptr;
         return std::make_shared<const Lines>(ReadLines(*path));
     }
-    WindowsDir dir = WindowsDirectory();
+    const WindowsDir& dir = WindowsDirectory();
     if (dir.host.empty()) return nullptr;
-    std::string dos = ProfileDosPath(file);
-    if (auto c = file_cache().Find(dos);
-        c && c->dir == dir.host && StampOf(c->dir) == c->dir_stamp && StampOf(c->host) == c->stamp)
+    std::string dos = ProfileDosPath(dir, file);
+    const std::uint64_t writes = g_writes.load(std::memory_order_acquire);
+    // A file that exists is known by its own stamp (names are case-blind, so no other entry
+    // can take its name); for a missing one the directory's stamp tells when an entry appears.
+    if (const CachedFile* c = t_file_cache.Find(dos);
+        c && c->writes == writes && c->dir == dir.host && StampOf(c->host) == c->stamp &&
+        (c->stamp.exists || StampOf(c->dir) == c->dir_stamp))
         return c->lines;
     const auto taken = std::chrono::system_clock::now();
-    CachedFile entry{dos, dir.host, StampOf(dir.host), {}, {}, nullptr};
+    CachedFile entry{std::move(dos), writes, dir.host, StampOf(dir.host), {}, {}, nullptr};
     dos::HostPath hp;
-    if (dos::Resolve(dos, hp) != dos::kOk) return nullptr;
+    if (dos::Resolve(entry.dos, hp) != dos::kOk) return nullptr;
     entry.host = hp.host;
     entry.stamp = StampOf(hp.host);
     entry.lines = std::make_shared<const Lines>(ReadLines(hp.host));
     auto lines = entry.lines;
     if (Settled(entry.dir_stamp, taken) && Settled(entry.stamp, taken))
-        file_cache().Store(std::move(entry));
+        t_file_cache.Store(std::move(entry));
     return lines;
 }
 
@@ -306,7 +303,7 @@ bool WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
     std::error_code ec;
     fs::rename(tmp, p, ec);
     if (ec) fs::remove(tmp, ec);
-    file_cache().Clear();
+    g_writes.fetch_add(1, std::memory_order_release);
     dos::ForgetNames(p.parent_path());
     return !ec;
 }

@@ -14,8 +14,10 @@ MEROK_BUILTIN(Acos)
 MEROK_BUILTIN(Asin)
 MEROK_BUILTIN(Atn)
 MEROK_BUILTIN(Atn2)
-MEROK_BUILTIN(Cos) MEROK_BUILTIN(Sin) MEROK_BUILTIN(Tan) MEROK_BUILTIN(Exp) MEROK_BUILTIN(Log)
-    MEROK_BUILTIN(Sqr) MEROK_BUILTIN(Sgn) MEROK_BUILTIN(Round)
+MEROK_BUILTIN(Cos)
+MEROK_BUILTIN(Sin)
+MEROK_BUILTIN(Tan) MEROK_BUILTIN(Exp) MEROK_BUILTIN(Log) MEROK_BUILTIN(Sqr) MEROK_BUILTIN(Sgn)
+    MEROK_BUILTIN(Round)
     // builtin_strings.cpp
     MEROK_BUILTIN(Len) MEROK_BUILTIN(Asc) MEROK_BUILTIN(Chr) MEROK_BUILTIN(LCase)
         MEROK_BUILTIN(UCase) MEROK_BUILTIN(LTrim) MEROK_BUILTIN(RTrim) MEROK_BUILTIN(Trim)
@@ -43,7 +45,8 @@ MEROK_BUILTIN(Cos) MEROK_BUILTIN(Sin) MEROK_BUILTIN(Tan) MEROK_BUILTIN(Exp) MERO
         MEROK_BUILTIN(Command) MEROK_BUILTIN(Run) MEROK_BUILTIN(SendKeys)
 #undef MEROK_BUILTIN
 
-    // Seconds since midnight from the platform's clock, hundredths included (TIMER).
-    float SecondsSinceMidnight();
+    // Seconds since midnight from the clock of the session's platform service, hundredths
+    // included (TIMER).
+    float SecondsSinceMidnight(const ScriptSession& s);
 
 }  // namespace merok::script

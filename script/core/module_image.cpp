@@ -121,6 +121,14 @@ ScriptModule* ModuleById(std::uint32_t id) {
     return it == r.live.end() ? nullptr : it->second;
 }
 
+ScriptModule* ModuleById(std::uint32_t id, const SessionLink* session) {
+    if (id == 0) return nullptr;
+    Registry& r = Modules();
+    std::lock_guard g(r.lock);
+    auto it = r.live.find(id);
+    return it == r.live.end() || it->second->session != session ? nullptr : it->second;
+}
+
 void AddToLoadedList(ModuleLists& lists, ScriptModule& module) {
     Link(lists.loaded, module, &ScriptModule::session_next, &ScriptModule::session_prev);
     module.lists = &lists;

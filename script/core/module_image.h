@@ -122,6 +122,8 @@ private:
 
 // The live module with that reference, or null.
 ScriptModule* ModuleById(std::uint32_t id);
+// The module when it belongs to the session (compared while the module cannot go away).
+ScriptModule* ModuleById(std::uint32_t id, const SessionLink* session);
 
 // Capacities of 0 for the pool give 4096 bytes. The symbols-used count starts at 2, so that
 // offset 0 always means "none".

@@ -32,33 +32,34 @@ void Fill(const ArrayDescriptor& d, std::uint8_t* data, std::uint16_t element_si
     v.bytes = static_cast<std::size_t>(ArrayElementCount(d)) * element_size;
 }
 
-// The array a ZSIVARINFO describes; false for one that is not an array of a live module.
-bool ShapeOf(const ZSIVARINFO& var, Shape& v) {
+// The array a ZSIVARINFO describes; false for one that is not an array of a live module of
+// the calling task's session h.
+bool ShapeOf(ZSISESSION h, const ZSIVARINFO& var, Shape& v) {
     if (!var.module) {
         auto* block = static_cast<const ArrayBlock*>(var.value);
         if (block && block->descriptor)
             Fill(*block->descriptor, block->data, block->elementSize, v);
         return true;
     }
-    ScriptModule* m = ModuleById(var.module);
-    if (!m || !m->session || !var.symbol) return false;
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, var.module) : nullptr;
+    if (!m || !var.symbol) return false;
     SymbolBlock sb = SymbolsOf(*m);
     if (sb.kind(var.symbol) != kSymVariable || !(sb.u16(var.symbol + sym::kTypeWord) & kTwArray))
         return false;
     ArrayView view;
-    if (var.value && ViewArray(*SessionOfModule(*m), *m, var.symbol,
-                               static_cast<std::uint8_t*>(var.value), view))
+    if (var.value && ViewArray(*s, *m, var.symbol, static_cast<std::uint8_t*>(var.value), view))
         Fill(view.bounds, view.data, view.elementSize, v);
     return true;
 }
 
 }  // namespace
 
-extern "C" ZSISTATUS ZSIARRAYINFO(ZSISESSION, const ZSIVARINFO* var, ZSIARRAYINFODATA* info) {
+extern "C" ZSISTATUS ZSIARRAYINFO(ZSISESSION h, const ZSIVARINFO* var, ZSIARRAYINFODATA* info) {
     if (!var || !info) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
         Shape v;
-        if (!ShapeOf(*var, v)) return ZSI_S_BADARG;
+        if (!ShapeOf(h, *var, v)) return SessionRefusal(h, ZSI_S_BADARG);
         *info = ZSIARRAYINFODATA{};
         if (!v.bounded) return ZSI_S_OK;
         std::uint32_t count = 1;
@@ -69,12 +70,12 @@ extern "C" ZSISTATUS ZSIARRAYINFO(ZSISESSION, const ZSIVARINFO* var, ZSIARRAYINF
     });
 }
 
-extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION, const ZSIVARINFO* var, int16_t* bounds,
+extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION h, const ZSIVARINFO* var, int16_t* bounds,
                                     uint16_t pairs) {
     if (!var || !bounds) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
         Shape v;
-        if (!ShapeOf(*var, v)) return ZSI_S_BADARG;
+        if (!ShapeOf(h, *var, v)) return SessionRefusal(h, ZSI_S_BADARG);
         if (!v.bounded) return ZSI_S_NOTAVAILABLE;
         for (int i = 0; i < v.dimensions && i < pairs; ++i) {
             bounds[2 * i] = v.bounds[i].lower;
@@ -85,12 +86,12 @@ extern "C" ZSISTATUS ZSIARRAYBOUNDS(ZSISESSION, const ZSIVARINFO* var, int16_t* 
     });
 }
 
-extern "C" ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION, const ZSIVARINFO* var,
+extern "C" ZSISTATUS ZSIARRAYELEMENTGET(ZSISESSION h, const ZSIVARINFO* var,
                                         const int16_t* subscripts, uint16_t count, void** element) {
     if (!var || !element || (count && !subscripts)) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
         Shape v;
-        if (!ShapeOf(*var, v)) return ZSI_S_BADARG;
+        if (!ShapeOf(h, *var, v)) return SessionRefusal(h, ZSI_S_BADARG);
         if (!v.bounded) return ZSI_S_NOTAVAILABLE;
         std::uint64_t number = 0, stride = 1;
         for (int i = 0; i < v.dimensions; ++i) {

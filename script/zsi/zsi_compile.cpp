@@ -48,7 +48,7 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
                                 const char* const* uses, uintptr_t reader, ZSIERRORPROC errors,
                                 uint16_t flags, ZSIMODULE* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out || (!name && !(flags & 2))) return ZSI_S_BADARG;
+    if (!s || !out || (!name && !(flags & 2))) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* made = nullptr;
     ScriptModule* target = nullptr;
     try {

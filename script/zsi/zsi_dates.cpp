@@ -15,7 +15,7 @@ extern "C" {
 ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, uint16_t retry,
                           double* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !text || !out) return ZSI_S_BADARG;
+    if (!s || !text || !out) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         double serial = 0;
         if (!ParseDateText(*s, text, pattern, retry, serial)) return ZSI_S_BADARG;
@@ -29,7 +29,7 @@ ZSISTATUS ZSISTRINGTODATE(ZSISESSION h, const char* text, const char* pattern, u
 ZSISTATUS ZSIDATETOSTRING(ZSISESSION h, double value, const char* format, uint16_t size,
                           char* buffer) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !buffer) return ZSI_S_BADARG;
+    if (!s || !buffer) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         LoadIntlSettings(*s);
         ValueSlot slot{};

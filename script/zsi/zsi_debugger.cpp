@@ -48,6 +48,12 @@ LiveHandles<FrameCursor>& FrameCursors() {
     return table;
 }
 
+// The cursor when it is one of the session's.
+FrameCursor* FrameCursorOf(ZSIENUM e, const ScriptSession* s) {
+    return e && s ? FrameCursors().get_if(e, [&](const FrameCursor& c) { return c.session == s; })
+                  : nullptr;
+}
+
 const CallState* FrameAt(ScriptThread& t, std::size_t depth) {
     const CallState* cs = &t.cs;
     for (std::size_t i = 0; cs && i < depth; ++i) cs = CallerState(t, *cs);
@@ -105,7 +111,7 @@ extern "C" ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION h, uint16_t id, ZSIMODULE mh, u
                                       uint16_t flags) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? SessionModule(*s, mh) : nullptr;
-    if (!m) return ZSI_S_BADARG;
+    if (!m) return SessionRefusal(h, ZSI_S_BADARG);
     if (FindBreakpoint(*s, id)) return ZSI_S_DUPLICATE;
     if (s->breakpoints.size() >= kMaxBreakpoints) return ZSI_S_NOTAVAILABLE;
     // The walk covers the code in use, never the block's spare capacity.
@@ -126,7 +132,7 @@ extern "C" ZSISTATUS ZSIBREAKPOINTSET(ZSISESSION h, uint16_t id, ZSIMODULE mh, u
 
 extern "C" ZSISTATUS ZSIBREAKPOINTCLEAR(ZSISESSION h, uint16_t id) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     Breakpoint* b = FindBreakpoint(*s, id);
     if (!b) return ZSI_S_NOTAVAILABLE;
     if (auto at = FindPatchedLine(CodeOf(*b->module), b->line))
@@ -137,7 +143,7 @@ extern "C" ZSISTATUS ZSIBREAKPOINTCLEAR(ZSISESSION h, uint16_t id) {
 
 extern "C" ZSISTATUS ZSIBREAKPOINTENABLE(ZSISESSION h, uint16_t id, uint16_t enable) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     Breakpoint* b = FindBreakpoint(*s, id);
     if (!b) return ZSI_S_NOTAVAILABLE;
     b->state = enable ? kBreakpointEnabled : kBreakpointDisabled;
@@ -155,7 +161,7 @@ extern "C" uint16_t ZSIBREAKPOINTFIND(ZSISESSION h, ZSIMODULE mh, uint16_t line)
 
 extern "C" ZSISTATUS ZSIBREAKPOINTINFO(ZSISESSION h, uint16_t id, ZSIBREAKPOINTINFODATA* info) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     Breakpoint* b = FindBreakpoint(*s, id);
     if (!b) return ZSI_S_NOTAVAILABLE;
     if (!info) return ZSI_S_BADARG;
@@ -167,7 +173,7 @@ extern "C" ZSISTATUS ZSIBREAKPOINTINFO(ZSISESSION h, uint16_t id, ZSIBREAKPOINTI
 
 extern "C" ZSISTATUS ZSICALLFRAMEENUMBEGIN(ZSISESSION h, ZSITHREAD th, ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out) return ZSI_S_BADARG;
+    if (!s || !out) return SessionRefusal(h, ZSI_S_BADARG);
     *out = 0;
     ScriptThread* t = ThreadOf(*s, th);
     if (!t) return ZSI_S_BADARG;
@@ -182,8 +188,8 @@ extern "C" ZSISTATUS ZSICALLFRAMEENUMBEGIN(ZSISESSION h, ZSITHREAD th, ZSIENUM* 
 
 extern "C" ZSISTATUS ZSICALLFRAMEENUMNEXT(ZSISESSION h, ZSIENUM e, ZSICALLFRAMEINFO* info) {
     ScriptSession* s = SessionOf(h);
-    FrameCursor* c = e ? FrameCursors().get(e) : nullptr;
-    if (!s || !c || c->session != s || !info) return ZSI_S_BADARG;
+    FrameCursor* c = FrameCursorOf(e, s);
+    if (!c || !info) return SessionRefusal(h, ZSI_S_BADARG);
     if (c->finished) return ZSI_S_NOTAVAILABLE;
     try {
         ScriptThread* t = ThreadOf(*s, c->thread);
@@ -214,19 +220,20 @@ extern "C" ZSISTATUS ZSICALLFRAMEENUMNEXT(ZSISESSION h, ZSIENUM e, ZSICALLFRAMEI
     }
 }
 
-extern "C" ZSISTATUS ZSICALLFRAMEENUMEND(ZSISESSION, ZSIENUM e) {
-    if (FrameCursor* c = e ? FrameCursors().get(e) : nullptr) {
+extern "C" ZSISTATUS ZSICALLFRAMEENUMEND(ZSISESSION h, ZSIENUM e) {
+    if (FrameCursor* c = FrameCursorOf(e, SessionOf(h))) {
         FrameCursors().remove(e);
         delete c;
+        return ZSI_S_OK;
     }
-    return ZSI_S_OK;
+    return SessionRefusal(h, ZSI_S_OK);
 }
 
 extern "C" ZSISTATUS ZSIDEBUGVARINFO(ZSISESSION h, ZSIMODULE mh, const char* name, uint16_t flags,
                                      uint16_t frame_index, ZSIVARINFO* info) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? SessionModule(*s, mh) : nullptr;
-    if (!m || !name || !info) return ZSI_S_BADARG;
+    if (!m || !name || !info) return SessionRefusal(h, ZSI_S_BADARG);
     std::memset(info, 0, sizeof *info);
     try {
         ZSIVARINFO var;

@@ -43,13 +43,14 @@ ZSISTATUS NewCursor(CursorOf what, const VarCursor& var, ZSIENUM* out) {
 
 SymbolCursor* CursorFor(ZSISESSION h, ZSIENUM e, CursorOf what) {
     ScriptSession* s = SessionOf(h);
-    SymbolCursor* c = e ? Cursors().get(e) : nullptr;
-    return s && c && c->what == what && c->var.session == s ? c : nullptr;
+    if (!s || !e) return nullptr;
+    return Cursors().get_if(
+        e, [&](const SymbolCursor& c) { return c.what == what && c.var.session == s; });
 }
 
 ZSISTATUS EndCursor(ZSISESSION h, ZSIENUM e, CursorOf what) {
     SymbolCursor* c = CursorFor(h, e, what);
-    if (!c) return ZSI_S_BADARG;
+    if (!c) return SessionRefusal(h, ZSI_S_BADARG);
     Cursors().remove(e);
     delete c;
     return ZSI_S_OK;
@@ -88,7 +89,7 @@ extern "C" ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t 
                                            ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = SessionModule(s, mh);
-    if (!m || !out) return ZSI_S_BADARG;
+    if (!m || !out) return SessionRefusal(h, ZSI_S_BADARG);
     *out = 0;
     return Guarded([&]() -> ZSISTATUS {
         VarCursor c;
@@ -100,7 +101,7 @@ extern "C" ZSISTATUS ZSIMODULEVARENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t 
 
 extern "C" ZSISTATUS ZSIMODULEVARENUMNEXT(ZSISESSION h, ZSIENUM e, ZSIVARINFO* info) {
     SymbolCursor* c = CursorFor(h, e, CursorOf::Variables);
-    if (!c || !info) return ZSI_S_BADARG;
+    if (!c || !info) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&] { return NextVar(c->var, *info); });
 }
 
@@ -113,7 +114,7 @@ extern "C" ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t
                                             ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = SessionModule(s, mh);
-    if (!m || !out) return ZSI_S_BADARG;
+    if (!m || !out) return SessionRefusal(h, ZSI_S_BADARG);
     *out = 0;
     return Guarded([&]() -> ZSISTATUS {
         VarCursor c;
@@ -136,7 +137,7 @@ extern "C" ZSISTATUS ZSIMODULEPROCENUMBEGIN(ZSISESSION h, ZSIMODULE mh, uint16_t
 
 extern "C" ZSISTATUS ZSIMODULEPROCENUMNEXT(ZSISESSION h, ZSIENUM e, ZSIPROCINFO* info) {
     SymbolCursor* c = CursorFor(h, e, CursorOf::Procedures);
-    if (!c || !info) return ZSI_S_BADARG;
+    if (!c || !info) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&]() -> ZSISTATUS {
         ScriptModule* m = ModuleOf(*c->var.session, c->var.module);
         if (!m) return ZSI_S_ENUMEND;
@@ -159,7 +160,7 @@ extern "C" ZSISTATUS ZSIMODULEPROCENUMEND(ZSISESSION h, ZSIENUM e) {
 extern "C" ZSISTATUS ZSIMODULETYPEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = SessionModule(s, mh);
-    if (!m || !out) return ZSI_S_BADARG;
+    if (!m || !out) return SessionRefusal(h, ZSI_S_BADARG);
     *out = 0;
     VarCursor c;
     c.session = s;
@@ -171,7 +172,7 @@ extern "C" ZSISTATUS ZSIMODULETYPEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM*
 
 extern "C" ZSISTATUS ZSIMODULETYPEENUMNEXT(ZSISESSION h, ZSIENUM e, ZSITYPEINFO* info) {
     SymbolCursor* c = CursorFor(h, e, CursorOf::Types);
-    if (!c || !info) return ZSI_S_BADARG;
+    if (!c || !info) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&]() -> ZSISTATUS {
         ScriptModule* m = ModuleOf(*c->var.session, c->var.module);
         std::uint16_t rec = c->var.position;
@@ -189,6 +190,6 @@ extern "C" ZSISTATUS ZSIMODULETYPEENUMEND(ZSISESSION h, ZSIENUM e) {
 extern "C" ZSISTATUS ZSIMODULETYPEINFOGET(ZSISESSION h, ZSIMODULE mh, uint16_t symbol,
                                           ZSITYPEINFO* info) {
     ScriptModule* m = SessionModule(SessionOf(h), mh);
-    if (!m || !info || !symbol) return ZSI_S_BADARG;
+    if (!m || !info || !symbol) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&] { return FillTypeInfo(*m, symbol, *info); });
 }

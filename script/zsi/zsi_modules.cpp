@@ -27,8 +27,10 @@ LiveHandles<ModuleEnum>& Enums() {
     return table;
 }
 
-ModuleEnum* EnumOf(ZSIENUM h) {
-    return h ? Enums().get(h) : nullptr;
+// The enumeration when it is one of the session's.
+ModuleEnum* EnumOf(ZSIENUM h, const ScriptSession* s) {
+    return h && s ? Enums().get_if(h, [&](const ModuleEnum& e) { return e.session == s; })
+                  : nullptr;
 }
 
 // Hands out a new enumeration record; 12 when it cannot be made.
@@ -109,7 +111,7 @@ const char* ZSIMODULENAMEPTR(ZSISESSION h, ZSIMODULE mh) {
 ZSISTATUS ZSIMODULESETNAME(ZSISESSION h, ZSIMODULE mh, const char* name) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    if (!m || !name) return ZSI_S_BADARG;
+    if (!m || !name) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         SetModuleName(*m, name);
         return ZSI_S_OK;
@@ -127,7 +129,7 @@ ZSIMODULE ZSIMODULEFIND(ZSISESSION h, const char* name) {
 
 ZSISTATUS ZSIMODULEUNLOAD(ZSISESSION h, ZSIMODULE mh) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     if (!mh) return ZSI_S_OK;
     ScriptModule* m = ModuleOf(*s, mh);
     if (!m) return ZSI_S_BADARG;
@@ -141,14 +143,14 @@ ZSISTATUS ZSIMODULEUNLOAD(ZSISESSION h, ZSIMODULE mh) {
 
 ZSISTATUS ZSIMODULEUNLOADBYNAME(ZSISESSION h, const char* name) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !name) return ZSI_S_BADARG;
+    if (!s || !name) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* m = FindModuleByName(*s, name);
     return m ? ZSIMODULEUNLOAD(h, m->id()) : ZSISTATUS{ZSI_S_OK};
 }
 
 ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION h, ZSIENUM* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out) return ZSI_S_BADARG;
+    if (!s || !out) return SessionRefusal(h, ZSI_S_BADARG);
     return NewEnum(out, [&](ModuleEnum& e) {
         e.session = s;
         e.next = s->lists.loaded ? s->lists.loaded->id() : 0;
@@ -157,8 +159,8 @@ ZSISTATUS ZSIMODULEENUMBEGIN(ZSISESSION h, ZSIENUM* out) {
 
 ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry) {
     ScriptSession* s = SessionOf(h);
-    ModuleEnum* e = EnumOf(eh);
-    if (!s || !e || e->use || e->session != s || !entry) return ZSI_S_BADARG;
+    ModuleEnum* e = EnumOf(eh, s);
+    if (!e || e->use || !entry) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* m = ModuleOf(*s, e->next);
     if (!m || !IsLoadedModule(*s, m)) return ZSI_S_ENUMEND;
     entry->module = m->id();
@@ -167,18 +169,19 @@ ZSISTATUS ZSIMODULEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry)
     return ZSI_S_OK;
 }
 
-ZSISTATUS ZSIMODULEENUMEND(ZSISESSION, ZSIENUM eh) {
-    if (ModuleEnum* e = EnumOf(eh)) {
+ZSISTATUS ZSIMODULEENUMEND(ZSISESSION h, ZSIENUM eh) {
+    if (ModuleEnum* e = EnumOf(eh, SessionOf(h))) {
         Enums().remove(eh);
         delete e;
+        return ZSI_S_OK;
     }
-    return ZSI_S_OK;
+    return SessionRefusal(h, ZSI_S_OK);
 }
 
 ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION h, ZSIMODULE mh, const char* name, uint16_t* symbol) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    if (!m || !IsKnownModule(*s, m)) return ZSI_S_NOTAVAILABLE;
+    if (!m || !IsKnownModule(*s, m)) return SessionRefusal(h, ZSI_S_NOTAVAILABLE);
     if (!name || !symbol) return ZSI_S_BADARG;
     try {
         std::uint16_t found = FindInTable(*m, 0, name, true);
@@ -193,7 +196,7 @@ ZSISTATUS ZSIMODULEPROCFIND(ZSISESSION h, ZSIMODULE mh, const char* name, uint16
 ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const char* name,
                             uint16_t* symbol) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !mh || !name || !symbol) return ZSI_S_BADARG;
+    if (!s || !mh || !name || !symbol) return SessionRefusal(h, ZSI_S_BADARG);
     bool public_only = flags & 0x8000;
     auto search = [&](ScriptModule& m) -> std::uint16_t {
         std::uint16_t found = FindInTable(m, 2, name, false);
@@ -225,7 +228,7 @@ ZSISTATUS ZSIMODULETYPEFIND(ZSISESSION h, ZSIMODULE* mh, uint16_t flags, const c
 ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROCINFO* info) {
     ScriptSession* s = SessionOf(h);
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
-    if (!m || !info) return ZSI_S_BADARG;
+    if (!m || !info) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         SymbolBlock sb = SymbolsOf(*m);
         if (symbol + sym::kProcedureSize > m->symbols.used && sb.kind(symbol) != kSymExternal &&
@@ -301,7 +304,7 @@ ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out, uint16
     ScriptModule* m = s ? ModuleOf(*s, mh) : nullptr;
     if (!out) return ZSI_S_BADARG;
     *out = 0;
-    if (!m || (direction != 1 && direction != 2)) return ZSI_S_BADARG;
+    if (!m || (direction != 1 && direction != 2)) return SessionRefusal(h, ZSI_S_BADARG);
     return NewEnum(out, [&](ModuleEnum& e) {
         e.session = s;
         e.use = true;
@@ -313,8 +316,8 @@ ZSISTATUS ZSIMODULEUSEENUMBEGIN(ZSISESSION h, ZSIMODULE mh, ZSIENUM* out, uint16
 
 ZSISTATUS ZSIMODULEUSEENUMNEXT(ZSISESSION h, ZSIENUM eh, ZSIMODULEENUMENTRY* entry) {
     ScriptSession* s = SessionOf(h);
-    ModuleEnum* e = EnumOf(eh);
-    if (!s || !e || !e->use || e->session != s || !entry) return ZSI_S_ENUMEND;
+    ModuleEnum* e = EnumOf(eh, s);
+    if (!e || !e->use || !entry) return SessionRefusal(h, ZSI_S_ENUMEND);
     for (int guard = 0; guard < 4096; ++guard) {
         ScriptModule* holder = ModuleOf(*s, e->current);
         if (!holder || !e->entry || e->entry + use::kSize > holder->symbols.used)

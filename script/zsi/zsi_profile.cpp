@@ -9,7 +9,7 @@ extern "C" {
 
 ZSISTATUS ZSISETPROFILE(ZSISESSION h, uint16_t item, uintptr_t value) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     const IntlItemInfo* info = FindIntlItem(item);
     if (!info) return ZSI_S_NORESOURCE;
     const char* text = info->text ? reinterpret_cast<const char*>(value) : nullptr;
@@ -19,7 +19,7 @@ ZSISTATUS ZSISETPROFILE(ZSISESSION h, uint16_t item, uintptr_t value) {
 
 ZSISTATUS ZSIGETPROFILE(ZSISESSION h, uint16_t item, void* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out) return ZSI_S_BADARG;
+    if (!s || !out) return SessionRefusal(h, ZSI_S_BADARG);
     const IntlItemInfo* info = FindIntlItem(item);
     if (!info) return ZSI_S_NOTAVAILABLE;
     if (info->text)

@@ -133,11 +133,11 @@ bool OnVisibleList(const ScriptSession& s, const ScriptModule& m) {
 
 extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC proc,
                              uintptr_t stream) {
-    (void)h;
+    ScriptSession* s = SessionOf(h);
+    ScriptModule* m = s ? ModuleOf(*s, module) : nullptr;
+    if (!m) return SessionRefusal(h, ZSI_S_BADARG);
     try {
-        ScriptModule* m = ModuleById(module);
-        if (!m) return ZSI_S_BADARG;
-        bool visible = m->session && OnVisibleList(*SessionOfModule(*m), *m);
+        bool visible = OnVisibleList(*s, *m);
         SaveRecords(*m, visible, proc, stream);
         return ZSI_S_OK;
     } catch (...) {
@@ -148,7 +148,7 @@ extern "C" ZSISTATUS ZSISAVE(ZSISESSION h, ZSIMODULE module, ZSIMODULEIOPROC pro
 extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t stream,
                              uint32_t reference, uint16_t flags, ZSIMODULE* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out) return ZSI_S_BADARG;
+    if (!s || !out) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* made = nullptr;
     try {
         ZsobImage image = LoadRecords(*s, proc, stream);

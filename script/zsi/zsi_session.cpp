@@ -9,7 +9,6 @@
 #include "script/runtime/format/format_engine.h"
 #include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/interpreter/string_table.h"
-#include "script/runtime/interpreter/task_service.h"
 #include "script/runtime/objects/object_ops.h"
 #include "script/runtime/objects/session_objects.h"
 #include "zsi.h"
@@ -41,14 +40,16 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
                   ZSISESSION* out) {
     if (!out) return ZSI_S_BADARG;
     *out = 0;
+    auto s = std::make_unique<ScriptSession>();
+    // A session runs on its task's services; without them it cannot open.
+    if (!StartSessionServices(*s)) return ZSI_S_NOMEMORY;
     try {
-        auto s = std::make_unique<ScriptSession>();
         s->host_name = host_name ? host_name : "";
         s->host_text = host_text ? host_text : "";
         s->client = proc;
         // Every DATE value's text comes from the FORMAT engine's general date.
         s->dateText = [](ValueSession& vs, ValueSlot& slot) { DateToText(vs, nullptr, slot); };
-        s->random_seed = SecondsSinceMidnight();
+        s->random_seed = SecondsSinceMidnight(*s);
         s->null_text = std::string(LibraryString(kNullText));
         s->error_location_format = std::string(LibraryString(kErrorLocationFormat));
         s->default_module = CreateModule(*s, "Default");
@@ -60,19 +61,22 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         s->main_thread = s->current = CreateThread(*s);
         AttachObjectRunTime(*s);
         AttachRecordLayouts(*s);
-        if (!RegisterSession(s.get())) return ZSI_S_NOMEMORY;
-        s->objects_rt->setSession(s->handle);
-        *out = s.release()->handle;
-        NoteSessionOpened();
-        return ZSI_S_OK;
+        if (RegisterSession(s.get())) {
+            s->objects_rt->setSession(s->handle);
+            *out = s.release()->handle;
+            return ZSI_S_OK;
+        }
     } catch (...) {
-        return ZSI_S_NOMEMORY;
     }
+    const std::uint32_t owner = s->owner_task;
+    s.reset();
+    EndSessionServices(owner);
+    return ZSI_S_NOMEMORY;
 }
 
 ZSISTATUS ZSICLOSE(ZSISESSION h) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_OK;
+    if (!s) return SessionRefusal(h, ZSI_S_OK);
     // Closing from inside the session's own callback would free what the run still uses.
     if (s->run_depth || s->callback_depth) return ZSI_S_ACCESS;
     try {
@@ -81,8 +85,9 @@ ZSISTATUS ZSICLOSE(ZSISESSION h) {
     } catch (...) {
     }
     ForgetSession(h);
+    const std::uint32_t owner = s->owner_task;
     delete s;
-    NoteSessionClosed();
+    EndSessionServices(owner);
     return ZSI_S_OK;
 }
 
@@ -114,7 +119,7 @@ uint16_t ZSIVERSION(ZSISESSION) {
 
 ZSISTATUS ZSISOURCEPATHSET(ZSISESSION h, const char* path) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !path) return ZSI_S_OK;
+    if (!s || !path) return SessionRefusal(h, ZSI_S_OK);
     if (s->source_path) ReleaseRunString(s->source_path, s->strings);
     s->source_path = 0;
     try {
@@ -132,7 +137,7 @@ ZSISTRING ZSISOURCEPATHGET(ZSISESSION h) {
 
 ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION h, ZSICOMPAREPROC proc) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     s->compare = proc;
     if (proc)
         s->hostCompare = [proc](const char* a, const char* b, std::uint16_t n,
@@ -147,7 +152,7 @@ ZSISTATUS ZSISTRINGCOMPARESET(ZSISESSION h, ZSICOMPAREPROC proc) {
 ZSISTATUS ZSIRUN(ZSISESSION h, ZSIMODULE mh, uint16_t procedure, uint16_t argc,
                  const ZSIVALUESLOT* argv) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* m = ModuleOf(*s, mh);
     if (!m || !IsLoadedModule(*s, m) || (argc && !argv) || !s->current) return ZSI_S_BADARG;
     return Guarded([&]() -> ZSISTATUS {
@@ -160,7 +165,7 @@ ZSISTATUS ZSIRUN(ZSISESSION h, ZSIMODULE mh, uint16_t procedure, uint16_t argc,
 
 ZSISTATUS ZSIRESUME(ZSISESSION h) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !s->current) return ZSI_S_BADARG;
+    if (!s || !s->current) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&]() -> ZSISTATUS {
         ScriptThread& t = *s->current;
         t.debug_mode = t.cs.debug_mode = s->debug_mode;
@@ -171,7 +176,7 @@ ZSISTATUS ZSIRESUME(ZSISESSION h) {
 ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t host_object, uint16_t event, uint16_t argc,
                         const ZSIVALUESLOT* argv) {
     ScriptSession* s = SessionOf(h);
-    if (!s || (argc && !argv)) return ZSI_S_BADARG;
+    if (!s || (argc && !argv)) return SessionRefusal(h, ZSI_S_BADARG);
     return Guarded([&]() -> ZSISTATUS {
         LoadIntlSettings(*s);
         std::vector<ValueSlot> args;
@@ -182,7 +187,7 @@ ZSISTATUS ZSIRAISEEVENT(ZSISESSION h, uint32_t host_object, uint16_t event, uint
 
 ZSISTATUS ZSIRAISEERROR(ZSISESSION h, ZSITHREAD th, uint16_t error, const char* text) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     ScriptThread* t = ThreadOf(*s, th);
     if (!t) return ZSI_S_BADARG;
     if (!s->running) return ZSI_S_NORESOURCE;
@@ -213,13 +218,14 @@ const ZSIVALUESLOT* ZSIRETURNVALUEGET(ZSISESSION h) {
 
 ZSISTATUS ZSIFLOATSIGNALHANDLER(ZSISESSION h, uint16_t, uint16_t) {
     ScriptSession* s = SessionOf(h);
-    if (s && s->running) s->pending_error = {true, ErrOverflow};
+    if (!s) return SessionRefusal(h, ZSI_S_OK);
+    if (s->running) s->pending_error = {true, ErrOverflow};
     return ZSI_S_OK;
 }
 
 ZSISTATUS ZSITHREADCREATE(ZSISESSION h, ZSITHREAD* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out) return ZSI_S_BADARG;
+    if (!s || !out) return SessionRefusal(h, ZSI_S_BADARG);
     *out = 0;
     return Guarded([&]() -> ZSISTATUS {
         *out = CreateThread(*s)->handle;
@@ -229,7 +235,7 @@ ZSISTATUS ZSITHREADCREATE(ZSISESSION h, ZSITHREAD* out) {
 
 ZSISTATUS ZSITHREADDELETE(ZSISESSION h, ZSITHREAD th) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     if (th == 0) return ZSI_S_ACCESS;
     ScriptThread* t = th == 1 ? s->main_thread : ThreadOf(*s, th);
     if (!t) return ZSI_S_BADARG;
@@ -245,7 +251,7 @@ ZSISTATUS ZSITHREADDELETE(ZSISESSION h, ZSITHREAD th) {
 ZSISTATUS ZSITHREADINFO(ZSISESSION h, ZSITHREAD th, ZSITHREADINFODATA* info) {
     ScriptSession* s = SessionOf(h);
     ScriptThread* t = s ? ThreadOf(*s, th) : nullptr;
-    if (!t || !info) return ZSI_S_BADARG;
+    if (!t || !info) return SessionRefusal(h, ZSI_S_BADARG);
     info->session = h;
     info->module = t->cs.module ? t->cs.module->id() : 0;
     info->line = t->cs.line;

@@ -8,6 +8,8 @@
 
 #include "script/core/values/value_slot.h"
 
+struct ServiceObject;  // a service object of the system services (zas.h)
+
 namespace merok::script {
 
 struct ValueSession;
@@ -85,10 +87,13 @@ std::uint16_t IntlGetProfile(const IntlSettings& s, std::uint16_t bit, std::int1
 
 // Fills every item not yet set, from the source, else from the defaults. Answers 1.
 int LoadIntlSettings(IntlSettings& s, const IntlSource& source);
-// The session's form: its own source when it has one, else WIN.INI "intl" through PLAT.
+// The session's form: its own source when it has one, else WIN.INI "intl" through the
+// session's PLAT service.
 int LoadIntlSettings(ValueSession& s);
-IntlSource PlatIntlSource();
-// The current year for date texts that leave it out: the session's clock, else PLAT's date.
+// WIN.INI "intl" through a PLAT service object (null: the calling task's).
+IntlSource PlatIntlSource(ServiceObject* plat = nullptr);
+// The current year for date texts that leave it out: the session's clock, else the date of
+// the session's PLAT service.
 std::int16_t SessionCurrentYear(const ValueSession& s);
 
 // Day, month and answer names, loaded once per session from the library's strings.

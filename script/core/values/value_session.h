@@ -45,7 +45,9 @@ struct ValueSession {
 
     IntlSettings intl;
     DateNames names;
-    IntlSource intlSource;  // the platform's "intl" profile; empty: defaults only
+    IntlSource intlSource;  // the settings' own source; empty: WIN.INI "intl" through PLAT
+    // The PLAT service of the task that opened the session; null: the calling task's.
+    ServiceObject* platform = nullptr;
 
     // Text compare mode of the running module: 1 case-blind, 0 exact.
     std::uint16_t textCompareMode = 0;

@@ -27,10 +27,10 @@ void DatePart(ScriptSession& s, ValueSlot& slot, Part part) {
     MarkVariant(slot);
 }
 
-double Today() {
+double Today(const ScriptSession& s) {
     PfDate d{};
     double serial = 0;
-    if (!ZASPFGETDATE(PlatService(), &d) ||
+    if (!ZASPFGETDATE(PlatService(s), &d) ||
         !DateSerial(
             DateFields{static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
                        static_cast<std::int16_t>(d.day)},
@@ -39,10 +39,10 @@ double Today() {
     return serial;
 }
 
-double TimeNow() {
+double TimeNow(const ScriptSession& s) {
     PfTime t{};
     double serial = 0;
-    if (!ZASPFGETTIME(PlatService(), &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFGETTIME(PlatService(s), &t)) RaiseRunError(ErrIllegalCall);
     TimeFields f{static_cast<std::int16_t>(t.hour), static_cast<std::int16_t>(t.minute),
                  static_cast<std::int16_t>(t.second + (t.hundredths >= 50 ? 1 : 0))};
     if (f.second == 60 && !TimeSerial(TimeFields{f.hour, f.minute, 59}, serial))
@@ -120,14 +120,14 @@ void BuiltinIsDate(ScriptSession& s, ValueSlot* a) {
     a[0].setInteger(date ? -1 : 0);
 }
 
-void BuiltinToday(ScriptSession&, ValueSlot* a) {
-    DateResult(a[0], Today());
+void BuiltinToday(ScriptSession& s, ValueSlot* a) {
+    DateResult(a[0], Today(s));
 }
-void BuiltinNow(ScriptSession&, ValueSlot* a) {
-    DateResult(a[0], Today() + TimeNow());
+void BuiltinNow(ScriptSession& s, ValueSlot* a) {
+    DateResult(a[0], Today(s) + TimeNow(s));
 }
-void BuiltinTime(ScriptSession&, ValueSlot* a) {
-    a[0].setDate(TimeNow());
+void BuiltinTime(ScriptSession& s, ValueSlot* a) {
+    a[0].setDate(TimeNow(s));
 }
 
 }  // namespace merok::script

@@ -15,11 +15,11 @@ void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
     if (a[0].type == VtString) {
         const std::string name(SlotText(s, a[0]));
         if (name.empty()) RaiseRunError(ErrIllegalCall);
-        ZASPFENVIRON(PlatService(), 0, name.c_str(), &out);
+        ZASPFENVIRON(PlatService(s), 0, name.c_str(), &out);
     } else {
         const std::int16_t n = ArgInteger(s, a[0]);
         if (n < 1 || n > 255) RaiseRunError(ErrIllegalCall);
-        ZASPFENVIRON(PlatService(), static_cast<std::uint16_t>(n - 1), nullptr, &out);
+        ZASPFENVIRON(PlatService(s), static_cast<std::uint16_t>(n - 1), nullptr, &out);
     }
     SetResultText(s, a[0], out ? out : "");
 }
@@ -33,7 +33,7 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
     }
     const std::string command = ArgText(s, a[0]);
     DropString(s, a[0]);
-    const std::uint16_t answer = ZASPFSHELL(PlatService(), command.c_str(), style);
+    const std::uint16_t answer = ZASPFSHELL(PlatService(s), command.c_str(), style);
     if (answer >= 32) return a[0].setInteger(static_cast<std::int16_t>(answer));
     switch (answer) {
         case 2:
@@ -50,12 +50,12 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
 void BuiltinActivateApp(ScriptSession& s, ValueSlot* a) {
     const std::string title = ArgText(s, a[0]);
     DropString(s, a[0]);
-    if (title.empty() || !ZASPFAPPACTIVATE(PlatService(), title.c_str()))
+    if (title.empty() || !ZASPFAPPACTIVATE(PlatService(s), title.c_str()))
         RaiseRunError(ErrIllegalCall);
 }
 
-void BuiltinImeStatus(ScriptSession&, ValueSlot* a) {
-    a[0].setInteger(static_cast<std::int16_t>(ZASPFIMESTATUS(PlatService())));
+void BuiltinImeStatus(ScriptSession& s, ValueSlot* a) {
+    a[0].setInteger(static_cast<std::int16_t>(ZASPFIMESTATUS(PlatService(s))));
 }
 
 void BuiltinDateStatement(ScriptSession& s, ValueSlot* a) {
@@ -63,7 +63,7 @@ void BuiltinDateStatement(ScriptSession& s, ValueSlot* a) {
     const DateFields f = DateSplit(a[0].v.f64);
     const PfDate d{static_cast<std::uint16_t>(f.year), static_cast<std::uint16_t>(f.month),
                    static_cast<std::uint16_t>(f.day)};
-    if (!ZASPFSETDATE(PlatService(), &d)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETDATE(PlatService(s), &d)) RaiseRunError(ErrIllegalCall);
 }
 
 void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
@@ -71,7 +71,7 @@ void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
     const TimeFields f = TimeSplit(a[0].v.f64);
     const PfTime t{static_cast<std::uint16_t>(f.hour), static_cast<std::uint16_t>(f.minute),
                    static_cast<std::uint16_t>(f.second), 0};
-    if (!ZASPFSETTIME(PlatService(), &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETTIME(PlatService(s), &t)) RaiseRunError(ErrIllegalCall);
 }
 
 }  // namespace merok::script

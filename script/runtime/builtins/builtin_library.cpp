@@ -11,9 +11,9 @@
 
 namespace merok::script {
 
-float SecondsSinceMidnight() {
+float SecondsSinceMidnight(const ScriptSession& s) {
     PfTime t{};
-    if (!ZASPFGETTIME(PlatService(), &t)) return 0;
+    if (!ZASPFGETTIME(PlatService(s), &t)) return 0;
     return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) +
            static_cast<float>(t.hundredths) * 0.01f;
 }
@@ -52,7 +52,7 @@ void BuiltinHex(ScriptSession& s, ValueSlot* args) {
 void BuiltinRandomize(ScriptSession& s, ValueSlot* args) {
     float v;
     if (Omitted(args[0]))
-        v = SecondsSinceMidnight();
+        v = SecondsSinceMidnight(s);
     else {
         if (args[0].type != VtSingle) ToSingle(s, &args[0]);
         v = args[0].v.f32;
@@ -70,8 +70,8 @@ void BuiltinRnd(ScriptSession& s, ValueSlot* args) {
     args[0].setSingle(Rnd(s.random_seed, hasN, n));
 }
 
-void BuiltinTimer(ScriptSession&, ValueSlot* args) {
-    args[0].setSingle(SecondsSinceMidnight());
+void BuiltinTimer(ScriptSession& s, ValueSlot* args) {
+    args[0].setSingle(SecondsSinceMidnight(s));
 }
 
 void BuiltinFormat(ScriptSession& s, ValueSlot* args) {

@@ -315,7 +315,7 @@ using namespace merok::script;
 extern "C" ZSISTATUS ZSIADTSETPROPERTY(ZSISESSION session, const void* ref, uint16_t property,
                                        void* slot) {
     ScriptSession* s = SessionOf(session);
-    if (!s || !slot || !ref || !s->objects_rt) return ZSI_S_BADARG;
+    if (!s || !slot || !ref || !s->objects_rt) return SessionRefusal(session, ZSI_S_BADARG);
     try {
         HostObjectCell* cell =
             s->objects_rt->lookupKey(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key);

@@ -187,11 +187,23 @@ std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, 
 std::uint16_t RunModuleProcedure(ScriptSession& s, ScriptModule& m, std::uint16_t proc,
                                  std::uint16_t argc, const ValueSlot* argv);
 
-// Live objects by handle (sessions everywhere; threads and modules checked against theirs).
+// Live objects by handle: a session only for the task that opened it; threads and modules
+// checked against their session.
 ScriptSession* SessionOf(ZSISESSION h);
+// What an export answers when it cannot take the session or its other arguments:
+// ZSI_S_ACCESS for a live session that another task opened, else `otherwise`.
+ZSISTATUS SessionRefusal(ZSISESSION h, ZSISTATUS otherwise);
 ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h);  // 0 current, 1 main
 ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h);
 ZSISESSION RegisterSession(ScriptSession* s);
 void ForgetSession(ZSISESSION h);
+
+// The calling task's services for a session being opened: the session becomes a user of
+// them and keeps their PLAT service. False when they cannot start (the registry's ten task
+// tables are all owned, or a service cannot be made); nothing is left counted then.
+bool StartSessionServices(ScriptSession& s);
+// A session of the owner task no longer uses its services: counted against that task,
+// whichever thread closes the session.
+void EndSessionServices(std::uint32_t owner_task);
 
 }  // namespace merok::script

@@ -8,19 +8,17 @@
 
 namespace merok::script {
 
-IntlSource PlatIntlSource() {
-    return [](int index, std::int32_t& value, std::string& text) {
+IntlSource PlatIntlSource(ServiceObject* plat) {
+    return [plat](int index, std::int32_t& value, std::string& text) {
         char buffer[PF_PROFILE_BUFFER] = {};
         if (index < 7) {
             std::uint16_t v = 0;
-            if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &v, buffer))
-                return false;
+            if (!ZASPFGETPROFILE(plat, static_cast<std::uint16_t>(index), &v, buffer)) return false;
             value = v;
             return true;
         }
         const char* answer = nullptr;
-        if (!ZASPFGETPROFILE(nullptr, static_cast<std::uint16_t>(index), &answer, buffer) ||
-            !answer)
+        if (!ZASPFGETPROFILE(plat, static_cast<std::uint16_t>(index), &answer, buffer) || !answer)
             return false;
         text.assign(answer, strnlen(answer, PF_PROFILE_BUFFER));
         return true;
@@ -28,13 +26,13 @@ IntlSource PlatIntlSource() {
 }
 
 int LoadIntlSettings(ValueSession& s) {
-    return LoadIntlSettings(s.intl, s.intlSource ? s.intlSource : PlatIntlSource());
+    return LoadIntlSettings(s.intl, s.intlSource ? s.intlSource : PlatIntlSource(s.platform));
 }
 
 std::int16_t SessionCurrentYear(const ValueSession& s) {
     if (s.currentYear) return s.currentYear();
     PfDate today{};
-    if (ZASPFGETDATE(nullptr, &today)) return static_cast<std::int16_t>(today.year);
+    if (ZASPFGETDATE(s.platform, &today)) return static_cast<std::int16_t>(today.year);
     // Without the platform service: the machine's clock.
     auto ymd = std::chrono::year_month_day(
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));

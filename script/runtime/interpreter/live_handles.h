@@ -30,11 +30,18 @@ public:
     }
 
     T* get(std::uint32_t h) const {
+        return get_if(h, [](const T&) { return true; });
+    }
+
+    // The object when it also passes the test, which runs under the table's lock: an object
+    // removed first and freed after cannot go away while the test reads it.
+    template <class Test>
+    T* get_if(std::uint32_t h, Test&& test) const {
         std::lock_guard lock(mu_);
         std::uint32_t idx = h & 0xFFFF;
         if (idx >= slots_.size()) return nullptr;
         const Slot& s = slots_[idx];
-        return s.obj && s.generation == (h >> 16) ? s.obj : nullptr;
+        return s.obj && s.generation == (h >> 16) && test(*s.obj) ? s.obj : nullptr;
     }
 
     void remove(std::uint32_t h) {

@@ -131,6 +131,9 @@ struct PendingError {
 
 struct ScriptSession final : ValueSession, SessionLink {
     ZSISESSION handle = 0;
+    // The task that opened the session: the only one that may use it. The session is a user of
+    // that task's services (ValueSession::platform is its PLAT service).
+    std::uint32_t owner_task = 0;
     std::string host_name, host_text;
     std::uint32_t refcon = 0;
     ZSICLIENTPROC client = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/task.h"
 #include "script/core/opcodes.h"
 #include "script/core/use_graph.h"
 #include "script/core/values/value_strings.h"
@@ -10,6 +11,7 @@
 #include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/interpreter/live_handles.h"
 #include "script/runtime/objects/host_registration.h"
+#include "zas_task_users.h"
 
 namespace merok::script {
 namespace {
@@ -38,19 +40,43 @@ void ForgetSession(ZSISESSION h) {
     Sessions().remove(h);
 }
 ScriptSession* SessionOf(ZSISESSION h) {
-    return h ? Sessions().get(h) : nullptr;
+    if (!h) return nullptr;
+    const merok::kernel::HTASK task = merok::kernel::GetCurrentTask();
+    return Sessions().get_if(h, [&](const ScriptSession& s) { return s.owner_task == task; });
+}
+
+ZSISTATUS SessionRefusal(ZSISESSION h, ZSISTATUS otherwise) {
+    if (!h) return otherwise;
+    const merok::kernel::HTASK task = merok::kernel::GetCurrentTask();
+    return Sessions().get_if(h, [&](const ScriptSession& s) { return s.owner_task != task; })
+               ? ZSISTATUS{ZSI_S_ACCESS}
+               : otherwise;
 }
 
 ScriptThread* ThreadOf(ScriptSession& s, ZSITHREAD h) {
     if (h == 0) return s.current;
     if (h == 1) return s.main_thread;
-    ScriptThread* t = Threads().get(h);
-    return t && t->session == &s ? t : nullptr;
+    return Threads().get_if(h, [&](const ScriptThread& t) { return t.session == &s; });
 }
 
 ScriptModule* ModuleOf(ScriptSession& s, ZSIMODULE h) {
-    ScriptModule* m = ModuleById(h);
-    return m && m->session == &s ? m : nullptr;
+    return ModuleById(h, &s);
+}
+
+bool StartSessionServices(ScriptSession& s) {
+    s.owner_task = merok::zas::BeginTaskUser();
+    ServiceObject* plat = nullptr;
+    if (merok::zas::StartForUsers(merok::zas::kFile) != merok::zas::StartResult::kStarted ||
+        merok::zas::StartForUsers(merok::zas::kPlat, &plat) != merok::zas::StartResult::kStarted) {
+        merok::zas::EndTaskUser(s.owner_task);
+        return false;
+    }
+    s.platform = plat;
+    return true;
+}
+
+void EndSessionServices(std::uint32_t owner_task) {
+    merok::zas::EndTaskUser(owner_task);
 }
 
 std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1,

@@ -451,7 +451,7 @@ ZSISTATUS ZSICONSTREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16
                            const void* value) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
-    if (!s || !value || !UpperName(name, upper)) return ZSI_S_BADARG;
+    if (!s || !value || !UpperName(name, upper)) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         if (!s->registration_target) return ZSI_S_BADARG;
         if (Visible(*s->registration_target, upper, 0x700)) return ZSI_S_DUPLICATE;
@@ -465,7 +465,7 @@ ZSISTATUS ZSICONSTREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16
 ZSISTATUS ZSIVARREGISTER(ZSISESSION h, const char* name, uint16_t type, uint16_t flags) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
-    if (!s || !UpperName(name, upper)) return ZSI_S_BADARG;
+    if (!s || !UpperName(name, upper)) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         if (!s->registration_target) return ZSI_S_BADARG;
         if (Visible(*s->registration_target, upper, 0x400)) return ZSI_S_DUPLICATE;
@@ -480,7 +480,7 @@ ZSISTATUS ZSIPROCREGISTER(ZSISESSION h, const char* name, const char* library, u
                           uint16_t flags, uint16_t counts, const ZSITYPEENTRY* types) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
-    if (!s || !UpperName(name, upper)) return ZSI_S_BADARG;
+    if (!s || !UpperName(name, upper)) return SessionRefusal(h, ZSI_S_BADARG);
     try {
         if (!s->registration_target) return ZSI_S_BADARG;
         if (Visible(*s->registration_target, upper, 0x700)) return ZSI_S_DUPLICATE;
@@ -502,7 +502,7 @@ ZSISTATUS ZSICLASSREGISTER(ZSISESSION h, const char* name, uint16_t class_id, ui
                            const ZSICLASSEVENT* events, const char* library, uintptr_t entry) {
     ScriptSession* s = SessionOf(h);
     std::string upper;
-    if (!s || !UpperName(name, upper) || class_id == 0) return ZSI_S_BADARG;
+    if (!s || !UpperName(name, upper) || class_id == 0) return SessionRefusal(h, ZSI_S_BADARG);
     if ((property_count && !properties) || (method_count && !methods) || (event_count && !events))
         return ZSI_S_BADARG;
     try {
@@ -531,7 +531,7 @@ ZSISTATUS ZSICLASSREGISTER(ZSISESSION h, const char* name, uint16_t class_id, ui
 
 ZSISTATUS ZSIDEFAULTCLASSSET(ZSISESSION h, uint16_t class_id) {
     ScriptSession* s = SessionOf(h);
-    if (!s) return ZSI_S_BADARG;
+    if (!s) return SessionRefusal(h, ZSI_S_BADARG);
     if (class_id == 0) {
         s->default_class_module = nullptr;
         s->default_class_symbol = 0;

@@ -54,7 +54,7 @@ ZSISTATUS ZSIADTGETPROPERTY(ZSISESSION session, const void* ref, uint16_t proper
     if (!slot) return ZSI_S_OK;
     try {
         HostObjectCell* cell = CellOf(session, ref);
-        if (!SessionOf(session)) return ZSI_S_OK;
+        if (!SessionOf(session)) return SessionRefusal(session, ZSI_S_OK);
         if (!cell) return ZSI_S_NOTAVAILABLE;
         std::memset(slot, 0, sizeof(ValueSlot));
         ZSIADTPROPERTYBLOCK block = {slot, property,
@@ -71,7 +71,7 @@ ZSISTATUS ZSIADTGETPROPERTY(ZSISESSION session, const void* ref, uint16_t proper
 
 ZSISTATUS ZSIADTDESTROYED(ZSISESSION session, const void* ref) {
     ScriptSession* s = SessionOf(session);
-    if (!s || !ref || !s->objects_rt) return ZSI_S_BADARG;
+    if (!s || !ref || !s->objects_rt) return SessionRefusal(session, ZSI_S_BADARG);
     return s->objects_rt->hostDestroyed(static_cast<const ZSIOBJECTCONTEXT*>(ref)->key)
                ? ZSI_S_OK
                : ZSI_S_NOTAVAILABLE;

@@ -57,3 +57,29 @@ TEST(IntlProfile, SettingsComeFromWinIniThroughPlat) {
     ZASSERVICETERM(merok::zas::MakeServiceId("MEM "));
     unsetenv("MEROK_WINDIR");
 }
+
+// A session's settings and year come through the PLAT service of the task that opened it,
+// even where the calling task has started no services.
+TEST(IntlProfile, SettingsComeThroughTheSessionsOwnPlatService) {
+    setenv("MEROK_WINDIR", merok::testkit::testdata("values").c_str(), 1);
+    ServiceObject* plat = nullptr;
+    {
+        merok::kernel::TaskContext owner(4712);
+        ZASSERVICEINIT(merok::zas::kMem);
+        plat = ZASSERVICEINIT(merok::zas::kPlat);
+    }
+    ASSERT_NE(plat, nullptr);
+    {
+        merok::kernel::TaskContext other(4713);
+        ASSERT_EQ(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+        ValueSession s;
+        s.platform = plat;
+        LoadIntlSettings(s);
+        EXPECT_STREQ(s.intl.sDecimal, ",");
+        EXPECT_STREQ(s.intl.sThousand, ".");
+    }
+    merok::kernel::TaskContext owner(4712);
+    ZASSERVICETERM(merok::zas::kPlat);
+    ZASSERVICETERM(merok::zas::kMem);
+    unsetenv("MEROK_WINDIR");
+}

@@ -14,7 +14,8 @@ TEST(TaskServiceTest, ServicesStartedForTheThreadStopWithItsLastSession) {
     ZSISESSION a = 0, b = 0;
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &b), 0);
-    ASSERT_NE(PlatService(), nullptr);
+    EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+    EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kFile), nullptr);
     EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kMem), nullptr);  // brought along by the first start
     EXPECT_EQ(ZSICLOSE(a), 0);
     EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);  // b still runs on this thread
@@ -27,9 +28,9 @@ TEST(TaskServiceTest, AServiceTheHostStartedStaysTheHosts) {
     ASSERT_NE(ZASSERVICEINIT(merok::zas::kPlat), nullptr);
     ZSISESSION a = 0;
     ASSERT_EQ(ZSIOPEN("host", "", nullptr, &a), 0);
-    ASSERT_NE(PlatService(), nullptr);
     EXPECT_EQ(ZSICLOSE(a), 0);
     EXPECT_NE(ZASSERVICEGETPTR(merok::zas::kPlat), nullptr);
+    EXPECT_EQ(ZASSERVICEGETPTR(merok::zas::kFile), nullptr);
     ZASSERVICETERM(merok::zas::kPlat);
     if (ZASSERVICEGETPTR(merok::zas::kMem)) ZASSERVICETERM(merok::zas::kMem);
 }
