@@ -40,7 +40,7 @@ void MakeWindowsDirectory() {
 thread_local std::string t_printed;
 
 uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
-    if (event == 1) t_printed.assign(reinterpret_cast<const char*>(a1), a2);
+    if (event == ZSI_EVENT_PRINT_LINE) t_printed.assign(reinterpret_cast<const char*>(a1), a2);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/kernel/profile.h"
 #include "platform/kernel/task.h"
+#include "script/core/values/intl_settings.h"
 #include "testkit/testkit.h"
 #include "zas.h"
 #include "zsi.h"
@@ -24,7 +25,8 @@ namespace {
 thread_local std::vector<std::string> t_printed;
 
 uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
-    if (event == 1) t_printed.emplace_back(reinterpret_cast<const char*>(a1), a2);
+    if (event == ZSI_EVENT_PRINT_LINE)
+        t_printed.emplace_back(reinterpret_cast<const char*>(a1), a2);
     return 0;
 }
 
@@ -146,7 +148,8 @@ TEST_F(ThreadedSessions, ASessionIsRefusedToOtherThreads) {
              return ZSITHREADCREATE(s, &t);
          },
          ZSI_S_ACCESS},
-        {"ZSISETPROFILE", [&] { return ZSISETPROFILE(s, 0x0001, 1); }, ZSI_S_ACCESS},
+        {"ZSISETPROFILE", [&] { return ZSISETPROFILE(s, merok::script::IntlTLZero, 1); },
+         ZSI_S_ACCESS},
         {"ZSICLOSE", [&] { return ZSICLOSE(s); }, ZSI_S_ACCESS},
         {"ZSIREFCONGET", [&] { return ZSIREFCONGET(s); }, 0},
         {"ZSIMODULEFIND", [&] { return ZSIMODULEFIND(s, "SUMS"); }, 0},
