@@ -70,9 +70,21 @@ private:
         if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
         return &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
     }
+    // The two top slots as operands of an operator: values, never references, which the
+    // compiler never hands to an operator (a reference's storage need not be a value slot).
+    ValueSlot* Operands() {
+        ValueSlot* pair = Pair();
+        if (pair[0].isIndirect() || pair[1].isIndirect()) RaiseUntrappable(ErrInternal);
+        return pair;
+    }
+    ValueSlot& Operand() {
+        CheckTop();
+        if (t_.top().isIndirect()) RaiseUntrappable(ErrInternal);
+        return t_.top();
+    }
     // A binary operation on the two top slots; the result stays in the left one.
     void Binary(OperatorRoutine routine) {
-        routine(s_, Pair());
+        routine(s_, Operands());
         PopRelease(t_);
     }
     void PushInteger(std::int16_t n) {
@@ -825,16 +837,14 @@ bool Loop::Run() {
             case BC_CVT_INTEGER + 4:
             case BC_CVT_INTEGER + 5:
             case BC_CVT_STRING:
-                CheckTop();
+                Operand();
                 Convert(static_cast<std::uint8_t>(op - 120));
                 break;
             case BC_NEG:
-                CheckTop();
-                Negate(s_, &t_.top());
+                Negate(s_, &Operand());
                 break;
             case BC_NOT:
-                CheckTop();
-                NotValue(s_, &t_.top());
+                NotValue(s_, &Operand());
                 break;
             case BC_CONCAT:
                 Binary(ConcatenateValues);
@@ -843,7 +853,7 @@ bool Loop::Run() {
             case BC_ADD_T + 1:
             case BC_ADD_T + 2:
             case BC_DIV_T: {
-                ValueSlot* pair = Pair();
+                ValueSlot* pair = Operands();
                 std::uint8_t type = pair[0].type;
                 if (type > VtString) RaiseRunError(ErrTypeMismatch);
                 Binary(OperatorTable[9 * (op - BC_ADD_T) + type]);
@@ -880,7 +890,7 @@ bool Loop::Run() {
             case BC_LT + 3:
             case BC_LT + 4:
             case BC_NE:
-                UnifyForCompare(s_, Pair());
+                UnifyForCompare(s_, Operands());
                 Binary(OperatorTable[kCompareEntry + (op - BC_LT)]);
                 t_.top().flags |= kSlotVariant;
                 break;
@@ -889,7 +899,7 @@ bool Loop::Run() {
             case BC_IMP + 2:
             case BC_IMP + 3:
             case BC_AND: {
-                ValueSlot* pair = Pair();
+                ValueSlot* pair = Operands();
                 LogicalOperand(s_, &pair[0]);
                 LogicalOperand(s_, &pair[1]);
                 Binary(OperatorTable[54 + (op - BC_IMP)]);
@@ -900,8 +910,7 @@ bool Loop::Run() {
                 Binary(LikeValues);
                 break;
             case BC_ABS: {
-                CheckTop();
-                ValueSlot& v = t_.top();
+                ValueSlot& v = Operand();
                 if (v.type == VtString) OperatorTable[kConvertEntry + VtDouble](s_, &v);
                 ValueSlot zero = MakeEmptySlot();
                 zero.setInteger(0);
@@ -913,8 +922,7 @@ bool Loop::Run() {
             case BC_INT:
             case BC_FIX:
             case BC_FRACTION:
-                CheckTop();
-                WholePart(s_, &t_.top(), op - BC_INT);
+                WholePart(s_, &Operand(), op - BC_INT);
                 break;
             case BC_ASSIGN: {
                 ValueSlot* pair = Pair();
