@@ -9,25 +9,6 @@
 namespace merok::script::codegen {
 namespace {
 
-constexpr std::uint16_t kErrMaxDimensions = 29;
-constexpr std::uint16_t kErrSubscriptCount = 30;
-constexpr std::uint16_t kErrListSubscripts = 31;
-constexpr std::uint16_t kErrIllegalByVal = 33;
-constexpr std::uint16_t kErrListTagArgument = 50;
-constexpr std::uint16_t kErrIllegalTo = 56;
-constexpr std::uint16_t kErrNoBounds = 68;
-constexpr std::uint16_t kErrNotContainer = 88;
-constexpr std::uint16_t kErrIllegalRedim = 89;
-constexpr std::uint16_t kErrIllegalErase = 94;
-constexpr std::uint16_t kErrAliasSuffix = 113;
-constexpr std::uint16_t kErrAliasType = 114;
-constexpr std::uint16_t kErrAliasOutside = 115;
-constexpr std::uint16_t kErrWholeContainer = 145;
-constexpr std::uint16_t kErrAliasInUse = 153;
-constexpr std::uint16_t kErrIsElementArgument = 159;
-constexpr std::uint16_t kErrAliasDeclared = 164;
-constexpr std::uint16_t kErrElementAsTarget = 166;
-
 constexpr std::uint8_t kAliasInUse = 0x08;
 
 // The items of an argument list (ArgList of ArgItems, or a chain of items).
@@ -60,14 +41,14 @@ std::uint16_t Emitter::ElementTypeWord(std::uint16_t s) const {
 bool Emitter::SettleDimensions(std::uint16_t s, std::size_t count) {
     const std::uint16_t name = SymbolName(m_, s);
     if (count > kMaxArrayDimensions) {
-        ErrorNamed(kErrMaxDimensions, name);
+        ErrorNamed(kCompileMaxDimensions, name);
         return false;
     }
     if (SymbolFlags(m_, s) & kSymFlagReference) {
         // An array of another module: its reference record keeps the dimension count.
         const std::uint16_t dims = m_.symbols.u16(s + sym::kArrayDescriptorRef);
         if (dims != 0 && dims != count) {
-            ErrorNamed(kErrSubscriptCount, name);
+            ErrorNamed(kCompileSubscriptCount, name);
             return false;
         }
         return true;
@@ -80,7 +61,7 @@ bool Emitter::SettleDimensions(std::uint16_t s, std::size_t count) {
         return true;
     }
     if (known != count) {
-        ErrorNamed(kErrSubscriptCount, name);
+        ErrorNamed(kCompileSubscriptCount, name);
         return false;
     }
     return true;
@@ -93,18 +74,18 @@ int Emitter::Subscripts(std::uint16_t s, ParseNode* args) {
     const std::uint16_t name = SymbolName(m_, s);
     const bool list = (TypeWordOf(s) & kTwList) != 0;
     if (list && items.size() != 1) {
-        ErrorNamed(kErrListSubscripts, name);
+        ErrorNamed(kCompileListSubscripts, name);
         return -1;
     }
     if (!list && !SettleDimensions(s, items.size())) return -1;
     for (ParseNode* x : items) {
         if (x == nullptr) return -1;
         if (x->kind == Node_OP_BYVAL) {
-            Error(kErrIllegalByVal);
+            Error(kCompileIllegalByVal);
             return -1;
         }
         if (x->kind == Node_RangeExpr) {
-            ErrorNamed(kErrIllegalTo, name);
+            ErrorNamed(kCompileIllegalTo, name);
             return -1;
         }
         if (list) {
@@ -150,12 +131,13 @@ void Emitter::Element(std::uint16_t s, ParseNode* args, bool asReference) {
 // container, which only stands as a reference (an argument, REDIM, ERASE, FORALL).
 void Emitter::ContainerReference(std::uint16_t s, ParseNode* args, bool asReference) {
     if (args != nullptr && args->kind != Node_EmptyParens) return Element(s, args, asReference);
-    if (!asReference) return ErrorNamed(kErrWholeContainer, SymbolName(m_, s));
+    if (!asReference) return ErrorNamed(kCompileWholeContainer, SymbolName(m_, s));
     Variable(s, true);
 }
 
 void Emitter::AliasReference(std::uint16_t s, bool asReference) {
-    if (!(SymbolFlags(m_, s) & kAliasInUse)) return ErrorNamed(kErrAliasOutside, SymbolName(m_, s));
+    if (!(SymbolFlags(m_, s) & kAliasInUse))
+        return ErrorNamed(kCompileAliasOutside, SymbolName(m_, s));
     Op(asReference ? BC_REF_ALIAS : BC_LOAD_ALIAS);
     Word(s);
     Add(1);
@@ -178,18 +160,18 @@ void Emitter::Redim(ParseNode* n) {
         const std::uint16_t name = SymbolName(m_, s);
         const std::vector<ParseNode*> bounds = Items(RefArgs(ref));
         if (bounds.empty()) {
-            ErrorNamed(kErrNoBounds, name);
+            ErrorNamed(kCompileNoBounds, name);
             continue;
         }
         if (!(TypeWordOf(s) & kTwArray)) {
-            ErrorNamed(kErrIllegalRedim, name);
+            ErrorNamed(kCompileIllegalRedim, name);
             continue;
         }
         if (!SettleDimensions(s, bounds.size())) continue;
         bool ok = true;
         for (ParseNode* b : bounds) {
             if (b == nullptr || b->kind == Node_OP_BYVAL) {
-                Error(kErrIllegalByVal);
+                Error(kCompileIllegalByVal);
                 ok = false;
                 break;
             }
@@ -269,7 +251,7 @@ void Emitter::Erase(ParseNode* n) {
         } else if (IsContainer(s) && (whole || (TypeWordOf(s) & kTwList))) {
             ContainerReference(s, args, true);
         } else {
-            Error(kErrIllegalErase);
+            Error(kCompileIllegalErase);
             continue;
         }
         Op(BC_ERASE);
@@ -306,10 +288,11 @@ void Emitter::ForAll(ParseNode* n) {
     const std::uint16_t s = target->kind == Node_REF ? Resolve(RefName(target), false) : 0;
     if (!IsContainer(s)) {
         ParseNode* id = RefName(target);
-        return ErrorText(kErrNotContainer, id ? Upper(NodeText(*id, ctx_.pool)) : std::string());
+        return ErrorText(kCompileNotContainer,
+                         id ? Upper(NodeText(*id, ctx_.pool)) : std::string());
     }
     target->value = s;
-    if (IsElementReference(target)) return Error(kErrElementAsTarget);
+    if (IsElementReference(target)) return Error(kCompileElementAsTarget);
     const std::uint16_t alias = DeclareAlias(aliasNode, s);
     if (alias == 0) return;
 
@@ -341,7 +324,7 @@ std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t containe
     const std::string base =
         Upper(std::string_view(text).substr(0, ScanNameLength(text, suffix, ctx_)));
     if (suffix < 7) {
-        ErrorText(kErrAliasSuffix, base);
+        ErrorText(kCompileAliasSuffix, base);
         return 0;
     }
     const std::uint16_t tw = ElementTypeWord(container);
@@ -351,16 +334,16 @@ std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t containe
     const std::uint16_t found = FindDeclaredName(base, false, inScope, ctx_);
     if (found != 0 && inScope) {
         if (SymbolKind(m_, found) != kSymAlias) {
-            ErrorText(kErrAliasDeclared, base);
+            ErrorText(kCompileAliasDeclared, base);
             return 0;
         }
         if (SymbolFlags(m_, found) & kAliasInUse) {
-            ErrorText(kErrAliasInUse, base);
+            ErrorText(kCompileAliasInUse, base);
             return 0;
         }
         if (TypeWordOf(found) != tw ||
             (second && m_.symbols.u16(found + sym::kSecondWord) != secondWord)) {
-            ErrorText(kErrAliasType, base);
+            ErrorText(kCompileAliasType, base);
             return 0;
         }
         m_.symbols.set_u8(found + 1u,
@@ -383,8 +366,9 @@ std::uint16_t Emitter::DeclareAlias(ParseNode* aliasNode, std::uint16_t containe
 void Emitter::ListTag(ParseNode* n) {
     ParseNode* ref = FirstChild(n);
     const std::uint16_t s = ref && ref->kind == Node_REF && !RefArgs(ref) ? RefSymbol(ref) : 0;
-    if (s == 0 || SymbolKind(m_, s) != kSymAlias) return Error(kErrListTagArgument);
-    if (!(SymbolFlags(m_, s) & kAliasInUse)) return ErrorNamed(kErrAliasOutside, SymbolName(m_, s));
+    if (s == 0 || SymbolKind(m_, s) != kSymAlias) return Error(kCompileListTagArgument);
+    if (!(SymbolFlags(m_, s) & kAliasInUse))
+        return ErrorNamed(kCompileAliasOutside, SymbolName(m_, s));
     Op(BC_LISTTAG);
     Word(s);
     Add(1);
@@ -394,7 +378,7 @@ void Emitter::IsElement(ParseNode* n) {
     ParseNode* ref = FirstChild(n);
     if (ref == nullptr || ref->kind != Node_REF || !IsElementReference(ref) ||
         !(TypeWordOf(RefSymbol(ref)) & kTwList))
-        return Error(kErrIsElementArgument);
+        return Error(kCompileIsElementArgument);
     Element(RefSymbol(ref), RefArgs(ref), true);
     Op(BC_ISELEMENT);
 }

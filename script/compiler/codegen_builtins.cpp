@@ -14,12 +14,6 @@ namespace codegen {
 
 namespace {
 
-constexpr std::uint16_t kErrMissingArgument = 45;
-constexpr std::uint16_t kErrOutsideSubprogram = 59;
-constexpr std::uint16_t kErrIllegalPassByValue = 144;
-constexpr std::uint16_t kErrExpectedExpression = 180;
-constexpr std::uint16_t kErrIllegalProperty = 181;
-
 constexpr std::uint8_t kIndexDate = 2, kIndexTime = 12, kIndexLset = 4, kIndexMid = 5,
                        kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9, kIndexRun = 10,
                        kIndexYieldFunction = 22, kIndexInstr = 26, kIndexInstrB = 27,
@@ -108,7 +102,7 @@ bool Emitter::BuiltinArgument(ParseNode* a, std::uint16_t word, bool dollar, boo
                 const std::uint16_t s = RefSymbol(inner);
                 const std::uint8_t t = s ? StaticTypeOfWord(TypeWordOf(s)) : kStError;
                 if (s && SymbolKind(m_, s) == kSymVariable && t != kStString && t != kStVariant) {
-                    Error(kErrIllegalPassByValue);
+                    Error(kCompileIllegalPassByValue);
                     return false;
                 }
             }
@@ -133,22 +127,22 @@ bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d,
     const int count = d.count;
     const int first = d.pattern + ((d.flags & kBuiltinHasResult) ? 1 : 0);
     if (count == 0 && !given.empty()) {
-        ErrorText(kErrWrongArgCount, name);
+        ErrorText(kCompileWrongArgCount, name);
         return false;
     }
     if (static_cast<int>(given.size()) > count) {
-        ErrorText(kErrWrongArgCount, name);
+        ErrorText(kCompileWrongArgCount, name);
         return false;
     }
     if (index == kIndexInputBox) {  // the x and y positions go together
         const bool hasX = given.size() > 3 && !IsVoid(given[3]),
                    hasY = given.size() > 4 && !IsVoid(given[4]);
         if (given.size() == 4 && !hasX) {
-            ErrorText(kErrExpectedExpression, name);
+            ErrorText(kCompileExpectedExpression, name);
             return false;
         }
         if (hasX != hasY && given.size() > 3) {
-            ErrorText(kErrMissingArgument, name);
+            ErrorText(kCompileMissingArgument, name);
             return false;
         }
     }
@@ -162,11 +156,11 @@ bool Emitter::BuiltinArguments(std::uint8_t index, const BuiltinDescriptor& d,
             continue;
         }
         if (!(word & kArgOptional)) {
-            ErrorText(kErrMissingArgument, name);
+            ErrorText(kCompileMissingArgument, name);
             return false;
         }
         if (a != nullptr && i == static_cast<int>(given.size()) - 1 && count > 1) {
-            ErrorText(kErrExpectedExpression, name);
+            ErrorText(kCompileExpectedExpression, name);
             return false;
         }
         if (word & kArgCompareMode) {
@@ -186,14 +180,14 @@ std::uint8_t Emitter::IntrinsicCall(ParseNode* n) {
     std::uint8_t index;
     bool dollar;
     if (!BuiltinIndexOf(nameNode, index, dollar)) {
-        ErrorText(kErrTypeMismatch, "");
+        ErrorText(kCompileRunTypeMismatch, "");
         return kStError;
     }
     const std::uint8_t type = IntrinsicType(n);
     if (!(n->flags & 0x8000) && IntrinsicIsConstant(n) && Fold(n, kAsIs)) return type;
     const std::string name(NodeText(*nameNode, ctx_.pool));
     if (index == kIndexYieldFunction && g_.procedure == 0) {
-        Error(kErrOutsideSubprogram);
+        Error(kCompileOutsideSubprogram);
         return kStError;
     }
     const BuiltinDescriptor& d = BuiltinDescriptors()[index];
@@ -201,12 +195,12 @@ std::uint8_t Emitter::IntrinsicCall(ParseNode* n) {
     if (index == kIndexInstr || index == kIndexInstrB) {
         // INSTR(text, search) leaves out the start: an EMPTY stands in its place.
         if (given.size() < 2 || given.size() > 4) {
-            ErrorText(kErrWrongArgCount, name);
+            ErrorText(kCompileWrongArgCount, name);
             return kStError;
         }
         for (ParseNode* a : given)
             if (IsVoid(a)) {
-                ErrorText(kErrMissingArgument, name);
+                ErrorText(kCompileMissingArgument, name);
                 return kStError;
             }
         if (given.size() == 2) given.insert(given.begin(), nullptr);
@@ -233,14 +227,14 @@ std::uint8_t Emitter::CoerceCall(ParseNode* n) {
     std::uint8_t type, opcode;
     if (name == nullptr || operand == nullptr ||
         !CoercionOfToken(static_cast<int>(name->value), type, opcode)) {
-        ErrorText(kErrTypeMismatch, "");
+        ErrorText(kCompileRunTypeMismatch, "");
         return kStError;
     }
     if (!(n->flags & 0x8000) && IsNumeric(type) && IsConstant(operand) && Fold(n, type))
         return type;
     const std::uint8_t from = TypeOf(operand);
     if (from == kStError || !IsScalar(from)) {
-        Error(kErrTypeMismatch);
+        Error(kCompileRunTypeMismatch);
         return kStError;
     }
     Expression(operand);
@@ -252,19 +246,19 @@ std::uint8_t Emitter::CoerceCall(ParseNode* n) {
 bool Emitter::StringTarget(ParseNode* target) {
     target = Unwrapped(target);
     if (target == nullptr || target->kind != Node_REF) {
-        Error(kErrTypeMismatch);
+        Error(kCompileRunTypeMismatch);
         return false;
     }
     const std::uint16_t s = RefSymbol(target);
     if (s == 0) return false;
     const std::uint8_t k = SymbolKind(m_, s);
     if (k == kSymProperty || k == kSymHostProperty) {
-        ErrorNamed(kErrIllegalProperty, SymbolName(m_, s));
+        ErrorNamed(kCompileIllegalProperty, SymbolName(m_, s));
         return false;
     }
     const std::uint8_t t = TypeOf(target);
     if ((k != kSymVariable && k != kSymAlias) || (t != kStString && t != kStVariant)) {
-        Error(kErrTypeMismatch);
+        Error(kCompileRunTypeMismatch);
         return false;
     }
     Reference(target, true);
@@ -288,7 +282,7 @@ void Emitter::BuiltinStatement(ParseNode* n) {
     std::vector<ParseNode*> given;
     for (ParseNode* a = FirstChild(n); a; a = a->next) given.push_back(a);
     const std::string name(BuiltinName(index));
-    if (index == kIndexRun && given.size() != 2) return ErrorText(kErrWrongArgCount, name);
+    if (index == kIndexRun && given.size() != 2) return ErrorText(kCompileWrongArgCount, name);
     if (!BuiltinArguments(index, d, BuiltinArgPatterns(), given, false, name)) return;
     EmitBuiltin(index, d.count, function);
     if (function) {  // a function used as a statement (SHELL): its answer is dropped
@@ -309,13 +303,13 @@ void Emitter::MidStatement(ParseNode* n) {
     }
     const std::string_view name = BuiltinName(index);
     if (args.size() < 2 || args.size() > 3 || value == nullptr)
-        return ErrorText(kErrWrongArgCount, name);
-    if (IsVoid(args[0]) || IsVoid(args[1])) return ErrorText(kErrMissingArgument, name);
+        return ErrorText(kCompileWrongArgCount, name);
+    if (IsVoid(args[0]) || IsVoid(args[1])) return ErrorText(kCompileMissingArgument, name);
     if (!StringTarget(args[0]) || !ExpressionAs(Unwrapped(args[1]), 2)) return;
     if (args.size() == 3 && !IsVoid(args[2])) {
         if (!ExpressionAs(Unwrapped(args[2]), 2)) return;
     } else {
-        if (args.size() == 3) return ErrorText(kErrExpectedExpression, name);
+        if (args.size() == 3) return ErrorText(kCompileExpectedExpression, name);
         Op(BC_PUSH_EMPTY);
         Add(1);
     }

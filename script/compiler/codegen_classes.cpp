@@ -8,17 +8,7 @@
 
 namespace merok::script::codegen {
 
-namespace {
-
-constexpr std::uint16_t kErrSetOnlyObjects = 117;
-constexpr std::uint16_t kErrNotProductClass = 90;
-constexpr std::uint16_t kErrConstructorArgs = 143;
-constexpr std::uint16_t kErrDeleteNotValid = 150;
-constexpr std::uint16_t kErrParentNewHasArgs = 161;
-constexpr std::uint16_t kErrIllegalPropertyUse = 181;
-constexpr std::uint16_t kErrPropertySetMissing = 105;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------- classes of symbols
 
@@ -84,7 +74,7 @@ bool Emitter::ConstructorArguments(std::uint16_t ctor, ParseNode* args, std::uin
     if (args && args->kind == Node_EmptyParens) args = nullptr;
     if (ctor == 0) {
         if (args == nullptr) return true;
-        ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+        ErrorNamed(kCompileCtorArgCount, SymbolName(m_, cls));
         return false;
     }
     return Arguments(ctor, args, SymbolName(m_, ctor), cls) >= 0;
@@ -137,12 +127,12 @@ bool Emitter::RecordAssignmentFits(ParseNode* target, ParseNode* value) {
     const std::uint16_t want = RecordTypeOf(target), given = RecordTypeOf(value);
     if (want == given) return true;
     if (want != 0 && value->kind != Node_REF && value->kind != Node_DOTREF) {
-        Error(kErrTypeMismatch);
+        Error(kCompileRunTypeMismatch);
         return false;
     }
     if (want == 0 && (value->kind == Node_REF || value->kind == Node_DOTREF) && given == 0)
         return true;
-    ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, RefSymbol(value)));
+    ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, RefSymbol(value)));
     return false;
 }
 
@@ -157,13 +147,14 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
     if (target != nullptr) var = RefSymbol(target);
     if (var == 0 || cls == 0) return;
     const std::uint16_t name = SymbolName(m_, var);
-    if (!IsScriptClass(cls) && !IsProductClass(cls)) return ErrorNamed(kErrTypeMismatchOn, name);
+    if (!IsScriptClass(cls) && !IsProductClass(cls))
+        return ErrorNamed(kCompileTypeMismatchOn, name);
     const bool property = SymbolKind(m_, var) == kSymProperty;
     const std::uint16_t wanted =
         ClassOf(property ? static_cast<std::uint16_t>(var + sym::kProcedureSize) : var);
     if ((wanted == 0 && StaticTypeOfWord(TypeWordOf(var)) != kStVariant) ||
         !ClassCompatible(wanted, cls))
-        return ErrorNamed(kErrTypeMismatchOn, name);
+        return ErrorNamed(kCompileTypeMismatchOn, name);
     const int before = g_.depth;
     if (property && target != nullptr && target->kind == Node_DOTREF) {
         Member(target, true);  // the object and its SET half's frame
@@ -191,7 +182,7 @@ void Emitter::New(ParseNode* target, std::uint16_t var, ParseNode* classNode, bo
         const int frame = g_.depth;
         if (ctor == 0 || SymbolKind(m_, ctor) != kSymHostMethod) {
             if (args && args->kind != Node_EmptyParens)
-                return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+                return ErrorNamed(kCompileCtorArgCount, SymbolName(m_, cls));
             Drop(5);
         } else {
             if (!ConstructorArguments(ctor, args, cls)) return;
@@ -232,7 +223,7 @@ void Emitter::DeclarationList(ParseNode* n) {
 bool Emitter::PropertySetFrame(std::uint16_t prop) {
     const std::uint16_t set = static_cast<std::uint16_t>(prop + sym::kProcedureSize);
     if (!(SymbolFlags(m_, set) & kFlDeclared)) {
-        ErrorNamed(kErrPropertySetMissing, SymbolName(m_, prop));
+        ErrorNamed(kCompileSetUndefined, SymbolName(m_, prop));
         return false;
     }
     Op(m_.symbols.u16(set + sym::kOwnerClass) != 0 ? BC_FRAME_ME_VIRTUAL : BC_FRAME);
@@ -272,7 +263,7 @@ bool Emitter::ObjectValue(ParseNode* value, std::uint16_t cls, std::uint16_t tar
         const std::uint8_t k = SymbolKind(m_, s);
         const bool callable = k == kSymFunction || k == kSymProperty;
         if (!(k == kSymVariable || callable) || (IsContainer(s) && !IsElementReference(value))) {
-            ErrorNamed(kErrTypeMismatchOn, targetName);
+            ErrorNamed(kCompileTypeMismatchOn, targetName);
             return false;
         }
         const bool element = IsElementReference(value);
@@ -282,7 +273,7 @@ bool Emitter::ObjectValue(ParseNode* value, std::uint16_t cls, std::uint16_t tar
                                     : element ? m_.symbols.u16(s + sym::kSecondWord)
                                               : ClassOf(s);
         if (!variant && (given == 0 || !ClassCompatible(cls, given))) {
-            ErrorNamed(kErrTypeMismatchOn, targetName);
+            ErrorNamed(kCompileTypeMismatchOn, targetName);
             return false;
         }
     }
@@ -302,7 +293,7 @@ void Emitter::Set(ParseNode* n) {
         std::uint16_t cls = 0, name = 0;
         if (target && target->kind == Node_DOTREF) {
             const std::uint8_t t = TypeOf(target);
-            if (t != kStObject && t != kStVariant) return Error(kErrSetOnlyObjects);
+            if (t != kStObject && t != kStVariant) return Error(kCompileSetOnlyObjects);
             const std::uint16_t member = MemberSymbol(target);
             if (member != 0 && SymbolKind(m_, member) == kSymVariable) {
                 name = SymbolName(m_, member);
@@ -323,10 +314,10 @@ void Emitter::Set(ParseNode* n) {
         k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
     const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
     const bool variant = (tw & 0xFF) == kDtVariant && !(tw & (kTwNamedMask | kTwArray | kTwList));
-    if (!(tw & (kTwClass | kTwHostClass)) && !variant) return Error(kErrSetOnlyObjects);
-    if (IsContainer(s) && !IsElementReference(target)) return Error(kErrSetOnlyObjects);
+    if (!(tw & (kTwClass | kTwHostClass)) && !variant) return Error(kCompileSetOnlyObjects);
+    if (IsContainer(s) && !IsElementReference(target)) return Error(kCompileSetOnlyObjects);
     if (k == kSymProperty) return PropertyAssignment(s, value, true);
-    if (k != kSymVariable) return Error(kErrSetOnlyObjects);
+    if (k != kSymVariable) return Error(kCompileSetOnlyObjects);
     Reference(target, true);
     std::uint16_t cls = 0;
     if (tw & (kTwClass | kTwHostClass))
@@ -344,16 +335,17 @@ void Emitter::Bind(ParseNode* n) {
     const std::uint16_t s = RefSymbol(target);
     if (s == 0 || classNode == nullptr) return;
     if (SymbolKind(m_, s) == kSymProperty)
-        return ErrorNamed(kErrIllegalPropertyUse, SymbolName(m_, s));
+        return ErrorNamed(kCompileIllegalProperty, SymbolName(m_, s));
     const std::uint16_t targetClass = ClassOf(s);
     const bool variant = StaticTypeOfWord(TypeWordOf(s)) == kStVariant;
     if (!variant && !IsScriptClass(targetClass) && !IsProductClass(targetClass))
-        return Error(kErrSetOnlyObjects);
+        return Error(kCompileSetOnlyObjects);
     if (classNode->kind == Node_PRODUCTNAME) {
         const std::uint16_t cls = variant ? DefaultClass() : targetClass;
         if (!IsProductClass(cls))
-            return ErrorNamed(kErrNotProductClass, SymbolName(m_, cls != 0 ? cls : s));
-        if (classNode->next != nullptr) return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+            return ErrorNamed(kCompileNotProductClass, SymbolName(m_, cls != 0 ? cls : s));
+        if (classNode->next != nullptr)
+            return ErrorNamed(kCompileCtorArgCount, SymbolName(m_, cls));
         std::string text(NodeText(*classNode, ctx_.pool));
         if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
             text = text.substr(1, text.size() - 2);
@@ -366,14 +358,14 @@ void Emitter::Bind(ParseNode* n) {
     }
     const std::uint16_t cls = static_cast<std::uint16_t>(classNode->value);
     if (!IsProductClass(cls))
-        return ErrorText(kErrNotProductClass, NodeText(*classNode, ctx_.pool));
+        return ErrorText(kCompileNotProductClass, NodeText(*classNode, ctx_.pool));
     if (!variant && !ClassCompatible(targetClass, cls))
-        return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+        return ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, s));
     ParseNode* args = classNode->next;
     if (args && args->kind == Node_EmptyParens) args = nullptr;
     ParseNode* nameArg = args && args->kind == Node_ArgItem ? FirstChild(args) : args;
     if (nameArg == nullptr || (args && args->next))
-        return ErrorNamed(kErrConstructorArgs, SymbolName(m_, cls));
+        return ErrorNamed(kCompileCtorArgCount, SymbolName(m_, cls));
     Reference(target, true);
     if (!ExpressionAs(nameArg, kStString)) return;
     Op(BC_BIND);
@@ -392,9 +384,9 @@ void Emitter::Delete(ParseNode* n) {
         const bool element = IsElementReference(named);
         const std::uint16_t tw = element ? ElementTypeWord(s) : TypeWordOf(s);
         if (SymbolKind(m_, s) != kSymVariable || (tw & kTwType) || (IsContainer(s) && !element))
-            return ErrorNamed(kErrDeleteNotValid, SymbolName(m_, s));
+            return ErrorNamed(kCompileDeleteNotValid, SymbolName(m_, s));
         if (!(tw & (kTwClass | kTwHostClass)) && StaticTypeOfWord(tw) != kStVariant)
-            return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+            return ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, s));
     }
     if (!TargetReference(target)) return;
     Op(BC_DELETE);
@@ -476,7 +468,7 @@ void Emitter::ClassEnd(ParseNode* n) {
             const std::uint16_t inherited = ClassProcedure(parent, field == sym::kSubNew);
             if (field == sym::kSubNew && inherited &&
                 m_.symbols.u16(inherited + sym::kParamCount) != 0) {
-                ErrorNamed(kErrParentNewHasArgs, SymbolName(m_, cls));
+                ErrorNamed(kCompileParentNewHasArgs, SymbolName(m_, cls));
             } else if (inherited) {
                 ParentCall(inherited, [] { return true; });
             }

@@ -53,7 +53,7 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
     if (!declare) return 0;
     // Under OPTION DECLARE the name is reported once and still declared, so that its later
     // uses are not reported again.
-    if (ctx_.decls.options & kOptDeclare) ErrorText(kErrNotDeclared, base);
+    if (ctx_.decls.options & kOptDeclare) ErrorText(kCompileNotDeclared, base);
     return DeclareImplicit(base, suffix);
 }
 
@@ -277,20 +277,20 @@ bool Emitter::ExpressionAs(ParseNode* n, std::uint8_t wanted) {
         (ctx_.reportFlags & kReportAny) != 0 || (IsOperator(n->kind) && OperatorTyping(n).reported);
     ctx_.reportFlags |= reported;
     if (t == kStError) {
-        if (!typingReported) Error(kErrTypeMismatch);
+        if (!typingReported) Error(kCompileRunTypeMismatch);
         return false;
     }
     if (IsScalar(wanted) && (t == kStNothing || n->kind == Node_MEREF)) {
         // NOTHING and ME stand only where an object may.
         if (n->kind == Node_MEREF)
-            ErrorText(kErrTypeMismatchOn, "ME");
+            ErrorText(kCompileTypeMismatchOn, "ME");
         else
-            Error(kErrTypeMismatch);
+            Error(kCompileRunTypeMismatch);
         return false;
     }
     if (IsScalar(wanted) && IsScalar(t) && t != kStVariant && wanted != kStVariant &&
         ((t == kStString) != (wanted == kStString))) {
-        Error(kErrTypeMismatch);
+        Error(kCompileRunTypeMismatch);
         return false;
     }
     if (IsNumeric(wanted) && t != wanted && IsConstant(n) && Fold(n, wanted, t)) return true;
@@ -330,10 +330,10 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         case Node_DOTREF:
             return Member(ref, asReference);
         case Node_MEREF:
-            if (asReference) return ErrorText(34, "ME");
+            if (asReference) return ErrorText(kCompileVariableRequired, "ME");
             return PushMe();
         case Node_PRODUCTREF:
-            if (asReference) return Error(83);
+            if (asReference) return Error(kCompileNamedProductObjectHere);
             return ProductReference(ref, DefaultClass());
         default:
             break;
@@ -347,13 +347,13 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         case kSymIteration:
             if (IsCurrentResult(s) && args) return Call(g_.procedure, args, name);
             if (IsContainer(s)) return ContainerReference(s, args, asReference);
-            if (args) return ErrorNamed(27, name);
+            if (args) return ErrorNamed(kCompileIllegalParenthesized, name);
             if (!objectPart_) ReportMemberUse(ref, 0, asReference);
             return Variable(s, asReference);
         case kSymAlias:
             return AliasReference(s, asReference);
         case kSymConstant:
-            if (asReference) return ErrorNamed(kErrNamedConstantTarget, name);
+            if (asReference) return ErrorNamed(kCompileNamedConstantTarget, name);
             if (m_.symbols.u8(s + sym::kConstValue + 10) ==
                 VtString) {  // its text lies in the name pool
                 Op(BC_PUSH_STR);
@@ -367,14 +367,15 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
         case kSymSub:
         case kSymExternal:
         case kSymHostMethod:
-            if (asReference) return ErrorNamed(34, name);  // not an assignment target
+            if (asReference)
+                return ErrorNamed(kCompileVariableRequired, name);  // not an assignment target
             return Call(s, args, name);
         case kSymProperty:
             return Call(s, args, name, Via::Plain, asReference);
         case kSymHostClass:
             // A product object by name: Class("name").
             if (args == nullptr || args->kind == Node_EmptyParens)
-                return ErrorNamed(kErrTypeMismatchOn, name);
+                return ErrorNamed(kCompileTypeMismatchOn, name);
             {
                 ParseNode* a = args->kind == Node_ArgList ? args->firstChild : args;
                 if (a && a->kind == Node_ArgItem) a = FirstChild(a);
@@ -388,7 +389,7 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
             Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
             return Word(s);
         default:
-            return ErrorNamed(kErrTypeMismatchOn, name);
+            return ErrorNamed(kCompileTypeMismatchOn, name);
     }
 }
 
@@ -472,7 +473,7 @@ bool Emitter::RunEmitted(const CodeMark& mark) {
     Rewind(mark);
     if (status != 0) {
         evaluationFailed_ = true;
-        ErrorText(108, session->RunErrorText(status));
+        ErrorText(kCompileText, session->RunErrorText(status));
         return false;
     }
     if (out.type == VtString) {  // a text result goes into the name pool, never into a record
@@ -608,7 +609,7 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
             if (ParseNode* arg = keyword ? NextSibling(FirstChild(n)) : nullptr) {
                 if (token == TokErl || token == TokErr || NextSibling(arg) ||
                     arg->kind == Node_VoidExpr) {
-                    ErrorText(kErrWrongArgCount, kTokenNames[token]);
+                    ErrorText(kCompileWrongArgCount, kTokenNames[token]);
                     return kStError;
                 }
                 Add(1);
@@ -643,7 +644,7 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
         case Node_COERCECALL:
             return CoerceCall(n);
         default:
-            ErrorText(kErrTypeMismatch, "");
+            ErrorText(kCompileRunTypeMismatch, "");
             return kStError;
     }
 }

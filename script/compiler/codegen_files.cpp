@@ -117,7 +117,7 @@ void Emitter::FileStatement(ParseNode* n) {
             int count = 0;
             for (ParseNode* x = c->next; x; x = x->next, ++count)
                 if (!ExpressionAs(x, kAsIs)) return;
-            if (count > 255) return Error(kErrTooManyItems);
+            if (count > 255) return Error(kCompileTooManyItems);
             FileOp(5);
             return Byte(static_cast<std::uint8_t>(count));
         }
@@ -126,7 +126,7 @@ void Emitter::FileStatement(ParseNode* n) {
             int count = 0;
             for (ParseNode* x = c->next; x; x = x->next, ++count)
                 if (!target(x)) return;
-            if (count > 255) return Error(kErrTooManyItems);
+            if (count > 255) return Error(kCompileTooManyItems);
             FileOp(static_cast<std::uint8_t>(n->flags == 20 ? 20 : 19));
             if (n->flags != 20) Byte(static_cast<std::uint8_t>(count));
             return;

@@ -24,12 +24,6 @@ namespace {
 constexpr std::uint16_t kResolvedMember = 0x4000;  // DOTREF flags: its member was looked up
 constexpr std::uint16_t kAnyParameter = 0x8708;    // a registered procedure's ANY parameter
 
-constexpr std::uint16_t kErrIllegalByValArgument = 43, kErrPassByValue = 144, kErrIllegalTo = 56;
-constexpr std::uint16_t kErrNotInstance = 40, kErrNotMember = 41, kErrArrayReference = 145;
-constexpr std::uint16_t kErrNotPublic = 133, kErrIllegalCall = 149, kErrMeOutside = 110,
-                        kErrDotDotOutside = 111;
-constexpr std::uint16_t kErrNotParent = 154, kErrSetUndefined = 105, kErrGetUndefined = 106;
-constexpr std::uint16_t kErrCtorArgCount = 143, kErrNotSubprogram = 155, kErrProductConstant = 92;
 constexpr std::uint16_t kProductConstantAsked = 0x4000,
                         kProductConstantKnown = 0x2000;  // PCONST flags
 
@@ -76,7 +70,7 @@ std::uint16_t Emitter::ObjectClass(ParseNode* object) {
     if (object == nullptr) return DefaultClass();
     switch (object->kind) {
         case Node_MEREF:
-            if (CurrentClass() == 0) ErrorText(kErrMeOutside, "");
+            if (CurrentClass() == 0) ErrorText(kCompileMeOutside, "");
             return CurrentClass();
         case Node_PRODUCTREF:
             return DefaultClass();
@@ -88,14 +82,14 @@ std::uint16_t Emitter::ObjectClass(ParseNode* object) {
             ParseNode* ref = object->kind == Node_REF ? object : DotMember(object);
             const std::uint16_t cls = ClassOfSymbol(m_, s);
             if (IsContainer(s) && !IsElementReference(ref)) {
-                ErrorNamed(kErrArrayReference, SymbolName(m_, s));
+                ErrorNamed(kCompileWholeContainer, SymbolName(m_, s));
                 return 0;
             }
-            if (cls == 0) ErrorNamed(kErrNotInstance, SymbolName(m_, s));
+            if (cls == 0) ErrorNamed(kCompileNotInstance, SymbolName(m_, s));
             return cls;
         }
         default:
-            ErrorText(kErrNotInstance, "");
+            ErrorText(kCompileNotInstance, "");
             return 0;
     }
 }
@@ -116,11 +110,11 @@ std::uint16_t Emitter::MemberSymbol(ParseNode* dotref) {
         ParseNode* named = FirstChild(object);
         cls = named ? static_cast<std::uint16_t>(named->value) : 0;
         if (CurrentClass() == 0) {
-            ErrorText(kErrDotDotOutside, "");
+            ErrorText(kCompileDotDotOutside, "");
             return 0;
         }
         if (cls == 0 || SymbolKind(m_, cls) != kSymClass || !ClassCompatible(cls, CurrentClass())) {
-            ErrorText(kErrNotParent, named ? IdName(named) : "");
+            ErrorText(kCompileNotParent, named ? IdName(named) : "");
             return 0;
         }
         privateVisible = true;
@@ -128,29 +122,29 @@ std::uint16_t Emitter::MemberSymbol(ParseNode* dotref) {
         privateVisible = object != nullptr && object->kind == Node_MEREF;
         cls = ObjectClass(object);
         if (cls == 0) {
-            if (object == nullptr) ErrorText(kErrNotMember, name);
+            if (object == nullptr) ErrorText(kCompileNotMember, name);
             return 0;
         }
     }
     const ClassSymbol hit = FindClassMember(cls, name, true, m_);
     if (!hit || hit.module != &m_) {
-        ErrorText(kErrNotMember, name);
+        ErrorText(kCompileNotMember, name);
         return 0;
     }
     const std::uint16_t s = hit.symbol;
     const bool ofType = SymbolKind(m_, cls) == kSymType;
     if (!ofType && !privateVisible && !(SymbolFlags(m_, s) & kFlPublic)) {
-        ErrorText(kErrNotPublic, name);
+        ErrorText(kCompileNotPublic, name);
         return 0;
     }
     if (!ofType && (name == "NEW" || name == "DELETE")) {
-        ErrorText(kErrIllegalCall, name);
+        ErrorText(kCompileIllegalCall, name);
         return 0;
     }
     if (object != nullptr && object->kind == Node_DotDotRef) {
         const std::uint8_t k = SymbolKind(m_, s);
         if (k != kSymSub && k != kSymFunction && k != kSymProperty) {
-            ErrorText(kErrNotSubprogram, name);
+            ErrorText(kCompileNotSubprogram, name);
             return 0;
         }
     }
@@ -175,7 +169,7 @@ void Emitter::ObjectPart(ParseNode* object) {
 }
 
 void Emitter::PushMe() {
-    if (CurrentClass() == 0) return ErrorText(kErrMeOutside, "");
+    if (CurrentClass() == 0) return ErrorText(kCompileMeOutside, "");
     Op(BC_PUSH_ME);
     Add(1);
 }
@@ -191,7 +185,7 @@ void Emitter::PushName(std::string_view text) {
 // A product object by name ([name], or the empty name of a leading '.'), bound through the
 // class: the expected one, else the session's default class.
 void Emitter::ProductReference(ParseNode* n, std::uint16_t cls) {
-    if (cls == 0 || SymbolKind(m_, cls) != kSymHostClass) return Error(kErrTypeMismatch);
+    if (cls == 0 || SymbolKind(m_, cls) != kSymHostClass) return Error(kCompileRunTypeMismatch);
     if (n != nullptr && !objectPart_) ReportMemberUse(n, 0, false);
     std::string text;
     if (ParseNode* name = n ? FirstChild(n) : nullptr) {
@@ -266,15 +260,17 @@ void Emitter::ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference) {
                 Word(s);
                 return Drop(n);
             }
-            if (args != nullptr && args->kind != Node_EmptyParens) return ErrorNamed(27, name);
-            if (IsContainer(s) && !asReference) return ErrorNamed(kErrArrayReference, name);
+            if (args != nullptr && args->kind != Node_EmptyParens)
+                return ErrorNamed(kCompileIllegalParenthesized, name);
+            if (IsContainer(s) && !asReference) return ErrorNamed(kCompileWholeContainer, name);
             Op(static_cast<std::uint8_t>((asReference ? BC_REF_FIELD : BC_LOAD_FIELD) +
                                          (ext ? 1 : 0)));
             return Word(s);
         case kSymFunction:
         case kSymSub:
         case kSymHostMethod:
-            if (asReference) return ErrorNamed(34, name);  // not an assignment target
+            if (asReference)
+                return ErrorNamed(kCompileVariableRequired, name);  // not an assignment target
             return Call(s, args, name, Via::Object);
         case kSymProperty:
             return Call(s, args, name, Via::Object, asReference);
@@ -282,7 +278,7 @@ void Emitter::ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference) {
             Op(asReference ? BC_REF_PRODUCT_PROP : BC_LOAD_PRODUCT_PROP);
             return Word(s);
         default:
-            return ErrorNamed(kErrTypeMismatchOn, name);
+            return ErrorNamed(kCompileTypeMismatchOn, name);
     }
 }
 
@@ -321,11 +317,11 @@ bool Emitter::IsValueReference(ParseNode* n) {
     const std::uint8_t k = SymbolKind(m_, s);
     const bool registered = k == kSymExternal || k == kSymHostMethod;
     if (k == kSymSub || (registered && TypeWordOf(s) == kDtNoResult)) {
-        ErrorNamed(35, SymbolName(m_, s));
+        ErrorNamed(kCompileIllegalReference, SymbolName(m_, s));
         return false;
     }
     if ((k == kSymFunction || registered) && RefArgs(ref) == nullptr) {
-        ErrorNamed(32, SymbolName(m_, s));
+        ErrorNamed(kCompileFunctionNeedsParentheses, SymbolName(m_, s));
         return false;
     }
     return true;
@@ -345,10 +341,10 @@ void Emitter::Call(std::uint16_t proc, ParseNode* args, std::uint16_t name, Via 
                          ? proc
                          : static_cast<std::uint16_t>(proc + sym::kProcedureSize);
             if (!IsReferenceRecord(m_, proc) && !(SymbolFlags(m_, target) & kFlDeclared))
-                return ErrorNamed(kErrSetUndefined, name);
+                return ErrorNamed(kCompileSetUndefined, name);
         } else {
             if (!IsReferenceRecord(m_, proc) && !(SymbolFlags(m_, proc) & kFlDeclared))
-                return ErrorNamed(kErrGetUndefined, name);
+                return ErrorNamed(kCompileGetUndefined, name);
             propertyRead = true;
         }
     }
@@ -450,24 +446,24 @@ int Emitter::Arguments(std::uint16_t proc, ParseNode* args, std::uint16_t name,
     }
     if (given.size() < params.size() || (given.size() > params.size() && !further)) {
         if (ctorClass != 0)
-            ErrorNamed(kErrCtorArgCount, SymbolName(m_, ctorClass));
+            ErrorNamed(kCompileCtorArgCount, SymbolName(m_, ctorClass));
         else
-            ErrorNamed(kErrWrongArgCount, name);
+            ErrorNamed(kCompileWrongArgCount, name);
         return -1;
     }
     for (std::size_t i = 0; i < given.size(); ++i) {
         ParseNode* a = given[i]->kind == Node_ArgItem ? FirstChild(given[i]) : given[i];
         if (a == nullptr || a->kind == Node_VoidExpr) {
-            ErrorNamed(ctorClass ? kErrCtorArgCount : kErrWrongArgCount,
+            ErrorNamed(ctorClass ? kCompileCtorArgCount : kCompileWrongArgCount,
                        ctorClass ? SymbolName(m_, ctorClass) : name);
             return -1;
         }
         if (a->kind == Node_OP_BYVAL && !registered) {
-            ErrorNamed(kErrIllegalByValArgument, name);
+            ErrorNamed(kCompileIllegalByValArgument, name);
             return -1;
         }
         if (a->kind == Node_RangeExpr) {
-            ErrorNamed(kErrIllegalTo, name);
+            ErrorNamed(kCompileIllegalTo, name);
             return -1;
         }
         Parameter p = i < params.size() ? params[i] : Parameter{kDtAny, 0};
@@ -516,12 +512,12 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
     if (a->kind == Node_OP_BYVAL || a->kind == Node_OP_PAREN) {
         ParseNode* inner = FirstChild(a);
         if (aggregate) {
-            Error(kErrPassByValue);
+            Error(kCompileIllegalPassByValue);
             return false;
         }
         if (any && inner && inner->kind == Node_REF && IsContainer(RefSymbol(inner)) &&
             !IsElementReference(inner)) {
-            ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, RefSymbol(inner)));
+            ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, RefSymbol(inner)));
             return false;
         }
         if (a->kind == Node_OP_PAREN) return ExpressionAs(a, pt == kStObject ? kAsIs : pt);
@@ -534,13 +530,14 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         IsContainer(RefSymbol(a))) {
         const std::uint16_t s = RefSymbol(a);
         if (!RefArgs(a)) {
-            ErrorNamed(58, SymbolName(m_, s));  // written a() or l()
+            ErrorNamed(kCompileContainerArgumentParentheses,
+                       SymbolName(m_, s));  // written a() or l()
             return false;
         }
         if (!any && ((tw & (kTwArray | kTwList)) != (TypeWordOf(s) & (kTwArray | kTwList)) ||
                      ElementTypeWord(s) !=
                          static_cast<std::uint16_t>(tw & ~(kTwArray | kTwList | kTwByValue)))) {
-            ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, s));
+            ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, s));
             return false;
         }
         Variable(s, true);
@@ -562,9 +559,9 @@ bool Emitter::Argument(ParseNode* a, Parameter p, bool registered) {
         const std::uint16_t wanted = SecondIsSymbol(tw) ? p.second : 0;
         if (t != kStObject || (given != 0 && !ClassCompatible(wanted, given))) {
             if (named)
-                ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, named));
+                ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, named));
             else
-                Error(kErrTypeMismatch);
+                Error(kCompileRunTypeMismatch);
             return false;
         }
         if (!(tw & kTwByValue) && IsReferenceTo(a, kStObject)) {
@@ -656,7 +653,7 @@ bool Emitter::ProductConstant(ParseNode* n, ValueSlot& out) {
         }
     }
     if (!(n->flags & kProductConstantKnown)) {
-        if (first) ErrorText(kErrProductConstant, Upper(name));
+        if (first) ErrorText(kCompileProductConstant, Upper(name));
         return false;
     }
     out.type = n->dataType;

@@ -48,25 +48,26 @@ void Emitter::Let(ParseNode* n) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
         if (IsContainer(s) && !IsElementReference(target))
-            return ErrorNamed(145, SymbolName(m_, s));
+            return ErrorNamed(kCompileWholeContainer, SymbolName(m_, s));
         // An object of a class is assigned with SET; a PROPERTY through its SET procedure.
         const std::uint8_t k = SymbolKind(m_, s);
         const std::uint16_t half =
             k == kSymProperty ? static_cast<std::uint16_t>(s + sym::kProcedureSize) : s;
         const std::uint16_t tw = IsElementReference(target) ? ElementTypeWord(s) : TypeWordOf(half);
-        if (tw & (kTwClass | kTwHostClass)) return Error(118);
+        if (tw & (kTwClass | kTwHostClass)) return Error(kCompileSetRequired);
         if (k == kSymProperty) return PropertyAssignment(s, value, false);
     }
     if (target->kind == Node_DOTREF) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
         if (IsContainer(s) && !IsElementReference(DotMember(target)))
-            return ErrorNamed(145, SymbolName(m_, s));
+            return ErrorNamed(kCompileWholeContainer, SymbolName(m_, s));
         if (IsPropertySet(target)) return MemberPropertyAssignment(target, value);
         const std::uint8_t k = SymbolKind(m_, s);
         const std::uint16_t tw =
             IsElementReference(DotMember(target)) ? ElementTypeWord(s) : TypeWordOf(s);
-        if (k == kSymVariable && (tw & (kTwClass | kTwHostClass))) return Error(118);
+        if (k == kSymVariable && (tw & (kTwClass | kTwHostClass)))
+            return Error(kCompileSetRequired);
     }
     if (!RecordAssignmentFits(target, value)) return;
     if (!TargetReference(target)) return;
@@ -90,8 +91,8 @@ void Emitter::CallStatement(ParseNode* n) {
     };
     if (n->kind == Node_SUBNAME) {
         const std::uint16_t proc = Resolve(c, false);
-        if (proc == 0) return Error(kErrTypeMismatch);
-        if (!callable(proc)) return ErrorNamed(kErrTypeMismatchOn, SymbolName(m_, proc));
+        if (proc == 0) return Error(kCompileRunTypeMismatch);
+        if (!callable(proc)) return ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, proc));
         Call(proc, NextSibling(c), SymbolName(m_, proc));
     } else {
         // obj.Name args, ME.Name args, Class..Name args and .Name args: the member's SubName
@@ -123,9 +124,9 @@ void Emitter::CallStatement(ParseNode* n) {
                 Drop(1);
             }
         } else if (proc != 0) {
-            ErrorNamed(36, SymbolName(m_, proc));
+            ErrorNamed(kCompileNotSubName, SymbolName(m_, proc));
         } else if (target == c && (c == nullptr || c->kind != Node_DOTREF)) {
-            Error(kErrTypeMismatch);
+            Error(kCompileRunTypeMismatch);
         }
         if (object) object->next = sub;
         return;
@@ -265,16 +266,16 @@ bool Emitter::ForCounterFits(std::uint16_t var) {
     const std::uint16_t tw = TypeWordOf(var);
     if (SymbolKind(m_, var) != kSymVariable ||
         (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))) {
-        ErrorNamed(kErrForCounterNotScalar, name);
+        ErrorNamed(kCompileForCounterNotScalar, name);
         return false;
     }
     if (StaticTypeOfWord(tw) == kStString) {
-        ErrorNamed(kErrTypeMismatchOn, name);
+        ErrorNamed(kCompileTypeMismatchOn, name);
         return false;
     }
     for (const BlockRecord& b : g_.blocks)
         if (b.kind == 1 && b.counter == var) {
-            ErrorNamed(kErrForCounterInUse, name);
+            ErrorNamed(kCompileForCounterInUse, name);
             return false;
         }
     return true;
@@ -313,7 +314,7 @@ void Emitter::For(ParseNode* n) {
     const std::uint8_t vt = StaticTypeOfWord(TypeWordOf(var));
     for (ParseNode* e : {start, end, step ? FirstChild(step) : nullptr}) {
         if (e == nullptr) continue;
-        if (TypeOf(e) == kStString) return Error(kErrTypeMismatch);
+        if (TypeOf(e) == kStString) return Error(kCompileRunTypeMismatch);
         if (!ExpressionAs(e, vt)) return;
     }
     if (!step) {
@@ -336,7 +337,7 @@ void Emitter::For(ParseNode* n) {
     if (body) List(body->firstChild);
     Position(endPos);
     if (nextName != nullptr && Resolve(nextName, false) != var)
-        return ErrorText(kErrNextNameMismatch, NodeText(*nextName, ctx_.pool));
+        return ErrorText(kCompileNextNameMismatch, NodeText(*nextName, ctx_.pool));
     Variable(rec, true);
     JumpBack(BC_FOR_NEXT, loopTop);
     EndDepth();
@@ -370,7 +371,7 @@ void Emitter::Select(ParseNode* n) {
     }
     Position(pos);
     std::uint8_t t = TypeOf(selector);
-    if (t == kStError) return Error(kErrTypeMismatch);
+    if (t == kStError) return Error(kCompileRunTypeMismatch);
     if (!IsScalar(t)) t = kStVariant;
     Expression(selector);
     std::uint16_t endChain = 0;
@@ -488,7 +489,7 @@ void Emitter::Exit(ParseNode* n) {
         }
         return;
     }
-    ErrorText(kErrIllegalExit, word);
+    ErrorText(kCompileIllegalExit, word);
 }
 
 void Emitter::Print(ParseNode* n) {
@@ -514,7 +515,7 @@ void Emitter::Print(ParseNode* n) {
             return;
         }
     }
-    if (count > 255) return Error(kErrTooManyItems);
+    if (count > 255) return Error(kCompileTooManyItems);
     if (toFile) {
         Op(BC_FILE);
         Byte(endsWithSeparator ? 4 : 3);
@@ -558,7 +559,8 @@ void Emitter::LabelReference(ParseNode* n) {
 void Emitter::DefineLabel(ParseNode* n) {
     const std::uint16_t l = Label(n);
     if (l == 0) return;
-    if (!(SymbolFlags(m_, l) & kFlForward)) return ErrorNamed(49, SymbolName(m_, l));
+    if (!(SymbolFlags(m_, l) & kFlForward))
+        return ErrorNamed(kCompileDuplicateLabel, SymbolName(m_, l));
     PatchChain(m_.symbols.u16(l + sym::kLabelFixups));
     m_.symbols.set_u8(l + 1u, static_cast<std::uint8_t>(SymbolFlags(m_, l) & ~kFlForward));
     m_.symbols.set_u16(l + sym::kLabelCode, Here());
@@ -579,7 +581,7 @@ void Emitter::OnGoto(ParseNode* n) {
     Byte(0);
     int count = 0;
     for (ParseNode* l = selector->next; l; l = l->next) {
-        if (++count > 255) return Error(152);
+        if (++count > 255) return Error(kCompileTooManyLabels);
         LabelReference(l);
     }
     PatchCodeByte(countAt, static_cast<std::uint8_t>(count), m_);
@@ -595,7 +597,7 @@ void Emitter::OnError(ParseNode* n) {
             if (c->value == TokIntegerconst) {
                 ValueSlot v = MakeEmptySlot();
                 if (NumericLiteralValue(NodeText(*c, ctx_.pool), v) != 0 || v.type != VtInteger)
-                    return Error(kErrErrorNumberLiteral);
+                    return Error(kCompileErrorNumberLiteral);
                 number = v.v.i16;
                 continue;
             }
@@ -609,7 +611,7 @@ void Emitter::OnError(ParseNode* n) {
             if (s == 0 || SymbolKind(m_, s) != kSymConstant ||
                 m_.symbols.u8(s + sym::kConstValue + 10) != VtInteger ||
                 ConstantIntegerValue(&item, number, ctx_) != 0)
-                return ErrorText(kErrErrorNumberName, NodeText(*c, ctx_.pool));
+                return ErrorText(kCompileErrorNumberName, NodeText(*c, ctx_.pool));
         } else if (c->kind == Node_LABELREF) {
             label = c;
         }
@@ -639,7 +641,7 @@ void Emitter::Resume(ParseNode* n) {
             Op(BC_RESUME_LABEL);
             return LabelReference(FirstChild(n));
         case 3:
-            if (std::string(NodeText(*n, ctx_.pool)) != "0") return Error(81);
+            if (std::string(NodeText(*n, ctx_.pool)) != "0") return Error(kCompileIllegalResume);
             return Op(BC_RESUME);
         default:
             return Op(BC_RESUME);

@@ -48,7 +48,8 @@ void LinkUseList(CompileContext& ctx) {
     for (const char* const* name = ctx.useList; name != nullptr && *name != nullptr; ++name) {
         if (ctx.session != nullptr) {
             if (std::uint16_t n = ctx.session->UseModule(m, *name))
-                ReportCompileError(static_cast<std::uint16_t>(300 + n), *name, kSeverityFatal, ctx);
+                ReportCompileError(static_cast<std::uint16_t>(kCompileRunErrorBase + n), *name,
+                                   kSeverityFatal, ctx);
         }
         std::uint16_t offset = InternNameUpper(*name, nullptr, m.names);
         EmitOpcode(kOpUse, m);
@@ -101,7 +102,7 @@ std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
                 m->code.used = start;
             }
         } else {
-            ReportCompileError(157, nullptr, kSeverityError, ctx);
+            ReportCompileError(kCompileModuleLevelCode, nullptr, kSeverityError, ctx);
             m->code.used = start;
         }
     }
@@ -122,8 +123,8 @@ void CompileModule(CompileContext& ctx) {
                 if (family == kCompileErrorFamily) {
                     ReportCompileError(number, nullptr, kSeverityFatal, ctx);
                 } else {
-                    ReportCompileError(static_cast<std::uint16_t>(300 + number), nullptr,
-                                       kSeverityStatement, ctx);
+                    ReportCompileError(static_cast<std::uint16_t>(kCompileRunErrorBase + number),
+                                       nullptr, kSeverityStatement, ctx);
                 }
             } catch (const ScriptException&) {
             }
@@ -133,7 +134,8 @@ void CompileModule(CompileContext& ctx) {
         EndCompilation();
     } catch (const std::bad_alloc&) {
         try {
-            ReportCompileError(307, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileRunErrorBase + kErrOutOfMemory, nullptr, kSeverityFatal,
+                               ctx);
         } catch (const ScriptException&) {
         }
         DropFailedModule(ctx);

@@ -1,7 +1,7 @@
 #include "script/compiler/compile_errors.h"
 
 #include "script/compiler/compile_context.h"
-#include "script/compiler/compile_error_texts.h"
+#include "script/core/compile_error_texts.h"
 #include "script/core/script_error.h"
 #include "script/core/values/library_strings.h"
 
@@ -66,9 +66,9 @@ void ReportCompileError(std::uint16_t id, const char* argument, int severity, Co
                                file.empty() ? nullptr : file.c_str());
     if (answer != 0 || severity == kSeverityFatal) EndCompilation();
     if (ctx.errorCount >= ctx.errorLimit) {
-        std::string last(CompileErrorText(ErrTooManyErrors));
+        std::string last(CompileErrorText(kCompileTooManyErrors));
         if (ctx.errorProc != nullptr)
-            ctx.errorProc(ctx.session, ctx.module, 0, ErrTooManyErrors, line, last.c_str(),
+            ctx.errorProc(ctx.session, ctx.module, 0, kCompileTooManyErrors, line, last.c_str(),
                           nullptr);
         EndCompilation();
     }

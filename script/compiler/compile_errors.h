@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/core/compile_error_texts.h"
+
 namespace merok::script {
 
 struct CompileContext;
@@ -21,50 +23,6 @@ inline constexpr std::size_t kErrorTextSize = 128;
 
 // ApiStatus raised when a compilation ends with errors.
 inline constexpr std::uint16_t kApiCompileFailed = 18;
-
-// Ids used by the parser.
-enum CompileErrorId : std::uint16_t {
-    ErrUnexpected = 1,
-    ErrCharCode = 2,
-    ErrEndOfFile = 3,
-    ErrStackOverflow = 4,
-    ErrIllegalRange = 12,
-    ErrUnterminatedRem = 47,
-    ErrUnterminatedMultiline = 48,
-    ErrCannotOpenInclude = 70,
-    ErrEndOfLine = 79,
-    ErrSetRequired = 118,
-    ErrUnterminatedBlock = 120,
-    ErrExpected = 121,
-    ErrItemStatement = 122,
-    ErrItemExpression = 123,
-    ErrItemIdentifier = 124,
-    ErrItemOperator = 125,
-    ErrItemEndOfStatement = 126,
-    ErrItemDataType = 127,
-    ErrItemStringConstant = 128,
-    ErrItemLabel = 130,
-    ErrItemZero = 131,
-    ErrItemOne = 132,
-    ErrTooManyErrors = 134,
-    ErrBadContinuation = 135,
-    ErrIncludeNotString = 141,
-    ErrStatementStack = 148,
-    ErrTooManyIncludes = 168,
-    ErrIllegalInType = 171,
-    ErrIllegalInClass = 172,
-    ErrDimRequired = 174,
-    ErrTokenTooLong = 175,
-    ErrTooManyLines = 182,
-    ErrLibInClass = 183,
-    ErrItemConstant = 187,
-    ErrUnterminatedString = 188,
-    ErrBadAfterInclude = 189,
-    ErrItemNumericConstant = 190,
-    ErrUnterminatedBracket = 192,
-    ErrItemRelational = 193,
-    ErrCaseElseLast = 194,
-};
 
 // Text of string id: the compile error texts 1 to 194, the library's other strings beyond
 // (run-time error texts are 300 + n). Empty when the id has no text.

@@ -39,7 +39,7 @@ void ActDeftypeKeyword(CompileContext& ctx) {  // 87
 void ActRangeLetter(CompileContext& ctx) {  // 39
     ParseNode* node = ctx.actionValue;
     if (node != nullptr && NodeText(*node, ctx.pool).size() != 1) {
-        ReportPlain(ErrIllegalRange, ctx);
+        ReportPlain(kCompileIllegalRange, ctx);
         D(ctx).rangeBad = true;
     }
 }
@@ -50,15 +50,15 @@ void ActDeftype(CompileContext& ctx) {  // 9
     d.rangeBad = false;
     if (ctx.module == nullptr) return;
     if (!AtModuleLevel(ctx)) {
-        ReportPlain(139, ctx);
+        ReportPlain(kCompileInsideSubprogram, ctx);
         return;
     }
-    if (d.forbidsDeftype) ReportPlain(137, ctx);
+    if (d.forbidsDeftype) ReportPlain(kCompileDeftypeAfterDeclaration, ctx);
     const std::uint8_t dt = d.deftypeKeyword;
     d.flags = d.moduleDefault;
     ParseNode* ranges = ctx.actionValue ? ctx.actionValue->firstChild : nullptr;
     if (ranges == nullptr) {
-        ReportPlain(ErrIllegalRange, ctx);
+        ReportPlain(kCompileIllegalRange, ctx);
         return;
     }
     if (bad) return;
@@ -74,18 +74,18 @@ void ActDeftype(CompileContext& ctx) {  // 9
         char lo = letter(a), hi = letter(b);
         if (lo > hi) std::swap(lo, hi);
         if (lo < 'A' || hi > 'Z') {
-            ReportPlain(ErrIllegalRange, ctx);
+            ReportPlain(kCompileIllegalRange, ctx);
             return;
         }
         if (d.deftype[kDeftypeAll] != kDtNoResult) {
-            ReportPlain(13, ctx);
+            ReportPlain(kCompileDuplicateRange, ctx);
             return;
         }
         if (lo == 'A' && hi == 'Z') d.deftype[kDeftypeAll] = dt;
         for (char c = lo; c <= hi; ++c) {
             std::uint8_t& e = d.deftype[static_cast<std::size_t>(c - 'A')];
             if (e != kDtNoResult)
-                ReportPlain(13, ctx);
+                ReportPlain(kCompileDuplicateRange, ctx);
             else if (!(lo == 'A' && hi == 'Z'))
                 e = dt;
         }
@@ -96,7 +96,7 @@ void ActOption(CompileContext& ctx) {  // 79
     if (ctx.module == nullptr) return;
     DeclarationState& d = D(ctx);
     if (!AtModuleLevel(ctx)) {
-        ReportPlain(139, ctx);
+        ReportPlain(kCompileInsideSubprogram, ctx);
         return;
     }
     std::uint8_t code = 0;
@@ -123,13 +123,13 @@ void ActOption(CompileContext& ctx) {  // 79
                                : code == kOptCompareBinary || code == kOptCompareNocase
                                    ? (kOptCompareBinary | kOptCompareNocase)
                                    : code;
-    if (d.options & group) ReportPlain(23, ctx);
+    if (d.options & group) ReportPlain(kCompileDuplicateOption, ctx);
     switch (code) {
         case kOptPublic:
             if (ctx.module->state_flags & 128)
-                ReportPlain(176, ctx);
+                ReportPlain(kCompilePublicNotAllowed, ctx);
             else if (d.anyExplicit)
-                ReportPlain(156, ctx);
+                ReportPlain(kCompileOptionPublicAfterDeclaration, ctx);
             d.moduleDefault = kFlPublic;
             d.flags |= kFlPublic;
             d.statementFlags |= kFlPublic;
@@ -137,19 +137,19 @@ void ActOption(CompileContext& ctx) {  // 79
             break;
         case kOptBase0: {
             if (d.arrayDeclared) {
-                ReportPlain(109, ctx);
+                ReportPlain(kCompileOptionBaseAfterArray, ctx);
                 break;
             }
             std::int16_t v = -1;
             if (ConstantIntegerValue(ctx.actionValue, v, ctx) != 0 || (v != 0 && v != 1)) {
-                ReportPlain(25, ctx);
+                ReportPlain(kCompileIllegalOptionBase, ctx);
                 break;
             }
             d.options |= v == 0 ? kOptBase0 : kOptBase1;
             break;
         }
         case kOptDeclare:
-            if (d.implicitDecl) ReportPlain(165, ctx);
+            if (d.implicitDecl) ReportPlain(kCompileOptionDeclareAfterImplicit, ctx);
             d.options |= code;
             break;
         default:
@@ -162,9 +162,9 @@ void ActOption(CompileContext& ctx) {  // 79
 void ActUse(CompileContext& ctx) {  // 63
     if (ctx.module == nullptr) return;
     if (!AtModuleLevel(ctx))
-        ReportPlain(139, ctx);
+        ReportPlain(kCompileInsideSubprogram, ctx);
     else if (D(ctx).implicitDecl)
-        ReportPlain(162, ctx);
+        ReportPlain(kCompileUseAfterDeclaration, ctx);
     // The statement runs as soon as it is generated: it loads and links the used module, whose
     // names the rest of the compilation may need.
     ctx.immediateFlags |= 1;

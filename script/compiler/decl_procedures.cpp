@@ -48,10 +48,10 @@ int DeclareParameters(ParseNode* args, std::uint16_t proc, int first, CompileCon
         if (rec == 0) continue;
         const std::uint16_t tw = Sym(ctx).u16(rec + sym::kTypeWord);
         const std::uint16_t name = NameOfId(FirstChild(p));
-        if (tw & kTwFixed) Report(85, name, ctx);
+        if (tw & kTwFixed) Report(kCompileIllegalArgumentType, name, ctx);
         if (p->kind == Node_ByValArgItem) {
             if (tw & (kTwArray | kTwList | kTwType | kTwClass | kTwHostClass))
-                Report(46, name, ctx);
+                Report(kCompileIllegalPassByValueOf, name, ctx);
             else
                 Sym(ctx).set_u16(rec + sym::kTypeWord, static_cast<std::uint16_t>(tw | kTwByValue));
         }
@@ -76,7 +76,7 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
         TypeRecord t = ResultType(FirstChild(header), typeNode, ctx);
         if (t.typeWord != Sym(ctx).u16(proc + sym::kTypeWord) ||
             ((t.typeWord & kTwNamedMask) && t.second != Sym(ctx).u16(proc + sym::kResultSecond)))
-            Report(74, name, ctx);
+            Report(kCompileForwardReturnType, name, ctx);
     }
     std::vector<std::uint16_t> old;
     ForEachParameter(m, proc, [&](std::uint16_t rec) { old.push_back(rec); });
@@ -84,7 +84,7 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
     for (ParseNode* p = args ? args->firstChild : nullptr; p; p = p->next)
         if (p->kind == Node_VARDCL || p->kind == Node_ByValArgItem) items.push_back(p);
     if (items.size() != old.size()) {
-        Report(76, name, ctx);
+        Report(kCompileForwardArgumentCount, name, ctx);
         return;
     }
     const TableRef local = TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLocalTable));
@@ -99,7 +99,7 @@ void MatchForwardSignature(std::uint16_t proc, ParseNode* header, CompileContext
         if (items[i]->kind == Node_ByValArgItem) t.typeWord |= kTwByValue;
         const std::uint16_t rec = old[i];
         if (t.typeWord != Sym(ctx).u16(rec + sym::kTypeWord))
-            Report(75, NameOfId(FirstChild(items[i])), ctx);
+            Report(kCompileForwardArgumentType, NameOfId(FirstChild(items[i])), ctx);
         SetSymbolName(m, rec, NameOfId(FirstChild(items[i])));
         AddToScopeHashChain(local, rec, HashOfId(FirstChild(items[i])), m);
     }
@@ -128,41 +128,41 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
     }
     d.anyExplicit = d.forbidsDeftype = true;
     std::uint8_t flags = d.flags;
-    if (InProcedure(ctx)) ReportPlain(139, ctx);
-    if (kind == kSymSub && HasSuffix(id)) Report(7, name, ctx);
+    if (InProcedure(ctx)) ReportPlain(kCompileInsideSubprogram, ctx);
+    if (kind == kSymSub && HasSuffix(id)) Report(kCompileIllegalSuffix, name, ctx);
     if (AtModuleLevel(ctx) && (flags & kFlPublic) &&
         FindNameInUseGraph(NameAt(m.names, name), kSearchUses | kSearchVisible, m))
-        Report(136, name, ctx);
+        Report(kCompilePublicElsewhere, name, ctx);
     const bool classScope = InClass(ctx);
     const bool newOrDelete = classScope && (name == d.nameNew || name == d.nameDelete);
     if (classScope) {
         if (flags & kFlStatic) {
-            Report(24, name, ctx);
+            Report(kCompileIllegalStatic, name, ctx);
             flags &= static_cast<std::uint8_t>(~kFlStatic);
         }
         if (newOrDelete && kind != kSymSub) {
-            ReportPlain(61, ctx);
+            ReportPlain(kCompileIllegalNewOrDelete, ctx);
             kind = kSymSub;
         }
-        if (newOrDelete && d.privateWritten) Report(103, name, ctx);
+        if (newOrDelete && d.privateWritten) Report(kCompileIllegalPrivate, name, ctx);
         if (newOrDelete) flags |= kFlPublic;
     }
     if (AtModuleLevel(ctx) && d.publicWritten &&
         (name == d.nameInitialize || name == d.nameTerminate))
-        Report(104, name, ctx);
+        Report(kCompileIllegalPublic, name, ctx);
     const TableRef table = DeclarationTable(ctx);
     std::uint16_t proc = FindSymbol(m, hash, name, table);
     bool completing = false;
     if (proc != 0) {
         if (!(SymbolFlags(m, proc) & kFlForward)) {
-            Report(6, name, ctx);
+            Report(kCompileNameDeclared, name, ctx);
             return;
         }
         completing = true;
         if (SymbolKind(m, proc) != kind)
-            Report(112, name, ctx);
+            Report(kCompileForwardKind, name, ctx);
         else if ((SymbolFlags(m, proc) & 0xF0) != (flags & 0xF0))
-            Report(73, name, ctx);
+            Report(kCompileForwardVisibility, name, ctx);
     } else {
         proc = NewSymbol(sym::kProcedureSize, kind, flags, name, hash, table, ctx);
         m.symbols.set_u16(proc + sym::kOwnerClass, d.current);
@@ -185,25 +185,26 @@ void ActProcedureHeader(CompileContext& ctx) {  // 61
             m.symbols.set_u16(result + sym::kSecondWord, t.second);
             m.symbols.set_u16(proc + sym::kTypeWord, t.typeWord);
             m.symbols.set_u16(proc + sym::kResultSecond, t.second);
-            if (t.typeWord & (kTwFixed | kTwType)) Report(84, name, ctx);
+            if (t.typeWord & (kTwFixed | kTwType)) Report(kCompileIllegalReturnType, name, ctx);
             if ((t.typeWord & kTwClass) && (flags & kFlPublic) &&
                 !PublicOrReference(t.second, ctx)) {
                 if (classScope && (SymbolFlags(m, d.current) & kFlPublic))
-                    Report(142, name, ctx);
+                    Report(kCompilePublicMemberOfPrivateClass, name, ctx);
                 else if (!classScope)
-                    Report(158, name, ctx);
+                    Report(kCompilePublicInstanceOfPrivate, name, ctx);
             }
             first = 1;
         }
         int count = DeclareParameters(args, proc, first, ctx);
         if (count >= 32) {
-            Report(87, name, ctx);
+            Report(kCompileTooManyArguments, name, ctx);
             count = 31;
         }
         m.symbols.set_u16(proc + sym::kParamCount, static_cast<std::uint16_t>(count));
         if (classScope && name == d.nameNew)
             m.symbols.set_u8(d.current + sym::kNewParamCount, static_cast<std::uint8_t>(count));
-        if (classScope && name == d.nameDelete && count > 0) Report(38, name, ctx);
+        if (classScope && name == d.nameDelete && count > 0)
+            Report(kCompileArgumentsInDeclaration, name, ctx);
         if (classScope && !newOrDelete)
             if (std::uint16_t err = CheckParentMethod(proc, ctx)) Report(err, name, ctx);
     }
@@ -227,16 +228,16 @@ void ActHeaderEnd(CompileContext& ctx) {  // 21
                 D(ctx).current && (ctx.scopeFlags & kScopeClass) && name == D(ctx).nameNew;
             if (ctor != nullptr && ctor->kind == Node_AliasExpr) {
                 if (!isNew)
-                    Report(160, name, ctx);
+                    Report(kCompileIllegalConstructorClause, name, ctx);
                 else if (ParseNode* cls = FirstChild(ctor);
                          cls && cls->value != s.u16(D(ctx).current + sym::kParentClass))
-                    Report(154, name, ctx);
+                    Report(kCompileNotParent, name, ctx);
             } else if (isNew && s.u16(D(ctx).current + sym::kParentClass) != 0) {
                 const std::uint16_t parent = s.u16(D(ctx).current + sym::kParentClass);
                 const std::uint16_t parentNew = s.u16(parent + sym::kSubNew);
                 if (parentNew &&
                     s.u16(parentNew + sym::kParamCount) != s.u16(proc + sym::kParamCount)) {
-                    ReportPlain(169, ctx);
+                    ReportPlain(kCompileParentNewArguments, ctx);
                     return;
                 }
             }
@@ -257,7 +258,7 @@ void ActForward(CompileContext& ctx) {  // 22
     if (proc != 0 && header->kind == Node_SUBPDCL) {
         const std::uint8_t f = SymbolFlags(*ctx.module, proc);
         if (f & kFlForward)
-            Report(178, SymbolName(*ctx.module, proc), ctx);
+            Report(kCompileDuplicateForward, SymbolName(*ctx.module, proc), ctx);
         else
             Sym(ctx).set_u8(proc + 1u, static_cast<std::uint8_t>(f | kFlForward));
     }
@@ -285,11 +286,13 @@ void ActProcedureEnd(CompileContext& ctx) {  // 60
             if (AtModuleLevel(ctx) && SymbolKind(m, proc) == kSymSub &&
                 (name == d.nameInitialize || name == d.nameTerminate)) {
                 (name == d.nameInitialize ? m.initialize : m.terminate) = proc;
-                if (m.symbols.u16(proc + sym::kParamCount) != 0) Report(38, name, ctx);
+                if (m.symbols.u16(proc + sym::kParamCount) != 0)
+                    Report(kCompileArgumentsInDeclaration, name, ctx);
             }
             ForEachSymbol(m, TableRef::InBlock(static_cast<std::uint16_t>(proc + sym::kLabelTable)),
                           [&](std::uint16_t l) {
-                              if (SymbolFlags(m, l) & kFlForward) Report(51, SymbolName(m, l), ctx);
+                              if (SymbolFlags(m, l) & kFlForward)
+                                  Report(kCompileUndefinedLabel, SymbolName(m, l), ctx);
                           });
             if (node != nullptr) node->value = proc;
         }
@@ -315,9 +318,9 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
     const bool classScope = InClass(ctx);
     d.anyExplicit = d.forbidsDeftype = true;
-    if (InProcedure(ctx)) ReportPlain(139, ctx);
+    if (InProcedure(ctx)) ReportPlain(kCompileInsideSubprogram, ctx);
     if ((classScope && name == d.nameNew) || name == d.nameDelete) {
-        ReportPlain(61, ctx);
+        ReportPlain(kCompileIllegalNewOrDelete, ctx);
         return;
     }
     const TableRef table = DeclarationTable(ctx);
@@ -325,15 +328,15 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     const std::uint32_t halfAt = isSet ? sym::kProcedureSize : 0;
     if (prop != 0 &&
         (SymbolKind(m, prop) != kSymProperty || (m.symbols.u8(prop + halfAt + 1u) & kFlDeclared))) {
-        Report(6, name, ctx);
+        Report(kCompileNameDeclared, name, ctx);
         return;
     }
     std::uint8_t flags = d.flags;
     if (AtModuleLevel(ctx) && (flags & kFlPublic) &&
         FindNameInUseGraph(NameAt(m.names, name), kSearchUses | kSearchVisible, m))
-        Report(136, name, ctx);
+        Report(kCompilePublicElsewhere, name, ctx);
     if (classScope && (flags & kFlStatic)) {
-        Report(24, name, ctx);
+        Report(kCompileIllegalStatic, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlStatic);
     }
     const bool existing = prop != 0;
@@ -349,7 +352,7 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     } else {
         const std::uint32_t other = isSet ? 0 : sym::kProcedureSize;
         if ((m.symbols.u8(prop + other + 1u) & ~kFlDeclared) != (flags & ~kFlDeclared))
-            ReportPlain(170, ctx);
+            ReportPlain(kCompilePropertyVisibilityDiffers, ctx);
     }
     const std::uint16_t half = static_cast<std::uint16_t>(prop + halfAt);
     m.symbols.set_u8(half + 1u, static_cast<std::uint8_t>(flags | kFlDeclared));
@@ -363,26 +366,26 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
     m.symbols.set_u16(value + sym::kSecondWord, t.second);
     m.symbols.set_u16(half + sym::kTypeWord, t.typeWord);
     m.symbols.set_u16(half + sym::kResultSecond, t.second);
-    if (t.typeWord & (kTwFixed | kTwType)) Report(93, name, ctx);
+    if (t.typeWord & (kTwFixed | kTwType)) Report(kCompileIllegalPropertyType, name, ctx);
     if ((t.typeWord & kTwClass) && (flags & kFlPublic) && !PublicOrReference(t.second, ctx)) {
         if (classScope && (SymbolFlags(m, d.current) & kFlPublic))
-            Report(142, name, ctx);
+            Report(kCompilePublicMemberOfPrivateClass, name, ctx);
         else if (!classScope)
-            Report(158, name, ctx);
+            Report(kCompilePublicInstanceOfPrivate, name, ctx);
     }
     const std::uint16_t otherHalf =
         static_cast<std::uint16_t>(prop + (isSet ? 0 : sym::kProcedureSize));
     if (existing && (m.symbols.u8(otherHalf + 1u) & kFlDeclared) &&
         ((m.symbols.u16(otherHalf + sym::kTypeWord) & ~kTwByValue) != (t.typeWord & ~kTwByValue)))
-        ReportPlain(19, ctx);
+        ReportPlain(kCompilePropertyTypesDiffer, ctx);
     if (!existing && classScope)
         if (const std::uint16_t parent = m.symbols.u16(d.current + sym::kParentClass))
             if (const std::uint16_t member = FindMemberInClassChain(parent, name, hash, ctx)) {
                 if (SymbolKind(m, member) != kSymProperty)
-                    Report(101, name, ctx);
+                    Report(kCompileParentPropertyKind, name, ctx);
                 else if ((m.symbols.u16(member + sym::kTypeWord) & ~kTwByValue) !=
                          (t.typeWord & ~kTwByValue))
-                    Report(102, name, ctx);
+                    Report(kCompileParentPropertyType, name, ctx);
             }
     d.flags = d.statementFlags;
     node->value = half;
@@ -395,7 +398,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
     DeclarationState& d = D(ctx);
     ScriptModule& m = *ctx.module;
     if (!AtModuleLevel(ctx)) {
-        ReportPlain(139, ctx);
+        ReportPlain(kCompileInsideSubprogram, ctx);
         return;
     }
     d.anyExplicit = d.forbidsDeftype = true;
@@ -414,14 +417,14 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         else
             typeNode = c;
     }
-    if (!function && HasSuffix(id)) Report(7, name, ctx);
+    if (!function && HasSuffix(id)) Report(kCompileIllegalSuffix, name, ctx);
     std::uint8_t flags = d.flags;
     if (std::uint16_t err = CheckNewName(name, hash, false, (flags & kFlPublic) != 0, ctx)) {
         Report(err, name, ctx);
         return;
     }
     if (flags & kFlStatic) {
-        Report(24, name, ctx);
+        Report(kCompileIllegalStatic, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlStatic);
     }
     std::vector<std::uint16_t> words;
@@ -430,7 +433,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         TypeRecord t = ResultType(id, typeNode, ctx);
         const std::uint8_t dt = t.typeWord & 0xFF;
         if (dt == kDtVariant || dt == kDtAny || (t.typeWord & (kTwFixed | kTwType)))
-            Report(84, name, ctx);
+            Report(kCompileIllegalReturnType, name, ctx);
         result = t.typeWord;
         if (dt == kDtString) result |= kTwByValue;
         words.push_back(result);
@@ -445,20 +448,22 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         TypeRecord t;
         ParseTypeClause(p, t, true, ctx);
         const std::uint16_t pname = NameOfId(FirstChild(p));
-        if (t.typeWord & (kTwList | kTwFixed)) Report(82, pname, ctx);
+        if (t.typeWord & (kTwList | kTwFixed))
+            Report(kCompileIllegalExternalArgumentType, pname, ctx);
         if (p->kind == Node_ByValArgItem) {
             if (t.typeWord & (kTwArray | kTwType | kTwClass))
-                Report(46, pname, ctx);
+                Report(kCompileIllegalPassByValueOf, pname, ctx);
             else
                 t.typeWord |= kTwByValue;
         }
         ParseNode* shape = NextSibling(FirstChild(p));
-        if ((t.typeWord & kTwArray) && shape && shape->firstChild) Report(14, pname, ctx);
+        if ((t.typeWord & kTwArray) && shape && shape->firstChild)
+            Report(kCompileIllegalBoundsSpecification, pname, ctx);
         words.push_back(t.typeWord);
         if (HasSecondWord(t.typeWord)) words.push_back(t.second);
     }
     if (params >= 32) {
-        Report(87, name, ctx);
+        Report(kCompileTooManyArguments, name, ctx);
         params = 31;
     }
     const std::uint16_t size = static_cast<std::uint16_t>(sym::kTypeList + 2 * words.size());

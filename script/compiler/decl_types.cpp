@@ -25,15 +25,15 @@ void ActTypeHeader(CompileContext& ctx) {  // 62
         return;
     }
     DeclarationState& d = D(ctx);
-    if (InProcedure(ctx)) ReportPlain(139, ctx);
+    if (InProcedure(ctx)) ReportPlain(kCompileInsideSubprogram, ctx);
     ParseNode* id = FirstChild(node);
     const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
     if (std::uint16_t err = CheckNewName(name, hash, true, (d.flags & kFlPublic) != 0, ctx)) {
         Report(err, name, ctx);
         return;
     }
-    if (name == d.nameObject) Report(173, name, ctx);
-    if (HasSuffix(id)) Report(7, name, ctx);
+    if (name == d.nameObject) Report(kCompileIllegalTypeName, name, ctx);
+    if (HasSuffix(id)) Report(kCompileIllegalSuffix, name, ctx);
     const std::uint16_t rec =
         NewSymbol(sym::kTypeSize, kSymType, d.flags, name, hash, TableRef::Module(2), ctx);
     d.declaring = d.current = rec;
@@ -49,7 +49,7 @@ void ActEndType(CompileContext& ctx) {  // 73
     DeclarationState& d = D(ctx);
     if (d.current &&
         SymbolTableView(*ctx.module, TableRef::InBlock(d.current + sym::kMemberTable)).count() == 0)
-        ReportPlain(107, ctx);
+        ReportPlain(kCompileEmptyType, ctx);
     d.current = 0;
 }
 
@@ -61,13 +61,13 @@ void ActClassHeader(CompileContext& ctx) {  // 3
     }
     DeclarationState& d = D(ctx);
     ScriptModule& m = *ctx.module;
-    if (InProcedure(ctx)) ReportPlain(139, ctx);
+    if (InProcedure(ctx)) ReportPlain(kCompileInsideSubprogram, ctx);
     ParseNode* id = FirstChild(node);
     const std::uint16_t name = NameOfId(id), hash = HashOfId(id);
     if (std::uint16_t err = CheckNewName(name, hash, true, (d.flags & kFlPublic) != 0, ctx))
         Report(err, name, ctx);
-    if (name == d.nameObject) Report(173, name, ctx);
-    if (HasSuffix(id)) Report(7, name, ctx);
+    if (name == d.nameObject) Report(kCompileIllegalTypeName, name, ctx);
+    if (HasSuffix(id)) Report(kCompileIllegalSuffix, name, ctx);
     const std::uint16_t rec =
         NewSymbol(sym::kClassSize, kSymClass, d.flags, name, hash, TableRef::Module(2), ctx);
     ParseNode* parent = NextSibling(id);
@@ -76,10 +76,10 @@ void ActClassHeader(CompileContext& ctx) {  // 3
         const std::uint16_t p = static_cast<std::uint16_t>(parent->value);
         const std::uint8_t kind = SymbolKind(m, p);
         if (kind == kSymHostClass) {
-            ReportNamed(28, SymbolName(m, p), kSeverityError, ctx);
+            ReportNamed(kCompileCannotSubclass, SymbolName(m, p), kSeverityError, ctx);
         } else if (kind == kSymClass) {
             if ((d.flags & kFlPublic) && !(SymbolFlags(m, p) & (kFlPublic | kSymFlagReference)))
-                Report(37, name, ctx);
+                Report(kCompilePublicDerivedFromPrivate, name, ctx);
             else {
                 m.symbols.set_u16(rec + sym::kParentClass, p);
                 m.symbols.set_u16(rec + sym::kParentClassId, m.symbols.u16(p + sym::kClassId));

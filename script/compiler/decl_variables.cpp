@@ -34,7 +34,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     std::uint8_t flags = role == VarRole::Plain ? d.flags : std::uint8_t{kStoreParameter};
     const bool classScope = InClass(ctx) && role == VarRole::Plain;
     if (classScope && (name == d.nameNew || name == d.nameDelete)) {
-        ReportPlain(61, ctx);
+        ReportPlain(kCompileIllegalNewOrDelete, ctx);
         return 0;
     }
     if (role == VarRole::Plain) {
@@ -44,32 +44,32 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
             return 0;
         }
     } else if (FindSymbol(m, hash, name, DeclarationTable(ctx))) {
-        Report(6, name, ctx);
+        Report(kCompileNameDeclared, name, ctx);
         return 0;
     }
     if (InProcedure(ctx) && role == VarRole::Plain && (d.publicWritten || d.privateWritten)) {
-        Report(39, name, ctx);
+        Report(kCompileIllegalVisibilityScope, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlPublic);
     }
     if (role == VarRole::Plain && (flags & kFlStatic) &&
         ctx.scopeFlags != (kScopeModule | kScopeProcedure)) {
-        Report(24, name, ctx);
+        Report(kCompileIllegalStatic, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlStatic);
     }
     TypeRecord t;
     std::uint16_t scalar = ParseTypeClause(item, t, true, ctx);
     const bool named = (t.typeWord & (kTwType | kTwClass)) != 0;
     if (named && AtModuleLevel(ctx) && (flags & kFlPublic) && !PublicOrReference(t.second, ctx))
-        Report(158, name, ctx);
+        Report(kCompilePublicInstanceOfPrivate, name, ctx);
     if (classScope) {
         flags = static_cast<std::uint8_t>(0x13 & (d.publicWritten ? 0xFF : ~kFlPublic));
         const std::uint16_t cls = d.current;
         if ((flags & kFlPublic) && (SymbolFlags(m, cls) & kFlPublic) && named &&
             !PublicOrReference(t.second, ctx))
-            Report(142, name, ctx);
+            Report(kCompilePublicMemberOfPrivateClass, name, ctx);
         if (const std::uint16_t parent = Sym(ctx).u16(cls + sym::kParentClass))
             if (FindMemberInClassChain(parent, name, hash, ctx)) {
-                Report(98, name, ctx);
+                Report(kCompileDeclaredInParent, name, ctx);
                 return 0;
             }
     }
@@ -84,7 +84,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     Sym(ctx).set_u16(rec + sym::kTypeWord, t.typeWord);
     if (typed || array) Sym(ctx).set_u16(rec + sym::kSecondWord, t.second);
     if (array) d.arrayDeclared = true;
-    if ((t.typeWord & 0xFF) == kDtAny) Report(86, name, ctx);
+    if ((t.typeWord & 0xFF) == kDtAny) Report(kCompileIllegalAny, name, ctx);
     if (classScope || InType(ctx)) AddMemberName(name, hash, ctx);
 
     std::uint32_t bytes = ElementSize(t, scalar);
@@ -94,7 +94,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
         const bool hasBounds = shape != nullptr && shape->firstChild != nullptr;
         std::uint32_t count = 0;
         if (role != VarRole::Plain && hasBounds) {
-            Report(14, name, ctx);
+            Report(kCompileIllegalBoundsSpecification, name, ctx);
             DeclareArrayBounds(shape, rec, true, count, ctx);
         } else {
             const std::uint16_t err = DeclareArrayBounds(shape, rec, false, count, ctx);
@@ -102,7 +102,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
                 Report(err, name, ctx);
                 return rec;
             }
-            if (err == 96) Report(96, name, ctx);
+            if (err == 96) Report(kCompileArrayTooLarge, name, ctx);
             if (!hasBounds) {
                 bytes = 4;
             } else if (err == 96) {
@@ -110,7 +110,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
             } else {
                 const std::uint64_t total = static_cast<std::uint64_t>(count) * bytes;
                 if (total >= 65536) {
-                    Report(96, name, ctx);
+                    Report(kCompileArrayTooLarge, name, ctx);
                     bytes = 0;
                 } else {
                     bytes = static_cast<std::uint32_t>(total);
@@ -120,9 +120,10 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
     }
     if (InType(ctx) && !InProcedure(ctx) && role == VarRole::Plain) {
         const bool dynamic = array && (SymbolFlags(m, rec) & kFlDeclared);
-        if ((t.typeWord & (kTwClass | kTwHostClass | kTwList)) || dynamic) Report(78, name, ctx);
+        if ((t.typeWord & (kTwClass | kTwHostClass | kTwList)) || dynamic)
+            Report(kCompileIllegalInTypeScope, name, ctx);
         if ((t.typeWord & kTwType) && t.second == d.current)
-            ReportNamed(119, name, kSeverityFatal, ctx);
+            ReportNamed(kCompileTypeContainsItself, name, kSeverityFatal, ctx);
         align = false;
     }
     if (classScope) align = false;
@@ -171,7 +172,7 @@ void DeclareList(ParseNode* list, CompileContext& ctx) {
             ParseNode* cls = NextNext(FirstChild(n));
             if (cls && cls->kind == Node_CORTNAME && cls->value &&
                 SymbolKind(*ctx.module, static_cast<std::uint16_t>(cls->value)) == kSymType) {
-                Report(91, NameOfId(FirstChild(n)), ctx);
+                Report(kCompileTypeConstruction, NameOfId(FirstChild(n)), ctx);
                 continue;
             }
             if (DeclareVariable(n, VarRole::Plain, ctx) == 0) continue;
@@ -199,14 +200,14 @@ void ActTypeName(CompileContext& ctx) {  // 7
     std::string upper = text.substr(0, len);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (suffix != 7) ReportText(7, upper, kSeverityError, ctx);
+    if (suffix != 7) ReportText(kCompileIllegalSuffix, upper, kSeverityError, ctx);
     bool inScope = false;
     const std::uint16_t rec = FindDeclaredName(upper, true, inScope, ctx);
     if (rec == 0) {
         std::uint16_t hash = 0;
         node->value = InternNameUpper(upper, &hash, ctx.module->names);
         node->hashOrLine = hash;
-        ReportText(10, upper, kSeverityFatal, ctx);
+        ReportText(kCompileTypeNameNotFound, upper, kSeverityFatal, ctx);
         return;
     }
     node->value = rec;
@@ -220,7 +221,7 @@ void ActDeclKeyword(CompileContext& ctx) {  // 86
             break;
         case TokPublic:
             if (AtModuleLevel(ctx) && ctx.module && (ctx.module->state_flags & 128)) {
-                ReportPlain(176, ctx);
+                ReportPlain(kCompilePublicNotAllowed, ctx);
                 break;
             }
             d.flags |= kFlPublic;
@@ -258,7 +259,7 @@ void ActConstant(CompileContext& ctx) {  // 5
         return;
     }
     if (InProcedure(ctx) && (d.publicWritten || d.privateWritten)) {
-        Report(39, name, ctx);
+        Report(kCompileIllegalVisibilityScope, name, ctx);
         flags &= static_cast<std::uint8_t>(~kFlPublic);
     }
     const std::uint16_t rec =
@@ -275,11 +276,11 @@ void ActConstant(CompileContext& ctx) {  // 5
         v.setTypeWord(VtString);
         v.v.bits = off;
         if (wanted != kDtAny && wanted != kDtString) {
-            Report(21, name, ctx);
+            Report(kCompileIllegalConstantExpression, name, ctx);
             return;
         }
     } else if (EvaluateConstantNode(expr, v, wanted, ctx) != 0) {
-        Report(21, name, ctx);
+        Report(kCompileIllegalConstantExpression, name, ctx);
         return;
     }
     const std::uint32_t at = rec + sym::kConstValue;
@@ -313,7 +314,7 @@ void ActRedimItem(CompileContext& ctx) {  // 50
     const bool dynamic = (tw & kTwArray) && (flags & kFlDeclared);
     const bool parameter = (tw & kTwArray) && (flags & kFlStorageMask) == kStoreParameter;
     if (!dynamic && !parameter) {
-        ReportText(89, upper, kSeverityError, ctx);
+        ReportText(kCompileIllegalRedim, upper, kSeverityError, ctx);
         return;
     }
     if (ParseNode* typeNode = NextSibling(ref)) {
@@ -324,7 +325,7 @@ void ActRedimItem(CompileContext& ctx) {  // 50
         const TypeRecord t = TypeOfParts(name, Node_ArrayDecl, typeNode, false, ctx);
         if ((t.typeWord & ~kTwByValue) != (tw & ~kTwByValue) ||
             ((tw & (kTwNamedMask | kTwFixed)) && t.second != m.symbols.u16(rec + sym::kSecondWord)))
-            ReportText(44, upper, kSeverityError, ctx);
+            ReportText(kCompileTypeMismatchOn, upper, kSeverityError, ctx);
     }
     node->value = rec;
 }

@@ -79,7 +79,7 @@ std::uint16_t ScanNameLength(std::string_view text, int& suffix, CompileContext&
     suffix = text.empty() ? 7 : SuffixIndex(text.back());
     std::size_t n = text.size() - (suffix != 7 ? 1 : 0);
     if (n > kMaxNameLength) {
-        ReportText(11, text.substr(0, n), kSeverityError, ctx);
+        ReportText(kCompileNameTooLong, text.substr(0, n), kSeverityError, ctx);
         n = kMaxNameLength;
     }
     return static_cast<std::uint16_t>(n);
@@ -131,7 +131,8 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
     ParseNode* tn = TypeNodeOf(item);
     std::uint16_t size = 0;
     if (tn != nullptr && tn->kind == Node_CORTNAME) {
-        if (suffixType != kDtNoResult) ReportNamed(7, type.nameOffset, kSeverityError, ctx);
+        if (suffixType != kDtNoResult)
+            ReportNamed(kCompileIllegalSuffix, type.nameOffset, kSeverityError, ctx);
         const std::uint16_t cls = static_cast<std::uint16_t>(tn->value);
         std::uint16_t flags = 0;
         if (cls != 0) {
@@ -155,14 +156,15 @@ std::uint16_t ParseTypeClause(ParseNode* item, TypeRecord& type, bool takeDefaul
         type.typeWord = static_cast<std::uint16_t>(flags | kDtNamed);
         type.second = cls;
     } else if (tn != nullptr && tn->kind >= Node_VVVAny && tn->kind <= Node_VVVZZZVariant) {
-        if (suffixType != kDtNoResult) ReportNamed(8, type.nameOffset, kSeverityError, ctx);
+        if (suffixType != kDtNoResult)
+            ReportNamed(kCompileSuffixAndDataType, type.nameOffset, kSeverityError, ctx);
         std::uint8_t dt = KeywordDataType(tn->kind);
         type.typeWord = dt;
         size = ScalarSize(dt);
         if (tn->kind == Node_VVVFixedStr) {
             std::int16_t len = 0;
             if (ConstantIntegerValue(FirstChild(tn), len, ctx) != 0 || len < 1) {
-                ReportNamed(20, type.nameOffset, kSeverityError, ctx);
+                ReportNamed(kCompileIllegalStringLength, type.nameOffset, kSeverityError, ctx);
                 len = 1;
             }
             type.typeWord |= kTwFixed;
@@ -517,11 +519,11 @@ std::uint16_t DeclareForwardSub(std::uint16_t nameOffset, std::uint16_t hash, Co
     TableRef table = DeclarationTable(ctx);
     if (std::uint16_t rec = FindSymbol(m, hash, nameOffset, table)) {
         if (SymbolKind(m, rec) != kSymSub) {
-            ReportNamed(112, nameOffset, kSeverityError, ctx);
+            ReportNamed(kCompileForwardKind, nameOffset, kSeverityError, ctx);
             return 0;
         }
         if (m.symbols.u16(rec + sym::kParamCount) != 0) {
-            ReportNamed(76, nameOffset, kSeverityError, ctx);
+            ReportNamed(kCompileForwardArgumentCount, nameOffset, kSeverityError, ctx);
             return 0;
         }
         m.symbols.set_u8(rec + 1u, static_cast<std::uint8_t>(SymbolFlags(m, rec) & ~kFlForward));
@@ -590,14 +592,17 @@ void InternIdentifier(ParseNode* node, CompileContext& ctx) {
 void InternDeclaredName(ParseNode* node, CompileContext& ctx) {
     InternIdentifier(node, ctx);
     if (node->suffixOrLine != 7)
-        ReportNamed(7, static_cast<std::uint16_t>(node->value), kSeverityError, ctx);
+        ReportNamed(kCompileIllegalSuffix, static_cast<std::uint16_t>(node->value), kSeverityError,
+                    ctx);
 }
 
 bool PrepareNewClause(ParseNode* item, bool isNew, CompileContext& ctx) {
     ParseNode* id = item->firstChild;
     ParseNode* shape = id != nullptr ? id->next : nullptr;
     if (shape != nullptr && (shape->kind == Node_ArrayDecl || shape->kind == Node_ListDecl)) {
-        if (isNew) ReportNamed(77, static_cast<std::uint16_t>(id->value), kSeverityError, ctx);
+        if (isNew)
+            ReportNamed(kCompileNewOnContainer, static_cast<std::uint16_t>(id->value),
+                        kSeverityError, ctx);
         return false;
     }
     item->kind = Node_CONSTRUCTOR;

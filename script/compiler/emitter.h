@@ -27,17 +27,8 @@ namespace merok::script::codegen {
 constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13, kStError = 14;
 constexpr std::uint8_t kAsIs = 8;
 
-constexpr std::uint16_t kErrTypeMismatch = 313;
-constexpr std::uint16_t kErrTypeMismatchOn = 44;
-constexpr std::uint16_t kErrWrongArgCount = 42;
-constexpr std::uint16_t kErrNotDeclared = 26;
-constexpr std::uint16_t kErrIllegalExit = 65;
-constexpr std::uint16_t kErrTooManyItems = 151;
-constexpr std::uint16_t kErrNamedConstantTarget = 54;
-constexpr std::uint16_t kErrIllegalOnError = 60, kErrErrorNumberName = 66,
-                        kErrErrorNumberLiteral = 67;
-constexpr std::uint16_t kErrForCounterInUse = 52, kErrNextNameMismatch = 53,
-                        kErrForCounterNotScalar = 179;
+// Type mismatch, the run-time error, as the compiler reports it.
+constexpr std::uint16_t kCompileRunTypeMismatch = kCompileRunErrorBase + kErrTypeMismatch;
 
 // Operator kinds 106 to 135: typed opcode, generic opcode, binary, typing rule.
 struct OperatorCode {

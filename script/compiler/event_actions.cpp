@@ -15,11 +15,6 @@ namespace merok::script {
 
 namespace {
 
-constexpr std::uint16_t kErrNotEventName = 5;
-constexpr std::uint16_t kErrNotProductInstance = 95;
-constexpr std::uint16_t kErrHandlerNotSub = 163;
-constexpr std::uint16_t kErrIllegalInClass = 172;
-
 // The upper-cased name of an identifier node, without its suffix.
 std::string NameOf(ParseNode* id, CompileContext& ctx) {
     std::string text(NodeText(*id, ctx.pool));
@@ -47,7 +42,7 @@ std::uint16_t SourceClass(ParseNode* source, CompileContext& ctx) {
     const bool element = (tw & kTwArray) ? NextSibling(id) != nullptr
                                          : !(tw & kTwList) || NextSibling(id) != nullptr;
     if (!(tw & kTwHostClass) || !element) {
-        ReportText(kErrNotProductInstance, name, kSeverityError, ctx);
+        ReportText(kCompileNotProductInstance, name, kSeverityError, ctx);
         return 0;
     }
     return m.symbols.u16(s + sym::kSecondWord);
@@ -61,7 +56,7 @@ void ActOnEvent(CompileContext& ctx) {
     node->flags = static_cast<std::uint16_t>(ProductionParameter(ctx));
     if (ctx.module == nullptr) return;
     if ((ctx.scopeFlags & kScopeClass) && !(ctx.scopeFlags & kScopeProcedure)) {
-        ReportText(kErrIllegalInClass, "ON EVENT", kSeverityError, ctx);
+        ReportText(kCompileIllegalInClass, "ON EVENT", kSeverityError, ctx);
         return;
     }
     ScriptModule& m = *ctx.module;
@@ -75,7 +70,7 @@ void ActOnEvent(CompileContext& ctx) {
     std::uint16_t record = 0;
     const int id = FindClassEvent(cls, eventName, record, m);
     if (id < 0) {
-        ReportText(kErrNotEventName, eventName, kSeverityError, ctx);
+        ReportText(kCompileNotEventName, eventName, kSeverityError, ctx);
         return;
     }
     event->flags = static_cast<std::uint16_t>(id);
@@ -84,7 +79,7 @@ void ActOnEvent(CompileContext& ctx) {
     bool inScope = false;
     const std::uint16_t sub = FindDeclaredName(handlerName, false, inScope, ctx);
     if (sub == 0 || SymbolKind(m, sub) != kSymSub) {
-        ReportText(kErrHandlerNotSub, handlerName, kSeverityError, ctx);
+        ReportText(kCompileHandlerNotSub, handlerName, kSeverityError, ctx);
         return;
     }
     ClassSymbol resolved;

@@ -150,7 +150,7 @@ int ClassifyIdentifier(ScanContext& ctx) {
             return Classified(r, TokId);
         }
     }
-    if (bad_suffix && ctx.warn) ctx.warn(kErrIllegalKeywordSuffix, word);
+    if (bad_suffix && ctx.warn) ctx.warn(kCompileIllegalKeywordSuffix, word);
     if (ctx.statement_start || ((member_decls || ctx.rem_allowed) && token == TokRem)) {
         if (token == TokRem) {
             // The rest of the line becomes a comment: the character behind RE turns into an

@@ -67,7 +67,8 @@ void SetScannerFlags(CompileContext& ctx) {
 
 void PushState(CompileContext& ctx) {
     if (static_cast<int>(ctx.stateStack.size()) + 1 >= kStateStackLimit) {
-        ReportCompileError(ErrStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal, ctx);
+        ReportCompileError(kCompileStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal,
+                           ctx);
     }
     ctx.stateStack.push_back(static_cast<std::int16_t>(ctx.currentState));
 }
@@ -77,8 +78,8 @@ void PushState(CompileContext& ctx) {
 void Reduce(int production, CompileContext& ctx) {
     for (;;) {
         if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
-            ReportCompileError(ErrStatementStack, TokenShownInError(ctx).c_str(), kSeverityFatal,
-                               ctx);
+            ReportCompileError(kCompileStatementStack, TokenShownInError(ctx).c_str(),
+                               kSeverityFatal, ctx);
         ctx.pending.push_back(static_cast<std::int16_t>(production));
         int n = T.rhsMinusOne[production];
         if (n < 0) {
@@ -155,28 +156,28 @@ void ReportScannerCode(int code, CompileContext& ctx) {
     std::uint16_t id = 0;
     switch (code) {
         case kScanUnterminatedRem:
-            id = ErrUnterminatedRem;
+            id = kCompileUnterminatedRem;
             break;
         case kScanUnterminatedMultiline:
-            id = ErrUnterminatedMultiline;
+            id = kCompileUnterminatedMultiline;
             break;
         case kScanBadContinuation:
-            id = ErrBadContinuation;
+            id = kCompileBadContinuation;
             break;
         case kScanTokenTooLong:
-            id = ErrTokenTooLong;
+            id = kCompileTokenTooLong;
             break;
         case kScanTooManyLines:
-            id = ErrTooManyLines;
+            id = kCompileTooManyLines;
             break;
         case kScanUnterminatedString:
-            id = ErrUnterminatedString;
+            id = kCompileUnterminatedString;
             break;
         case kScanBadAfterInclude:
-            id = ErrBadAfterInclude;
+            id = kCompileBadAfterInclude;
             break;
         case kScanUnterminatedBracket:
-            id = ErrUnterminatedBracket;
+            id = kCompileUnterminatedBracket;
             break;
         default:
             return;
@@ -191,12 +192,12 @@ int HandleInclude(CompileContext& ctx) {
     std::string name(ctx.tokens->TokenText());
     if (code < 0 && code != kScanMultilineString) ReportScannerCode(code, ctx);
     if (code != TokStrconst && code != kScanMultilineString)
-        ReportCompileError(ErrIncludeNotString, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileIncludeNotString, nullptr, kSeverityFatal, ctx);
     if (ctx.includeDepth >= kMaxIncludeDepth)
-        ReportCompileError(ErrTooManyIncludes, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileTooManyIncludes, nullptr, kSeverityFatal, ctx);
     std::string file = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
     if (!ctx.tokens->BeginInclude(ctx, file))
-        ReportCompileError(ErrCannotOpenInclude, name.c_str(), kSeverityFatal, ctx);
+        ReportCompileError(kCompileCannotOpenInclude, name.c_str(), kSeverityFatal, ctx);
     ++ctx.includeDepth;
     try {
         RunLrParser(ctx);
@@ -209,9 +210,9 @@ int HandleInclude(CompileContext& ctx) {
     ctx.tokens->EndInclude(ctx);
     int after = ctx.tokens->ScanToken(ctx);
     if (after == kScanBadContinuation)
-        ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileBadContinuation, nullptr, kSeverityFatal, ctx);
     if (after != TokEol && after != TokEndOfFile)
-        ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileBadAfterInclude, nullptr, kSeverityFatal, ctx);
     return after;
 }
 
@@ -283,7 +284,7 @@ void RunLrParser(CompileContext& ctx) {
             if (ctx.visited.size() < kPendingLimit)
                 ctx.visited.push_back(static_cast<std::int16_t>(ctx.currentState));
             int p = ReductionOf(ctx.currentState, token);
-            if (p <= 0) SyntaxError(ErrUnexpected, ctx);
+            if (p <= 0) SyntaxError(kCompileUnexpected, ctx);
             Reduce(p, ctx);
         }
     }

@@ -14,9 +14,6 @@
 namespace merok::script {
 namespace {
 
-constexpr std::uint16_t ErrIllegalNumeric = 15;
-constexpr std::uint16_t ErrNumericOverflow = 16;
-
 bool IsNumberToken(std::uint32_t token) {
     return token == TokIntegerconst || token == TokFloatconst || token == TokHexconst ||
            token == TokOctalconst || token == TokBinaryconst;
@@ -80,8 +77,8 @@ void ActNumericConstant(CompileContext& ctx) {
             const int status = NumericLiteralValue(NodeText(*node, ctx.pool), v);
             if (status != kParseOk) {
                 ReportCompileError(
-                    status == kParseOutOfRange ? ErrNumericOverflow : ErrIllegalNumeric, nullptr,
-                    kSeverityError, ctx);
+                    status == kParseOutOfRange ? kCompileNumericOverflow : kCompileIllegalNumeric,
+                    nullptr, kSeverityError, ctx);
                 v.setInteger(0);
             }
             break;

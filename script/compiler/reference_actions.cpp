@@ -137,7 +137,7 @@ void ActObjectBeforeDot(CompileContext& ctx) {  // 84
     for (ParseNode* p = ctx.actionValue; p != nullptr && p->kind == Node_DOTREF;
          p = p->firstChild != nullptr && p->firstChild->next != nullptr ? p->firstChild : nullptr)
         if (++depth >= kStateStackLimit)
-            ReportCompileError(ErrStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal,
+            ReportCompileError(kCompileStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal,
                                ctx);
     SetContext(ctx, ParsedClass(ctx.actionValue, ctx), false);
 }

@@ -5,6 +5,7 @@
 
 #include "script/compiler/keyword_table.h"
 #include "script/compiler/source_reader.h"
+#include "script/core/compile_error_texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,6 @@ namespace merok::script {
 // ScanToken answers the negative scanner codes of compile_context.h (kScanNoToken ...).
 
 // The compile error that reports a keyword with a type suffix it cannot take.
-inline constexpr std::uint16_t kErrIllegalKeywordSuffix = 146;
 
 // Identifiers are cut to this length where they are declared or looked up.
 inline constexpr std::size_t kMaxIdentifierLength = 40;

@@ -95,7 +95,7 @@ int ReadTextSource(ScriptSession*, void* source) {
 
 void BeginIncludedText(SourceReader& reader, std::vector<SourceReader>& saved, SourceReadProc read,
                        void* source, std::uint16_t name_offset) {
-    if (reader.include_depth >= kMaxIncludeDepth) RaiseCompileError(kErrTooManyIncludes);
+    if (reader.include_depth >= kMaxIncludeDepth) RaiseCompileError(kCompileTooManyIncludes);
     SourceReader next(read, reader.session, source, true);
     next.include_depth = static_cast<std::uint8_t>(reader.include_depth + 1);
     next.main_line = reader.main_line;

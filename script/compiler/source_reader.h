@@ -8,6 +8,7 @@
 #pragma once
 
 #include "script/compiler/compile_context.h"
+#include "script/core/compile_error_texts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,6 @@ inline constexpr std::size_t kSourceWindowSize = 32820;
 inline constexpr std::size_t kRefillMargin = 30;
 
 // Compile error of an %INCLUDE nested too deeply.
-inline constexpr std::uint16_t kErrTooManyIncludes = 168;
 
 // Reads the next character of the source record being read (a text, a file stream).
 using SourceReadProc = int (*)(ScriptSession* session, void* source);

@@ -13,12 +13,6 @@
 namespace merok::script {
 
 namespace {
-constexpr std::uint16_t kErrOutsideSubprogram =
-    59;  // "Statement is illegal outside of a subprogram"
-constexpr std::uint16_t kErrLabelOutsideSubprogram =
-    69;  // "Label is illegal outside of a subprogram"
-constexpr std::uint16_t kErrIllegalSingleLineIf = 57;
-constexpr std::uint16_t kErrIllegalOnError = 60;
 
 // Whether an Integer literal's text is 0 (an Integer suffix allowed).
 bool IsIntegerZero(std::string_view text) {
@@ -48,7 +42,8 @@ void ActStatementForm(CompileContext& ctx) {
 }
 
 void ActSubprogramStatement(CompileContext& ctx) {
-    if (ctx.scopeFlags == kScopeModule) ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+    if (ctx.scopeFlags == kScopeModule)
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
 }
 
 void ActExecuteStatement(CompileContext& ctx) {
@@ -59,7 +54,7 @@ void ActExecuteStatement(CompileContext& ctx) {
 
 void ActLabelDefinition(CompileContext& ctx) {
     if (ctx.scopeFlags == kScopeModule)
-        ReportCompileError(kErrLabelOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileLabelOutsideSubprogram, nullptr, 1, ctx);
 }
 
 void ActSubprogramStatementForm(CompileContext& ctx) {
@@ -90,13 +85,13 @@ void ActBuiltinCall(CompileContext& ctx) {
 void ActOnError(CompileContext& ctx) {
     ActStatementForm(ctx);
     if (ctx.scopeFlags == kScopeModule) {
-        ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
         return;
     }
     // ON ERROR [n] GOTO <number>: the number was the last token read.
     if (ctx.actionValue != nullptr && ctx.actionValue->flags == 3 &&
         !IsIntegerZero(ctx.lastShiftedText))
-        ReportCompileError(kErrIllegalOnError, nullptr, 1, ctx);
+        ReportCompileError(kCompileIllegalOnError, nullptr, 1, ctx);
 }
 
 void ActSingleIfLine(CompileContext& ctx) {
@@ -107,9 +102,9 @@ void ActIf(CompileContext& ctx) {
     if (ctx.blockNesting > 0) --ctx.blockNesting;
     if (ProductionParameter(ctx) != TokIf) return;
     if (ctx.tokens != nullptr && ctx.tokens->CurrentLine() != ctx.singleIfLine)
-        ReportCompileError(kErrIllegalSingleLineIf, nullptr, 2, ctx);
+        ReportCompileError(kCompileIllegalSingleLineIf, nullptr, 2, ctx);
     if (ctx.module != nullptr && HasIfGoto(ctx.actionValue) && ctx.scopeFlags == kScopeModule)
-        ReportCompileError(kErrOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
 }
 
 void ActConstructorArguments(CompileContext& ctx) {

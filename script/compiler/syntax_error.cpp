@@ -57,16 +57,16 @@ std::string TokenShownInError(const CompileContext& ctx) {
     if (ctx.tokenInjected) return ", ";
     const std::string& text = ctx.tokenText;
     if (ctx.lookahead == TokEndOfFile || (!text.empty() && text[0] == '\x1A'))
-        return std::string(CompileErrorText(ErrEndOfFile));
+        return std::string(CompileErrorText(kCompileEndOfFile));
     if (ctx.lookahead == TokEol || (!text.empty() && text[0] == '\n'))
-        return std::string(CompileErrorText(ErrEndOfLine));
+        return std::string(CompileErrorText(kCompileEndOfLine));
     if (text.empty()) return std::string(kTokenNames[static_cast<std::size_t>(ctx.lookahead)]);
     const unsigned char first = static_cast<unsigned char>(text[0]);
     if (first >= 0x20 && first != 0x7F) {
-        if (text.size() > 64) return std::string(CompileErrorText(ErrItemConstant));
+        if (text.size() > 64) return std::string(CompileErrorText(kCompileItemConstant));
         return text;
     }
-    return FormatErrorText(CompileErrorText(ErrCharCode), std::to_string(first));
+    return FormatErrorText(CompileErrorText(kCompileCharCode), std::to_string(first));
 }
 
 namespace {
@@ -96,53 +96,54 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
 
     switch (ctx.savedScannerCode) {
         case kScanUnterminatedRem:
-            ReportCompileError(ErrUnterminatedRem, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileUnterminatedRem, nullptr, kSeverityFatal, ctx);
             break;
         case kScanUnterminatedMultiline:
-            ReportCompileError(ErrUnterminatedMultiline, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileUnterminatedMultiline, nullptr, kSeverityFatal, ctx);
             break;
         case kScanBadContinuation:
-            ReportCompileError(ErrBadContinuation, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileBadContinuation, nullptr, kSeverityFatal, ctx);
             break;
         case kScanTokenTooLong:
-            ReportCompileError(ErrTokenTooLong, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileTokenTooLong, nullptr, kSeverityFatal, ctx);
             break;
         case kScanTooManyLines:
-            ReportCompileError(ErrTooManyLines, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileTooManyLines, nullptr, kSeverityFatal, ctx);
             break;
         case kScanUnterminatedString:
-            ReportCompileError(ErrUnterminatedString, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileUnterminatedString, nullptr, kSeverityFatal, ctx);
             break;
         case kScanBadAfterInclude:
-            ReportCompileError(ErrBadAfterInclude, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileBadAfterInclude, nullptr, kSeverityFatal, ctx);
             break;
         case kScanUnterminatedBracket:
-            ReportCompileError(ErrUnterminatedBracket, nullptr, kSeverityFatal, ctx);
+            ReportCompileError(kCompileUnterminatedBracket, nullptr, kSeverityFatal, ctx);
             break;
         default:
             break;
     }
-    if (id != ErrUnexpected) ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+    if (id != kCompileUnexpected)
+        ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
 
     if (Visited(ctx, StateAssignValue) && token == TokNew)
-        ReportCompileError(ErrSetRequired, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileSetRequired, nullptr, kSeverityFatal, ctx);
     if (Visited(ctx, StateSelectEnd) && token == TokCase)
-        ReportCompileError(ErrCaseElseLast, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileCaseElseLast, nullptr, kSeverityFatal, ctx);
     bool afterEnd = false;
     if (int keyword = BlockKeyword(ctx, afterEnd); keyword >= 0) {
         if (IsBlockEndToken(token) || (!afterEnd && IsBlockStartToken(token)))
-            ReportCompileError(ErrUnterminatedBlock, kTokenNames[static_cast<std::size_t>(keyword)],
-                               kSeverityFatal, ctx);
+            ReportCompileError(kCompileUnterminatedBlock,
+                               kTokenNames[static_cast<std::size_t>(keyword)], kSeverityFatal, ctx);
     }
 
     std::string unexpected = TokenShownInError(ctx);
 
     if (Visited(ctx, StateClassLib) && token == TokLib)
-        ReportCompileError(ErrLibInClass, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileLibInClass, nullptr, kSeverityFatal, ctx);
     if (Visited(ctx, StateRangeDecl))
-        ReportCompileError(ErrIllegalRange, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileIllegalRange, nullptr, kSeverityFatal, ctx);
     if (Visited(ctx, StateAsWithoutDim) && token == TokAs)
-        ReportCompileError(ErrDimRequired, nullptr, kSeverityFatal, ctx);
+        ReportCompileError(kCompileDimRequired, nullptr, kSeverityFatal, ctx);
 
     // A token is expected when any state visited since the last shift could shift it.
     ctx.expected.fill(0);
@@ -169,18 +170,20 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
         const char* keyword = kTokenNames[static_cast<std::size_t>(ctx.rememberedKeyword)];
         bool startsStatement = CanShift(0, ctx.rememberedKeyword);
         if (startsStatement)
-            ReportCompileError((ctx.scopeFlags & 4) ? ErrIllegalInType : ErrIllegalInClass, keyword,
-                               kSeverityFatal, ctx);
-        ExpectedList list(std::string(keyword) + "; " + std::string(CompileErrorText(ErrExpected)));
-        list.Add(ErrItemStatement);
-        ReportCompileError(ErrUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
+            ReportCompileError(
+                (ctx.scopeFlags & 4) ? kCompileIllegalInType : kCompileIllegalInClass, keyword,
+                kSeverityFatal, ctx);
+        ExpectedList list(std::string(keyword) + "; " +
+                          std::string(CompileErrorText(kCompileExpected)));
+        list.Add(kCompileItemStatement);
+        ReportCompileError(kCompileUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
     }
 
-    ExpectedList list(unexpected + "; " + std::string(CompileErrorText(ErrExpected)));
+    ExpectedList list(unexpected + "; " + std::string(CompileErrorText(kCompileExpected)));
     if (ctx.tokenInjected) {
-        list.Add(ErrItemEndOfStatement);
+        list.Add(kCompileItemEndOfStatement);
     } else if (statementStart && !expected(TokPlus) && !expected(TokEq)) {
-        list.Add(ErrItemStatement);
+        list.Add(kCompileItemStatement);
     } else {
         for (int t : {TokElse, TokIf, TokSelect})
             if (expected(t)) list.Add(kTokenNames[static_cast<std::size_t>(t)]);
@@ -189,7 +192,7 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
         const bool operand = expected(TokFloatconst);
         const bool anyOperator = expected(TokStar) || expected(TokPlus) || expected(TokAnd);
         if (operand) {
-            list.Add(ErrItemExpression);
+            list.Add(kCompileItemExpression);
         } else if (expected(TokLParen) && !anyOperator) {
             list.Add("(");
         } else if (inputForm) {
@@ -198,11 +201,11 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             list.Add(kTokenNames[TokLen]);
         } else if (expected(TokId) && !particular[StateLabelOrZero] &&
                    !particular[StateZeroOrLabel]) {
-            list.Add(ErrItemIdentifier);
+            list.Add(kCompileItemIdentifier);
         }
         if (!expected(TokMod)) {
             if (expected(TokLt))
-                list.Add(ErrItemRelational);
+                list.Add(kCompileItemRelational);
             else if (expected(TokEq))
                 list.Add("=");
             else if (expected(TokStar))
@@ -213,31 +216,31 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
                 list.Add("-");
         }
         const bool endOfStatement = expected(TokEol) || expected(TokEos);
-        if (endOfStatement) list.Add(ErrItemEndOfStatement);
-        if (expected(TokInteger)) list.Add(ErrItemDataType);
-        if (!operand && expected(TokStrconst)) list.Add(ErrItemStringConstant);
+        if (endOfStatement) list.Add(kCompileItemEndOfStatement);
+        if (expected(TokInteger)) list.Add(kCompileItemDataType);
+        if (!operand && expected(TokStrconst)) list.Add(kCompileItemStringConstant);
         if (nextName) {
-            list.Add(ErrItemIdentifier);
-            list.Add(ErrItemEndOfStatement);
+            list.Add(kCompileItemIdentifier);
+            list.Add(kCompileItemEndOfStatement);
         }
         if (particular[StateOnTarget]) list.Add(kTokenNames[TokErrorKw]);
         if (particular[StateLabelOrZero]) {
-            list.Add(ErrItemLabel);
-            list.Add(ErrItemZero);
+            list.Add(kCompileItemLabel);
+            list.Add(kCompileItemZero);
         }
         if (particular[StateZeroOrLabel]) {
-            list.Add(ErrItemZero);
-            list.Add(ErrItemLabel);
+            list.Add(kCompileItemZero);
+            list.Add(kCompileItemLabel);
         }
         if (particular[StateOptionBase]) {
-            list.Add(ErrItemZero);
-            list.Add(ErrItemOne);
+            list.Add(kCompileItemZero);
+            list.Add(kCompileItemOne);
         }
-        if (particular[StateEndOfLine]) list.Add(ErrEndOfLine);
-        if (expected(TokMod)) list.Add(ErrItemOperator);
+        if (particular[StateEndOfLine]) list.Add(kCompileEndOfLine);
+        if (expected(TokMod)) list.Add(kCompileItemOperator);
         if (!operand && expected(TokIntegerconst) && !particular[StateOptionBase] &&
             !particular[StateLabelOrZero] && !particular[StateZeroOrLabel])
-            list.Add(ErrItemNumericConstant);
+            list.Add(kCompileItemNumericConstant);
         const bool dropTo = expected(TokComma) && (expected(TokRParen) || endOfStatement);
         const bool dropByval = !operand;
         for (int t = TokFunction; t <= TokForall; ++t)
@@ -247,7 +250,7 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             list.Add(kTokenNames[static_cast<std::size_t>(t)]);
         }
     }
-    ReportCompileError(ErrUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
+    ReportCompileError(kCompileUnexpected, list.Text().c_str(), kSeverityFatal, ctx);
     EndCompilation();
 }
 

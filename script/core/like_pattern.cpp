@@ -1,6 +1,7 @@
 #include "script/core/like_pattern.h"
 
 #include "script/core/script_error.h"
+#include "script/core/values/run_error.h"
 
 #include <vector>
 

@@ -353,7 +353,7 @@ std::uint16_t CopyRegisteredProcedure(const ScriptModule& source, std::uint16_t 
                                       ScriptModule& module, TableRef table) {
     const std::uint16_t words = source.symbols.u16(symbol + sym::kTypeListCount);
     const std::uint32_t size = sym::kTypeList + 2u * words;
-    if (size > 0xFFFF) RaiseRunError(ErrInternal);
+    if (size > 0xFFFF) RaiseRunError(kErrInternal);
     const std::uint16_t rec =
         CopyRecord(module, source, symbol, static_cast<std::uint16_t>(size), table);
     const std::uint8_t flags = SymbolFlags(source, symbol);
@@ -389,7 +389,7 @@ std::uint16_t CopyEventList(const ScriptModule& source, std::uint16_t first, Scr
         const std::uint16_t args = source.symbols.u16(e + sym::kEventArgCount);
         const std::uint16_t words = args ? source.symbols.u16(e + sym::kEventWordCount) : 0;
         const std::uint32_t size = args ? sym::kEventTypes + 2u * words : sym::kEventWordCount;
-        if (size > 0xFFFF) RaiseRunError(ErrInternal);
+        if (size > 0xFFFF) RaiseRunError(kErrInternal);
         const std::uint16_t rec = ReserveSymbolSpace(static_cast<std::uint16_t>(size), module);
         ModuleBlock& s = module.symbols;
         s.set_u16(rec + sym::kEventNext, head);
@@ -550,11 +550,11 @@ std::uint16_t ResolveMember(std::uint16_t symbol, ScriptModule*& found, ScriptMo
     const std::string_view name = NameOf(module, symbol);
     if (owner < sym::kReferencePrefix || owner + 8u > module.symbols.used ||
         (SymbolFlags(module, owner) & (kSymFlagReference | kFlMemberRef)) != kSymFlagReference)
-        RaiseRunError(ErrInternal);
+        RaiseRunError(kErrInternal);
     ScriptModule* used = nullptr;
     const std::uint16_t cls = ResolveExternalName(owner, used, module);
     if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
-        if (resolved + 8u > used->symbols.used) RaiseRunError(ErrInternal);
+        if (resolved + 8u > used->symbols.used) RaiseRunError(kErrInternal);
         found = used;
         return resolved;
     }
@@ -590,7 +590,7 @@ std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found,
         if (const std::uint16_t resolved = ResolvedOf(module, symbol)) {
             if (ScriptModule* used = ModuleById(module.symbols.u32(entry + kUseEntryModule))) {
                 // A resolved offset from a damaged image must still name a record there.
-                if (resolved + 8u > used->symbols.used) RaiseRunError(ErrInternal);
+                if (resolved + 8u > used->symbols.used) RaiseRunError(kErrInternal);
                 found = used;
                 return resolved;
             }
@@ -610,7 +610,7 @@ std::uint16_t ResolveExternalName(std::uint16_t symbol, ScriptModule*& found,
         found = &used;
         return def;
     } catch (const ByteRangeError&) {
-        RaiseRunError(ErrInternal);
+        RaiseRunError(kErrInternal);
     }
 }
 

@@ -12,13 +12,9 @@
 
 #include "script/core/symbol_table.h"
 #include "script/core/use_graph.h"
+#include "script/core/values/run_error.h"
 
 namespace merok::script {
-
-// Run-time errors of the linker; the name is the error text's insert.
-inline constexpr std::uint16_t kErrModuleNotFound = 150;
-inline constexpr std::uint16_t kErrExternalNotFound = 151;
-inline constexpr std::uint16_t kErrExternalMismatch = 152;
 
 // Record sizes of references, prefix included.
 inline constexpr std::uint16_t kVariableRefSize = 14;

@@ -1,8 +1,10 @@
 #include "script/core/module_image.h"
 
+#include "script/core/compile_error_texts.h"
 #include "script/core/library_seam.h"
 #include "script/core/script_error.h"
 #include "script/core/use_graph.h"
+#include "script/core/values/run_error.h"
 
 #include <merok/bytes.h>
 
@@ -57,7 +59,7 @@ void ModuleBlock::Grow(std::uint32_t end, std::uint32_t at_least, std::uint16_t 
     try {
         bytes_.resize(cap, 0);
     } catch (const std::bad_alloc&) {
-        RaiseRunError(7);  // out of memory
+        RaiseRunError(kErrOutOfMemory);  // out of memory
     }
 }
 
@@ -226,7 +228,7 @@ void FreeModuleImage(ScriptModule& module) {
 
 std::uint16_t ReserveSymbolSpace(std::uint16_t n, ScriptModule& module) {
     const std::uint16_t at = module.symbols.used;
-    module.symbols.Grow(std::uint32_t(at) + n, 0, kErrSymbolsTooLarge);
+    module.symbols.Grow(std::uint32_t(at) + n, 0, kCompileSymbolsTooLarge);
     module.symbols.used = static_cast<std::uint16_t>(at + n);
     ++module.symbol_count;
     return at;
@@ -235,7 +237,7 @@ std::uint16_t ReserveSymbolSpace(std::uint16_t n, ScriptModule& module) {
 std::uint16_t ReserveDataSpace(std::uint16_t n, bool align, ScriptModule& module) {
     std::uint32_t at = module.data.used;
     if (align) at = n <= 2 ? (at + 1) & ~1u : (at + 3) & ~3u;
-    module.data.Grow(at + n, 0, kErrDataTooLarge);
+    module.data.Grow(at + n, 0, kCompileDataTooLarge);
     module.data.used = static_cast<std::uint16_t>(at + n);
     return static_cast<std::uint16_t>(at);
 }
@@ -244,7 +246,7 @@ namespace {
 
 std::uint16_t EmitBytes(ScriptModule& m, std::uint16_t n) {
     const std::uint16_t at = m.code.used;
-    m.code.Grow(std::uint32_t(at) + n, std::uint32_t(m.code.capacity()) + n, kErrCodeTooLarge);
+    m.code.Grow(std::uint32_t(at) + n, std::uint32_t(m.code.capacity()) + n, kCompileCodeTooLarge);
     m.code.used = static_cast<std::uint16_t>(at + n);
     return at;
 }

@@ -26,11 +26,6 @@ inline constexpr std::uint32_t kMaxBlockSize = 0xFF00;
 inline constexpr std::uint16_t kBlockGrowth = 1024;
 inline constexpr std::uint16_t kDefaultBlockSize = 1024;
 
-// Compile errors of block growth.
-inline constexpr std::uint16_t kErrCodeTooLarge = 184;
-inline constexpr std::uint16_t kErrDataTooLarge = 185;
-inline constexpr std::uint16_t kErrSymbolsTooLarge = 186;
-
 // One growable block with bounds-checked little-endian access; bytes reserved but not yet
 // written read as 0. An access outside the block raises merok::ByteRangeError.
 class ModuleBlock {

@@ -1,6 +1,7 @@
 #include "script/core/name_pool.h"
 
 #include "script/core/script_error.h"
+#include "script/core/values/run_error.h"
 
 #include <merok/bytes.h>
 
@@ -87,11 +88,11 @@ int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::
     if (std::uint32_t(pool.capacity()) < at + size) {
         std::uint32_t grown = pool.capacity() + std::max<std::uint32_t>(size, kDefaultNamePoolSize);
         grown = std::max(grown, at + size);
-        if (grown > 0xFFFF) RaiseRunError(kErrOutOfStringSpace);
+        if (grown > 0xFFFF) RaiseRunError(kErrStringSpace);
         try {
             pool.block.resize(grown, 0);
         } catch (const std::bad_alloc&) {
-            RaiseRunError(kErrOutOfStringSpace);
+            RaiseRunError(kErrStringSpace);
         }
     }
     std::uint8_t* p = pool.block.data() + at;

@@ -1,6 +1,7 @@
 #include "script/core/run_string.h"
 
 #include "script/core/script_error.h"
+#include "script/core/values/run_error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,7 @@ std::unique_ptr<char[]> NewBytes(std::uint16_t size) {
     try {
         return std::unique_ptr<char[]>(new char[size]());
     } catch (const std::bad_alloc&) {
-        RaiseRunError(kErrOutOfStringSpace);
+        RaiseRunError(kErrStringSpace);
     }
 }
 
@@ -77,7 +78,7 @@ std::uint16_t StringPool::BlockSize(RunString s) const {
 
 RunString StringPool::Allocate(const char* text, std::uint32_t length) {
     const std::uint16_t size = RunStringBlockSize(length);
-    if (size == 0) RaiseRunError(kErrOutOfStringSpace);
+    if (size == 0) RaiseRunError(kErrStringSpace);
     // The bytes stand for header, text and NUL; the header lives in the slot.
     auto bytes = NewBytes(size);
     if (text) std::memcpy(bytes.get(), text, length);
@@ -86,11 +87,11 @@ RunString StringPool::Allocate(const char* text, std::uint32_t length) {
         index = free_.back();
         free_.pop_back();
     } else {
-        if (slots_.size() >= kIndexMask) RaiseRunError(kErrOutOfStringSpace);
+        if (slots_.size() >= kIndexMask) RaiseRunError(kErrStringSpace);
         try {
             slots_.emplace_back();
         } catch (const std::bad_alloc&) {
-            RaiseRunError(kErrOutOfStringSpace);
+            RaiseRunError(kErrStringSpace);
         }
         index = static_cast<std::uint32_t>(slots_.size() - 1);
     }
@@ -128,7 +129,7 @@ RunString StringPool::Resize(RunString s, std::uint32_t length) {
         return fresh;
     }
     const std::uint16_t size = RunStringBlockSize(length);
-    if (size == 0) RaiseRunError(kErrOutOfStringSpace);
+    if (size == 0) RaiseRunError(kErrStringSpace);
     if (size != b->size) {
         auto bytes = NewBytes(size);
         std::memcpy(bytes.get(), b->bytes.get(), std::min<std::uint32_t>(b->length, length));

@@ -32,8 +32,4 @@ struct ScriptException : std::exception {
     RaiseException(MakeExceptionCode(kCompileErrorFamily, number));
 }
 
-// Run-time error numbers raised by the string stores.
-inline constexpr std::uint16_t kErrOutOfStringSpace = 14;
-inline constexpr std::uint16_t kErrIllegalLikePattern = 172;
-
 }  // namespace merok::script

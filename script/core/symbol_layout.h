@@ -66,11 +66,11 @@ class SymbolBlock {
 public:
     explicit SymbolBlock(std::span<const std::uint8_t> b) : b_(b) {}
     std::uint8_t u8(std::size_t off) const {
-        if (off >= b_.size()) RaiseRunError(ErrInternal);
+        if (off >= b_.size()) RaiseRunError(kErrInternal);
         return b_[off];
     }
     std::uint16_t u16(std::size_t off) const {
-        if (off + 2 > b_.size()) RaiseRunError(ErrInternal);
+        if (off + 2 > b_.size()) RaiseRunError(kErrInternal);
         return static_cast<std::uint16_t>(b_[off] | (b_[off + 1] << 8));
     }
     std::uint8_t kind(std::uint16_t s) const { return u8(s + sym::kKind); }

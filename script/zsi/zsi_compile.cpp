@@ -79,7 +79,7 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
             target->state_flags |= kModBeingCompiledInto;
         } else {
             if (ScriptModule* old = FindModuleByName(*s, module_name)) {
-                if (!(flags & 4)) RaiseRunError(41);
+                if (!(flags & 4)) RaiseRunError(kErrModuleNameTaken);
                 UnloadModule(*s, old);
             }
             made = target = CreateModule(*s, module_name);

@@ -183,7 +183,7 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
             if (flags & 4)
                 UnloadModule(*s, old);
             else if (!(flags & 2))
-                RaiseRunError(41);
+                RaiseRunError(kErrModuleNameTaken);
         }
         m.state_flags |= kModEntryCodeRan;
         if (m.code.used) {

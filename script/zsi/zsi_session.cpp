@@ -219,7 +219,7 @@ const ZSIVALUESLOT* ZSIRETURNVALUEGET(ZSISESSION h) {
 ZSISTATUS ZSIFLOATSIGNALHANDLER(ZSISESSION h, uint16_t, uint16_t) {
     ScriptSession* s = SessionOf(h);
     if (!s) return SessionRefusal(h, ZSI_S_OK);
-    if (s->running) s->pending_error = {true, ErrOverflow};
+    if (s->running) s->pending_error = {true, kErrOverflow};
     return ZSI_S_OK;
 }
 

@@ -218,7 +218,7 @@ TEST(ClassMembers, MemberReferencesRebindAfterTheClassModuleChanges) {
     // A damaged owner offset is an error, not a read.
     am.symbols.set_u16(m - 4u, 0xFFF0);
     am.symbols.set_u16(m - 2u, 0);
-    EXPECT_EQ(RunErrorOf([&] { ResolveExternalName(m, found, am); }), ErrInternal);
+    EXPECT_EQ(RunErrorOf([&] { ResolveExternalName(m, found, am); }), kErrInternal);
 }
 
 TEST(ClassMembers, EventHandlerSignatures) {

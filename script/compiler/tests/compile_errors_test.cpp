@@ -131,13 +131,14 @@ TEST_F(ReportFixture, StatementErrorsUseTheStatementsPosition) {
 }
 
 TEST(CompileErrorTexts, FragmentsUnusedIdsAndLibraryStrings) {
-    EXPECT_EQ(CompileErrorText(1), "Unexpected: %s");
-    EXPECT_EQ(CompileErrorText(47), "Unterminated %REM block");
-    EXPECT_EQ(CompileErrorText(121), "Expected: ");
-    EXPECT_EQ(CompileErrorText(194), "CASE ELSE must be the last CASE in a SELECT statement");
+    EXPECT_EQ(CompileErrorText(kCompileUnexpected), "Unexpected: %s");
+    EXPECT_EQ(CompileErrorText(kCompileUnterminatedRem), "Unterminated %REM block");
+    EXPECT_EQ(CompileErrorText(kCompileExpected), "Expected: ");
+    EXPECT_EQ(CompileErrorText(kCompileCaseElseLast),
+              "CASE ELSE must be the last CASE in a SELECT statement");
     for (std::uint16_t unused : {18, 55, 63, 64, 72, 97, 116, 140, 147})
         EXPECT_EQ(CompileErrorText(unused), "");
-    EXPECT_EQ(CompileErrorText(307), "Out of memory");
+    EXPECT_EQ(CompileErrorText(kCompileRunErrorBase + kErrOutOfMemory), "Out of memory");
     EXPECT_EQ(FormatErrorText("[%d]", "7"), "[7]");
     EXPECT_EQ(FormatErrorText("Unterminated %REM block", "x"), "Unterminated %REM block");
 }

@@ -1,7 +1,7 @@
 // File statements and functions end to end: programs compiled and run against drive D on a
 // temporary directory; the bytes they leave in files, what they read back, and their errors.
 #include "script/compiler/tests/file_program_fixture.h"
-#include "script/runtime/files/file_errors.h"
+#include "script/core/values/run_error.h"
 
 #include <filesystem>
 
@@ -301,10 +301,10 @@ TEST_F(FileProgramTest, ReadersShareAFile) {
               "oneone\n");
     host.clear();
     Run("  Open \"shared\" For Input As #1\n  Open \"shared\" For Append As #2\n");
-    EXPECT_EQ(ErrorNumber(), ErrUnableToOpen);
+    EXPECT_EQ(ErrorNumber(), kErrUnableToOpen);
     host.clear();
     Run("  Reset\n  Open \"shared\" For Output As #1\n  Open \"shared\" For Input As #2\n");
-    EXPECT_EQ(ErrorNumber(), ErrUnableToOpen);
+    EXPECT_EQ(ErrorNumber(), kErrUnableToOpen);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(Include, SixteenLevelsDeep) {
             EXPECT_EQ(code, std::nullopt);
             EXPECT_NE(out.find("deepest@1/16 after@2/0"), std::string::npos) << out;
         } else {
-            EXPECT_EQ(code, CompileError(168));
+            EXPECT_EQ(code, CompileError(kCompileTooManyIncludes));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "script/core/like_pattern.h"
 #include "script/compiler/tests/raised.h"
+#include "script/core/values/run_error.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ TEST(LikePattern, MalformedListsRaiseWhenTested) {
     };
     for (auto& c : cases) {
         auto code = RaisedCode([&] { MatchLikePattern(c.text, c.pattern, false); });
-        EXPECT_EQ(code, c.raises ? RunError(172) : std::nullopt) << c.text << " LIKE " << c.pattern;
+        EXPECT_EQ(code, c.raises ? RunError(kErrIllegalLikePattern) : std::nullopt)
+            << c.text << " LIKE " << c.pattern;
     }
 }
 

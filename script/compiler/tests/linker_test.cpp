@@ -68,7 +68,7 @@ TEST(Linker, DamagedResolvedOffsetIsAnErrorNotARead) {
     const std::uint16_t ref = MakeReferenceSymbol(*a->module, *b->module, Public(*b->module, "V"));
     a->module->symbols.set_u16(ref - 2u, 0xFFF0);
     ScriptModule* found = nullptr;
-    EXPECT_EQ(RunErrorOf([&] { ResolveExternalName(ref, found, *a->module); }), ErrInternal);
+    EXPECT_EQ(RunErrorOf([&] { ResolveExternalName(ref, found, *a->module); }), kErrInternal);
 }
 
 TEST(Linker, ConstantsAreCopiedWithTheirText) {

@@ -23,7 +23,7 @@ std::string Main(const std::string& body) {
 class LongChainTest : public ProgramTest {};
 
 TEST_F(LongChainTest, OperatorChainsCompileOrAreRefusedAsTooMuchCode) {
-    const std::string too_large = std::to_string(kErrCodeTooLarge) + "@";
+    const std::string too_large = std::to_string(kCompileCodeTooLarge) + "@";
     struct Case {
         const char* what;
         std::string source;
@@ -95,7 +95,7 @@ TEST_F(LongChainTest, MemberChainsUpToTheParsersDepth) {
         const std::string out = RunProgram(program(depth));
         ASSERT_EQ(out.rfind("compile 18:", 0), 0u) << depth;
         ASSERT_EQ(g_errors.size(), 1u) << depth;
-        EXPECT_EQ(g_errors[0].substr(0, g_errors[0].find('@')), std::to_string(ErrStackOverflow))
+        EXPECT_EQ(g_errors[0].substr(0, g_errors[0].find('@')), std::to_string(kCompileStackOverflow))
             << g_errors[0];
     }
 }

@@ -1,5 +1,6 @@
 #include "script/core/name_pool.h"
 #include "script/compiler/tests/raised.h"
+#include "script/core/values/run_error.h"
 
 #include <merok/bytes.h>
 
@@ -107,7 +108,7 @@ TEST(NamePool, GrowsUpToSixtyFourK) {
     EXPECT_EQ(NameAt(pool, off).substr(0, 1), "O");
     name[0] = 'Z';
     EXPECT_EQ(RaisedCode([&] { InternName(name.data(), 4000, HashName(name), off, pool); }),
-              RunError(14));
+              RunError(kErrStringSpace));
     // Names already there are still found.
     name[0] = 'C';
     EXPECT_NE(FindName(name, pool), kNoName);

@@ -1,5 +1,6 @@
 #include "script/core/run_string.h"
 #include "script/compiler/tests/raised.h"
+#include "script/core/values/run_error.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,14 @@ TEST(RunString, ResizeKeepsPrefixAndCount) {
         EXPECT_EQ(pool.BlockSize(s), st.block);
         EXPECT_EQ(pool.RefCount(s), 2u);
     }
-    EXPECT_EQ(RaisedCode([&] { ResizeRunString(s, 65513, pool); }), RunError(14));
+    EXPECT_EQ(RaisedCode([&] { ResizeRunString(s, 65513, pool); }), RunError(kErrStringSpace));
     EXPECT_EQ(RunStringLength(s, pool), 2);
 }
 
 TEST(RunString, TooLongIsOutOfStringSpace) {
     StringPool pool;
     std::string big(65513, 'x');
-    EXPECT_EQ(RaisedCode([&] { AllocRunString(big.c_str(), -1, pool); }), RunError(14));
+    EXPECT_EQ(RaisedCode([&] { AllocRunString(big.c_str(), -1, pool); }),
+              RunError(kErrStringSpace));
     EXPECT_EQ(RunStringLength(AllocRunString(big.c_str(), 65512, pool), pool), 65512);
 }

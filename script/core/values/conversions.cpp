@@ -13,14 +13,14 @@
 namespace merok::script {
 
 std::int32_t RoundToLong(double v) {
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) RaiseRunError(ErrOverflow);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) RaiseRunError(kErrOverflow);
     double n = std::trunc(v);
     double f = v - n;
     double d = f >= 0 ? 1.0 : -1.0;
     f = std::fabs(f);
     auto whole = static_cast<std::int64_t>(n);
     if (f > 0.5 || (f == 0.5 && (whole & 1))) {
-        if (whole == 2147483647) RaiseRunError(ErrOverflow);
+        if (whole == 2147483647) RaiseRunError(kErrOverflow);
         whole += static_cast<std::int64_t>(d);
     }
     return static_cast<std::int32_t>(whole);
@@ -28,7 +28,7 @@ std::int32_t RoundToLong(double v) {
 
 std::int16_t RoundToInteger(double v) {
     std::int32_t n = RoundToLong(v);
-    if (n < -32768 || n > 32767) RaiseRunError(ErrOverflow);
+    if (n < -32768 || n > 32767) RaiseRunError(kErrOverflow);
     return static_cast<std::int16_t>(n);
 }
 
@@ -36,7 +36,7 @@ namespace {
 
 float NarrowToSingle(double d) {
     auto f = static_cast<float>(d);
-    if (std::isfinite(d) && !std::isfinite(f)) RaiseRunError(ErrOverflow);
+    if (std::isfinite(d) && !std::isfinite(f)) RaiseRunError(kErrOverflow);
     return f;
 }
 
@@ -66,20 +66,20 @@ void StoreFromDouble(ValueSlot& slot, double d, std::uint8_t target) {
 }  // namespace
 
 void ConvertValue(ValueSlot& slot, std::uint8_t target) {
-    if (target < VtInteger || target > VtDate) RaiseRunError(ErrTypeMismatch);
+    if (target < VtInteger || target > VtDate) RaiseRunError(kErrTypeMismatch);
     switch (slot.type) {
         case VtEmpty:
             slot.clearPayload();
             slot.setTypeWord(static_cast<std::uint16_t>(target | kTypeWordVariant));
             return;
         case VtNull:
-            RaiseRunError(ErrInvalidNull);
+            RaiseRunError(kErrInvalidNull);
         case VtInteger:
         case VtLong: {
             std::int32_t n = slot.type == VtInteger ? slot.v.i16 : slot.v.i32;
             switch (target) {
                 case VtInteger:
-                    if (n < -32768 || n > 32767) RaiseRunError(ErrOverflow);
+                    if (n < -32768 || n > 32767) RaiseRunError(kErrOverflow);
                     slot.setInteger(static_cast<std::int16_t>(n));
                     return;
                 case VtLong:
@@ -111,12 +111,12 @@ void ConvertValue(ValueSlot& slot, std::uint8_t target) {
             }
             double d = CurrencyToDouble(slot.v.cy);
             if (target == VtSingle && !(d >= -3.402823466E+38 && d <= 3.402823466E+38))
-                RaiseRunError(ErrOverflow);
+                RaiseRunError(kErrOverflow);
             StoreFromDouble(slot, d, target);
             return;
         }
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
 }
 
@@ -134,13 +134,13 @@ int ConvertValueTrapped(ValueSlot& slot, std::uint8_t target) {
 void TextToNumber(ValueSession& s, ValueSlot& slot, std::uint8_t target) {
     ValueSlot out = MakeEmptySlot();
     if (ParseNumericText(&s, SlotText(s, slot), out, kParseRunTime, target) != kParseOk)
-        RaiseRunError(ErrTypeMismatch);
+        RaiseRunError(kErrTypeMismatch);
     ReleaseSlotString(s, slot);
     slot = out;
 }
 
 void RefuseConversion(ValueSession&, ValueSlot*) {
-    RaiseRunError(ErrTypeMismatch);
+    RaiseRunError(kErrTypeMismatch);
 }
 
 namespace {
@@ -149,7 +149,7 @@ namespace {
 void ToNumber(ValueSession& s, ValueSlot& slot, std::uint8_t target, bool emptyIsPlainZero) {
     switch (slot.type) {
         case VtNull:
-            RaiseRunError(ErrInvalidNull);
+            RaiseRunError(kErrInvalidNull);
         case VtString:
             TextToNumber(s, slot, target);
             return;
@@ -253,7 +253,7 @@ void NumberToText(ValueSession& s, ValueSlot& slot) {
         case VtSingle:
         case VtDouble: {
             double v = slot.type == VtSingle ? slot.v.f32 : slot.v.f64;
-            if (!std::isfinite(v)) RaiseRunError(ErrOverflow);
+            if (!std::isfinite(v)) RaiseRunError(kErrOverflow);
             text = v == 0 ? "0" : FloatText(v, slot.type == VtSingle ? 7 : 15, decimal);
             break;
         }
@@ -261,7 +261,7 @@ void NumberToText(ValueSession& s, ValueSlot& slot) {
             text = CurrencyText(slot.v.cy, decimal);
             break;
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
     SetSlotText(s, slot, text);
 }
@@ -269,7 +269,7 @@ void NumberToText(ValueSession& s, ValueSlot& slot) {
 void ToText(ValueSession& s, ValueSlot* slot) {
     if (slot->isIndirect()) {
         auto* target = static_cast<ValueSlot*>(slot->v.ptr);
-        if (!target || target->type != VtString) RaiseRunError(ErrTypeMismatch);
+        if (!target || target->type != VtString) RaiseRunError(kErrTypeMismatch);
         return;
     }
     if ((slot->flags & kSlotHostText) && s.hostText && s.hostText(s, *slot) &&
@@ -279,7 +279,7 @@ void ToText(ValueSession& s, ValueSlot* slot) {
         case VtString:
             return;
         case VtNull:
-            RaiseRunError(ErrInvalidNull);
+            RaiseRunError(kErrInvalidNull);
         case VtDate:
             if (s.dateText)
                 s.dateText(s, *slot);

@@ -8,14 +8,14 @@ namespace merok::script {
 
 int CurrencyAdd(std::int64_t& value, std::int64_t operand) {
     std::int64_t r;
-    if (__builtin_add_overflow(value, operand, &r)) return ErrOverflow;
+    if (__builtin_add_overflow(value, operand, &r)) return kErrOverflow;
     value = r;
     return 0;
 }
 
 int CurrencySubtract(std::int64_t& value, std::int64_t operand) {
     std::int64_t r;
-    if (__builtin_sub_overflow(value, operand, &r)) return ErrOverflow;
+    if (__builtin_sub_overflow(value, operand, &r)) return kErrOverflow;
     value = r;
     return 0;
 }
@@ -47,7 +47,7 @@ bool TryDoubleToCurrency(double v, std::int64_t& out) {
 
 std::int64_t DoubleToCurrency(double v) {
     std::int64_t out = 0;
-    if (!TryDoubleToCurrency(v, out)) RaiseRunError(ErrOverflow);
+    if (!TryDoubleToCurrency(v, out)) RaiseRunError(kErrOverflow);
     return out;
 }
 

@@ -120,7 +120,7 @@ void ToDate(ValueSession& s, ValueSlot* slot) {
         default:
             ConvertValue(*slot, VtDouble);
     }
-    if (!InDateRange(slot->v.f64)) RaiseRunError(ErrTypeMismatch);
+    if (!InDateRange(slot->v.f64)) RaiseRunError(kErrTypeMismatch);
     slot->setDate(slot->v.f64);
 }
 
@@ -129,20 +129,20 @@ bool ConvertToDate(ValueSession& s, bool strict, ValueSlot& slot) {
         case VtDate:
             return true;
         case VtNull:
-            if (strict) RaiseRunError(ErrTypeMismatch);
+            if (strict) RaiseRunError(kErrTypeMismatch);
             return false;
         case VtString: {
             double serial;
             if (!ParseDateText(s, SlotText(s, slot), nullptr, 0, serial))
-                RaiseRunError(ErrTypeMismatch);
+                RaiseRunError(kErrTypeMismatch);
             ReleaseSlotString(s, slot);
             slot.setDate(serial);
             return true;
         }
         default:
-            if (strict) RaiseRunError(ErrTypeMismatch);
+            if (strict) RaiseRunError(kErrTypeMismatch);
             ToDouble(s, &slot);
-            if (!InDateRange(slot.v.f64)) RaiseRunError(ErrIllegalCall);
+            if (!InDateRange(slot.v.f64)) RaiseRunError(kErrIllegalCall);
             slot.setDate(slot.v.f64);
             return true;
     }

@@ -1,5 +1,7 @@
 #include "script/core/values/library_strings.h"
 
+#include "script/core/values/run_error.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,7 +9,7 @@ namespace merok::script {
 
 namespace {
 constexpr std::pair<std::uint16_t, std::string_view> kStrings[] = {
-    // Status texts (200 + status), run-time error texts (300 + number).
+    // Status texts (200 + status); the run-time error texts (300 + number) are run_error.h's.
     {211, "Internally Generated Abort"},
     {212, "out of memory abort"},
     {213, "required resource not available"},
@@ -31,84 +33,6 @@ constexpr std::pair<std::uint16_t, std::string_view> kStrings[] = {
     {238, "Client I/O Error in Load/Save Proc"},
     {239, "Unable to Open/Create file"},
     {240, "Parameter has wrong datatype"},
-    {301, "User-defined error"},
-    {303, "RETURN without GOSUB"},
-    {305, "Illegal function call"},
-    {306, "Overflow"},
-    {307, "Out of memory"},
-    {309, "Subscript out of range"},
-    {311, "Division by zero"},
-    {313, "Type mismatch"},
-    {314, "Out of string space"},
-    {319, "No RESUME"},
-    {320, "RESUME without error"},
-    {328, "Out of stack space"},
-    {335, "Sub or function not defined"},
-    {348, "Error in loading DLL"},
-    {349, "Bad DLL calling convention"},
-    {351, "Internal error[%ld-%ld]"},
-    {352, "Bad file name or number"},
-    {353, "File not found"},
-    {354, "Bad file mode"},
-    {355, "File already open"},
-    {357, "Device I/O error"},
-    {358, "File already exists"},
-    {359, "Bad record length"},
-    {361, "Disk full"},
-    {362, "Input past end of file"},
-    {363, "Bad record number"},
-    {364, "Bad file name"},
-    {367, "Too many files"},
-    {368, "Device unavailable"},
-    {370, "Permission denied"},
-    {371, "Disk not ready"},
-    {374, "Cannot rename with different drive"},
-    {375, "Path/file access error"},
-    {376, "Path not found"},
-    {391, "Object variable not set"},
-    {392, "FOR loop not initialized"},
-    {393, "Invalid pattern string"},
-    {394, "Invalid use of null"},
-    {395, "Cannot destroy active instance"},
-    {396, "File not writable"},
-    {397, "File not readable"},
-    {398, "Illegal file number"},
-    {399, "File not open"},
-    {400, "Conflicting modes supplied"},
-    {401, "Unable to open file"},
-    {402, "Illegal operation for file mode"},
-    {403, "Data too big for record"},
-    {404, "Bad attribute"},
-    {405, "Cannot set attribute for file"},
-    {420, "List item does not exist"},
-    {450, "Cannot find module %s"},
-    {451, "Cannot find external name %s"},
-    {452, "Type mismatch on external name %s"},
-    {453, "Module already loaded"},
-    {454, "Module not found"},
-    {455, "Invalid module file"},
-    {456, "Compiler error"},
-    {457, "Opcode [%ld] not implemented"},
-    {458, "ADT error: Control procedure missing"},
-    {459, "Named product object does not exist"},
-    {460, "Unknown class of product object returned"},
-    {461, "ADT error: Object handle changed"},
-    {462, "Bad argument to external function"},
-    {463, "Unsupported argument type to external function"},
-    {464, "Unsupported return type for external function"},
-    {465, "External function not found"},
-    {466, "Event handler not attached"},
-    {467, "Module in use"},
-    {468, "Too many calls into module"},
-    {469, "LISTTAG argument not a list element"},
-    {470, "Illegal REDIM of fixed array"},
-    {471, "Array size exceeds maximum limit"},
-    {472, "Illegal LIKE pattern"},
-    {473, "Argument out of range"},
-    {474, "Illegal circular USE: %s"},
-    {475, "Duplicate PUBLIC name in USE module %s"},
-    {476, "Expression out of range"},
-    {477, "Invalid ^ operator operands"},
     {500, "#NULL#"},
     {501, "%s+%ld: %s"},
     {502, "Sunday"},
@@ -174,6 +98,8 @@ constexpr std::pair<std::uint16_t, std::string_view> kStrings[] = {
 }  // namespace
 
 std::string_view LibraryString(std::uint16_t id) {
+    if (id >= kRunErrorTextBase && id - kRunErrorTextBase <= kErrPowerOperands)
+        return RunErrorTemplate(static_cast<std::uint16_t>(id - kRunErrorTextBase)).substr(0, 127);
     auto it = std::find_if(std::begin(kStrings), std::end(kStrings),
                            [id](const auto& e) { return e.first == id; });
     if (it == std::end(kStrings)) return {};

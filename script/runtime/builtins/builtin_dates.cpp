@@ -35,27 +35,27 @@ double Today(const ScriptSession& s) {
             DateFields{static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
                        static_cast<std::int16_t>(d.day)},
             serial))
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
     return serial;
 }
 
 double TimeNow(const ScriptSession& s) {
     PfTime t{};
     double serial = 0;
-    if (!ZASPFGETTIME(PlatService(s), &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFGETTIME(PlatService(s), &t)) RaiseRunError(kErrIllegalCall);
     TimeFields f{static_cast<std::int16_t>(t.hour), static_cast<std::int16_t>(t.minute),
                  static_cast<std::int16_t>(t.second + (t.hundredths >= 50 ? 1 : 0))};
     if (f.second == 60 && !TimeSerial(TimeFields{f.hour, f.minute, 59}, serial))
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
     if (f.second == 60) return serial + 1.0 / 86400;
-    if (!TimeSerial(f, serial)) RaiseRunError(ErrIllegalCall);
+    if (!TimeSerial(f, serial)) RaiseRunError(kErrIllegalCall);
     return serial;
 }
 
 double ParsedText(ScriptSession& s, ValueSlot& slot) {
     const std::string text = ArgText(s, slot);
     double serial = 0;
-    if (!ParseDateText(s, text, nullptr, 0, serial)) RaiseRunError(ErrIllegalCall);
+    if (!ParseDateText(s, text, nullptr, 0, serial)) RaiseRunError(kErrIllegalCall);
     DropString(s, slot);
     return serial;
 }
@@ -87,14 +87,14 @@ void BuiltinWeekday(ScriptSession& s, ValueSlot* a) {
 void BuiltinDateNumber(ScriptSession& s, ValueSlot* a) {
     DateFields f{ArgInteger(s, a[0]), ArgInteger(s, a[1]), ArgInteger(s, a[2])};
     double serial = 0;
-    if (!DateSerial(f, serial)) RaiseRunError(ErrIllegalCall);
+    if (!DateSerial(f, serial)) RaiseRunError(kErrIllegalCall);
     DateResult(a[0], serial);
 }
 
 void BuiltinTimeNumber(ScriptSession& s, ValueSlot* a) {
     TimeFields f{ArgInteger(s, a[0]), ArgInteger(s, a[1]), ArgInteger(s, a[2])};
     double serial = 0;
-    if (!TimeSerial(f, serial)) RaiseRunError(ErrIllegalCall);
+    if (!TimeSerial(f, serial)) RaiseRunError(kErrIllegalCall);
     DateResult(a[0], serial);
 }
 

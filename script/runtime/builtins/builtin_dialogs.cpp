@@ -77,7 +77,7 @@ void BuiltinRun(ScriptSession& s, ValueSlot* a) {
     const OptionalText second = TakeOptional(s, a[1]);
     ZSIRUNREQUEST r{first.given ? first.get() : "", second.given ? second.get() : ""};
     if (CallClientProc(s, ZSI_EVENT_RUN, 0, reinterpret_cast<std::uintptr_t>(&r)) != 0)
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
 }
 
 void BuiltinSendKeys(ScriptSession& s, ValueSlot* a) {

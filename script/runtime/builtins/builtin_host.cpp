@@ -10,15 +10,15 @@
 namespace merok::script {
 
 void BuiltinEnviron(ScriptSession& s, ValueSlot* a) {
-    if (a[0].type == VtEmpty || a[0].type == VtNull) RaiseRunError(ErrIllegalCall);
+    if (a[0].type == VtEmpty || a[0].type == VtNull) RaiseRunError(kErrIllegalCall);
     const char* out = nullptr;
     if (a[0].type == VtString) {
         const std::string name(SlotText(s, a[0]));
-        if (name.empty()) RaiseRunError(ErrIllegalCall);
+        if (name.empty()) RaiseRunError(kErrIllegalCall);
         ZASPFENVIRON(PlatService(s), 0, name.c_str(), &out);
     } else {
         const std::int16_t n = ArgInteger(s, a[0]);
-        if (n < 1 || n > 255) RaiseRunError(ErrIllegalCall);
+        if (n < 1 || n > 255) RaiseRunError(kErrIllegalCall);
         ZASPFENVIRON(PlatService(s), static_cast<std::uint16_t>(n - 1), nullptr, &out);
     }
     SetResultText(s, a[0], out ? out : "");
@@ -28,7 +28,7 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
     std::uint16_t style = 0;
     if (!Omitted(a[1])) {
         const std::int16_t given = ArgInteger(s, a[1]);
-        if (given < 1 || given > 9) RaiseRunError(ErrIllegalCall);
+        if (given < 1 || given > 9) RaiseRunError(kErrIllegalCall);
         style = static_cast<std::uint16_t>(given);
     }
     const std::string command = ArgText(s, a[0]);
@@ -37,13 +37,13 @@ void BuiltinShell(ScriptSession& s, ValueSlot* a) {
     if (answer >= 32) return a[0].setInteger(static_cast<std::int16_t>(answer));
     switch (answer) {
         case 2:
-            RaiseRunError(53);
+            RaiseRunError(kErrFileNotFound);
         case 3:
-            RaiseRunError(76);
+            RaiseRunError(kErrPathNotFound);
         case 4:
-            RaiseRunError(7);
+            RaiseRunError(kErrOutOfMemory);
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -51,7 +51,7 @@ void BuiltinActivateApp(ScriptSession& s, ValueSlot* a) {
     const std::string title = ArgText(s, a[0]);
     DropString(s, a[0]);
     if (title.empty() || !ZASPFAPPACTIVATE(PlatService(s), title.c_str()))
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
 }
 
 void BuiltinImeStatus(ScriptSession& s, ValueSlot* a) {
@@ -63,7 +63,7 @@ void BuiltinDateStatement(ScriptSession& s, ValueSlot* a) {
     const DateFields f = DateSplit(a[0].v.f64);
     const PfDate d{static_cast<std::uint16_t>(f.year), static_cast<std::uint16_t>(f.month),
                    static_cast<std::uint16_t>(f.day)};
-    if (!ZASPFSETDATE(PlatService(s), &d)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETDATE(PlatService(s), &d)) RaiseRunError(kErrIllegalCall);
 }
 
 void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
@@ -71,7 +71,7 @@ void BuiltinTimeStatement(ScriptSession& s, ValueSlot* a) {
     const TimeFields f = TimeSplit(a[0].v.f64);
     const PfTime t{static_cast<std::uint16_t>(f.hour), static_cast<std::uint16_t>(f.minute),
                    static_cast<std::uint16_t>(f.second), 0};
-    if (!ZASPFSETTIME(PlatService(s), &t)) RaiseRunError(ErrIllegalCall);
+    if (!ZASPFSETTIME(PlatService(s), &t)) RaiseRunError(kErrIllegalCall);
 }
 
 }  // namespace merok::script

@@ -14,7 +14,7 @@ inline constexpr double kMaxExpArgument = 709.782712893384;
 inline constexpr double kMaxTanArgument = 2147483647.999999;
 
 void Result(ValueSlot* args, double r) {
-    if (!std::isfinite(r)) RaiseRunError(ErrOverflow);
+    if (!std::isfinite(r)) RaiseRunError(kErrOverflow);
     args[0].setDouble(r);
 }
 
@@ -22,13 +22,13 @@ void Result(ValueSlot* args, double r) {
 
 void BuiltinAcos(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (x < -1 || x > 1) RaiseRunError(ErrIllegalCall);
+    if (x < -1 || x > 1) RaiseRunError(kErrIllegalCall);
     Result(args, std::acos(x));
 }
 
 void BuiltinAsin(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (x < -1 || x > 1) RaiseRunError(ErrIllegalCall);
+    if (x < -1 || x > 1) RaiseRunError(kErrIllegalCall);
     Result(args, std::asin(x));
 }
 
@@ -38,7 +38,7 @@ void BuiltinAtn(ScriptSession& s, ValueSlot* args) {
 
 void BuiltinAtn2(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]), y = ArgDouble(s, args[1]);
-    if (x == 0 && y == 0) RaiseRunError(ErrIllegalCall);
+    if (x == 0 && y == 0) RaiseRunError(kErrIllegalCall);
     Result(args, std::atan2(y, x));
 }
 
@@ -51,25 +51,25 @@ void BuiltinSin(ScriptSession& s, ValueSlot* args) {
 
 void BuiltinTan(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (x < -kMaxTanArgument || x > kMaxTanArgument) RaiseRunError(ErrIllegalCall);
+    if (x < -kMaxTanArgument || x > kMaxTanArgument) RaiseRunError(kErrIllegalCall);
     Result(args, std::tan(x));
 }
 
 void BuiltinExp(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (x > kMaxExpArgument) RaiseRunError(ErrOverflow);
+    if (x > kMaxExpArgument) RaiseRunError(kErrOverflow);
     Result(args, std::exp(x));
 }
 
 void BuiltinLog(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (!(x > 0)) RaiseRunError(ErrIllegalCall);
+    if (!(x > 0)) RaiseRunError(kErrIllegalCall);
     Result(args, std::log(x));
 }
 
 void BuiltinSqr(ScriptSession& s, ValueSlot* args) {
     const double x = ArgDouble(s, args[0]);
-    if (x < 0) RaiseRunError(ErrIllegalCall);
+    if (x < 0) RaiseRunError(kErrIllegalCall);
     Result(args, std::sqrt(x));
 }
 

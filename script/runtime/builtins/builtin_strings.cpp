@@ -35,7 +35,7 @@ void EditText(ScriptSession& s, ValueSlot& slot, Edit edit) {
 
 std::int32_t CheckedCount(ScriptSession& s, ValueSlot& slot, std::int32_t low) {
     const std::int32_t n = ArgLong(s, slot);
-    if (n < low || n > kBuiltinMaxCount) RaiseRunError(ErrIllegalCall);
+    if (n < low || n > kBuiltinMaxCount) RaiseRunError(kErrIllegalCall);
     return n;
 }
 
@@ -82,16 +82,16 @@ void PropertyLength(ScriptSession& s, ValueSlot& a) {
     const std::uint32_t object = a.v.object;
     ScriptModule* m = ModuleById(a.extra);
     if (!m || !s.current || !s.objects_rt || s.objects_rt->isNothing(object))
-        RaiseRunError(ErrObjectNotSet);
+        RaiseRunError(kErrObjectNotSet);
     ValueSlot value = MakeEmptySlot();
     if (GetHostPropertyValue(*s.current, *m, a.aux, object, value) != 0) {
         ReleaseSlotString(s, value);
-        RaiseRunError(ErrObjectNotSet);
+        RaiseRunError(kErrObjectNotSet);
     }
     if (const std::int32_t size = TypedSize(value.type); size > 0) return a.setLong(size);
     if (value.type != VtEmpty && value.type != VtNull && value.type != VtString &&
         value.type != VtDate)
-        RaiseRunError(ErrIllegalCall);  // objects and types above 15
+        RaiseRunError(kErrIllegalCall);  // objects and types above 15
     VariantLength(s, value, a);
     ReleaseSlotString(s, value);
 }
@@ -99,7 +99,7 @@ void PropertyLength(ScriptSession& s, ValueSlot& a) {
 void ReferencedLength(ScriptSession& s, ValueSlot& a) {
     if (a.type == VtHostProperty) return PropertyLength(s, a);
     const void* storage = a.v.ptr;
-    if (storage == nullptr) RaiseRunError(ErrIllegalCall);
+    if (storage == nullptr) RaiseRunError(kErrIllegalCall);
     if (a.flags & kSlotFixed) return a.setLong(a.fixedLength());
     switch (a.type) {
         case VtEmpty: {         // a Variant variable: looked through to its content
@@ -122,12 +122,12 @@ void ReferencedLength(ScriptSession& s, ValueSlot& a) {
         case VtRecord: {
             const RecordType* type =
                 s.objects.recordType ? s.objects.recordType(a.extra, a.aux) : nullptr;
-            if (type == nullptr) RaiseRunError(ErrIllegalCall);
+            if (type == nullptr) RaiseRunError(kErrIllegalCall);
             return a.setLong(type->size);
         }
         default:
             if (const std::int32_t size = TypedSize(a.type); size > 0) return a.setLong(size);
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -135,7 +135,7 @@ void ReferencedLength(ScriptSession& s, ValueSlot& a) {
 
 void BuiltinLen(ScriptSession& s, ValueSlot* args) {
     ValueSlot& a = args[0];
-    if (a.flags & kSlotArray) RaiseRunError(ErrIllegalCall);
+    if (a.flags & kSlotArray) RaiseRunError(kErrIllegalCall);
     if (a.isIndirect()) {
         ReferencedLength(s, a);
     } else if (a.isVariant() || a.type == VtNull) {  // the NULL constant is a Variant value too
@@ -148,21 +148,21 @@ void BuiltinLen(ScriptSession& s, ValueSlot* args) {
         ReleaseSlotString(s, a);
         a.setLong(n);
     } else {
-        RaiseRunError(ErrIllegalCall);  // a number that is no variable
+        RaiseRunError(kErrIllegalCall);  // a number that is no variable
     }
     if (a.type == VtLong) MarkVariant(a);
 }
 
 void BuiltinAsc(ScriptSession& s, ValueSlot* args) {
     const std::string text = ArgText(s, args[0]);
-    if (text.empty()) RaiseRunError(ErrIllegalCall);
+    if (text.empty()) RaiseRunError(kErrIllegalCall);
     DropString(s, args[0]);
     args[0].setInteger(static_cast<unsigned char>(text[0]));
 }
 
 void BuiltinChr(ScriptSession& s, ValueSlot* args) {
     const auto code = static_cast<std::uint16_t>(ArgInteger(s, args[0]));
-    if (code >= 256) RaiseRunError(ErrIllegalCall);
+    if (code >= 256) RaiseRunError(kErrIllegalCall);
     SetResultText(s, args[0], std::string(1, static_cast<char>(code)));
 }
 
@@ -233,7 +233,7 @@ void BuiltinStr(ScriptSession& s, ValueSlot* args) {
     ValueSlot& a = args[0];
     if (a.type == VtEmpty) a.setInteger(0);
     if (a.type == VtString) {
-        if (!a.isVariant()) RaiseRunError(ErrTypeMismatch);
+        if (!a.isVariant()) RaiseRunError(kErrTypeMismatch);
         TextToNumber(s, a, kWantSmallest);
     }
     const bool date = a.type == VtDate;
@@ -251,7 +251,7 @@ void BuiltinStrCompare(ScriptSession& s, ValueSlot* args) {
     }
     std::int16_t compare =
         Omitted(args[2]) ? static_cast<std::int16_t>(s.textCompareMode) : ArgInteger(s, args[2]);
-    if (compare != 0 && compare != 1) RaiseRunError(ErrIllegalCall);
+    if (compare != 0 && compare != 1) RaiseRunError(kErrIllegalCall);
     const std::string x = ArgText(s, a), y = ArgText(s, b);
     DropString(s, a);
     DropString(s, b);

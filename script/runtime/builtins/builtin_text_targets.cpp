@@ -17,7 +17,7 @@ class TextTarget {
 public:
     TextTarget(ScriptSession& s, ValueSlot& ref) : s_(s), ref_(ref) {
         if (!ref.isIndirect() || ref.v.ptr == nullptr || ref.type == VtHostProperty)
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
         if (ref.flags & kSlotFixed) {
             text_.assign(static_cast<const char*>(ref.v.ptr), ref.fixedLength());
         } else if (ref.type == VtString) {
@@ -32,7 +32,7 @@ public:
             }
             text_ = SlotText(s, v);
         } else {
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
         }
     }
     std::string& text() { return text_; }
@@ -111,11 +111,11 @@ void BuiltinMidStatement(ScriptSession& s, ValueSlot* args) {
     TextTarget target(s, args[0]);
     std::string& t = target.text();
     const std::int32_t start = ArgLong(s, args[1]);
-    if (start < 1 || static_cast<std::size_t>(start) > t.size()) RaiseRunError(ErrIllegalCall);
+    if (start < 1 || static_cast<std::size_t>(start) > t.size()) RaiseRunError(kErrIllegalCall);
     std::int32_t length = -1;
     if (!Omitted(args[2])) {
         length = ArgLong(s, args[2]);
-        if (length < 1 || length > kBuiltinMaxCount) RaiseRunError(ErrIllegalCall);
+        if (length < 1 || length > kBuiltinMaxCount) RaiseRunError(kErrIllegalCall);
     }
     const std::string source = TakeText(s, args[3]);
     std::size_t count = length < 0 ? source.size() : static_cast<std::size_t>(length);

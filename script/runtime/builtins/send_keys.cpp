@@ -323,7 +323,7 @@ void QueueSendKeys(ScriptSession* s, ScriptThread* thread, std::string_view text
     auto node = std::make_unique<SendKeysNode>();
     node->session = s;
     node->thread = thread;
-    if (ParseKeyText(*node, text) != kKeysOk) RaiseRunError(ErrIllegalCall);
+    if (ParseKeyText(*node, text) != kKeysOk) RaiseRunError(kErrIllegalCall);
 
     SendKeysQueue& q = Queue();
     std::lock_guard<std::recursive_mutex> guard(q.lock);
@@ -338,7 +338,7 @@ void QueueSendKeys(ScriptSession* s, ScriptThread* thread, std::string_view text
         if (!q.hook) {
             ReleaseWait(*placed);
             q.nodes.clear();
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
         }
     }
 }

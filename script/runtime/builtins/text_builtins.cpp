@@ -82,19 +82,19 @@ void BuiltinVal(ValueSession& s, ValueSlot& slot) {
     ValueSlot out = MakeEmptySlot();
     const int r =
         ParseNumericText(&s, std::string_view(copy).substr(0, len), out, kParseRunTime, VtDouble);
-    if (r == kParseOutOfRange) RaiseRunError(ErrOverflow);
-    if (r != kParseOk) RaiseRunError(ErrIllegalCall);
+    if (r == kParseOutOfRange) RaiseRunError(kErrOverflow);
+    if (r != kParseOk) RaiseRunError(kErrIllegalCall);
     if (out.type != VtDouble) ConvertValue(out, VtDouble);
     slot = out;
 }
 
 void BuiltinString(ValueSession& s, std::int32_t count, ValueSlot& character) {
-    if (character.type == VtNull) RaiseRunError(ErrInvalidNull);
-    if (count < 0 || count > kMaxCount) RaiseRunError(ErrIllegalCall);
+    if (character.type == VtNull) RaiseRunError(kErrInvalidNull);
+    if (count < 0 || count > kMaxCount) RaiseRunError(kErrIllegalCall);
     char byte;
     if (character.type == VtString) {
         const std::string_view t = SlotText(s, character);
-        if (t.empty()) RaiseRunError(ErrIllegalCall);
+        if (t.empty()) RaiseRunError(kErrIllegalCall);
         byte = t[0];
         ReleaseSlotString(s, character);
     } else {
@@ -113,9 +113,9 @@ void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot&
         return;
     }
     if (!hasStart) start = 1;
-    if (start < 1 || start > kMaxCount) RaiseRunError(ErrIllegalCall);
+    if (start < 1 || start > kMaxCount) RaiseRunError(kErrIllegalCall);
     if (compare < 0) compare = s.textCompareMode;
-    if (compare != 0 && compare != 1) RaiseRunError(ErrIllegalCall);
+    if (compare != 0 && compare != 1) RaiseRunError(kErrIllegalCall);
     const std::string t = ArgumentText(s, text);
     const std::string p = ArgumentText(s, search);
     std::int32_t pos;

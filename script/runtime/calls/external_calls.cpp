@@ -27,11 +27,6 @@
 namespace merok::script {
 namespace {
 
-constexpr std::uint16_t kErrBadArgument = 162;
-constexpr std::uint16_t kErrReturnType = 164;
-constexpr std::uint16_t kErrNotFound = 165;
-constexpr std::uint16_t kErrHandleChanged = 161;
-constexpr std::uint16_t kErrCompiler = 156;
 constexpr std::size_t kMaxVariablePart = 31;
 
 ffi_type* kVariantElements[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
@@ -85,7 +80,7 @@ public:
             !named && (rdt == kDtVariant || rdt == kDtCurrency || rdt == kDtString);
         if ((kind == 1 || kind == 2) && buffered) RaiseRunError(kErrReturnType);
         void* entry = BindExternalEntry(m_, symbol_);
-        if (!entry) RaiseRunError(kErrNotFound);
+        if (!entry) RaiseRunError(kErrExternalFunctionNotFound);
         const std::uint16_t params = m_.symbols.u16(symbol_ + sym::kExternalParams);
 
         if (object) Pass(&ffi_type_uint32, &NewCell().key, 'o')->key = *object;
@@ -133,7 +128,7 @@ private:
     ValueSlot Referenced(const ValueSlot& a) {
         if (!a.isIndirect()) return a;
         ValueSlot v = MakeEmptySlot();
-        if (!a.v.ptr) RaiseRunError(ErrObjectNotSet);
+        if (!a.v.ptr) RaiseRunError(kErrObjectNotSet);
         if (a.flags & kSlotFixed) {
             v.setString(0);
             return v;
@@ -556,7 +551,7 @@ private:
         const std::uint32_t object = slot.v.object;
         ScriptModule* pm = ModuleById(slot.extra);
         const std::uint16_t property = slot.aux;
-        if (!pm || s_.objects_rt->isNothing(object)) RaiseRunError(ErrObjectNotSet);
+        if (!pm || s_.objects_rt->isNothing(object)) RaiseRunError(kErrObjectNotSet);
         GetHostPropertyValue(t_, *pm, property, object, c.temp);
         cleanup_.push_back([this, &c] { ReleaseSlot(s_, c.temp); });
         if (writeBack)

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint8_t kHostObjectKeyType = 32;
 
 ObjectRunTime& Objects(ScriptThread& t) {
-    if (!t.session->objects_rt) RaiseUntrappable(ErrInternal);
+    if (!t.session->objects_rt) RaiseUntrappable(kErrInternal);
     return *t.session->objects_rt;
 }
 
@@ -114,7 +114,7 @@ ScriptModule& DefiningModule(ScriptModule& m, std::uint16_t& symbol) {
     if (!(m.symbols.u8(symbol + 1u) & kSymFlagReference)) return m;
     ScriptModule* found = &m;
     symbol = ResolveExternalName(symbol, found, m);
-    if (!found) RaiseUntrappable(ErrInternal);
+    if (!found) RaiseUntrappable(kErrInternal);
     return *found;
 }
 
@@ -140,7 +140,7 @@ void ConvertArgumentsForHost(ValueSlot* first, std::uint16_t count, ScriptThread
             // A property reference: {object handle, module, property symbol}.
             const std::uint32_t obj = v.v.object;
             ScriptModule* pm = ModuleById(v.extra);
-            if (!pm || rt.isNothing(obj)) RaiseRunError(ErrObjectNotSet);
+            if (!pm || rt.isNothing(obj)) RaiseRunError(kErrObjectNotSet);
             ValueSlot value;
             GetHostPropertyValue(t, *pm, v.aux, obj, value);
             v = value;
@@ -161,7 +161,7 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
     ScriptModule& m = DefiningModule(mod, symbol);
     const bool result = HasResult(m, symbol);
     if (!(m.symbols.u8(symbol + 1u) & kProcHost)) {
-        if (result && count == 0) RaiseUntrappable(ErrInternal);
+        if (result && count == 0) RaiseUntrappable(kErrInternal);
         CallExternalProcedure(t, m, symbol, result ? slots : nullptr, result ? slots + 1 : slots,
                               static_cast<std::uint16_t>(result ? count - 1 : count));
         return;
@@ -175,7 +175,7 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
         const std::uint16_t answer =
             CallClientProc(s, ZSI_EVENT_HOST_PROCEDURE, m.symbols.u32(symbol + sym::kEntryHandle),
                            reinterpret_cast<std::uintptr_t>(&block));
-        if (answer != 0) RaiseRunError(ErrIllegalCall);
+        if (answer != 0) RaiseRunError(kErrIllegalCall);
     }
     if (!result) return;
     ValueSlot& r = slots[0];
@@ -185,7 +185,7 @@ void CallRegisteredProcedure(ScriptThread& t, ScriptModule& mod, std::uint16_t s
         KeyToObject(t, r.v.object, ClassOfEntry(s, m, e), r);
     } else if (r.type >= 16) {
         r = MakeEmptySlot();
-        RaiseRunError(164);
+        RaiseRunError(kErrReturnType);
     } else if (r.type == VtString) {
         TakeHostText(s, r);
     }
@@ -197,7 +197,7 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
     ScriptSession& s = *t.session;
     ObjectRunTime& rt = Objects(t);
     const bool function = HasResult(m, symbol);
-    if (count < (function ? 2 : 1)) RaiseUntrappable(ErrInternal);
+    if (count < (function ? 2 : 1)) RaiseUntrappable(kErrInternal);
     ValueSlot* object = function ? slots + 1 : slots;
     std::uint32_t handle = ObjectHandleOf(*object);
     if (handle == 0 || !rt.find(handle)) {
@@ -207,10 +207,10 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
                 ? HostClassById(s, s.default_class_module->symbols.u16(s.default_class_symbol +
                                                                        hostclass::kClassId))
                 : nullptr;
-        if (!cls) RaiseRunError(ErrObjectNotSet);
+        if (!cls) RaiseRunError(kErrObjectNotSet);
         handle = rt.makeEmptyCell(*cls);
     } else if (rt.isNothing(handle)) {
-        RaiseRunError(ErrObjectNotSet);
+        RaiseRunError(kErrObjectNotSet);
     }
     const std::uint16_t nargs = static_cast<std::uint16_t>(count - (function ? 2 : 1));
     if (!(m.symbols.u8(symbol + 1u) & kProcHost)) {
@@ -249,7 +249,7 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
     *object = held;  // the frame releases the object reference it holds
     const std::uint16_t st = DeclaredSlotType(result.type);
     if (st == kTypeWordVariant) {
-        if (r.type >= 16) RaiseRunError(ErrIllegalCall);
+        if (r.type >= 16) RaiseRunError(kErrIllegalCall);
         if (r.type == VtString) TakeHostText(s, r);
         r.markVariant();
     } else if (st == VtString) {
@@ -260,7 +260,7 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
         r.type = static_cast<std::uint8_t>(st);
         r.flags = 0;
     } else {
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
     }
     ReleaseSlot(s, slots[0]);
     slots[0] = r;
@@ -270,7 +270,7 @@ void NewHostObject(ValueSlot& out, ScriptModule& m, std::uint16_t class_symbol, 
                    std::uint16_t argc, ScriptThread& t) {
     out = MakeEmptySlot();
     const HostClassInfo* cls = HostClassOf(*t.session, m, class_symbol);
-    if (!cls) RaiseUntrappable(ErrInternal);
+    if (!cls) RaiseUntrappable(kErrInternal);
     ObjectRunTime& rt = Objects(t);
     std::uint32_t h;
     {

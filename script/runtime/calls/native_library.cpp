@@ -70,7 +70,7 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
     }
     m.symbols.set_u32(symbol + sym::kEntryHandle, 0);
     const auto h = static_cast<merok::kernel::HMODULE>(m.symbols.u32(lib + 4u));
-    if (h == 0) RaiseRunError(48);
+    if (h == 0) RaiseRunError(kErrDllLoad);
     void* address;
     const std::uint16_t entry = m.symbols.u16(symbol + sym::kAliasName);
     if (m.symbols.u8(symbol + 1u) & kProcByNumber) {
@@ -85,7 +85,7 @@ void* BindExternalEntry(ScriptModule& m, std::uint16_t symbol) {
             address = merok::kernel::GetProcAddress(h, name.c_str());
         }
     }
-    if (!address) RaiseRunError(165);
+    if (!address) RaiseRunError(kErrExternalFunctionNotFound);
     m.symbols.set_u32(symbol + sym::kEntryHandle, NativeEntryHandle(address));
     return address;
 }

@@ -8,12 +8,7 @@
 
 namespace merok::script {
 
-namespace {
-
-inline constexpr std::uint16_t ErrSubscript = 9;
-inline constexpr std::uint16_t ErrArrayTooLarge = 171;
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint32_t ArrayElementCount(const ArrayDescriptor& d) {
     std::uint64_t n = d.dimensions ? 1 : 0;
@@ -60,8 +55,8 @@ void ReleaseElements(ValueSession& s, ElementClass cls, std::uint8_t* data, std:
 void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensions,
                 ElementClass cls, std::uint16_t elementSize, const RedimBounds* bounds,
                 bool preserve, ElementType recordType) {
-    if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(ErrSubscript);
-    if (block && block->copy.dimensions != dimensions) RaiseRunError(ErrSubscript);
+    if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(kErrSubscript);
+    if (block && block->copy.dimensions != dimensions) RaiseRunError(kErrSubscript);
     preserve = preserve && block;
 
     // New bounds, checked before anything changes.
@@ -70,18 +65,18 @@ void RedimArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block, int dimensi
     for (int i = 0; i < dimensions; ++i) {
         const RedimBounds& b = bounds[i];
         if (b.upper < b.lower || b.lower < INT16_MIN || b.lower > INT16_MAX)
-            RaiseRunError(ErrSubscript);
+            RaiseRunError(kErrSubscript);
         const std::int64_t count = static_cast<std::int64_t>(b.upper) - b.lower + 1;
         const std::uint16_t stored = count > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count);
         if (preserve && i < dimensions - 1 &&
             (block->copy.bounds[i].lower != b.lower || block->copy.bounds[i].count != count))
-            RaiseRunError(ErrSubscript);
-        if (count > 0xFFFF) RaiseRunError(ErrArrayTooLarge);
+            RaiseRunError(kErrSubscript);
+        if (count > 0xFFFF) RaiseRunError(kErrArrayTooLarge);
         next.bounds[i] = {static_cast<std::int16_t>(b.lower), stored};
     }
     const std::uint64_t bytes = static_cast<std::uint64_t>(ArrayElementCount(next)) * elementSize;
     const std::uint64_t size = bytes + ArrayHeaderSize(dimensions);
-    if (bytes == 0 || size > kMaxArrayBlock) RaiseRunError(ErrArrayTooLarge);
+    if (bytes == 0 || size > kMaxArrayBlock) RaiseRunError(kErrArrayTooLarge);
 
     std::unique_ptr<ArrayBlock> fresh;
     ArrayBlock* b = block.get();
@@ -118,11 +113,11 @@ void EraseArray(ValueSession& s, std::unique_ptr<ArrayBlock>& block) {
 }
 
 std::uint32_t ElementNumber(const ArrayDescriptor& d, const std::int32_t* subscripts, int count) {
-    if (d.dimensions == 0 || count != d.dimensions) RaiseRunError(ErrSubscript);
+    if (d.dimensions == 0 || count != d.dimensions) RaiseRunError(kErrSubscript);
     std::uint32_t number = 0, stride = 1;
     for (int i = 0; i < count; ++i) {
         const std::int64_t k = static_cast<std::int64_t>(subscripts[i]) - d.bounds[i].lower;
-        if (k < 0 || k >= d.bounds[i].count) RaiseRunError(ErrSubscript);
+        if (k < 0 || k >= d.bounds[i].count) RaiseRunError(kErrSubscript);
         number += static_cast<std::uint32_t>(k) * stride;
         stride *= d.bounds[i].count;
     }
@@ -130,7 +125,7 @@ std::uint32_t ElementNumber(const ArrayDescriptor& d, const std::int32_t* subscr
 }
 
 std::int32_t ArrayBound(const ArrayDescriptor& d, int dimension, bool upper) {
-    if (dimension < 1 || dimension > d.dimensions) RaiseRunError(ErrSubscript);
+    if (dimension < 1 || dimension > d.dimensions) RaiseRunError(kErrSubscript);
     const ArrayBounds& b = d.bounds[dimension - 1];
     return upper ? b.lower + static_cast<std::int32_t>(b.count) - 1 : b.lower;
 }

@@ -18,12 +18,6 @@
 namespace merok::script {
 namespace {
 
-constexpr std::uint16_t ErrSubscript = 9;
-constexpr std::uint16_t ErrNoMemory = 12;
-constexpr std::uint16_t ErrForNotInitialized = 92;
-constexpr std::uint16_t ErrNotImplemented = 157;
-constexpr std::uint16_t ErrListTagOfArray = 169;
-constexpr std::uint16_t ErrRedimFixed = 170;
 constexpr std::size_t kAliasStorage = 48;
 
 // What the elements of a container are, from its declared type word.
@@ -41,7 +35,7 @@ ElementInfo ElementOf(const ScriptModule& m, std::uint16_t tw, std::uint16_t sec
     e.second = second;
     const SymbolBlock sb = SymbolsOf(m);
     if (e.tw & kTwType) {
-        if (second == 0 || sb.kind(second) != kSymType) RaiseRunError(ErrInternal);
+        if (second == 0 || sb.kind(second) != kSymType) RaiseRunError(kErrInternal);
         e.size = sb.u16(second + sym::kInstanceSize);
         e.cls = ElementRecord;
         e.record = {m.id(), second};
@@ -53,11 +47,11 @@ ElementInfo ElementOf(const ScriptModule& m, std::uint16_t tw, std::uint16_t sec
     } else {
         static constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
         const std::uint8_t dt = e.tw & 0xFF;
-        if (dt > kDtString) RaiseRunError(ErrInternal);
+        if (dt > kDtString) RaiseRunError(kErrInternal);
         e.size = kSize[dt];
         e.cls = dt == kDtVariant ? ElementVariant : dt == kDtString ? ElementString : ElementPlain;
     }
-    if (e.size == 0) RaiseRunError(ErrInternal);
+    if (e.size == 0) RaiseRunError(kErrInternal);
     return e;
 }
 
@@ -72,9 +66,9 @@ struct Declaration {
     Declaration(ScriptModule& m, std::uint16_t s) : module(&m), symbol(s) {
         const SymbolBlock sb = SymbolsOf(m);
         const std::uint8_t kind = sb.kind(s);
-        if (kind != kSymVariable) RaiseRunError(ErrInternal);
+        if (kind != kSymVariable) RaiseRunError(kErrInternal);
         tw = sb.u16(s + sym::kTypeWord);
-        if (!(tw & (kTwArray | kTwList))) RaiseRunError(ErrSubscript);
+        if (!(tw & (kTwArray | kTwList))) RaiseRunError(kErrSubscript);
         if (tw & (kTwArray | kTwFixed | kTwNamedMask)) second = sb.u16(s + sym::kSecondWord);
     }
     bool list() const { return (tw & kTwList) != 0; }
@@ -97,7 +91,7 @@ struct Declaration {
         if (at == 0) return d;
         d.kind = sb.u8(at);
         d.dimensions = sb.u8(at + sym::kDimensions);
-        if (d.dimensions > kMaxArrayDimensions) RaiseRunError(ErrInternal);
+        if (d.dimensions > kMaxArrayDimensions) RaiseRunError(kErrInternal);
         for (int i = 0; i < 6; ++i) d.extra[i] = sb.u8(at + 2u + i);
         for (int i = 0; i < d.dimensions; ++i) {
             d.bounds[i].lower = static_cast<std::int16_t>(sb.u16(at + sym::kBounds + 4u * i));
@@ -130,13 +124,13 @@ void StoreHandle(std::uint8_t* storage, std::uint32_t handle) {
 
 ScriptModule& ModuleOfSlot(const ValueSlot& v) {
     ScriptModule* m = ModuleById(v.extra);
-    if (m == nullptr) RaiseRunError(ErrInternal);
+    if (m == nullptr) RaiseRunError(kErrInternal);
     return *m;
 }
 
 // The container that a whole-container reference slot (or an array or LIST argument) names.
 Container ContainerOfSlot(const ValueSlot& v) {
-    if (!(v.flags & (kSlotArray | kSlotList)) || v.v.ptr == nullptr) RaiseRunError(ErrSubscript);
+    if (!(v.flags & (kSlotArray | kSlotList)) || v.v.ptr == nullptr) RaiseRunError(kErrSubscript);
     Container c;
     c.decl = Declaration(ModuleOfSlot(v), v.aux);
     c.storage = static_cast<std::uint8_t*>(v.v.ptr);
@@ -150,15 +144,15 @@ std::uint8_t* ScopeStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbo
     const std::uint16_t off = sb.u16(symbol + sym::kStorage);
     switch (sb.flags(symbol) & 3) {
         case kStoreModule:
-            if (off + size > m.data.used) RaiseUntrappable(ErrInternal);
+            if (off + size > m.data.used) RaiseUntrappable(kErrInternal);
             return DataOf(m).data() + off;
         case kStoreLocal:
-            if (&m != t.cs.module || off + size > t.cs.local_size) RaiseUntrappable(ErrInternal);
+            if (&m != t.cs.module || off + size > t.cs.local_size) RaiseUntrappable(kErrInternal);
             return StackBytes(t) + t.cs.locals + off;
         case kStoreMember:
             return MemberStorage(t, t.cs.object, m, symbol, size);
         default:
-            RaiseRunError(ErrNotImplemented);
+            RaiseRunError(kErrNotImplemented);
     }
 }
 
@@ -174,7 +168,7 @@ ArrayBlock* BlockOf(ScriptSession& s, const Container& c) {
 std::uint8_t* ArrayData(ScriptSession& s, const Container& c, ArrayDescriptor& d) {
     if (c.decl.dynamic()) {
         ArrayBlock* b = BlockOf(s, c);
-        if (b == nullptr) RaiseRunError(ErrSubscript);
+        if (b == nullptr) RaiseRunError(kErrSubscript);
         d = b->copy;
         return b->data;
     }
@@ -214,7 +208,7 @@ ListHeader& MakeListHeader(ScriptSession& s, const Container& c) {
     header->recordType = e.record;
     ListHeader* h = header.get();
     const std::uint32_t handle = s.containers.lists.add(std::move(header));
-    if (handle == 0) RaiseRunError(7);
+    if (handle == 0) RaiseRunError(kErrOutOfMemory);
     StoreHandle(c.storage, handle);
     return *h;
 }
@@ -303,7 +297,7 @@ struct AliasState {
 
 std::uint8_t* AliasStorage(ScriptThread& t, std::uint16_t alias) {
     ScriptModule& m = *t.cs.module;
-    if (SymbolsOf(m).kind(alias) != kSymAlias) RaiseUntrappable(ErrInternal);
+    if (SymbolsOf(m).kind(alias) != kSymAlias) RaiseUntrappable(kErrInternal);
     return ScopeStorage(t, m, alias, kAliasStorage);
 }
 
@@ -315,7 +309,7 @@ std::uint8_t* AliasArrayElement(ScriptSession& s, const AliasState& a) {
     ArrayBlock* b = s.containers.arrays.get(a.handle);
     // The array was erased or made smaller by the loop's body.
     if (b == nullptr || a.index >= ArrayElementCount(b->copy) || b->elementSize != a.size)
-        RaiseRunError(ErrSubscript);
+        RaiseRunError(kErrSubscript);
     return b->data + static_cast<std::size_t>(a.index) * a.size;
 }
 
@@ -323,7 +317,7 @@ std::uint8_t* AliasArrayElement(ScriptSession& s, const AliasState& a) {
 ListNode* AliasListNode(ScriptSession& s, const AliasState& a, ListHeader** header) {
     ListHeader* h = s.containers.lists.get(a.handle);
     ListNode* n = a.currentNode();
-    if (h == nullptr || n == nullptr || !n->live) RaiseRunError(ErrListItemMissing);
+    if (h == nullptr || n == nullptr || !n->live) RaiseRunError(kErrListItemMissing);
     *header = h;
     return n;
 }
@@ -344,7 +338,7 @@ void PushContainerRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m,
     if (!d.list() && !d.dynamic() &&
         (storageClass == kStoreModule || storageClass == kStoreLocal) &&
         ScopeStorage(t, m, symbol, StorageBytes(d)) != storage)
-        RaiseUntrappable(ErrInternal);
+        RaiseUntrappable(kErrInternal);
     ValueSlot v = MakeEmptySlot();
     v.v.ptr = storage;
     v.aux = symbol;
@@ -389,9 +383,9 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
     Container c;
     if (form == 4) {
         const std::uint16_t number = SymbolsOf(*m).u16(symbol + sym::kStorage);
-        if (number >= t.cs.arg_slots) RaiseUntrappable(ErrInternal);
+        if (number >= t.cs.arg_slots) RaiseUntrappable(kErrInternal);
         c = ContainerOfSlot(t.slot(static_cast<std::uint16_t>(t.cs.args + number * kSlotBytes)));
-        if (c.decl.list() != list) RaiseRunError(ErrSubscript);
+        if (c.decl.list() != list) RaiseRunError(kErrSubscript);
     } else {
         c.decl = declared;
     }
@@ -400,9 +394,9 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
         ArrayData(s, c, passed);
         count = passed.dimensions;
     }
-    if (count == 0) RaiseRunError(ErrSubscript);
+    if (count == 0) RaiseRunError(kErrSubscript);
     const std::uint16_t need = static_cast<std::uint16_t>((count + (field ? 1 : 0)) * kSlotBytes);
-    if (t.cs.top < t.cs.floor + need) RaiseUntrappable(ErrInternal);
+    if (t.cs.top < t.cs.floor + need) RaiseUntrappable(kErrInternal);
     const std::uint16_t firstAt = static_cast<std::uint16_t>(t.cs.top - (count - 1) * kSlotBytes);
     const std::uint16_t bottom = static_cast<std::uint16_t>(firstAt - (field ? 2 : 1) * kSlotBytes);
 
@@ -413,13 +407,13 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
         case 7: {
             const ValueSlot& holder = t.slot(static_cast<std::uint16_t>(firstAt - kSlotBytes));
             if (holder.type == VtRecord) {
-                if (holder.v.ptr == nullptr) RaiseRunError(ErrObjectNotSet);
+                if (holder.v.ptr == nullptr) RaiseRunError(kErrObjectNotSet);
                 // The member's storage must lie inside the record's TYPE.
                 const ScriptModule& rm = ModuleOfSlot(holder);
                 const std::size_t off = SymbolsOf(*m).u16(symbol + sym::kStorage);
                 if (off + StorageBytes(declared) >
                     SymbolsOf(rm).u16(holder.aux + sym::kInstanceSize))
-                    RaiseUntrappable(ErrInternal);
+                    RaiseUntrappable(kErrInternal);
                 c.storage = static_cast<std::uint8_t*>(holder.v.ptr) + off;
             } else if (holder.type == VtScriptObject) {
                 // The container lies in the object's instance data (91 for Nothing or a deleted
@@ -427,7 +421,7 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
                 c.storage =
                     MemberStorage(t, ObjectHandleOf(holder), *m, symbol, StorageBytes(declared));
             } else {
-                RaiseRunError(ErrInternal);
+                RaiseRunError(kErrInternal);
             }
             break;
         }
@@ -439,7 +433,7 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
     if (!list) {
         ArrayDescriptor d;
         std::uint8_t* data = ArrayData(s, c, d);
-        if (d.dimensions != count) RaiseRunError(ErrSubscript);
+        if (d.dimensions != count) RaiseRunError(kErrSubscript);
         std::int32_t subscripts[kMaxArrayDimensions];
         for (int i = 0; i < count; ++i)
             subscripts[i] =
@@ -487,9 +481,9 @@ void ElementInstruction(ScriptThread& t, std::uint8_t op, std::uint16_t operand)
 
 void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
     ScriptSession& s = *t.session;
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     const ValueSlot ref = t.top();
-    if (!ref.isIndirect() || !(ref.flags & kSlotArray)) RaiseRunError(ErrRedimFixed);
+    if (!ref.isIndirect() || !(ref.flags & kSlotArray)) RaiseRunError(kErrRedimFixed);
     t.cs.top -= kSlotBytes;  // a reference owns nothing
     ScriptModule* m = t.cs.module;
     std::uint16_t symbol = operand;
@@ -497,14 +491,14 @@ void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
         symbol = ResolveExternalName(operand, m, *t.cs.module);
     const int declared = Declaration(*m, symbol).dimensions();
     const Container c = ContainerOfSlot(ref);
-    if (!c.decl.dynamic()) RaiseRunError(ErrRedimFixed);
+    if (!c.decl.dynamic()) RaiseRunError(kErrRedimFixed);
     const int passed = c.decl.dimensions();
     const std::uint32_t handle = LoadHandle(c.storage);
     std::unique_ptr<ArrayBlock>* block = s.containers.arrays.slot(handle);
     const int d = declared ? declared : passed;
-    if (d == 0 || d > kMaxArrayDimensions) RaiseRunError(ErrSubscript);
-    if (block == nullptr && passed != 0 && passed != d) RaiseRunError(ErrSubscript);
-    if (t.cs.top < t.cs.floor + 2 * d * kSlotBytes) RaiseUntrappable(ErrInternal);
+    if (d == 0 || d > kMaxArrayDimensions) RaiseRunError(kErrSubscript);
+    if (block == nullptr && passed != 0 && passed != d) RaiseRunError(kErrSubscript);
+    if (t.cs.top < t.cs.floor + 2 * d * kSlotBytes) RaiseUntrappable(kErrInternal);
     RedimBounds bounds[kMaxArrayDimensions];
     for (int i = d - 1; i >= 0; --i) {
         bounds[i].upper = IntegerOf(s, t.top());
@@ -521,19 +515,19 @@ void RedimInstruction(ScriptThread& t, std::uint16_t operand, bool preserve) {
         }
         RedimArray(s, fresh, d, e.cls, e.size, bounds, false, e.record);
     } catch (const std::bad_alloc&) {
-        RaiseRunError(ErrNoMemory);
+        RaiseRunError(kErrOutOfMemory);
     }
     const std::uint32_t added = s.containers.arrays.add(std::move(fresh));
-    if (added == 0) RaiseRunError(ErrNoMemory);
+    if (added == 0) RaiseRunError(kErrOutOfMemory);
     StoreHandle(c.storage, added);
 }
 
 void EraseInstruction(ScriptThread& t) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     const ValueSlot ref = t.top();
     t.cs.top -= kSlotBytes;
     if (!(ref.flags & (kSlotArray | kSlotList)) || ref.v.ptr == nullptr)
-        RaiseUntrappable(ErrTypeMismatch);
+        RaiseUntrappable(kErrTypeMismatch);
     EraseContainer(*t.session, ContainerOfSlot(ref), false);
 }
 
@@ -542,7 +536,7 @@ bool ForAllInit(ScriptThread& t, std::uint16_t alias) {
     std::uint8_t* storage = AliasStorage(t, alias);
     AliasState a;
     a.Store(storage);
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     const ValueSlot target = t.top();
     PopRelease(t);
     if (!(target.flags & (kSlotArray | kSlotList)) || target.v.ptr == nullptr) return true;
@@ -624,7 +618,7 @@ void AliasInstruction(ScriptThread& t, std::uint16_t alias, bool reference) {
         }
         element = node->element.data();
     } else {
-        RaiseRunError(ErrForNotInitialized);
+        RaiseRunError(kErrForNotInitialized);
     }
     if (reference)
         PushStoredRef(t, element, m, tw, second);
@@ -635,8 +629,8 @@ void AliasInstruction(ScriptThread& t, std::uint16_t alias, bool reference) {
 void ListTagInstruction(ScriptThread& t, std::uint16_t alias) {
     ScriptSession& s = *t.session;
     const AliasState a = AliasState::Load(AliasStorage(t, alias));
-    if (a.state == kOnArray) RaiseRunError(ErrListTagOfArray);
-    if (a.state != kOnList) RaiseRunError(ErrForNotInitialized);
+    if (a.state == kOnArray) RaiseRunError(kErrListTagOfArray);
+    if (a.state != kOnList) RaiseRunError(kErrForNotInitialized);
     ListHeader* h = nullptr;
     ListNode* node = AliasListNode(s, a, &h);
     AddRefString(s, node->tag);
@@ -667,7 +661,7 @@ bool ViewArray(ScriptSession& s, ScriptModule& m, std::uint16_t symbol, std::uin
 }
 
 std::int32_t ArrayBoundOf(ScriptSession& s, const ValueSlot& array, int dimension, bool upper) {
-    if (!(array.flags & kSlotArray)) RaiseRunError(ErrSubscript);
+    if (!(array.flags & kSlotArray)) RaiseRunError(kErrSubscript);
     const Container c = ContainerOfSlot(array);
     ArrayDescriptor d;
     ArrayData(s, c, d);

@@ -82,7 +82,7 @@ ListNode* FindListNode(ValueSession& s, ListHeader* header, std::string_view tag
         n = *link;
     }
     if (!header || !(mode & kListCreate)) {
-        if (mode & kListMustExist) RaiseRunError(ErrListItemMissing);
+        if (mode & kListMustExist) RaiseRunError(kErrListItemMissing);
         return nullptr;
     }
     ListNode* node = header->free;

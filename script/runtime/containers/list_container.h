@@ -41,7 +41,6 @@ struct ListHeader {
 
 inline constexpr int kListCreate = 1;
 inline constexpr int kListMustExist = 2;
-inline constexpr std::uint16_t ErrListItemMissing = 120;
 
 // Finds the element of tag (upper-cased first when the module compares case-blind). Mode
 // kListCreate makes a missing one (appended to the ring); kListMustExist raises 120.

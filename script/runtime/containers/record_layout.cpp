@@ -30,7 +30,7 @@ public:
         const RecordType& layout = Lookup(*dm, ds, 0);
         // Storage is reserved by the size the naming module records for the TYPE.
         if (SymbolsOf(*m).u16(symbol + sym::kInstanceSize) != layout.size)
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
         return &layout;
     }
 
@@ -38,13 +38,13 @@ private:
     const RecordType& Lookup(ScriptModule& m, std::uint16_t type, int depth) {
         const SymbolBlock sb = SymbolsOf(m);
         if (sb.kind(type) != kSymType || (sb.flags(type) & kSymFlagReference))
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
         const std::uint64_t key = (static_cast<std::uint64_t>(m.id()) << 16) | type;
         const std::uint16_t size = sb.u16(type + sym::kInstanceSize);
         auto found = layouts_.find(key);
         if (found != layouts_.end() && found->second->size == size) return *found->second;
         // A TYPE that contains itself, directly or through others, has no layout.
-        if (depth > kMaxNesting || !building_.insert(key).second) RaiseRunError(ErrInternal);
+        if (depth > kMaxNesting || !building_.insert(key).second) RaiseRunError(kErrInternal);
         struct Done {
             std::set<std::uint64_t>& set;
             std::uint64_t key;
@@ -55,7 +55,7 @@ private:
         layout->size = size;
         std::uint16_t member = sb.u16(type + sym::kMemberTable + 2);
         for (int guard = 0; member != 0; member = sb.u16(member + sym::kNextDecl)) {
-            if (++guard > 65535) RaiseRunError(ErrInternal);
+            if (++guard > 65535) RaiseRunError(kErrInternal);
             if (sb.kind(member) == kSymVariable)
                 layout->members.push_back(Member(m, member, size, depth));
         }
@@ -83,9 +83,9 @@ private:
             kind = RecordMember::Internal;  // a TYPE holds no LIST and no object
         } else if (tw & kTwType) {
             auto [dm, ds] = DefiningSymbol(m, second);
-            if (dm == nullptr) RaiseRunError(ErrInternal);
+            if (dm == nullptr) RaiseRunError(kErrInternal);
             nested = &Lookup(*dm, ds, depth + 1);
-            if (sb.u16(second + sym::kInstanceSize) != nested->size) RaiseRunError(ErrInternal);
+            if (sb.u16(second + sym::kInstanceSize) != nested->size) RaiseRunError(kErrInternal);
             kind = RecordMember::Record;
             size = nested->size;
         } else if (tw & kTwFixed) {
@@ -113,10 +113,10 @@ private:
         } else {
             const std::uint16_t at = sb.u16(s + sym::kArrayDescriptorRef);
             const int dimensions = sb.u8(at + sym::kDimensions);
-            if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(ErrInternal);
+            if (dimensions < 1 || dimensions > kMaxArrayDimensions) RaiseRunError(kErrInternal);
             std::uint64_t count = 1;
             for (int i = 0; i < dimensions; ++i) count *= sb.u16(at + sym::kBounds + 4u * i + 2);
-            if (count > 0xFFFF) RaiseRunError(ErrInternal);
+            if (count > 0xFFFF) RaiseRunError(kErrInternal);
             r.kind = RecordMember::FixedArray;
             r.elementKind = kind;
             r.elementSize = size;
@@ -125,7 +125,7 @@ private:
             bytes = static_cast<std::uint32_t>(count * size);
         }
         if (kind == RecordMember::Internal) bytes = 0;
-        if (r.offset + bytes > typeSize) RaiseRunError(ErrInternal);
+        if (r.offset + bytes > typeSize) RaiseRunError(kErrInternal);
         return r;
     }
 
@@ -145,7 +145,7 @@ void AttachRecordLayouts(ScriptSession& s) {
 
 const RecordType& RecordLayoutOf(const ValueSession& s, std::uint32_t owner, std::uint16_t symbol) {
     const RecordType* type = s.objects.recordType ? s.objects.recordType(owner, symbol) : nullptr;
-    if (type == nullptr) RaiseRunError(ErrInternal);
+    if (type == nullptr) RaiseRunError(kErrInternal);
     return *type;
 }
 

@@ -40,8 +40,8 @@ std::uint16_t OpenForCopy(const std::string& name, std::uint16_t flags) {
 }
 
 [[noreturn]] void RaiseCopyOpen(std::uint16_t r) {
-    RaiseMapped(r, {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
-                ErrIllegalCall);
+    RaiseMapped(r, {{FM_NOT_FOUND, kErrFileNotFound}, {FM_ACCESS_DENIED, kErrPermissionDenied}},
+                kErrIllegalCall);
 }
 
 std::uint16_t DriveOfLetter(char c) {
@@ -73,7 +73,7 @@ void FileCopy(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     }
     ZASFMCLOSE(FileService(), source);
     ZASFMCLOSE(FileService(), target);
-    if (!ok) RaiseRunError(ErrDeviceIo);
+    if (!ok) RaiseRunError(kErrDeviceIo);
 }
 
 void FileName(ScriptThread& t, ValueSlot* a, std::uint8_t) {
@@ -82,40 +82,40 @@ void FileName(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint16_t r = ZASFMRENAME(FileService(), from.c_str(), to.c_str());
     if (!Failed(r)) return;
     RaiseMapped(r,
-                {{kRenameTargetExists, ErrFileAlreadyOpen},
-                 {FM_NOT_SAME_DRIVE, ErrRenameAcrossDrives},
-                 {FM_NOT_FOUND, ErrFileNotFound},
-                 {FM_ACCESS_DENIED, ErrPermissionDenied}},
-                ErrPathFileAccess);
+                {{kRenameTargetExists, kErrFileAlreadyOpen},
+                 {FM_NOT_SAME_DRIVE, kErrRenameAcrossDrives},
+                 {FM_NOT_FOUND, kErrFileNotFound},
+                 {FM_ACCESS_DENIED, kErrPermissionDenied}},
+                kErrPathFileAccess);
 }
 
 void FileKill(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    if (Failed(ZASFMKILL(FileService(), name.c_str()))) RaiseRunError(ErrPathFileAccess);
+    if (Failed(ZASFMKILL(FileService(), name.c_str()))) RaiseRunError(kErrPathFileAccess);
 }
 
 void FileMkDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
     const std::uint16_t r = ZASFMMKDIR(FileService(), name.c_str());
-    if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, ErrPathNotFound}}, ErrPathFileAccess);
+    if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, kErrPathNotFound}}, kErrPathFileAccess);
 }
 
 void FileRmDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
     const std::uint16_t r = ZASFMRMDIR(FileService(), name.c_str());
-    if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, ErrPathNotFound}}, ErrPathFileAccess);
+    if (Failed(r)) RaiseMapped(r, {{FM_NOT_FOUND, kErrPathNotFound}}, kErrPathFileAccess);
 }
 
 void FileChDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(*t.session, a[0]);
-    if (Failed(ZASFMCHDIR(FileService(), name.c_str()))) RaiseRunError(ErrPathNotFound);
+    if (Failed(ZASFMCHDIR(FileService(), name.c_str()))) RaiseRunError(kErrPathNotFound);
 }
 
 void FileChDrive(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string drive = ArgText(*t.session, a[0]);
     if (drive.empty()) return;
     if (Failed(ZASFMCHDRIVE(FileService(), DriveOfLetter(drive[0]))))
-        RaiseRunError(ErrDeviceUnavailable);
+        RaiseRunError(kErrDeviceUnavailable);
 }
 
 void FileSetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
@@ -124,15 +124,15 @@ void FileSetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint16_t r =
         ZASFMSETATTR(FileService(), name.c_str(), static_cast<std::uint16_t>(ArgInteger(s, a[1])));
     if (Failed(r))
-        RaiseMapped(r, {{FM_BAD_PATH, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
-                    ErrCannotSetAttribute);
+        RaiseMapped(r, {{FM_BAD_PATH, kErrFileNotFound}, {FM_ACCESS_DENIED, kErrPermissionDenied}},
+                    kErrCannotSetAttribute);
 }
 
 void FileGetAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     const std::string name = ArgText(s, a[0]);
     std::uint16_t attr = 0;
-    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr))) RaiseRunError(ErrFileNotFound);
+    if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr))) RaiseRunError(kErrFileNotFound);
     DropString(s, a[0]);
     a[0].setInteger(static_cast<std::int16_t>(attr));
 }
@@ -142,9 +142,9 @@ void FileLen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::string name = ArgText(s, a[0]);
     std::uint16_t attr = 0;
     if (Failed(ZASFMGETATTR(FileService(), name.c_str(), &attr)) || (attr & kAttrDirectory))
-        RaiseRunError(ErrFileNotFound);
+        RaiseRunError(kErrFileNotFound);
     const std::uint32_t size = ZASFMFILESIZE(FileService(), name.c_str());
-    if ((size >> 16) == 0xFFFF || size > 0x7FFFFFFF) RaiseRunError(ErrFileNotFound);
+    if ((size >> 16) == 0xFFFF || size > 0x7FFFFFFF) RaiseRunError(kErrFileNotFound);
     DropString(s, a[0]);
     a[0].setLong(static_cast<std::int32_t>(size));
 }
@@ -156,8 +156,8 @@ void FileDateTime(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint32_t r = ZASFMDATETIME(FileService(), &when, name.c_str());
     if (r != 0) {
         RaiseMapped(static_cast<std::uint16_t>(r),
-                    {{FM_NOT_FOUND, ErrFileNotFound}, {FM_ACCESS_DENIED, ErrPermissionDenied}},
-                    ErrIllegalCall);
+                    {{FM_NOT_FOUND, kErrFileNotFound}, {FM_ACCESS_DENIED, kErrPermissionDenied}},
+                    kErrIllegalCall);
     }
     double day = 0, time = 0;
     DateSerial({static_cast<std::int16_t>(when.year), static_cast<std::int16_t>(when.month),
@@ -178,11 +178,11 @@ void FileCurDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
         const std::string text = ArgText(s, a[0]);
         if (!text.empty()) {
             drive = DriveOfLetter(text[0]);
-            if (drive == 0) RaiseRunError(ErrIllegalCall);
+            if (drive == 0) RaiseRunError(kErrIllegalCall);
         }
     }
     char dir[256] = {};
-    if (Failed(ZASFMCURDIR(FileService(), drive, dir))) RaiseRunError(ErrDeviceUnavailable);
+    if (Failed(ZASFMCURDIR(FileService(), drive, dir))) RaiseRunError(kErrDeviceUnavailable);
     SetResultText(s, a[0], dir);
 }
 
@@ -192,9 +192,9 @@ void FileDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const bool pattern = !Omitted(a[0]);
     std::int16_t attr = 0;
     if (!Omitted(a[1])) {
-        if (!pattern) RaiseRunError(ErrIllegalCall);
+        if (!pattern) RaiseRunError(kErrIllegalCall);
         attr = ArgInteger(s, a[1]);
-        if (attr < 0 || attr >= 64) RaiseRunError(ErrIllegalCall);
+        if (attr < 0 || attr >= 64) RaiseRunError(kErrIllegalCall);
     }
     const char* found = nullptr;
     std::uint16_t r = 0;
@@ -203,13 +203,13 @@ void FileDir(ScriptThread& t, ValueSlot* a, std::uint8_t) {
         r = ZASFMDIRFIRST(FileService(), text.c_str(), static_cast<std::uint16_t>(attr), &found);
         table.dir_active = true;
     } else {
-        if (!table.dir_active) RaiseRunError(ErrIllegalCall);
+        if (!table.dir_active) RaiseRunError(kErrIllegalCall);
         r = ZASFMDIRNEXT(FileService(), &found);
     }
     if (r != 0 && r != FM_NOT_FOUND) {
         table.dir_active = false;
-        RaiseMapped(r, {{FM_BAD_PATH, ErrPathNotFound}, {FM_ACCESS_DENIED, ErrPathFileAccess}},
-                    ErrIllegalCall);
+        RaiseMapped(r, {{FM_BAD_PATH, kErrPathNotFound}, {FM_ACCESS_DENIED, kErrPathFileAccess}},
+                    kErrIllegalCall);
     }
     const std::string name = found ? found : "";
     if (name.empty()) table.dir_active = false;

@@ -6,7 +6,7 @@
 namespace merok::script {
 
 void DispatchFileOp(ScriptThread& t, std::uint8_t subop, std::uint8_t count) {
-    if (subop >= kFileOpEntries) RaiseUntrappable(ErrInternal);
+    if (subop >= kFileOpEntries) RaiseUntrappable(kErrInternal);
     const FileProc routine = FileOpRoutine(subop);
     CallState& cs = t.cs;
     // The item-list forms have the file number below their items.
@@ -19,7 +19,7 @@ void DispatchFileOp(ScriptThread& t, std::uint8_t subop, std::uint8_t count) {
         routine(t, &t.top(), count);
         return;
     }
-    if (cs.top < cs.floor + slots * kSlotBytes) RaiseUntrappable(ErrInternal);
+    if (cs.top < cs.floor + slots * kSlotBytes) RaiseUntrappable(kErrInternal);
     ValueSlot* first = &t.slot(static_cast<std::uint16_t>(cs.top - (slots - 1) * kSlotBytes));
     routine(t, first, count);
     for (int i = result; i < slots; ++i) PopRelease(t);

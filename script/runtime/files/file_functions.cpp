@@ -40,7 +40,7 @@ void FileAttr(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     else if (what == 2)
         a[0].setLong(f.handle);
     else
-        RaiseRunError(ErrBadAttribute);
+        RaiseRunError(kErrBadAttribute);
 }
 
 void FileFreeFile(ScriptThread& t, ValueSlot* a, std::uint8_t) {
@@ -51,7 +51,7 @@ void FileFreeFile(ScriptThread& t, ValueSlot* a, std::uint8_t) {
             return;
         }
     }
-    RaiseRunError(ErrInternal);
+    RaiseRunError(kErrInternal);
 }
 
 void FileLoc(ScriptThread& t, ValueSlot* a, std::uint8_t) {

@@ -102,7 +102,7 @@ public:
     // Moves the file behind what was consumed (or back to where the statement started).
     void settle(bool consumed) {
         if (!SeekFile(f_, start_ + (consumed ? static_cast<std::uint32_t>(at_) : 0)))
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
     }
 
 private:
@@ -115,7 +115,7 @@ private:
 
 OpenFile& InputFile(ScriptSession& s, ValueSlot& number) {
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, number));
-    if (f.mode != FileInput) RaiseRunError(ErrIllegalForFileMode);
+    if (f.mode != FileInput) RaiseRunError(kErrIllegalForFileMode);
     return f;
 }
 
@@ -126,7 +126,7 @@ ValueSlot TextValue(ScriptSession& s, std::string_view text) {
 }
 
 [[noreturn]] void PastEnd() {
-    RaiseRunError(ErrInputPastEnd);
+    RaiseRunError(kErrInputPastEnd);
 }
 
 // A Variant field: EMPTY, a quoted STRING, a #date#, or a number or STRING.
@@ -171,7 +171,7 @@ ValueSlot ReadNumber(ScriptSession& s, FieldReader& r, std::uint8_t type) {
     if (first == kEnd) PastEnd();
     if (first != kComma && r.field(kBlank | kComma | kLineFeed, text) == kBlank) r.skip();
     const int status = ParseNumericText(&s, text, v, kParseRunTime, type);
-    if (status == -3) RaiseRunError(ErrOverflow);
+    if (status == -3) RaiseRunError(kErrOverflow);
     if (status != 0) {
         v.setInteger(0);
         OperatorTable[kConvertEntry + type](s, &v);
@@ -225,7 +225,7 @@ ValueSlot ReadField(ScriptSession& s, FieldReader& r, const ValueSlot& ref) {
         case VtCurrency:
             return ReadNumber(s, r, ref.type);
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -252,7 +252,7 @@ void FileInputStatement(ScriptThread& t, ValueSlot* a, std::uint8_t count) {
 
 void FileLineInput(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
-    if (a[1].type == VtHostProperty) RaiseRunError(ErrIllegalCall);
+    if (a[1].type == VtHostProperty) RaiseRunError(kErrIllegalCall);
     OpenFile& f = InputFile(s, a[0]);
     CheckFileTarget(a[1]);
     FieldReader r(f);

@@ -86,23 +86,23 @@ std::string WriteLineText(ValueSession& s, const std::vector<ValueSlot>& items) 
 std::int32_t LengthOfOpenFile(const FileSeek& seek) {
     auto failed = [](std::uint32_t r) { return (r >> 16) == 0xFFFF; };
     const std::uint32_t here = seek(0, 1);
-    if (failed(here)) RaiseRunError(ErrInternal);
+    if (failed(here)) RaiseRunError(kErrInternal);
     const std::uint32_t end = seek(0, 2);
     const std::uint32_t back = seek(static_cast<std::int32_t>(here), 0);
-    if (failed(end) || failed(back)) RaiseRunError(ErrInternal);
+    if (failed(end) || failed(back)) RaiseRunError(kErrInternal);
     return static_cast<std::int32_t>(end);
 }
 
 std::string InputFromFile(std::int32_t count, std::uint8_t mode, const FileRead& read) {
-    if (count < 0 || count > 65534) RaiseRunError(ErrIllegalCall);
-    if (mode != FileInput && mode != FileBinary) RaiseRunError(ErrIllegalForFileMode);
+    if (count < 0 || count > 65534) RaiseRunError(kErrIllegalCall);
+    if (mode != FileInput && mode != FileBinary) RaiseRunError(kErrIllegalForFileMode);
     if (count == 0) return std::string();
     std::string bytes(static_cast<std::size_t>(count), '\0');
     const std::uint16_t got = read(bytes.data(), static_cast<std::uint16_t>(count));
-    if (got != count) RaiseRunError(ErrInputPastEnd);  // fewer bytes, or a failure code
+    if (got != count) RaiseRunError(kErrInputPastEnd);  // fewer bytes, or a failure code
     // Ctrl-Z ends the text of a sequential file; in a BINARY file it is a byte like any other.
     if (mode == FileInput && bytes.find('\x1a') != std::string::npos)
-        RaiseRunError(ErrInputPastEnd);
+        RaiseRunError(kErrInputPastEnd);
     return bytes;
 }
 

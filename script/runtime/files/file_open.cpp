@@ -68,7 +68,7 @@ std::uint16_t TryOpen(const FileOpener& fm, std::uint16_t flags, bool mayCreate)
 
 OpenRequest SettleOpenRequest(OpenRequest r) {
     if (r.mode == 0) r.mode = FileRandom;
-    if (r.mode > FileAppend) RaiseRunError(ErrConflictingModes);
+    if (r.mode > FileAppend) RaiseRunError(kErrConflictingModes);
     if (r.access == 0) {
         r.access = r.mode == FileInput                              ? AccessRead
                    : (r.mode == FileOutput || r.mode == FileAppend) ? AccessWrite
@@ -77,7 +77,7 @@ OpenRequest SettleOpenRequest(OpenRequest r) {
     if (r.lock == 0) r.lock = LockShared;
     if (!ModeAllowsAccess(r.mode, r.access) || !AccessAllowsLock(r.access, r.lock) ||
         !LockAllowsMode(r.lock, r.mode))
-        RaiseRunError(ErrConflictingModes);
+        RaiseRunError(kErrConflictingModes);
     return r;
 }
 
@@ -97,7 +97,7 @@ OpenedFile OpenScriptFile(const FileOpener& fm, OpenRequest asked) {
     OpenedFile f{0, r.mode, r.access, r.lock};
     if (!probe) {
         f.handle = TryOpen(fm, OpenFlags(r.mode, r.access), mayCreate);
-        if (Failed(f.handle)) RaiseRunError(ErrUnableToOpen);
+        if (Failed(f.handle)) RaiseRunError(kErrUnableToOpen);
         return f;
     }
     struct Probe {
@@ -115,7 +115,7 @@ OpenedFile OpenScriptFile(const FileOpener& fm, OpenRequest asked) {
             return f;
         }
     }
-    RaiseRunError(ErrUnableToOpen);
+    RaiseRunError(kErrUnableToOpen);
 }
 
 }  // namespace merok::script

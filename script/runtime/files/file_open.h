@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "script/runtime/files/file_errors.h"
+#include "script/core/values/run_error.h"
 
 namespace merok::script {
 

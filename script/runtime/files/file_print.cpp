@@ -16,8 +16,8 @@ namespace {
 // The open file PRINT # and WRITE # may write to.
 OpenFile& OutputFile(ScriptSession& s, ValueSlot& number) {
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, number));
-    if (f.mode == FileRandom || f.mode == FileBinary) RaiseRunError(ErrIllegalForFileMode);
-    if (f.mode == FileInput) RaiseRunError(ErrBadFileMode);
+    if (f.mode == FileRandom || f.mode == FileBinary) RaiseRunError(kErrIllegalForFileMode);
+    if (f.mode == FileInput) RaiseRunError(kErrBadFileMode);
     return f;
 }
 
@@ -79,7 +79,7 @@ private:
         ++column_;
     }
     void add(std::string_view t) {
-        if (bytes_.size() + t.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
+        if (bytes_.size() + t.size() > kOutputBufferSize) RaiseRunError(kErrStringSpace);
         bytes_.append(t);
     }
 
@@ -128,7 +128,7 @@ void FileWrite(ScriptThread& t, ValueSlot* a, std::uint8_t count) {
     OpenFile& f = OutputFile(s, a[0]);
     const std::vector<ValueSlot> items(a + 1, a + 1 + count);
     const std::string line = WriteLineText(s, items);
-    if (line.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
+    if (line.size() > kOutputBufferSize) RaiseRunError(kErrStringSpace);
     WriteFileBytes(f, line);
     f.column = 1;
 }

@@ -27,21 +27,21 @@ struct Placed {
 // The file checks and the position of PUT and GET.
 Placed Place(ScriptSession& s, ValueSlot* a) {
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[0]));
-    if (f.mode != FileRandom && f.mode != FileBinary) RaiseRunError(ErrIllegalForFileMode);
+    if (f.mode != FileRandom && f.mode != FileBinary) RaiseRunError(kErrIllegalForFileMode);
     if (a[2].type != VtRecord)
         CheckFileTarget(a[2]);
     else if (!a[2].isIndirect() || !a[2].v.ptr || (a[2].flags & (kSlotArray | kSlotList)))
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
     std::int64_t offset = 0;
     if (Omitted(a[1])) {
         offset = FilePosition(f);
         if (f.mode == FileRandom) offset = offset / f.record_length * f.record_length;
     } else {
         const std::int64_t n = ArgLong(s, a[1]);
-        if (n < 1) RaiseRunError(ErrBadRecordNumber);
+        if (n < 1) RaiseRunError(kErrBadRecordNumber);
         offset = f.mode == FileRandom ? (n - 1) * f.record_length : n - 1;
     }
-    if (offset > 0x7FFFFFFF) RaiseRunError(ErrBadRecordNumber);
+    if (offset > 0x7FFFFFFF) RaiseRunError(kErrBadRecordNumber);
     return {&f, static_cast<std::uint32_t>(offset)};
 }
 
@@ -79,7 +79,7 @@ ValueSlot Referenced(const ValueSlot& ref) {
             }
             break;
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
     return v;
 }
@@ -94,7 +94,7 @@ std::size_t PieceLimit(const OpenFile& f) {
 }
 
 void MoveTo(const OpenFile& f, std::uint32_t offset) {
-    if (!SeekFile(f, offset)) RaiseRunError(ErrInternal);
+    if (!SeekFile(f, offset)) RaiseRunError(kErrInternal);
 }
 
 // RANDOM files move to the start of the next record; BINARY ones stay behind the bytes.
@@ -128,7 +128,7 @@ std::size_t ReadValue(const OpenFile& f, Decode&& decode) {
             return r.pos();
         } catch (const ScriptException& e) {
             const bool more =
-                RunErrorNumberOf(e) == ErrInputPastEnd && bytes.size() % f.record_length == 0;
+                RunErrorNumberOf(e) == kErrInputPastEnd && bytes.size() % f.record_length == 0;
             if (!more) throw;
             const std::string next = ReadFileBytes(f, f.record_length);
             if (next.empty()) throw;
@@ -142,7 +142,7 @@ void PutRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
     const RecordType& type = RecordLayoutOf(s, ref.extra, ref.aux);
     merok::ByteWriter w;
     EncodeRecord(s, type, static_cast<const std::uint8_t*>(ref.v.ptr), w);
-    if (f.mode == FileRandom && w.size() > f.record_length) RaiseRunError(ErrBadRecordLength);
+    if (f.mode == FileRandom && w.size() > f.record_length) RaiseRunError(kErrBadRecordLength);
     WriteAt(f, at.offset, w);
 }
 
@@ -151,7 +151,7 @@ void PutRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
 void GetRecord(ScriptSession& s, const ValueSlot& ref, const Placed& at) {
     const OpenFile& f = *at.file;
     const RecordType& type = RecordLayoutOf(s, ref.extra, ref.aux);
-    if (f.mode == FileRandom && type.size > f.record_length) RaiseRunError(ErrBadRecordLength);
+    if (f.mode == FileRandom && type.size > f.record_length) RaiseRunError(kErrBadRecordLength);
     MoveTo(f, at.offset);
     std::vector<std::uint8_t> copy(type.size);
     const std::size_t used = ReadValue(f, [&](merok::ByteReader& r) {
@@ -176,7 +176,7 @@ void FilePut(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const ValueSlot v = Referenced(a[2]);
     const bool variant = a[2].type == VtEmpty;
     if (f.mode == FileRandom && RecordValueSize(s, v, variant) > f.record_length)
-        RaiseRunError(ErrBadRecordLength);
+        RaiseRunError(kErrBadRecordLength);
     merok::ByteWriter w;
     EncodeRecordValue(s, v, variant, FormIn(f), w);
     WriteAt(f, at.offset, w);

@@ -34,12 +34,12 @@ void LockRange(ScriptThread& t, ValueSlot* a, std::uint16_t mode) {
         last = to;
     }
     if (first < 1 || last < 1 || first > 0x7FFFFFFF || last > 0x7FFFFFFF)
-        RaiseRunError(ErrBadRecordNumber);
+        RaiseRunError(kErrBadRecordNumber);
     // The service takes a 0-based offset and a byte count.
     const std::int64_t length = last - first + 1;
     if (ZASFMFILELOCK(FileService(), mode, f.handle, static_cast<std::int32_t>(first - 1),
                       static_cast<std::int32_t>(length)))
-        RaiseRunError(ErrInternal);
+        RaiseRunError(kErrInternal);
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void FileOpen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     const std::uint16_t word = static_cast<std::uint16_t>(ArgInteger(s, a[1]));
     const std::int32_t number = FileNumberArg(s, a[2]);
     FileNumberTable& table = FilesOf(s);
-    if (number < 1 || number > kMaxFileNumber) RaiseRunError(ErrIllegalFileNumber);
-    if (table.files[static_cast<std::size_t>(number)]) RaiseRunError(ErrFileAlreadyOpen);
+    if (number < 1 || number > kMaxFileNumber) RaiseRunError(kErrIllegalFileNumber);
+    if (table.files[static_cast<std::size_t>(number)]) RaiseRunError(kErrFileAlreadyOpen);
     const OpenRequest asked{static_cast<std::uint8_t>(word & 0x0F),
                             static_cast<std::uint8_t>((word >> 4) & 0x0F),
                             static_cast<std::uint8_t>((word >> 8) & 0x0F)};
@@ -64,7 +64,7 @@ void FileOpen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
                               ? kDefaultRandomLength
                               : kDefaultSequentialLength;
     if (!Omitted(a[3])) length = ArgInteger(s, a[3]);
-    if (length <= 0) RaiseRunError(ErrIllegalCall);
+    if (length <= 0) RaiseRunError(kErrIllegalCall);
     const FileOpener opener{
         [&](std::uint16_t flags) { return ZASFMOPEN(FileService(), name.c_str(), flags); },
         [](std::uint16_t h) { ZASFMCLOSE(FileService(), h); }};
@@ -77,7 +77,7 @@ void FileOpen(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     f->record_length = static_cast<std::uint16_t>(length);
     if (f->mode == FileAppend && (ZASFMSEEK(FileService(), f->handle, 0, 2) >> 16) == 0xFFFF) {
         ZASFMCLOSE(FileService(), f->handle);
-        RaiseRunError(ErrUnableToOpen);
+        RaiseRunError(kErrUnableToOpen);
     }
     table.files[static_cast<std::size_t>(number)] = std::move(f);
 }
@@ -96,7 +96,7 @@ void FileWidth(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[0]));
     const std::int16_t width = ArgInteger(s, a[1]);
-    if (width < 0 || width > 255) RaiseRunError(ErrIllegalCall);
+    if (width < 0 || width > 255) RaiseRunError(kErrIllegalCall);
     f.width = static_cast<std::uint16_t>(width);
 }
 
@@ -104,11 +104,11 @@ void FileSeekStatement(ScriptThread& t, ValueSlot* a, std::uint8_t) {
     ScriptSession& s = *t.session;
     OpenFile& f = OpenFileOf(s, FileNumberArg(s, a[0]));
     const std::int64_t position = ArgLong(s, a[1]);
-    if (position < 1) RaiseRunError(ErrBadRecordNumber);
+    if (position < 1) RaiseRunError(kErrBadRecordNumber);
     const std::int64_t offset =
         f.mode == FileRandom ? (position - 1) * f.record_length : position - 1;
     if (offset > 0x7FFFFFFF || !SeekFile(f, static_cast<std::uint32_t>(offset)))
-        RaiseRunError(ErrInternal);
+        RaiseRunError(kErrInternal);
 }
 
 void FileLock(ScriptThread& t, ValueSlot* a, std::uint8_t) {

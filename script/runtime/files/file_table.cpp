@@ -31,9 +31,9 @@ FileNumberTable& FilesOf(ScriptSession& s) {
 }
 
 OpenFile& OpenFileOf(ScriptSession& s, std::int32_t number) {
-    if (number < 1 || number > kMaxFileNumber) RaiseRunError(ErrIllegalFileNumber);
+    if (number < 1 || number > kMaxFileNumber) RaiseRunError(kErrIllegalFileNumber);
     OpenFile* f = FilesOf(s).files[static_cast<std::size_t>(number)].get();
-    if (!f) RaiseRunError(ErrFileNotOpen);
+    if (!f) RaiseRunError(kErrFileNotOpen);
     return *f;
 }
 
@@ -53,7 +53,7 @@ void CloseAllFiles(ScriptSession& s) {
 void CheckFileTarget(const ValueSlot& ref) {
     if (!ref.isIndirect() || !ref.v.ptr || (ref.flags & (kSlotArray | kSlotList)) ||
         ref.type == VtHostProperty || ref.type == VtRecord)
-        RaiseRunError(ErrIllegalCall);
+        RaiseRunError(kErrIllegalCall);
 }
 
 void StoreThroughReference(ScriptSession& s, const ValueSlot& ref, ValueSlot value) {
@@ -68,7 +68,7 @@ void StoreThroughReference(ScriptSession& s, const ValueSlot& ref, ValueSlot val
 
 std::uint32_t FilePosition(const OpenFile& f) {
     const std::uint32_t r = ZASFMSEEK(FileService(), f.handle, 0, 1);
-    if (SeekFailed(r)) RaiseRunError(ErrInternal);
+    if (SeekFailed(r)) RaiseRunError(kErrInternal);
     return r;
 }
 
@@ -88,7 +88,7 @@ void WriteFileBytes(const OpenFile& f, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), kChunk));
         const std::uint16_t done = ZASFMWRITE(FileService(), f.handle, bytes.data(), n);
-        if (done != n) RaiseRunError(ErrDeviceIo);
+        if (done != n) RaiseRunError(kErrDeviceIo);
         bytes.remove_prefix(n);
     }
 }
@@ -101,7 +101,7 @@ std::string ReadFileBytes(const OpenFile& f, std::uint32_t count) {
         const std::size_t at = out.size();
         out.resize(at + want);
         const std::uint16_t got = ZASFMREAD(FileService(), f.handle, out.data() + at, want);
-        if (got > want) RaiseRunError(ErrDeviceIo);
+        if (got > want) RaiseRunError(kErrDeviceIo);
         out.resize(at + got);
         if (got < want) break;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "script/runtime/files/file_errors.h"
+#include "script/core/values/run_error.h"
 #include "script/runtime/interpreter/run_state.h"
 #include "zas.h"
 

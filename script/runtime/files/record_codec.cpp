@@ -7,7 +7,6 @@
 #include "script/core/values/run_error.h"
 #include "script/core/values/value_strings.h"
 #include "script/runtime/containers/record_layout.h"
-#include "script/runtime/files/file_errors.h"
 
 namespace merok::script {
 
@@ -20,7 +19,7 @@ struct Pieces {
     std::size_t limit;
 
     void Check(std::size_t n) const {
-        if (n > limit) RaiseRunError(ErrBadRecordLength);
+        if (n > limit) RaiseRunError(kErrBadRecordLength);
     }
     std::uint16_t u16() { return Check(2), r.u16(); }
     std::uint32_t u32() { return Check(4), r.u32(); }
@@ -53,7 +52,7 @@ std::uint32_t RecordValueSize(const ValueSession& s, const ValueSlot& v, bool va
         return size + static_cast<std::uint32_t>(SlotText(s, v).size()) +
                ((v.flags & kSlotFixed) ? 0 : 2);
     const std::uint32_t n = ScalarSize(v.type);
-    if (n == 0) RaiseRunError(ErrIllegalCall);
+    if (n == 0) RaiseRunError(kErrIllegalCall);
     return size + n;
 }
 
@@ -61,14 +60,14 @@ void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, String
                        merok::ByteWriter& w) {
     if (variant) {
         if (v.type != VtEmpty && v.type != VtNull && v.type != VtString && ScalarSize(v.type) == 0)
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
         w.u16(v.type);
         form = StringForm::Counted;
     }
     switch (v.type) {
         case VtEmpty:
         case VtNull:
-            if (!variant) RaiseRunError(ErrIllegalCall);
+            if (!variant) RaiseRunError(kErrIllegalCall);
             return;
         case VtInteger:
             w.i16(v.v.i16);
@@ -94,7 +93,7 @@ void EncodeRecordValue(ValueSession& s, const ValueSlot& v, bool variant, String
             return;
         }
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -108,7 +107,7 @@ void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm f
             type = static_cast<std::uint8_t>(stored);
             if (stored > VtString ||
                 (type != VtEmpty && type != VtNull && type != VtString && ScalarSize(type) == 0))
-                RaiseRunError(ErrIllegalCall);
+                RaiseRunError(kErrIllegalCall);
             form = StringForm::Counted;
         }
         ValueSlot out = MakeEmptySlot();
@@ -158,13 +157,13 @@ void DecodeRecordValue(ValueSession& s, ValueSlot& v, bool variant, StringForm f
                 break;
             }
             default:
-                RaiseRunError(ErrIllegalCall);
+                RaiseRunError(kErrIllegalCall);
         }
         if (v.type == VtString && !(v.flags & kSlotFixed)) ReleaseSlotString(s, v);
         v = out;
         if (variant) v.markVariant();
     } catch (const merok::ByteRangeError&) {
-        RaiseRunError(ErrInputPastEnd);
+        RaiseRunError(kErrInputPastEnd);
     }
 }
 
@@ -185,7 +184,7 @@ std::uint64_t LoadScalar(const std::uint8_t* at, std::uint16_t size) {
             std::memcpy(&v64, at, 8);
             return v64;
         default:
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
     }
 }
 
@@ -203,7 +202,7 @@ void StoreScalar(std::uint8_t* at, std::uint16_t size, std::uint64_t v) {
             std::memcpy(at, &v, 8);
             break;
         default:
-            RaiseRunError(ErrInternal);
+            RaiseRunError(kErrInternal);
     }
 }
 
@@ -240,7 +239,7 @@ void EncodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* neste
             EncodeRecord(s, *nested, at, w);
             break;
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -274,7 +273,7 @@ void DecodeOne(ValueSession& s, RecordMember::Kind kind, const RecordType* neste
             DecodeMembers(s, *nested, at, r);
             break;
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
 }
 
@@ -300,7 +299,7 @@ void DecodeRecord(ValueSession& s, const RecordType& type, std::uint8_t* record,
         DecodeMembers(s, type, record, r);
     } catch (const merok::ByteRangeError&) {
         ReleaseRecord(s, type, record);
-        RaiseRunError(ErrInputPastEnd);
+        RaiseRunError(kErrInputPastEnd);
     } catch (...) {
         ReleaseRecord(s, type, record);
         throw;

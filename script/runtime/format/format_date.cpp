@@ -317,7 +317,7 @@ std::string FormatDatePattern(ValueSession& s, const std::vector<std::string_vie
     if ((chosen == 1 || chosen == 2) && !present(chosen)) chosen = 0;
     if (!present(chosen)) return std::string();
     const std::string_view sec = sections[chosen];
-    if (sec.size() >= 2047) RaiseRunError(ErrStringSpace);
+    if (sec.size() >= 2047) RaiseRunError(kErrStringSpace);
     LoadDateNames(s);
     DateContext c{s,
                   DateSplit(serial),

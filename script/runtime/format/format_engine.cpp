@@ -356,7 +356,7 @@ void FormatWithPattern(ValueSession& s, ValueSlot& value, std::string_view patte
             break;
         }
         default:
-            RaiseRunError(ErrIllegalCall);
+            RaiseRunError(kErrIllegalCall);
     }
     SetResult(s, value, out);
 }
@@ -413,7 +413,7 @@ void DateToText(ValueSession& s, const char* pattern, ValueSlot& slot) {
     if (!PrepareFormatValue(s, VtDate, slot)) return;
     std::vector<std::string_view> sections;
     const std::string_view p = pattern ? std::string_view(pattern) : std::string_view("c");
-    if (ClassifyPattern(p, sections) == PatternInvalid) RaiseRunError(ErrIllegalCall);
+    if (ClassifyPattern(p, sections) == PatternInvalid) RaiseRunError(kErrIllegalCall);
     SetResult(s, slot, FormatDatePattern(s, sections, slot));
 }
 

@@ -73,17 +73,17 @@ NumericSection ParseNumericSection(const ValueSession& s, std::string_view sec) 
                 break;
             }
             case '.':
-                if (part != PartInteger) RaiseRunError(ErrIllegalCall);
+                if (part != PartInteger) RaiseRunError(kErrIllegalCall);
                 part = PartFraction;
                 n.point = true;
                 break;
             case ',': {
-                if (part != PartInteger) RaiseRunError(ErrIllegalCall);
+                if (part != PartInteger) RaiseRunError(kErrIllegalCall);
                 if (n.placeholders[PartInteger] == 0) {
                     literal(',');
                     break;
                 }
-                if (literalAfterPlaceholder) RaiseRunError(ErrIllegalCall);
+                if (literalAfterPlaceholder) RaiseRunError(kErrIllegalCall);
                 std::size_t j = i;
                 while (j + 1 < sec.size() && sec[j + 1] == ',') ++j;
                 const int run = static_cast<int>(j - i + 1);
@@ -101,9 +101,9 @@ NumericSection ParseNumericSection(const ValueSession& s, std::string_view sec) 
                 break;
             case 'E':
             case 'e': {
-                if (part == PartExponent) RaiseRunError(ErrIllegalCall);
+                if (part == PartExponent) RaiseRunError(kErrIllegalCall);
                 const char sign = i + 1 < sec.size() ? sec[i + 1] : '\0';
-                if (sign != '+' && sign != '-') RaiseRunError(ErrIllegalCall);
+                if (sign != '+' && sign != '-') RaiseRunError(kErrIllegalCall);
                 n.hasExponent = true;
                 n.exponentPlus = sign == '+';
                 n.exponentChar = c;
@@ -148,7 +148,7 @@ void PrintDigits(double x, int significant, std::string& digits, int& exponent) 
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') all += *p;
-    if (*p != 'e' || all.size() < 17) RaiseRunError(ErrOverflow);
+    if (*p != 'e' || all.size() < 17) RaiseRunError(kErrOverflow);
     exponent = std::atoi(p + 1);
     if (significant >= 17) {
         digits = all + std::string(static_cast<std::size_t>(significant - 17), '0');
@@ -174,7 +174,7 @@ void StripTrailingZeros(std::string& t) {
 
 NumberDigits SplitDigits(const NumericSection& n, double x) {
     NumberDigits d;
-    if (!std::isfinite(x)) RaiseRunError(ErrOverflow);
+    if (!std::isfinite(x)) RaiseRunError(kErrOverflow);
     std::string digits;
     int e10 = 0;
     if (n.hasExponent) {
@@ -189,7 +189,7 @@ NumberDigits SplitDigits(const NumericSection& n, double x) {
         d.exponent = e10 - intPh + 1;
     } else {
         const double r = RoundToPlaces(x, n.placeholders[PartFraction], true);
-        if (!std::isfinite(r)) RaiseRunError(ErrOverflow);
+        if (!std::isfinite(r)) RaiseRunError(kErrOverflow);
         if (r == 0) return d;
         PrintDigits(r, 15, digits, e10);
         if (e10 >= 0) {
@@ -281,7 +281,7 @@ std::string WriteSection(const ValueSession& s, const NumericSection& n, double 
         std::string digits = std::to_string(std::abs(d.exponent));
         if (static_cast<int>(digits.size()) < n.minimum[PartExponent])
             digits.insert(0, n.minimum[PartExponent] - digits.size(), '0');
-        if (digits.size() > 4) RaiseRunError(ErrOverflow);
+        if (digits.size() > 4) RaiseRunError(kErrOverflow);
         bool written = false;
         for (const NumberElement& e : n.parts[PartExponent]) {
             if (!e.digit)
@@ -323,7 +323,7 @@ std::string FormatNumberPattern(ValueSession& s, const std::vector<std::string_v
 }
 
 void CheckFormatBuffer(std::size_t size) {
-    if (size > kFormatBufferLimit) RaiseRunError(ErrStringSpace);
+    if (size > kFormatBufferLimit) RaiseRunError(kErrStringSpace);
 }
 
 }  // namespace merok::script

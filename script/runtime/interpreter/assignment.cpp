@@ -65,6 +65,7 @@ bool Nothing(const ValueSession& s, std::uint32_t object) {
 }
 
 // Refuses, before anything is written, a record that cannot be copied.
+// A record that cannot be copied raises 157, the number of an instruction not implemented.
 void CheckRecord(const RecordType& type, const void* source) {
     const auto* src = static_cast<const unsigned char*>(source);
     for (const RecordMember& m : type.members) {
@@ -72,11 +73,11 @@ void CheckRecord(const RecordType& type, const void* source) {
             case RecordMember::Variant: {
                 ValueSlot v;
                 std::memcpy(&v, src + m.offset, sizeof v);
-                if (v.type > 15) RaiseRunError(ErrRecordCopy);
+                if (v.type > 15) RaiseRunError(kErrNotImplemented);
                 break;
             }
             case RecordMember::Record:
-                if (!m.type) RaiseRunError(ErrInternal);
+                if (!m.type) RaiseRunError(kErrInternal);
                 CheckRecord(*m.type, src + m.offset);
                 break;
             case RecordMember::FixedArray:
@@ -87,14 +88,14 @@ void CheckRecord(const RecordType& type, const void* source) {
                     RecordType one{type.size, {element}};
                     if (m.elementKind == RecordMember::FixedArray ||
                         m.elementKind == RecordMember::DynamicArray)
-                        RaiseRunError(ErrInternal);
+                        RaiseRunError(kErrInternal);
                     CheckRecord(one, source);
                 }
                 break;
             case RecordMember::DynamicArray:
-                RaiseRunError(ErrRecordCopy);
+                RaiseRunError(kErrNotImplemented);
             case RecordMember::Internal:
-                RaiseRunError(ErrInternal);
+                RaiseRunError(kErrInternal);
             default:
                 break;
         }
@@ -182,13 +183,13 @@ void StoreObjectRef(ValueSession& s, ValueSlot* record) {
     ValueSlot& src = record[1];
     std::uint32_t old = LoadU32(target.v.ptr);
     std::uint32_t object = IsObjectType(src.type) || src.type == VtEmpty ? src.v.object : 0;
-    if (!IsObjectType(src.type) && src.type != VtEmpty) RaiseRunError(ErrTypeMismatch);
+    if (!IsObjectType(src.type) && src.type != VtEmpty) RaiseRunError(kErrTypeMismatch);
     if (object != 0 && src.typeWord() != 0) {
         if (s.objects.fits &&
             !s.objects.fits(object, target.type, TargetOwner(target), target.aux)) {
             StoreU32(target.v.ptr, 0);
             if (old && s.objects.release) s.objects.release(old);
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
         }
         if (s.objects.addRef) s.objects.addRef(object);
     } else {
@@ -221,7 +222,7 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
     }
     if (declared < VtRecord && src.type != declared) {
         OperatorTable[kConvertEntry + declared](s, &src);
-        if (src.type == VtNull) RaiseRunError(ErrInvalidNull);  // a DATE target takes no NULL
+        if (src.type == VtNull) RaiseRunError(kErrInvalidNull);  // a DATE target takes no NULL
     }
     void* storage = target.v.ptr;
     switch (declared) {
@@ -260,11 +261,12 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
             const RecordType* type = s.objects.recordType
                                          ? s.objects.recordType(TargetOwner(target), target.aux)
                                          : nullptr;
-            if (!type || src.type != VtRecord) RaiseRunError(type ? ErrTypeMismatch : ErrInternal);
+            if (!type || src.type != VtRecord)
+                RaiseRunError(type ? kErrTypeMismatch : kErrInternal);
             // The source must be a record of the same TYPE: copying by the target's layout
             // from a smaller record would read past it.
             if (s.objects.recordType(TargetOwner(src), src.aux) != type)
-                RaiseRunError(ErrTypeMismatch);
+                RaiseRunError(kErrTypeMismatch);
             CopyRecord(s, *type, storage, src.v.ptr);
             break;
         }
@@ -273,8 +275,8 @@ void StoreValue(ValueSession& s, ValueSlot* record) {
             StoreObjectRef(s, record);  // adds its own reference; the source keeps its one
             break;
         case VtHostProperty: {
-            if (Nothing(s, target.v.object)) RaiseRunError(ErrObjectNotSet);
-            if (!s.objects.setProperty) RaiseRunError(ErrObjectNotSet);
+            if (Nothing(s, target.v.object)) RaiseRunError(kErrObjectNotSet);
+            if (!s.objects.setProperty) RaiseRunError(kErrObjectNotSet);
             s.objects.setProperty(target.v.object, TargetOwner(target), target.aux, src);
             ReleaseSlotString(s, src);
             src.setEmpty();

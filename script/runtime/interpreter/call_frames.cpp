@@ -20,7 +20,7 @@ std::uint16_t RoundToSlots(std::uint16_t bytes) {
 
 // Pushes the five slots of a frame record; answers the offset of its top slot.
 std::uint16_t PushRecord(ScriptThread& t) {
-    if (t.cs.top + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(28);
+    if (t.cs.top + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
     for (int i = 0; i < kFrameSlots; ++i) {
         t.cs.top += kSlotBytes;
         t.top() = MakeEmptySlot();
@@ -98,19 +98,19 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     n.locals = static_cast<std::uint16_t>(n.args + n.arg_slots * kSlotBytes);
     n.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
     n.top = n.floor = static_cast<std::uint16_t>(n.locals - kSlotBytes);
-    if (pushed >= 0 && pushed != n.arg_slots) RaiseUntrappable(ErrInternal);
+    if (pushed >= 0 && pushed != n.arg_slots) RaiseUntrappable(kErrInternal);
     if (pushed < 0) {
         // A run from the host: the argument slots start EMPTY, the binding fills them.
-        if (n.locals > kValueStackSize) RaiseRunError(28);
+        if (n.locals > kValueStackSize) RaiseRunError(kErrStackSpace);
         for (std::uint16_t o = n.args; o < n.locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
     }
     t.cs = n;
     if (++RunningCalls(m) == 0) {
         RunningCalls(m) = 0xFFFF;
-        RaiseRunError(168);
+        RaiseRunError(kErrTooManyCalls);
     }
     std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
-    if (need > kValueStackSize) RaiseRunError(28);
+    if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
     if (function) TypeResultSlot(t, m, sym, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
     std::memset(StackBytes(t) + n.locals, 0, n.local_size);
     t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
@@ -141,7 +141,7 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     if (kind == kSymExternal || kind == kSymHostMethod) {
         result = HasResult(m, symbol);
     } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
-        RaiseRunError(ErrInternal);
+        RaiseRunError(kErrInternal);
     }
     std::uint16_t base = t.cs.top;
     std::uint16_t record = PushRecord(t);
@@ -155,7 +155,7 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
 void EnterPendingFrame(ScriptThread& t) {
     std::uint16_t record = t.cs.pending;
     FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
-    if (!fr || fr->entered) RaiseUntrappable(ErrInternal);
+    if (!fr || fr->entered) RaiseUntrappable(kErrInternal);
     ScriptModule* m = fr->module ? fr->module : t.cs.module;
     std::uint16_t sym = fr->symbol;
     if (sym == 0) {  // NEW of a class without a constructor: nothing to run
@@ -176,7 +176,7 @@ void EnterPendingFrame(ScriptThread& t) {
         RunHostCall(t, record, *m, sym);
         return;
     }
-    if (SymbolsOf(*m).flags(sym) & 0x04) RaiseRunError(35);
+    if (SymbolsOf(*m).flags(sym) & 0x04) RaiseRunError(kErrNotDefined);
     if (fr->late_bound && fr->object) LateBoundTarget(t, fr->object, m, sym);
     int pushed = (t.cs.top - record) / kSlotBytes;
     t.cs.pending = fr->previous_pending;
@@ -255,7 +255,7 @@ void ReturnArgs(ScriptThread& t) {
 bool ReturnFrame(ScriptThread& t) {
     const CallState callee = t.cs;
     FrameRecord* fr = FindFrame(t, callee.frame);
-    if (!fr || !fr->entered) RaiseUntrappable(ErrInternal);
+    if (!fr || !fr->entered) RaiseUntrappable(kErrInternal);
     bool has_result = (callee.flags & kRfHasResult) && callee.top >= callee.args;
     ValueSlot result = has_result ? t.slot(callee.args) : MakeEmptySlot();
     t.cs = fr->caller;

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kRecordSize = 10;
 
 std::uint8_t* At(ScriptThread& t, std::uint16_t at) {
-    if (at < kSlotBytes || at + kRecordSize > kValueStackSize) RaiseUntrappable(ErrInternal);
+    if (at < kSlotBytes || at + kRecordSize > kValueStackSize) RaiseUntrappable(kErrInternal);
     return StackBytes(t) + at;
 }
 }  // namespace

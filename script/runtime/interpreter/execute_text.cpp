@@ -95,7 +95,7 @@ private:
 
 void ExecuteText(ScriptThread& t) {
     ScriptSession& s = *t.session;
-    if (t.cs.top < kSlotBytes || t.top().type != VtString) RaiseRunError(ErrIllegalCall);
+    if (t.cs.top < kSlotBytes || t.top().type != VtString) RaiseRunError(kErrIllegalCall);
     const std::string text(SlotText(s, t.top()));
     PopRelease(t);
     ExecuteInterception rec;
@@ -128,7 +128,7 @@ void ExecuteText(ScriptThread& t) {
         SetErrorText(t, rec.captured);
         t.cs.flags |= kRfStatementText;
     }
-    RaiseRunError(156);
+    RaiseRunError(kErrCompiler);
 }
 
 }  // namespace merok::script

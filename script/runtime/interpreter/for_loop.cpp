@@ -26,7 +26,7 @@ int IntegerTest(int addStep, ValueSession&, ForLoopState& st) {
         sizeof(T) == 2 ? static_cast<T>(st.limit.v.i16) : static_cast<T>(st.limit.v.i32);
     if (addStep) {
         T next;
-        if (__builtin_add_overflow(value, step, &next)) RaiseRunError(ErrOverflow);
+        if (__builtin_add_overflow(value, step, &next)) RaiseRunError(kErrOverflow);
         value = next;
         std::memcpy(st.target.v.ptr, &value, sizeof value);
     }
@@ -110,7 +110,7 @@ int ForStart(ValueSession& s, ValueSlot* cells, ForLoopState& st) {
             st.test = TypedTest;
             break;
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
     return st.test(0, s, st);
 }

@@ -110,7 +110,7 @@ bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
 // --- the value stack ---
 // Inline: every load, operator and store of the loop pushes and pops.
 inline void Push(ScriptThread& t, const ValueSlot& v) {  // raises 28 when full
-    if (t.cs.top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+    if (t.cs.top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
     t.cs.top += kSlotBytes;
     t.top() = v;
 }

@@ -55,7 +55,7 @@ private:
     void JumpTo(std::size_t base, std::int16_t rel) {
         std::int64_t target = static_cast<std::int64_t>(base) + rel;
         if (target < 0 || target >= static_cast<std::int64_t>(code().size()))
-            RaiseUntrappable(ErrInternal);
+            RaiseUntrappable(kErrInternal);
         cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(target);
     }
     // Sends a statement event; true when the loop is to be left.
@@ -63,11 +63,11 @@ private:
     bool Poll();
     void Resume();
     void Convert(std::uint8_t type) {
-        if (type > VtString) RaiseUntrappable(ErrInternal);
+        if (type > VtString) RaiseUntrappable(kErrInternal);
         OperatorTable[kConvertEntry + type](s_, &t_.top());
     }
     ValueSlot* Pair() {
-        if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(ErrInternal);
+        if (cs().top < cs().floor + 2 * kSlotBytes) RaiseUntrappable(kErrInternal);
         return &t_.slot(static_cast<std::uint16_t>(cs().top - kSlotBytes));
     }
     // The two top slots as operands of an operator: values, never references, which the
@@ -111,21 +111,21 @@ private:
             routine(s_, &t_.top());
             return;
         }
-        if (cs().top < cs().floor + d.count * kSlotBytes) RaiseUntrappable(ErrInternal);
+        if (cs().top < cs().floor + d.count * kSlotBytes) RaiseUntrappable(kErrInternal);
         routine(s_, &t_.slot(static_cast<std::uint16_t>(cs().top - (d.count - 1) * kSlotBytes)));
         cs().top = static_cast<std::uint16_t>(cs().top - (d.count - result) * kSlotBytes);
     }
     void CheckTop() {
-        if (cs().top <= cs().frame) RaiseUntrappable(ErrInternal);
+        if (cs().top <= cs().frame) RaiseUntrappable(kErrInternal);
     }
     [[noreturn]] void NotImplemented(std::uint8_t op) {
         s_.inserts[0] = std::int32_t{op};
-        RaiseRunError(157);
+        RaiseRunError(kErrNotImplemented);
     }
     [[noreturn]] void Invalid(std::uint8_t op, std::size_t at) {
         s_.inserts[0] = std::int32_t{op};
         s_.inserts[1] = static_cast<std::int32_t>(at);
-        RaiseUntrappable(ErrInternal);
+        RaiseUntrappable(kErrInternal);
     }
 
     ScriptThread& t_;
@@ -155,7 +155,7 @@ bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
         default:
             s_.inserts[0] = std::int32_t{event};
             s_.inserts[1] = std::int32_t{answer};
-            RaiseUntrappable(ErrInternal);
+            RaiseUntrappable(kErrInternal);
     }
 }
 
@@ -182,7 +182,8 @@ bool Loop::Poll() {
 }
 
 void Loop::Resume() {
-    if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+    if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr)
+        RaiseRunError(kErrResumeWithoutError);
     cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
     cs().ip = cs().resume;
     cs().resume = kNoAddr;
@@ -193,14 +194,14 @@ void Loop::Resume() {
 }
 
 void Loop::Print(std::uint8_t count, bool new_line) {
-    if (count && cs().top < cs().floor + count * kSlotBytes) RaiseUntrappable(ErrInternal);
+    if (count && cs().top < cs().floor + count * kSlotBytes) RaiseUntrappable(kErrInternal);
     std::uint16_t first = static_cast<std::uint16_t>(cs().top - (count - 1) * kSlotBytes);
     // The line buffer keeps the whole open line for the columns; the host is sent only the
     // text this statement adds to it.
     std::string& line = t_.output;
     std::size_t sent = line.size();
     auto append = [&](std::string_view text) {
-        if (line.size() + text.size() > kOutputBufferSize) RaiseRunError(ErrStringSpace);
+        if (line.size() + text.size() > kOutputBufferSize) RaiseRunError(kErrStringSpace);
         line.append(text);
     };
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -364,7 +365,7 @@ bool Loop::Run() {
                 break;
             case BC_ONERROR_OFF: {
                 std::int16_t n = i16(o);
-                if (n < 0) RaiseRunError(176);
+                if (n < 0) RaiseRunError(kErrExpressionRange);
                 RemoveHandlers(t_, static_cast<std::uint16_t>(n));
                 break;
             }
@@ -372,24 +373,25 @@ bool Loop::Run() {
             case BC_ONERROR_RESUME_NEXT: {
                 std::int16_t n = i16(o);
                 std::uint16_t local = u16(o + 2);
-                if (n < 0) RaiseRunError(176);
-                if (local + 10u > cs().local_size) RaiseUntrappable(ErrInternal);
+                if (n < 0) RaiseRunError(kErrExpressionRange);
+                if (local + 10u > cs().local_size) RaiseUntrappable(kErrInternal);
                 bool go_to = op == BC_ONERROR_GOTO;
                 AddHandler(t_, static_cast<std::uint16_t>(cs().locals + local),
                            static_cast<std::uint16_t>(n), go_to ? kHandlerGoto : kHandlerResumeNext,
                            go_to ? cs().ip : kNoAddr);
                 if (go_to) {
                     if (cs().ip + 4 > code().size() + (cs().ip & kStubSpace))
-                        RaiseUntrappable(ErrInternal);
+                        RaiseUntrappable(kErrInternal);
                     cs().ip += 4;  // over the handler stub
                 }
                 break;
             }
             case BC_RESUME_NEXT: {
-                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr)
+                    RaiseRunError(kErrResumeWithoutError);
                 auto next =
                     NextStatementAddress(CodeSpace(cs(), cs().resume), cs().resume & 0xFFFF);
-                if (!next) RaiseUntrappable(ErrInternal);
+                if (!next) RaiseUntrappable(kErrInternal);
                 cs().resume = (cs().resume & kStubSpace) | static_cast<CodeAddr>(*next);
                 Resume();
                 break;
@@ -398,7 +400,8 @@ bool Loop::Run() {
                 Resume();
                 break;
             case BC_RESUME_LABEL: {
-                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr) RaiseRunError(20);
+                if (!(cs().flags & kRfInHandler) || cs().resume == kNoAddr)
+                    RaiseRunError(kErrResumeWithoutError);
                 CodeAddr saved = cs().ip;
                 JumpTo(at + len, i16(o));
                 cs().resume = cs().ip;
@@ -409,7 +412,7 @@ bool Loop::Run() {
             case BC_ERROR_TEXT: {
                 CheckTop();
                 ValueSlot& v = t_.top();
-                if (v.type != VtString || v.isIndirect()) RaiseRunError(ErrTypeMismatch);
+                if (v.type != VtString || v.isIndirect()) RaiseRunError(kErrTypeMismatch);
                 ClearErrorText(t_);
                 t_.error_text = v.v.str;  // taken over from the slot
                 cs().top -= kSlotBytes;
@@ -422,7 +425,7 @@ bool Loop::Run() {
                 PopRelease(t_);
                 if (n <= 0) {
                     ClearErrorText(t_);
-                    RaiseRunError(176);
+                    RaiseRunError(kErrExpressionRange);
                 }
                 cs().flags |= kRfStatementText;
                 RaiseRunError(static_cast<std::uint16_t>(n));
@@ -431,7 +434,7 @@ bool Loop::Run() {
                 CheckTop();
                 std::int16_t n = ToIntegerSlot(s_, t_.top());
                 PopRelease(t_);
-                if (n < 0) RaiseRunError(176);
+                if (n < 0) RaiseRunError(kErrExpressionRange);
                 t_.error = static_cast<std::uint16_t>(n);
                 ClearErrorText(t_);
                 if (n > 0) FormatRunErrorText(t_.error, kUserDefinedErrorText, t_);
@@ -485,7 +488,7 @@ bool Loop::Run() {
                 cs().flags &= static_cast<std::uint16_t>(~kRfInHandler);
                 [[fallthrough]];
             case BC_END_PROC:
-                if (cs().flags & kRfInHandler) RaiseRunError(19);
+                if (cs().flags & kRfInHandler) RaiseRunError(kErrNoResume);
                 cs().ip = kStubSpace | kReturnStub;
                 break;
             case BC_RET_RELEASE:
@@ -529,7 +532,7 @@ bool Loop::Run() {
             case BC_OVER: {
                 std::uint16_t from =
                     op == BC_DUP ? cs().top : static_cast<std::uint16_t>(cs().top - kSlotBytes);
-                if (from <= cs().frame) RaiseUntrappable(ErrInternal);
+                if (from <= cs().frame) RaiseUntrappable(kErrInternal);
                 ValueSlot v = t_.slot(from);
                 if (v.type == VtString && !(v.flags & (kSlotIndirect | kSlotFixed)))
                     AddRefString(s_, v.v.str);
@@ -537,11 +540,11 @@ bool Loop::Run() {
                 break;
             }
             case BC_FOR_INIT: {
-                if (cs().top < cs().floor + 5 * kSlotBytes) RaiseUntrappable(ErrInternal);
+                if (cs().top < cs().floor + 5 * kSlotBytes) RaiseUntrappable(kErrInternal);
                 ValueSlot* cells = &t_.slot(static_cast<std::uint16_t>(cs().top - 4 * kSlotBytes));
                 auto* record = static_cast<std::uint8_t*>(cells[4].v.ptr);
                 if (!cells[0].isIndirect() || !cells[0].v.ptr || !record)
-                    RaiseUntrappable(ErrInternal);
+                    RaiseUntrappable(kErrInternal);
                 const std::int16_t exit = i16(o);
                 ForLoopState& loop = t_.for_loops[record];
                 loop = ForLoopState{};
@@ -564,7 +567,8 @@ bool Loop::Run() {
                     for_record_ = it == t_.for_loops.end() ? nullptr : record;
                     for_state_ = it == t_.for_loops.end() ? nullptr : &it->second;
                 }
-                if (!record || *record != 1 || record != for_record_) RaiseRunError(92);
+                if (!record || *record != 1 || record != for_record_)
+                    RaiseRunError(kErrForNotInitialized);
                 if (for_state_->test(1, s_, *for_state_))
                     *record = 0;
                 else
@@ -593,7 +597,8 @@ bool Loop::Run() {
                     std::size_t entry_end = o + 1 + 2 * static_cast<std::size_t>(n);
                     CodeAddr after_table = cs().ip;
                     if (op == BC_ON_GOSUB) {
-                        if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+                        if (cs().top + 2 * kSlotBytes > kValueStackSize)
+                            RaiseRunError(kErrStackSpace);
                         ValueSlot r = MakeEmptySlot();
                         r.type = kGosubReturn;
                         r.v.i32 = static_cast<std::int32_t>(after_table);
@@ -603,12 +608,12 @@ bool Loop::Run() {
                     }
                     JumpTo(entry_end, i16(entry_end - 2));
                 } else if (n < 0 || n > 255) {
-                    RaiseRunError(176);
+                    RaiseRunError(kErrExpressionRange);
                 }
                 break;
             }
             case BC_GOSUB: {
-                if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(28);
+                if (cs().top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
                 ValueSlot r = MakeEmptySlot();
                 r.type = kGosubReturn;
                 r.v.i32 = static_cast<std::int32_t>(cs().ip);
@@ -619,8 +624,8 @@ bool Loop::Run() {
                 break;
             }
             case BC_RETURN: {
-                if (cs().gosub_depth == 0) RaiseRunError(3);
-                if (t_.top().type != kGosubReturn) RaiseUntrappable(ErrInternal);
+                if (cs().gosub_depth == 0) RaiseRunError(kErrReturnWithoutGosub);
+                if (t_.top().type != kGosubReturn) RaiseUntrappable(kErrInternal);
                 cs().ip = static_cast<CodeAddr>(t_.top().v.i32);
                 cs().top -= kSlotBytes;
                 --cs().gosub_depth;
@@ -658,7 +663,7 @@ bool Loop::Run() {
             case BC_PUSH_CONST: {
                 auto syms = SymbolsOf(*cs().module).bytes();
                 std::size_t c = u16(o) + 2u;
-                if (c + sizeof(ValueSlot) > syms.size()) RaiseUntrappable(ErrInternal);
+                if (c + sizeof(ValueSlot) > syms.size()) RaiseUntrappable(kErrInternal);
                 ValueSlot v;
                 std::memcpy(&v, syms.data() + c, sizeof v);
                 if (v.type == VtString) AddRefString(s_, v.v.str);
@@ -812,7 +817,7 @@ bool Loop::Run() {
                 break;
             case BC_MARK_VARIANT:
                 CheckTop();
-                if (t_.top().type > 15) RaiseRunError(ErrTypeMismatch);
+                if (t_.top().type > 15) RaiseRunError(kErrTypeMismatch);
                 t_.top().flags |= kSlotVariant;
                 break;
             case BC_PUSH_M1_CVT:
@@ -855,7 +860,7 @@ bool Loop::Run() {
             case BC_DIV_T: {
                 ValueSlot* pair = Operands();
                 std::uint8_t type = pair[0].type;
-                if (type > VtString) RaiseRunError(ErrTypeMismatch);
+                if (type > VtString) RaiseRunError(kErrTypeMismatch);
                 Binary(OperatorTable[9 * (op - BC_ADD_T) + type]);
                 break;
             }
@@ -926,7 +931,7 @@ bool Loop::Run() {
                 break;
             case BC_ASSIGN: {
                 ValueSlot* pair = Pair();
-                if (!pair[0].isIndirect() || !pair[0].v.ptr) RaiseRunError(ErrTypeMismatch);
+                if (!pair[0].isIndirect() || !pair[0].v.ptr) RaiseRunError(kErrTypeMismatch);
                 StoreValue(s_, pair);
                 PopRelease(t_);
                 cs().top -= kSlotBytes;  // the reference owns nothing

@@ -48,7 +48,7 @@ std::uint16_t CaughtErrorNumber(bool* trappable) {
     } catch (const std::bad_alloc&) {
         return 7;
     } catch (...) {
-        return ErrInternal;
+        return kErrInternal;
     }
 }
 
@@ -85,7 +85,7 @@ void FormatRunErrorText(std::uint16_t number, std::uint16_t fallback, ScriptThre
 
 std::string RunErrorText(std::int32_t n, ScriptThread& t) {
     if (n == 0) return {};
-    if (n < 0) RaiseRunError(176);
+    if (n < 0) RaiseRunError(kErrExpressionRange);
     if (n <= 177) {
         const ErrorInsert none[2];
         return FormatErrorTemplate(
@@ -138,7 +138,7 @@ std::uint16_t DispatchRunError(std::uint16_t number, ErrorKind kind, ScriptThrea
                             if (auto at = NextStatementAddress(code, st->statement & 0xFFFF))
                                 next = (st->statement & kStubSpace) | static_cast<CodeAddr>(*at);
                         }
-                        if (next == kNoAddr) RaiseUntrappable(ErrInternal);
+                        if (next == kNoAddr) RaiseUntrappable(kErrInternal);
                         st->resume = next;
                         st->ip = kStubSpace | kResumeNextStub;
                     } else {

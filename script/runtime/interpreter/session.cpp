@@ -126,14 +126,15 @@ ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name) {
 
 void UnloadModule(ScriptSession& s, ScriptModule* m) {
     if (!m) return;
-    if (RunningCalls(*m)) RaiseRunError(48);
+    // A module that still runs answers 48, the number of a library that cannot be loaded.
+    if (RunningCalls(*m)) RaiseRunError(kErrDllLoad);
     if ((m->state_flags & kModInitialised) && !(m->state_flags & kModGoingAway) && m->terminate &&
         s.current) {
         m->state_flags |= kModGoingAway;
         std::uint16_t st = RunProcedure(*m, m->terminate, 0, nullptr, *s.current);
         while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
     }
-    if (RunningCalls(*m)) RaiseRunError(48);
+    if (RunningCalls(*m)) RaiseRunError(kErrDllLoad);
     if (s.current) ReleaseScopeVariables(*s.current, *m, 0, DataOf(*m).data());
     CallClientProc(s, ZSI_EVENT_MODULE_GONE, m->reference_value, 0);
     for (ScriptModule** p :
@@ -160,7 +161,7 @@ ScriptThread* CreateThread(ScriptSession& s) {
     t->debug_mode = s.debug_mode;
     t->return_value = MakeEmptySlot();
     t->handle = Threads().add(t.get());
-    if (!t->handle) RaiseRunError(7);
+    if (!t->handle) RaiseRunError(kErrOutOfMemory);
     ScriptThread* raw = t.get();
     InsertAfterFirst(s.threads, std::move(t));
     return raw;
@@ -246,11 +247,11 @@ std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_v
     ScriptModule* used = answer ? nullptr : ModuleOf(s, request.module);
     std::uint16_t error = 0;
     if (!used)
-        error = 150;
+        error = kErrModuleNotFound;
     else if (used->state_flags & kModBeingCompiled)
-        error = 174;
+        error = kErrCircularUse;
     else if (request.check_names && HasPublicNameClash(user, *used))
-        error = 175;
+        error = kErrDuplicatePublic;
     if (error) {
         s.inserts[0] = text;
         return error;

@@ -60,7 +60,7 @@ std::uint16_t ScriptSession::RunConstant(ScriptModule& m, std::uint16_t code_off
     try {
         status = RunConstantExpression(m, code_offset, out, *this);
     } catch (...) {
-        status = ErrInternal;
+        status = kErrInternal;
     }
     if (status != 0) {
         ReleaseSlotString(*this, out);

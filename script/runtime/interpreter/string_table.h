@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "script/core/values/library_strings.h"
+#include "script/core/values/run_error.h"
 
 namespace merok::script {
 
 inline constexpr std::uint16_t kApiStatusTextBase = 200;
-inline constexpr std::uint16_t kRunErrorTextBase = 300;
-inline constexpr std::uint16_t kUserDefinedErrorText = 301;
-inline constexpr std::uint16_t kInternalErrorText = 351;
-inline constexpr std::uint16_t kMemoryText = 307;
+inline constexpr std::uint16_t kUserDefinedErrorText = kRunErrorTextBase + kErrUserDefined;
+inline constexpr std::uint16_t kInternalErrorText = kRunErrorTextBase + kErrInternal;
+inline constexpr std::uint16_t kMemoryText = kRunErrorTextBase + kErrOutOfMemory;
 inline constexpr std::uint16_t kNullText = 500;
 inline constexpr std::uint16_t kErrorLocationFormat = 501;
 

@@ -9,7 +9,7 @@
 namespace merok::script {
 
 std::int16_t ToIntegerSlot(ScriptSession& s, ValueSlot& v) {
-    if (v.isIndirect()) RaiseRunError(ErrTypeMismatch);
+    if (v.isIndirect()) RaiseRunError(kErrTypeMismatch);
     ToInteger(s, &v);
     return v.v.i16;
 }

@@ -74,7 +74,7 @@ std::size_t VariableStorageSize(ScriptModule& m, std::uint16_t symbol) {
 
 std::uint8_t* VariableStorage(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
-    if (!IsVariableKind(sb.kind(symbol))) RaiseUntrappable(ErrInternal);
+    if (!IsVariableKind(sb.kind(symbol))) RaiseUntrappable(kErrInternal);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
     std::uint16_t off = sb.u16(symbol + sym::kStorage);
     return StorageOf(t, m, symbol,
@@ -91,7 +91,7 @@ void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
     }
     // The record read once: its kind, flags, type word, storage and second word.
     const std::uint8_t* r = block.data() + symbol;
-    if (!IsVariableKind(r[sym::kKind])) RaiseUntrappable(ErrInternal);
+    if (!IsVariableKind(r[sym::kKind])) RaiseUntrappable(kErrInternal);
     const auto word = [r](std::size_t at) {
         return static_cast<std::uint16_t>(r[at] | (r[at + 1] << 8));
     };
@@ -100,7 +100,7 @@ void PushVariableOperand(ScriptThread& t, ScriptModule& m, std::uint16_t symbol,
     std::uint8_t* storage =
         StorageOf(t, m, symbol, VariableRecord{r[sym::kFlags], tw, word(sym::kStorage), second});
     if (tw & (kTwArray | kTwList)) {
-        if (!reference) RaiseRunError(ErrTypeMismatch);
+        if (!reference) RaiseRunError(kErrTypeMismatch);
         return PushContainerRef(t, storage, m, symbol);
     }
     if (reference)
@@ -170,7 +170,7 @@ void PushStored(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::ui
         return Push(t, v);
     }
     std::uint8_t dt = tw & 0xFF;
-    if (dt >= 7) RaiseUntrappable(ErrInternal);
+    if (dt >= 7) RaiseUntrappable(kErrInternal);
     PushScalar(t, storage, dt);
 }
 
@@ -190,7 +190,7 @@ void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std:
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | type));
     } else {
         std::uint8_t dt = tw & 0xFF;
-        if (dt >= 7) RaiseUntrappable(ErrInternal);
+        if (dt >= 7) RaiseUntrappable(kErrInternal);
         v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | kScalarType[dt]));
     }
     Push(t, v);
@@ -199,7 +199,7 @@ void PushStoredRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std:
 void PushVariable(ScriptThread& t, std::uint8_t* storage, ScriptModule& m, std::uint16_t symbol) {
     SymbolBlock sb = SymbolsOf(m);
     std::uint16_t tw = sb.u16(symbol + sym::kTypeWord);
-    if (tw & (kTwArray | kTwList)) RaiseRunError(ErrTypeMismatch);
+    if (tw & (kTwArray | kTwList)) RaiseRunError(kErrTypeMismatch);
     PushStored(t, storage, m, tw, SecondWord(sb, symbol, tw));
 }
 
@@ -212,17 +212,17 @@ void PushVariableRef(ScriptThread& t, std::uint8_t* storage, ScriptModule& m,
 }
 
 void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
-    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(ErrInternal);
+    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(kErrInternal);
     ValueSlot a = t.slot(static_cast<std::uint16_t>(t.cs.args + arg_slot * kSlotBytes));
     if (a.isIndirect() && a.type != VtRecord) {
-        if (!a.v.ptr) RaiseRunError(ErrObjectNotSet);
+        if (!a.v.ptr) RaiseRunError(kErrObjectNotSet);
         if (a.flags & kSlotFixed)
             return PushCopy(t, static_cast<std::uint8_t*>(a.v.ptr), kTwFixedString | VtString,
                             a.fixedLength());
         if (a.type == VtHostProperty) {  // a property passed by reference: its value now
             ScriptModule* owner = ModuleById(a.extra);
             if (!owner || ObjectsOf(*t.session).isNothing(a.v.object))
-                RaiseRunError(ErrObjectNotSet);
+                RaiseRunError(kErrObjectNotSet);
             ValueSlot v = MakeEmptySlot();
             GetHostPropertyValue(t, *owner, a.aux, a.v.object, v);
             return Push(t, v);
@@ -242,7 +242,7 @@ void PushParameter(ScriptThread& t, std::uint16_t arg_slot) {
 }
 
 void PushParameterRef(ScriptThread& t, std::uint16_t arg_slot) {
-    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(ErrInternal);
+    if (arg_slot >= t.cs.arg_slots) RaiseUntrappable(kErrInternal);
     ValueSlot& a = t.slot(static_cast<std::uint16_t>(t.cs.args + arg_slot * kSlotBytes));
     if (a.isIndirect() || (a.flags & (kSlotArray | kSlotList)) || a.type == VtHostProperty) {
         return Push(t, a);  // a by-reference parameter passes its own reference on

@@ -56,13 +56,13 @@ inline std::uint8_t* StorageOf(ScriptThread& t, ScriptModule& m, std::uint16_t s
     const CallState& cs = t.cs;
     switch (r.flags & 3) {
         case kStoreModule:
-            if (r.storage + size > m.data.used) RaiseUntrappable(ErrInternal);
+            if (r.storage + size > m.data.used) RaiseUntrappable(kErrInternal);
             return DataOf(m).data() + r.storage;
         case kStoreLocal:
-            if (r.storage + size > cs.local_size) RaiseUntrappable(ErrInternal);
+            if (r.storage + size > cs.local_size) RaiseUntrappable(kErrInternal);
             return StackBytes(t) + cs.locals + r.storage;
         case kStoreParameter:
-            if (r.storage >= cs.arg_slots) RaiseUntrappable(ErrInternal);
+            if (r.storage >= cs.arg_slots) RaiseUntrappable(kErrInternal);
             return StackBytes(t) + cs.args + r.storage * kSlotBytes;
         default:
             return MemberStorage(t, cs.object, m, symbol);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint8_t kMagic[4] = {'Z', 'S', 'O', 'B'};
 
 [[noreturn]] void BadFormat() {
-    RaiseRunError(36);
+    RaiseRunError(ZSI_S_FILEFORMAT);
 }
 
 // A stored offset is 0 (none) or lies inside the block of `size` bytes.
@@ -64,7 +64,7 @@ ZsobHeader DecodeZsobHeader(std::span<const std::uint8_t> data) {
     h.version = r.u8();
     h.revision = r.u8();
     if (h.version > kZsobVersion || (h.version == kZsobVersion && h.revision != kZsobRevision))
-        RaiseRunError(37);
+        RaiseRunError(ZSI_S_FILEREVISION);
     r.u8();
     h.flags = r.u8();
     h.name_offset = r.u16();
@@ -118,7 +118,7 @@ void WriteZsobRecords(const ScriptModule& m, bool visible,
 
 ZsobImage ReadZsobRecords(const std::function<bool(ZsobRecord&)>& next) {
     ZsobRecord rec;
-    if (!next(rec)) RaiseRunError(38);
+    if (!next(rec)) RaiseRunError(ZSI_S_CLIENTIO);
     if (rec.type != kZsobHeader) BadFormat();
     ZsobImage image;
     image.header = DecodeZsobHeader(rec.data);
@@ -126,7 +126,7 @@ ZsobImage ReadZsobRecords(const std::function<bool(ZsobRecord&)>& next) {
     image.symbols.assign(image.header.symbols_used, 0);
     image.code.assign(image.header.code_used, 0);
     for (;;) {
-        if (!next(rec)) RaiseRunError(38);
+        if (!next(rec)) RaiseRunError(ZSI_S_CLIENTIO);
         if (rec.type == kZsobEnd) break;
         std::vector<std::uint8_t>* block = rec.type == kZsobNameChunk     ? &image.names
                                            : rec.type == kZsobSymbolChunk ? &image.symbols

@@ -19,7 +19,7 @@ namespace merok::script {
 namespace {
 
 [[noreturn]] void Bad() {
-    RaiseRunError(36);
+    RaiseRunError(ZSI_S_FILEFORMAT);
 }
 
 std::uint16_t Word(const std::vector<std::uint8_t>& b, std::size_t off) {

@@ -13,7 +13,7 @@ namespace {
 
 const HostClassInfo& RequireClass(ScriptSession& s, ScriptModule& m, std::uint16_t classSymbol) {
     const HostClassInfo* cls = HostClassOf(s, m, classSymbol);
-    if (!cls) RaiseUntrappable(ErrInternal);
+    if (!cls) RaiseUntrappable(kErrInternal);
     return *cls;
 }
 
@@ -58,7 +58,7 @@ void RunHostCall(ScriptThread& t, std::uint16_t record, ScriptModule& m, std::ui
 
 void NewHostObjectFrame(ScriptThread& t, std::uint16_t classSymbol) {
     auto [cm, cls] = DefiningSymbol(*t.cs.module, classSymbol);
-    if (!cm || SymbolsOf(*cm).kind(cls) != kSymHostClass) RaiseUntrappable(ErrInternal);
+    if (!cm || SymbolsOf(*cm).kind(cls) != kSymHostClass) RaiseUntrappable(kErrInternal);
     std::uint16_t ctor = SymbolsOf(*cm).u16(cls + hostclass::kConstructor);
     if (!ctor) {
         ValueSlot out = MakeEmptySlot();
@@ -77,9 +77,9 @@ void NewHostObjectFrame(ScriptThread& t, std::uint16_t classSymbol) {
 void CallNewProduct(ScriptThread& t) {
     const std::uint16_t record = t.cs.pending;
     FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
-    if (!fr || fr->entered || !fr->new_module) RaiseUntrappable(ErrInternal);
+    if (!fr || fr->entered || !fr->new_module) RaiseUntrappable(kErrInternal);
     const std::uint16_t count = static_cast<std::uint16_t>((t.cs.top - record) / kSlotBytes);
-    if (!count) RaiseUntrappable(ErrInternal);
+    if (!count) RaiseUntrappable(kErrInternal);
     ScriptModule& cm = *fr->new_module;
     const std::uint16_t cls = fr->new_class;
     t.cs.pending = fr->previous_pending;
@@ -91,9 +91,9 @@ void CallNewProduct(ScriptThread& t) {
 }
 
 void LoadProductProperty(ScriptThread& t, std::uint16_t propertySymbol) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     ValueSlot& top = t.top();
-    if (top.typeWord() == VtEmpty) RaiseRunError(ErrObjectNotSet);
+    if (top.typeWord() == VtEmpty) RaiseRunError(kErrObjectNotSet);
     ObjectRunTime& rt = ObjectsOf(*t.session);
     const std::uint32_t h = ObjectHandleOf(top);
     if (rt.requireLive(h).kind == ObjectKind::Script) return;  // a script object stays as it is
@@ -101,13 +101,13 @@ void LoadProductProperty(ScriptThread& t, std::uint16_t propertySymbol) {
 }
 
 void RefProductProperty(ScriptThread& t, std::uint16_t propertySymbol) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     ValueSlot& top = t.top();
-    if (top.typeWord() == VtEmpty) RaiseRunError(ErrObjectNotSet);
+    if (top.typeWord() == VtEmpty) RaiseRunError(kErrObjectNotSet);
     if (top.type == VtHostProperty) {  // the object of a nested property
         ScriptModule* m = ModuleById(top.extra);
         const std::uint32_t h = top.v.object;
-        if (!m || ObjectsOf(*t.session).isNothing(h)) RaiseRunError(ErrObjectNotSet);
+        if (!m || ObjectsOf(*t.session).isNothing(h)) RaiseRunError(kErrObjectNotSet);
         GetHostPropertyValue(t, *m, top.aux, h, top);
     }
     ValueSlot ref = MakeEmptySlot();
@@ -123,7 +123,7 @@ void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t own
                        std::uint16_t property, ValueSlot& value) {
     ScriptModule* m = ModuleById(owner);
     if (!m || !s.current || SymbolsOf(*m).kind(property) != kSymHostProperty)
-        RaiseUntrappable(ErrInternal);
+        RaiseUntrappable(kErrInternal);
     // The value takes the property's declared scalar type first, as any assignment does.
     static constexpr std::uint8_t kScalar[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
                                                VtDouble, VtCurrency, VtString};
@@ -135,14 +135,14 @@ void StoreHostProperty(ScriptSession& s, std::uint32_t object, std::uint32_t own
 }
 
 void BindObject(ScriptThread& t, std::uint16_t classSymbol) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     ValueSlot& top = t.top();
-    if (top.type != VtString || top.isIndirect()) RaiseRunError(ErrTypeMismatch);
+    if (top.type != VtString || top.isIndirect()) RaiseRunError(kErrTypeMismatch);
     const HostClassInfo& cls = RequireClass(*t.session, *t.cs.module, classSymbol);
     ObjectRunTime& rt = ObjectsOf(*t.session);
     const std::uint32_t h = rt.bindNamedObject(cls, top.v.str);
     ReleaseSlot(*t.session, top);
-    if (!h) RaiseRunError(159);
+    if (!h) RaiseRunError(kErrNoNamedObject);
     top = ObjectSlot(rt, h);
 }
 

@@ -26,7 +26,7 @@ ScriptInstance* LiveInstance(ObjectRunTime& rt, std::uint32_t handle) {
 }  // namespace
 
 ObjectRunTime& ObjectsOf(ScriptSession& s) {
-    if (!s.objects_rt) RaiseUntrappable(ErrInternal);
+    if (!s.objects_rt) RaiseUntrappable(kErrInternal);
     return *s.objects_rt;
 }
 
@@ -62,7 +62,7 @@ ValueSlot ObjectSlot(ObjectRunTime& rt, std::uint32_t handle) {
 
 void NewScriptObject(ScriptThread& t, std::uint16_t classSymbol) {
     auto [cm, cls] = DefiningSymbol(*t.cs.module, classSymbol);
-    if (!cm || SymbolsOf(*cm).kind(cls) != kSymClass) RaiseUntrappable(ErrInternal);
+    if (!cm || SymbolsOf(*cm).kind(cls) != kSymClass) RaiseUntrappable(kErrInternal);
     SymbolBlock sb = SymbolsOf(*cm);
     ObjectRunTime& rt = ObjectsOf(*t.session);
     std::uint32_t h = rt.createScriptInstance(cm->id(), cls, sb.u16(cls + sym::kInstanceSize));
@@ -75,22 +75,22 @@ void NewScriptObject(ScriptThread& t, std::uint16_t classSymbol) {
 void OpenMethodFrame(ScriptThread& t, std::uint16_t symbol, bool me, bool late) {
     ObjectRunTime& rt = ObjectsOf(*t.session);
     if (me) {
-        if (rt.isNothing(t.cs.object)) RaiseRunError(ErrObjectNotSet);
+        if (rt.isNothing(t.cs.object)) RaiseRunError(kErrObjectNotSet);
         OpenFrame(t, symbol, t.cs.object, late);
         return;
     }
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     std::uint32_t h = ObjectHandleOf(t.top());
     t.cs.top -= kSlotBytes;  // object slots hold no reference of their own
     if (SymbolsOf(*t.cs.module).kind(symbol) == kSymHostMethod) {
         // The object becomes the call's first argument; a missing one is left to the call,
         // which may take the default class.
-        if (h && rt.isNothing(h)) RaiseRunError(ErrObjectNotSet);
+        if (h && rt.isNothing(h)) RaiseRunError(kErrObjectNotSet);
         OpenFrame(t, symbol, 0, false);
         Push(t, h ? ObjectSlot(rt, h) : MakeEmptySlot());
         return;
     }
-    if (rt.isNothing(h)) RaiseRunError(ErrObjectNotSet);
+    if (rt.isNothing(h)) RaiseRunError(kErrObjectNotSet);
     OpenFrame(t, symbol, h, true);
 }
 
@@ -109,14 +109,14 @@ std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule&
 std::uint8_t* MemberStorage(ScriptThread& t, std::uint32_t object, ScriptModule& m,
                             std::uint16_t member, std::size_t size) {
     ScriptInstance* inst = LiveInstance(ObjectsOf(*t.session), object);
-    if (!inst) RaiseRunError(ErrObjectNotSet);
+    if (!inst) RaiseRunError(kErrObjectNotSet);
     std::size_t off = SymbolsOf(m).u16(member + sym::kStorage);
-    if (off + size > inst->size) RaiseUntrappable(ErrInternal);
+    if (off + size > inst->size) RaiseUntrappable(kErrInternal);
     return inst->data.get() + off;
 }
 
 void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     const bool ext = op == BC_LOAD_FIELD_EXT || op == BC_LOAD_FIELD_EXT_B ||
                      op == BC_REF_FIELD_EXT || op == BC_REF_FIELD_EXT_B;
     const bool load = op >= BC_LOAD_FIELD && op <= BC_LOAD_FIELD_EXT_B;
@@ -125,17 +125,17 @@ void ObjectField(ScriptThread& t, std::uint8_t op, std::uint16_t operand) {
     ValueSlot rec = t.top();
     std::uint8_t* storage;
     if (rec.type == VtRecord) {
-        if (!rec.v.ptr) RaiseRunError(ErrObjectNotSet);
+        if (!rec.v.ptr) RaiseRunError(kErrObjectNotSet);
         // The member must lie inside the record's TYPE, whichever member the instruction names.
         const std::size_t off = SymbolsOf(*m).u16(member + sym::kStorage);
         if (off + VariableStorageSize(*m, member) >
             RecordLayoutOf(*t.session, rec.extra, rec.aux).size)
-            RaiseUntrappable(ErrInternal);
+            RaiseUntrappable(kErrInternal);
         storage = static_cast<std::uint8_t*>(rec.v.ptr) + off;
     } else if (rec.type == VtScriptObject) {
         storage = MemberStorage(t, ObjectHandleOf(rec), *m, member);
     } else {
-        RaiseRunError(ErrObjectNotSet);
+        RaiseRunError(kErrObjectNotSet);
     }
     t.cs.top -= kSlotBytes;
     if (load)
@@ -155,7 +155,7 @@ void ExternalVariable(ScriptThread& t, std::uint16_t symbol, bool reference) {
 }
 
 void DeleteObject(ScriptThread& t) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     ValueSlot v = t.top();
     ObjectRunTime& rt = ObjectsOf(*t.session);
     std::uint32_t h = ObjectHandleOf(v);
@@ -171,7 +171,7 @@ void DeleteObject(ScriptThread& t) {
 }
 
 void OnEvent(ScriptThread& t, std::uint16_t event, std::uint16_t handler, bool remove) {
-    if (t.cs.top <= t.cs.floor) RaiseUntrappable(ErrInternal);
+    if (t.cs.top <= t.cs.floor) RaiseUntrappable(kErrInternal);
     ObjectRunTime& rt = ObjectsOf(*t.session);
     std::uint32_t h = ObjectHandleOf(t.top());
     rt.requireLive(h);

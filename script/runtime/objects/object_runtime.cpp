@@ -10,10 +10,6 @@ namespace merok::script {
 
 namespace {
 
-constexpr std::uint16_t kErrOutOfMemory = 7;
-constexpr std::uint16_t kErrHandleChanged = 161;
-constexpr std::uint16_t kErrHandlerNotAttached = 166;
-
 // Clears a flag however the scope ends.
 struct FlagScope {
     bool& flag;
@@ -182,7 +178,7 @@ bool ObjectRunTime::isNothing(std::uint32_t handle) const {
 }
 
 ObjectBase& ObjectRunTime::requireLive(std::uint32_t handle) const {
-    if (isNothing(handle)) RaiseRunError(ErrObjectNotSet);
+    if (isNothing(handle)) RaiseRunError(kErrObjectNotSet);
     return *find(handle);
 }
 

@@ -55,7 +55,7 @@ int CompareValues(ValueSession& s, ValueSlot* pair) {
         L.setEmpty();
         return OrderMask(order);
     }
-    if (!IsNumericType(L.type) || !IsNumericType(R.type)) RaiseRunError(ErrTypeMismatch);
+    if (!IsNumericType(L.type) || !IsNumericType(R.type)) RaiseRunError(kErrTypeMismatch);
     ValueSlot r = R;
     if (r.type != L.type) ConvertValue(r, L.type);  // the right operand read by its real type
     switch (L.type) {

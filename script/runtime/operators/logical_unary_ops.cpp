@@ -107,11 +107,11 @@ void Negate(ValueSession& s, ValueSlot* slot) {
         case VtNull:
             return;
         case VtInteger:
-            if (slot->v.i16 == -32768) RaiseRunError(ErrOverflow);
+            if (slot->v.i16 == -32768) RaiseRunError(kErrOverflow);
             slot->setInteger(static_cast<std::int16_t>(-slot->v.i16));
             return;
         case VtLong:
-            if (slot->v.i32 == INT32_MIN) RaiseRunError(ErrOverflow);
+            if (slot->v.i32 == INT32_MIN) RaiseRunError(kErrOverflow);
             slot->setLong(-slot->v.i32);
             return;
         case VtSingle:
@@ -121,7 +121,7 @@ void Negate(ValueSession& s, ValueSlot* slot) {
             slot->setDouble(-slot->v.f64);
             return;
         case VtCurrency:
-            if (slot->v.cy == INT64_MIN) RaiseRunError(ErrOverflow);
+            if (slot->v.cy == INT64_MIN) RaiseRunError(kErrOverflow);
             CurrencyNegate(slot->v.cy);
             slot->setTypeWord(VtCurrency);
             return;
@@ -134,7 +134,7 @@ void Negate(ValueSession& s, ValueSlot* slot) {
             }
             [[fallthrough]];
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
 }
 
@@ -162,7 +162,7 @@ void NotValue(ValueSession& s, ValueSlot* slot) {
             }
             [[fallthrough]];
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
 }
 
@@ -205,7 +205,7 @@ void WholePart(ValueSession& s, ValueSlot* slot, int mode) {
             if (mode == WholeFraction)
                 v = fraction;
             else if (mode == WholeInt && fraction < 0 && CurrencySubtract(v, 10000))
-                RaiseRunError(ErrOverflow);
+                RaiseRunError(kErrOverflow);
             slot->setCurrency(v);
             return;
         }
@@ -217,7 +217,7 @@ void WholePart(ValueSession& s, ValueSlot* slot, int mode) {
             }
             [[fallthrough]];
         default:
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
     }
 }
 

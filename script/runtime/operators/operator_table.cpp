@@ -14,7 +14,7 @@ void Arith(ValueSession& s, ValueSlot* pair) {
     if constexpr (op != OpDivide && (type == VtInteger || type == VtLong || type == VtDouble)) {
         if (pair[0].type == type && pair[1].type == type) {
             ValueSlot out = MakeEmptySlot();
-            if (!TryArith(op, type, pair[0], pair[1], out)) RaiseRunError(ErrOverflow);
+            if (!TryArith(op, type, pair[0], pair[1], out)) RaiseRunError(kErrOverflow);
             pair[0] = out;
             return;
         }

@@ -44,7 +44,7 @@ bool NullOperand(ValueSession& s, ValueSlot* pair) {
 
 // A zero of the given numeric type, marked Variant, standing for an EMPTY operand.
 void ZeroOf(ValueSlot& slot, std::uint8_t type) {
-    if (!IsNumericType(type)) RaiseRunError(ErrTypeMismatch);
+    if (!IsNumericType(type)) RaiseRunError(kErrTypeMismatch);
     slot.clearPayload();
     slot.setTypeWord(static_cast<std::uint16_t>(type | kTypeWordVariant));
 }
@@ -74,7 +74,7 @@ void NumericVariantArithmetic(ValueSlot* pair, ArithOp op) {
     ValueSlot out = MakeEmptySlot();
     if (!TryArith(op, work, As(L, work), As(R, work), out)) {
         if (wider <= work || !TryArith(op, wider, As(L, wider), As(R, wider), out))
-            RaiseRunError(ErrOverflow);
+            RaiseRunError(kErrOverflow);
     }
     L = out;
     L.markVariant();
@@ -84,7 +84,7 @@ void NumericVariantArithmetic(ValueSlot* pair, ArithOp op) {
 
 void Concatenate(ValueSession& s, ValueSlot* pair) {
     std::string_view a = SlotText(s, pair[0]), b = SlotText(s, pair[1]);
-    if (a.size() + b.size() > kMaxStringLength) RaiseRunError(ErrStringSpace);
+    if (a.size() + b.size() > kMaxStringLength) RaiseRunError(kErrStringSpace);
     std::string text;
     text.reserve(a.size() + b.size());
     text.append(a).append(b);
@@ -96,34 +96,34 @@ void Concatenate(ValueSession& s, ValueSlot* pair) {
 void DivideAsDouble(ValueSession& s, ValueSlot* pair) {
     ToDouble(s, &pair[0]);
     ToDouble(s, &pair[1]);
-    if (pair[1].v.f64 == 0.0) RaiseRunError(ErrDivisionByZero);
+    if (pair[1].v.f64 == 0.0) RaiseRunError(kErrDivisionByZero);
     double q = pair[0].v.f64 / pair[1].v.f64;
-    if (!std::isfinite(q)) RaiseRunError(ErrOverflow);
+    if (!std::isfinite(q)) RaiseRunError(kErrOverflow);
     pair[0].setDouble(q);
 }
 
 void TypedArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op, std::uint8_t type) {
     switch (type) {
         case VtEmpty:
-            if (op == OpDivide) RaiseRunError(ErrDivisionByZero);
+            if (op == OpDivide) RaiseRunError(kErrDivisionByZero);
             pair[0].setInteger(0);
             return;
         case VtNull:
             NullResult(s, pair[0]);
             return;
         case VtString:
-            if (op != OpAdd) RaiseRunError(ErrOverflow);
+            if (op != OpAdd) RaiseRunError(kErrOverflow);
             Concatenate(s, pair);
             return;
         default:
-            if (!IsNumericType(type)) RaiseRunError(ErrTypeMismatch);
+            if (!IsNumericType(type)) RaiseRunError(kErrTypeMismatch);
             if (op == OpDivide) {
                 DivideAsDouble(s, pair);
                 return;
             }
             ValueSlot out = MakeEmptySlot();
             if (!TryArith(op, type, As(pair[0], type), As(pair[1], type), out))
-                RaiseRunError(ErrOverflow);
+                RaiseRunError(kErrOverflow);
             pair[0] = out;
     }
 }
@@ -133,7 +133,7 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
     ValueSlot& R = pair[1];
     if (L.type == VtEmpty) {
         if (R.type == VtEmpty) {
-            if (op == OpDivide) RaiseRunError(ErrDivisionByZero);
+            if (op == OpDivide) RaiseRunError(kErrDivisionByZero);
             L.setInteger(0);
             L.markVariant();
             return;
@@ -144,7 +144,7 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
             return;
         }
         if (R.type == VtString) {
-            if (!R.isVariant()) RaiseRunError(ErrTypeMismatch);
+            if (!R.isVariant()) RaiseRunError(kErrTypeMismatch);
             TextToNumber(s, R, VtDouble);
         }
         ZeroOf(L, R.type);
@@ -158,19 +158,19 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
             return;
         }
         if (L.type == VtString) {
-            if (!L.isVariant()) RaiseRunError(ErrTypeMismatch);
+            if (!L.isVariant()) RaiseRunError(kErrTypeMismatch);
             TextToNumber(s, L, VtDouble);
         }
-        if (op == OpDivide) RaiseRunError(ErrDivisionByZero);
+        if (op == OpDivide) RaiseRunError(kErrDivisionByZero);
         ZeroOf(R, L.type);
     } else if (R.type == VtNull) {
         std::swap(L, R);
         L.markVariant();
         return;
     }
-    if (L.type > VtString || R.type > VtString) RaiseRunError(ErrTypeMismatch);
+    if (L.type > VtString || R.type > VtString) RaiseRunError(kErrTypeMismatch);
     if (L.type == VtString && R.type == VtString) {
-        if (op != OpAdd) RaiseRunError(ErrTypeMismatch);
+        if (op != OpAdd) RaiseRunError(kErrTypeMismatch);
         Concatenate(s, pair);
         L.markVariant();
         return;
@@ -188,7 +188,7 @@ void VariantArithmetic(ValueSession& s, ValueSlot* pair, ArithOp op) {
             L.markVariant();
             return;
         } else {
-            RaiseRunError(ErrTypeMismatch);
+            RaiseRunError(kErrTypeMismatch);
         }
     }
     NumericVariantArithmetic(pair, op);
@@ -218,17 +218,17 @@ void IntegerDivision(ValueSession& s, ValueSlot* pair, bool modulus) {
     if (R.type == VtString) TextToNumber(s, R, VtDouble);
     if (L.typeWord() == VtInteger && R.typeWord() == VtInteger) {
         std::int32_t a = L.v.i16, b = R.v.i16;
-        if (b == 0) RaiseRunError(ErrDivisionByZero);
+        if (b == 0) RaiseRunError(kErrDivisionByZero);
         std::int32_t r = modulus ? a % b : a / b;
-        if (r > 32767) RaiseRunError(ErrOverflow);  // -32,768 \ -1
+        if (r > 32767) RaiseRunError(kErrOverflow);  // -32,768 \ -1
         L.setInteger(static_cast<std::int16_t>(r));
     } else {
         ToLong(s, &L);
         ToLong(s, &R);
         std::int64_t a = L.v.i32, b = R.v.i32;
-        if (b == 0) RaiseRunError(ErrDivisionByZero);
+        if (b == 0) RaiseRunError(kErrDivisionByZero);
         std::int64_t r = modulus ? a % b : a / b;
-        if (r > 2147483647LL) RaiseRunError(ErrOverflow);  // the smallest LONG \ -1
+        if (r > 2147483647LL) RaiseRunError(kErrOverflow);  // the smallest LONG \ -1
         L.setLong(static_cast<std::int32_t>(r));
     }
     if (variant) L.markVariant();
@@ -254,14 +254,14 @@ void Power(ValueSession& s, ValueSlot* pair) {
     if (R.type != VtInteger && R.type != VtLong && base < 0.0) {
         ValueSlot e = R;
         ToDouble(s, &e);
-        if (e.v.f64 != std::trunc(e.v.f64)) RaiseRunError(ErrPowerOperands);
+        if (e.v.f64 != std::trunc(e.v.f64)) RaiseRunError(kErrPowerOperands);
     }
     ToDouble(s, &R);
     const double exponent = R.v.f64;
-    if (base == 0.0 && exponent < 0.0) RaiseRunError(ErrPowerOperands);
+    if (base == 0.0 && exponent < 0.0) RaiseRunError(kErrPowerOperands);
     double r = std::pow(base, exponent);
-    if (std::isnan(r)) RaiseRunError(ErrPowerOperands);
-    if (std::isinf(r)) RaiseRunError(ErrOverflow);
+    if (std::isnan(r)) RaiseRunError(kErrPowerOperands);
+    if (std::isinf(r)) RaiseRunError(kErrOverflow);
     L.setDouble(r);
     if (variant) L.markVariant();
 }

@@ -40,7 +40,7 @@ inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const Value
         }
         case VtDouble: {
             double x = a.v.f64, y = b.v.f64;
-            if (op == OpDivide && y == 0.0) RaiseRunError(ErrDivisionByZero);
+            if (op == OpDivide && y == 0.0) RaiseRunError(kErrDivisionByZero);
             double r = op == OpAdd        ? x + y
                        : op == OpSubtract ? x - y
                        : op == OpMultiply ? x * y
@@ -70,7 +70,7 @@ inline bool TryArith(ArithOp op, std::uint8_t t, const ValueSlot& a, const Value
             return true;
         }
     }
-    RaiseRunError(ErrTypeMismatch);
+    RaiseRunError(kErrTypeMismatch);
 }
 
 }  // namespace merok::script

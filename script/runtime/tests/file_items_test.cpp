@@ -70,7 +70,7 @@ TEST(FileItems, LengthOfTheOpenHandleKeepsThePosition) {
     EXPECT_EQ(pos, 10);
     EXPECT_EQ(calls, "120");
     FileSeek failing = [](std::int32_t, std::uint16_t) { return 0xFFFFFFFEu; };
-    EXPECT_EQ(ErrorOf([&] { LengthOfOpenFile(failing); }), ErrInternal);
+    EXPECT_EQ(ErrorOf([&] { LengthOfOpenFile(failing); }), kErrInternal);
 }
 
 TEST(FileItems, InputCountOfBytes) {
@@ -90,6 +90,6 @@ TEST(FileItems, InputCountOfBytes) {
     EXPECT_EQ(InputFromFile(2, FileInput, reader(5)), "ab");
     EXPECT_EQ(ErrorOf([&] { InputFromFile(5, FileBinary, reader(4)); }), 62);
     EXPECT_EQ(ErrorOf([&] { InputFromFile(1, FileOutput, reader(5)); }), 102);
-    EXPECT_EQ(ErrorOf([&] { InputFromFile(65535, FileBinary, reader(5)); }), ErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { InputFromFile(65535, FileBinary, reader(5)); }), kErrIllegalCall);
     EXPECT_EQ(InputFromFile(0, FileInput, reader(0)), "");
 }

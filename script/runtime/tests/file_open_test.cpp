@@ -59,7 +59,7 @@ TEST(FileOpen, ModeAccessLockCombinations) {
     };
     for (auto& c : cases) {
         const int err = ErrorOf([&] { SettleOpenRequest({c.mode, c.access, c.lock}); });
-        EXPECT_EQ(err, c.ok ? 0 : ErrConflictingModes)
+        EXPECT_EQ(err, c.ok ? 0 : kErrConflictingModes)
             << int(c.mode) << "/" << int(c.access) << "/" << int(c.lock);
     }
     const OpenRequest r = SettleOpenRequest({FileAppend, 0, 0});
@@ -73,12 +73,12 @@ TEST(FileOpen, SharingConflictNeverTruncates) {
     FakeFile f;
     f.exists = true;
     f.refused = {0x21};
-    EXPECT_EQ(ErrorOf([&] { OpenScriptFile(f.opener(), {FileAppend, 0, 0}); }), ErrUnableToOpen);
+    EXPECT_EQ(ErrorOf([&] { OpenScriptFile(f.opener(), {FileAppend, 0, 0}); }), kErrUnableToOpen);
     EXPECT_EQ(f.calls, "open33 ");
     FakeFile g;
     g.exists = true;
     g.refused = {0x12, 0x21, 0x20};
-    EXPECT_EQ(ErrorOf([&] { OpenScriptFile(g.opener(), {FileBinary, 0, 0}); }), ErrUnableToOpen);
+    EXPECT_EQ(ErrorOf([&] { OpenScriptFile(g.opener(), {FileBinary, 0, 0}); }), kErrUnableToOpen);
     EXPECT_EQ(g.calls, "open18 open33 open32 ");
 }
 
@@ -91,7 +91,10 @@ TEST(FileOpen, MissingFileCreatedThenOpenedAsAsked) {
     EXPECT_EQ(o.lock, LockReadWrite);
 
     FakeFile input;
-    EXPECT_EQ(ErrorOf([&] { OpenScriptFile(input.opener(), {FileInput, 0, 0}); }), ErrUnableToOpen);
+    EXPECT_EQ(ErrorOf([&] {
+                  OpenScriptFile(input.opener(), {FileInput, 0, 0});
+              }),
+              kErrUnableToOpen);
     EXPECT_EQ(input.calls, "open32 ");
 }
 

@@ -128,7 +128,7 @@ TEST_F(FormatTest, PatternErrors) {
         {Int(1), "0.0.0", nullptr},    {Int(1), "0.0,0", nullptr}, {Int(1), "0x,0", nullptr},
         {Int(1), "0E+0E+0", nullptr},  {Int(1), "0E0", nullptr},   {Int(1), "0 \"open", nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorFor(c.value, c.format), ErrIllegalCall) << c.format;
+    for (const Case& c : cases) EXPECT_EQ(ErrorFor(c.value, c.format), kErrIllegalCall) << c.format;
 }
 
 TEST_F(FormatTest, CurrencyPatternsFollowSettings) {
@@ -247,8 +247,8 @@ TEST_F(FormatTest, ClassifiesByFirstDecidingCharacter) {
 }
 
 TEST_F(FormatTest, LongPatternsRunOutOfStringSpace) {
-    EXPECT_EQ(ErrorFor(Dat(1), std::string(2047, 'd').c_str()), ErrStringSpace);
-    EXPECT_EQ(ErrorFor(Dbl(1), std::string(70000, '0').c_str()), ErrStringSpace);
+    EXPECT_EQ(ErrorFor(Dat(1), std::string(2047, 'd').c_str()), kErrStringSpace);
+    EXPECT_EQ(ErrorFor(Dbl(1), std::string(70000, '0').c_str()), kErrStringSpace);
 }
 
 TEST_F(FormatTest, DateToTextDefaultsToGeneralDate) {

@@ -45,8 +45,9 @@ TEST_F(ListTest, OrderOfCreationAndRecreation) {
     EXPECT_EQ(Tags(), "m x a q b c ");
     EXPECT_EQ(FindListNode(s, &h, "zz", 0), nullptr);
     EXPECT_EQ(Tags(), "m x a q b c ");  // a look-up creates nothing
-    EXPECT_EQ(ErrorOf([&] { FindListNode(s, &h, "zz", kListMustExist); }), ErrListItemMissing);
-    EXPECT_EQ(ErrorOf([&] { FindListNode(s, nullptr, "zz", kListMustExist); }), ErrListItemMissing);
+    EXPECT_EQ(ErrorOf([&] { FindListNode(s, &h, "zz", kListMustExist); }), kErrListItemMissing);
+    EXPECT_EQ(ErrorOf([&] { FindListNode(s, nullptr, "zz", kListMustExist); }),
+              kErrListItemMissing);
 }
 
 TEST_F(ListTest, RemovalKeepsEveryOtherElementReachable) {

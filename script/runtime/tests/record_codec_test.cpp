@@ -68,7 +68,7 @@ TEST(RecordCodec, ShortOrBadInput) {
     const std::uint8_t badType[] = {0x21, 0x00};
     merok::ByteReader r3(badType, sizeof badType);
     EXPECT_EQ(ErrorOf([&] { DecodeRecordValue(s, v, true, StringForm::Counted, r3); }),
-              ErrIllegalCall);
+              kErrIllegalCall);
     ValueSlot plain = Str(s, "12");  // a plain string reads as many bytes as it holds
     const std::uint8_t two[] = {'o', 'k', '!'};
     merok::ByteReader r4(two, sizeof two);

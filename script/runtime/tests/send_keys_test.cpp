@@ -89,7 +89,7 @@ TEST_F(SendKeysTest, BadTextsAreIllegalCalls) {
             QueueSendKeys(nullptr, nullptr, text, false, 1);
             ADD_FAILURE() << text;
         } catch (const ScriptException& e) {
-            EXPECT_EQ(RunErrorNumberOf(e), ErrIllegalCall) << text;
+            EXPECT_EQ(RunErrorNumberOf(e), kErrIllegalCall) << text;
         }
         EXPECT_FALSE(SendKeysPlaying()) << text;
     }
@@ -110,7 +110,7 @@ TEST_F(SendKeysTest, RefusedHookIsError51) {
         QueueSendKeys(nullptr, nullptr, "a", false, 1);
         ADD_FAILURE();
     } catch (const ScriptException& e) {
-        EXPECT_EQ(RunErrorNumberOf(e), ErrInternal);
+        EXPECT_EQ(RunErrorNumberOf(e), kErrInternal);
     }
     EXPECT_FALSE(SendKeysPlaying());
 }

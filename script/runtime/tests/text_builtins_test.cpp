@@ -65,7 +65,7 @@ TEST(TextBuiltins, Val) {
         EXPECT_EQ(Show(s, v), Show(s, Dbl(c.value))) << c.text;
     }
     ValueSlot big = Str(s, "1e400");
-    EXPECT_EQ(ErrorOf([&] { BuiltinVal(s, big); }), ErrOverflow);
+    EXPECT_EQ(ErrorOf([&] { BuiltinVal(s, big); }), kErrOverflow);
 }
 
 TEST(TextBuiltins, StringOfCharacter) {
@@ -77,9 +77,9 @@ TEST(TextBuiltins, StringOfCharacter) {
     BuiltinString(s, 2, b);
     EXPECT_EQ(Show(s, b), "$:AA");
     ValueSlot n = Nul(), e = Str(s, ""), c = Str(s, "c");
-    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 1, n); }), ErrInvalidNull);
-    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 1, e); }), ErrIllegalCall);
-    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 65489, c); }), ErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 1, n); }), kErrInvalidNull);
+    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 1, e); }), kErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { BuiltinString(s, 65489, c); }), kErrIllegalCall);
 }
 
 TEST(TextBuiltins, Instr) {
@@ -105,6 +105,6 @@ TEST(TextBuiltins, Instr) {
     BuiltinInstr(s, false, 0, n, p, 0);
     EXPECT_EQ(Show(s, n), "NULL");
     ValueSlot t1 = Str(s, "abc"), p1 = Str(s, "b");
-    EXPECT_EQ(ErrorOf([&] { BuiltinInstr(s, true, 0, t1, p1, 0); }), ErrIllegalCall);
-    EXPECT_EQ(ErrorOf([&] { BuiltinInstr(s, true, 1, t1, p1, 2); }), ErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { BuiltinInstr(s, true, 0, t1, p1, 0); }), kErrIllegalCall);
+    EXPECT_EQ(ErrorOf([&] { BuiltinInstr(s, true, 1, t1, p1, 2); }), kErrIllegalCall);
 }
