@@ -254,10 +254,17 @@ ZSISTATUS ZSIGETPROFILE(ZSISESSION s, uint16_t item, void* out);
  * extension; the module takes the file's name), ZSI_READ_STREAM (source is the address of a
  * ZSISOURCESTREAM over a NUL-terminated text), or a ZSISOURCEREADERPROC that answers the next
  * character, 0 at the end. uses: names of modules to USE before the first statement, ended by
- * a null pointer, or null. flags: 2 compile into the immediate target ("Default"), 4 replace
- * a module of the same name (else 41), 8/16/32 compile options. A failed compile sends event 9
+ * a null pointer, or null. flags: the ZSI_COMPILE_ bits below. A failed compile sends event 9
  * with `source` as the reference value and leaves no module behind. */
 enum { ZSI_READ_STREAM = 0, ZSI_READ_FILE = 1 };
+/* The flags of ZSICOMPILE. */
+enum {
+    ZSI_COMPILE_INTO_IMMEDIATE = 2,    /* into the immediate target ("Default") */
+    ZSI_COMPILE_REPLACE = 4,           /* a module of the same name goes (else 41) */
+    ZSI_COMPILE_REPORT_MEMBER_USE = 8, /* event 31 for each use of a product object or member */
+    ZSI_COMPILE_IMMEDIATE = 16,        /* each module-level statement runs as it is compiled */
+    ZSI_COMPILE_NO_PUBLIC = 32         /* PUBLIC is not allowed in the module (compile error 176) */
+};
 typedef struct ZSISOURCESTREAM {
     const char* start;
     const char* current;
@@ -276,8 +283,12 @@ ZSISTATUS ZSICOMPILE(ZSISESSION s, const char* name, uintptr_t source, const cha
  * asks for it, another type writes the record of that type made of the buffer's first
  * `length` bytes. The load form (stream, 1, 0, &type, &length) reads the next record and
  * answers its data. A null answer is an I/O failure (38). With a null callback the stream
- * value is a file name (".zso" added when it has no extension). Load flags: 4 replace a
- * loaded module of the same name, 2 load beside it (else 41). */
+ * value is a file name (".zso" added when it has no extension). Load flags: the ZSI_LOAD_
+ * bits; without either, a loaded module of the same name answers 41. */
+enum {
+    ZSI_LOAD_BESIDE = 2, /* load beside a loaded module of the same name */
+    ZSI_LOAD_REPLACE = 4 /* a loaded module of the same name goes */
+};
 typedef void* (*ZSIMODULEIOPROC)(uint32_t stream, uint16_t type, uint16_t length,
                                  uint16_t* out_type, uint16_t* out_length);
 ZSISTATUS ZSISAVE(ZSISESSION s, ZSIMODULE m, ZSIMODULEIOPROC proc, uintptr_t stream);

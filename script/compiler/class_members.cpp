@@ -228,7 +228,7 @@ int FindClassEvent(std::uint16_t cls, std::string_view name, std::uint16_t& reco
 void ReportProductMemberUse(std::uint16_t procedure, std::uint16_t objectVariable,
                             std::string_view bracketName, std::uint16_t member, bool notValue,
                             ScriptModule& module) {
-    if (module.session == nullptr || !(module.state_flags & kModCompileOption8)) return;
+    if (module.session == nullptr || !(module.state_flags & kModReportMemberUse)) return;
     const ModuleBlock& s = module.symbols;
     ZSIMEMBERUSE use{};
     std::string procedureName, objectName;

@@ -96,29 +96,29 @@ void Emitter::FileStatement(ParseNode* n) {
                 Op(BC_PUSH_EMPTY);
                 Add(1);
             }
-            return FileOp(0);
+            return FileOp(kSubOpen);
         }
         case Node_CLOSESTMT:
             if (c == nullptr) {
                 Op(BC_PUSH_EMPTY);
                 Add(1);
-                return FileOp(1);
+                return FileOp(kSubClose);
             }
             for (; c; c = c->next) {
                 if (!number(c)) return;
-                FileOp(1);
+                FileOp(kSubClose);
                 EndDepth();
             }
             return;
         case Node_RESETSTMT:
-            return FileOp(2);
+            return FileOp(kSubReset);
         case Node_WRITESTMT: {
             if (!number(c)) return;
             int count = 0;
             for (ParseNode* x = c->next; x; x = x->next, ++count)
                 if (!ExpressionAs(x, kAsIs)) return;
             if (count > 255) return Error(kCompileTooManyItems);
-            FileOp(5);
+            FileOp(kSubWrite);
             return Byte(static_cast<std::uint8_t>(count));
         }
         case Node_INPUTSTMT: {
@@ -127,8 +127,8 @@ void Emitter::FileStatement(ParseNode* n) {
             for (ParseNode* x = c->next; x; x = x->next, ++count)
                 if (!target(x)) return;
             if (count > 255) return Error(kCompileTooManyItems);
-            FileOp(static_cast<std::uint8_t>(n->flags == 20 ? 20 : 19));
-            if (n->flags != 20) Byte(static_cast<std::uint8_t>(count));
+            FileOp(n->flags == kSubLineInput ? kSubLineInput : kSubInput);
+            if (n->flags != kSubLineInput) Byte(static_cast<std::uint8_t>(count));
             return;
         }
         case Node_PUTSTMT: {
@@ -142,7 +142,7 @@ void Emitter::FileStatement(ParseNode* n) {
                 Add(1);
             }
             if (!target(x)) return;
-            return FileOp(n->flags == TokPut ? 6 : 18);
+            return FileOp(n->flags == TokPut ? kSubPut : kSubGet);
         }
         case Node_LOCKSTMT: {
             if (!number(c)) return;
@@ -160,7 +160,7 @@ void Emitter::FileStatement(ParseNode* n) {
                 ParseNode* second = NextSibling(first);
                 if (!ExpressionAs(first, 2) || !ExpressionAs(second ? second : first, 2)) return;
             }
-            return FileOp(n->flags == TokLock ? 15 : 16);
+            return FileOp(n->flags == TokLock ? kSubLock : kSubUnlock);
         }
         case Node_FSTRSTMT:
             for (ParseNode* x = c; x; x = x->next)
@@ -170,10 +170,10 @@ void Emitter::FileStatement(ParseNode* n) {
         case Node_WIDTHSTMT:
             if (!number(c) || !ExpressionAs(NextSibling(c), n->kind == Node_SEEKSTMT ? 2 : 1))
                 return;
-            return FileOp(n->kind == Node_SEEKSTMT ? 9 : 7);
+            return FileOp(n->kind == Node_SEEKSTMT ? kSubSeek : kSubWidth);
         case Node_SETATTRSTMT:
             if (!ExpressionAs(c, kStString) || !ExpressionAs(NextSibling(c), 1)) return;
-            return FileOp(21);
+            return FileOp(kSubSetAttr);
         default:
             return;
     }

@@ -226,7 +226,7 @@ void Emitter::Member(ParseNode* dotref, bool asReference) {
 // A module compiled with flag 8 tells the host of each use of a product object variable, of a
 // product member through one, and of a member of a bracketed product object (event 31).
 void Emitter::ReportMemberUse(ParseNode* object, std::uint16_t member, bool notValue) {
-    if (!(m_.state_flags & kModCompileOption8)) return;
+    if (!(m_.state_flags & kModReportMemberUse)) return;
     const std::uint8_t k = member ? SymbolKind(m_, member) : 0;
     if (member != 0 && k != kSymHostProperty && k != kSymHostMethod) return;
     if (k == kSymHostMethod) notValue = true;  // a call

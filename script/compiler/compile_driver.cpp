@@ -7,6 +7,7 @@
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
 #include "script/core/module_image.h"
+#include "script/core/opcodes.h"
 #include "script/core/script_error.h"
 #include "script/core/script_module.h"
 #include "script/core/session_link.h"
@@ -32,10 +33,6 @@ void InitCompileContext(CompileContext& ctx, CompileErrorProc errorProc, TokenSo
 
 namespace {
 
-constexpr std::uint8_t kOpEndProc = 27;
-constexpr std::uint8_t kOpJump = 48;
-constexpr std::uint8_t kOpUse = 167;
-
 // The module-level statements whose code stays where it was emitted.
 bool StaysInPlace(int kind) {
     return kind == Node_FULLSUBPDCL || kind == Node_SUBPBLK || kind == Node_ENDCLASS ||
@@ -52,10 +49,10 @@ void LinkUseList(CompileContext& ctx) {
                                    kSeverityFatal, ctx);
         }
         std::uint16_t offset = InternNameUpper(*name, nullptr, m.names);
-        EmitOpcode(kOpUse, m);
+        EmitOpcode(BC_USE, m);
         EmitWord(offset, m);
     }
-    ctx.lastCodeLink = EmitOpcode(kOpEndProc, m);
+    ctx.lastCodeLink = EmitOpcode(BC_END_PROC, m);
     EmitWord(0, m);
 }
 
@@ -79,7 +76,7 @@ std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
     if (ctx.statementInError || statement == nullptr) return 0;
     ScriptModule* m = ctx.module;
     ctx.immediateFlags &= 5;
-    if (m != nullptr && (m->state_flags & kModCompileOption16)) ctx.immediateFlags |= 1;
+    if (m != nullptr && (m->state_flags & kModImmediate)) ctx.immediateFlags |= 1;
     const std::uint16_t start = m != nullptr ? m->code.used : 0;
     if (ctx.generator != nullptr) ctx.generator->Generate(statement, ctx);
     if (m != nullptr && ctx.scopeFlags == 1 && !StaysInPlace(statement->kind) &&
@@ -87,14 +84,14 @@ std::uint16_t GenerateStatement(ParseNode* statement, CompileContext& ctx) {
         if (ctx.errorCount > 0) {
             m->code.used = start;
         } else if (ctx.immediateFlags & 1) {
-            const std::uint16_t link = EmitOpcode(kOpEndProc, *m);
+            const std::uint16_t link = EmitOpcode(BC_END_PROC, *m);
             EmitWord(0, *m);
             if (ctx.session != nullptr && ctx.session->RunImmediate(*m, start) != 0)
                 EndCompilation();
             if (ctx.immediateFlags & 2) {
                 // The previous link becomes a jump to this statement's code.
                 const std::uint16_t from = static_cast<std::uint16_t>(ctx.lastCodeLink + 3);
-                PatchCodeByte(ctx.lastCodeLink, kOpJump, *m);
+                PatchCodeByte(ctx.lastCodeLink, BC_JUMP, *m);
                 PatchCodeWord(static_cast<std::uint16_t>(ctx.lastCodeLink + 1),
                               static_cast<std::uint16_t>(start - from), *m);
                 ctx.lastCodeLink = link;

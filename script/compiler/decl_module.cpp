@@ -13,6 +13,7 @@
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/tokens.h"
+#include "script/core/script_module.h"
 #include "script/core/use_graph.h"
 
 namespace merok::script {
@@ -126,7 +127,7 @@ void ActOption(CompileContext& ctx) {  // 79
     if (d.options & group) ReportPlain(kCompileDuplicateOption, ctx);
     switch (code) {
         case kOptPublic:
-            if (ctx.module->state_flags & 128)
+            if (ctx.module->state_flags & kModNoPublic)
                 ReportPlain(kCompilePublicNotAllowed, ctx);
             else if (d.anyExplicit)
                 ReportPlain(kCompileOptionPublicAfterDeclaration, ctx);

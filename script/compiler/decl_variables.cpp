@@ -13,6 +13,7 @@
 #include "script/compiler/lr_parser.h"
 #include "script/compiler/node_kinds.h"
 #include "script/compiler/tokens.h"
+#include "script/core/script_module.h"
 #include "script/core/use_graph.h"
 
 namespace merok::script {
@@ -220,7 +221,7 @@ void ActDeclKeyword(CompileContext& ctx) {  // 86
             d.flags |= kFlStatic;
             break;
         case TokPublic:
-            if (AtModuleLevel(ctx) && ctx.module && (ctx.module->state_flags & 128)) {
+            if (AtModuleLevel(ctx) && ctx.module && (ctx.module->state_flags & kModNoPublic)) {
                 ReportPlain(kCompilePublicNotAllowed, ctx);
                 break;
             }

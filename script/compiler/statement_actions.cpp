@@ -43,18 +43,18 @@ void ActStatementForm(CompileContext& ctx) {
 
 void ActSubprogramStatement(CompileContext& ctx) {
     if (ctx.scopeFlags == kScopeModule)
-        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, kSeverityError, ctx);
 }
 
 void ActExecuteStatement(CompileContext& ctx) {
     // A module whose statements run as they compile (executed text) may execute text itself.
-    if (ctx.module != nullptr && (ctx.module->state_flags & kModCompileOption16)) return;
+    if (ctx.module != nullptr && (ctx.module->state_flags & kModImmediate)) return;
     ActSubprogramStatement(ctx);
 }
 
 void ActLabelDefinition(CompileContext& ctx) {
     if (ctx.scopeFlags == kScopeModule)
-        ReportCompileError(kCompileLabelOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileLabelOutsideSubprogram, nullptr, kSeverityError, ctx);
 }
 
 void ActSubprogramStatementForm(CompileContext& ctx) {
@@ -85,13 +85,13 @@ void ActBuiltinCall(CompileContext& ctx) {
 void ActOnError(CompileContext& ctx) {
     ActStatementForm(ctx);
     if (ctx.scopeFlags == kScopeModule) {
-        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, kSeverityError, ctx);
         return;
     }
     // ON ERROR [n] GOTO <number>: the number was the last token read.
     if (ctx.actionValue != nullptr && ctx.actionValue->flags == 3 &&
         !IsIntegerZero(ctx.lastShiftedText))
-        ReportCompileError(kCompileIllegalOnError, nullptr, 1, ctx);
+        ReportCompileError(kCompileIllegalOnError, nullptr, kSeverityError, ctx);
 }
 
 void ActSingleIfLine(CompileContext& ctx) {
@@ -102,9 +102,9 @@ void ActIf(CompileContext& ctx) {
     if (ctx.blockNesting > 0) --ctx.blockNesting;
     if (ProductionParameter(ctx) != TokIf) return;
     if (ctx.tokens != nullptr && ctx.tokens->CurrentLine() != ctx.singleIfLine)
-        ReportCompileError(kCompileIllegalSingleLineIf, nullptr, 2, ctx);
+        ReportCompileError(kCompileIllegalSingleLineIf, nullptr, kSeverityFatal, ctx);
     if (ctx.module != nullptr && HasIfGoto(ctx.actionValue) && ctx.scopeFlags == kScopeModule)
-        ReportCompileError(kCompileOutsideSubprogram, nullptr, 1, ctx);
+        ReportCompileError(kCompileOutsideSubprogram, nullptr, kSeverityError, ctx);
 }
 
 void ActConstructorArguments(CompileContext& ctx) {

@@ -18,10 +18,10 @@ enum ModuleState : std::uint16_t {
     kModCompiledHere = 2,
     kModInitialised = 4,
     kModGoingAway = 8,
-    kModCompileOption8 = 16,
-    kModCompileOption16 = 32,
+    kModReportMemberUse = 16,  // compiled with ZSI_COMPILE_REPORT_MEMBER_USE
+    kModImmediate = 32,        // compiled with ZSI_COMPILE_IMMEDIATE
     kModBeingCompiledInto = 64,
-    kModCompileOption32 = 128,
+    kModNoPublic = 128,  // compiled with ZSI_COMPILE_NO_PUBLIC
     kModAnnounced = 256,
     // The code at offset 0 of a module read from a file has run (its loader ran it), so the
     // first run of the module's initialisation does not run it again.

@@ -48,7 +48,8 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
                                 const char* const* uses, uintptr_t reader, ZSIERRORPROC errors,
                                 uint16_t flags, ZSIMODULE* out) {
     ScriptSession* s = SessionOf(h);
-    if (!s || !out || (!name && !(flags & 2))) return SessionRefusal(h, ZSI_S_BADARG);
+    if (!s || !out || (!name && !(flags & ZSI_COMPILE_INTO_IMMEDIATE)))
+        return SessionRefusal(h, ZSI_S_BADARG);
     ScriptModule* made = nullptr;
     ScriptModule* target = nullptr;
     try {
@@ -73,13 +74,13 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
         } else {
             read_later = true;  // the host's reader, once the module exists
         }
-        if (flags & 2) {
+        if (flags & ZSI_COMPILE_INTO_IMMEDIATE) {
             target = s->immediate_target;
             if (!target) RaiseRunError(ZSI_S_NOTAVAILABLE);
             target->state_flags |= kModBeingCompiledInto;
         } else {
             if (ScriptModule* old = FindModuleByName(*s, module_name)) {
-                if (!(flags & 4)) RaiseRunError(kErrModuleNameTaken);
+                if (!(flags & ZSI_COMPILE_REPLACE)) RaiseRunError(kErrModuleNameTaken);
                 UnloadModule(*s, old);
             }
             made = target = CreateModule(*s, module_name);
@@ -92,9 +93,9 @@ extern "C" ZSISTATUS ZSICOMPILE(ZSISESSION h, const char* name, uintptr_t source
             target->state_flags &= static_cast<std::uint16_t>(~kModAnnounced);
             s->registration_target = registration;
         }
-        if (flags & 8) target->state_flags |= kModCompileOption8;
-        if (flags & 16) target->state_flags |= kModCompileOption16;
-        if (flags & 32) target->state_flags |= kModCompileOption32;
+        if (flags & ZSI_COMPILE_REPORT_MEMBER_USE) target->state_flags |= kModReportMemberUse;
+        if (flags & ZSI_COMPILE_IMMEDIATE) target->state_flags |= kModImmediate;
+        if (flags & ZSI_COMPILE_NO_PUBLIC) target->state_flags |= kModNoPublic;
         if (read_later) {
             auto proc = reinterpret_cast<ZSISOURCEREADERPROC>(reader);
             for (std::int16_t c; (c = proc(h, target->id())) != 0 && text.size() < 0x7FFFFFF;)

@@ -180,9 +180,9 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
         }
         SetModuleName(m, name);
         if (ScriptModule* old = FindModuleByName(*s, name); old && old != made) {
-            if (flags & 4)
+            if (flags & ZSI_LOAD_REPLACE)
                 UnloadModule(*s, old);
-            else if (!(flags & 2))
+            else if (!(flags & ZSI_LOAD_BESIDE))
                 RaiseRunError(kErrModuleNameTaken);
         }
         m.state_flags |= kModEntryCodeRan;

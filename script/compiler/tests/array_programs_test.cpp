@@ -340,7 +340,7 @@ protected:
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
         if (ZSICOMPILE(session, "LIFE", reinterpret_cast<uintptr_t>(&stream), nullptr,
-                       ZSI_READ_STREAM, RecordError, 4, &m) != 0) {
+                       ZSI_READ_STREAM, RecordError, ZSI_COMPILE_REPLACE, &m) != 0) {
             for (auto& e : g_errors) ADD_FAILURE() << e;
             return nullptr;
         }

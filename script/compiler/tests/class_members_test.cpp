@@ -299,14 +299,14 @@ TEST(ClassMembers, ProductMemberUseIsReportedToTheHost) {
         {s, 0, "Form1", caption, false, "0011 S Form1 0 3"},
         {0, Find(am, TableRef::Module(0), "N"), "", 0, false, "0000 - N 0 0"},
     };
-    am.state_flags |= kModCompileOption8;
+    am.state_flags |= kModReportMemberUse;
     for (const Case& c : cases) {
         g_uses.clear();
         ReportProductMemberUse(c.procedure, c.object, c.bracketed, c.member, c.notValue, am);
         EXPECT_EQ(g_uses, std::vector<std::string>{c.sent});
     }
     // Only for a module compiled with that option.
-    am.state_flags &= static_cast<std::uint16_t>(~kModCompileOption8);
+    am.state_flags &= static_cast<std::uint16_t>(~kModReportMemberUse);
     g_uses.clear();
     ReportProductMemberUse(0, b, "", caption, false, am);
     EXPECT_TRUE(g_uses.empty());

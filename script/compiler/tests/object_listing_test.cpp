@@ -15,7 +15,7 @@ protected:
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
         if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr,
-                       ZSI_READ_STREAM, RecordError, 4, &m) != 0) {
+                       ZSI_READ_STREAM, RecordError, ZSI_COMPILE_REPLACE, &m) != 0) {
             std::string out = "compile failed:";
             for (auto& e : g_errors) out += " " + e;
             return out;

@@ -89,7 +89,7 @@ protected:
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         ZSIMODULE m = 0;
         if (ZSICOMPILE(session, "LISTING", reinterpret_cast<uintptr_t>(&stream), nullptr,
-                       ZSI_READ_STREAM, nullptr, 4, &m) != 0)
+                       ZSI_READ_STREAM, nullptr, ZSI_COMPILE_REPLACE, &m) != 0)
             return "compile failed";
         ScriptModule* mod = ModuleOf(*s, m);
         const std::uint16_t main =

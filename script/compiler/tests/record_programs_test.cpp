@@ -37,7 +37,7 @@ protected:
         const std::string source = kTypes + procedures;
         ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
         if (ZSICOMPILE(session, "RECS", reinterpret_cast<uintptr_t>(&stream), nullptr,
-                       ZSI_READ_STREAM, RecordError, 4, &handle_) != 0) {
+                       ZSI_READ_STREAM, RecordError, ZSI_COMPILE_REPLACE, &handle_) != 0) {
             for (auto& e : g_errors) ADD_FAILURE() << e;
             return false;
         }

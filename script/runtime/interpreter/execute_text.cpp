@@ -117,7 +117,7 @@ void ExecuteText(ScriptThread& t) {
         ZSIMODULE m = 0;
         status = ZSICOMPILE(s.handle, rec.name.c_str(), reinterpret_cast<uintptr_t>(&stream),
                             use.empty() ? nullptr : uses, ZSI_READ_STREAM, &ReportCompileError,
-                            0x14, &m);
+                            ZSI_COMPILE_REPLACE | ZSI_COMPILE_IMMEDIATE, &m);
         if (status == 0) {
             status = ZSIRUN(s.handle, m, 0, 0, nullptr);
             ZSIMODULEUNLOAD(s.handle, m);

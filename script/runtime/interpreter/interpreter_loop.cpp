@@ -74,12 +74,12 @@ private:
     // compiler never hands to an operator (a reference's storage need not be a value slot).
     ValueSlot* Operands() {
         ValueSlot* pair = Pair();
-        if (pair[0].isIndirect() || pair[1].isIndirect()) RaiseUntrappable(ErrInternal);
+        if (pair[0].isIndirect() || pair[1].isIndirect()) RaiseUntrappable(kErrInternal);
         return pair;
     }
     ValueSlot& Operand() {
         CheckTop();
-        if (t_.top().isIndirect()) RaiseUntrappable(ErrInternal);
+        if (t_.top().isIndirect()) RaiseUntrappable(kErrInternal);
         return t_.top();
     }
     // A binary operation on the two top slots; the result stays in the left one.

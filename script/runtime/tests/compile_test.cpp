@@ -43,7 +43,7 @@ TEST_F(CompileTest, ASourceTextBecomesALoadedModule) {
     ZSIMODULEREFCONSET(session, m, 5);
     g_reader_text = "Sub Other\nEnd Sub\n";
     ASSERT_EQ(ZSICOMPILE(session, "SHAPES", 77, nullptr, reinterpret_cast<uintptr_t>(&ReadNext),
-                         nullptr, 4, &again),
+                         nullptr, ZSI_COMPILE_REPLACE, &again),
               0);
     EXPECT_EQ(host.codes(),
               (std::vector<std::uint16_t>{ZSI_EVENT_MODULE_GONE, ZSI_EVENT_MODULE_MADE}));
@@ -68,9 +68,10 @@ TEST_F(CompileTest, AFailedCompileLeavesNoModule) {
     // Compiling into the immediate target makes no module; its statements run at once (16).
     host.clear();
     ZSISOURCESTREAM good{"x = 1\n", nullptr, 0};
-    ASSERT_EQ(ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr,
-                         ZSI_READ_STREAM, nullptr, 2 | 16, &m),
-              0);
+    ASSERT_EQ(
+        ZSICOMPILE(session, nullptr, reinterpret_cast<uintptr_t>(&good), nullptr, ZSI_READ_STREAM,
+                   nullptr, ZSI_COMPILE_INTO_IMMEDIATE | ZSI_COMPILE_IMMEDIATE, &m),
+        0);
     EXPECT_EQ(m, s->default_module->id());
     EXPECT_TRUE(host.events.empty());
 }

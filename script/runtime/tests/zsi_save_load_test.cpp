@@ -63,10 +63,11 @@ TEST_F(SaveLoadTest, NamesTakenAndBadStreamsChangeNothing) {
     ASSERT_EQ(ZSISAVE(session, m, StreamProc, Handle(ms)), 0);
     ZSIMODULE loaded = 0;
     ms.next = 0;
-    EXPECT_EQ(ZSILOAD(session, StreamProc, Handle(ms), 0, 0, &loaded), 41);
+    EXPECT_EQ(ZSILOAD(session, StreamProc, Handle(ms), 0, 0, &loaded), kErrModuleNameTaken);
     EXPECT_EQ(ZSIMODULEFIND(session, "greeter"), m);
     ms.next = 0;
-    ASSERT_EQ(ZSILOAD(session, StreamProc, Handle(ms), 0, 2, &loaded), 0);  // beside it
+    ASSERT_EQ(ZSILOAD(session, StreamProc, Handle(ms), 0, ZSI_LOAD_BESIDE, &loaded),
+              0);  // beside it
     EXPECT_NE(loaded, m);
     ms.next = 0;
     ASSERT_EQ(ZSILOAD(session, StreamProc, Handle(ms), 0, 4, &loaded), 0);  // in place of one

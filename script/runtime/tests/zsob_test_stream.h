@@ -73,7 +73,7 @@ inline ZSIMODULE CompileText(ZSISESSION session, const char* name, const char* t
     ZSISOURCESTREAM src{text, nullptr, 0};
     ZSIMODULE m = 0;
     EXPECT_EQ(ZSICOMPILE(session, name, reinterpret_cast<uintptr_t>(&src), nullptr, ZSI_READ_STREAM,
-                         FailOnCompileError, 4, &m),
+                         FailOnCompileError, ZSI_COMPILE_REPLACE, &m),
               0);
     return m;
 }
