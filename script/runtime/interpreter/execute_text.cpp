@@ -29,12 +29,12 @@ std::uint16_t Intercept(ZSISESSION h, std::uint16_t event, std::uintptr_t a1, st
     ExecuteInterception* rec = Innermost(h);
     if (!s || !rec) return 0;
     switch (event) {
-        case 3:
+        case ZSI_EVENT_RUN_ERROR:
             rec->captured = a1 ? reinterpret_cast<const char*>(a1) : "";
             rec->has_captured = true;
             return 0;
-        case 8:
-        case 9:
+        case ZSI_EVENT_MODULE_MADE:
+        case ZSI_EVENT_MODULE_GONE:
             return 0;
         default: {
             // The enclosing level hears the event (the host, or the interception of an outer
