@@ -542,8 +542,10 @@ bool Loop::Run() {
             case BC_FOR_INIT: {
                 if (cs().top < cs().floor + 5 * kSlotBytes) RaiseUntrappable(kErrInternal);
                 ValueSlot* cells = &t_.slot(static_cast<std::uint16_t>(cs().top - 4 * kSlotBytes));
+                // The loop variable and the control record come as references: a value there
+                // would be taken for an address.
                 auto* record = static_cast<std::uint8_t*>(cells[4].v.ptr);
-                if (!cells[0].isIndirect() || !cells[0].v.ptr || !record)
+                if (!cells[0].isIndirect() || !cells[0].v.ptr || !cells[4].isIndirect() || !record)
                     RaiseUntrappable(kErrInternal);
                 const std::int16_t exit = i16(o);
                 ForLoopState& loop = t_.for_loops[record];
@@ -559,6 +561,7 @@ bool Loop::Run() {
             case BC_FOR_NEXT: {
                 const std::int16_t back = i16(o);
                 CheckTop();
+                if (!t_.top().isIndirect()) RaiseUntrappable(kErrInternal);
                 auto* record = static_cast<std::uint8_t*>(t_.top().v.ptr);
                 cs().top -= kSlotBytes;
                 // The states never leave the map, so the last one found stays valid for the run.
@@ -567,7 +570,7 @@ bool Loop::Run() {
                     for_record_ = it == t_.for_loops.end() ? nullptr : record;
                     for_state_ = it == t_.for_loops.end() ? nullptr : &it->second;
                 }
-                if (!record || *record != 1 || record != for_record_)
+                if (!record || record != for_record_ || *record != 1)
                     RaiseRunError(kErrForNotInitialized);
                 if (for_state_->test(1, s_, *for_state_))
                     *record = 0;

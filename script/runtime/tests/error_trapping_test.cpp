@@ -152,6 +152,14 @@ TEST_F(ErrorTrappingTest, UntrappedErrorsReachTheHostWithTheirTexts) {
          "MAIN+2: Internal error[14-"},
         {"opcode 177", [](ModuleBuilder& b) { b.Op(177).U16(0).U16(0).U16(0); }, kPlain, 51,
          "MAIN+2: Internal error[177-"},
+        {"FOR with a value for its control record",
+         [](ModuleBuilder& b) {
+             const std::uint16_t x = b.ModuleVar("X", 1);
+             b.Op16(BC_REF_MODVAR, x).Int(1).Int(2).Int(1).Int(77).Op(BC_FOR_INIT).U16(0);
+         },
+         kPlain, 51, "MAIN+2: Internal error["},
+        {"NEXT of a value", [](ModuleBuilder& b) { b.Int(77).Op(BC_FOR_NEXT).U16(0); }, kPlain, 51,
+         "MAIN+2: Internal error["},
     };
     for (const Case& c : cases) {
         host.clear();
