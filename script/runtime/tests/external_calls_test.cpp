@@ -224,8 +224,12 @@ TEST_F(ExternalCallsTest, VariantsObjectsAndTheVariablePart) {
 }
 
 TEST_F(ExternalCallsTest, LibcByNameAndByPath) {
+    // The C library's own strlen (a sanitizer may put a strlen of its own in the program).
+    void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(libc, nullptr);
     Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::strlen), &info), 0);
+    ASSERT_NE(dladdr(dlsym(libc, "strlen"), &info), 0);
+    dlclose(libc);
     Declare(
         "Declare Function strlen Lib \"libc.so.6\" (ByVal s As String) As Long\n"
         "Declare Function StrLenAt Lib \"" +
