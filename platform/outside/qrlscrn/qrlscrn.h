@@ -15,6 +15,19 @@ extern "C" {
 struct DataObjectState;
 struct ScreenObjectRecord;
 
+// Object type codes of the screen objects the controls show.
+enum : std::uint16_t {
+    kObjectCommandButton = 7,
+    kObjectOptionButton = 9,
+    kObjectCheckBox = 10,
+    kObjectListBox = 11,
+    kObjectComboBox = 12,
+    kObjectTextBox = 13,
+    kObjectScrollBar = 14,
+    kObjectGroup = 15,
+    kObjectOle = 27,
+};
+
 // Screen modes.
 enum : std::int16_t { kScreenDesign = 0, kScreenRun = 1 };
 
@@ -25,6 +38,9 @@ struct ScreenRecord {
     std::uint16_t instance = 0;
     std::int16_t mode = kScreenDesign;
     ScreenObjectRecord* current_object = nullptr;
+    // The brush and its colour that the screen's controls are coloured with (WM_CTLCOLOR).
+    std::uint32_t control_brush = 0;
+    std::uint32_t control_brush_color = 0;
 };
 
 struct ScreenObjectRecord {
@@ -42,6 +58,10 @@ struct ScreenObjectRecord {
     std::uint32_t style = 0;
     std::uint16_t change_flags = 0;
     std::uint32_t text_heap = 0;  // a text box's private text block
+    std::uint8_t is_default = 0;  // a command button that is the screen's default button
+    std::uint8_t enabled = 1;
+    std::vector<ScreenObjectRecord*> members;  // a group's member objects
+    void* device = nullptr;                    // a group's drawing device
     // The 32-bit key that window words hold in place of the record's address.
     std::uint32_t key = 0;
 };

@@ -71,6 +71,8 @@ struct ApplicationGlobals {
     std::uint32_t active_screen_window;
     // The screen module's design flag for that screen.
     std::uint8_t screen_in_design;
+    // The OLE control window whose OLE object is active (0: none).
+    std::uint32_t ole_window;
 };
 ApplicationGlobals* UtilGetApplicationGlobals();
 
