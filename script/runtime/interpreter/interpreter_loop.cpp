@@ -352,6 +352,10 @@ bool Loop::Run() {
                 }
                 if (index >= kBuiltinEntries) Invalid(op, at);
                 CallBuiltin(index);
+                // SendKeys with its wait flag: the host's loop plays the keys meanwhile.
+                if (index == kSendKeysBuiltin && (cs().flags & kRfSuspendRequest) &&
+                    WaitForSuspendRequest())
+                    return true;
                 break;
             }
             case BC_RESUME_AT:

@@ -77,6 +77,14 @@ TEST_F(HostObjectProgramsTest, APropertyPassedByReferenceToAScriptProcedureIsThe
     EXPECT_EQ(size, 10);  // read as 5, doubled and set; read again as 11
 }
 
+// A host class cannot be a script class's parent, so none of its methods is ever overridden.
+TEST_F(HostObjectProgramsTest, AHostClassCannotBeSubclassed) {
+    const std::string out = RunProgram(
+        "Class Mine As Gadget\n  Function Area(n As Integer) As Long\n  End Function\n"
+        "End Class\nSub Main\nEnd Sub\n");
+    EXPECT_NE(out.find("28@1 Cannot subclass: GADGET"), std::string::npos) << out;
+}
+
 TEST_F(HostObjectProgramsTest, EventBindingsTellTheHostAndRunTheirHandlers) {
     const std::string handlers =
         "Sub One(g As Gadget)\n  Print \"one\"\nEnd Sub\n"
