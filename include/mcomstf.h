@@ -29,6 +29,51 @@ int32_t LCBGETINFSECTIONSIZE(const char* section);
 int16_t FSETSYMBOLTOLISTOFINFKEYS(const char* symbol, const char* section);
 int16_t FMAKELISTINFSECTIONFIELD(const char* symbol, const char* section, int16_t field);
 
+/* The copy list: entries to copy, extract or remove, each with its source and destination
+ * directory; entries without COPY first, then by disk. Adding a section adds its whole
+ * partner ring. The add functions answer the number of entries added (0 when any failed). */
+int16_t FADDSECTIONFILESTOCOPYLIST(const char* section, const char* source,
+                                   const char* destination);
+int16_t FREMOVESECTIONFILESFROMCOPYLIST(const char* section);
+int16_t FADDSECTIONKEYFILETOCOPYLIST(const char* section, const char* key, const char* source,
+                                     const char* destination);
+int16_t FREMOVESECTIONKEYFILEFROMCOPYLIST(const char* section, const char* key);
+int16_t RESETCOPYLIST(void);
+int16_t FDUMPCOPYLISTTOFILE(const char* path);
+/* Bytes needed per drive (cluster-rounded, less what the files replace) into the list cost,
+ * and cost less free space into the list shortfall, starting from the per-drive extra space
+ * of the list extra; answers the sum of the positive shortfalls. */
+int32_t LCBGETCOPYLISTCOST(const char* extra, const char* cost, const char* shortfall);
+/* The cluster-rounded size of the COPY entries bound for drive 1 (A) to 26; -1 otherwise. */
+int32_t LCBSPACEREQUIRED(int16_t drive);
+
+/* Chapters: sections named "-<number>-<13 fields>", addressed by their number ("1.2.1").
+ * The walks write the chapter number (at most 32 bytes with its NUL) into the buffer, or
+ * leave it empty and answer 0; a filter combines the chapter field codes 4, 8, 16, 32, 64,
+ * 0x1000 and 0x2000 (0 takes every chapter). */
+int16_t FMEROKINITIALIZE(uint32_t context);
+int16_t FGETCHAPTERVALSTR(const char* chapter, uint16_t code, char* buffer, int16_t size);
+int16_t FGETCHAPTERVALINT(const char* chapter, uint16_t code, int16_t* value);
+int16_t FSETCHAPTERVALINT(const char* chapter, uint16_t code, int16_t value);
+int32_t LCBGETINFCHAPTERSIZE(const char* chapter);
+int32_t LCBGETCHAPTERCOST(const char* chapter, const char* extra, const char* cost,
+                          const char* shortfall);
+int16_t FREFRESHDESTINATION(const char* symbol);
+int16_t FPOPULATELCB(uint16_t box, const char* chapter);
+int16_t FDESTROYLCB(uint16_t box);
+int16_t FGETFIRST(const char* chapter, char* buffer, uint16_t filter);
+int16_t FGETNEXT(char* buffer);
+int16_t FGETFIRSTCHILD(const char* chapter, char* buffer, uint16_t filter);
+int16_t FGETNEXTCHILD(char* buffer);
+int16_t FGETNEXTSIBLING(const char* chapter, char* buffer, uint16_t filter);
+/* Selects the chapters of install type 16, 32 or 64 below chapter (every chapter when it is
+ * empty) and deselects the others; source must be shorter than 128 characters. */
+int16_t FINITIALIZECOPYLIST(const char* chapter, const char* source, uint16_t type);
+int16_t FTOGGLECHAPTERFILESINCOPYLIST(const char* chapter);
+int16_t FALLOWCOPYLISTCHANGE(const char* chapter, int16_t value);
+int16_t FGETCHAPTERFROMKEYWORD(const char* keyword, char* buffer, int16_t size);
+int16_t FISKEYWORDINCOPYLIST(const char* keyword);
+
 /* The silent and beeping flags, also passed on to the toolkit. Silent message boxes show
  * nothing and answer IDOK. */
 int16_t FSETSILENT(int16_t flag);

@@ -1,6 +1,7 @@
 // The exports over the INF model and the library's flags.
 #include <string>
 
+#include "install/mcomstf/chapters.h"
 #include "install/mcomstf/inf_fields.h"
 #include "install/mcomstf/inf_reader.h"
 #include "install/mcomstf/library.h"
@@ -54,6 +55,9 @@ int16_t FOPENINF(const char* inf_path, const char*) {
 
 int16_t FFREEINF(void) {
     mc::Library& lib = mc::Lib();
+    // The copy list and the walk point into the model.
+    lib.copy_list = mc::CopyList{};
+    mc::ForgetChapterWalk();
     lib.model.Release();
     if (lib.ci_heap) {
         // The service the library was loaded with may have ended since: the heap is freed

@@ -1,5 +1,8 @@
 #include "install/mcomstf/inf_model.h"
 
+#include <algorithm>
+
+#include "install/mcomstf/text_format.h"
 #include "platform/kernel/ansi.h"
 
 namespace merok::mcomstf {
@@ -29,6 +32,31 @@ FileDescriptionEntry* InfModel::AddEntry(std::unique_ptr<FileDescriptionEntry> e
     e->next_in_section = section.first_entry;
     section.first_entry = e;
     return e;
+}
+
+std::string InfSection::Number() const {
+    std::string text;
+    for (std::size_t i = 0; i < depth && i < levels.size(); ++i)
+        text += (i ? "." : "") + FormatText("%u", {static_cast<std::uint32_t>(levels[i])});
+    return text;
+}
+
+namespace {
+
+// Chapter numbers level by level; on equal common levels the shorter first.
+bool ChapterLess(const InfSection& a, const InfSection& b) {
+    return std::lexicographical_compare(a.levels.begin(), a.levels.begin() + a.depth,
+                                        b.levels.begin(), b.levels.begin() + b.depth);
+}
+
+}  // namespace
+
+InfSection* InfModel::AddSection(std::unique_ptr<InfSection> section) {
+    if (!section->chapter) return sections.Append(std::move(section));
+    const InfSection& added = *section;
+    auto at = sections.FindNode(
+        [&](const InfSection& s) { return !s.chapter || !ChapterLess(s, added); });
+    return sections.InsertBefore(at, std::move(section));
 }
 
 void InfModel::Release() {

@@ -71,16 +71,39 @@ struct FileDescriptionEntry {
     FileDescriptionEntry* prev_copy = nullptr;
 };
 
-// A section of file descriptions. Sections whose name begins with "-" are chapters; this
-// model keeps them as plain sections.
+inline constexpr std::size_t kMaxChapterLevels = 8;
+inline constexpr std::size_t kMaxChapterKeyword = 32, kMaxChapterText = 31;
+
+// A section of file descriptions. Sections whose name begins with "-" are chapters: the name
+// carries the chapter number and thirteen fields; plain sections use only the name, the
+// source directory, the copy-list count, the selected flag, the file list and the partner.
 struct InfSection {
     std::string name;
-    const std::string* source_dir = nullptr;
+    const std::string* source_dir = nullptr;  // interned in the source table
+    std::uint16_t install_type = 0;           // 16, 32 or 64 once a type was applied
+    std::uint16_t title_string = 0;           // field 3
+    std::uint16_t second_string = 0;          // field 9
+    std::uint16_t field10 = 0;
+    std::uint16_t field12 = 0;
+    std::uint16_t depth = 0;  // levels of the chapter number
     std::uint16_t copy_list_count = 0;
-    std::uint16_t selected = 0;
+    std::uint16_t installable = 0;  // field 4
+    std::uint16_t selected = 0;     // 1 while any of its entries is in the copy list
+    std::uint16_t listed = 0;       // field 5
+    std::uint16_t cp = 0, lt = 0, cu = 0;
     std::uint16_t chapter = 0;
+    std::uint16_t box = 0;                        // the check-list box it is shown in, 0 for none
+    std::uint16_t item = 0;                       // its 1-based item there
     FileDescriptionEntry* first_entry = nullptr;  // newest first
-    InfSection* partner = nullptr;
+    InfSection* partner = nullptr;                // the next of its ring
+    std::array<std::uint8_t, kMaxChapterLevels> levels{};
+    std::string keyword;        // the symbol whose first item is the destination
+    std::string function_name;  // asked before the selection changes; empty for none
+    std::string field14;
+    std::string field15;  // the lookup keyword
+
+    // The chapter number as "1.2.1".
+    std::string Number() const;
 };
 
 // The section "Default File Settings", as every FOPENINF starts it.
@@ -113,6 +136,9 @@ struct InfModel {
     // Puts the entry at the head of the all-entries chain and of its section's list.
     FileDescriptionEntry* AddEntry(std::unique_ptr<FileDescriptionEntry> entry,
                                    InfSection& section);
+    // Puts a chapter by its number among the chapters (in front of the first one equal or
+    // greater, else in front of the first plain section), a plain section at the end.
+    InfSection* AddSection(std::unique_ptr<InfSection> section);
     // Releases everything (the defaults stay).
     void Release();
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/mcomstf/chapters.h"
 #include "install/mcomstf/inf_fields.h"
 #include "install/mcomstf/messages.h"
 #include "platform/kernel/ansi.h"
@@ -173,8 +174,12 @@ private:
         if (model_.FindSection(name)) return Fail(kMsgDuplicateSection);
         auto section = std::make_unique<InfSection>();
         section->name = std::string(name);
+        if (!name.empty() && name.front() == '-' && !ParseChapterName(name, *section)) {
+            ErrorMessage(kMsgBadSection, {name});
+            return false;
+        }
         // Out of memory ends the read without a message.
-        if (!(section_ = model_.sections.Append(std::move(section)))) return false;
+        if (!(section_ = model_.AddSection(std::move(section)))) return false;
         mode_ = Mode::kFiles;
         return true;
     }
@@ -393,6 +398,8 @@ bool Reader::PostPass() {
     }
     for (FileDescriptionEntry* e = model_.all_entries; e; e = e->next_all)
         if (!CheckEntry(*e)) return false;
+    if (!CheckChapterSequence(model_)) return false;
+    LinkPartnerRings(model_);
     return true;
 }
 

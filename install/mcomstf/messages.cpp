@@ -54,6 +54,8 @@ const StringResource kStrings[] = {
      "left margin which is NOT followed by an equals sign - Line #%d."},
     {kMsgBadSection, "INF Section is invalid: %s"},
     {kMsgDuplicateSection, "The INF file '%s' contains a duplicate section name - Line #%d."},
+    {kMsgChapterSequence, "Error in chapter number sequence - Chapter %s."},
+    {kStrKiloSuffix, " K"},
     {kMsgBadOptionBase + kOptCopy, "Bad Copy value in '%s' - Line #%d."},
     {kMsgBadOptionBase + kOptDecompress, "Bad Decompress value in '%s' - Line #%d."},
     {kMsgBadOptionBase + kOptOverwrite, "Bad Overwrite value in '%s' - Line #%d."},
@@ -96,7 +98,7 @@ int InstallMessage(std::uint16_t owner, bool beep, std::uint16_t number, std::ui
     if (beep) Beep(style);
     if (!loaded) {
         merok::user::MessageBox(owner, "Cannot load string!", "Install Message",
-                                merok::user::MB_SYSTEMMODAL | MB_ICONHAND);
+                                merok::user::MB_SYSTEMMODAL | merok::user::MB_ICONHAND);
         return 0;
     }
     std::string message = FormatText(text, args, kMessageMax);
@@ -104,7 +106,8 @@ int InstallMessage(std::uint16_t owner, bool beep, std::uint16_t number, std::ui
 }
 
 int ErrorMessage(std::uint16_t number, std::initializer_list<FormatArg> args) {
-    return InstallMessage(merok::setup::HWNDFRAME(), true, number, MB_ICONEXCLAMATION, args);
+    return InstallMessage(merok::setup::HWNDFRAME(), true, number, merok::user::MB_ICONEXCLAMATION,
+                          args);
 }
 
 }  // namespace merok::mcomstf

@@ -32,14 +32,12 @@ enum StringId : std::uint16_t {
     kMsgKeyWithoutEquals = 19,
     kMsgBadSection = 20,
     kMsgDuplicateSection = 21,
+    kMsgChapterSequence = 22,
+    kStrKiloSuffix = 25,  // after a chapter's size in kilobytes
     kMsgNotEnoughMemory = 83,
 };
 // A bad value of a file option: this plus the option's position (APPEND is 0).
 inline constexpr std::uint16_t kMsgBadOptionBase = 64;
-
-// Message box styles of the window system that the library uses.
-inline constexpr std::uint16_t MB_ICONHAND = 0x0010, MB_ICONQUESTION = 0x0020,
-                               MB_ICONEXCLAMATION = 0x0030;
 
 std::span<const merok::kernel::StringResource> StringTable();
 

@@ -21,16 +21,17 @@ namespace {
 constexpr std::uint16_t kProbeBlock = 4096;
 constexpr int kShareProbeTries = 99;
 
+bool IsDirectory(const std::string& dos_path) {
+    dos::HostPath hp;
+    std::error_code ec;
+    return dos::Resolve(dos_path, hp) == dos::kOk && hp.exists &&
+           std::filesystem::is_directory(hp.host, ec);
+}
+
 // The directory GetTempDrive and GetTempFileName use: TEMP when it names a directory, else
 // the host's temporary directory as a path on the drive that maps the host's root.
 std::string TemporaryDirectory() {
-    auto is_dir = [](const std::string& dos_path) {
-        dos::HostPath hp;
-        std::error_code ec;
-        return dos::Resolve(dos_path, hp) == dos::kOk && hp.exists &&
-               std::filesystem::is_directory(hp.host, ec);
-    };
-    if (const char* temp = merok::kernel::GetEnvironmentValue("TEMP"); temp && is_dir(temp)) {
+    if (const char* temp = merok::kernel::GetEnvironmentValue("TEMP"); temp && IsDirectory(temp)) {
         std::string dir(temp);
         if (dir.back() != '\\') dir += '\\';
         return dir;
@@ -43,7 +44,7 @@ std::string TemporaryDirectory() {
     for (char& c : dir)
         if (c == '/') c = '\\';
     if (dir.back() != '\\') dir += '\\';
-    return is_dir(dir) ? dir : std::string();
+    return IsDirectory(dir) ? dir : std::string();
 }
 
 enum class Probe { kNoHeap, kEnough, kShort };

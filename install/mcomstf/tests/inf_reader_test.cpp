@@ -11,31 +11,8 @@
 namespace merok::mcomstf::testing {
 namespace {
 
-constexpr const char* kInf = "d:\\setup.inf";
-
-const char* const kMedia =
-    "[Source Media Descriptions]\r\n"
-    "\"1\",\"Disk 1\",\"disk1.tag\",\"\"\r\n"
-    "\"2\",\"Disk 2\",\"disk2.tag\",\"disk2\"\r\n";
-
-// A file description line: the first piece, the name, then the 19 options (the given ones by
-// position, the others empty).
-std::string Line(const std::string& first, const std::string& name,
-                 const std::map<int, std::string>& options = {}) {
-    std::string line = first + "," + name;
-    for (int pos = 0; pos < kOptionCount; ++pos) {
-        auto it = options.find(pos);
-        line += "," + (it == options.end() ? std::string() : it->second);
-    }
-    return line + "\r\n";
-}
-
 class InfReader : public CopyEngineTest {
 protected:
-    int16_t Open(const std::string& text) {
-        merok::testkit::write_file(dir_ / "setup.inf", text);
-        return FOPENINF(kInf, "");
-    }
     std::string Field(const char* section, const char* key, int16_t code, int16_t size = 256) {
         char buf[256] = "unchanged";
         CBGETINFSECTIONKEYFIELD(section, key, code, buf, size);
@@ -96,7 +73,7 @@ TEST_F(InfReader, ErrorsNameTheirMessageAndLine) {
         ASSERT_EQ(boxes_.size(), 1u) << c.name;
         EXPECT_EQ(boxes_[0].text, Text(c.message, {std::string_view(kInf), c.line})) << c.name;
         EXPECT_EQ(boxes_[0].caption, "Merok Install Message");
-        EXPECT_EQ(boxes_[0].style, MB_ICONEXCLAMATION);
+        EXPECT_EQ(boxes_[0].style, merok::user::MB_ICONEXCLAMATION);
     }
 }
 

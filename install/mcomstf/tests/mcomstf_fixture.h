@@ -6,17 +6,39 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "install/mcomstf/inf_fields.h"
 #include "install/mcomstf/library.h"
 #include "install/mcomstf/messages.h"
+#include "mcomstf.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/setup/toolkit_control.h"
 #include "platform/user/message_box.h"
 #include "testkit/testkit.h"
 
 namespace merok::mcomstf::testing {
+
+constexpr const char* kInf = "d:\\setup.inf";
+
+const char* const kMedia =
+    "[Source Media Descriptions]\r\n"
+    "\"1\",\"Disk 1\",\"disk1.tag\",\"\"\r\n"
+    "\"2\",\"Disk 2\",\"disk2.tag\",\"disk2\"\r\n";
+
+// A file description line: the first piece, the name, then the 19 options (the given ones by
+// position, the others empty).
+inline std::string Line(const std::string& first, const std::string& name,
+                        const std::map<int, std::string>& options = {}) {
+    std::string line = first + "," + name;
+    for (int pos = 0; pos < kOptionCount; ++pos) {
+        auto it = options.find(pos);
+        line += "," + (it == options.end() ? std::string() : it->second);
+    }
+    return line + "\r\n";
+}
 
 struct ShownBox {
     std::uint16_t owner;
@@ -43,6 +65,12 @@ protected:
         LibraryLoad();
         merok::setup::ResetToolkit();
         merok::kernel::dos::ResetDrives();
+    }
+
+    // Writes the INF text to d:\setup.inf and reads it.
+    int16_t Open(const std::string& text) {
+        merok::testkit::write_file(dir_ / "setup.inf", text);
+        return FOPENINF(kInf, "");
     }
 
     // The text that string number shows with the arguments.

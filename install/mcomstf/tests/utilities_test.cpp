@@ -25,25 +25,26 @@ TEST_F(Utilities, InstallMessageBoxes) {
     Windows().message_beep = [&](std::uint16_t style) { beeps.push_back(style); };
     merok::setup::SetFrameWindow(12);
     answer_ = IDYES;
-    EXPECT_EQ(InstallMessage(12, true, kMsgInfOpen, MB_ICONEXCLAMATION | merok::user::MB_YESNO,
+    EXPECT_EQ(InstallMessage(12, true, kMsgInfOpen,
+                             merok::user::MB_ICONEXCLAMATION | merok::user::MB_YESNO,
                              {std::string_view("a.inf")}),
               IDYES);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].owner, 12);
     EXPECT_EQ(boxes_[0].text, "Cannot open the INF file 'a.inf'");
     EXPECT_EQ(boxes_[0].caption, "Merok Install Message");
-    EXPECT_EQ(beeps, std::vector<std::uint16_t>{MB_ICONEXCLAMATION});
+    EXPECT_EQ(beeps, std::vector<std::uint16_t>{merok::user::MB_ICONEXCLAMATION});
 
     // A string the table lacks.
-    EXPECT_EQ(InstallMessage(12, false, 130, MB_ICONEXCLAMATION), 0);
+    EXPECT_EQ(InstallMessage(12, false, 130, merok::user::MB_ICONEXCLAMATION), 0);
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[1].text, "Cannot load string!");
     EXPECT_EQ(boxes_[1].caption, "Install Message");
-    EXPECT_EQ(boxes_[1].style, merok::user::MB_SYSTEMMODAL | MB_ICONHAND);
+    EXPECT_EQ(boxes_[1].style, merok::user::MB_SYSTEMMODAL | merok::user::MB_ICONHAND);
     EXPECT_EQ(beeps.size(), 1u);
 
     FSETBEEPING(0);
-    InstallMessage(12, true, kMsgInfOpen, MB_ICONEXCLAMATION, {std::string_view("a")});
+    InstallMessage(12, true, kMsgInfOpen, merok::user::MB_ICONEXCLAMATION, {std::string_view("a")});
     EXPECT_EQ(beeps.size(), 1u) << "beeping is off";
 
     FSETSILENT(1);
