@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT, BeginPaint/EndPaint and scrolling.
 #include "platform/user/painting.h"
 
+#include "platform/user/caret.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
@@ -65,9 +66,11 @@ bool SendErase(HWND hwnd) {
     if (!w || !w->erase_pending) return true;
     w->erase_pending = false;
     UpdateRegion clip = w->update;
+    HoldCaretFor(hwnd);
     HDC hdc = AcquireDC(hwnd, false, &clip);
     bool erased = SendMessage(hwnd, WM_ERASEBKGND, hdc.value, 0) != 0;
     ReleaseAcquiredDC(hdc);
+    ReleaseCaretFor(hwnd);
     return erased;
 }
 
@@ -208,6 +211,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!w || !ps) return HDC{};
     SendNcPaintIfDue(hwnd);
     if (!(w = Win(hwnd))) return HDC{};
+    // The caret stays out of the pixels until EndPaint.
+    if (!w->painting) HoldCaretFor(hwnd);
     UpdateRegion area = w->update;
     *ps = PAINTSTRUCT{};
     ps->rcPaint = area.Bounds();
@@ -221,8 +226,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (Window* w = Win(hwnd)) w->painting = false;
     if (ps) ReleaseAcquiredDC(ps->hdc);
+    if (Window* w = Win(hwnd); w && w->painting) {
+        w->painting = false;
+        ReleaseCaretFor(hwnd);
+    }
 }
 
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
@@ -238,7 +246,11 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     POINT o = ClientOriginInSurface(w);
     shown.OffsetBy(-o.x, -o.y);
     shown.IntersectWith(src);
-    if (IsReallyVisible(w)) MovePixels(w, src, dx, dy);
+    if (IsReallyVisible(w)) {
+        HoldCaretFor(hwnd);
+        MovePixels(w, src, dx, dy);
+        ReleaseCaretFor(hwnd);
+    }
 
     UpdateRegion moved = shown;
     moved.OffsetBy(dx, dy);

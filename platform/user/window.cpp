@@ -6,6 +6,7 @@
 
 #include "platform/kernel/ansi.h"
 #include "platform/user/atoms.h"
+#include "platform/user/caret.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/frame_metrics.h"
 #include "platform/user/hook_chain.h"
@@ -76,6 +77,8 @@ bool WantsMinMaxInfo(DWORD style) {
 
 // The window's record and handle go; the parent's list forgets it.
 void Discard(Window* w) {
+    if (w->painting) ReleaseCaretFor(w->hwnd);
+    if (CaretOwner() == w->hwnd) DestroyCaret();
     ForgetWindowTimers(w->hwnd);
     ForgetWindowMessages(w->hwnd);
     ForgetSurface(w);
@@ -440,6 +443,7 @@ void ResetWindowSystem() {
     for (HWND left : AllWindows())
         if (Window* w = Win(left); w && left != desktop) Discard(w);
     ForgetApplicationClasses();
+    ResetCaret();
     ResetTimers();
     ResetQueues();
     ResetFocus();
