@@ -17,6 +17,8 @@
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
+#include "platform/user/tab_stops.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
 
@@ -26,6 +28,7 @@ namespace {
 constexpr std::size_t kDefaultLimit = 30000;
 constexpr std::size_t kMaxLimit = 0xFFFE;
 constexpr int kMargin = 1;
+constexpr int kScrollRange = 100;  // the scroll bars show the place as a percentage
 
 struct Line {
     std::size_t start = 0;
@@ -46,6 +49,10 @@ struct EditState {
     char password = '*';
     bool focus = false;
     bool tracking = false;
+    TabStops tabs;             // multi-line controls expand tabs to these
+    bool soft_breaks = false;  // EM_FMTLINES: the text read back marks wrapped lines
+    bool own_rect = false;     // EM_SETRECT gave the formatting rectangle
+    RECT rect;
 
     std::size_t SelStart() const { return std::min(anchor, caret); }
     std::size_t SelEnd() const { return std::max(anchor, caret); }
@@ -64,10 +71,16 @@ bool Multi(HWND hwnd) {
     return Style(hwnd) & ES_MULTILINE;
 }
 
-RECT FormatRect(HWND hwnd) {
+RECT FormatRect(HWND hwnd, const EditState& s) {
+    if (s.own_rect) return s.rect;
     RECT r;
     GetClientRect(hwnd, &r);
     return RECT{r.left + kMargin, r.top, std::max(r.left + kMargin, r.right - kMargin), r.bottom};
+}
+
+// The width of a line's first characters: tabs reach the next stop in a multi-line control.
+int RunWidth(HWND hwnd, const EditState& s, std::string_view text) {
+    return Multi(hwnd) ? s.tabs.Width(s.font, text) : TextWidth(s.font, text);
 }
 
 // What is shown of the text: the password character in place of each one.
@@ -86,19 +99,19 @@ std::vector<Line> Lines(HWND hwnd, const EditState& s) {
         return lines;
     }
     bool wrap = !(Style(hwnd) & ES_AUTOHSCROLL);
-    int width = Width(FormatRect(hwnd));
+    int width = Width(FormatRect(hwnd, s));
     std::size_t at = 0;
     while (true) {
         std::size_t end = s.text.find("\r\n", at);
         std::size_t hard_end = end == std::string::npos ? s.text.size() : end;
         std::size_t start = at;
         while (wrap && hard_end > start &&
-               TextWidth(s.font, std::string_view(s.text).substr(start, hard_end - start)) >
+               s.tabs.Width(s.font, std::string_view(s.text).substr(start, hard_end - start)) >
                    width) {
             // Break after the last space that keeps the line inside, else where it passes.
             std::size_t fit = start + 1;
-            while (fit < hard_end && TextWidth(s.font, std::string_view(s.text).substr(
-                                                           start, fit + 1 - start)) <= width)
+            while (fit < hard_end && s.tabs.Width(s.font, std::string_view(s.text).substr(
+                                                              start, fit + 1 - start)) <= width)
                 ++fit;
             std::size_t brk = fit;
             for (std::size_t i = fit; i > start; --i)
@@ -124,10 +137,10 @@ int LineOf(const std::vector<Line>& lines, std::size_t index) {
 
 // Where a line's text begins, in client pixels (before scrolling).
 int LineLeft(HWND hwnd, const EditState& s, const std::string& shown, const Line& line) {
-    RECT fr = FormatRect(hwnd);
+    RECT fr = FormatRect(hwnd, s);
     DWORD align = Style(hwnd) & (ES_CENTER | ES_RIGHT);
     if (align == ES_LEFT) return fr.left;
-    int w = TextWidth(s.font, std::string_view(shown).substr(line.start, line.length));
+    int w = RunWidth(hwnd, s, std::string_view(shown).substr(line.start, line.length));
     return align == ES_RIGHT ? fr.right - w : fr.left + (Width(fr) - w) / 2;
 }
 
@@ -138,22 +151,23 @@ POINT PosOf(HWND hwnd, const EditState& s, std::size_t index) {
     const Line& line = lines[static_cast<std::size_t>(li)];
     std::size_t n = std::min(index - line.start, line.length);
     int x = LineLeft(hwnd, s, shown, line) +
-            TextWidth(s.font, std::string_view(shown).substr(line.start, n)) - s.x_offset;
-    return POINT{x, (li - s.first_line) * LineHeight(s.font)};
+            RunWidth(hwnd, s, std::string_view(shown).substr(line.start, n)) - s.x_offset;
+    return POINT{x, FormatRect(hwnd, s).top + (li - s.first_line) * LineHeight(s.font)};
 }
 
 std::size_t IndexAt(HWND hwnd, const EditState& s, POINT p) {
     std::string shown = Shown(hwnd, s);
     std::vector<Line> lines = Lines(hwnd, s);
-    int li = std::clamp(s.first_line + (p.y < 0 ? -1 : p.y / LineHeight(s.font)), 0,
+    int y = p.y - FormatRect(hwnd, s).top;
+    int li = std::clamp(s.first_line + (y < 0 ? -1 : y / LineHeight(s.font)), 0,
                         static_cast<int>(lines.size()) - 1);
     const Line& line = lines[static_cast<std::size_t>(li)];
     int left = LineLeft(hwnd, s, shown, line) - s.x_offset;
     std::size_t best = 0;
     for (std::size_t n = 0; n <= line.length; ++n) {
-        int x = left + TextWidth(s.font, std::string_view(shown).substr(line.start, n));
+        int x = left + RunWidth(hwnd, s, std::string_view(shown).substr(line.start, n));
         int next = n < line.length
-                       ? left + TextWidth(s.font, std::string_view(shown).substr(line.start, n + 1))
+                       ? left + RunWidth(hwnd, s, std::string_view(shown).substr(line.start, n + 1))
                        : x;
         best = n;
         if (p.x < (x + next + 1) / 2) break;
@@ -167,10 +181,41 @@ void PlaceCaret(HWND hwnd, const EditState& s) {
     SetCaretPos(p.x, p.y);
 }
 
+int VisibleLines(HWND hwnd, const EditState& s) {
+    return std::max(1, Height(FormatRect(hwnd, s)) / LineHeight(s.font));
+}
+
+// How far the text can scroll to the left: the widest line's overhang.
+int MaxOffset(HWND hwnd, const EditState& s) {
+    std::string shown = Shown(hwnd, s);
+    int widest = 0;
+    for (const Line& line : Lines(hwnd, s))
+        widest = std::max(
+            widest, RunWidth(hwnd, s, std::string_view(shown).substr(line.start, line.length)));
+    return std::max(0, widest - Width(FormatRect(hwnd, s)));
+}
+
+// The scroll bars a multi-line control was made with show the first line and the horizontal
+// offset as a percentage of how far they can go.
+void SyncScrollBars(HWND hwnd, const EditState& s) {
+    DWORD style = Style(hwnd);
+    if (!Multi(hwnd) || !(style & (WS_VSCROLL | WS_HSCROLL))) return;
+    auto show = [&](int bar, int at, int most) {
+        int min = 0, max = 0;
+        GetScrollRange(hwnd, bar, &min, &max);
+        if (min != 0 || max != kScrollRange) SetScrollRange(hwnd, bar, 0, kScrollRange, kFalse);
+        int pos = most > 0 ? std::min(kScrollRange, at * kScrollRange / most) : 0;
+        if (GetScrollPos(hwnd, bar) != pos) SetScrollPos(hwnd, bar, pos, kTrue);
+    };
+    if (style & WS_VSCROLL)
+        show(SB_VERT, s.first_line, static_cast<int>(Lines(hwnd, s).size()) - 1);
+    if (style & WS_HSCROLL) show(SB_HORZ, s.x_offset, MaxOffset(hwnd, s));
+}
+
 // Scrolls so that the caret shows (single-line: by a third of the width at a time).
 void ScrollToCaret(HWND hwnd, EditState& s) {
     std::vector<Line> lines = Lines(hwnd, s);
-    RECT fr = FormatRect(hwnd);
+    RECT fr = FormatRect(hwnd, s);
     int line_h = LineHeight(s.font);
     if (Multi(hwnd)) {
         int visible = std::max(1, Height(fr) / line_h);
@@ -192,6 +237,7 @@ void ScrollToCaret(HWND hwnd, EditState& s) {
 
 void Refresh(HWND hwnd, EditState& s) {
     ScrollToCaret(hwnd, s);
+    SyncScrollBars(hwnd, s);
     InvalidateRect(hwnd, nullptr, kTrue);
     PlaceCaret(hwnd, s);
 }
@@ -212,6 +258,7 @@ void SaveUndo(EditState& s) {
 // After a change: EN_UPDATE before the new text shows, EN_CHANGE after.
 void Changed(HWND hwnd, EditState& s) {
     ScrollToCaret(hwnd, s);
+    SyncScrollBars(hwnd, s);
     NotifyParent(hwnd, EN_UPDATE);
     if (!IsWindow(hwnd)) return;
     InvalidateRect(hwnd, nullptr, kTrue);
@@ -234,7 +281,7 @@ void ReplaceSelection(HWND hwnd, EditState& s, std::string insert, bool by_user)
         truncated = true;
     }
     if (!Multi(hwnd) && !(Style(hwnd) & ES_AUTOHSCROLL)) {
-        int width = Width(FormatRect(hwnd));
+        int width = Width(FormatRect(hwnd, s));
         std::string shown_rest = s.text.substr(0, start) + s.text.substr(end);
         while (!insert.empty()) {
             std::string candidate = s.text.substr(0, start) + insert + s.text.substr(end);
@@ -242,6 +289,24 @@ void ReplaceSelection(HWND hwnd, EditState& s, std::string insert, bool by_user)
                 candidate.assign(candidate.size(), s.password);
             if (TextWidth(s.font, candidate) <= width) break;
             insert.pop_back();
+            truncated = true;
+        }
+    }
+    if (Multi(hwnd) && !(Style(hwnd) & (ES_AUTOVSCROLL | WS_VSCROLL))) {
+        // Without vertical scrolling the text may not grow past the lines that show.
+        EditState candidate;
+        candidate.font = s.font;
+        candidate.tabs = s.tabs;
+        candidate.own_rect = s.own_rect;
+        candidate.rect = s.rect;
+        candidate.text = s.text;
+        std::size_t fits =
+            std::max(Lines(hwnd, s).size(), static_cast<std::size_t>(VisibleLines(hwnd, s)));
+        while (!insert.empty()) {
+            candidate.text = s.text.substr(0, start) + insert + s.text.substr(end);
+            if (Lines(hwnd, candidate).size() <= fits) break;
+            insert.pop_back();
+            if (!insert.empty() && insert.back() == '\r') insert.pop_back();
             truncated = true;
         }
     }
@@ -335,7 +400,7 @@ void OnKeyDown(HWND hwnd, EditState& s, WPARAM vk) {
         p.y = (target - s.first_line) * LineHeight(s.font);
         MoveCaret(hwnd, s, IndexAt(hwnd, s, p), shift);
     };
-    int page = std::max(1, Height(FormatRect(hwnd)) / LineHeight(s.font));
+    int page = std::max(1, Height(FormatRect(hwnd, s)) / LineHeight(s.font));
     switch (vk) {
         case VK_LEFT:
             MoveCaret(hwnd, s, ctrl ? WordLeft(s, s.caret) : StepLeft(s, s.caret), shift);
@@ -443,24 +508,33 @@ void Paint(HWND hwnd, gdi::HDC hdc, const EditState& s) {
     bool show_sel = s.focus || (Style(hwnd) & ES_NOHIDESEL);
     std::size_t sel_a = s.SelStart(), sel_b = s.SelEnd();
     gdi::SetBkMode(hdc, gdi::TRANSPARENT);
+    RECT fr = FormatRect(hwnd, s);
+    if (s.own_rect) gdi::IntersectClipRect(hdc, fr.left, fr.top, fr.right, fr.bottom);
     for (int li = s.first_line; li < static_cast<int>(lines.size()); ++li) {
-        int y = (li - s.first_line) * line_h;
-        if (y >= client.bottom) break;
+        int y = fr.top + (li - s.first_line) * line_h;
+        if (y >= fr.bottom) break;
         const Line& line = lines[static_cast<std::size_t>(li)];
         int x = LineLeft(hwnd, s, shown, line) - s.x_offset;
         std::string_view text = std::string_view(shown).substr(line.start, line.length);
+        auto draw = [&](std::size_t from, std::size_t to) {
+            if (Multi(hwnd))
+                s.tabs.Draw(hdc, x, y, s.font, text, from, to);
+            else
+                gdi::TextOut(hdc, x + TextWidth(s.font, text.substr(0, from)), y,
+                             text.substr(from, to - from));
+        };
         gdi::SetTextColor(hdc, text_colour);
-        gdi::TextOut(hdc, x, y, text);
+        draw(0, text.size());
         std::size_t a = std::clamp(sel_a, line.start, line.start + line.length);
         std::size_t b = std::clamp(sel_b, line.start, line.start + line.length);
         if (show_sel && a < b) {
-            int xa = x + TextWidth(s.font, text.substr(0, a - line.start));
-            int xb = x + TextWidth(s.font, text.substr(0, b - line.start));
+            int xa = x + RunWidth(hwnd, s, text.substr(0, a - line.start));
+            int xb = x + RunWidth(hwnd, s, text.substr(0, b - line.start));
             gdi::HBRUSH hi = gdi::CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
             gdi::FillRect(hdc, RECT{xa, y, xb, y + line_h}, hi);
             gdi::DeleteObject(hi);
             gdi::SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            gdi::TextOut(hdc, xa, y, text.substr(a - line.start, b - a));
+            draw(a - line.start, b - line.start);
         }
     }
     gdi::SelectObject(hdc, old);
@@ -477,6 +551,98 @@ void SetText(HWND hwnd, EditState& s, const char* text) {
     s.x_offset = 0;
     s.modified = false;
     s.can_undo = false;
+}
+
+// The text as WM_GETTEXT gives it: with EM_FMTLINES on, CR CR LF ends each wrapped line.
+std::string TextAsRead(HWND hwnd, const EditState& s) {
+    if (!s.soft_breaks || !Multi(hwnd)) return s.text;
+    std::string out;
+    std::size_t at = 0;
+    bool first = true;
+    for (const Line& line : Lines(hwnd, s)) {
+        // A wrapped line follows the one before without a break of its own.
+        if (!first && line.start == at) out += "\r\r\n";
+        first = false;
+        std::size_t end = line.start + line.length;
+        out += s.text.substr(at, end - at);
+        at = end;
+    }
+    out += s.text.substr(at);
+    return out;
+}
+
+// Moves the first visible line by delta (kept within the text); answers the lines moved.
+int ScrollLines(HWND hwnd, EditState& s, int delta) {
+    int count = static_cast<int>(Lines(hwnd, s).size());
+    int first = std::clamp(s.first_line + delta, 0, std::max(0, count - 1));
+    int moved = first - s.first_line;
+    s.first_line = first;
+    return moved;
+}
+
+// A scroll-bar code (WM_VSCROLL, EM_SCROLL) on the lines; answers the lines moved.
+int ScrollVertically(HWND hwnd, EditState& s, WPARAM code, int thumb) {
+    int page = VisibleLines(hwnd, s);
+    int count = static_cast<int>(Lines(hwnd, s).size());
+    switch (code) {
+        case SB_LINEUP:
+            return ScrollLines(hwnd, s, -1);
+        case SB_LINEDOWN:
+            return ScrollLines(hwnd, s, 1);
+        case SB_PAGEUP:
+            return ScrollLines(hwnd, s, -page);
+        case SB_PAGEDOWN:
+            return ScrollLines(hwnd, s, page);
+        case SB_TOP:
+            return ScrollLines(hwnd, s, -s.first_line);
+        case SB_BOTTOM:
+            return ScrollLines(hwnd, s, std::max(0, count - page) - s.first_line);
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            return ScrollLines(hwnd, s, thumb * (count - 1) / kScrollRange - s.first_line);
+        default:
+            return 0;
+    }
+}
+
+void ScrollHorizontally(HWND hwnd, EditState& s, WPARAM code, int thumb) {
+    int most = MaxOffset(hwnd, s);
+    int step = AverageCharWidth(s.font), page = std::max(step, Width(FormatRect(hwnd, s)) / 3);
+    int x = s.x_offset;
+    switch (code) {
+        case SB_LINELEFT:
+            x -= step;
+            break;
+        case SB_LINERIGHT:
+            x += step;
+            break;
+        case SB_PAGELEFT:
+            x -= page;
+            break;
+        case SB_PAGERIGHT:
+            x += page;
+            break;
+        case SB_LEFT:
+            x = 0;
+            break;
+        case SB_RIGHT:
+            x = most;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            x = thumb * most / kScrollRange;
+            break;
+        default:
+            break;
+    }
+    s.x_offset = std::clamp(x, 0, std::max(most, s.x_offset));
+}
+
+// After scrolling that did not move the caret: repaint and show the new place.
+void Scrolled(HWND hwnd, EditState& s) {
+    SyncScrollBars(hwnd, s);
+    InvalidateRect(hwnd, nullptr, kTrue);
+    PlaceCaret(hwnd, s);
 }
 
 LRESULT SelLResult(const EditState& s) {
@@ -532,16 +698,66 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETTEXT: {
             auto* buffer = reinterpret_cast<char*>(lParam);
             if (!buffer || wParam == 0) return 0;
-            std::size_t n = std::min(s->text.size(), static_cast<std::size_t>(wParam - 1));
-            std::memcpy(buffer, s->text.data(), n);
+            std::string text = TextAsRead(hwnd, *s);
+            std::size_t n = std::min(text.size(), static_cast<std::size_t>(wParam - 1));
+            std::memcpy(buffer, text.data(), n);
             buffer[n] = '\0';
             return static_cast<LRESULT>(n);
         }
         case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(s->text.size());
+            return static_cast<LRESULT>(TextAsRead(hwnd, *s).size());
         case WM_SIZE:
+            s->own_rect = false;  // the formatting rectangle follows the new size
             Refresh(hwnd, *s);
             return 0;
+        case WM_VSCROLL:
+        case WM_HSCROLL: {
+            if (!Multi(hwnd)) return 0;
+            WPARAM code = LOWORD(wParam);
+            if (code == SB_ENDSCROLL) return 0;
+            NotifyParent(hwnd, message == WM_VSCROLL ? EN_VSCROLL : EN_HSCROLL);
+            if (!(s = States().Find(hwnd))) return 0;
+            int thumb = LOWORD(static_cast<std::uint64_t>(lParam));
+            if (message == WM_VSCROLL)
+                ScrollVertically(hwnd, *s, code, thumb);
+            else
+                ScrollHorizontally(hwnd, *s, code, thumb);
+            Scrolled(hwnd, *s);
+            return 0;
+        }
+        case EM_SCROLL: {
+            if (!Multi(hwnd)) return kFalse;
+            if (wParam > SB_PAGEDOWN) return kFalse;
+            int moved = ScrollVertically(hwnd, *s, wParam, 0);
+            Scrolled(hwnd, *s);
+            return MAKELONG(static_cast<WORD>(static_cast<std::int16_t>(moved)), kTrue);
+        }
+        case EM_SETTABSTOPS: {
+            if (!Multi(hwnd)) return kFalse;
+            if (!s->tabs.Set(reinterpret_cast<const int*>(lParam), static_cast<int>(wParam)))
+                return kFalse;
+            Refresh(hwnd, *s);
+            return kTrue;
+        }
+        case EM_FMTLINES:
+            if (!Multi(hwnd)) return kFalse;
+            s->soft_breaks = wParam != 0;
+            return wParam != 0 ? kTrue : kFalse;
+        case EM_SETRECT:
+        case EM_SETRECTNP: {
+            if (!Multi(hwnd)) return 0;
+            const auto* r = reinterpret_cast<const RECT*>(lParam);
+            s->own_rect = r != nullptr;
+            if (r) {
+                RECT client;
+                GetClientRect(hwnd, &client);
+                s->rect = Intersect(*r, client);
+            }
+            ScrollToCaret(hwnd, *s);
+            if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, kTrue);
+            PlaceCaret(hwnd, *s);
+            return 0;
+        }
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
@@ -694,18 +910,16 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!Multi(hwnd)) return kFalse;
             int lines = static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam)));
             int chars = static_cast<std::int16_t>(HIWORD(static_cast<std::uint64_t>(lParam)));
-            int count = static_cast<int>(Lines(hwnd, *s).size());
-            s->first_line = std::clamp(s->first_line + lines, 0, std::max(0, count - 1));
+            ScrollLines(hwnd, *s, lines);
             s->x_offset = std::max(0, s->x_offset + chars * AverageCharWidth(s->font));
-            InvalidateRect(hwnd, nullptr, kTrue);
-            PlaceCaret(hwnd, *s);
+            Scrolled(hwnd, *s);
             return kTrue;
         }
         case EM_GETFIRSTVISIBLELINE:
             return s->first_line;
         case EM_GETRECT: {
             auto* r = reinterpret_cast<RECT*>(lParam);
-            if (r) *r = FormatRect(hwnd);
+            if (r) *r = FormatRect(hwnd, *s);
             return 0;
         }
         case EM_SETREADONLY: {

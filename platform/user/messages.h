@@ -76,7 +76,7 @@ inline constexpr UINT WM_USER = 0x0400;
 
 // Edit controls.
 inline constexpr UINT EM_GETSEL = WM_USER + 0, EM_SETSEL = WM_USER + 1, EM_GETRECT = WM_USER + 2,
-                      EM_SETRECT = WM_USER + 3, EM_SETRECTNP = WM_USER + 4,
+                      EM_SETRECT = WM_USER + 3, EM_SETRECTNP = WM_USER + 4, EM_SCROLL = WM_USER + 5,
                       EM_LINESCROLL = WM_USER + 6, EM_GETMODIFY = WM_USER + 8,
                       EM_SETMODIFY = WM_USER + 9, EM_GETLINECOUNT = WM_USER + 10,
                       EM_LINEINDEX = WM_USER + 11, EM_SETHANDLE = WM_USER + 12,
