@@ -346,6 +346,8 @@ UINT ListMessage(UINT message) {
             return LB_GETITEMDATA;
         case CB_SETITEMDATA:
             return LB_SETITEMDATA;
+        case CB_DIR:
+            return LB_DIR;
         default:
             return 0;
     }
@@ -420,7 +422,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!s || !s->list) return DefWindowProc(hwnd, message, wParam, lParam);
     if (UINT lb = ListMessage(message)) {
         LRESULT r = SendMessage(s->list, lb, wParam, lParam);
-        if (message == CB_DELETESTRING || message == CB_INSERTSTRING || message == CB_ADDSTRING)
+        if (message == CB_DELETESTRING || message == CB_INSERTSTRING || message == CB_ADDSTRING ||
+            message == CB_DIR)
             InvalidateRect(hwnd, nullptr, kTrue);
         return r;
     }

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/user/dispatch.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
 #include "platform/user/window_surface.h"
 
@@ -100,6 +101,36 @@ char MnemonicOf(std::string_view text) {
         return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
     }
     return 0;
+}
+
+int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max) {
+    switch (code) {
+        case SB_LINEUP:
+            at -= line;
+            break;
+        case SB_LINEDOWN:
+            at += line;
+            break;
+        case SB_PAGEUP:
+            at -= page;
+            break;
+        case SB_PAGEDOWN:
+            at += page;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            at = thumb;
+            break;
+        case SB_TOP:
+            at = 0;
+            break;
+        case SB_BOTTOM:
+            at = max;
+            break;
+        default:
+            break;
+    }
+    return std::clamp(at, 0, std::max(0, max));
 }
 
 }  // namespace merok::user

@@ -54,6 +54,9 @@ int AverageCharWidth(gdi::HFONT font);
 void DrawControlText(gdi::HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled);
 // The character after the first single "&" (0 when none), upper-cased.
 char MnemonicOf(std::string_view text);
+// Where a scroll-bar code (SB_*) takes a place that moves by line and page within 0 to max;
+// thumb is the place SB_THUMBPOSITION and SB_THUMBTRACK give. Other codes keep the place.
+int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max);
 // The point of a mouse message's lParam.
 inline POINT MousePoint(LPARAM lParam) {
     return POINT{static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam))),

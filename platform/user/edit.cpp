@@ -608,34 +608,8 @@ int ScrollVertically(HWND hwnd, EditState& s, WPARAM code, int thumb) {
 void ScrollHorizontally(HWND hwnd, EditState& s, WPARAM code, int thumb) {
     int most = MaxOffset(hwnd, s);
     int step = AverageCharWidth(s.font), page = std::max(step, Width(FormatRect(hwnd, s)) / 3);
-    int x = s.x_offset;
-    switch (code) {
-        case SB_LINELEFT:
-            x -= step;
-            break;
-        case SB_LINERIGHT:
-            x += step;
-            break;
-        case SB_PAGELEFT:
-            x -= page;
-            break;
-        case SB_PAGERIGHT:
-            x += page;
-            break;
-        case SB_LEFT:
-            x = 0;
-            break;
-        case SB_RIGHT:
-            x = most;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            x = thumb * most / kScrollRange;
-            break;
-        default:
-            break;
-    }
-    s.x_offset = std::clamp(x, 0, std::max(most, s.x_offset));
+    s.x_offset = ScrollTarget(code, s.x_offset, step, page, thumb * most / kScrollRange,
+                              std::max(most, s.x_offset));
 }
 
 // After scrolling that did not move the caret: repaint and show the new place.

@@ -1,6 +1,8 @@
 // The LISTBOX class: items with text and data, sorted or in order, single, multiple and
-// extended selection, owner-drawn items of fixed or variable height, tab stops, selection by
-// keys and mouse with scrolling to keep the caret item in view.
+// extended selection, owner-drawn items of fixed or variable height, tab stops, one column or
+// several side by side (scrolled by columns), a horizontal extent scrolled by pixels, the names
+// of a directory (LB_DIR), selection by keys and mouse with scrolling to keep the caret item in
+// view.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -15,8 +17,10 @@
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/list_dir.h"
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
+#include "platform/user/tab_stops.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
 
@@ -30,9 +34,11 @@ struct Item {
     int height = 0;
 };
 
+constexpr int kDefaultColumnChars = 16;  // a column's width at first, in average characters
+
 struct ListState {
     std::vector<Item> items;
-    int top = 0;
+    int top = 0;  // the first item that shows (of several columns: the first of a column)
     int caret = 0;
     int current = -1;  // the selected item of a single-selection list
     int anchor = 0;    // where a shift-extended selection starts
@@ -41,10 +47,13 @@ struct ListState {
     bool focus = false;
     bool tracking = false;
     gdi::HFONT font;
-    std::vector<int> tabs;  // pixels
-    HWND notify;            // the window told of changes (a combo box, else the parent)
+    TabStops tabs;
+    HWND notify;  // the window told of changes (a combo box, else the parent)
     int horizontal_extent = 0;
-    bool scroll_bar = false;  // made with WS_VSCROLL (hidden while every item shows)
+    int x_offset = 0;           // pixels scrolled to the left (one column)
+    int column_width = 0;       // several columns
+    bool scroll_bar = false;    // made with WS_VSCROLL (hidden while every item shows)
+    bool h_scroll_bar = false;  // made with WS_HSCROLL
 };
 
 ControlStates<ListState>& States() {
@@ -64,8 +73,29 @@ bool HasStrings(DWORD style) {
 bool MultiSel(DWORD style) {
     return style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
 }
+bool Columns(DWORD style) {
+    return style & LBS_MULTICOLUMN;
+}
 int Count(const ListState& s) {
     return static_cast<int>(s.items.size());
+}
+
+RECT Client(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+// Several columns: the items of one column, the columns that show whole (at least one), and
+// the first column that shows.
+int Rows(HWND hwnd, const ListState& s) {
+    return std::max(1, Client(hwnd).bottom / std::max(1, s.item_height));
+}
+int ShownColumns(HWND hwnd, const ListState& s) {
+    return std::max(1, Client(hwnd).right / std::max(1, s.column_width));
+}
+int FirstColumn(HWND hwnd, const ListState& s) {
+    return s.top / Rows(hwnd, s);
 }
 
 HWND Owner(HWND hwnd, const ListState& s) {
@@ -89,6 +119,7 @@ int ItemHeight(const ListState& s, int index) {
 
 // The items that fit from the top item on (at least one).
 int VisibleCount(HWND hwnd, const ListState& s) {
+    if (Columns(Style(hwnd))) return Rows(hwnd, s) * ShownColumns(hwnd, s);
     RECT r;
     GetClientRect(hwnd, &r);
     int y = 0, n = 0;
@@ -103,39 +134,67 @@ int VisibleCount(HWND hwnd, const ListState& s) {
 }
 
 RECT ItemRect(HWND hwnd, const ListState& s, int index) {
-    RECT client;
-    GetClientRect(hwnd, &client);
+    RECT client = Client(hwnd);
+    if (Columns(Style(hwnd))) {
+        int rows = Rows(hwnd, s);
+        int column = index / rows - FirstColumn(hwnd, s), row = index % rows;
+        return RECT{column * s.column_width, row * s.item_height, (column + 1) * s.column_width,
+                    (row + 1) * s.item_height};
+    }
     int y = 0;
     if (index >= s.top)
         for (int i = s.top; i < index; ++i) y += ItemHeight(s, i);
     else
         for (int i = index; i < s.top; ++i) y -= ItemHeight(s, i);
-    return RECT{0, y, client.right, y + ItemHeight(s, index)};
+    int right = std::max(client.right, s.horizontal_extent);
+    return RECT{-s.x_offset, y, right - s.x_offset, y + ItemHeight(s, index)};
 }
 
 int ItemAt(HWND hwnd, const ListState& s, POINT p) {
     if (Count(s) == 0) return -1;
+    if (Columns(Style(hwnd))) {
+        int rows = Rows(hwnd, s);
+        int column = (p.x < 0 ? -1 : p.x / std::max(1, s.column_width)) + FirstColumn(hwnd, s);
+        int row = std::clamp(p.y < 0 ? 0 : p.y / std::max(1, s.item_height), 0, rows - 1);
+        return std::clamp(column * rows + row, 0, Count(s) - 1);
+    }
     if (p.y < 0) return std::max(0, s.top - 1);
     int y = 0;
     for (int i = s.top; i < Count(s); ++i) {
         y += ItemHeight(s, i);
         if (p.y < y) return i;
     }
-    (void)hwnd;
     return Count(s) - 1;
 }
 
 int VisibleCount(HWND hwnd, const ListState& s);
 
-// The vertical scroll bar follows the top item: its range is the items that can come to the
-// top, its position the top item.
-void SyncScrollBar(HWND hwnd, const ListState& s) {
-    if (!s.scroll_bar) return;
-    int max = std::max(0, Count(s) - VisibleCount(hwnd, s));
+// How far the list scrolls sideways: by columns, else by pixels of the horizontal extent.
+int MaxHorizontal(HWND hwnd, const ListState& s) {
+    if (Columns(Style(hwnd))) {
+        int rows = Rows(hwnd, s);
+        int columns = (Count(s) + rows - 1) / rows;
+        return std::max(0, columns - ShownColumns(hwnd, s));
+    }
+    return std::max(0, s.horizontal_extent - Client(hwnd).right);
+}
+
+void SyncBar(HWND hwnd, int bar, int max, int pos) {
     int old_min = 0, old_max = 0;
-    GetScrollRange(hwnd, SB_VERT, &old_min, &old_max);
-    if (old_min != 0 || old_max != max) SetScrollRange(hwnd, SB_VERT, 0, max, kFalse);
-    if (GetScrollPos(hwnd, SB_VERT) != s.top) SetScrollPos(hwnd, SB_VERT, s.top, kTrue);
+    GetScrollRange(hwnd, bar, &old_min, &old_max);
+    if (old_min != 0 || old_max != max) SetScrollRange(hwnd, bar, 0, max, kFalse);
+    if (GetScrollPos(hwnd, bar) != pos) SetScrollPos(hwnd, bar, pos, kTrue);
+}
+
+// The vertical scroll bar follows the top item: its range is the items that can come to the
+// top, its position the top item. The horizontal one follows the first column shown, or the
+// pixels scrolled.
+void SyncScrollBar(HWND hwnd, const ListState& s) {
+    bool columns = Columns(Style(hwnd));
+    if (s.scroll_bar && !columns)
+        SyncBar(hwnd, SB_VERT, std::max(0, Count(s) - VisibleCount(hwnd, s)), s.top);
+    if (s.h_scroll_bar)
+        SyncBar(hwnd, SB_HORZ, MaxHorizontal(hwnd, s), columns ? FirstColumn(hwnd, s) : s.x_offset);
 }
 
 void Invalidate(HWND hwnd, const ListState& s) {
@@ -146,6 +205,14 @@ void Invalidate(HWND hwnd, const ListState& s) {
 
 void EnsureVisible(HWND hwnd, ListState& s, int index) {
     if (index < 0 || index >= Count(s)) return;
+    if (Columns(Style(hwnd))) {
+        int rows = Rows(hwnd, s), shown = ShownColumns(hwnd, s);
+        int column = index / rows, first = FirstColumn(hwnd, s);
+        if (column < first) first = column;
+        if (column >= first + shown) first = column - shown + 1;
+        s.top = first * rows;
+        return;
+    }
     if (index < s.top) {
         s.top = index;
     } else {
@@ -326,10 +393,15 @@ void DrawItem(HWND hwnd, gdi::HDC hdc, const ListState& s, int i, UINT action,
                                                      : GetSysColor(COLOR_GRAYTEXT));
     }
     gdi::SetBkMode(hdc, gdi::TRANSPARENT);
-    RECT text_rect{r.left + 2, r.top, r.right, r.bottom};
-    UINT format = gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_VCENTER;
-    if (style & LBS_USETABSTOPS) format |= gdi::DT_EXPANDTABS;
-    gdi::DrawText(hdc, s.items[static_cast<std::size_t>(i)].text, &text_rect, format);
+    const std::string& text = s.items[static_cast<std::size_t>(i)].text;
+    if (style & LBS_USETABSTOPS) {
+        int y = r.top + (Height(r) - LineHeight(s.font)) / 2;
+        s.tabs.Draw(hdc, r.left + 2, y, s.font, text, 0, text.size());
+    } else {
+        RECT text_rect{r.left + 2, r.top, r.right, r.bottom};
+        gdi::DrawText(hdc, text, &text_rect,
+                      gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_VCENTER);
+    }
     if (has_focus) gdi::DrawFocusRect(hdc, r);
 }
 
@@ -338,14 +410,16 @@ void Paint(HWND hwnd, gdi::HDC hdc, const ListState& s) {
     GetClientRect(hwnd, &client);
     gdi::HBRUSH background = ControlColour(hwnd, hdc, CTLCOLOR_LISTBOX);
     gdi::HGDIOBJ old = gdi::SelectObject(hdc, ControlFont(s.font));
+    bool columns = Columns(Style(hwnd));
+    if (columns) gdi::FillRect(hdc, client, background);
     int bottom = 0;
     for (int i = s.top; i < Count(s); ++i) {
         RECT r = ItemRect(hwnd, s, i);
-        if (r.top >= client.bottom) break;
+        if (columns ? r.left >= client.right : r.top >= client.bottom) break;
         DrawItem(hwnd, hdc, s, i, ODA_DRAWENTIRE, background);
         bottom = r.bottom;
     }
-    if (bottom < client.bottom)
+    if (!columns && bottom < client.bottom)
         gdi::FillRect(hdc, RECT{0, bottom, client.right, client.bottom}, background);
     gdi::SelectObject(hdc, old);
 }
@@ -395,9 +469,17 @@ void OnKeyDown(HWND hwnd, ListState& s, WPARAM vk) {
         }
     }
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    int page = std::max(1, VisibleCount(hwnd, s) - 1);
+    int page = std::max(1, VisibleCount(hwnd, s) - (Columns(style) ? 0 : 1));
     int from = !MultiSel(style) && s.current >= 0 ? s.current : s.caret;
     switch (vk) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            // Several columns: a column to either side.
+            if (Columns(style))
+                MoveTo(hwnd, s, from + (vk == VK_LEFT ? -1 : 1) * Rows(hwnd, s), shift, ctrl);
+            else
+                MoveTo(hwnd, s, from + (vk == VK_LEFT ? -1 : 1), shift, ctrl);
+            break;
         case VK_UP:
             MoveTo(hwnd, s, from - 1, shift, ctrl);
             break;
@@ -484,6 +566,8 @@ void MakeState(HWND hwnd, const CREATESTRUCT* cs) {
     }
     if (cs && (cs->style & LBS_NOREDRAW)) s->redraw = false;
     s->scroll_bar = cs && (cs->style & static_cast<LONG>(WS_VSCROLL));
+    s->h_scroll_bar = cs && (cs->style & static_cast<LONG>(WS_HSCROLL));
+    s->column_width = kDefaultColumnChars * AverageCharWidth(gdi::HFONT{});
 }
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -559,34 +643,23 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_VSCROLL: {
             int visible = VisibleCount(hwnd, *s);
-            int top = s->top;
-            switch (LOWORD(wParam)) {
-                case SB_LINEUP:
-                    top -= 1;
-                    break;
-                case SB_LINEDOWN:
-                    top += 1;
-                    break;
-                case SB_PAGEUP:
-                    top -= visible;
-                    break;
-                case SB_PAGEDOWN:
-                    top += visible;
-                    break;
-                case SB_THUMBPOSITION:
-                case SB_THUMBTRACK:
-                    top = LOWORD(static_cast<std::uint64_t>(lParam));
-                    break;
-                case SB_TOP:
-                    top = 0;
-                    break;
-                case SB_BOTTOM:
-                    top = Count(*s);
-                    break;
-                default:
-                    break;
-            }
-            s->top = std::clamp(top, 0, std::max(0, Count(*s) - visible));
+            s->top = ScrollTarget(LOWORD(wParam), s->top, 1, visible,
+                                  LOWORD(static_cast<std::uint64_t>(lParam)), Count(*s) - visible);
+            Invalidate(hwnd, *s);
+            return 0;
+        }
+        case WM_HSCROLL: {
+            // Several columns scroll by columns, one column by pixels of its extent.
+            bool columns = Columns(style);
+            int at =
+                ScrollTarget(LOWORD(wParam), columns ? FirstColumn(hwnd, *s) : s->x_offset,
+                             columns ? 1 : AverageCharWidth(s->font),
+                             columns ? ShownColumns(hwnd, *s) : std::max(1, Client(hwnd).right),
+                             LOWORD(static_cast<std::uint64_t>(lParam)), MaxHorizontal(hwnd, *s));
+            if (columns)
+                s->top = at * Rows(hwnd, *s);
+            else
+                s->x_offset = at;
             Invalidate(hwnd, *s);
             return 0;
         }
@@ -673,7 +746,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return s->top;
         case LB_SETTOPINDEX:
             if (index < 0 || index >= Count(*s)) return LB_ERR;
-            s->top = index;
+            s->top = Columns(style) ? index / Rows(hwnd, *s) * Rows(hwnd, *s) : index;
             Invalidate(hwnd, *s);
             return LB_OKAY;
         case LB_GETITEMHEIGHT:
@@ -709,17 +782,35 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return LB_OKAY;
         case LB_GETCARETINDEX:
             return s->caret;
-        case LB_SETTABSTOPS: {
-            // Dialog units: a quarter of the average character width each.
-            s->tabs.clear();
-            const int* stops = reinterpret_cast<const int*>(lParam);
-            int base = AverageCharWidth(s->font);
-            for (WPARAM i = 0; stops && i < wParam; ++i) s->tabs.push_back(stops[i] * base / 4);
+        case LB_SETTABSTOPS:
+            if (!(style & LBS_USETABSTOPS)) return kFalse;
+            if (!s->tabs.Set(reinterpret_cast<const int*>(lParam), static_cast<int>(wParam)))
+                return kFalse;
+            Invalidate(hwnd, *s);
             return kTrue;
-        }
         case LB_SETHORIZONTALEXTENT:
-            s->horizontal_extent = static_cast<int>(wParam);
+            s->horizontal_extent = static_cast<int>(static_cast<WORD>(wParam));
+            s->x_offset = std::min(s->x_offset, MaxHorizontal(hwnd, *s));
+            Invalidate(hwnd, *s);
             return 0;
+        case LB_SETCOLUMNWIDTH:
+            s->column_width = std::max(1, static_cast<int>(static_cast<WORD>(wParam)));
+            Invalidate(hwnd, *s);
+            return LB_OKAY;
+        case LB_DIR: {
+            std::vector<std::string> names;
+            if (!DirectoryNames(reinterpret_cast<const char*>(lParam), static_cast<UINT>(wParam),
+                                names))
+                return LB_ERR;
+            LRESULT last = LB_ERR;
+            for (const std::string& name : names) {
+                last = Insert(hwnd, *s, -1, reinterpret_cast<LPARAM>(name.c_str()),
+                              (style & LBS_SORT) != 0);
+                if (last == LB_ERRSPACE) return LB_ERRSPACE;
+                if (!(s = States().Find(hwnd))) return LB_ERR;
+            }
+            return last;
+        }
         case LB_GETHORIZONTALEXTENT:
             return s->horizontal_extent;
         default:

@@ -2,10 +2,12 @@
 // message, keys and mouse, scrolling to the caret, owner-drawn items and notifications.
 #include <gtest/gtest.h>
 
+#include "platform/kernel/dos_file.h"
 #include "platform/user/input.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/tests/control_fixture.h"
+#include "testkit/testkit.h"
 
 namespace merok::user {
 namespace {
@@ -179,6 +181,163 @@ TEST_F(ListBoxTest, RedrawOffStillKeepsItems) {
     EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 50);
     EXPECT_EQ(SendMessage(l, LB_SETTOPINDEX, 10, 0), LB_OKAY);
     EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 10);
+}
+
+TEST_F(ListBoxTest, SeveralColumnsFlowDownThenAcross) {
+    HWND l = Make(kListBoxClass, "", LBS_MULTICOLUMN | LBS_NOTIFY | WS_HSCROLL, 10, 10, 150, 100);
+    for (int i = 0; i < 20; ++i) {
+        std::string text = "item " + std::to_string(i);
+        SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    EXPECT_EQ(SendMessage(l, LB_SETCOLUMNWIDTH, 50, 0), LB_OKAY);
+    RECT client;
+    GetClientRect(l, &client);
+    const int h = static_cast<int>(SendMessage(l, LB_GETITEMHEIGHT, 0, 0));
+    const int rows = client.bottom / h;
+    ASSERT_GT(rows, 1);
+    RECT r;
+    SendMessage(l, LB_GETITEMRECT, static_cast<WPARAM>(rows + 1), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, h);
+    EXPECT_EQ(r.right, 100);
+
+    // The mouse and the keys: left and right go a column, up and down an item.
+    SetFocus(l);
+    desktop_.Click(Screen(l, 60, h + 2));
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), rows + 1);
+    desktop_.Key(VK_RIGHT);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2 * rows + 1);
+    desktop_.Key(VK_UP);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2 * rows);
+    desktop_.Key(VK_LEFT);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), rows);
+
+    // Choosing the last item brings its column in, as the last of the three that show.
+    const int columns = (20 + rows - 1) / rows;
+    SendMessage(l, LB_SETCURSEL, 19, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), (19 / rows - 2) * rows);
+    int min = 0, max = 0;
+    GetScrollRange(l, SB_HORZ, &min, &max);
+    EXPECT_EQ(max, columns - 3);
+    EXPECT_EQ(GetScrollPos(l, SB_HORZ), 19 / rows - 2);
+    // The scroll bar moves by columns and keeps within them.
+    SendMessage(l, WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), (19 / rows - 3) * rows);
+    SendMessage(l, WM_HSCROLL, SB_RIGHT, 0);
+    SendMessage(l, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), (columns - 3) * rows);
+    SendMessage(l, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);
+    // A top index names the column that holds it.
+    SendMessage(l, LB_SETTOPINDEX, static_cast<WPARAM>(rows + 1), 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), rows);
+}
+
+TEST_F(ListBoxTest, HorizontalExtentScrollsByPixels) {
+    HWND l = MakeList(WS_HSCROLL, {"a", "b"});
+    RECT client;
+    GetClientRect(l, &client);
+    SendMessage(l, LB_SETHORIZONTALEXTENT, 400, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+    int min = 0, max = 0;
+    GetScrollRange(l, SB_HORZ, &min, &max);
+    EXPECT_EQ(max, 400 - client.right);
+    SendMessage(l, WM_HSCROLL, SB_PAGERIGHT, 0);
+    RECT r;
+    SendMessage(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, -client.right);
+    EXPECT_EQ(r.right, 400 - client.right);
+    SendMessage(l, WM_HSCROLL, SB_PAGERIGHT, 0);
+    SendMessage(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, -(400 - client.right));
+    EXPECT_EQ(GetScrollPos(l, SB_HORZ), 400 - client.right);
+    // A smaller extent pulls the view back.
+    SendMessage(l, LB_SETHORIZONTALEXTENT, 0, 0);
+    SendMessage(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, 0);
+    // Tab stops only for a list made to use them.
+    int stops[] = {20, 40};
+    EXPECT_FALSE(SendMessage(l, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+    HWND tabbed = MakeList(LBS_USETABSTOPS, {"a\tb"});
+    EXPECT_TRUE(SendMessage(tabbed, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+}
+
+class ListDirTest : public ListBoxTest {
+protected:
+    static constexpr int kDriveD = 4;
+    void SetUp() override {
+        ListBoxTest::SetUp();
+        for (const char* name : {"a.txt", "b.doc", "ro.txt", ".hid"})
+            testkit::write_file(dir_ / name, "x");
+        std::filesystem::create_directory(dir_ / "sub");
+        ASSERT_EQ(kernel::dos::MapDrive(kDriveD, dir_.path()), kernel::dos::kOk);
+        ASSERT_EQ(kernel::dos::SetAttributes("D:\\ro.txt", kernel::dos::kAttrReadOnly),
+                  kernel::dos::kOk);
+    }
+    void TearDown() override {
+        kernel::dos::SetAttributes("D:\\ro.txt", 0);
+        kernel::dos::UnmapDrive(kDriveD);
+    }
+    static std::vector<std::string> Drives() {
+        std::vector<std::string> out;
+        for (int d = 1; d <= 26; ++d)
+            if (kernel::dos::IsDriveMapped(d))
+                out.push_back(std::string("[-") + static_cast<char>('a' + d - 1) + "-]");
+        return out;
+    }
+    std::vector<std::string> Items(HWND l) {
+        std::vector<std::string> out;
+        int n = static_cast<int>(SendMessage(l, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) out.push_back(ItemText(l, i));
+        return out;
+    }
+    testkit::TempDir dir_;
+};
+
+TEST_F(ListDirTest, NamesByAttributes) {
+    using Names = std::vector<std::string>;
+    Names drives = Drives();
+    Names dirs_and_drives{"[sub]"};
+    dirs_and_drives.insert(dirs_and_drives.end(), drives.begin(), drives.end());
+    struct Case {
+        const char* spec;
+        UINT attributes;
+        Names want;
+    } cases[] = {
+        {"D:\\*.*", DDL_READWRITE, {"a.txt", "b.doc", "ro.txt"}},
+        {"D:\\*.*", DDL_DIRECTORY, {"a.txt", "b.doc", "ro.txt", "[sub]"}},
+        {"D:\\*.*", DDL_DIRECTORY | DDL_EXCLUSIVE, {"[sub]"}},
+        {"D:\\*.*", DDL_READONLY | DDL_EXCLUSIVE, {"ro.txt"}},
+        {"D:\\*.*", DDL_HIDDEN, {".hid", "a.txt", "b.doc", "ro.txt"}},
+        {"D:\\*.txt", DDL_READWRITE, {"a.txt", "ro.txt"}},
+        {"D:\\*.*", DDL_DRIVES | DDL_EXCLUSIVE, drives},
+        {"D:\\*.*", DDL_DRIVES | DDL_DIRECTORY | DDL_EXCLUSIVE, dirs_and_drives},
+        {"D:\\sub\\*.*", DDL_DIRECTORY | DDL_EXCLUSIVE, {"[..]"}},
+    };
+    for (const Case& c : cases) {
+        HWND l = MakeList(0, {});
+        LRESULT last = SendMessage(l, LB_DIR, c.attributes, reinterpret_cast<LPARAM>(c.spec));
+        EXPECT_EQ(Items(l), c.want) << c.spec << " " << c.attributes;
+        // The answer is the index of the last name added.
+        EXPECT_EQ(last, static_cast<LRESULT>(c.want.size()) - 1) << c.spec << " " << c.attributes;
+        DestroyWindow(l);
+    }
+    // A directory or drive that does not exist adds nothing and answers LB_ERR.
+    HWND l = MakeList(0, {"kept"});
+    EXPECT_EQ(SendMessage(l, LB_DIR, 0, reinterpret_cast<LPARAM>("D:\\none\\*.*")), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_DIR, 0, reinterpret_cast<LPARAM>("Q:\\*.*")), LB_ERR);
+    EXPECT_EQ(Items(l), (Names{"kept"}));
+    // Names join a sorted list in their places; a combo box lists them in its list.
+    HWND sorted = MakeList(LBS_SORT, {"m.txt"});
+    EXPECT_EQ(SendMessage(sorted, LB_DIR, 0, reinterpret_cast<LPARAM>("D:\\*.txt")), 2);
+    EXPECT_EQ(Items(sorted), (Names{"a.txt", "m.txt", "ro.txt"}));
+    HWND combo = Make(kComboBoxClass, "", CBS_DROPDOWNLIST, 10, 120, 150, 100, 101);
+    EXPECT_EQ(SendMessage(combo, CB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE,
+                          reinterpret_cast<LPARAM>("D:\\*.*")),
+              0);
+    char text[32] = {};
+    SendMessage(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "[sub]");
 }
 
 }  // namespace
