@@ -1,6 +1,8 @@
 // Update regions, WM_PAINT, BeginPaint/EndPaint and scrolling.
 #include "platform/user/painting.h"
 
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/regions.h"
 #include "platform/user/caret.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/messages.h"
@@ -199,6 +201,20 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
     }
     if (rect) *rect = w->update.Bounds();
     return w->update.Empty() ? kFalse : kTrue;
+}
+
+int ExcludeUpdateRgn(HDC hdc, HWND hwnd) {
+    const Window* w = Win(hwnd);
+    if (!w) return gdi::ERROR;
+    int kind = gdi::NULLREGION;
+    const UpdateRegion area = w->update;
+    for (const RECT& r : area.Rects())
+        kind = gdi::ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
+    if (area.Empty()) {
+        RECT box;
+        kind = gdi::GetClipBox(hdc, &box);
+    }
+    return kind;
 }
 
 void UpdateWindow(HWND hwnd) {

@@ -37,6 +37,10 @@ void ValidateRgn(HWND hwnd, HRGN region);
 // The update region's bounds; with erase, a pending WM_ERASEBKGND is sent first. Answers
 // whether the region is not empty.
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// Takes the window's update region (client coordinates) out of the device context's clip, so
+// drawing leaves to WM_PAINT what it will paint anyway. Answers the kind of the clip left
+// (ERROR for a stale window or context).
+int ExcludeUpdateRgn(HDC hdc, HWND hwnd);
 // Sends WM_PAINT at once to the window and its children that need it.
 void UpdateWindow(HWND hwnd);
 // rect and region: client coordinates (both null: the whole window).
