@@ -189,7 +189,8 @@ POINT GetDCOrg(HDC hdc) {
 
 namespace {
 
-HDC CreateDeviceDC(const char* driver, const char* device, bool information) {
+HDC CreateDeviceDC(const char* driver, const char* device, const char* port, const void* init,
+                   bool information) {
     if (!driver) return HDC{};
     if (strcasecmp(driver, "DISPLAY") == 0) {
         auto dc = std::make_unique<DeviceContext>();
@@ -197,18 +198,18 @@ HDC CreateDeviceDC(const char* driver, const char* device, bool information) {
         return MakeDC(std::move(dc));
     }
     auto dc = std::make_unique<DeviceContext>();
-    if (!OpenPrinterDC(*dc, driver, device, information)) return HDC{};
+    if (!OpenPrinterDC(*dc, driver, device, port, init, information)) return HDC{};
     return MakeDC(std::move(dc));
 }
 
 }  // namespace
 
-HDC CreateDC(const char* driver, const char* device, const char*, const void*) {
-    return CreateDeviceDC(driver, device, false);
+HDC CreateDC(const char* driver, const char* device, const char* port, const void* init) {
+    return CreateDeviceDC(driver, device, port, init, false);
 }
 
-HDC CreateIC(const char* driver, const char* device, const char*, const void*) {
-    return CreateDeviceDC(driver, device, true);
+HDC CreateIC(const char* driver, const char* device, const char* port, const void* init) {
+    return CreateDeviceDC(driver, device, port, init, true);
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -346,7 +347,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     const int height = printer ? dc->height : screen.Height();
     const int dpi_x = printer ? dc->dpi_x : 96;
     const int dpi_y = printer ? dc->dpi_y : 96;
-    const bool mono = TargetIsMono(*dc) && dc->kind == DCKind::kMemory;
+    const bool mono =
+        (TargetIsMono(*dc) && dc->kind == DCKind::kMemory) || (printer && !PrinterInColor(*dc));
     switch (index) {
         case DRIVERVERSION:
             return 0x030A;
@@ -361,7 +363,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         case VERTRES:
             return height;
         case BITSPIXEL:
-            return mono || printer ? 1 : 32;
+            return mono ? 1 : printer ? 24 : 32;
         case PLANES:
             return 1;
         case NUMBRUSHES:
@@ -371,7 +373,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         case NUMFONTS:
             return 0;
         case NUMCOLORS:
-            return mono || printer ? 2 : -1;
+            return mono ? 2 : printer ? 256 : -1;
         case PDEVICESIZE:
             return 0;
         case CURVECAPS:

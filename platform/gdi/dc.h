@@ -30,7 +30,9 @@ Raster& ScreenRaster();
 void SetScreenSize(int width, int height);
 
 // Driver "DISPLAY" gives a context over the whole screen. Printer drivers come from
-// RegisterPrinterDriver (printers.h); other names fail.
+// RegisterPrinterDriver (printers.h); other names fail. For a printer, output is its port and
+// init its DEVMODE bytes (devmode.h) or null for the printer's settings; a device mode that
+// cannot be read fails.
 HDC CreateDC(const char* driver, const char* device, const char* output, const void* init);
 HDC CreateIC(const char* driver, const char* device, const char* output, const void* init);
 // A memory context with a 1 x 1 monochrome bitmap selected, compatible with hdc (0: the

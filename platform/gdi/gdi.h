@@ -19,4 +19,5 @@
 #include "platform/gdi/recording_dc.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/shapes.h"
+#include "platform/gdi/spooler.h"
 #include "platform/gdi/text.h"

@@ -17,6 +17,8 @@ namespace merok::gdi {
 class RealFont;
 struct RecordingLog;
 struct MetaRecorder;
+struct PrinterState;
+class PageSink;
 
 struct GdiObject {
     explicit GdiObject(HandleKind k) : kind(k) {}
@@ -143,10 +145,14 @@ struct DeviceContext {
     int height = 0;
     int dpi_x = 96;
     int dpi_y = 96;
-    // Printer contexts: the driver's name and the page being drawn (none for information
-    // contexts).
+    // Printer contexts: the driver's name, the page being drawn (none for information
+    // contexts), the driver, device mode and job, and while a page of a vector output is
+    // drawn, the sink its drawing feeds (page_output.h).
     std::string printer_driver;
     std::unique_ptr<Raster> page;
+    std::shared_ptr<PrinterState> printer;
+    PageSink* sink = nullptr;
+    int sink_held = 0;
     // Recording contexts: the log, and the log while recording is on (else null).
     std::unique_ptr<RecordingLog> log;
     RecordingLog* recording = nullptr;

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/gdi/mapping_internal.h"
+#include "platform/gdi/page_output.h"
 #include "platform/gdi/raster_ops.h"
 
 namespace merok::gdi {
@@ -79,10 +81,30 @@ Painter::Painter(DeviceContext& dc) {
     origin_ = dc.origin;
     clip_ = &EffectiveClip(dc);
     mono_ = TargetIsMono(dc);
+    if (raster_) sink_ = ActiveSink(dc);
+}
+
+RegionData Painter::Clipped(const RegionData& region) const {
+    RegionData placed = region;
+    placed.Offset(origin_.x, origin_.y);
+    return placed.Intersect(*clip_);
+}
+
+void Painter::SinkPixels(const RegionData& painted) {
+    sink_->PaintPixels(painted, *raster_);
 }
 
 void Painter::Fill(const RegionData& region, const Ink& ink, int rop2) {
     if (ink.none) return;
+    if (sink_ && !ink.patterned && rop2 == R2_COPYPEN) {
+        // One colour over the whole region: the sink gets it as such.
+        PageSink* sink = std::exchange(sink_, nullptr);
+        const Pixel color = mono_ ? MonoPixel(ink.solid) : ink.solid;
+        Fill(region, ink, rop2);
+        sink_ = sink;
+        sink_->FillRegion(Clipped(region), color);
+        return;
+    }
     ForEach(region, [&](int x, int y, Pixel dst, Pixel& out) {
         Pixel p;
         if (!ink.At(x, y, p)) return false;

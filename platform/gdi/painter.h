@@ -9,6 +9,8 @@
 
 namespace merok::gdi {
 
+class PageSink;
+
 // A brush or pen colour realised for one device context. Patterns are 8 x 8 cells aligned to
 // the brush origin in raster coordinates; transparent cells leave the destination alone.
 struct Ink {
@@ -58,28 +60,46 @@ public:
     void Fill(const RegionData& region, const Ink& ink, int rop2);
     // Paints with a per-pixel function of the raster position and the destination pixel; the
     // function answers false to leave a pixel alone.
+    // On a page that feeds a vector output, the painted pixels go to its sink too.
     template <class F>
     void ForEach(const RegionData& region, F&& paint) {
         if (!raster_) return;
-        RegionData placed = region;
-        placed.Offset(origin_.x, origin_.y);
-        const RegionData clipped = placed.Intersect(*clip_);
+        const RegionData clipped = Clipped(region);
+        if (clipped.Empty()) return;
+        std::vector<std::vector<Span>> painted;
+        if (sink_)
+            painted.resize(
+                static_cast<std::size_t>(clipped.Bounds().bottom - clipped.Bounds().top));
+        const int top = clipped.Bounds().top;
         for (const Band& band : clipped.Bands())
             for (int y = band.top; y < band.bottom; ++y) {
                 Pixel* row = raster_->Row(y);
                 for (const Span& s : band.spans)
                     for (int x = s.left; x < s.right; ++x) {
                         Pixel out;
-                        if (paint(x, y, row[x], out)) row[x] = mono_ ? MonoPixel(out) : out;
+                        if (!paint(x, y, row[x], out)) continue;
+                        row[x] = mono_ ? MonoPixel(out) : out;
+                        if (!sink_) continue;
+                        auto& spans = painted[static_cast<std::size_t>(y - top)];
+                        if (!spans.empty() && spans.back().right == x)
+                            ++spans.back().right;
+                        else
+                            spans.push_back({x, x + 1});
                     }
             }
+        if (sink_) SinkPixels(RegionData::FromRows(top, painted));
     }
+    // The region placed on the raster and cut to the clip.
+    RegionData Clipped(const RegionData& region) const;
     Raster* raster() const { return raster_; }
     POINT origin() const { return origin_; }
     bool mono() const { return mono_; }
 
 private:
+    void SinkPixels(const RegionData& painted);
+
     Raster* raster_ = nullptr;
+    PageSink* sink_ = nullptr;
     POINT origin_;
     const RegionData* clip_ = nullptr;
     bool mono_ = false;

@@ -120,6 +120,9 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
             1, 4000);
     if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
         return nullptr;
+    font->file_ = file;
+    font->ppem_x_ = x_ppem;
+    font->ppem_y_ = ppem;
 
     TEXTMETRIC& tm = font->metrics_;
     tm.tmAscent = Scale(win_ascent, ppem, upem);

@@ -38,6 +38,10 @@ public:
     int StrikeThickness() const { return strike_thickness_; }
     bool Underlined() const { return metrics_.tmUnderlined != 0; }
     bool StruckOut() const { return metrics_.tmStruckOut != 0; }
+    // The face file and the pixel sizes of the em, for outputs that draw the outlines.
+    const std::string& File() const { return file_; }
+    int PixelsX() const { return ppem_x_; }
+    int PixelsY() const { return ppem_y_; }
 
     // The font of nothing: no glyphs, no widths; used when no face can be opened.
     static const RealFont& Empty();
@@ -57,6 +61,9 @@ private:
     int underline_thickness_ = 1;
     int strike_offset_ = 0;
     int strike_thickness_ = 1;
+    std::string file_;
+    int ppem_x_ = 0;
+    int ppem_y_ = 0;
 };
 
 // The realised font selected in a context (in its device units); never null: a font that

@@ -7,6 +7,7 @@
 #include "platform/gdi/mapping_internal.h"
 #include "platform/gdi/metafile_format.h"
 #include "platform/gdi/metafile_recorder.h"
+#include "platform/gdi/page_output.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/text_run.h"
 
@@ -40,8 +41,63 @@ int SumOf(const std::vector<int>& advances) {
     return sum;
 }
 
+namespace {
+
+// What a vector output gets of a run in place of its pixels: the cell's background, the text
+// itself and the underline and strike-out bars.
+void SinkTextRun(DeviceContext& dc, PageSink& sink, const RealFont& font, std::string_view text,
+                 const std::vector<int>& advances, const TextPaint& paint) {
+    Painter painter(dc);
+    const TEXTMETRIC& tm = font.Metrics();
+    const int width = SumOf(advances);
+    const int baseline = paint.top + tm.tmAscent;
+    constexpr int kFar = 1 << 24;
+    const RegionData area = painter.Clipped(
+        RegionData::FromRect(paint.clip ? *paint.clip : RECT{-kFar, -kFar, kFar, kFar}));
+    const Pixel ink = DevicePixel(dc, dc.state.text_color);
+    if (paint.opaque_cell)
+        sink.FillRegion(area.Intersect(RegionData::FromRect(
+                            {paint.x, paint.top, paint.x + width, paint.top + tm.tmHeight})),
+                        DevicePixel(dc, dc.state.bk_color));
+    SinkText run;
+    run.font_file = font.File();
+    run.ppem_x = font.PixelsX();
+    run.ppem_y = font.PixelsY();
+    run.text = text;
+    run.baseline = baseline;
+    run.color = ink;
+    run.clip = area;
+    int pen = paint.x;
+    for (int a : advances) {
+        run.pen_x.push_back(pen);
+        pen += a;
+    }
+    if (!run.font_file.empty()) sink.Text(run);
+    auto bar = [&](int left, int right, int y0, int thickness) {
+        sink.FillRegion(area.Intersect(RegionData::FromRect({left, y0, right, y0 + thickness})),
+                        ink);
+    };
+    if (paint.underline_index >= 0 && paint.underline_index < static_cast<int>(text.size()))
+        bar(run.pen_x[static_cast<std::size_t>(paint.underline_index)],
+            run.pen_x[static_cast<std::size_t>(paint.underline_index)] +
+                advances[static_cast<std::size_t>(paint.underline_index)],
+            baseline + font.UnderlineOffset(), 1);
+    if (font.Underlined())
+        bar(paint.x, paint.x + width, baseline + font.UnderlineOffset(), font.UnderlineThickness());
+    if (font.StruckOut())
+        bar(paint.x, paint.x + width, baseline - font.StrikeOffset(), font.StrikeThickness());
+}
+
+}  // namespace
+
 void PaintTextRun(DeviceContext& dc, const RealFont& font, std::string_view text,
                   const std::vector<int>& advances, const TextPaint& paint) {
+    if (PageSink* sink = ActiveSink(dc)) {
+        SinkHold hold(dc);
+        PaintTextRun(dc, font, text, advances, paint);
+        SinkTextRun(dc, *sink, font, text, advances, paint);
+        return;
+    }
     Painter painter(dc);
     if (!painter.Active()) return;
     const TEXTMETRIC& tm = font.Metrics();
