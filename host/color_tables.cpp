@@ -6,6 +6,7 @@
 #include "include/merok/bytes.h"
 #include "platform/gdi/gdi.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "qrlhost/pictures.h"
 
 using namespace merok;
 using gdi::HBITMAP;
@@ -178,6 +179,25 @@ ColorTable QLCOLORTABLEFROMPALETTE(HPALETTE palette) {
 
 ColorTable QLGETDIBCOLORTABLE(kernel::HGLOBAL dib) {
     return MakeTable(DibColors(dib));
+}
+
+ColorTable QLGETDDBCOLORTABLE(HBITMAP bitmap) {
+    const kernel::HGLOBAL dib = QLDDBTODIB(bitmap, HPALETTE{}, 0);
+    if (!dib) return nullptr;
+    ColorTable table = QLGETDIBCOLORTABLE(dib);
+    kernel::GlobalFree(dib);
+    return table;
+}
+
+std::uint8_t QLREALIZEPALETTEFORPIC(Picture* picture, Device* device) {
+    if (!picture || !device || !device->dc || UtilListCount(picture->color_table) == 0) return 0;
+    const HPALETTE palette = QLPALETTEFROMCOLORTABLE(picture->color_table);
+    if (!palette) return 0;
+    const HPALETTE old = gdi::SelectPalette(device->dc, palette, kernel::kFalse);
+    const UINT mapped = gdi::RealizePalette(device->dc);
+    gdi::SelectPalette(device->dc, old, kernel::kFalse);
+    gdi::DeleteObject(palette);
+    return mapped > 0;
 }
 
 ColorTable QLCOPYCOLORTABLE(ColorTable table) {

@@ -17,15 +17,24 @@ extern "C" {
 
 struct UtilList;
 using ColorTable = UtilList*;
+struct Picture;
+struct Device;
 
 merok::gdi::HPALETTE QLPALETTEFROMCOLORTABLE(ColorTable table);
 ColorTable QLCOLORTABLEFROMPALETTE(merok::gdi::HPALETTE palette);
 ColorTable QLGETDIBCOLORTABLE(merok::kernel::HGLOBAL dib);
+// The colours of a DIB made from the bitmap at its own depth with the default palette (an
+// empty table above 8 bits); 0 on failure.
+ColorTable QLGETDDBCOLORTABLE(merok::gdi::HBITMAP bitmap);
 ColorTable QLCOPYCOLORTABLE(ColorTable table);
 void QLDELETECOLORTABLE(ColorTable table);
 ColorTable QLCREATEGRAYSCALECOLORTABLE(ColorTable table);
 std::uint32_t QLRGBTOGRAYSCALE(std::uint32_t color);
 merok::gdi::HPALETTE QLNORMALIZEPALETTE(merok::gdi::HPALETTE palette, merok::gdi::HBITMAP bitmap);
+// Realises the palette of the picture's colour table on the device's context (as foreground
+// palette); true when colours were mapped. The palette is selected out again and deleted: the
+// realised colours stay in the system palette.
+std::uint8_t QLREALIZEPALETTEFORPIC(Picture* picture, Device* device);
 // The byte size of the colour table that follows a DIB header (40 bytes or the 12-byte core
 // header, whose size field leads).
 std::uint16_t QLPALETTESIZE(const void* header);

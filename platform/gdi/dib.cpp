@@ -538,23 +538,35 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO& info, UINT, void** bits) {
     return bitmap;
 }
 
+BITMAPINFOHEADER ReadDibHeader(ByteReader& r) {
+    BITMAPINFOHEADER h;
+    h.biSize = r.u32();
+    h.biWidth = r.i32();
+    h.biHeight = r.i32();
+    h.biPlanes = r.u16();
+    h.biBitCount = r.u16();
+    h.biCompression = r.u32();
+    h.biSizeImage = r.u32();
+    h.biXPelsPerMeter = r.i32();
+    h.biYPelsPerMeter = r.i32();
+    h.biClrUsed = r.u32();
+    h.biClrImportant = r.u32();
+    return h;
+}
+
+void WriteDibHeader(ByteWriter& w, const BITMAPINFOHEADER& h) {
+    w.u32(h.biSize).i32(h.biWidth).i32(h.biHeight).u16(h.biPlanes).u16(h.biBitCount);
+    w.u32(h.biCompression).u32(h.biSizeImage).i32(h.biXPelsPerMeter).i32(h.biYPelsPerMeter);
+    w.u32(h.biClrUsed).u32(h.biClrImportant);
+}
+
 bool ReadPackedDib(std::span<const std::uint8_t> data, BITMAPINFO& info,
                    std::span<const std::uint8_t>& bits) {
     try {
         ByteReader r(data);
         BITMAPINFOHEADER& h = info.bmiHeader;
-        h.biSize = r.u32();
+        h = ReadDibHeader(r);
         if (h.biSize < 40) return false;
-        h.biWidth = r.i32();
-        h.biHeight = r.i32();
-        h.biPlanes = r.u16();
-        h.biBitCount = r.u16();
-        h.biCompression = r.u32();
-        h.biSizeImage = r.u32();
-        h.biXPelsPerMeter = r.i32();
-        h.biYPelsPerMeter = r.i32();
-        h.biClrUsed = r.u32();
-        h.biClrImportant = r.u32();
         r.skip(h.biSize - 40);
         if (!SupportedDib(h) || h.biClrUsed > 256) return false;
         const std::size_t colors = DibColorCount(h);
@@ -576,17 +588,9 @@ std::vector<std::uint8_t> WritePackedDib(const BITMAPINFO& info,
                                          std::span<const std::uint8_t> bits) {
     ByteWriter w;
     const BITMAPINFOHEADER& h = info.bmiHeader;
-    w.u32(40);
-    w.i32(h.biWidth);
-    w.i32(h.biHeight);
-    w.u16(h.biPlanes);
-    w.u16(h.biBitCount);
-    w.u32(h.biCompression);
-    w.u32(h.biSizeImage);
-    w.i32(h.biXPelsPerMeter);
-    w.i32(h.biYPelsPerMeter);
-    w.u32(h.biClrUsed);
-    w.u32(h.biClrImportant);
+    BITMAPINFOHEADER stored = h;
+    stored.biSize = 40;
+    WriteDibHeader(w, stored);
     for (std::size_t i = 0; i < DibColorCount(h); ++i) {
         const RGBQUAD& q = info.bmiColors[i];
         w.u8(q.rgbBlue);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "merok/bytes.h"
 #include "platform/gdi/gdi_records.h"
 
 namespace merok::gdi {
@@ -46,6 +47,10 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
 // the bitmap's own layout, so what is written through bits shows at once, and drawing shows in
 // bits. Other depths and bottom-up rows are refused (0, and bits null).
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO& info, UINT usage, void** bits);
+
+// The 40 bytes of a DIB header, field by field (a short input raises ByteRangeError).
+BITMAPINFOHEADER ReadDibHeader(ByteReader& r);
+void WriteDibHeader(ByteWriter& w, const BITMAPINFOHEADER& header);
 
 // A packed DIB as stored (header, colour table, bits), read with bounds checks; false for a
 // header or depth this layer does not take or a table that runs past the data.

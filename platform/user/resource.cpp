@@ -276,17 +276,7 @@ gdi::HBITMAP LoadBitmap(HINSTANCE instance, ResourceName name) {
         ByteReader r(e->data, e->size);
         gdi::BITMAPINFO info;
         gdi::BITMAPINFOHEADER& h = info.bmiHeader;
-        h.biSize = r.u32();
-        h.biWidth = r.i32();
-        h.biHeight = r.i32();
-        h.biPlanes = r.u16();
-        h.biBitCount = r.u16();
-        h.biCompression = r.u32();
-        h.biSizeImage = r.u32();
-        h.biXPelsPerMeter = r.i32();
-        h.biYPelsPerMeter = r.i32();
-        h.biClrUsed = r.u32();
-        h.biClrImportant = r.u32();
+        h = gdi::ReadDibHeader(r);
         if (h.biSize < 40) return gdi::HBITMAP{};
         r.seek(h.biSize);
         std::size_t colours = gdi::DibColorCount(h);

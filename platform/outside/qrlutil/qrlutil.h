@@ -1,8 +1,9 @@
 // The outside utility module QRLUTIL, as far as the host services call it: lists walked in
 // place, heap strings held in string variables, loading of product components, the program
-// directory.
+// directory, rectangles and placement in them, and screen units.
 #pragma once
 
+#include "platform/kernel/win_types.h"
 #include "platform/outside/qrllang/lang_heap.h"
 
 #include <cstdint>
@@ -37,6 +38,9 @@ std::int16_t UtilListRemove(UtilList* list, void* element);
 std::uint32_t UtilListCount(const UtilList* list);
 // Frees the nodes and the list record (not the elements).
 void UtilListDestroy(UtilList* list);
+// Lists in the module's own memory made and not yet destroyed, so that tests see a list that
+// was lost (lists in a heap go with their heap).
+std::uint32_t UtilListLiveCount();
 
 // The product's shared settings. Windows and accelerator tables are handle values (0: none).
 struct ApplicationGlobals {
@@ -91,4 +95,47 @@ std::uint16_t UtilLoadComponent(std::uint16_t* word, std::uint16_t component, st
 // Writes the program's directory, with a trailing '/', NUL-terminated; answers its length,
 // 0 when it does not fit.
 std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size);
+}
+
+// Rectangles: right and bottom edges lie outside, as everywhere in the window system.
+extern "C" {
+
+std::int16_t UtilRectWidth(const merok::kernel::RECT* rect);
+std::int16_t UtilRectHeight(const merok::kernel::RECT* rect);
+void UtilRectSet(merok::kernel::RECT* rect, std::int16_t left, std::int16_t top, std::int16_t right,
+                 std::int16_t bottom);
+// Boolean: the two rectangles share at least one pixel.
+std::uint8_t UtilRectsOverlap(const merok::kernel::RECT* a, const merok::kernel::RECT* b);
+
+// Placement codes, the same as the text justification codes: bits 0-1 the vertical place
+// (0 centre, 1 bottom, 2 top), bits 2-3 the horizontal place (0 centre, 1 left, 2 right); 6 is
+// the top-left corner. A value 3 in either field counts as centre.
+enum : std::uint16_t {
+    kPlaceVerticalMask = 0x3,
+    kPlaceBottom = 0x1,
+    kPlaceTop = 0x2,
+    kPlaceHorizontalMask = 0xC,
+    kPlaceLeft = 0x4,
+    kPlaceRight = 0x8,
+    kPlaceTopLeft = kPlaceTop | kPlaceLeft,
+};
+// The origin of an item of width x height placed in the rectangle by the placement code; an
+// item larger than the rectangle overhangs it on the side away from the placement.
+merok::kernel::POINT UtilPlaceInRect(const merok::kernel::RECT* rect, std::int16_t width,
+                                     std::int16_t height, std::uint16_t placement);
+
+// Lengths on the screen, at its pixels per logical inch; results are rounded to the nearest
+// pixel and kept within 16 bits.
+std::int16_t UtilTwipsToPixelsX(std::int16_t twips);
+std::int16_t UtilTwipsToPixelsY(std::int16_t twips);
+std::int16_t UtilMillimetresToPixelsX(float millimetres);
+std::int16_t UtilMillimetresToPixelsY(float millimetres);
+std::int16_t UtilInchesToPixelsX(float inches);
+std::int16_t UtilInchesToPixelsY(float inches);
+float UtilPixelsToMillimetresX(std::int16_t pixels);
+float UtilPixelsToMillimetresY(std::int16_t pixels);
+
+// The program's instance, handed over at start-up; it owns the cursors the host makes.
+void UtilSetMainInstance(std::uint32_t instance);
+std::uint32_t UtilGetMainInstance();
 }

@@ -1,9 +1,12 @@
 #include "platform/outside/qrlutil/qrlutil.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<std::uint32_t> g_live_lists{0};
 
 void* list_alloc(HeapHandle heap, std::size_t size) {
     return heap ? LangHeapAlloc(heap, static_cast<std::uint16_t>(size)) : std::malloc(size);
@@ -22,6 +25,7 @@ UtilList* make_list(HeapHandle heap) {
     l->first = l->last = nullptr;
     l->count = 0;
     l->heap = heap;
+    if (!heap) ++g_live_lists;
     return l;
 }
 
@@ -98,6 +102,11 @@ void UtilListDestroy(UtilList* list) {
         list_free(list->heap, n);
         n = next;
     }
+    if (!list->heap) --g_live_lists;
     list_free(list->heap, list);
+}
+
+std::uint32_t UtilListLiveCount() {
+    return g_live_lists;
 }
 }

@@ -1,0 +1,53 @@
+// Rectangles and the placement of an item inside one.
+#include "platform/outside/qrlutil/qrlutil.h"
+
+#include <algorithm>
+
+using merok::kernel::POINT;
+using merok::kernel::RECT;
+
+namespace {
+
+// The offset of an item of the size along a side of the length: at the start, the end or
+// centred (the extra pixel of an odd difference after the item).
+int Place(int length, int size, bool at_start, bool at_end) {
+    if (at_start) return 0;
+    if (at_end) return length - size;
+    return (length - size) / 2;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int16_t UtilRectWidth(const RECT* rect) {
+    return rect ? static_cast<std::int16_t>(rect->right - rect->left) : 0;
+}
+
+std::int16_t UtilRectHeight(const RECT* rect) {
+    return rect ? static_cast<std::int16_t>(rect->bottom - rect->top) : 0;
+}
+
+void UtilRectSet(RECT* rect, std::int16_t left, std::int16_t top, std::int16_t right,
+                 std::int16_t bottom) {
+    if (rect) *rect = {left, top, right, bottom};
+}
+
+std::uint8_t UtilRectsOverlap(const RECT* a, const RECT* b) {
+    if (!a || !b) return 0;
+    return std::max(a->left, b->left) < std::min(a->right, b->right) &&
+           std::max(a->top, b->top) < std::min(a->bottom, b->bottom);
+}
+
+POINT UtilPlaceInRect(const RECT* rect, std::int16_t width, std::int16_t height,
+                      std::uint16_t placement) {
+    if (!rect) return {};
+    const unsigned vertical = placement & kPlaceVerticalMask;
+    const unsigned horizontal = placement & kPlaceHorizontalMask;
+    return {rect->left + Place(rect->right - rect->left, width, horizontal == kPlaceLeft,
+                               horizontal == kPlaceRight),
+            rect->top + Place(rect->bottom - rect->top, height, vertical == kPlaceTop,
+                              vertical == kPlaceBottom)};
+}
+
+}  // extern "C"
