@@ -330,13 +330,13 @@ void Copy(HWND hwnd, const EditState& s) {
     if (s.SelStart() == s.SelEnd() || (Style(hwnd) & ES_PASSWORD)) return;
     if (!OpenClipboard(hwnd)) return;
     EmptyClipboard();
-    SetClipboardData(CF_TEXT, s.text.substr(s.SelStart(), s.SelEnd() - s.SelStart()));
+    SetClipboardText(std::string_view(s.text).substr(s.SelStart(), s.SelEnd() - s.SelStart()));
     CloseClipboard();
 }
 
 void Paste(HWND hwnd, EditState& s) {
     if (ReadOnly(hwnd) || !OpenClipboard(hwnd)) return;
-    std::optional<std::string> text = GetClipboardData(CF_TEXT);
+    std::optional<std::string> text = GetClipboardText();
     CloseClipboard();
     if (text) ReplaceSelection(hwnd, s, *text, true);
 }

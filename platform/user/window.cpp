@@ -7,6 +7,7 @@
 #include "platform/kernel/ansi.h"
 #include "platform/user/atoms.h"
 #include "platform/user/caret.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/frame_metrics.h"
 #include "platform/user/hook_chain.h"
@@ -92,6 +93,7 @@ void Discard(Window* w) {
 
 // WM_DESTROY goes to the window first, then down through its children.
 void SendDestroy(HWND hwnd) {
+    ClipboardWindowDestroying(hwnd);
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     Window* w = Win(hwnd);
     if (!w) return;
@@ -451,6 +453,7 @@ void ResetWindowSystem() {
     ResetCursor();
     ResetSystemSettings();
     ResetSysColors();
+    ResetClipboard();
     TheDesktop().cascade = 0;
 }
 

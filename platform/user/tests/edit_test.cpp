@@ -96,7 +96,7 @@ TEST_F(EditTest, ClipboardCutCopyPaste) {
     SetSel(e, 0, 5);
     SendMessage(e, WM_COPY, 0, 0);
     OpenClipboard(HWND{});
-    EXPECT_EQ(GetClipboardData(CF_TEXT), "hello");
+    EXPECT_EQ(GetClipboardText(), "hello");
     CloseClipboard();
     SetSel(e, 5, 11);
     Chord(VK_SHIFT, VK_DELETE);  // cut
@@ -110,7 +110,7 @@ TEST_F(EditTest, ClipboardCutCopyPaste) {
     SetSel(pw, 0, -1);
     SendMessage(pw, WM_COPY, 0, 0);
     OpenClipboard(HWND{});
-    EXPECT_EQ(GetClipboardData(CF_TEXT), " world");
+    EXPECT_EQ(GetClipboardText(), " world");
     CloseClipboard();
 }
 
