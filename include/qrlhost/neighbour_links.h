@@ -10,6 +10,7 @@
 
 #include "platform/user/message_queue.h"
 #include "platform/user/user_types.h"
+#include "qrlhost/container.h"
 
 extern "C" {
 struct DataObjectState;
@@ -19,14 +20,12 @@ struct ScreenRecord;
 
 namespace merok::host {
 
-using ContainerHandleValue = std::int32_t;
-
 // The data object library.
 struct DataObjectLinks {
     std::int16_t (*reg_init)(void** registry, std::uint32_t application) = nullptr;
     std::int16_t (*reg_term)(void** registry) = nullptr;
-    std::int16_t (*reg_save)(void* registry, ContainerHandleValue container) = nullptr;
-    std::int16_t (*reg_load)(void* registry, ContainerHandleValue container) = nullptr;
+    std::int16_t (*reg_save)(void* registry, ContainerHandle container) = nullptr;
+    std::int16_t (*reg_load)(void* registry, ContainerHandle container) = nullptr;
     std::int16_t (*reg_copy_connection)(void* source, void* target, const char* name,
                                         char* new_name) = nullptr;
     const char* (*get_connection_alias)(DataObjectState* state, std::int16_t one) = nullptr;
@@ -60,9 +59,9 @@ struct ReportLinks {
 struct ReportLayoutLinks {
     std::uint16_t (*is_window)(user::HWND hwnd) = nullptr;
     std::uint16_t (*translate_accel)(user::HWND hwnd, user::HACCEL table, user::MSG* msg) = nullptr;
-    std::int16_t (*write_clipboard_object)(ContainerHandleValue value, void* item, void* context,
+    std::int16_t (*write_clipboard_object)(ContainerDataHandle value, void* item, void* context,
                                            std::uint8_t flag1, std::uint8_t flag2) = nullptr;
-    std::int16_t (*paste_clipboard_object)(ContainerHandleValue value, void* context) = nullptr;
+    std::int16_t (*paste_clipboard_object)(ContainerDataHandle value, void* context) = nullptr;
     std::uint16_t (*clipboard_is_valid)(void* item, std::uint16_t format,
                                         std::int16_t edit_item) = nullptr;
     void* (*copy_picture)(void* context, void* item) = nullptr;

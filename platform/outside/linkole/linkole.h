@@ -20,10 +20,31 @@ void LinkOlePaintWindowObject(std::uint32_t window, std::uint32_t dc);
 // Offers a message of the current OLE window; nonzero: the module took it.
 std::int16_t LinkOleWindowMessage(std::uint32_t window, std::uint32_t message, std::uint32_t wParam,
                                   std::intptr_t lParam);
+
+// What the designer's clipboard uses. The contents of a list box or combo box as one text
+// (items separated by CR LF; a new string variable, UtilStringFree frees it) and set from one;
+// the rest records the call and answers what the test set (LinkOleSetAnswer, default 0).
+char* LinkOleGetContentsText(ScreenObjectRecord* object);
+void LinkOleSetContentsText(ScreenObjectRecord* object, const char* text);
+std::uint16_t LinkOleCopyObject(std::uint32_t window);
+std::uint16_t LinkOleOffersLink(ScreenObjectRecord* object);
+std::uint16_t LinkOleCanTakeLink(ScreenObjectRecord* object);
+void LinkOleStartLink(ScreenObjectRecord* object);
+std::uint16_t LinkOleHasLinks(ScreenObjectRecord* object);
+void LinkOleNotifyLinks(ScreenObjectRecord* object);
+std::uint16_t LinkOlePasteObject(std::uint32_t window);
+std::uint16_t LinkOlePasteLinkObject(std::uint32_t window);
+std::uint16_t LinkOleCanPaste(std::uint32_t window);
+std::uint16_t LinkOleCanPasteLink(std::uint32_t window);
+// 1 when the screen refuses a link to the given application and topic (a link to itself).
+std::uint16_t LinkOleRefusesLink(ScreenRecord* screen, const char* application, const char* topic);
 }
 
 namespace merok::outside {
 // The stand-in's record of calls, one line each, and the answer the message offer gives.
 std::vector<std::string>& LinkOleCalls();
 void LinkOleSetMessageAnswer(std::int16_t answer);
+// The answer of one of the clipboard calls, by its name ("LinkOleCanTakeLink"); 0 unless set.
+void LinkOleSetAnswer(const std::string& call, std::uint16_t answer);
+void LinkOleResetAnswers();
 }  // namespace merok::outside

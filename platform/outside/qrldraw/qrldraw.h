@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 extern "C" {
 
@@ -30,10 +31,54 @@ void DrawResetDefaultButton(ScreenRecord* screen);
 void DrawSetGroupValue(ScreenObjectRecord* group, ScreenObjectRecord* button);
 // A release inside a button at (x, y) of its client area: nonzero lets the control see it.
 std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::int16_t y);
+
+// What the designer's clipboard uses: text, picture and rectangle of an object, the screen's
+// selection, names unique on a screen, groups, and the objects written to and read from a
+// container value (the utility module's value I/O). An object is written as: u16 type, its
+// name and its text (u16 length, bytes), four i16 of its rectangle, u32 style, u16 member
+// count and the members in the same form.
+const char* DrawGetObjectText(ScreenObjectRecord* object);
+void DrawSetObjectText(ScreenObjectRecord* object, const char* text);
+Picture* DrawGetObjectPicture(ScreenObjectRecord* object);
+// 0 when the object took the picture's contents (the picture is then left empty).
+std::int16_t DrawSetObjectPicture(ScreenObjectRecord* object, Picture* picture);
+void DrawSetObjectRect(ScreenObjectRecord* object, const merok::kernel::RECT* rect);
+std::uint8_t DrawScreenHasSelection(ScreenRecord* screen);
+std::uint8_t DrawScreenSelectionEmpty(ScreenRecord* screen);
+// A new list of the selected objects in screen order (top level, then each group's members);
+// the caller destroys it.
+UtilList* DrawGetSelection(ScreenRecord* screen);
+void DrawSetObjectSelected(ScreenObjectRecord* object, std::uint8_t selected);
+// Selects the object and makes it the screen's current one (select 0: deselects it).
+void DrawSelectObject(ScreenObjectRecord* object, std::uint8_t select);
+// Boolean: no other object of the object's screen (groups searched through) has its name.
+std::uint8_t DrawIsNameFree(ScreenRecord* screen, ScreenObjectRecord* object);
+// Gives the object a name free on the screen: its name without trailing digits, then the
+// smallest number from 1 that makes it free.
+void DrawMakeObjectName(ScreenRecord* screen, ScreenObjectRecord* object);
+void DrawActivatePastedObject(ScreenObjectRecord* object);
+ScreenObjectRecord* DrawGetOwnerGroup(ScreenObjectRecord* object);
+// A group's member list, null for any other object.
+std::vector<ScreenObjectRecord*>* DrawGetGroupMembers(ScreenObjectRecord* group);
+// 0, or -1 when the value refused the bytes.
+std::int16_t DrawWriteObject(void* value, ScreenObjectRecord* object);
+// A new object of the screen read from the value's position (members with it); null when
+// the value holds no whole object.
+ScreenObjectRecord* DrawReadObject(void* value, ScreenRecord* screen, std::uint32_t, std::uint32_t,
+                                   std::uint16_t version);
+// Frees an object DrawReadObject made (with its members) that was never placed.
+void DrawFreeObject(ScreenObjectRecord* object);
+// The designer is told of an object added to its screen.
+void AuthObjectAdded(ScreenRecord* screen, ScreenObjectRecord* object);
 }
 
 namespace merok::outside {
 // The stand-in's record of calls, one line each, and the answer the click handling gives.
 std::vector<std::string>& DrawCalls();
 void DrawSetClickAnswer(std::int16_t answer);
+// What takes a picture handed to DrawSetObjectPicture (tests copy it into the object's own
+// record); without one the object refuses pictures (answer 1).
+void DrawSetPictureTaker(std::int16_t (*taker)(ScreenObjectRecord* object, Picture* picture));
+// The objects DrawReadObject made and DrawFreeObject has not freed yet.
+std::size_t DrawLiveReadObjects();
 }  // namespace merok::outside

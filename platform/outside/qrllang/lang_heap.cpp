@@ -108,4 +108,11 @@ void* LangHeapRealloc(void* block, std::uint16_t size) {
     LangHeapFree(block);
     return n;
 }
+
+void LangClearValue(ScriptStringValue* value) {
+    if (!value) return;
+    std::free(value->text);
+    value->text = nullptr;
+    value->length = 0;
+}
 }

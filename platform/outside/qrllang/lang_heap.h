@@ -20,4 +20,14 @@ void LangHeapFree(void* block);
 std::uint16_t LangHeapBlockSize(void* block);
 // A block of the new size with the old contents (it may move); null with the old block intact.
 void* LangHeapRealloc(void* block, std::uint16_t size);
+
+// A script string value as the language module hands it out: its text (allocated with
+// malloc, owned by the value) and the text's length.
+struct ScriptStringValue {
+    char* text;
+    std::uint16_t length;
+    std::uint32_t reserved;
+};
+// Releases the value's text and empties it; null is ignored.
+void LangClearValue(ScriptStringValue* value);
 }

@@ -14,9 +14,17 @@ extern "C" {
 
 struct DataObjectState;
 struct ScreenObjectRecord;
+struct ContainerDataRecord;
+struct Picture;
+struct UtilList;
 
 // Object type codes of the screen objects the controls show.
 enum : std::uint16_t {
+    kObjectAppWindow = 1,
+    kObjectRectangle = 3,
+    kObjectLine = 4,
+    kObjectEllipse = 5,
+    kObjectTimer = 6,
     kObjectCommandButton = 7,
     kObjectOptionButton = 9,
     kObjectCheckBox = 10,
@@ -25,7 +33,42 @@ enum : std::uint16_t {
     kObjectTextBox = 13,
     kObjectScrollBar = 14,
     kObjectGroup = 15,
+    kObjectDataObject = 16,
+    kObjectLink = 18,
+    kObjectDataObjectForm = 19,
     kObjectOle = 27,
+    kObjectDraw = 30,
+    kObjectChart = 31,
+    kObjectClipboard = 32,
+    kObjectDataObjectTable = 33,
+};
+
+// The application a screen belongs to, as the application module keeps it.
+enum : std::uint16_t { kApplicationUsesAltPath = 0x0001 };
+struct ApplicationRecord {
+    std::string file_path;
+    std::string alt_path;  // used when the flags say so
+    std::uint16_t flags = 0;
+    void* connections = nullptr;               // the application's connection registry
+    ContainerDataRecord* undo_area = nullptr;  // the designer's undo area for screens
+    std::uint32_t owner_window = 0;            // owner of the designer's dialogs
+};
+
+// The designer's record of a design screen: a flag cleared whenever an object gets a new name.
+struct ScreenDesignerRecord {
+    std::uint8_t names_checked = 0;
+};
+
+// A screen object's DDE client side: the link it takes its data from.
+struct DdeClientRecord {
+    std::string application, topic, item;
+    std::uint16_t rate = 0;
+    std::uint8_t mode = 0;
+};
+
+// The OLE side of Ole, Draw and Chart objects.
+struct OleRecord {
+    std::uint16_t paste_state = 0;  // 0 none, 1 pasted as a link, 2 pasted
 };
 
 // Screen modes.
@@ -41,6 +84,15 @@ struct ScreenRecord {
     // The brush and its colour that the screen's controls are coloured with (WM_CTLCOLOR).
     std::uint32_t control_brush = 0;
     std::uint32_t control_brush_color = 0;
+    // What the designer's clipboard works on.
+    ApplicationRecord* application = nullptr;
+    std::uint32_t heap = 0;  // the screen's heap
+    std::string name;
+    std::vector<ScreenObjectRecord*> objects;  // top level, in order
+    ScreenObjectRecord* app_window = nullptr;  // the screen's own object
+    std::uint8_t modified = 0;
+    UtilList* afid_list = nullptr;  // AFID records (38 bytes each) in the screen's heap
+    ScreenDesignerRecord* designer = nullptr;
 };
 
 struct ScreenObjectRecord {
@@ -62,6 +114,15 @@ struct ScreenObjectRecord {
     std::uint8_t enabled = 1;
     std::vector<ScreenObjectRecord*> members;  // a group's member objects
     void* device = nullptr;                    // a group's drawing device
+    // What the designer's clipboard works on.
+    std::string name;
+    std::string text;
+    Picture* picture = nullptr;  // the object's picture record, owned by whoever set it
+    DdeClientRecord* dde = nullptr;
+    OleRecord* ole = nullptr;
+    std::uint32_t ole_field = 0;
+    std::uint8_t selected = 0;
+    std::uint8_t placed_flag = 0;  // cleared when a paste or an undo places the object
     // The 32-bit key that window words hold in place of the record's address.
     std::uint32_t key = 0;
 };
@@ -83,6 +144,8 @@ void ScrnSelectObject(ScreenObjectRecord* object, std::uint16_t extend);
 void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t lParam);
 void ScrnRouteScroll(ScreenRecord* screen, ScreenObjectRecord* scroll_bar, std::uint32_t window,
                      std::uint32_t message, std::uint32_t wParam);
+// Repaints the screen (rect 0: all of it).
+void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase);
 }
 
 namespace merok::outside {

@@ -80,4 +80,9 @@ void ScrnRouteScroll(ScreenRecord*, ScreenObjectRecord* scroll_bar, std::uint32_
            std::to_string(wParam));
 }
 
+void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase) {
+    Record(std::string("invalidate ") + (screen ? screen->name : "0") + (rect ? " rect" : " all") +
+           " " + std::to_string(erase));
+}
+
 }  // extern "C"

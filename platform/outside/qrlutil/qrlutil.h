@@ -75,6 +75,10 @@ struct ApplicationGlobals {
     std::uint32_t active_screen_window;
     // The screen module's design flag for that screen.
     std::uint8_t screen_in_design;
+    // The clipboard value of the host services (a container value; null before it is made).
+    struct ContainerDataRecord* clipboard_value;
+    // Nonzero: the designer's Edit menu stays grayed.
+    std::uint16_t edit_lock;
     // The OLE control window whose OLE object is active (0: none).
     std::uint32_t ole_window;
 };

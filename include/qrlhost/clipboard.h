@@ -1,0 +1,143 @@
+// QRLHOST clipboard: the standard formats read and written, copies of designer objects and of
+// report layout elements kept in a temporary container of this process (the clipboard value)
+// with only a marker entry on the clipboard, DDE link descriptions, the paste into design
+// screens, the Paste Special dialog, the designer's Edit menu states and the undo areas.
+//
+// Data from other programs is taken as hostile: text is read only up to its block's size, link
+// data is split within its block, pictures go through the picture readers, and private data
+// is read through the container's bounds-checked values.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/user/menu.h"
+#include "platform/user/user_types.h"
+#include "qrlhost/container.h"
+
+extern "C" {
+
+struct Picture;
+struct ScreenObjectRecord;
+struct ApplicationRecord;
+struct UtilList;
+
+// Clipboard format codes of the copy, paste and test operations; other codes are Windows
+// format numbers.
+enum : std::uint16_t {
+    kCbText = 1,
+    kCbBitmap = 2,
+    kCbMetafile = 3,
+    kCbDib = 8,
+    kCbPalette = 9,
+    kCbLink = 0xBF00,
+    kCbPrivate = 0xBF01,
+    kCbBest = 0xBF02,
+    kCbPrivateThenBest = 0xBF03,
+    kCbBestWithoutLink = 0xBF04,
+};
+
+// The registered formats and the name of the clipboard object in the temporary container.
+inline constexpr const char* kLinkFormatName = "Link";
+inline constexpr const char* kPrivateFormatName = "DraviJorPrivate";
+inline constexpr const char* kReportFormatName = "ReportObject";
+inline constexpr const char* kClipboardObjectName = "CbObject";
+// The data version the object and link readers are told.
+inline constexpr std::uint16_t kClipboardDataVersion = 1145;
+// The data kind of the value that holds the AFID records next to a copy.
+inline constexpr std::uint8_t kAfidDataKind = 15;
+// An AFID record: 4 bytes carried unread, the flag byte, a 33-byte name.
+inline constexpr std::uint16_t kAfidRecordSize = 38;
+inline constexpr std::uint8_t kAfidLeftOutOfCopies = 1;
+
+// Undo markers, the first u16 of an undo area.
+enum : std::uint16_t { kUndoNothing = 0, kUndoDesignerObjects = 1, kUndoReportElements = 2 };
+
+// The designer's Edit menu commands.
+enum : std::uint16_t {
+    kMenuUndo = 1124,
+    kMenuCut = 1125,
+    kMenuCopy = 1126,
+    kMenuPaste = 1127,
+    kMenuInsertObject = 1129,
+    kMenuPasteSpecial = 1130,
+    kMenuPasteLink = 1131,
+};
+
+// The Paste Special dialog: template, controls and help context.
+inline constexpr const char* kPasteSpecialTemplate = "PST_SPECIAL";
+enum : std::uint16_t { kPasteSpecialLabel = 1090, kPasteSpecialList = 1120 };
+inline constexpr std::uint32_t kPasteSpecialHelpContext = 1120;
+
+// Report edit items, as the layout designer numbers them.
+enum : std::int16_t {
+    kReportCopy = 0,
+    kReportCut = 1,
+    kReportPaste = 2,
+    kReportUndo = 3,
+    kReportClear = 4,
+    kReportPasteSpecial = 5,
+};
+
+// What the report Paste Special dialog is handed and answers (format 0: cancelled).
+struct PasteSpecialRequest {
+    UtilList* selection;
+    void* layout_context;
+    std::uint16_t format;
+};
+
+typedef ContainerDataHandle UndoArea;
+
+// Set-up and shut-down. CBINIT answers the clipboard value (0 on failure), which the caller
+// keeps in the ApplicationGlobals; CBTERM leaves only text and DIB on the clipboard when the
+// program owns it and deletes the temporary container.
+ContainerDataHandle CBINIT(merok::user::HWND owner);
+void CBTERM();
+
+// Primitives. A window 0 is the owner window given to CBINIT. Booleans in the low byte.
+std::uint16_t CBCLIPBOARDEMPTY();
+std::uint16_t CBCLIPBOARDISFORMATAVAILABLE(std::uint16_t format);
+// A new string variable (UtilStringFree frees it), 0 when there is no text.
+char* CBCLIPBOARDGETTEXT(merok::user::HWND hwnd);
+std::uint16_t CBCLIPBOARDSETTEXT(merok::user::HWND hwnd, const char* text);
+std::uint16_t CBCLIPBOARDGETPICTURE(merok::user::HWND hwnd, std::uint16_t format, Picture* picture);
+std::uint16_t CBCLIPBOARDSETPICTURE(merok::user::HWND hwnd, std::uint16_t format, Picture* picture);
+std::uint16_t CBCONVERTORCOPYPICTURE(std::uint8_t kind, Picture* source, Picture* destination);
+
+// Copies.
+std::uint16_t CBCOPYFORMATDATATOCLIPBOARD(std::uint16_t format, ScreenObjectRecord* object);
+std::uint16_t CBCOPYAUTHTOCLIPBOARD(std::uint16_t no_link);
+
+// Pastes into design screens.
+std::uint16_t CBPASTEFROMCLIPBOARD();
+std::uint16_t CBPASTELINKFROMCLIPBOARD();
+std::uint16_t CBPASTEFORMATDATAFROMCLIPBOARD(std::uint16_t format, ScreenObjectRecord* object);
+
+// Paste Special, the designer's Edit menu and undo areas.
+std::uint16_t CBPASTESPECIALFROMCLIPBOARD();
+merok::kernel::LRESULT CBPASTESPECIALDLGPROC(merok::user::HWND dialog, merok::kernel::UINT message,
+                                             merok::kernel::WPARAM wParam,
+                                             merok::kernel::LPARAM lParam);
+void CBINITAUTHUNDOMENU(merok::user::HMENU menu, ApplicationRecord* application);
+void CBINITAUTHCUTANDCOPYMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
+void CBINITAUTHPASTEMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
+UndoArea CBCREATENEWUNDOAREA(std::uint8_t write_marker);
+void CBFREEUNDOAREA(UndoArea area);
+void CBRESETUNDOAREA(UndoArea area);
+std::uint16_t CBCOPYAUTHTOUNDO();
+std::uint16_t CBUNDODELETEQLOBJECTS();
+
+// The report layout designer's clipboard, Paste Special and undo.
+std::uint16_t CBREPORTCOPYTOCLIPBOARD(merok::user::HWND hwnd, UtilList* selection, void* context);
+std::uint16_t CBREPORTCOPYTOUNDO(UndoArea area, merok::user::HWND hwnd, UtilList* selection,
+                                 void* context);
+std::uint16_t CBREPORTPASTEFROMCLIPBOARD(UtilList* selection, void* context);
+void CBREPORTEDITMENUENABLE(UndoArea area, UtilList* selection, merok::user::HWND hwnd,
+                            void* context);
+merok::kernel::LRESULT CBREPORTPASTESPECIALDLGPROC(merok::user::HWND dialog,
+                                                   merok::kernel::UINT message,
+                                                   merok::kernel::WPARAM wParam,
+                                                   merok::kernel::LPARAM lParam);
+std::uint16_t CBREPORTPASTESPECIAL(merok::user::HWND owner, void* context, UtilList* selection);
+std::uint16_t CBREPORTUNDOLAST(UndoArea area, UtilList* selection, void* context);
+std::uint16_t CBREPORTCLEARUNDO(UndoArea area);
+}
