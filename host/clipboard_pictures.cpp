@@ -4,7 +4,7 @@
 
 #include "host/clipboard_internal.h"
 
-#if __has_include("qrlhost/pictures.h")
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/palettes.h"
 #include "qrlhost/color_tables.h"
@@ -105,7 +105,12 @@ std::uint16_t CBCONVERTORCOPYPICTURE(std::uint8_t kind, Picture* source, Picture
     if (!source || !destination) return 0;
     if (kind != kPictureBitmap && kind != kPictureDib && kind != kPictureMetafile) return 0;
     QLINITPICTURE(destination);
-    if (source->kind == kind) return QLCOPYPICTURE(destination, source) & 0xFF ? 1 : 1;
+    // A kind the source cannot be turned into leaves the destination without an image; the
+    // answer is still true.
+    if (source->kind == kind) {
+        QLCOPYPICTURE(destination, source);
+        return 1;
+    }
     destination->kind = kind;
     switch (kind) {
         case kPictureBitmap:
@@ -216,25 +221,3 @@ std::uint16_t CBCLIPBOARDSETPICTURE(user::HWND hwnd, std::uint16_t format, Pictu
 
 }  // extern "C"
 
-#else
-// Until the picture services are built, no picture form is read or put.
-namespace merok::host::clip {
-std::uint8_t PictureKindOf(const Picture* picture) {
-    return picture ? 1 : 0;
-}
-bool PutPicturePalette(Picture*) {
-    return false;
-}
-}  // namespace merok::host::clip
-extern "C" {
-std::uint16_t CBCONVERTORCOPYPICTURE(std::uint8_t, Picture*, Picture*) {
-    return 0;
-}
-std::uint16_t CBCLIPBOARDGETPICTURE(merok::user::HWND, std::uint16_t, Picture*) {
-    return 0;
-}
-std::uint16_t CBCLIPBOARDSETPICTURE(merok::user::HWND, std::uint16_t, Picture*) {
-    return 0;
-}
-}
-#endif
