@@ -36,14 +36,17 @@ std::uint32_t ModuleBlock::u32(std::uint32_t off) const {
 }
 void ModuleBlock::set_u8(std::uint32_t off, std::uint8_t v) {
     Need(off, 1);
+    ++version;
     bytes_[off] = v;
 }
 void ModuleBlock::set_u16(std::uint32_t off, std::uint16_t v) {
     Need(off, 2);
+    ++version;
     store_u16(bytes_.data() + off, v);
 }
 void ModuleBlock::set_u32(std::uint32_t off, std::uint32_t v) {
     Need(off, 4);
+    ++version;
     store_u32(bytes_.data() + off, v);
 }
 
@@ -56,6 +59,7 @@ void ModuleBlock::Grow(std::uint32_t end, std::uint32_t at_least, std::uint16_t 
     while (cap < want) cap += kBlockGrowth;
     if (end > kMaxBlockSize) RaiseCompileError(too_large);
     cap = std::min(cap, kMaxBlockSize);
+    ++version;
     try {
         bytes_.resize(cap, 0);
     } catch (const std::bad_alloc&) {

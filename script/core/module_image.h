@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,23 @@ inline constexpr std::uint16_t kDefaultBlockSize = 1024;
 class ModuleBlock {
 public:
     std::uint16_t used = 0;
+    // Counts the changes of the block's bytes: every write, every allocation and every access
+    // that could write. What is derived from the bytes stays valid while this stays the same.
+    std::uint32_t version = 0;
 
     std::uint16_t capacity() const { return static_cast<std::uint16_t>(bytes_.size()); }
     std::span<const std::uint8_t> bytes() const { return bytes_; }
-    std::span<std::uint8_t> bytes() { return bytes_; }
+    std::span<std::uint8_t> bytes() {
+        ++version;
+        return bytes_;
+    }
     bool allocated() const { return !bytes_.empty(); }
-    void Allocate(std::uint16_t capacity) { bytes_.assign(capacity, 0); }
+    void Allocate(std::uint16_t capacity) {
+        ++version;
+        bytes_.assign(capacity, 0);
+    }
     void Free() {
+        ++version;
         bytes_ = {};
         used = 0;
     }
@@ -68,6 +79,12 @@ void AddToVisibleList(ModuleLists& lists, ScriptModule& module);
 
 inline constexpr int kSymbolTableSize = 58;
 inline constexpr int kModuleSymbolTables = 4;
+
+// What the run time derives from a module's code and keeps with it (the interpreter's decoded
+// form); dropped with the module.
+struct ModuleRunCache {
+    virtual ~ModuleRunCache() = default;
+};
 
 inline namespace image {
 struct ScriptModule {
@@ -103,6 +120,8 @@ struct ScriptModule {
     // its 58-byte layout (see symbol_table.h).
     std::array<std::array<std::uint8_t, kSymbolTableSize>, kModuleSymbolTables> tables{};
     std::uint8_t text_compare_mode = 0;  // 1: text compares without regard to case
+    std::uint16_t running_calls = 0;     // calls of the module's code in progress
+    std::unique_ptr<ModuleRunCache> run_cache;
 
     // The module's 32-bit reference, the form in which byte layouts (USE entries) name it.
     std::uint32_t id() const { return id_; }

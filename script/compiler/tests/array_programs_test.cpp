@@ -235,7 +235,7 @@ const Program kPrograms[] = {
 };
 
 TEST_F(ProgramTest, ArrayAndListProgramsPrintTheirResults) {
-    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+    for (const Program& p : kPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
 // Run-time errors of element access, REDIM and lists, each trapped or ending the run.

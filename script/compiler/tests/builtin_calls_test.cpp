@@ -223,7 +223,7 @@ const Program kPrograms[] = {
 };
 
 TEST_F(ProgramTest, BuiltinProgramsPrintTheirResults) {
-    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+    for (const Program& p : kPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
 // Each statement alone in SUB MAIN; the output holds the error (compile errors as

@@ -29,7 +29,7 @@ const Program kPrograms[] = {
 };
 
 TEST_F(ProgramTest, DeclarationProgramsPrintTheirResults) {
-    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+    for (const Program& p : kPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
 // An implicit declaration in a procedure body closes the door to USE, OPTION DECLARE and

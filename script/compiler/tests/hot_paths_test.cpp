@@ -96,7 +96,7 @@ const Program kHotPathPrograms[] = {
 class HotPathsTest : public ProgramTest {};
 
 TEST_F(HotPathsTest, ProgramsPrintTheirResults) {
-    for (const Program& p : kHotPathPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+    for (const Program& p : kHotPathPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
 }  // namespace

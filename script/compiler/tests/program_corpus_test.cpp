@@ -185,7 +185,7 @@ const Program kPrograms[] = {
 };
 
 TEST_F(ProgramTest, ProgramsPrintTheirResults) {
-    for (const Program& p : kPrograms) EXPECT_EQ(RunProgram(p.source), p.printed) << p.what;
+    for (const Program& p : kPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
 struct BadProgram {

@@ -7,6 +7,7 @@
 
 #include "script/compiler/disassembler.h"
 #include "script/core/symbol_table.h"
+#include "script/runtime/interpreter/decoded_code.h"
 #include "script/runtime/tests/script_fixture.h"
 
 namespace merok::script::testing {
@@ -46,6 +47,16 @@ protected:
         if (rc != 0) out += "[run " + std::to_string(rc) + "]";
         for (auto& e : ErrorReports()) out += "[" + e + "]";
         return out;
+    }
+    // RunProgram through the step of the code and through its decoded form: both must print
+    // the same, with the same errors at the same lines; answers the decoded run's text.
+    std::string RunBothWays(const std::string& source, const char* name = "PROG") {
+        SetReferenceStepping(true);
+        const std::string stepped = RunProgram(source, name);
+        SetReferenceStepping(false);
+        const std::string decoded = RunProgram(source, name);
+        EXPECT_EQ(decoded, stepped) << source;
+        return decoded;
     }
     // Compiles the source as module name; the errors reported go to g_errors.
     ZSISTATUS Compile(const std::string& source, const char* name, ZSIMODULE& out,

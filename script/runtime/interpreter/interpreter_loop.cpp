@@ -1,6 +1,4 @@
 // The interpreter loop: fetch, dispatch, statement starts and the host's polls.
-#include <time.h>
-
 #include <cstring>
 #include <vector>
 
@@ -12,21 +10,20 @@
 #include "script/runtime/files/file_dispatch.h"
 #include "script/runtime/files/file_table.h"
 #include "script/runtime/interpreter/assignment.h"
+#include "script/runtime/interpreter/decoded_code.h"
 #include "script/runtime/interpreter/error_handlers.h"
 #include "script/runtime/interpreter/execute_text.h"
 #include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/interpreter/run_clock.h"
 #include "script/runtime/interpreter/string_table.h"
 #include "script/runtime/interpreter/value_bridge.h"
 #include "script/runtime/interpreter/variable_access.h"
 #include "script/runtime/objects/object_ops.h"
 #include "script/runtime/operators/operators.h"
+#include "script/runtime/operators/typed_arith.h"
 
 namespace merok::script {
 namespace {
-
-// A replacement of the clock for tests; empty: the monotonic clock. At namespace scope, so the
-// read at every statement start costs no guard of a local static.
-std::function<std::uint32_t()> g_tick_source;
 
 constexpr std::uint16_t kYieldBuiltinStatement = 3;
 constexpr std::uint16_t kYieldBuiltinFunction = 22;
@@ -34,12 +31,17 @@ constexpr std::uint16_t kSendKeysBuiltin = 11;
 
 class Loop {
 public:
-    Loop(ScriptThread& t) : t_(t), s_(*t.session) { next_poll_ = TickCount() + 1; }
+    Loop(ScriptThread& t) : t_(t), s_(*t.session) { next_poll_ = LoopTick() + 1; }
 
     std::uint16_t status = kRunDone;
 
     // Runs until the loop is left; true then. A raised error propagates to the caller.
     bool Run();
+    // One instruction fetched from the code; true when the loop is to be left.
+    bool Step();
+    // The decoded form of the code until the loop is left; an instruction without a decoded
+    // handler runs through Step.
+    bool RunDecoded();
     bool WaitForSuspendRequest();
 
 private:
@@ -61,6 +63,7 @@ private:
     // Sends a statement event; true when the loop is to be left.
     bool HostEvent(std::uint16_t event, std::uintptr_t first = 0);
     bool Poll();
+    bool PollDue() const { return static_cast<std::int32_t>(LoopTick() - next_poll_) >= 0; }
     void Resume();
     void Convert(std::uint8_t type) {
         if (type > VtString) RaiseUntrappable(kErrInternal);
@@ -141,7 +144,7 @@ bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
     std::uint16_t answer = CallClientProc(s_, event, first, t_.handle);
     switch (answer) {
         case 0:
-            next_poll_ = TickCount() + 1;
+            next_poll_ = LoopTick() + 1;
             return false;
         case 2:
         case 3:
@@ -150,7 +153,7 @@ bool Loop::HostEvent(std::uint16_t event, std::uintptr_t first) {
         case 11:
             DispatchRunError(0, kUnwindLikeEnd, t_);
             status = kRunStopped;
-            next_poll_ = TickCount() + 1;
+            next_poll_ = LoopTick() + 1;
             return false;
         default:
             s_.inserts[0] = std::int32_t{event};
@@ -177,7 +180,7 @@ bool Loop::WaitForSuspendRequest() {
 
 bool Loop::Poll() {
     if (!(cs().flags & kRfHostEvents)) return false;
-    if (static_cast<std::int32_t>(TickCount() - next_poll_) < 0) return false;
+    if (!PollDue()) return false;
     return HostEvent(ZSI_EVENT_STATEMENT);
 }
 
@@ -312,7 +315,14 @@ bool Loop::Run() {
     if (cs().flags & kRfSuspendRequest) {
         if (WaitForSuspendRequest()) return true;
     }
+    if (!ReferenceStepping()) return RunDecoded();
     for (;;) {
+        if (Step()) return true;
+    }
+}
+
+bool Loop::Step() {
+    {
         const std::size_t at = cs().ip & 0xFFFF;
         const auto here = code();
         const std::uint8_t op = at < here.size() ? here[at] : 0xFF;
@@ -967,23 +977,371 @@ bool Loop::Run() {
                 NotImplemented(op);
         }
     }
+    return false;
+}
+
+// The decoded form runs with the instruction pointer and the stack top in locals; they are
+// written back before an instruction goes through Step and wherever a handler may raise. The
+// handlers here never call out of the loop, so the module, its decoded code and the frame's
+// registers stay as they were when the loop took them.
+bool Loop::RunDecoded() {
+    static const void* const kHandlers[] = {
+        &&decode,         &&step,      &&line,       &&statement,  &&load_local,
+        &&load_module,    &&ref_local, &&ref_module, &&load_param, &&ref_param,
+        &&push_value,     &&convert,   &&add,        &&subtract,   &&multiply,
+        &&integer_divide, &&modulus,   &&compare,    &&jump,       &&jump_false,
+        &&jump_true,      &&assign,    &&for_next,   &&pop,        &&nop,
+    };
+    static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
+    ValueSlot* const stack = t_.stack.get();
+    for (;;) {
+        ScriptModule* const m = cs().module;
+        if (!m || (cs().ip & kStubSpace)) {
+            if (Step()) return true;
+            continue;
+        }
+        DecodedCode* dc;
+        try {
+            dc = &DecodedCodeOf(*m);
+        } catch (const std::bad_alloc&) {
+            if (Step()) return true;  // no room for the decoded form: the code itself runs
+            continue;
+        }
+        s_.textCompareMode = m->text_compare_mode;
+        DecodedOp* const ops = dc->ops.data();
+        const std::size_t count = dc->ops.size();
+        std::uint8_t* const data = DataOf(*m).data();
+        const std::uint16_t data_used = m->data.used;
+        std::uint8_t* const locals = StackBytes(t_) + cs().locals;
+        const std::uint16_t local_size = cs().local_size;
+        const std::uint16_t floor = cs().floor;
+        const std::uint16_t frame = cs().frame;
+        std::uint32_t ip = cs().ip;
+        std::uint16_t top = cs().top;
+        const DecodedOp* e = nullptr;
+        ValueSlot* pair = nullptr;
+
+#define MEROK_NEXT()                 \
+    do {                             \
+        if (ip >= count) goto step;  \
+        e = &ops[ip];                \
+        goto* kHandlers[e->handler]; \
+    } while (0)
+#define MEROK_ADVANCE()  \
+    do {                 \
+        ip += e->length; \
+        MEROK_NEXT();    \
+    } while (0)
+// Room for one more slot, as Push checks it; the step raises the error.
+#define MEROK_ROOM() \
+    if (top + 2 * kSlotBytes > kValueStackSize) goto step
+// The two top slots as operator operands (values, never references).
+#define MEROK_PAIR()                             \
+    if (top < floor + 2 * kSlotBytes) goto step; \
+    pair = &stack[top / kSlotBytes - 1];         \
+    if (pair[0].isIndirect() || pair[1].isIndirect()) goto step
+
+        MEROK_NEXT();
+
+    decode:
+        DecodeInstruction(*dc, *m, s_, ip);
+        MEROK_NEXT();
+
+    step:
+        cs().ip = ip;
+        cs().top = top;
+        if (Step()) return true;
+        continue;
+
+    line:
+        cs().line = e->line;
+        cs().statement = ip + e->length;
+        if ((cs().flags & kRfHostEvents) && ((cs().debug_mode & 1) || PollDue())) goto step;
+        MEROK_ADVANCE();
+
+    statement:
+        cs().statement = ip + e->length;
+        if ((cs().flags & kRfHostEvents) && PollDue()) goto step;
+        MEROK_ADVANCE();
+
+// A plain numeric variable of an area (its base and its bytes in use): its value, or a
+// reference to it.
+#define MEROK_VARIABLE(base, bound, reference)                                \
+    if (e->a + e->size > (bound)) goto step;                                  \
+    {                                                                         \
+        MEROK_ROOM();                                                         \
+        ValueSlot& v = stack[(top += kSlotBytes) / kSlotBytes];               \
+        v = MakeEmptySlot();                                                  \
+        if (reference) {                                                      \
+            v.v.ptr = (base) + e->a;                                          \
+            v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | e->type)); \
+        } else {                                                              \
+            std::memcpy(&v.v, (base) + e->a, e->size);                        \
+            v.type = e->type;                                                 \
+        }                                                                     \
+    }                                                                         \
+    MEROK_ADVANCE()
+
+    load_local:
+        MEROK_VARIABLE(locals, local_size, false);
+    load_module:
+        MEROK_VARIABLE(data, data_used, false);
+    ref_local:
+        MEROK_VARIABLE(locals, local_size, true);
+    ref_module:
+        MEROK_VARIABLE(data, data_used, true);
+#undef MEROK_VARIABLE
+
+    load_param:
+        if (e->a >= cs().arg_slots) goto step;
+        {
+            const ValueSlot& a =
+                stack[static_cast<std::uint16_t>(cs().args + e->a * kSlotBytes) / kSlotBytes];
+            if (a.isIndirect() || a.type == VtString) goto step;
+            MEROK_ROOM();
+            top += kSlotBytes;
+            stack[top / kSlotBytes] = a;
+        }
+        MEROK_ADVANCE();
+
+    ref_param:
+        if (e->a >= cs().arg_slots) goto step;
+        {
+            ValueSlot& a =
+                stack[static_cast<std::uint16_t>(cs().args + e->a * kSlotBytes) / kSlotBytes];
+            MEROK_ROOM();
+            ValueSlot v = a;
+            if (!(a.isIndirect() || (a.flags & (kSlotArray | kSlotList)) ||
+                  a.type == VtHostProperty)) {
+                v.v.ptr = &a;
+                v.setTypeWord(a.isVariant()
+                                  ? kTwIndirect
+                                  : static_cast<std::uint16_t>(a.typeWord() | kTwIndirect));
+            }
+            top += kSlotBytes;
+            stack[top / kSlotBytes] = v;
+        }
+        MEROK_ADVANCE();
+
+    push_value : {
+        MEROK_ROOM();
+        ValueSlot& v = stack[(top += kSlotBytes) / kSlotBytes];
+        v = MakeEmptySlot();
+        v.v.bits = e->bits;
+        v.type = e->type;
+    }
+        MEROK_ADVANCE();
+
+    convert:
+        if (top <= frame) goto step;
+        {
+            ValueSlot& v = stack[top / kSlotBytes];
+            if (v.isIndirect()) goto step;
+            const std::uint8_t from = v.type;
+            if (from == e->type) {
+                v.setTypeWord(from);  // a value of its own type loses its flags only
+            } else if (from == VtInteger || from == VtLong) {
+                const std::int32_t n = from == VtInteger ? v.v.i16 : v.v.i32;
+                switch (e->type) {
+                    case VtInteger:
+                        if (n < -32768 || n > 32767) goto step;
+                        v.setInteger(static_cast<std::int16_t>(n));
+                        break;
+                    case VtLong:
+                        v.setLong(n);
+                        break;
+                    case VtSingle:
+                        v.setSingle(static_cast<float>(n));
+                        break;
+                    default:
+                        v.setDouble(n);
+                        break;
+                }
+            } else if (from == VtSingle && e->type == VtDouble) {
+                v.setDouble(v.v.f32);
+            } else {
+                goto step;
+            }
+        }
+        MEROK_ADVANCE();
+
+#define MEROK_ARITH(op)                                                                        \
+    MEROK_PAIR();                                                                              \
+    {                                                                                          \
+        const std::uint8_t type = pair[0].type;                                                \
+        if (type != pair[1].type || (type != VtInteger && type != VtLong && type != VtDouble)) \
+            goto step;                                                                         \
+        ValueSlot out = MakeEmptySlot();                                                       \
+        if (!TryArith(op, type, pair[0], pair[1], out)) goto step;                             \
+        pair[0] = out;                                                                         \
+        pair[1].setEmpty();                                                                    \
+        top -= kSlotBytes;                                                                     \
+    }                                                                                          \
+    MEROK_ADVANCE()
+
+    add:
+        MEROK_ARITH(OpAdd);
+    subtract:
+        MEROK_ARITH(OpSubtract);
+    multiply:
+        MEROK_ARITH(OpMultiply);
+#undef MEROK_ARITH
+
+    integer_divide:
+    modulus:
+        MEROK_PAIR();
+        {
+            const bool mod = e->handler == kDecodedModulus;
+            ValueSlot& l = pair[0];
+            const ValueSlot& r = pair[1];
+            if (l.typeWord() == VtInteger && r.typeWord() == VtInteger) {
+                const std::int32_t a = l.v.i16, b = r.v.i16;
+                if (b == 0) goto step;
+                const std::int32_t q = mod ? a % b : a / b;
+                if (q > 32767) goto step;
+                l.setInteger(static_cast<std::int16_t>(q));
+            } else if ((l.typeWord() == VtInteger || l.typeWord() == VtLong) &&
+                       (r.typeWord() == VtInteger || r.typeWord() == VtLong)) {
+                const std::int64_t a = l.type == VtInteger ? l.v.i16 : l.v.i32;
+                const std::int64_t b = r.type == VtInteger ? r.v.i16 : r.v.i32;
+                if (b == 0) goto step;
+                const std::int64_t q = mod ? a % b : a / b;
+                if (q > 2147483647LL) goto step;
+                l.setLong(static_cast<std::int32_t>(q));
+            } else {
+                goto step;
+            }
+            pair[1].setEmpty();
+            top -= kSlotBytes;
+        }
+        MEROK_ADVANCE();
+
+    compare:
+        MEROK_PAIR();
+        {
+            ValueSlot& l = pair[0];
+            const ValueSlot& r = pair[1];
+            if (l.type != r.type) goto step;
+            int order;
+            switch (l.type) {
+                case VtInteger:
+                    order = l.v.i16 < r.v.i16 ? -1 : l.v.i16 > r.v.i16 ? 1 : 0;
+                    break;
+                case VtLong:
+                    order = l.v.i32 < r.v.i32 ? -1 : l.v.i32 > r.v.i32 ? 1 : 0;
+                    break;
+                case VtDouble:
+                    order = l.v.f64 < r.v.f64 ? -1 : l.v.f64 > r.v.f64 ? 1 : 0;
+                    break;
+                default:
+                    goto step;
+            }
+            const int mask = order < 0   ? kCmpLess | kCmpUnequal
+                             : order > 0 ? kCmpGreater | kCmpUnequal
+                                         : kCmpEqual;
+            l.setInteger((mask & e->size) ? -1 : 0);
+            pair[1].setEmpty();
+            top -= kSlotBytes;
+        }
+        MEROK_ADVANCE();
+
+    jump:
+        ip = e->a;
+        MEROK_NEXT();
+
+    jump_false:
+    jump_true:
+        if (top <= frame) goto step;
+        {
+            ValueSlot& v = stack[top / kSlotBytes];
+            if (v.type != VtInteger) goto step;
+            const bool truth = v.v.i16 != 0;
+            v.setEmpty();
+            top -= kSlotBytes;
+            if (truth == (e->handler == kDecodedJumpTrue)) {
+                ip = e->a;
+                MEROK_NEXT();
+            }
+        }
+        MEROK_ADVANCE();
+
+    assign:
+        if (top < floor + 2 * kSlotBytes) goto step;
+        {
+            ValueSlot* p = &stack[top / kSlotBytes - 1];
+            ValueSlot& target = p[0];
+            ValueSlot& src = p[1];
+            if (!target.isIndirect() || !target.v.ptr || src.isIndirect() ||
+                src.type != target.type)
+                goto step;
+            switch (target.type) {
+                case VtInteger:
+                    std::memcpy(target.v.ptr, &src.v.i16, 2);
+                    break;
+                case VtLong:
+                case VtSingle:
+                    std::memcpy(target.v.ptr, &src.v.i32, 4);
+                    break;
+                case VtDouble:
+                case VtCurrency:
+                    std::memcpy(target.v.ptr, &src.v.f64, 8);
+                    break;
+                default:
+                    goto step;
+            }
+            src.setEmpty();
+            top -= 2 * kSlotBytes;
+        }
+        MEROK_ADVANCE();
+
+    for_next:
+        if (top <= frame) goto step;
+        {
+            const ValueSlot& r = stack[top / kSlotBytes];
+            if (!r.isIndirect()) goto step;
+            auto* record = static_cast<std::uint8_t*>(r.v.ptr);
+            if (!record) goto step;
+            if (record != for_record_) {
+                auto it = t_.for_loops.find(record);
+                if (it == t_.for_loops.end()) goto step;
+                for_record_ = record;
+                for_state_ = &it->second;
+            }
+            if (*record != 1) goto step;
+            top -= kSlotBytes;
+            // The test may raise (an overflow of the loop variable): the registers are the
+            // step's at that point.
+            cs().ip = ip + e->length;
+            cs().top = top;
+            if (for_state_->test(1, s_, *for_state_)) {
+                *record = 0;
+                MEROK_ADVANCE();
+            }
+            ip = e->a;
+        }
+        MEROK_NEXT();
+
+    pop:
+        if (top <= frame) goto step;
+        {
+            ValueSlot& v = stack[top / kSlotBytes];
+            if (v.type == VtString || v.type == kCallFrameMark) goto step;
+            v.setEmpty();
+            top -= kSlotBytes;
+        }
+        MEROK_ADVANCE();
+
+    nop:
+        MEROK_ADVANCE();
+
+#undef MEROK_PAIR
+#undef MEROK_ROOM
+#undef MEROK_ADVANCE
+#undef MEROK_NEXT
+    }
 }
 
 }  // namespace
-
-std::uint32_t TickCount() {
-    if (g_tick_source) return g_tick_source();
-    // The coarse monotonic clock: read at every statement start, and a few milliseconds of
-    // resolution are finer than the tick that paces the polls.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
-}
-
-void SetTickSource(std::function<std::uint32_t()> source) {
-    g_tick_source = std::move(source);
-}
 
 namespace {
 thread_local std::vector<ScriptSession*> t_running_sessions;
@@ -1009,6 +1367,10 @@ ScriptSession* RunningSession() {
 std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status) {
     ScriptSession& s = *t.session;
     if (!EnterRun(s, t)) return kRunTooDeep;
+    BeginTimedRun();
+    struct TimedRun {
+        ~TimedRun() { EndTimedRun(); }
+    } timed;
     ++t.nesting;
     std::uint16_t saved_running = s.running;
     s.running = 1;

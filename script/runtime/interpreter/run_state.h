@@ -138,8 +138,7 @@ struct ScriptSession final : ValueSession, SessionLink {
     std::uint32_t refcon = 0;
     ZSICLIENTPROC client = nullptr;
     ModuleLists lists;  // loaded modules and modules visible to all
-    std::vector<std::unique_ptr<ScriptModule>> modules;                    // owns every module
-    std::unordered_map<const ScriptModule*, std::uint16_t> running_calls;  // calls in progress
+    std::vector<std::unique_ptr<ScriptModule>> modules;  // owns every module
     ScriptModule* compiling = nullptr;
     ScriptModule* default_module = nullptr;
     ScriptModule* immediate_target = nullptr;
@@ -196,7 +195,7 @@ inline ScriptSession* SessionOfModule(const ScriptModule& m) {
 
 // The module's count of calls in progress.
 inline std::uint16_t& RunningCalls(ScriptModule& m) {
-    return SessionOfModule(m)->running_calls[&m];
+    return m.running_calls;
 }
 
 }  // namespace merok::script

@@ -145,7 +145,6 @@ void UnloadModule(ScriptSession& s, ScriptModule* m) {
         // A suspended or idle thread must never run on in a module that is gone.
         if (t->cs.module == m) t->cs = CallState{};
     }
-    s.running_calls.erase(m);
     RemoveModuleBreakpoints(s, m);
     auto it =
         std::find_if(s.modules.begin(), s.modules.end(), [&](auto& p) { return p.get() == m; });

@@ -512,7 +512,12 @@ ObjectRunTime::CallScope::~CallScope() {
 
 ObjectList* ObjectRunTime::openCallList() {
     try {
-        openLists_.push_back(std::make_unique<ObjectList>());
+        if (spareLists_.empty()) {
+            openLists_.push_back(std::make_unique<ObjectList>());
+        } else {
+            openLists_.push_back(std::move(spareLists_.back()));
+            spareLists_.pop_back();
+        }
     } catch (const std::bad_alloc&) {
         RaiseRunError(kErrOutOfMemory);
     }
@@ -528,6 +533,14 @@ void ObjectRunTime::closeCallList(ObjectList* list, ObjectList* back) {
         openLists_.erase(openLists_.begin() + static_cast<std::ptrdiff_t>(i));
         if (currentCall_ == list) currentCall_ = &sessionCall_;
         flushList(*owned);
+        constexpr std::size_t kSpareLists = 64;
+        if (owned->empty() && spareLists_.size() < kSpareLists) {
+            try {
+                spareLists_.push_back(std::move(owned));
+            } catch (const std::bad_alloc&) {
+                // the list is freed instead
+            }
+        }
         return;
     }
 }

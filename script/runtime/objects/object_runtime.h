@@ -250,6 +250,8 @@ private:
     ObjectList sessionCall_, sessionRun_, deleted_;
     ObjectList* currentCall_ = &sessionCall_;
     std::vector<std::unique_ptr<ObjectList>> openLists_;
+    // Emptied call lists kept for the next calls, so that a call allocates none.
+    std::vector<std::unique_ptr<ObjectList>> spareLists_;
     ObjectList* currentRun_ = &sessionRun_;
     ObjectHashTable hash_;
     LiveHandles<ObjectBase> handles_;

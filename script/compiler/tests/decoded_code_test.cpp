@@ -1,0 +1,259 @@
+// The decoded form of the code against the step of the code itself: the benchmark programs
+// (made small), programs that reach every way out of the decoded handlers (overflows, traps,
+// RESUME NEXT and Erl, the stack limit), hand-assembled code, and a host that changes the
+// running module's code while it runs.
+#include <fstream>
+#include <sstream>
+
+#include "script/compiler/tests/program_runner.h"
+#include "script/runtime/tests/bytecode_builder.h"
+
+namespace merok::script::testing {
+namespace {
+
+using Event = merok::testkit::RecordingHost::Event;
+
+class DecodedCodeTest : public ProgramTest {
+protected:
+    void TearDown() override {
+        SetReferenceStepping(false);
+        ProgramTest::TearDown();
+    }
+};
+
+std::string BenchProgram(const std::string& name) {
+    std::ifstream in(std::string(MEROK_BENCH_PROGRAMS) + "/" + name + ".zss");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every benchmark program with its counts made small; both ways print the same.
+TEST_F(DecodedCodeTest, BenchmarkProgramsRunAlike) {
+    struct Case {
+        const char* program;
+        std::vector<std::pair<std::string, std::string>> smaller;
+    } cases[] = {
+        {"fib", {{"Fib(27)", "Fib(12)"}}},
+        {"loops", {{"To 10000", "To 30"}}},
+        {"sort", {{"Const n = 12500", "Const n = 300"}, {"To 16", "To 2"}}},
+        {"strings", {{"To 20000", "To 700"}}},
+        {"list", {{"To 100000", "To 500"}}},
+    };
+    for (const Case& c : cases) {
+        std::string source = BenchProgram(c.program);
+        ASSERT_FALSE(source.empty()) << c.program;
+        for (const auto& [from, to] : c.smaller) {
+            const std::size_t at = source.find(from);
+            ASSERT_NE(at, std::string::npos) << c.program << ": " << from;
+            source.replace(at, from.size(), to);
+        }
+        const std::string printed = RunBothWays(source);
+        EXPECT_EQ(printed.find('['), std::string::npos) << c.program << ": " << printed;
+    }
+}
+
+// Programs whose decoded instructions meet the cases they leave to the step: overflow, division
+// by zero, mixed types, Variants, strings, traps with RESUME NEXT and Erl, the stack limit.
+TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
+    const char* const programs[] = {
+        "Sub Main\n"
+        "  Dim i As Integer, l As Long, z As Integer\n"
+        "  On Error Resume Next\n"
+        "  i = 32767\n"
+        "  i = i + 1\n"
+        "  Print Err; Erl; i\n"
+        "  l = 2147483647\n"
+        "  l = l * 2\n"
+        "  Print Err; Erl; l\n"
+        "  i = -32768\n"
+        "  i = i \\ -1\n"
+        "  Print Err; Erl; i\n"
+        "  i = 5 Mod z\n"
+        "  Print Err; Erl; i\n"
+        "  l = 40000\n"
+        "  i = l\n"
+        "  Print Err; Erl; i\n"
+        "  i = 7 + l\n"
+        "  Print Err; Erl; i\n"
+        "End Sub\n",
+
+        "Function Safe(a As Integer, b As Integer) As Integer\n"
+        "  On Error GoTo Fail\n"
+        "  Safe = a \\ b\n"
+        "  Exit Function\n"
+        "Fail:\n"
+        "  Print \"fail\"; Err; Erl\n"
+        "  Safe = -1\n"
+        "  Resume Next\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim k As Integer, t As Long\n"
+        "  For k = -2 To 2\n"
+        "    t = t + Safe(10, k)\n"
+        "  Next k\n"
+        "  Print t\n"
+        "End Sub\n",
+
+        "Dim depth As Integer\n"
+        "Sub Down\n"
+        "  depth = depth + 1\n"
+        "  Down\n"
+        "End Sub\n"
+        "Sub Main\n"
+        "  On Error Resume Next\n"
+        "  Down\n"
+        "  Print Err; depth\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim i As Integer, v As Variant, s As Single, c As Currency\n"
+        "  On Error GoTo Done\n"
+        "  v = 1\n"
+        "  For i = 32765 To 32767\n"
+        "    v = v + i\n"
+        "    s = s + i / 2\n"
+        "    c = c + i\n"
+        "  Next i\n"
+        "  Print i; v; s; c\n"
+        "Done:\n"
+        "  Print Err; Erl; i; v; s; c\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim a As Integer, b As Long, d As Double, s As Single, n As Long\n"
+        "  For a = -3 To 3\n"
+        "    b = a * 1000: d = a / 4: s = a\n"
+        "    If a < 0 Then n = n + 1\n"
+        "    If b >= 0 Then n = n + 10\n"
+        "    If d = 0.5 Then n = n + 100\n"
+        "    If s <> 1 Then n = n + 1000\n"
+        "    If a > 2 Or b <= -3000 Then n = n + 10000\n"
+        "    If d > b Then n = n + 100000\n"
+        "  Next a\n"
+        "  Print n; b; d; s\n"
+        "End Sub\n",
+
+        "Dim total As Long, text As String\n"
+        "Sub Twice(ByVal x As Long, y As Long)\n"
+        "  x = x * 2\n"
+        "  y = y * 2 + x\n"
+        "End Sub\n"
+        "Sub Add(n As Integer)\n"
+        "  total = total + n\n"
+        "End Sub\n"
+        "Sub Main\n"
+        "  Dim i As Integer, p As Long, q As Long\n"
+        "  p = 3: q = 4\n"
+        "  Twice p, q\n"
+        "  Twice (p), q\n"
+        "  For i = 1 To 10\n"
+        "    Add i\n"
+        "    text = text & Chr$(64 + i)\n"
+        "  Next\n"
+        "  Print p; q; total; text\n"
+        "  i = total\n"
+        "  i = i * 1000\n"
+        "End Sub\n",
+    };
+    for (const char* source : programs) {
+        const std::string printed = RunBothWays(source);
+        EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
+    }
+}
+
+// Hand-assembled code with what the compiler never emits: a jump out of the code, a typed add
+// of two types, a load whose symbol record runs past the end of the block.
+TEST_F(DecodedCodeTest, HandAssembledCodeRunsAlike) {
+    auto run = [&](int which) {
+        host.clear();
+        ScriptModule* m = NewModule("HAND" + std::to_string(which));
+        ModuleBuilder b(*m);
+        const std::uint16_t x = b.ModuleVar("X", 1);
+        const std::uint16_t main = b.Proc(kSymSub, "MAIN");
+        b.Body(main);
+        b.Line(1).Op16(BC_REF_MODVAR, x).Int(5).Op(BC_ASSIGN);
+        switch (which) {
+            case 0:
+                b.Line(2).Op16(BC_JUMP, 0x7000);
+                break;
+            case 1:
+                b.Line(2).Op16(BC_LOAD_MODVAR, x).Op(BC_PUSH_LONG_1).Op(BC_ADD_T).Print();
+                break;
+            default:
+                b.Line(2).Op16(BC_LOAD_MODVAR, static_cast<std::uint16_t>(m->symbols.used - 4));
+                b.Print();
+                break;
+        }
+        b.Line(3).Op16(BC_LOAD_MODVAR, x).Print().Op(BC_END_PROC);
+        const std::uint16_t status = ZSIRUN(session, m->id(), main, 0, nullptr);
+        std::string out = host.printed() + "[run " + std::to_string(status) + "]";
+        for (auto& e : ErrorReports()) out += "[" + e + "]";
+        ZSIMODULEUNLOAD(session, m->id());
+        return out;
+    };
+    for (int which = 0; which < 3; ++which) {
+        SetReferenceStepping(true);
+        const std::string stepped = run(which);
+        SetReferenceStepping(false);
+        EXPECT_EQ(run(which), stepped) << which;
+    }
+}
+
+// A host that sets a breakpoint during a poll, clears it at the break and compiles a statement
+// into the running module: the loop meets the changed code at once, both ways alike.
+TEST_F(DecodedCodeTest, CodeChangedByTheHostWhileItRuns) {
+    const char* source =
+        "Dim x As Long\n"
+        "Sub Main\n"
+        "  Dim i As Integer\n"
+        "  For i = 1 To 6\n"
+        "    x = x + 1\n"
+        "    Print x\n"
+        "  Next i\n"
+        "End Sub\n";
+    auto run = [&]() {
+        ZSIMODULE m = 0;
+        EXPECT_EQ(Compile(source, "LIVE", m), 0);
+        std::uint16_t main = 0;
+        EXPECT_EQ(ZSIMODULEPROCFIND(session, m, "MAIN", &main), 0);
+        s->immediate_target = ModuleOf(*s, m);  // the host's statements go into this module
+        std::uint32_t tick = 0;
+        SetTickSource([&] { return tick; });
+        int polls = 0, breaks = 0;
+        host.clear();
+        host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
+            if (e.code == ZSI_EVENT_PRINT_LINE) ++tick;  // each line takes a tick
+            if (e.code == ZSI_EVENT_STATEMENT && ++polls == 2) {
+                EXPECT_EQ(ZSIBREAKPOINTSET(h, 7, m, 5, 0), 0);
+                const std::uint32_t code_before = ModuleOf(*s, m)->code.version;
+                ZSISOURCESTREAM more{"x = x + 100\n", nullptr, 0};
+                ZSIMODULE into = 0;
+                EXPECT_EQ(ZSICOMPILE(h, nullptr, reinterpret_cast<uintptr_t>(&more), nullptr,
+                                     ZSI_READ_STREAM, nullptr,
+                                     ZSI_COMPILE_INTO_IMMEDIATE | ZSI_COMPILE_IMMEDIATE, &into),
+                          0);
+                EXPECT_NE(ModuleOf(*s, m)->code.version, code_before);  // compiled into it
+            }
+            if (e.code == ZSI_EVENT_BREAKPOINT) {
+                ++breaks;
+                EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 7), 0);
+            }
+            return 0;
+        };
+        EXPECT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
+        host.answer = nullptr;
+        SetTickSource(nullptr);
+        EXPECT_EQ(breaks, 1);
+        return host.printed();
+    };
+    SetReferenceStepping(true);
+    const std::string stepped = run();
+    SetReferenceStepping(false);
+    const std::string decoded = run();
+    EXPECT_EQ(decoded, stepped);
+    EXPECT_NE(decoded.find("10"), std::string::npos) << decoded;  // the compiled statement ran
+}
+
+}  // namespace
+}  // namespace merok::script::testing

@@ -1,0 +1,76 @@
+// The decoded form of a module's code that the loop runs: one record per instruction start,
+// indexed by the instruction's code offset, with its operands read once (variable records
+// turned into storage offsets and sizes, jumps into targets, constants into values) and the
+// handler that runs it. The code stays what every other part of the system reads: the loop
+// keeps code offsets as its instruction pointer, and an instruction without a decoded handler
+// of its own runs through the loop's step of the code itself.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/core/script_module.h"
+#include "script/core/values/value_session.h"
+
+namespace merok::script {
+
+enum DecodedHandler : std::uint8_t {
+    kDecodeFirst = 0,  // not decoded yet
+    kDecodedStep,      // runs through the step of the code
+    kDecodedLine,
+    kDecodedStatement,
+    kDecodedLoadLocal,
+    kDecodedLoadModule,
+    kDecodedRefLocal,
+    kDecodedRefModule,
+    kDecodedLoadParam,
+    kDecodedRefParam,
+    kDecodedPushValue,
+    kDecodedConvert,
+    kDecodedAdd,
+    kDecodedSubtract,
+    kDecodedMultiply,
+    kDecodedIntegerDivide,
+    kDecodedModulus,
+    kDecodedCompare,
+    kDecodedJump,
+    kDecodedJumpFalse,
+    kDecodedJumpTrue,
+    kDecodedAssign,
+    kDecodedForNext,
+    kDecodedPop,
+    kDecodedNop,
+    kDecodedHandlers
+};
+
+struct DecodedOp {
+    DecodedHandler handler;
+    std::uint8_t length;  // bytes of the instruction
+    std::uint8_t type;    // value type: of a variable, a pushed value, a conversion's target
+    std::uint8_t size;    // bytes of a variable's storage; a comparison's mask bits
+    std::uint16_t a;      // storage offset, parameter number, constant offset, jump target
+    std::uint16_t line;   // a statement's line number
+    std::uint64_t bits;   // a pushed value's payload
+};
+static_assert(sizeof(DecodedOp) == 16);
+
+class DecodedCode final : public ModuleRunCache {
+public:
+    std::vector<DecodedOp> ops;  // by code offset; only instruction starts are filled
+    std::uint32_t code_version = 0, symbol_version = 0;
+    std::uint16_t code_used = 0, symbols_used = 0;
+};
+
+// The module's decoded code, started anew (nothing decoded) when its code or symbols changed
+// since it was made.
+DecodedCode& DecodedCodeOf(ScriptModule& m);
+
+// Decodes the instruction at `at` (inside the module's code) into its record.
+void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at);
+
+// Runs every instruction through the step of the code (the reference the decoded form is
+// compared against in tests); off by default.
+void SetReferenceStepping(bool on);
+bool ReferenceStepping();
+
+}  // namespace merok::script
