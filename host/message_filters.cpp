@@ -55,6 +55,22 @@ void SetMessageFilterLinks(const MessageFilterLinks& links) {
     Links() = links;
 }
 
+HWND DesignerFrameOf(void* screen) {
+    const auto& links = Links();
+    if (!screen || !links.screen_in_design || !links.screen_design_window ||
+        !links.screen_in_design(screen))
+        return HWND{};
+    HWND design_window = links.screen_design_window(screen);
+    return HwndFromImage(GetWindowWord(design_window, kDesignerFrameWord));
+}
+
+void ForwardToDesigner(void* screen, HWND control) {
+    HWND frame = DesignerFrameOf(screen);
+    if (!frame) return;
+    if (Links().set_screen_current_control) Links().set_screen_current_control(screen, control);
+    SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+}
+
 }  // namespace merok::host
 
 using namespace merok::user;
@@ -132,12 +148,8 @@ std::uint16_t CHECKMSGINPRINTPREVIEW(MSG* msg) {
 
 std::uint16_t QLCHKAUTHACCELS(void* screen, HWND control, UINT message, WPARAM wParam,
                               LPARAM lParam) {
-    const auto& links = Links();
-    if (!screen || !links.screen_in_design || !links.screen_design_window ||
-        !links.screen_in_design(screen))
-        return 0;
-    HWND design_window = links.screen_design_window(screen);
-    HWND frame = HwndFromImage(GetWindowWord(design_window, merok::host::kDesignerFrameWord));
+    HWND frame = merok::host::DesignerFrameOf(screen);
+    if (!frame) return 0;
     switch (message) {
         case WM_KEYDOWN:
         case WM_CHAR: {
@@ -150,9 +162,7 @@ std::uint16_t QLCHKAUTHACCELS(void* screen, HWND control, UINT message, WPARAM w
                 frame, Table(&ApplicationGlobals::screen_designer_accelerators), &msg));
         }
         case WM_SYSCHAR:
-            if (links.set_screen_current_control) links.set_screen_current_control(screen, control);
-            SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0,
-                         SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+            merok::host::ForwardToDesigner(screen, control);
             SendMessage(frame, WM_SYSCHAR, wParam, lParam);
             return 1;
         default:

@@ -3,7 +3,15 @@
 #include "qrlhost/ql_controls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
+#include "host/ql_controls_internal.h"
+#include "platform/gdi/objects.h"
+#include "platform/kernel/global_memory.h"
+#include "platform/outside/linkole/linkole.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/control_styles.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
@@ -14,10 +22,10 @@
 #include "platform/user/painting.h"
 #include "platform/user/proc_table.h"
 #include "platform/user/resource.h"
-#include "platform/user/sys_colors.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/library.h"
 #include "qrlhost/message_filters.h"
 #include "qrlhost/neighbour_links.h"
 #include "qrlhost/superclass.h"
@@ -30,48 +38,30 @@ using user::LRESULT;
 using user::UINT;
 using user::WPARAM;
 
+namespace merok::host::controls {
 namespace {
-
-enum class Kind { kButton, kGroup, kListBox, kComboBox, kEdit, kDbEdit, kScrollBar, kOle };
 
 constexpr int kObjectBytes = 4;  // own window long 0: the screen object's key
 constexpr int kOleWindowBytes = 8;
-constexpr int kComboSlotBytes = 6;  // per child: its handle (u16) and previous procedure (u32)
+constexpr int kComboSlotBytes = 6;   // per child: its handle (u16) and previous procedure (u32)
+constexpr int kComboClassBytes = 2;  // own class word 0: the number of child slots
 constexpr int kOffscreen = -320;
 constexpr int kComboSize = 200;
+// Windows versions up to this word (major in the high byte) make combo boxes of 3 children.
+constexpr std::uint16_t kLastVersionOfThreeChildren = 777;
+constexpr int kOldComboChildren = 3;
+// A text box's own heap for its text.
+constexpr user::DWORD kTextHeapBytes = 4096;
 // Screen-object types of data objects.
 constexpr std::uint16_t kDataObjectTypes[] = {16, 19, 33};
-// Answers of the screen module's key routing that let a text box process the key.
-constexpr std::int16_t kRouteProcess = -1, kRouteProcessAlso = -4002;
-
-struct Context {
-    ScreenObjectRecord* object = nullptr;
-    ScreenRecord* screen = nullptr;
-};
 
 int g_combo_slots = 0;
-// A refused key-down also refuses the character message that follows it.
-bool g_swallow_next_char = false;
 
-Context ContextOf(HWND hwnd, Kind kind) {
-    const auto key = static_cast<std::uint32_t>(kind == Kind::kOle ? user::GetWindowLong(hwnd, 0)
-                                                                   : QLGETSCWINDOWLONG(hwnd, 0));
-    Context c;
-    c.object = ScrnObjectFromKey(key);
-    c.screen = c.object ? c.object->screen : nullptr;
-    return c;
-}
+}  // namespace
 
 bool IsDataObject(const ScreenObjectRecord* o) {
     return o && std::find(std::begin(kDataObjectTypes), std::end(kDataObjectTypes), o->type) !=
                     std::end(kDataObjectTypes);
-}
-
-HWND ScreenWindow(const Context& c) {
-    return HWND{c.screen->window};
-}
-bool Design(const Context& c) {
-    return c.screen->mode == kScreenDesign;
 }
 
 LRESULT PassOn(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -88,17 +78,15 @@ LPARAM PackPoint(POINT p) {
                                ((static_cast<std::uint32_t>(p.y) & 0xFFFF) << 16));
 }
 
-// A design-mode press goes to the screen window at the same screen position.
 void PostToScreen(const Context& c, HWND from, UINT message, WPARAM wParam, POINT p,
                   bool screen_point) {
     if (!screen_point) user::ClientToScreen(from, &p);
-    user::ScreenToClient(ScreenWindow(c), &p);
-    user::PostMessage(ScreenWindow(c), message, wParam, PackPoint(p));
+    user::ScreenToClient(c.ScreenWindow(), &p);
+    user::PostMessage(c.ScreenWindow(), message, wParam, PackPoint(p));
 }
 
-bool IsKey(UINT m) {
-    return m == user::WM_KEYDOWN || m == user::WM_CHAR || m == user::WM_SYSCHAR;
-}
+namespace {
+
 bool IsButtonDown(UINT m) {
     return m == user::WM_LBUTTONDOWN || m == user::WM_LBUTTONDBLCLK || m == user::WM_RBUTTONDOWN ||
            m == user::WM_RBUTTONDBLCLK;
@@ -142,92 +130,65 @@ bool ClosesList(HWND combo, UINT message, WPARAM key) {
     return true;
 }
 
+void Report(const Context& c, UINT message, HWND other) {
+    if (message == user::WM_SETFOCUS)
+        ScrnFocusIn(c.object, other.value);
+    else
+        ScrnFocusOut(c.object, other.value);
+}
+
 LRESULT Focus(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool set = message == user::WM_SETFOCUS;
     const HWND other{static_cast<std::uint32_t>(wParam)};
-    if (set && (kind == Kind::kEdit || kind == Kind::kDbEdit)) c.screen->current_object = c.object;
     if (kind == Kind::kComboBox && IsOwnChild(hwnd, other))
         return PassOn(kind, hwnd, message, wParam, lParam);
-    if (Design(c)) {
+    if (c.Design()) {
         switch (kind) {
             case Kind::kGroup:
                 return PassOn(kind, hwnd, message, wParam, lParam);
             case Kind::kScrollBar:
-            case Kind::kDbEdit:
+            case Kind::kOle:
                 if (!set) return PassOn(kind, hwnd, message, wParam, lParam);
                 break;
             case Kind::kListBox:
                 if (!set) {
-                    ScrnFocusOut(c.object, other.value);
+                    Report(c, message, other);
                     return PassOn(kind, hwnd, message, wParam, lParam);
                 }
-                break;
-            case Kind::kOle:
-                if (!set) return PassOn(kind, hwnd, message, wParam, lParam);
                 break;
             case Kind::kComboBox:
                 break;
             default:
                 if (!set) return 0;
         }
-        user::SetFocus(ScreenWindow(c));
+        user::SetFocus(c.ScreenWindow());
         return 0;
     }
-    if (kind != Kind::kOle && kind != Kind::kGroup) {
-        const bool from_data_object = kind == Kind::kDbEdit && other.value == c.object->window;
-        if (!from_data_object) {
-            if (set)
-                ScrnFocusIn(c.object, other.value);
-            else
-                ScrnFocusOut(c.object, other.value);
-        }
-    }
+    if (kind != Kind::kOle && kind != Kind::kGroup) Report(c, message, other);
     return PassOn(kind, hwnd, message, wParam, lParam);
 }
 
 LRESULT Keys(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == user::WM_KEYDOWN) g_swallow_next_char = false;
     if (kind == Kind::kComboBox && ClosesList(hwnd, message, wParam)) return 1;
-    if (kind == Kind::kDbEdit) {
-        if (message == user::WM_SYSCHAR) return PassOn(kind, hwnd, message, wParam, lParam);
-        const auto& data = merok::host::DataObject();
-        if (data.process_char &&
-            data.process_char(c.object->data_state, hwnd, message, wParam) == 0)
-            return 0;
-        return PassOn(kind, hwnd, message, wParam, lParam);
-    }
-    if (kind == Kind::kEdit) {
-        const auto style = static_cast<user::DWORD>(user::GetWindowLong(hwnd, user::GWL_STYLE));
-        if (wParam == user::VK_RETURN && (style & user::ES_MULTILINE) &&
-            (style & user::ES_WANTRETURN))
-            return PassOn(kind, hwnd, message, wParam, lParam);
-        if (message == user::WM_CHAR && g_swallow_next_char) return 0;
-    }
     if (QLCHKAUTHACCELS(c.screen, hwnd, message, wParam, lParam))
         return PassOn(kind, hwnd, message, wParam, lParam);
-    const std::int16_t route =
-        ScrnRouteKey(c.screen, hwnd.value, message, static_cast<std::uint32_t>(wParam));
-    if (route == 0) {
-        if (message == user::WM_KEYDOWN) g_swallow_next_char = true;
+    if (ScrnRouteKey(c.screen, hwnd.value, message, static_cast<std::uint32_t>(wParam)) == 0)
         return 0;
-    }
-    if (kind != Kind::kEdit) return PassOn(kind, hwnd, message, wParam, lParam);
-    if (route != kRouteProcess && route != kRouteProcessAlso) return 0;
-    c.object->change_flags = 1;
     return PassOn(kind, hwnd, message, wParam, lParam);
 }
 
 LRESULT Mouse(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == user::WM_MOUSEMOVE) {
-        if (!Design(c)) return PassOn(kind, hwnd, message, wParam, lParam);
+        if (!c.Design()) return PassOn(kind, hwnd, message, wParam, lParam);
         POINT p = PointOf(lParam);
-        user::MapWindowPoints(hwnd, ScreenWindow(c), &p, 1);
+        user::MapWindowPoints(hwnd, c.ScreenWindow(), &p, 1);
         ScrnDesignMouse(c.screen, static_cast<std::uint16_t>(wParam), p);
+        // A text box stays live when the screen module's call ended the design session.
         const bool pass =
-            kind == Kind::kButton || kind == Kind::kGroup || (kind == Kind::kEdit && !Design(c));
+            kind == Kind::kButton || kind == Kind::kGroup || (kind == Kind::kEdit && !c.Design());
         return pass ? PassOn(kind, hwnd, message, wParam, lParam) : 0;
     }
-    if (!Design(c)) {
+    if (!c.Design()) {
         if (kind == Kind::kScrollBar && !IsDataObject(c.object) && c.object->can_take_focus)
             user::SetFocus(hwnd);
         return PassOn(kind, hwnd, message, wParam, lParam);
@@ -241,13 +202,66 @@ LRESULT Mouse(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wPara
             return PassOn(kind, hwnd, message, wParam, lParam);
         }
     }
-    if (kind == Kind::kDbEdit && message != user::WM_RBUTTONDOWN)
-        return PassOn(kind, hwnd, message, wParam, lParam);
     PostToScreen(c, hwnd, message, wParam, PointOf(lParam), false);
     return 0;
 }
 
+// The OLE object behind the window paints, closes, and hears of presses in run mode.
+bool OleMessage(const Context& c, HWND hwnd, UINT message, LRESULT& answer) {
+    switch (message) {
+        case user::WM_DESTROY:
+            LinkOleCloseWindowObject(hwnd.value);
+            return false;
+        case user::WM_PAINT: {
+            user::PAINTSTRUCT ps;
+            const auto dc = user::BeginPaint(hwnd, &ps);
+            LinkOlePaintWindowObject(hwnd.value, dc.value);
+            user::EndPaint(hwnd, &ps);
+            answer = 0;
+            return true;
+        }
+        case user::WM_LBUTTONDOWN:
+        case user::WM_RBUTTONDOWN:
+        case user::WM_LBUTTONDBLCLK:
+            if (c.Design()) return false;
+            ScrptFireEvent(c.object, message == user::WM_LBUTTONDOWN   ? kScriptEventLeftPress
+                                     : message == user::WM_RBUTTONDOWN ? kScriptEventRightPress
+                                                                       : kScriptEventDoubleClick);
+            answer = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ClassMessage(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam,
+                  LPARAM lParam, LRESULT& answer) {
+    switch (kind) {
+        case Kind::kButton:
+            return ButtonMessage(c, hwnd, message, wParam, lParam, answer);
+        case Kind::kGroup:
+            return GroupMessage(c, hwnd, message, wParam, lParam, answer);
+        case Kind::kEdit:
+            return EditMessage(c, hwnd, message, wParam, lParam, answer);
+        case Kind::kDbEdit:
+            return DbEditMessage(c, hwnd, message, wParam, lParam, answer);
+        case Kind::kOle:
+            return OleMessage(c, hwnd, message, answer);
+        default:
+            return false;
+    }
+}
+
+bool IsCurrentOleWindow(HWND hwnd) {
+    return hwnd.value && hwnd.value == UtilGetApplicationGlobals()->ole_window;
+}
+
+LRESULT Handle(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (kind == Kind::kOle && message != user::WM_CREATE && IsCurrentOleWindow(hwnd) &&
+        LinkOleWindowMessage(hwnd.value, message, static_cast<std::uint32_t>(wParam), lParam))
+        return 0;
     if (message == user::WM_NCCREATE && kind != Kind::kOle) {
         QLSETSUPERCLASSINFO(hwnd);
         if (kind == Kind::kComboBox)
@@ -256,6 +270,15 @@ LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
     const Context c = ContextOf(hwnd, kind);
     if (!c.object || !c.screen) return PassOn(kind, hwnd, message, wParam, lParam);
+    const std::int32_t look = kind == Kind::kButton ? ButtonLookBefore(c, hwnd, message) : -1;
+    const LRESULT answer = Handle(kind, c, hwnd, message, wParam, lParam);
+    if (look >= 0) ButtonLookAfter(c, hwnd, look);
+    return answer;
+}
+
+LRESULT Handle(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = 0;
+    if (ClassMessage(kind, c, hwnd, message, wParam, lParam, answer)) return answer;
     switch (message) {
         case user::WM_ACTIVATE:
             c.screen->current_object = c.object;
@@ -264,7 +287,7 @@ LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         case user::WM_KILLFOCUS:
             return Focus(kind, c, hwnd, message, wParam, lParam);
         case user::WM_SETCURSOR:
-            if (!Design(c)) {
+            if (!c.Design()) {
                 const int hit = static_cast<std::int16_t>(lParam & 0xFFFF);
                 const bool bars =
                     kind == Kind::kListBox || kind == Kind::kEdit || kind == Kind::kComboBox;
@@ -283,22 +306,11 @@ LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         case user::WM_LBUTTONDBLCLK:
         case user::WM_RBUTTONDOWN:
         case user::WM_RBUTTONDBLCLK:
-            if (kind == Kind::kDbEdit && message == user::WM_LBUTTONDOWN) {
-                if (merok::host::DataObject().set_is_navigating)
-                    merok::host::DataObject().set_is_navigating(c.object->data_state, 0, 0);
-                return PassOn(kind, hwnd, message, wParam, lParam);
-            }
             return Mouse(kind, c, hwnd, message, wParam, lParam);
-        case user::WM_PAINT:
-            if (kind == Kind::kOle) {
-                user::ValidateRect(hwnd, nullptr);
-                return 0;
-            }
-            break;
         default: {
             UINT client = 0;
             WPARAM keys = 0;
-            if ((kind == Kind::kListBox || kind == Kind::kEdit) && Design(c) &&
+            if ((kind == Kind::kListBox || kind == Kind::kEdit) && c.Design() &&
                 NonClientAsClient(message, client, keys)) {
                 PostToScreen(c, hwnd, client, keys, PointOf(lParam), true);
                 return 0;
@@ -311,17 +323,12 @@ LRESULT ControlProc(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 struct ClassInfo {
     const char* name;
     const char* base;
-    Kind kind;
 };
 constexpr ClassInfo kClasses[] = {
-    {"QL_BUTTON", user::kButtonClass, Kind::kButton},
-    {"QL_GROUP", user::kButtonClass, Kind::kGroup},
-    {"QL_LISTBOX", user::kListBoxClass, Kind::kListBox},
-    {"QL_COMBOBOX", user::kComboBoxClass, Kind::kComboBox},
-    {"QL_EDIT", user::kEditClass, Kind::kEdit},
-    {"QL_DBEDIT", user::kEditClass, Kind::kDbEdit},
-    {"QL_SCROLLBAR", user::kScrollBarClass, Kind::kScrollBar},
-    {"QL_OLE", nullptr, Kind::kOle},
+    {"QL_BUTTON", user::kButtonClass},       {"QL_GROUP", user::kButtonClass},
+    {"QL_LISTBOX", user::kListBoxClass},     {"QL_COMBOBOX", user::kComboBoxClass},
+    {"QL_EDIT", user::kEditClass},           {"QL_DBEDIT", user::kEditClass},
+    {"QL_SCROLLBAR", user::kScrollBarClass}, {"QL_OLE", nullptr},
 };
 const ClassInfo& Info(Kind kind) {
     return kClasses[static_cast<int>(kind)];
@@ -329,6 +336,7 @@ const ClassInfo& Info(Kind kind) {
 
 // The most child windows a combo box of any style has here.
 int MeasureComboSlots() {
+    if (merok::host::WindowsVersionWord() <= kLastVersionOfThreeChildren) return kOldComboChildren;
     int most = 0;
     for (user::DWORD style : {user::CBS_SIMPLE, user::CBS_DROPDOWN, user::CBS_DROPDOWNLIST}) {
         HWND probe = user::CreateWindow(user::kComboBoxClass, "", style, 0, 0, 100, 100, HWND{},
@@ -351,14 +359,15 @@ std::int16_t Register(Kind kind, user::HINSTANCE instance, user::WNDPROC proc) {
         wc.lpfnWndProc = proc;
         wc.cbWndExtra = kOleWindowBytes;
         wc.hInstance = instance;
-        wc.hbrBackground = merok::gdi::HBRUSH{static_cast<std::uint32_t>(user::COLOR_WINDOW + 1)};
+        wc.hbrBackground =
+            merok::gdi::HBRUSH{merok::gdi::GetStockObject(merok::gdi::WHITE_BRUSH).value};
         wc.lpszClassName = Info(kind).name;
         return user::RegisterClass(&wc) ? 1 : 0;
     }
     int own_class = 0, own_window = kObjectBytes;
     if (kind == Kind::kComboBox) {
         if (g_combo_slots == 0) g_combo_slots = MeasureComboSlots();
-        own_class = 2;
+        own_class = kComboClassBytes;
         own_window = kObjectBytes + kComboSlotBytes * g_combo_slots;
     }
     return QLREGISTERSUPERCLASS(instance, Info(kind).base, Info(kind).name,
@@ -372,16 +381,29 @@ struct ChildSlots {
     int next = 1;
 };
 
+// A text box's text lives in a block of its own, whose selector becomes the window's instance;
+// 0 when the block cannot be had.
+kernel::HGLOBAL TextHeap() {
+    return kernel::GlobalAlloc(kernel::GMEM_MOVEABLE | kernel::GMEM_SHARE | kernel::GMEM_ZEROINIT,
+                               kTextHeapBytes);
+}
+
 HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen,
             ScreenObjectRecord* object) {
     if (!screen || !object) return HWND{};
     object->screen = object->screen ? object->screen : screen;
     HWND parent{object->group ? object->group->window : screen->window};
-    if (kind == Kind::kDbEdit) {
-        const auto& data = merok::host::DataObject();
+    user::HINSTANCE instance = screen->instance;
+    const auto& data = merok::host::DataObject();
+    if (kind == Kind::kDbEdit)
         parent = data.get_window ? data.get_window(object->data_state, 0) : HWND{};
-        if (data.set_edit_global_handle)
-            data.set_edit_global_handle(object->data_state, screen->instance);
+    if (kind == Kind::kEdit || kind == Kind::kDbEdit) {
+        const kernel::HGLOBAL heap = TextHeap();
+        instance = kernel::HandleImage(heap.value);
+        if (kind == Kind::kEdit)
+            object->text_heap = heap.value;
+        else if (data.set_edit_global_handle)
+            data.set_edit_global_handle(object->data_state, heap ? instance : screen->instance);
     }
     const UINT id = ScrnNextChildId(object);
     int x = 0, y = 0, cx = 0, cy = 0;
@@ -395,7 +417,7 @@ HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen
         style &= ~user::WS_VISIBLE;
     }
     HWND hwnd = user::CreateWindow(Info(kind).name, name, style, x, y, cx, cy, parent,
-                                   user::ChildId(id), screen->instance, nullptr);
+                                   user::ChildId(id), instance, nullptr);
     if (!hwnd) return hwnd;
     const auto key = static_cast<user::LONG>(ScrnObjectKey(object));
     if (kind == Kind::kOle) {
@@ -404,11 +426,13 @@ HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen
     } else {
         QLSETSCWINDOWLONG(hwnd, 0, key);
     }
-    object->window = hwnd.value;
+    // A data object keeps its own window; its editor is only the data object's child.
+    if (kind != Kind::kDbEdit) object->window = hwnd.value;
     if (kind == Kind::kComboBox) {
         ChildSlots slots{hwnd};
         user::EnumChildWindows(hwnd, QLENUMCOMBOBOXCHILDSETPROC, reinterpret_cast<LPARAM>(&slots));
     }
+    if (kind == Kind::kOle) LinkOleCreateWindowObject(hwnd.value, object, object->type);
     if (kind == Kind::kEdit || kind == Kind::kDbEdit || kind == Kind::kComboBox)
         user::EnableWindow(hwnd, 1);
     user::SetWindowPos(hwnd, HWND{}, 0, 0, 0, 0,
@@ -436,6 +460,28 @@ LRESULT ProcessChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+Context ContextOf(HWND hwnd, Kind kind) {
+    const auto key = static_cast<std::uint32_t>(kind == Kind::kOle ? user::GetWindowLong(hwnd, 0)
+                                                                   : QLGETSCWINDOWLONG(hwnd, 0));
+    Context c;
+    c.object = ScrnObjectFromKey(key);
+    c.screen = c.object ? c.object->screen : nullptr;
+    return c;
+}
+
+ScreenObjectRecord* ControlObject(HWND hwnd) {
+    char name[16];
+    if (!hwnd || user::GetClassName(hwnd, name, sizeof name) <= 0) return nullptr;
+    for (int k = 0; k < static_cast<int>(std::size(kClasses)); ++k)
+        if (std::strcmp(name, kClasses[k].name) == 0)
+            return ContextOf(hwnd, static_cast<Kind>(k)).object;
+    return nullptr;
+}
+
+}  // namespace merok::host::controls
+
+using namespace merok::host::controls;
 
 extern "C" {
 
@@ -569,8 +615,8 @@ LRESULT QL_COMBOBOXCHILDWNDPROC(HWND child, UINT message, WPARAM wParam, LPARAM 
     if (message == user::WM_SETFOCUS || message == user::WM_KILLFOCUS) {
         const HWND other{static_cast<std::uint32_t>(wParam)};
         if (other != combo && !IsOwnChild(combo, other)) {
-            if (Design(c)) {
-                if (message == user::WM_SETFOCUS) user::SetFocus(ScreenWindow(c));
+            if (c.Design()) {
+                if (message == user::WM_SETFOCUS) user::SetFocus(c.ScreenWindow());
                 return 0;
             }
             if (message == user::WM_SETFOCUS)
@@ -580,14 +626,14 @@ LRESULT QL_COMBOBOXCHILDWNDPROC(HWND child, UINT message, WPARAM wParam, LPARAM 
         }
         return ProcessChild(child, message, wParam, lParam);
     }
-    if (IsKey(message)) {
+    if (message == user::WM_KEYDOWN || message == user::WM_CHAR || message == user::WM_SYSCHAR) {
         if (ClosesList(combo, message, wParam)) return 1;
         if (!QLCHKAUTHACCELS(c.screen, child, message, wParam, lParam) &&
             ScrnRouteKey(c.screen, child.value, message, static_cast<std::uint32_t>(wParam)) == 0)
             return 1;
         return ProcessChild(child, message, wParam, lParam);
     }
-    if (Design(c) && IsButtonDown(message)) {
+    if (c.Design() && IsButtonDown(message)) {
         POINT p = PointOf(lParam);
         user::MapWindowPoints(child, combo, &p, 1);
         user::PostMessage(combo, message, wParam, PackPoint(p));

@@ -12,6 +12,8 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/device.h"
+#include "qrlhost/fonts.h"
 #include "qrlhost/window_helpers.h"
 
 namespace user = merok::user;
@@ -81,6 +83,17 @@ std::int16_t WINGETWINDOWTEXT(HWND hwnd, char** variable) {
         UtilStringResize(variable, static_cast<std::uint16_t>(length + 1)) != 0 || !*variable)
         return 0;
     return static_cast<std::int16_t>(user::GetWindowText(hwnd, *variable, length + 1));
+}
+
+std::int16_t WINSETFONT(HWND hwnd, std::uint32_t font_id, Device* device, std::int16_t redraw) {
+    if (!device) return 0;
+    FontList* fonts = UtilGetApplicationGlobals()->font_list;
+    DEVICESETINFOCONTEXT(device, fonts, 1);
+    const merok::gdi::HFONT font = QLFONTCONFIGURE(device, font_id);
+    DEVICESETINFOCONTEXT(device, fonts, 0);
+    if (!font) return 0;
+    user::SendMessage(FontTarget(hwnd), user::WM_SETFONT, font.value, redraw);
+    return 1;
 }
 
 std::uint32_t WINGETFONT(HWND hwnd) {

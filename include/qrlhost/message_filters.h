@@ -53,4 +53,10 @@ struct MessageFilterLinks {
 
 void SetMessageFilterLinks(const MessageFilterLinks& links);
 
+// The designer frame of a screen that is being designed with its design links set; 0 otherwise.
+merok::user::HWND DesignerFrameOf(void* screen);
+// Makes the control the current control of the screen's design-window record and brings the
+// designer frame forward, as a system key for the designer arrives.
+void ForwardToDesigner(void* screen, merok::user::HWND control);
+
 }  // namespace merok::host

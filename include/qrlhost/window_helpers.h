@@ -8,6 +8,8 @@
 
 extern "C" {
 
+struct Device;
+
 std::int16_t WINENABLEWINDOW(merok::user::HWND hwnd, std::int16_t enable);
 // Moves to the rectangle's left and top with its width and height.
 std::int16_t WINMOVEWINDOW(merok::user::HWND hwnd, const merok::kernel::RECT* rect,
@@ -27,6 +29,11 @@ std::int16_t WINSETSCROLLPOS(merok::user::HWND hwnd, std::int16_t position, std:
 // Resizes the utility module's string variable to the text's length + 1 and fills it; answers
 // the characters copied.
 std::int16_t WINGETWINDOWTEXT(merok::user::HWND hwnd, char** variable);
+// Makes the font on the device's information context with the application's font list and
+// gives it to the window by WM_SETFONT (to the first child of a simple combo box of the
+// screens); 0 when no font could be made.
+std::int16_t WINSETFONT(merok::user::HWND hwnd, std::uint32_t font_id, Device* device,
+                        std::int16_t redraw);
 // The font from WM_GETFONT of the window (the first child of a simple or drop-down combo box
 // of the superclassed controls).
 std::uint32_t WINGETFONT(merok::user::HWND hwnd);

@@ -10,6 +10,8 @@
 
 extern "C" {
 
+struct FontList;
+
 // A list node; callers walk a list in place: first, then each next, until null.
 struct UtilListNode {
     UtilListNode* next;
@@ -81,6 +83,8 @@ struct ApplicationGlobals {
     std::uint16_t edit_lock;
     // The OLE control window whose OLE object is active (0: none).
     std::uint32_t ole_window;
+    // The fonts of the application's screens (null: none yet).
+    FontList* font_list;
 };
 ApplicationGlobals* UtilGetApplicationGlobals();
 
