@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/tests/ql_controls_fixture.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/control_styles.h"
 #include "platform/user/focus.h"
 #include "platform/user/messages.h"
@@ -17,8 +19,6 @@
 #include "platform/user/window_pos.h"
 #include "qrlhost/ql_controls.h"
 #include "qrlhost/superclass.h"
-#include "testkit/desktop.h"
-#include "testkit/message_log.h"
 
 namespace {
 
@@ -26,65 +26,7 @@ namespace user = merok::user;
 using merok::outside::ScrnCalls;
 using user::HWND;
 
-constexpr user::HINSTANCE kInstance = 9;
-
-class QlControlsTest : public ::testing::Test {
-protected:
-    // The desktop of each test starts with the system classes only.
-    static void RegisterClasses() {
-        ASSERT_EQ(QLREGISTER_QL_BUTTON(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_GROUP(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_LISTBOX(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_COMBOBOX(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_EDIT(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_DBEDIT(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_SCROLLBAR(kInstance), 1);
-        ASSERT_EQ(QLREGISTER_QL_OLE(kInstance), 1);
-    }
-    void SetUp() override {
-        RegisterClasses();
-        ASSERT_NE(merok::testkit::RegisterLoggingClass("ScreenWindow"), 0);
-        HWND w = user::CreateWindow("ScreenWindow", "screen", user::WS_POPUP | user::WS_VISIBLE, 50,
-                                    40, 400, 300, HWND{}, user::HMENU{}, 1, nullptr);
-        ASSERT_TRUE(w);
-        screen_.window = w.value;
-        screen_.instance = kInstance;
-        object_.screen = &screen_;
-        object_.rect = {0, 0, 120, 24};
-        ScrnCalls().clear();
-        merok::outside::ScrnSetKeyAnswer(-1);
-        desktop_.Pump();
-        merok::testkit::MessageLog::Current().Clear();
-    }
-    void TearDown() override {
-        user::DestroyWindow(HWND{screen_.window});
-        ScrnForgetObject(&object_);
-    }
-    HWND Edit() {
-        HWND e = QLCREATEWINDOW_QL_EDIT("", user::WS_CHILD | user::WS_VISIBLE | user::WS_BORDER,
-                                        &screen_, &object_);
-        user::MoveWindow(e, 10, 20, 120, 24, 1);
-        desktop_.Pump();
-        return e;
-    }
-    std::vector<std::string> ScreenMessages(user::UINT message) {
-        std::vector<std::string> out;
-        for (const auto& e : merok::testkit::MessageLog::Current().Entries())
-            if (e.hwnd.value == screen_.window && e.message == message)
-                out.push_back(std::to_string(e.wParam) + " " +
-                              std::to_string(static_cast<std::int16_t>(e.lParam)) + "," +
-                              std::to_string(static_cast<std::int16_t>(e.lParam >> 16)));
-        return out;
-    }
-    static std::string Text(HWND hwnd) {
-        char buf[64] = {};
-        user::GetWindowText(hwnd, buf, sizeof buf);
-        return buf;
-    }
-    merok::testkit::Desktop desktop_;
-    ScreenRecord screen_;
-    ScreenObjectRecord object_;
-};
+class QlControlsTest : public merok::host::testing::ControlsTest {};
 
 TEST_F(QlControlsTest, ObjectLiesBehindTheEditBytes) {
     HWND e = Edit();
@@ -176,6 +118,38 @@ TEST_F(QlControlsTest, WithoutAScreenAControlIsPlain) {
     user::DestroyWindow(e);
     ScrnForgetObject(&loose);
     EXPECT_EQ(QLCREATEWINDOW_QL_EDIT("", 0, nullptr, &loose), HWND{});
+}
+
+TEST_F(QlControlsTest, AnOleWindowIsTheOleModulesObject) {
+    screen_.mode = kScreenRun;
+    object_.type = kObjectOle;
+    HWND ole = QLCREATEWINDOW_QL_OLE("", user::WS_CHILD | user::WS_VISIBLE, &screen_, &object_);
+    ASSERT_TRUE(ole);
+    const std::string w = std::to_string(ole.value);
+    EXPECT_EQ(merok::outside::LinkOleCalls(),
+              (std::vector<std::string>{"create " + w + " " + std::to_string(kObjectOle)}));
+    user::MoveWindow(ole, 10, 20, 100, 50, 1);
+    merok::outside::LinkOleCalls().clear();
+    desktop_.Pump();
+    EXPECT_EQ(merok::outside::LinkOleCalls(), (std::vector<std::string>{"paint " + w}));
+
+    // The current OLE window's messages are the OLE module's first; what it takes ends there.
+    UtilGetApplicationGlobals()->ole_window = ole.value;
+    merok::outside::LinkOleSetMessageAnswer(1);
+    merok::outside::LinkOleCalls().clear();
+    user::SendMessage(ole, user::WM_LBUTTONDOWN, user::MK_LBUTTON, 0);
+    EXPECT_EQ(merok::outside::LinkOleCalls(),
+              (std::vector<std::string>{"message " + std::to_string(user::WM_LBUTTONDOWN)}));
+    EXPECT_TRUE(merok::outside::ScrptCalls().empty());
+    merok::outside::LinkOleSetMessageAnswer(0);
+    user::SendMessage(ole, user::WM_LBUTTONDOWN, user::MK_LBUTTON, 0);
+    EXPECT_EQ(merok::outside::ScrptCalls(),
+              (std::vector<std::string>{"event " + std::to_string(object_.key) + " 0"}));
+    UtilGetApplicationGlobals()->ole_window = 0;
+
+    merok::outside::LinkOleCalls().clear();
+    user::DestroyWindow(ole);
+    EXPECT_EQ(merok::outside::LinkOleCalls(), (std::vector<std::string>{"close " + w}));
 }
 
 }  // namespace
