@@ -317,6 +317,9 @@ uint32_t ZSITHREADREFCONSET(ZSISESSION s, ZSITHREAD t, uint32_t value);
 /* Strings */
 ZSISTRING ZSISTRINGCREATE(ZSISESSION s, const char* text, int16_t length);
 uint16_t ZSISTRINGLENGTH(ZSISESSION s, ZSISTRING str);
+/* The string's text, NUL-terminated after its length, valid while the string lives; the empty
+ * text for 0, an empty string or a value that is no string of the session. */
+const char* ZSISTRINGTEXT(ZSISESSION s, ZSISTRING str);
 ZSISTRING ZSISTRINGREF(ZSISESSION s, ZSISTRING str);
 ZSISTRING ZSISTRINGDEREF(ZSISESSION s, ZSISTRING str);
 

@@ -32,7 +32,8 @@ struct LoadedModule {
 };
 
 struct Loader {
-    std::mutex lock;
+    // Recursive: a shared object's static initialisers, run inside dlopen, may call the loader.
+    std::recursive_mutex lock;
     std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
     merok::HandleTable<LoadedModule> modules{64};            // well above the error values below 32
 };

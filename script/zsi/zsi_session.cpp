@@ -296,6 +296,12 @@ uint16_t ZSISTRINGLENGTH(ZSISESSION h, ZSISTRING str) {
     return s ? RunStringLength(str, s->strings) : 0;
 }
 
+const char* ZSISTRINGTEXT(ZSISESSION h, ZSISTRING str) {
+    ScriptSession* s = SessionOf(h);
+    if (!s || RunStringLength(str, s->strings) == 0) return "";
+    return StringText(*s, str).data();
+}
+
 ZSISTRING ZSISTRINGREF(ZSISESSION h, ZSISTRING str) {
     ScriptSession* s = SessionOf(h);
     return s ? AddRefRunString(s->strings, str) : 0;

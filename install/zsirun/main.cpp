@@ -1,0 +1,41 @@
+// zsirun SCRIPT [ARGUMENTS]: runs a MerokScript program; see runner.h.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "install/zsirun/runner.h"
+#include "platform/user/message_box.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(
+            "usage: zsirun SCRIPT [ARGUMENTS]\n"
+            "Compiles the MerokScript source SCRIPT (\".zss\" when it has no extension), saves\n"
+            "the compiled module beside it (\".zso\") and runs it. ARGUMENTS are handed to the\n"
+            "script as its command line. Output goes to standard output; message boxes and\n"
+            "input boxes ask on the terminal, or take their defaults when there is none.\n"
+            "Exit codes: 0 done, 1 usage, 2 start-up failed, 3 script not read or not compiled,\n"
+            "4 ended by a run-time error.\n",
+            argc < 2 ? stderr : stdout);
+        return argc < 2 ? merok::zsirun::kExitUsage : merok::zsirun::kExitDone;
+    }
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    merok::zsirun::RunnerOptions options;
+    options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal
+                                           : merok::zsirun::PromptMode::kDefault;
+    // Without a terminal a box takes its default button; what it said goes to standard error.
+    if (options.prompts == merok::zsirun::PromptMode::kDefault)
+        merok::user::SetMessageBoxProvider([](std::uint16_t, std::string_view text,
+                                              std::string_view caption, std::uint16_t style) {
+            std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                         static_cast<int>(text.size()), text.data());
+            return merok::user::DefaultMessageBoxAnswer(style);
+        });
+    return merok::zsirun::RunnerMain(line, options);
+}

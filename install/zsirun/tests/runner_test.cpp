@@ -1,0 +1,233 @@
+// The script runner on scripts in a temporary directory mapped as drive D, with the headless
+// desktop answering its message boxes and driving its input dialog; the dialog library and
+// mcomstf are loaded from beside the test program, as the runner loads them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install/zsirun/runner.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/module_loader.h"
+#include "platform/kernel/task.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/message_box.h"
+#include "platform/user/messages.h"
+#include "platform/user/window.h"
+#include "testkit/desktop.h"
+#include "testkit/testkit.h"
+
+namespace merok::zsirun {
+namespace {
+
+namespace dos = merok::kernel::dos;
+
+// A script whose module initialisation runs the statements.
+std::string Main(const std::string& statements) {
+    return "Sub Initialize\n" + statements + "End Sub\n";
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() : task_(4713) {
+        dos::MapDrive(4, dir_.path());
+        dos::SetDefaultDrive(4);
+        out_ = std::tmpfile();
+        options_.prompts = PromptMode::kDefault;
+        options_.out = out_;
+    }
+    ~RunnerTest() override {
+        std::fclose(out_);
+        dos::ResetDrives();
+    }
+    void Write(const std::string& name, const std::string& text) {
+        testkit::write_file(dir_.path() / name, text);
+    }
+    bool Exists(const std::string& name) const {
+        return std::filesystem::exists(dir_.path() / name);
+    }
+    int Run(const std::string& command_line) { return RunnerMain(command_line, options_); }
+    void ClearPrinted() {
+        std::fflush(out_);
+        std::rewind(out_);
+        ASSERT_EQ(ftruncate(fileno(out_), 0), 0);
+    }
+    // What the script printed.
+    std::string Printed() const {
+        std::fflush(out_);
+        std::rewind(out_);
+        std::string text;
+        char buffer[512];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out_)) text.append(buffer, n);
+        return text;
+    }
+
+    kernel::TaskContext task_;
+    testkit::TempDir dir_;
+    testkit::Desktop desktop_;
+    std::FILE* out_ = nullptr;
+    RunnerOptions options_;
+};
+
+TEST_F(RunnerTest, RunsASourceWithItsArgumentsAndSavesTheCompiledModule) {
+    Write("hello.zss", Main("Print \"hello\";\nPrint \" world\"\nPrint Command$\nPrint 6 * 7\n"));
+    EXPECT_EQ(Run("  hello.zss   first second"), kExitDone);
+    EXPECT_EQ(Printed(), "hello world\nfirst second\n 42 \n");
+    EXPECT_TRUE(Exists("hello.zso"));
+    EXPECT_TRUE(desktop_.MessageBoxesShown().empty());
+}
+
+TEST_F(RunnerTest, CompileErrorsAndUnreadableScriptsAreShownAndEndNonzero) {
+    Write("bad.zss", Main("Print 1\nx = )\n"));
+    EXPECT_EQ(Run("bad.zss"), kExitCompile);
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0].rfind("Error(bad.zss+3): ", 0), 0u)
+        << desktop_.MessageBoxesShown()[0];
+
+    EXPECT_EQ(Run("missing.zss"), kExitCompile);
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 2u);
+    EXPECT_NE(desktop_.MessageBoxesShown()[1].find("missing.zss could not be read"),
+              std::string::npos)
+        << desktop_.MessageBoxesShown()[1];
+    EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(RunnerTest, AnUntrappedRunErrorEndsWithItsOwnCode) {
+    Write("fail.zss", Main("Print \"before\"\nError 11\nPrint \"after\"\n"));
+    EXPECT_EQ(Run("fail.zss"), kExitRunError);
+    const std::string printed = Printed();
+    EXPECT_EQ(printed.rfind("before\n", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("after"), std::string::npos) << printed;
+}
+
+// DoLoad compiles unless the compiled module is newer than its source (or alone).
+TEST_F(RunnerTest, DoLoadTakesTheCompiledModuleOnlyWhenItIsNewer) {
+    // lib.zso is made from a source that prints "object"; lib.zss then says "source".
+    Write("lib.zss", Main("Print \"object\"\n"));
+    Write("make.zss", Main("r = Compile(\"lib.zss\")\n"));
+    ASSERT_EQ(Run("make.zss"), kExitDone);
+    const auto object = dir_.path() / "lib.zso";
+    ASSERT_TRUE(std::filesystem::exists(object));
+    Write("lib.zss", Main("Print \"source\"\n"));
+    Write("load.zss", Main("Print DoLoad(\"lib\")\n"));
+    const auto stamp = std::filesystem::last_write_time(object);
+    struct Case {
+        const char* what;
+        int source_offset_s;  // the source's time against the object's
+        bool remove_source;
+        const char* printed;
+    } cases[] = {
+        {"object newer", -10, false, "object\n 0 \n"},
+        {"equal times", 0, false, "source\n 0 \n"},
+        {"source newer", 10, false, "source\n 0 \n"},
+        {"only the object", 0, true, "object\n 0 \n"},
+    };
+    for (const Case& c : cases) {
+        ClearPrinted();
+        if (c.remove_source) {
+            std::filesystem::remove(dir_.path() / "lib.zss");
+        } else {
+            Write("lib.zss", Main("Print \"source\"\n"));
+            std::filesystem::last_write_time(dir_.path() / "lib.zss",
+                                             stamp + std::chrono::seconds(c.source_offset_s));
+        }
+        // Compiling rewrites the object: give it back its time.
+        EXPECT_EQ(Run("load.zss"), kExitDone) << c.what;
+        EXPECT_EQ(Printed(), c.printed) << c.what;
+        Write("lib.zss", Main("Print \"object\"\n"));
+        ASSERT_EQ(Run("make.zss"), kExitDone);
+        std::filesystem::last_write_time(object, stamp);
+    }
+}
+
+// The hundred names are kept whatever their USE gave; a known name needs no new USE.
+TEST_F(RunnerTest, DoExecMakesModulesVisibleOnceAndAtMostAHundred) {
+    Write("helper.zss", "Public Sub Hello\n  Print \"hello from helper\"\nEnd Sub\n");
+    Write("main.zss", Main("r = Compile(\"helper.zss\")\n"
+                           "Print DoExec(\"HELPER\", \"Hello\")\n"
+                           "Dim i As Integer\n"
+                           "On Error Resume Next\n"
+                           "For i = 1 To 99\n  r = DoExec(\"NOSUCH\" & i, \"Hello\")\nNext\n"
+                           "On Error GoTo 0\n"
+                           "Print DoExec(\"HELPER\", \"Hello\")\n"
+                           "On Error Resume Next\n"
+                           "r = DoExec(\"ONEMORE\", \"Hello\")\n"
+                           "Print \"101st:\"; Err\n"));
+    EXPECT_EQ(Run("main.zss"), kExitDone);
+    const std::string printed = Printed();
+    EXPECT_EQ(printed.rfind("hello from helper\n 0 \n", 0), 0u) << printed;
+    // The failed USEs reported themselves and ran no statement; then the known name, and the
+    // 101st, whose answer 10 is an error of the call.
+    const std::string tail = "NOSUCH99\nhello from helper\n 0 \n101st: 5 \n";
+    ASSERT_GE(printed.size(), tail.size());
+    EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail) << printed;
+}
+
+TEST_F(RunnerTest, ACompileErrorInADoExecTextIsNamedDoExecute) {
+    Write("helper.zss", "Public Sub Hello\nEnd Sub\n");
+    Write("main.zss", Main("r = Compile(\"helper.zss\")\nr = DoExec(\"HELPER\", \"x = )\")\n"
+                           "Print \"went on\"\n"));
+    EXPECT_EQ(Run("main.zss"), kExitDone);
+    bool named = false;
+    for (const std::string& box : desktop_.MessageBoxesShown())
+        named = named || box.rfind("Error(DOEXECUTE()+", 0) == 0;
+    EXPECT_TRUE(named) << (desktop_.MessageBoxesShown().empty()
+                               ? std::string("no box")
+                               : desktop_.MessageBoxesShown().back());
+}
+
+TEST_F(RunnerTest, HostEventsAndRegisteredProcedures) {
+    desktop_.AnswerMessageBoxes({user::IDNO});
+    Write("events.zss", Main("Print MessageBox(\"Go on?\", 4, \"Question\")\n"
+                             "SetYieldActive 0\n"
+                             "Yield\n"
+                             "SetYieldActive 1\n"
+                             "Print \"arguments: \" & Command$\n"));
+    EXPECT_EQ(Run("events.zss a b"), kExitDone);
+    EXPECT_EQ(Printed(), " 7 \narguments: a b\n");
+    ASSERT_FALSE(desktop_.MessageBoxesShown().empty());
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Question: Go on?");
+}
+
+// A USE runs as it is compiled; the host answers 154 for a module it does not know.
+TEST_F(RunnerTest, AUseOfAnUnknownModuleEndsTheCompilation) {
+    Write("uses.zss", "Use \"NOWHERE\"\n" + Main("Print 1\n"));
+    EXPECT_EQ(Run("uses.zss"), kExitCompile);
+    EXPECT_NE(Printed().find("Cannot find module NOWHERE"), std::string::npos) << Printed();
+}
+
+TEST_F(RunnerTest, TheInputBoxIsADialogWithItsPromptAndDefault) {
+    options_.prompts = PromptMode::kDialog;
+    desktop_.WhenIdle([] {
+        user::HWND dialog = user::GetActiveWindow();
+        char prompt[64] = {}, edit[64] = {}, title[64] = {};
+        user::GetDlgItemText(dialog, 101, prompt, sizeof prompt);
+        user::GetDlgItemText(dialog, 102, edit, sizeof edit);
+        user::GetWindowText(dialog, title, sizeof title);
+        EXPECT_STREQ(prompt, "Your name?");
+        EXPECT_STREQ(edit, "nobody");
+        EXPECT_STREQ(title, "Asking");
+        user::SetDlgItemText(dialog, 102, "Ana");
+        user::SendMessage(dialog, user::WM_COMMAND, user::IDOK, 0);
+    });
+    Write("ask.zss",
+          Main("Print \"[\" & InputBox(\"Your name?\", \"Asking\", \"nobody\") & \"]\"\n"));
+    EXPECT_EQ(Run("ask.zss"), kExitDone);
+    EXPECT_EQ(desktop_.MessageBoxesShown().size(), 1u);  // the printed line, as an Output box
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Output: [Ana]");
+}
+
+TEST_F(RunnerTest, WithoutATerminalTheInputBoxTakesItsDefault) {
+    Write("ask.zss",
+          Main("Print \"[\" & InputBox(\"Your name?\", \"Asking\", \"nobody\") & \"]\"\n"));
+    EXPECT_EQ(Run("ask.zss"), kExitDone);
+    EXPECT_EQ(Printed(), "[nobody]\n");
+}
+
+}  // namespace
+}  // namespace merok::zsirun
