@@ -1,6 +1,8 @@
 // The about box: the caller's "AboutBox" template with a procedure that closes on OK or Cancel.
 #include "qrlhost/about_box.h"
+#include "qrlhost/heap.h"
 
+#include "platform/outside/qrlutil/util_screens.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messages.h"
 
@@ -14,8 +16,11 @@ constexpr user::WPARAM kIdOk = 1, kIdCancel = 2;
 extern "C" {
 
 std::int16_t QLABOUT(user::HWND owner, user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(
-        user::DialogBox(instance, kAboutTemplate, owner, QLABOUTDLGPROC));
+    // The product's other windows wait while the box shows.
+    UtilEnterModal(QLQUERYDEFHEAP());
+    const int answer = user::DialogBox(instance, kAboutTemplate, owner, QLABOUTDLGPROC);
+    UtilLeaveModal();
+    return static_cast<std::int16_t>(answer);
 }
 
 user::BOOL QLABOUTDLGPROC(user::HWND dialog, user::UINT message, user::WPARAM wParam,

@@ -9,6 +9,8 @@
 #include "platform/kernel/profile.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/message_box.h"
+#include "platform/user/messages.h"
+#include "qrlhost/font_dialog.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ constexpr const char* kSection = "CustomColors";
 constexpr int kColorCount = 16;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr int kValueBuffer = 64;
+// The help context while the chooser runs.
+constexpr std::uint32_t kHelpContext = 8590;
 
 const char* ProductIni() {
     return UtilGetApplicationGlobals()->product_ini;
@@ -83,8 +87,10 @@ void STORECUSTOMCOLORS(const std::uint32_t* colors) {
     }
 }
 
-merok::user::UINT CUSTCLRHOOKPROC(merok::user::HWND, merok::user::UINT, merok::user::WPARAM,
-                                  merok::user::LPARAM) {
+merok::user::UINT CUSTCLRHOOKPROC(merok::user::HWND dialog, merok::user::UINT message,
+                                  merok::user::WPARAM, merok::user::LPARAM) {
+    const auto& help = merok::host::CurrentHelpCalls();
+    if (message == merok::user::WM_INITDIALOG && help.hook_dialog) help.hook_dialog(dialog);
     return 0;
 }
 
@@ -99,7 +105,11 @@ std::int16_t WINCOLORSELECT(std::uint32_t initial, std::uint32_t* chosen) {
     cc.lpCustColors = custom;
     cc.Flags = cd::CC_RGBINIT | cd::CC_ENABLEHOOK;
     cc.lpfnHook = CUSTCLRHOOKPROC;
-    if (!cd::ChooseColor(&cc)) return 0;
+    const auto& help = merok::host::CurrentHelpCalls();
+    const std::uint32_t previous_help = help.set_context ? help.set_context(kHelpContext) : 0;
+    const bool chosen_ok = cd::ChooseColor(&cc);
+    if (help.set_context) help.set_context(previous_help);
+    if (!chosen_ok) return 0;
     STORECUSTOMCOLORS(custom);
     *chosen = cc.rgbResult;
     return 1;

@@ -112,6 +112,10 @@ void SetHelpCalls(const HelpCalls& calls) {
     Help() = calls;
 }
 
+const HelpCalls& CurrentHelpCalls() {
+    return Help();
+}
+
 }  // namespace merok::host
 
 extern "C" {

@@ -616,7 +616,7 @@ LRESULT QL_COMBOBOXCHILDWNDPROC(HWND child, UINT message, WPARAM wParam, LPARAM 
         const HWND other{static_cast<std::uint32_t>(wParam)};
         if (other != combo && !IsOwnChild(combo, other)) {
             if (c.Design()) {
-                if (message == user::WM_SETFOCUS) user::SetFocus(c.ScreenWindow());
+                user::SetFocus(c.ScreenWindow());
                 return 0;
             }
             if (message == user::WM_SETFOCUS)

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/messages.h"
 #include "qrlhost/color_chooser.h"
+#include "qrlhost/font_dialog.h"
 #include "testkit/desktop.h"
 #include "testkit/testkit.h"
 
@@ -79,6 +81,28 @@ TEST_F(ColorChooserTest, ChooserKeepsCustomColorsOnOkOnly) {
     EXPECT_EQ(chosen, 0u);
     EXPECT_EQ(merok::testkit::read_file(ini_), "");
     EXPECT_EQ(WINCOLORSELECT(0, nullptr), 0);
+}
+
+std::uint32_t g_help_context = 1;
+merok::user::HWND g_hooked;
+
+TEST_F(ColorChooserTest, TheChooserHasItsHelpContextAndKey) {
+    merok::host::SetHelpCalls({[](std::uint32_t c) { return std::exchange(g_help_context, c); },
+                               [](user::HWND dialog) { g_hooked = dialog; }});
+    std::uint32_t during = 0;
+    user::HWND dialog;
+    desktop_.WhenIdle([&] {
+        during = g_help_context;
+        dialog = user::GetActiveWindow();
+        user::SendMessage(dialog, user::WM_COMMAND, 2, 0);
+    });
+    std::uint32_t chosen = 0;
+    WINCOLORSELECT(0, &chosen);
+    merok::host::SetHelpCalls({});
+    EXPECT_EQ(during, 8590u);
+    EXPECT_EQ(g_help_context, 1u);
+    EXPECT_TRUE(dialog);
+    EXPECT_EQ(g_hooked, dialog);
 }
 
 }  // namespace

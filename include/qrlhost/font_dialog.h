@@ -77,5 +77,7 @@ struct HelpCalls {
     void (*hook_dialog)(user::HWND dialog) = nullptr;
 };
 void SetHelpCalls(const HelpCalls& calls);
+// The help calls registered last (the other dialogs of the host use them too).
+const HelpCalls& CurrentHelpCalls();
 
 }  // namespace merok::host
