@@ -178,7 +178,7 @@ CheckCell CheckBoxCell(DWORD type, WORD state, bool enabled) {
         cell.row = kRowCheckBox;
     const int k = (state & 3) ? 1 : 0;
     const int pushed = (state & BST_PUSHED) ? 1 : 0;
-    cell.column = k + 2 * pushed + (enabled ? 0 : 2);
+    cell.column = k + 2 * pushed + (enabled ? 0 : k + 2);
     // A disabled box that is pushed would read past the last column.
     cell.column = std::min(cell.column, kLastColumn);
     return cell;

@@ -54,17 +54,23 @@ bool WindowAgrees(HWND window, UINT message, WPARAM wParam) {
 
 void PaintDialogFrame(HWND dialog) {
     using namespace user;
-    const DrawingState& d = Lib().drawing;
-    if (!d.available || !WindowAgrees(dialog, kMsgPaintFrame, 0)) return;
+    if (!Lib().drawing.available || !WindowAgrees(dialog, kMsgPaintFrame, 0)) return;
     DWORD style = static_cast<DWORD>(GetWindowLong(dialog, GWL_STYLE));
     if (!(style & WS_VISIBLE) || !(style & WS_DLGFRAME) || !(style & DS_MODALFRAME)) return;
-    const int k = (style & WS_CAPTION) == WS_CAPTION ? 1 : 0;
-    const int t = d.dy - k;
     RECT w;
     GetWindowRect(dialog, &w);
     HDC hdc = GetWindowDC(dialog);
     if (!hdc) return;
-    RECT r{0, 0, w.right - w.left, w.bottom - w.top};
+    DrawDialogFrame(hdc, SIZE{w.right - w.left, w.bottom - w.top}, style);
+    ReleaseDC(dialog, hdc);
+}
+
+void DrawDialogFrame(HDC hdc, SIZE window, DWORD style) {
+    using namespace user;
+    const DrawingState& d = Lib().drawing;
+    const int k = (style & WS_CAPTION) == WS_CAPTION ? 1 : 0;
+    const int t = d.dy - k;
+    RECT r{0, 0, window.cx, window.cy};
     EdgeLines(hdc, r, kShadow, kFrame, kAllSides);
     r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     EdgeLines(hdc, r, kHighlight, kShadow, kAllSides);
@@ -78,7 +84,6 @@ void PaintDialogFrame(HWND dialog) {
                   kShadow, kHighlight, kAllSides);
     Band(hdc, r.left + d.dx, r.bottom - d.dx, r.right - d.dx, r.bottom - d.dx + d.dy);
     gdi::SelectObject(hdc, old);
-    ReleaseDC(dialog, hdc);
 }
 
 void DrawCaptionButton(HWND dialog, bool pressed) {

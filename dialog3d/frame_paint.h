@@ -18,6 +18,8 @@ void SunkenBorder(HDC hdc, RECT r, WORD sides);
 
 // The dialog's three-dimensional frame, when the dialog lets it be painted.
 void PaintDialogFrame(HWND dialog);
+// The frame of a window of the size and style, in its window device context.
+void DrawDialogFrame(HDC hdc, SIZE window, DWORD style);
 // The caption help button, released or pressed.
 void DrawCaptionButton(HWND dialog, bool pressed);
 

@@ -5,6 +5,7 @@
 #include "dialog3d/colours.h"
 #include "dialog3d/control_classes.h"
 #include "dialog3d/frame_paint.h"
+#include "dialog3d/static_paint.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/fills.h"
@@ -69,7 +70,9 @@ void DrawStaticText(HWND hwnd, HDC hdc, RECT r, DWORD style, DWORD t) {
     }
 }
 
-void PaintStatic(HWND hwnd, HDC hdc) {
+}  // namespace
+
+void merok::dialog3d::PaintStatic(HWND hwnd, HDC hdc) {
     if (!IsWindowVisible(hwnd)) return;
     const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     const DWORD t = style & 15;
@@ -104,8 +107,6 @@ void PaintStatic(HWND hwnd, HDC hdc) {
     }
     gdi::RestoreDC(hdc, saved);
 }
-
-}  // namespace
 
 LRESULT STATICWNDPROC3D(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const LONG replaced = ReplacedProc(hwnd, kClassStatic);
