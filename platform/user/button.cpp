@@ -233,17 +233,19 @@ void SetCheck(HWND hwnd, ButtonState& s, WORD check) {
 }
 
 // What a click does before BN_CLICKED: auto check boxes step their state, an auto radio
-// button is checked and the others of its group unchecked.
+// button is checked and the others of its group unchecked. Clicks and keys change the check
+// and the pushed state through BM_SETCHECK and BM_SETSTATE, so a subclassing procedure sees
+// them.
 void Clicked(HWND hwnd) {
     auto s = States().Find(hwnd);
     if (!s) return;
     DWORD kind = Kind(hwnd);
     if (kind == BS_AUTOCHECKBOX) {
-        SetCheck(hwnd, *s, s->check ? BST_UNCHECKED : BST_CHECKED);
+        SendMessage(hwnd, BM_SETCHECK, s->check ? BST_UNCHECKED : BST_CHECKED, 0);
     } else if (kind == BS_AUTO3STATE) {
-        SetCheck(hwnd, *s, static_cast<WORD>((s->check + 1) % 3));
+        SendMessage(hwnd, BM_SETCHECK, static_cast<WORD>((s->check + 1) % 3), 0);
     } else if (kind == BS_AUTORADIOBUTTON) {
-        SetCheck(hwnd, *s, BST_CHECKED);
+        SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
         HWND parent = GetParent(hwnd);
         for (HWND other = GetNextDlgGroupItem(parent, hwnd, kFalse); other && other != hwnd;
              other = GetNextDlgGroupItem(parent, other, kFalse)) {
@@ -299,7 +301,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (s->tracking || s->space_down) {
                 s->tracking = s->space_down = false;
                 if (GetCapture() == hwnd) ReleaseCapture();
-                SetPushed(hwnd, *s, false);
+                SendMessage(hwnd, BM_SETSTATE, false, 0);
             }
             Redraw(hwnd, ODA_FOCUS);
             return 0;
@@ -316,13 +318,13 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetCapture(hwnd);
             if (GetFocus() != hwnd) SetFocus(hwnd);
             s->tracking = true;
-            SetPushed(hwnd, *s, true);
+            SendMessage(hwnd, BM_SETSTATE, true, 0);
             return 0;
         case WM_MOUSEMOVE:
             if (s->tracking) {
                 RECT r;
                 GetClientRect(hwnd, &r);
-                SetPushed(hwnd, *s, Contains(r, MousePoint(lParam)));
+                SendMessage(hwnd, BM_SETSTATE, Contains(r, MousePoint(lParam)), 0);
             }
             return 0;
         case WM_LBUTTONUP: {
@@ -330,20 +332,20 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             s->tracking = false;
             bool was_pushed = s->pushed;
             ReleaseCapture();
-            SetPushed(hwnd, *s, false);
+            SendMessage(hwnd, BM_SETSTATE, false, 0);
             if (was_pushed) Clicked(hwnd);
             return 0;
         }
         case WM_KEYDOWN:
             if (wParam == VK_SPACE && !s->space_down && Kind(hwnd) != BS_GROUPBOX) {
                 s->space_down = true;
-                SetPushed(hwnd, *s, true);
+                SendMessage(hwnd, BM_SETSTATE, true, 0);
             }
             return 0;
         case WM_KEYUP:
             if (wParam == VK_SPACE && s->space_down) {
                 s->space_down = false;
-                SetPushed(hwnd, *s, false);
+                SendMessage(hwnd, BM_SETSTATE, false, 0);
                 Clicked(hwnd);
             }
             return 0;
