@@ -10,9 +10,11 @@
 
 #include "dialog3d/library.h"
 #include "include/merok/bytes.h"
+#include "platform/gdi/fills.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/user/control_styles.h"
 #include "platform/user/dialog.h"
+#include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "testkit/desktop.h"
 #include "testkit/message_log.h"
@@ -88,6 +90,14 @@ protected:
                                20, 500, 400, HWND{}, user::HMENU{}, 1, nullptr);
         desktop_.Pump();
         return holder;
+    }
+
+    // A pixel of the window's client area, or of the whole window.
+    static COLORREF WindowPixel(HWND hwnd, int x, int y, bool whole_window = false) {
+        gdi::HDC hdc = whole_window ? user::GetWindowDC(hwnd) : user::GetDC(hwnd);
+        COLORREF c = gdi::GetPixel(hdc, x, y);
+        user::ReleaseDC(hwnd, hdc);
+        return c;
     }
 
     testkit::Desktop desktop_;

@@ -73,10 +73,7 @@ protected:
         POINT p{r.left + dx, r.top + dy};
         HWND parent = GetParent(control);
         ScreenToClient(parent, &p);
-        HDC hdc = GetDC(parent);
-        COLORREF c = gdi::GetPixel(hdc, p.x, p.y);
-        ReleaseDC(parent, hdc);
-        return c;
+        return WindowPixel(parent, p.x, p.y);
     }
     HWND holder_;
 };
@@ -147,12 +144,7 @@ TEST_F(LookTest, ACheckChangeRepaintsTheCellOnly) {
     RECT r;
     GetClientRect(check, &r);
     const int cell_top = (r.bottom - 13) / 2;
-    auto pixel = [&](int x, int y) {
-        HDC hdc = GetDC(check);
-        COLORREF c = gdi::GetPixel(hdc, x, y);
-        ReleaseDC(check, hdc);
-        return c;
-    };
+    auto pixel = [&](int x, int y) { return WindowPixel(check, x, y); };
     // The check mark's pixel in the cell, then the unchecked cell there.
     EXPECT_EQ(pixel(5, cell_top + 7), 0u);
     SendMessage(check, BM_SETCHECK, BST_UNCHECKED, 0);

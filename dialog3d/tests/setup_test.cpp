@@ -90,24 +90,22 @@ protected:
         testkit::MessageLog::Current().Clear();
         return n;
     }
-    POINT ButtonCentre(HWND dlg) {
+    // The caption button in window coordinates.
+    RECT ButtonRect(HWND dlg) {
         RECT w;
         GetWindowRect(dlg, &w);
-        RECT b =
-            CaptionButtonRect(w.right - w.left, static_cast<DWORD>(GetWindowLong(dlg, GWL_STYLE)),
-                              static_cast<DWORD>(GetWindowLong(dlg, GWL_EXSTYLE)), Lib().metrics);
+        return CaptionButtonRect(
+            w.right - w.left, static_cast<DWORD>(GetWindowLong(dlg, GWL_STYLE)),
+            static_cast<DWORD>(GetWindowLong(dlg, GWL_EXSTYLE)), Lib().metrics);
+    }
+    POINT ButtonCentre(HWND dlg) {
+        RECT w, b = ButtonRect(dlg);
+        GetWindowRect(dlg, &w);
         return POINT{w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2};
     }
     COLORREF ButtonPixel(HWND dlg) {
-        RECT w;
-        GetWindowRect(dlg, &w);
-        RECT b =
-            CaptionButtonRect(w.right - w.left, static_cast<DWORD>(GetWindowLong(dlg, GWL_STYLE)),
-                              static_cast<DWORD>(GetWindowLong(dlg, GWL_EXSTYLE)), Lib().metrics);
-        HDC hdc = GetWindowDC(dlg);
-        COLORREF c = gdi::GetPixel(hdc, b.left, b.top);
-        ReleaseDC(dlg, hdc);
-        return c;
+        RECT b = ButtonRect(dlg);
+        return WindowPixel(dlg, b.left, b.top, true);
     }
     HWND holder_;
 };
