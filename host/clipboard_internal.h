@@ -18,9 +18,9 @@
 
 namespace merok::host::clip {
 
+using kernel::DWORD;
 using user::HWND;
 using user::UINT;
-using kernel::DWORD;
 
 struct RegisteredFormats {
     UINT link = 0;
@@ -167,6 +167,16 @@ inline bool HasPictureForms(std::uint16_t type) {
 // null picture), and a palette made from its colour table put under CF_PALETTE.
 std::uint8_t PictureKindOf(const Picture* picture);
 bool PutPicturePalette(Picture* picture);
+
+// The pastes the Paste Special dialog and the designer's commands share. A paste into the
+// screen's selection or of private objects marks the screen modified.
+bool PasteFormatIntoScreen(std::uint16_t format, ScreenRecord* screen);
+bool PasteDesignerObjects(ScreenRecord* screen);
+bool PasteLinkIntoSelection(ScreenRecord* screen);
+// Moves an object's rectangle into a group's (measured from the group's origin): kept when
+// within, to (10, 10) when wholly outside, else back by what overhangs. A line is measured on
+// its normalised rectangle and its own end points move.
+void FitRectIntoGroup(kernel::RECT* rect, const kernel::RECT* group_rect, bool line);
 
 // The elements of a UtilList of objects.
 std::vector<ScreenObjectRecord*> ObjectsOf(const UtilList* list);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -71,12 +72,24 @@ protected:
         CBTERM();
         UtilGetApplicationGlobals()->clipboard_value = nullptr;
         UtilGetApplicationGlobals()->edit_lock = 0;
-        for (ScreenObjectRecord* o : screen_.objects) DrawFreeObject(o);
+        FreeReadObjects(screen_.objects);
         FreeAfids(screen_.afid_list);
         SetDataObjectLinks({});
         SetReportLayoutLinks({});
         CONTAINERTERM();
         QLRELEASEDEFAULTHEAP("Default");
+    }
+
+    // Frees the objects pastes made, wherever they were put.
+    void FreeReadObjects(const std::vector<ScreenObjectRecord*>& list) {
+        for (ScreenObjectRecord* o : list) {
+            const bool ours = std::any_of(objects_.begin(), objects_.end(),
+                                          [&](const ScreenObjectRecord& x) { return &x == o; });
+            if (ours)
+                FreeReadObjects(o->members);
+            else
+                DrawFreeObject(o);
+        }
     }
 
     // An object of the screen (top level, or a member of group).
@@ -141,6 +154,30 @@ protected:
             QLFREE(r);
         }
         UtilListDestroy(list);
+    }
+
+    // A data object library whose registries are plain tokens; counts what is called.
+    static inline int registries_made = 0, registries_ended = 0, connections_copied = 0;
+    void UseFakeRegistry() {
+        registries_made = registries_ended = connections_copied = 0;
+        DataObjectLinks data;
+        data.reg_init = [](void** reg, std::uint32_t) -> std::int16_t {
+            ++registries_made;
+            *reg = &registries_made;
+            return 0;
+        };
+        data.reg_load = [](void*, ContainerHandle) -> std::int16_t { return 0; };
+        data.reg_term = [](void** reg) -> std::int16_t {
+            ++registries_ended;
+            *reg = nullptr;
+            return 0;
+        };
+        data.reg_copy_connection = [](void*, void*, const char* name, char* out) -> std::int16_t {
+            ++connections_copied;
+            std::strcpy(out, name);
+            return 0;
+        };
+        SetDataObjectLinks(data);
     }
 
     // The formats on the clipboard, in order.
