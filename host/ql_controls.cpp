@@ -394,11 +394,12 @@ HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen
     object->screen = object->screen ? object->screen : screen;
     HWND parent{object->group ? object->group->window : screen->window};
     user::HINSTANCE instance = screen->instance;
+    kernel::HGLOBAL heap;
     const auto& data = merok::host::DataObject();
     if (kind == Kind::kDbEdit)
         parent = data.get_window ? data.get_window(object->data_state, 0) : HWND{};
     if (kind == Kind::kEdit || kind == Kind::kDbEdit) {
-        const kernel::HGLOBAL heap = TextHeap();
+        heap = TextHeap();
         instance = kernel::HandleImage(heap.value);
         if (kind == Kind::kEdit)
             object->text_heap = heap.value;
@@ -418,7 +419,14 @@ HWND Create(Kind kind, const char* name, user::DWORD style, ScreenRecord* screen
     }
     HWND hwnd = user::CreateWindow(Info(kind).name, name, style, x, y, cx, cy, parent,
                                    user::ChildId(id), instance, nullptr);
-    if (!hwnd) return hwnd;
+    if (!hwnd) {
+        // A text box that never came keeps no block.
+        if (kind == Kind::kEdit && heap) {
+            kernel::GlobalFree(heap);
+            object->text_heap = 0;
+        }
+        return hwnd;
+    }
     const auto key = static_cast<user::LONG>(ScrnObjectKey(object));
     if (kind == Kind::kOle) {
         user::SetWindowLong(hwnd, 0, key);

@@ -294,6 +294,14 @@ TEST_F(EditsTest, TheTextLivesInABlockOfItsOwn) {
     EXPECT_NE(user::GetWindowWord(editor, user::GWW_HINSTANCE), screen_.instance);
     EXPECT_EQ(data.text_heap, 0u);
     merok::kernel::GlobalFree(merok::kernel::HGLOBAL{object_.text_heap});
+    // A box whose window cannot be made (its group's window is gone) keeps no block.
+    ScreenObjectRecord &gone = Another(), &orphan = Another();
+    gone.window = 0x7FFF0001;
+    orphan.group = &gone;
+    const std::size_t blocks = merok::kernel::LiveHandleCount(merok::kernel::HandleKind::kGlobal);
+    EXPECT_FALSE(QLCREATEWINDOW_QL_EDIT("", user::WS_CHILD, &screen_, &orphan));
+    EXPECT_EQ(orphan.text_heap, 0u);
+    EXPECT_EQ(merok::kernel::LiveHandleCount(merok::kernel::HandleKind::kGlobal), blocks);
 }
 
 TEST_F(EditsTest, AMultiLineBoxWithBothBarsGetsEdgeLines) {
