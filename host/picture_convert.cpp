@@ -75,9 +75,11 @@ bool DibToMetafile(HGLOBAL dib, MetafilePicture* out) {
         info.bmiHeader.biHeight < 0 ? -info.bmiHeader.biHeight : info.bmiHeader.biHeight;
     const HDC recorder = CreateMetaFile(nullptr);
     if (!recorder) return false;
+    // The whole DIB onto one unit of a 1 x 1 window, so that the viewport the player is given
+    // sets the size. A viewport extent recorded here would fix the size whatever the player
+    // asks, so none is recorded.
     SetMapMode(recorder, MM_ANISOTROPIC);
     SetWindowExt(recorder, 1, 1);
-    SetViewportExt(recorder, width, height);
     StretchDIBits(recorder, 0, 0, 1, 1, 0, 0, width, height, bits, info, DIB_RGB_COLORS, SRCCOPY);
     const HMETAFILE metafile = CloseMetaFile(recorder);
     if (!metafile) return false;
