@@ -27,7 +27,9 @@ HGLOBAL MetafileToDib(const MetafilePicture* metafile) {
     picture.placement = kPlaceTopLeft;
     picture.metafile = *metafile;
     const auto size = MeasurePicture(picture);
-    if (!size || size->cx <= 0 || size->cy <= 0) return HGLOBAL{};
+    if (!size || size->cx <= 0 || size->cy <= 0 ||
+        static_cast<long long>(size->cx) * size->cy > kMaxPicturePixels)
+        return HGLOBAL{};
     const HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     const HDC memory = CreateCompatibleDC(screen);
     const HBITMAP bitmap = CreateCompatibleBitmap(screen, size->cx, size->cy);

@@ -28,7 +28,11 @@ constexpr std::int32_t kMaxPictureFile = 64 << 20;
 constexpr std::uint16_t kOpenRead = 0;
 constexpr std::uint16_t kSeekStart = 0, kSeekEnd = 2;
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const char* path) {
+}  // namespace
+
+namespace merok::host {
+
+std::optional<std::vector<std::uint8_t>> ReadPictureFile(const char* path) {
     const std::int16_t file = host::dos_open(path, kOpenRead);
     if (file < 0) return std::nullopt;
     std::optional<std::vector<std::uint8_t>> bytes;
@@ -48,6 +52,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const char* path) {
     host::dos_close(file);
     return bytes;
 }
+
+}  // namespace merok::host
+
+namespace {
 
 bool EndsWithCaseBlind(std::string_view name, std::string_view ending) {
     if (name.size() < ending.size()) return false;
@@ -179,7 +187,7 @@ extern "C" std::uint8_t QLLOADPICTURE(const char* file_name, Picture* picture) {
     const std::string_view name(file_name);
     const bool bitmap = EndsWithCaseBlind(name, "bmp"), metafile = EndsWithCaseBlind(name, "wmf");
     if (name.size() < 4 || (!bitmap && !metafile)) return 0;
-    const auto file = ReadWholeFile(file_name);
+    const auto file = host::ReadPictureFile(file_name);
     if (!file) return 0;
     return bitmap ? LoadBitmap(*file, picture) : LoadMetafile(*file, picture);
 }

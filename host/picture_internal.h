@@ -36,6 +36,9 @@ kernel::HGLOBAL BlockOf(std::span<const std::uint8_t> bytes);
 // The bytes of a global block (a copy), empty for a stale handle.
 std::vector<std::uint8_t> BlockBytes(kernel::HGLOBAL block);
 
+// The whole of a picture or cursor file (read in pieces, at most 64 MiB); nullopt when it
+// cannot be opened or read whole.
+std::optional<std::vector<std::uint8_t>> ReadPictureFile(const char* path);
 // The bitmap a DIB makes, with the DIB's colour table; false, and nothing made, when either
 // cannot be had. The DIB stays the caller's.
 bool BitmapFromDib(kernel::HGLOBAL dib, gdi::HBITMAP& bitmap, ColorTable& table);

@@ -144,6 +144,6 @@ float UtilPixelsToMillimetresX(std::int16_t pixels);
 float UtilPixelsToMillimetresY(std::int16_t pixels);
 
 // The program's instance, handed over at start-up; it owns the cursors the host makes.
-void UtilSetMainInstance(std::uint32_t instance);
-std::uint32_t UtilGetMainInstance();
+void UtilSetMainInstance(std::uint16_t instance);
+std::uint16_t UtilGetMainInstance();
 }

@@ -35,8 +35,8 @@ std::int16_t ToPixels(double inches, int dpi) {
     return static_cast<std::int16_t>(std::clamp(pixels, -32768.0, 32767.0));
 }
 
-std::uint32_t& MainInstance() {
-    static std::uint32_t instance = 0;
+std::uint16_t& MainInstance() {
+    static std::uint16_t instance = 0;
     return instance;
 }
 
@@ -69,10 +69,10 @@ float UtilPixelsToMillimetresY(std::int16_t pixels) {
     return static_cast<float>(pixels * kMillimetresPerInch / PixelsPerInchY());
 }
 
-void UtilSetMainInstance(std::uint32_t instance) {
+void UtilSetMainInstance(std::uint16_t instance) {
     MainInstance() = instance;
 }
-std::uint32_t UtilGetMainInstance() {
+std::uint16_t UtilGetMainInstance() {
     return MainInstance();
 }
 
