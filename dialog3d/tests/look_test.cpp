@@ -154,6 +154,50 @@ TEST_F(LookTest, ACheckChangeRepaintsTheCellOnly) {
     DestroyWindow(dlg);
 }
 
+BOOL OrdinaryFrameProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == kMsgPaintFrame) *reinterpret_cast<WORD*>(lParam) = 0;
+    return message == WM_INITDIALOG ? kTrue : kFalse;
+}
+
+TEST_F(LookTest, ADialogMayKeepItsOrdinaryFrame) {
+    ASSERT_TRUE(MEROKDIALOGREGISTER(TestInstance()));
+    auto bytes = TemplateBuilder(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, "Frame")
+                     .Item(kDialogClassButton, "OK", 1, BS_PUSHBUTTON, 4, 4, 40, 14)
+                     .Bytes();
+    HWND look = CreateDialogIndirect(1, bytes, holder_, nullptr);
+    HWND ordinary = CreateDialogIndirect(1, bytes, holder_, &OrdinaryFrameProc);
+    desktop_.Pump();
+    const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    EXPECT_EQ(WindowPixel(look, 1, 1, true), highlight);
+    EXPECT_EQ(WindowPixel(look, 0, 0, true), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_NE(WindowPixel(ordinary, 0, 0, true), GetSysColor(COLOR_BTNSHADOW));
+    DestroyWindow(ordinary);
+    DestroyWindow(look);
+}
+
+TEST_F(LookTest, MovingAControlInvalidatesItsBorderInTheParent) {
+    ASSERT_TRUE(MEROKDIALOGREGISTER(TestInstance()));
+    HWND dlg = Find();
+    HWND edit = GetDlgItem(dlg, kEdit);
+    RECT r;
+    GetWindowRect(edit, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dlg, &at);
+    ValidateRect(dlg, nullptr);
+    SetWindowPos(edit, HWND{}, 0, 0, r.right - r.left, 10, SWP_NOMOVE | SWP_NOZORDER);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(dlg, &update, kFalse));
+    // The border one pixel around the old place (the window system itself repaints only what
+    // the control uncovers).
+    EXPECT_EQ(update.left, at.x - 1);
+    EXPECT_EQ(update.right, at.x + (r.right - r.left) + 1);
+    EXPECT_EQ(update.bottom, at.y + (r.bottom - r.top) + 1);
+    ValidateRect(dlg, nullptr);
+    SetWindowPos(edit, HWND{}, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_FALSE(GetUpdateRect(dlg, &update, kFalse));
+    DestroyWindow(dlg);
+}
+
 TEST_F(LookTest, ClickedButtonsKeepTheLook) {
     ASSERT_TRUE(MEROKDIALOGREGISTER(TestInstance()));
     HWND dlg = Find();

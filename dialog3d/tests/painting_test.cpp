@@ -253,5 +253,21 @@ TEST_F(PaintingTest, Statics) {
     }
 }
 
+TEST_F(PaintingTest, LongStaticTextsAreDrawnWhole) {
+    for (std::size_t length : {511u, 600u}) {
+        const std::string text(length, 'w');
+        HWND s = Control(kStaticClass, text.c_str(), SS_LEFT, 60, 20);
+        HDC hdc = gdi::CreateRecordingDC(60, 20);
+        PaintStatic(s, hdc);
+        auto calls = Normalised(hdc, s);
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "DrawText(\"" + text + "\",{0,0,60,20},0x150)"),
+            calls.end())
+            << length;
+        gdi::DeleteDC(hdc);
+        DestroyWindow(s);
+    }
+}
+
 }  // namespace
 }  // namespace merok::dialog3d::testing

@@ -129,6 +129,37 @@ TEST_F(SetupTest, TheDialogIsSetUpWhenItsFirstControlIsMade) {
     EXPECT_FALSE(Lib().caption_bitmap);
 }
 
+LRESULT PrivateDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SetupTest, RegisteredDialogClassesAreSetUpLikeTheSystemClass) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = &PrivateDialogProc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hInstance = 1;
+    wc.lpszClassName = "MyDialog";
+    ASSERT_TRUE(RegisterClass(&wc));
+    auto make = [&](const char* cls) {
+        auto bytes = TemplateBuilder(WS_POPUP | WS_CAPTION, "Mine", cls)
+                         .Item(kDialogClassButton, "OK", 1, BS_PUSHBUTTON, 4, 4, 40, 14)
+                         .Bytes();
+        return CreateDialogIndirect(1, bytes, holder_, nullptr);
+    };
+    HWND before = make("MyDialog");
+    EXPECT_EQ(FindDialog(before), nullptr);
+    EXPECT_TRUE(MEROKDIALOGREGISTERDIALOGCLASS("Other"));
+    EXPECT_TRUE(MEROKDIALOGREGISTERDIALOGCLASS("MyDialog"));
+    EXPECT_EQ(CurrentTaskRecord()->class_names, std::string("Other\0MyDialog\0\0", 16));
+    HWND after = make("MyDialog");
+    ASSERT_NE(FindDialog(after), nullptr);
+    EXPECT_TRUE(FindDialog(after)->dialog_class);
+    HWND other_case = make("mydialog");  // the class is found case-blind, the name is not
+    EXPECT_EQ(FindDialog(other_case), nullptr);
+    for (HWND w : {before, after, other_case}) DestroyWindow(w);
+    UnregisterClass("MyDialog", 1);
+}
+
 TEST_F(SetupTest, ProceduresStackAndComeOffAtDestruction) {
     HWND dlg = Dialog();
     ASSERT_NE(FindDialog(dlg), nullptr);
