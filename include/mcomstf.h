@@ -74,6 +74,23 @@ int16_t FALLOWCOPYLISTCHANGE(const char* chapter, int16_t value);
 int16_t FGETCHAPTERFROMKEYWORD(const char* keyword, char* buffer, int16_t size);
 int16_t FISKEYWORDINCOPYLIST(const char* keyword);
 
+/* The copy engine: copies, extracts and removes the entries of the copy list disk by disk,
+ * with the progress dialog; answers a CopyResult (0 done, 5 or 6 when it could not start,
+ * 7 when the user left, else the failure that stopped it). Copy mode 0 simulates. */
+int16_t GRCCOPYFILESINCOPYLIST(int16_t unused);
+int16_t SETCOPYMODE(int16_t mode);
+int16_t GETCOPYMODE(void);
+int16_t SETSIZECHECKMODE(int16_t mode);
+/* The screen position of the next progress dialog (-1 places that coordinate itself);
+ * answers y. The gauge's and the three dialogs' procedures are exports 2 to 5. */
+int16_t PROSETPOS(int16_t x, int16_t y);
+/* The extraction server's callbacks (before a member, progress, after it); the first argument
+ * is the server's control block, or the file description entry while the engine copies a
+ * file itself. */
+void UNARJREPORTCALLBACK(void* control_or_entry, const char* target);
+void UNARJTICKSCALLBACK(void* control_or_entry);
+void UNARJFINALCALLBACK(void* control_or_entry);
+
 /* The silent and beeping flags, also passed on to the toolkit. Silent message boxes show
  * nothing and answer IDOK. */
 int16_t FSETSILENT(int16_t flag);

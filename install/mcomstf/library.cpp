@@ -4,6 +4,13 @@
 
 #include "mcomstf.h"
 #include "platform/setup/toolkit_control.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messages.h"
+#include "platform/user/system_metrics.h"
 
 namespace merok::mcomstf {
 namespace {
@@ -42,18 +49,28 @@ void LibraryUnload() {
     Slot().reset();
 }
 
-WindowCalls& Windows() {
-    static WindowCalls calls;
-    return calls;
-}
-
 void Beep(std::uint16_t style) {
     if (!Lib().beeping) return;
-    if (Windows().message_beep) Windows().message_beep(style & 0xF0);
+    // Windows before 3.10 has the standard beep only.
+    merok::kernel::DWORD version = merok::user::GetVersion();
+    bool has_types = merok::user::LOBYTE(merok::user::LOWORD(version)) > 3 ||
+                     merok::user::HIBYTE(merok::user::LOWORD(version)) >= 10;
+    merok::user::MessageBeep(has_types ? style & merok::user::MB_ICONMASK : 0);
 }
 
 void PumpMessages() {
-    if (Windows().pump_messages) Windows().pump_messages();
+    merok::user::MSG msg;
+    while (merok::user::PeekMessage(&msg, merok::user::HWND{}, 0, 0, merok::user::PM_REMOVE)) {
+        if (msg.message == merok::user::WM_QUIT) {
+            // The quit belongs to the program's own loop.
+            merok::user::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        merok::user::HWND progress = Lib().progress.dialog;
+        if (progress && merok::user::IsDialogMessage(progress, &msg)) continue;
+        merok::user::TranslateMessage(&msg);
+        merok::user::DispatchMessage(&msg);
+    }
 }
 
 }  // namespace merok::mcomstf

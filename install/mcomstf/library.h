@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "install/mcomstf/billboards.h"
 #include "install/mcomstf/copy_list.h"
 #include "install/mcomstf/inf_model.h"
+#include "platform/user/user_types.h"
 #include "zas.h"
 
 namespace merok::mcomstf {
@@ -23,6 +23,25 @@ struct ChapterWalk {
     NodeList<InfSection>::Node start{};
     NodeList<InfSection>::Node current{};
     std::uint16_t filter = 0;
+};
+
+// The progress dialog and its gauge while a copy runs.
+struct ProgressWindows {
+    merok::user::HWND dialog;
+    merok::user::HWND gauge;
+    bool monochrome = false;      // fewer than 3 colours on the display
+    std::int16_t x = -1, y = -1;  // PROSETPOS; -1 places that coordinate itself
+};
+
+// The copy engine's modes and the state of a run.
+struct CopyEngine {
+    std::uint16_t mode = 1;        // 0 simulates
+    std::uint16_t size_check = 1;  // a written size other than SIZE is an error
+    std::uint16_t result = 0;      // the CopyResult of the run so far
+    bool user_exit = false;
+    std::uint32_t progress_base = 0;  // TIMETOCOPY of the entries finished
+    bool direct = false;              // the engine copies a file itself
+    bool install_source_published = false;
 };
 
 constexpr std::array<std::int32_t, kDriveCount> MakeUnknownClusterSizes() {
@@ -42,6 +61,8 @@ struct Library {
     std::array<std::int32_t, kDriveCount> cluster_sizes = MakeUnknownClusterSizes();
     ChapterWalk walk;
     std::uint32_t script_context = 0;  // handed to REGISTERFUNCTION
+    ProgressWindows progress;
+    CopyEngine engine;
     bool silent = false;
     bool beeping = true;
     std::string restart_dir;  // lower case with a trailing backslash; empty while unset
@@ -57,17 +78,9 @@ Library& Lib();
 void LibraryLoad();
 void LibraryUnload();
 
-// The window-system calls the library makes that have no window system beneath them yet:
-// the beep and the message pump. Tests (and the host, once there are windows) replace them.
-struct WindowCalls {
-    std::function<void(std::uint16_t)> message_beep;
-    std::function<void()> pump_messages;
-};
-WindowCalls& Windows();
-
 // The beep of a message box style, when beeping is on.
 void Beep(std::uint16_t style);
-// Takes every waiting message.
+// Takes every waiting message; the progress dialog's go through its dialog manager.
 void PumpMessages();
 
 }  // namespace merok::mcomstf

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "install/mcomstf/copy_result.h"
 #include "install/mcomstf/inf_fields.h"
 #include "install/mcomstf/library.h"
 #include "platform/setup/setup_toolkit.h"
@@ -14,6 +15,10 @@ using merok::kernel::StringResource;
 
 const StringResource kStrings[] = {
     {kStrCaption, "Merok Install Message"},
+    {kMsgExitInstall,
+     "Install is not yet complete.\n\nIf you exit now, this software will not be correctly "
+     "installed for use.\n\nExit Install?"},
+    {kMsgNoFilesToCopy, "There are no files in the Copy List to install!"},
     {kMsgInfOpen, "Cannot open the INF file '%s'"},
     {kMsgInfRead, "Cannot read the INF file '%s'"},
     {kMsgNoMediaForDisk,
@@ -66,6 +71,28 @@ const StringResource kStrings[] = {
     {kMsgBadOptionBase + kOptShared, "Bad Shared value in '%s' - Line #%d."},
     {kMsgBadOptionBase + kOptSystem, "Bad System value in '%s' - Line #%d."},
     {kMsgBadOptionBase + kOptVital, "Bad Vital value in '%s' - Line #%d."},
+    {kMsgCopyResultBase + kCopyMakeDirectory, "Could not create directory '%s'."},
+    {kMsgCopyResultBase + kCopyDirectoryReadOnly, "Destination directory is read only."},
+    {kMsgCopyResultBase + kCopyNoDialog,
+     "Script or DLL has been corrupted. Unable to load dialog template '%s'."},
+    {kMsgCopyResultBase + kCopyNoDecompressor, "Unable to initialize the decompression engine."},
+    {kMsgCopyResultBase + kCopySetProperties, "Cannot change properties of the file named: '%s'."},
+    {kMsgCopyResultBase + kCopyBackup, "Unable to backup '%s'."},
+    {kMsgCopyResultBase + kCopyWrongSize,
+     "File Copy operation failed - incorrect number of bytes written to disk - source file or "
+     "destination disk may be corrupted - use ChkDsk.  Dest: '%s'  Source: '%s'."},
+    {kMsgCopyResultBase + kCopyRemove, "Could not remove file named '%s'"},
+    {kMsgCopyResultBase + kCopyOpen, "Could not open '%s'."},
+    {kMsgCopyResultBase + kCopyRead, "Could not read from '%s'."},
+    {kMsgCopyResultBase + kCopyWrite, "Could not write to '%s'."},
+    {kMsgCopyResultBase + kCopyExtraction,
+     "A general error while trying to decompress files from '%s'."},
+    {kMsgCopyResultBase + kCopyArchiveDamaged, "The compressed archive '%s' is corrupted."},
+    {kMsgCopyResultBase + kCopyUnknownMethod,
+     "The archive '%s' was compress using an unknown technique."},
+    {kMsgCopyResultBase + kCopyMembersMissing, "The archive '%s' is missing file(s).\n\n%s"},
+    {kMsgCopyResultBase + kCopyNoRestartDirectory,
+     "Could not process the system file '%s'. The Restart Directory is not set."},
     {kMsgNotEnoughMemory,
      "There is not enough memory to install. Please close all open applications before "
      "continuing.\n\nAre you ready to continue?"},

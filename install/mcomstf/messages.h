@@ -14,6 +14,8 @@ namespace merok::mcomstf {
 // String numbers.
 enum StringId : std::uint16_t {
     kStrCaption = 1,
+    kMsgExitInstall = 2,
+    kMsgNoFilesToCopy = 3,
     kMsgInfOpen = 4,
     kMsgInfRead = 5,
     kMsgNoMediaForDisk = 6,
@@ -38,6 +40,8 @@ enum StringId : std::uint16_t {
 };
 // A bad value of a file option: this plus the option's position (APPEND is 0).
 inline constexpr std::uint16_t kMsgBadOptionBase = 64;
+// The message of a copy result: this plus its CopyResult (130, out of memory, has no text).
+inline constexpr std::uint16_t kMsgCopyResultBase = 128;
 
 std::span<const merok::kernel::StringResource> StringTable();
 

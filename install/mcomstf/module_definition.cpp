@@ -3,15 +3,22 @@
 #include <iterator>
 
 #include "install/mcomstf/messages.h"
+#include "install/mcomstf/progress.h"
 #include "mcomstf.h"
 #include "platform/kernel/module_loader.h"
+
+namespace merok::mcomstf {
+extern const merok::kernel::ResourceEntry kMcomstfResources[];
+extern const std::size_t kMcomstfResourcesCount;
+}  // namespace merok::mcomstf
 
 namespace {
 
 using merok::kernel::ModuleExport;
 
-// The script runner finds the memory probe by this ordinal.
-constexpr std::uint16_t kTestMemoryOrdinal = 63;
+// The script runner finds the memory probe by this ordinal; the window procedures are 2 to 5.
+constexpr std::uint16_t kTestMemoryOrdinal = 63, kGaugeProcOrdinal = 2, kProgressProcOrdinal = 3,
+                        kNewDiskProcOrdinal = 4, kSharedProcOrdinal = 5;
 
 template <class F>
 void* Entry(F* f) {
@@ -19,6 +26,18 @@ void* Entry(F* f) {
 }
 
 const ModuleExport kExports[] = {
+    {kGaugeProcOrdinal, "GAUGEWNDPROC", Entry(&merok::mcomstf::GAUGEWNDPROC)},
+    {kProgressProcOrdinal, "PROGRESSDLGPROC", Entry(&merok::mcomstf::PROGRESSDLGPROC)},
+    {kNewDiskProcOrdinal, "NEWDISKDLGPROC", Entry(&merok::mcomstf::NEWDISKDLGPROC)},
+    {kSharedProcOrdinal, "SHAREDDLGPROC", Entry(&merok::mcomstf::SHAREDDLGPROC)},
+    {0, "PROSETPOS", Entry(PROSETPOS), "hhh"},
+    {0, "GRCCOPYFILESINCOPYLIST", Entry(GRCCOPYFILESINCOPYLIST), "hh"},
+    {0, "SETCOPYMODE", Entry(SETCOPYMODE), "hh"},
+    {0, "GETCOPYMODE", Entry(GETCOPYMODE), "h"},
+    {0, "SETSIZECHECKMODE", Entry(SETSIZECHECKMODE), "hh"},
+    {0, "UNARJREPORTCALLBACK", Entry(UNARJREPORTCALLBACK)},
+    {0, "UNARJTICKSCALLBACK", Entry(UNARJTICKSCALLBACK)},
+    {0, "UNARJFINALCALLBACK", Entry(UNARJFINALCALLBACK)},
     {0, "FOPENINF", Entry(FOPENINF), "hss"},
     {0, "FFREEINF", Entry(FFREEINF), "h"},
     {0, "CBGETINFSECTIONKEYFIELD", Entry(CBGETINFSECTIONKEYFIELD), "hsshsh"},
@@ -69,9 +88,13 @@ const ModuleExport kExports[] = {
     {0, "FHIDEBILLBOARDDIALOG", Entry(FHIDEBILLBOARDDIALOG), "h"},
 };
 
-const merok::kernel::ModuleDefinition kDefinition = {"MCOMSTF", kExports, std::size(kExports),
+const merok::kernel::ModuleDefinition kDefinition = {"MCOMSTF",
+                                                     kExports,
+                                                     std::size(kExports),
                                                      merok::mcomstf::StringTable().data(),
-                                                     merok::mcomstf::StringTable().size()};
+                                                     merok::mcomstf::StringTable().size(),
+                                                     merok::mcomstf::kMcomstfResources,
+                                                     merok::mcomstf::kMcomstfResourcesCount};
 
 }  // namespace
 

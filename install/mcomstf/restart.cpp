@@ -24,12 +24,13 @@ void ToScratch(std::string_view text) {
 
 }  // namespace
 
-CopyResult AddRestartEntry(const FileDescriptionEntry& entry, std::string_view destination) {
+CopyResult AddRestartEntry(const FileDescriptionEntry& entry, std::string_view destination,
+                           std::string_view name) {
     Library& lib = Lib();
     if (lib.restart_dir.empty()) return kCopyNoRestartDirectory;
     using merok::setup::RestartAppend;
-    RestartAppend r =
-        merok::setup::AppendRestartEntry(lib.restart_dir, entry.file_name, destination);
+    RestartAppend r = merok::setup::AppendRestartEntry(
+        lib.restart_dir, name.empty() ? std::string_view(entry.file_name) : name, destination);
     CopyResult result = r == RestartAppend::kOk            ? kCopyOk
                         : r == RestartAppend::kSeekFailed  ? kCopyRead
                         : r == RestartAppend::kWriteFailed ? kCopyWrite

@@ -9,8 +9,10 @@
 
 namespace merok::mcomstf {
 
-// Adds the entry's file, waiting in the restart directory, for the destination path it had
-// before it was redirected there. On failure the list's path is left in the scratch buffer.
-CopyResult AddRestartEntry(const FileDescriptionEntry& entry, std::string_view destination);
+// Adds the entry's file, waiting in the restart directory under name (the entry's file name
+// when empty), for the destination path it had before it was redirected there. On failure the
+// list's path is left in the scratch buffer.
+CopyResult AddRestartEntry(const FileDescriptionEntry& entry, std::string_view destination,
+                           std::string_view name = {});
 
 }  // namespace merok::mcomstf

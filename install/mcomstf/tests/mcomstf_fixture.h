@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "platform/kernel/dos_file.h"
 #include "platform/setup/toolkit_control.h"
 #include "platform/user/message_box.h"
+#include "platform/user/user_types.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "testkit/desktop.h"
 #include "testkit/testkit.h"
 
 namespace merok::mcomstf::testing {
@@ -83,6 +88,31 @@ protected:
     merok::testkit::TempDir dir_;
     std::vector<ShownBox> boxes_;
     int answer_ = merok::user::IDOK;
+};
+
+// The same over the headless desktop, with the toolkit's frame window at (100, 50), 400 x 300.
+// Message boxes are the desktop's.
+class WindowedTest : public CopyEngineTest {
+protected:
+    void SetUp() override {
+        CopyEngineTest::SetUp();
+        desktop_.emplace();
+        frame_ = merok::user::CreateWindow(
+            merok::user::kStaticClass, "frame",
+            merok::user::WS_OVERLAPPEDWINDOW | merok::user::WS_VISIBLE, 100, 50, 400, 300,
+            merok::user::HWND{}, merok::user::HMENU{}, 0, nullptr);
+        merok::setup::SetFrameWindow(merok::user::HwndImage(frame_));
+    }
+    void TearDown() override {
+        // The library forgets its windows with the window system.
+        Lib().progress = ProgressWindows{};
+        desktop_.reset();
+        CopyEngineTest::TearDown();
+    }
+    merok::testkit::Desktop& desktop() { return *desktop_; }
+
+    std::optional<merok::testkit::Desktop> desktop_;
+    merok::user::HWND frame_;
 };
 
 }  // namespace merok::mcomstf::testing

@@ -8,6 +8,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/setup/restart_list.h"
 #include "platform/setup/setup_toolkit.h"
+#include "platform/user/system_metrics.h"
 #include "zas.h"
 
 namespace merok::mcomstf::testing {
@@ -21,8 +22,7 @@ using merok::user::IDYES;
 class Utilities : public CopyEngineTest {};
 
 TEST_F(Utilities, InstallMessageBoxes) {
-    std::vector<std::uint16_t> beeps;
-    Windows().message_beep = [&](std::uint16_t style) { beeps.push_back(style); };
+    merok::user::TakeMessageBeeps();
     merok::setup::SetFrameWindow(12);
     answer_ = IDYES;
     EXPECT_EQ(InstallMessage(12, true, kMsgInfOpen,
@@ -33,7 +33,8 @@ TEST_F(Utilities, InstallMessageBoxes) {
     EXPECT_EQ(boxes_[0].owner, 12);
     EXPECT_EQ(boxes_[0].text, "Cannot open the INF file 'a.inf'");
     EXPECT_EQ(boxes_[0].caption, "Merok Install Message");
-    EXPECT_EQ(beeps, std::vector<std::uint16_t>{merok::user::MB_ICONEXCLAMATION});
+    EXPECT_EQ(merok::user::TakeMessageBeeps(),
+              std::vector<merok::user::UINT>{merok::user::MB_ICONEXCLAMATION});
 
     // A string the table lacks.
     EXPECT_EQ(InstallMessage(12, false, 130, merok::user::MB_ICONEXCLAMATION), 0);
@@ -41,16 +42,15 @@ TEST_F(Utilities, InstallMessageBoxes) {
     EXPECT_EQ(boxes_[1].text, "Cannot load string!");
     EXPECT_EQ(boxes_[1].caption, "Install Message");
     EXPECT_EQ(boxes_[1].style, merok::user::MB_SYSTEMMODAL | merok::user::MB_ICONHAND);
-    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_TRUE(merok::user::TakeMessageBeeps().empty()) << "no beep asked";
 
     FSETBEEPING(0);
     InstallMessage(12, true, kMsgInfOpen, merok::user::MB_ICONEXCLAMATION, {std::string_view("a")});
-    EXPECT_EQ(beeps.size(), 1u) << "beeping is off";
+    EXPECT_TRUE(merok::user::TakeMessageBeeps().empty()) << "beeping is off";
 
     FSETSILENT(1);
     EXPECT_EQ(InstallMessage(12, true, kMsgInfOpen, merok::user::MB_YESNO), IDOK);
     EXPECT_EQ(boxes_.size(), 3u) << "silent: nothing shown";
-    Windows().message_beep = nullptr;
 
     FSETSILENT(0);
     EXPECT_EQ(DOMSGBOX("text", "caption", merok::user::MB_OKCANCEL), IDYES);
