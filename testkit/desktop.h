@@ -64,10 +64,10 @@ public:
     void Type(const std::string& text);
 
     // Message boxes take these answers in order (then their default button); each box shown is
-    // recorded as "caption: text".
+    // recorded as "caption: text". A box shows as a real dialog, answered by a press on its
+    // button, unless ShowMessageBoxesAsDialogs(false) has the answer come back at once.
     void AnswerMessageBoxes(std::vector<int> answers);
     const std::vector<std::string>& MessageBoxesShown() const { return boxes_; }
-    // Message boxes then show as real dialogs, each answered by a press on its button.
     void ShowMessageBoxesAsDialogs(bool on) { box_dialogs_ = on; }
 
     // One line per window, indented by depth: class, "text", rectangle (screen), style,
@@ -84,7 +84,7 @@ private:
     std::deque<std::function<void()>> steps_;
     std::deque<int> answers_;
     std::vector<std::string> boxes_;
-    bool box_dialogs_ = false;
+    bool box_dialogs_ = true;
 };
 
 }  // namespace merok::testkit

@@ -10,13 +10,31 @@
 #include "platform/user/control_base.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
+#include "platform/user/resource.h"
 #include "platform/user/window.h"
 
 namespace merok::user {
 namespace {
 
-constexpr int kTextId = 0xFFFF;
+constexpr int kTextId = 0xFFFF, kIconId = 0xFFFE;
+constexpr int kIconPixels = 32;
 constexpr int kButtonWidth = 40, kButtonHeight = 14, kGap = 6;  // dialog units
+
+// The system icon of the style's MB_ICON* kind (0: none).
+WORD IconOf(std::uint16_t style) {
+    switch (style & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return IDI_HAND;
+        case MB_ICONQUESTION:
+            return IDI_QUESTION;
+        case MB_ICONEXCLAMATION:
+            return IDI_EXCLAMATION;
+        case MB_ICONASTERISK:
+            return IDI_ASTERISK;
+        default:
+            return 0;
+    }
+}
 
 BOOL BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return kTrue;
@@ -49,12 +67,19 @@ int DialogMessageBox(HWND owner, std::string_view text, std::string_view caption
     }
     int text_cx = std::max(60, static_cast<int>(longest) * 4 + 8);
     int text_cy = lines * 8 + 4;
+    // The icon stands left of the text: its pixels in dialog units.
+    WORD icon = IconOf(style);
+    LONG base = GetDialogBaseUnits();
+    int icon_cx = icon ? kIconPixels * 4 / std::max(1, static_cast<int>(LOWORD(base))) : 0;
+    int icon_cy = icon ? kIconPixels * 8 / std::max(1, static_cast<int>(HIWORD(base))) : 0;
+    int text_x = kGap + (icon ? icon_cx + kGap : 0);
+    text_cy = std::max(text_cy, icon_cy);
     int buttons_cx = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;
-    int cx = std::max(text_cx, buttons_cx) + 2 * kGap;
+    int cx = std::max(text_x - kGap + text_cx, buttons_cx) + 2 * kGap;
     int cy = kGap + text_cy + kGap + kButtonHeight + kGap;
     ByteWriter w;
     w.u32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
-        .u8(static_cast<std::uint8_t>(buttons.size() + 1));
+        .u8(static_cast<std::uint8_t>(buttons.size() + (icon ? 2 : 1)));
     w.i16(20).i16(20).i16(static_cast<std::int16_t>(cx)).i16(static_cast<std::int16_t>(cy));
     w.u8(0).cstr("").cstr(std::string(caption));
     auto item = [&](int x, int y, int icx, int icy, int id, DWORD item_style, BYTE cls,
@@ -64,8 +89,11 @@ int DialogMessageBox(HWND owner, std::string_view text, std::string_view caption
         w.u16(static_cast<WORD>(id)).u32(item_style | WS_CHILD | WS_VISIBLE).u8(cls);
         w.cstr(item_text).u8(0);
     };
-    item(kGap, kGap, cx - 2 * kGap, text_cy, kTextId, SS_LEFT | SS_NOPREFIX, kDialogClassStatic,
-         std::string(text));
+    if (icon)
+        item(kGap, kGap, icon_cx, icon_cy, kIconId, SS_ICON, kDialogClassStatic,
+             "#" + std::to_string(icon));
+    item(text_x, kGap, cx - text_x - kGap, text_cy, kTextId, SS_LEFT | SS_NOPREFIX,
+         kDialogClassStatic, std::string(text));
     int x = (cx - buttons_cx) / 2, y = kGap + text_cy + kGap;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         DWORD kind = i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;

@@ -91,5 +91,8 @@ struct IconImage {
 // The picture of a live cursor or icon; null for a stale handle.
 const IconImage* GetCursorImage(HCURSOR cursor);
 const IconImage* GetIconImage(HICON icon);
+// Draws the icon with its top-left corner at x, y (logical units): where its AND bit is 0 the
+// colour replaces the pixel, elsewhere it is XORed onto it. False for a stale handle.
+BOOL DrawIcon(gdi::HDC hdc, int x, int y, HICON icon);
 
 }  // namespace merok::user

@@ -1,11 +1,13 @@
 // The STATIC class: text (left, centred, right, simple, without prefixes), icons, frames and
-// filled rectangles.
+// filled rectangles. An icon static's text names the icon among its instance's resources; the
+// control takes the icon's size.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/user/control_base.h"
 #include "platform/user/control_procs.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/painting.h"
+#include "platform/user/resource.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
 
@@ -54,6 +56,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const StaticState& s) {
     gdi::HBRUSH background = ControlColour(hwnd, hdc, CTLCOLOR_STATIC);
     if (kind == SS_ICON) {
         gdi::FillRect(hdc, r, background);
+        if (s.icon) DrawIcon(hdc, 0, 0, s.icon);
         return;
     }
     UINT format = gdi::DT_EXPANDTABS;
@@ -80,6 +83,18 @@ void Paint(HWND hwnd, gdi::HDC hdc, const StaticState& s) {
     gdi::SelectObject(hdc, old);
 }
 
+bool IsIconStatic(HWND hwnd) {
+    return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & SS_TYPEMASK) == SS_ICON;
+}
+
+// An icon static is as large as its icon.
+void FitIcon(HWND hwnd, HICON icon) {
+    const IconImage* image = GetIconImage(icon);
+    if (!image) return;
+    SetWindowPos(hwnd, HWND{}, 0, 0, image->width, image->height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) States().Make(hwnd);
     auto s = States().Find(hwnd);
@@ -88,6 +103,13 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             States().Drop(hwnd);
             break;
+        case WM_CREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            if (!IsIconStatic(hwnd) || !cs || !cs->lpszName || !*cs->lpszName) break;
+            s->icon = LoadIcon(cs->hInstance, ResourceName(cs->lpszName));
+            FitIcon(hwnd, s->icon);
+            break;
+        }
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         case WM_ERASEBKGND:
@@ -114,6 +136,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case STM_SETICON: {
             HICON old = s->icon;
             s->icon = HICON{static_cast<std::uint32_t>(wParam)};
+            if (IsIconStatic(hwnd)) FitIcon(hwnd, s->icon);
             InvalidateRect(hwnd, nullptr, kTrue);
             return static_cast<LRESULT>(old.value);
         }

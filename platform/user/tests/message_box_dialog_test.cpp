@@ -6,7 +6,9 @@
 #include "platform/user/hooks.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_box_dialog.h"
+#include "platform/user/resource.h"
 #include "platform/user/tests/control_fixture.h"
+#include "platform/user/window_surface.h"
 
 namespace merok::user {
 namespace {
@@ -49,6 +51,54 @@ TEST_F(MessageBoxDialog, ButtonsAndEscape) {
         PostMessage(box, WM_COMMAND, IDYES, 0);
     });
     EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", MB_YESNO | MB_DEFBUTTON2), IDYES);
+}
+
+TEST_F(MessageBoxDialog, TheStylesIconStandsLeftOfTheText) {
+    struct Case {
+        std::uint16_t style;
+        WORD icon;
+    };
+    const Case cases[] = {{MB_ICONHAND, IDI_HAND},
+                          {MB_ICONQUESTION, IDI_QUESTION},
+                          {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                          {MB_ICONASTERISK, IDI_ASTERISK},
+                          {0, 0}};
+    for (const Case& c : cases) {
+        desktop_.WhenIdle([&] {
+            HWND box = GetActiveWindow();
+            HWND text = GetDlgItem(box, 0xFFFF);
+            HWND icon_static = GetDlgItem(box, 0xFFFE);
+            if (!c.icon) {
+                EXPECT_FALSE(icon_static);
+            } else {
+                ASSERT_TRUE(icon_static);
+                HICON icon = LoadIcon(0, c.icon);
+                EXPECT_EQ(SendMessage(icon_static, STM_GETICON, 0, 0),
+                          static_cast<LRESULT>(icon.value));
+                // As large as the icon, and painted with its opaque pixels.
+                RECT r, t;
+                GetWindowRect(icon_static, &r);
+                GetWindowRect(text, &t);
+                const IconImage* image = GetIconImage(icon);
+                EXPECT_EQ(r.right - r.left, image->width);
+                EXPECT_EQ(r.bottom - r.top, image->height);
+                EXPECT_GE(t.left, r.right);
+                gdi::Raster shown = WindowImage(icon_static);
+                int opaque = 0, matching = 0;
+                for (int y = 0; y < image->height; ++y)
+                    for (int x = 0; x < image->width; ++x) {
+                        auto at = static_cast<std::size_t>(y * image->width + x);
+                        if (image->and_mask[at]) continue;
+                        ++opaque;
+                        if (shown.At(x, y) == gdi::PixelFromColor(image->colours[at])) ++matching;
+                    }
+                EXPECT_GT(opaque, 0);
+                EXPECT_EQ(matching, opaque);
+            }
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", c.style | MB_OK), IDOK);
+    }
 }
 
 }  // namespace
