@@ -2,6 +2,9 @@
 #include "testkit/desktop.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/gdi/png.h"
 #include "platform/kernel/tick_count.h"
@@ -206,6 +209,20 @@ std::string Desktop::DumpTree(HWND root) const {
 bool Desktop::SavePng(HWND hwnd, const std::string& path) const {
     Raster image = hwnd ? WindowImage(hwnd) : ComposeScreen();
     return gdi::SaveRasterPng(image, RECT{0, 0, image.Width(), image.Height()}, path);
+}
+
+std::string Desktop::CompareWithGolden(HWND hwnd, const std::string& path) const {
+    Raster image = hwnd ? WindowImage(hwnd) : ComposeScreen();
+    if (std::getenv("MEROK_UPDATE_GOLDENS") &&
+        !gdi::SaveRasterPng(image, RECT{0, 0, image.Width(), image.Height()}, path))
+        return "cannot write " + path;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    auto golden = gdi::DecodePng(bytes);
+    if (!golden) return "cannot read " + path;
+    if (!(*golden == image)) return "the image differs from " + path;
+    return {};
 }
 
 }  // namespace merok::testkit

@@ -75,6 +75,9 @@ public:
     std::string DumpTree(HWND root = HWND{}) const;
     // The window (0: the whole screen) as a PNG file; false when it cannot be written.
     bool SavePng(HWND hwnd, const std::string& path) const;
+    // Compares the window's image with a golden PNG file; with MEROK_UPDATE_GOLDENS set in the
+    // environment the file is written anew instead. Answers what is wrong, empty when they match.
+    std::string CompareWithGolden(HWND hwnd, const std::string& path) const;
 
 private:
     void OnIdle();

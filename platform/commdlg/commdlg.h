@@ -159,10 +159,18 @@ inline constexpr int kFileHelpButton = 1038, kFileReadOnlyCheck = 1040,
                      kFileCurrentDirectory = 1088, kFileTypeLabel = 1089, kFileNameLabel = 1090,
                      kFileDrivesLabel = 1091, kFileList = 1120, kDirectoryList = 1121,
                      kFileTypeCombo = 1136, kDriveCombo = 1137, kFileNameEdit = 1152;
-// Control ids of the colour dialog.
-inline constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708, kColorCurrent = 709,
-                     kColorAdd = 712, kColorMix = 719, kColorBasic = 720, kColorCustom = 721,
-                     kColorHelp = 1038;
+// Control ids of the colour dialog: the basic and custom swatches, "Define Custom Colors"
+// (kColorMix), and the half it opens: the hue and saturation spectrum, the luminosity bar, the
+// colour chosen, its hue, saturation, luminosity, red, green and blue values (the labels of
+// the values have ids too), "Add to Custom Colors".
+inline constexpr int kColorLumScroll = 702, kColorHue = 703, kColorSat = 704, kColorLum = 705,
+                     kColorRed = 706, kColorGreen = 707, kColorBlue = 708, kColorCurrent = 709,
+                     kColorRainbow = 710, kColorAdd = 712, kColorMix = 719, kColorBasic = 720,
+                     kColorCustom = 721, kColorHueLabel = 723, kColorSatLabel = 724,
+                     kColorLumLabel = 725, kColorRedLabel = 726, kColorGreenLabel = 727,
+                     kColorBlueLabel = 728, kColorHelp = 1038;
+// The ranges of hue (0 to kHlsMax - 1), saturation and luminosity (0 to kHlsMax).
+inline constexpr int kHlsMax = 240;
 
 // Control ids of the font dialog.
 inline constexpr int kFontStrikeOut = 1040, kFontUnderline = 1041, kFontEffectsGroup = 1072,

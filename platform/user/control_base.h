@@ -54,6 +54,10 @@ int AverageCharWidth(gdi::HFONT font);
 void DrawControlText(gdi::HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled);
 // The character after the first single "&" (0 when none), upper-cased.
 char MnemonicOf(std::string_view text);
+// Draws a scroll bar into r: arrows at both ends, the track in the brush between them, and the
+// thumb at pos of min to max when the range is not empty and the bar is enabled.
+void DrawScrollBar(gdi::HDC hdc, RECT r, bool vertical, int min, int max, int pos, bool enabled,
+                   gdi::HBRUSH track);
 // Where a scroll-bar code (SB_*) takes a place that moves by line and page within 0 to max;
 // thumb is the place SB_THUMBPOSITION and SB_THUMBTRACK give. Other codes keep the place.
 int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max);

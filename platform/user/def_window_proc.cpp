@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/user/control_base.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -85,6 +86,19 @@ void PaintFrame(HWND hwnd, Window* w) {
         FillDC(hdc, RECT{0, 0, 1, whole.bottom}, 0);
         FillDC(hdc, RECT{whole.right - 1, 0, whole.right, whole.bottom}, 0);
     }
+    // The window's scroll bars lie beside the client area, over the range each keeps.
+    const FrameMetrics& m = Frame();
+    auto bar = [&](int which, RECT r) {
+        const Window::ScrollState& s = w->scroll[which];
+        DrawScrollBar(hdc, r, which == SB_VERT, s.min, s.max, s.pos, IsWindowEnabled(hwnd),
+                      SystemColourBrush(COLOR_SCROLLBAR));
+    };
+    if (w->style & WS_VSCROLL)
+        bar(SB_VERT,
+            RECT{w->client.right, w->client.top, w->client.right + m.cx_vscroll, w->client.bottom});
+    if (w->style & WS_HSCROLL)
+        bar(SB_HORZ, RECT{w->client.left, w->client.bottom, w->client.right,
+                          w->client.bottom + m.cy_hscroll});
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
         RECT f = FrameInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->ex_style, false);
         RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};

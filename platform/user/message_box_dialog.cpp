@@ -57,21 +57,25 @@ int DialogMessageBox(HWND owner, std::string_view text, std::string_view caption
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(style);
     std::size_t def = (style & MB_DEFMASK) >> 8;
     if (def >= buttons.size()) def = 0;
-    // The text's size in dialog units, from the system font's measures.
+    // The text's size in dialog units, from its width in the system font.
+    LONG base = GetDialogBaseUnits();
+    int base_x = std::max(1, static_cast<int>(LOWORD(base)));
+    int base_y = std::max(1, static_cast<int>(HIWORD(base)));
     int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    std::size_t longest = 0, at = 0;
-    while (at <= text.size()) {
+    int widest = 0;
+    for (std::size_t at = 0; at <= text.size();) {
         std::size_t end = std::min(text.find('\n', at), text.size());
-        longest = std::max(longest, end - at);
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        widest = std::max(widest, TextWidth(gdi::HFONT{}, line));
         at = end + 1;
     }
-    int text_cx = std::max(60, static_cast<int>(longest) * 4 + 8);
+    int text_cx = std::max(60, (widest * 4 + base_x - 1) / base_x + 4);
     int text_cy = lines * 8 + 4;
     // The icon stands left of the text: its pixels in dialog units.
     WORD icon = IconOf(style);
-    LONG base = GetDialogBaseUnits();
-    int icon_cx = icon ? kIconPixels * 4 / std::max(1, static_cast<int>(LOWORD(base))) : 0;
-    int icon_cy = icon ? kIconPixels * 8 / std::max(1, static_cast<int>(HIWORD(base))) : 0;
+    int icon_cx = icon ? kIconPixels * 4 / base_x : 0;
+    int icon_cy = icon ? kIconPixels * 8 / base_y : 0;
     int text_x = kGap + (icon ? icon_cx + kGap : 0);
     text_cy = std::max(text_cy, icon_cy);
     int buttons_cx = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;

@@ -82,12 +82,6 @@ void Send(HWND hwnd, WPARAM code, int pos) {
                 MAKELONG(static_cast<WORD>(pos), HwndImage(hwnd)));
 }
 
-RECT AlongRect(HWND hwnd, int from, int to) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    return Vertical(hwnd) ? RECT{0, from, r.right, to} : RECT{from, 0, to, r.bottom};
-}
-
 void Box(gdi::HDC hdc, RECT r) {
     gdi::HBRUSH face = gdi::CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     gdi::FillRect(hdc, r, face);
@@ -111,12 +105,12 @@ void Box(gdi::HDC hdc, RECT r) {
 }
 
 // An arrow box with a black triangle pointing up (or left) or down (or right).
-void Arrow(HWND hwnd, gdi::HDC hdc, RECT r, bool forward) {
+void Arrow(gdi::HDC hdc, RECT r, bool vertical, bool forward) {
     Box(hdc, r);
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
     POINT pts[3];
-    if (Vertical(hwnd)) {
+    if (vertical) {
         int tip = forward ? cy + size / 2 : cy - size / 2;
         int base = forward ? tip - size : tip + size;
         pts[0] = POINT{cx, tip};
@@ -144,16 +138,10 @@ void Paint(HWND hwnd, gdi::HDC hdc, const BarState& s) {
         return;
     }
     int pos = s.thumb ? s.track_pos : GetScrollPos(hwnd, SB_CTL);
-    Geometry g = Measure(hwnd, pos);
-    gdi::HBRUSH track = ControlColour(hwnd, hdc, CTLCOLOR_SCROLLBAR);
-    gdi::FillRect(hdc, AlongRect(hwnd, g.arrow, g.length - g.arrow), track);
-    gdi::HBRUSH frame = gdi::CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    gdi::FrameRect(hdc, client, frame);
-    gdi::DeleteObject(frame);
-    Arrow(hwnd, hdc, AlongRect(hwnd, 0, g.arrow), false);
-    Arrow(hwnd, hdc, AlongRect(hwnd, g.length - g.arrow, g.length), true);
-    if (g.max > g.min && IsWindowEnabled(hwnd))
-        Box(hdc, AlongRect(hwnd, g.thumb, g.thumb + g.arrow));
+    int min = 0, max = 0;
+    GetScrollRange(hwnd, SB_CTL, &min, &max);
+    DrawScrollBar(hdc, client, Vertical(hwnd), min, max, pos, IsWindowEnabled(hwnd),
+                  ControlColour(hwnd, hdc, CTLCOLOR_SCROLLBAR));
 }
 
 void Redraw(HWND hwnd) {
@@ -301,6 +289,25 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void DrawScrollBar(gdi::HDC hdc, RECT r, bool vertical, int min, int max, int pos, bool enabled,
+                   gdi::HBRUSH track) {
+    int length = vertical ? Height(r) : Width(r);
+    int arrow = std::min(vertical ? Width(r) : Height(r), length / 2);
+    auto along = [&](int from, int to) {
+        return vertical ? RECT{r.left, r.top + from, r.right, r.top + to}
+                        : RECT{r.left + from, r.top, r.left + to, r.bottom};
+    };
+    int span = max - min;
+    int thumb = arrow + (span > 0 ? (pos - min) * std::max(0, length - 3 * arrow) / span : 0);
+    gdi::FillRect(hdc, along(arrow, length - arrow), track);
+    gdi::HBRUSH frame = gdi::CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    gdi::FrameRect(hdc, r, frame);
+    gdi::DeleteObject(frame);
+    Arrow(hdc, along(0, arrow), vertical, false);
+    Arrow(hdc, along(length - arrow, length), vertical, true);
+    if (span > 0 && enabled) Box(hdc, along(thumb, thumb + arrow));
+}
 
 WNDPROC ScrollBarWindowProc() {
     return &ScrollBarProc;

@@ -3,14 +3,11 @@
 // instead (look at them before committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include "include/merok/bytes.h"
-#include "platform/gdi/png.h"
 #include "platform/user/dialog.h"
+#include "platform/user/focus.h"
 #include "platform/user/message_box.h"
+#include "platform/user/message_box_dialog.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/tests/control_fixture.h"
 #include "platform/user/window_surface.h"
@@ -18,21 +15,14 @@
 namespace merok::user {
 namespace {
 
-void ExpectGolden(HWND hwnd, const std::string& name) {
-    const std::string path = std::string(MEROK_TESTDATA) + "/user/" + name + ".png";
-    gdi::Raster image = WindowImage(hwnd);
-    if (std::getenv("MEROK_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(gdi::SaveRasterPng(image, RECT{0, 0, image.Width(), image.Height()}, path));
+class ControlsGolden : public ControlTest {
+protected:
+    void ExpectGolden(HWND hwnd, const std::string& name) {
+        EXPECT_EQ(desktop_.CompareWithGolden(
+                      hwnd, std::string(MEROK_TESTDATA) + "/user/" + name + ".png"),
+                  "");
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    auto golden = gdi::DecodePng(bytes);
-    ASSERT_TRUE(golden) << path;
-    EXPECT_TRUE(*golden == image) << name << " differs from " << path;
-}
-
-using ControlsGolden = ControlTest;
+};
 
 TEST_F(ControlsGolden, EachControlKind) {
     Make(kButtonClass, "&Push", BS_PUSHBUTTON, 8, 8, 72, 24, 1);
@@ -88,6 +78,44 @@ TEST_F(ControlsGolden, ADialog) {
     desktop_.Pump();
     ExpectGolden(dlg, "dialog");
     DestroyWindow(dlg);
+}
+
+TEST_F(ControlsGolden, IconsColumnsTabsAndTheCaret) {
+    // An icon static of the system's icons (instance 0), as large as its icon.
+    HWND icon = CreateWindow(kStaticClass, "#32516", SS_ICON | WS_CHILD | WS_VISIBLE, 8, 8, 0, 0,
+                             holder_, ChildId(1), 0, nullptr);
+    ASSERT_TRUE(icon);
+    HWND columns =
+        Make(kListBoxClass, "", LBS_MULTICOLUMN | WS_BORDER | WS_HSCROLL, 50, 8, 200, 70, 2);
+    SendMessage(columns, LB_SETCOLUMNWIDTH, 48, 0);
+    for (int i = 0; i < 14; ++i) {
+        std::string text = "Item " + std::to_string(i);
+        SendMessage(columns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessage(columns, LB_SETCURSEL, 5, 0);
+    HWND tabbed = Make(kListBoxClass, "", LBS_USETABSTOPS | WS_BORDER, 260, 8, 120, 70, 3);
+    int stops[] = {24, 60};
+    SendMessage(tabbed, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+    for (const char* row : {"1\tOne\tI", "2\tTwo\tII", "3\tThree\tIII"})
+        SendMessage(tabbed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    HWND multi = Make(kEditClass, "", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 8, 90,
+                      200, 60, 4);
+    SendMessage(multi, EM_SETTABSTOPS, 0, 0);
+    SetWindowText(multi, "Name\tValue\r\nWidth\t12\r\nHeight\t7\r\nDepth\t3\r\nMore\t9");
+    SetFocus(multi);
+    SendMessage(multi, EM_SETSEL, 0, MAKELONG(13, 13));
+    desktop_.Pump();
+    ExpectGolden(holder_, "controls_more");
+}
+
+TEST_F(ControlsGolden, AMessageBox) {
+    desktop_.WhenIdle([this] {
+        HWND box = GetActiveWindow();
+        ExpectGolden(box, "message_box");
+        PostMessage(box, WM_COMMAND, IDNO, 0);
+    });
+    EXPECT_EQ(DialogMessageBox(holder_, "Save the changes?", "Editor", MB_YESNO | MB_ICONQUESTION),
+              IDNO);
 }
 
 }  // namespace
