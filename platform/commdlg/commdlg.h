@@ -109,8 +109,8 @@ inline constexpr UINT WM_CHOOSEFONT_GETLOGFONT = 0x0400 + 1;
 struct PRINTDLG {
     DWORD lStructSize = sizeof(PRINTDLG);
     HWND hwndOwner;
-    kernel::HGLOBAL hDevMode;   // not kept: the drivers take no device modes
-    kernel::HGLOBAL hDevNames;  // out: a DEVNAMES block (the caller frees it)
+    kernel::HGLOBAL hDevMode;   // in and out: the printer's DEVMODE block (the caller frees it)
+    kernel::HGLOBAL hDevNames;  // in and out: a DEVNAMES block (the caller frees it)
     gdi::HDC hDC;               // out: with PD_RETURNDC or PD_RETURNIC
     DWORD Flags = 0;
     WORD nFromPage = 0;
@@ -183,7 +183,10 @@ inline constexpr int kPrintSetupButton = 1024, kPrintToFile = 1040, kPrintCollat
                      kPrintAll = 1056, kPrintSelection = 1057, kPrintPages = 1058,
                      kPrintPrinter = 1088, kPrintFrom = 1152, kPrintTo = 1153, kPrintCopies = 1154,
                      kSetupDefault = 1058, kSetupSpecific = 1059, kSetupPortrait = 1056,
-                     kSetupLandscape = 1057, kSetupPrinters = 1136;
+                     kSetupLandscape = 1057, kSetupPrinters = 1136, kSetupPaper = 1137,
+                     kSetupOptions = 1024, kPrintQuality = 1136;
+// Control ids of the print-to-file dialog.
+inline constexpr int kPrintFileName = 1152;
 
 // CommDlgExtendedError answers.
 inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000,
@@ -206,7 +209,15 @@ BOOL ChooseColor(CHOOSECOLOR* record);
 BOOL ChooseFont(CHOOSEFONT* record);
 // The print dialog, or with PD_PRINTSETUP the print set-up dialog, or with PD_RETURNDEFAULT no
 // dialog: the printers are WIN.INI's [devices] ("name=driver,port"), the default its
-// [windows] device= ("name,driver,port").
+// [windows] device= ("name,driver,port"). A DEVNAMES block given names the printer to start
+// with, a DEVMODE block given (of that printer) its settings. On OK both blocks describe the
+// chosen printer: the DEVMODE from its driver's ExtDeviceMode with the dialog's orientation,
+// paper and print quality (a given block is reused when it is large enough); a driver without
+// ExtDeviceMode gives no DEVMODE (hDevMode 0). The set-up dialog's Options button runs the
+// driver's own set-up prompt.
+//
+// Loading this module also gives graphics its print-to-file dialog, the question whether an
+// output file may be replaced, and the drivers' set-up prompt.
 BOOL PrintDlg(PRINTDLG* record);
 DWORD CommDlgExtendedError();
 

@@ -1,8 +1,11 @@
 // The print and print set-up dialogs over WIN.INI's printers: the range, copies, print to
 // file and collate; the choice of the default or a specific printer; the DEVNAMES block and,
 // when asked, a device or information context of the printer chosen.
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,10 +81,85 @@ struct PrintDialog {
     Printer printer;
     bool is_default = true;
     std::vector<Printer> printers;
+    std::optional<gdi::DevMode> mode;  // the printer's, when its driver has device modes
+    std::vector<PaperChoice> papers;
 };
 
-// Gives the record its printer: the DEVNAMES block and the context asked for.
-bool Deliver(PRINTDLG& pd, const Printer& p, bool is_default) {
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool IsDefault(const Printer& p) {
+    Printer def;
+    return DefaultPrinter(&def) && SameText(def.name, p.name) && SameText(def.driver, p.driver) &&
+           SameText(def.port, p.port);
+}
+
+// The printer a DEVNAMES block names; false for a block that is missing or damaged.
+bool ReadDevNames(kernel::HGLOBAL block, Printer& out) {
+    auto* p = static_cast<const std::uint8_t*>(kernel::GlobalLock(block));
+    if (!p) return false;
+    bool ok = false;
+    try {
+        ByteReader r(p, kernel::GlobalSize(block));
+        const WORD driver = r.u16(), device = r.u16(), port = r.u16();
+        r.seek(driver);
+        out.driver = r.cstr();
+        r.seek(device);
+        out.name = r.cstr();
+        r.seek(port);
+        out.port = r.cstr();
+        ok = !out.driver.empty() && !out.name.empty();
+    } catch (const ByteRangeError&) {
+    }
+    kernel::GlobalUnlock(block);
+    return ok;
+}
+
+std::optional<gdi::DevMode> ReadDevModeBlock(kernel::HGLOBAL block) {
+    auto* p = static_cast<const std::uint8_t*>(kernel::GlobalLock(block));
+    if (!p) return std::nullopt;
+    auto mode = gdi::ReadDevMode(std::span<const std::uint8_t>(p, kernel::GlobalSize(block)));
+    kernel::GlobalUnlock(block);
+    return mode;
+}
+
+// The chosen printer's settings and papers, the given settings kept when they are its own.
+void TakePrinter(PrintDialog& d, const Printer& p, const gdi::DevMode* given) {
+    d.printer = p;
+    const bool own = given && SameText(given->device_name, p.name);
+    d.mode = DriverDevMode(p.driver, p.name, p.port, own ? given : nullptr);
+    d.papers = DriverPapers(p.driver, p.name, p.port);
+}
+
+// Puts the device mode into the record's block, reusing it when it is large enough.
+bool DeliverDevMode(PRINTDLG& pd, const std::optional<gdi::DevMode>& mode) {
+    if (!mode) {
+        if (pd.hDevMode) kernel::GlobalFree(pd.hDevMode);
+        pd.hDevMode = kernel::HGLOBAL{};
+        return true;
+    }
+    const std::vector<std::uint8_t> bytes = gdi::WriteDevMode(*mode);
+    if (pd.hDevMode && kernel::GlobalSize(pd.hDevMode) < bytes.size()) {
+        kernel::GlobalFree(pd.hDevMode);
+        pd.hDevMode = kernel::HGLOBAL{};
+    }
+    if (!pd.hDevMode)
+        pd.hDevMode = kernel::GlobalAlloc(kernel::GHND, static_cast<DWORD>(bytes.size()));
+    void* at = kernel::GlobalLock(pd.hDevMode);
+    if (!at) {
+        SetError(CDERR_MEMALLOCFAILURE);
+        return false;
+    }
+    std::memcpy(at, bytes.data(), bytes.size());
+    kernel::GlobalUnlock(pd.hDevMode);
+    return true;
+}
+
+// Gives the record its printer: the DEVNAMES and DEVMODE blocks and the context asked for.
+bool Deliver(PRINTDLG& pd, const Printer& p, bool is_default,
+             const std::optional<gdi::DevMode>& mode) {
+    if (!DeliverDevMode(pd, mode)) return false;
     ByteWriter w;
     const auto driver_at = static_cast<WORD>(8);
     const auto device_at = static_cast<WORD>(driver_at + p.driver.size() + 1);
@@ -99,9 +177,12 @@ bool Deliver(PRINTDLG& pd, const Printer& p, bool is_default) {
     std::memcpy(at, bytes.data(), bytes.size());
     kernel::GlobalUnlock(pd.hDevNames);
     if (pd.Flags & (PD_RETURNDC | PD_RETURNIC)) {
+        const std::vector<std::uint8_t> init =
+            mode ? gdi::WriteDevMode(*mode) : std::vector<std::uint8_t>{};
+        const void* init_at = mode ? init.data() : nullptr;
         pd.hDC = (pd.Flags & PD_RETURNDC)
-                     ? gdi::CreateDC(p.driver.c_str(), p.name.c_str(), p.port.c_str(), nullptr)
-                     : gdi::CreateIC(p.driver.c_str(), p.name.c_str(), p.port.c_str(), nullptr);
+                     ? gdi::CreateDC(p.driver.c_str(), p.name.c_str(), p.port.c_str(), init_at)
+                     : gdi::CreateIC(p.driver.c_str(), p.name.c_str(), p.port.c_str(), init_at);
         if (!pd.hDC) {
             SetError(PDERR_CREATEICFAILURE);
             return false;
@@ -113,6 +194,35 @@ bool Deliver(PRINTDLG& pd, const Printer& p, bool is_default) {
 HookProc HookOf(const PrintDialog& d) {
     if (d.setup) return (d.pd->Flags & PD_ENABLESETUPHOOK) ? d.pd->lpfnSetupHook : nullptr;
     return (d.pd->Flags & PD_ENABLEPRINTHOOK) ? d.pd->lpfnPrintHook : nullptr;
+}
+
+// The print quality list of templates that have one; disabled without a device mode.
+constexpr struct {
+    short resolution;
+    const char* name;
+} kQualities[] = {{gdi::DMRES_HIGH, "High"},
+                  {gdi::DMRES_MEDIUM, "Medium"},
+                  {gdi::DMRES_LOW, "Low"},
+                  {gdi::DMRES_DRAFT, "Draft"}};
+
+void ShowQuality(HWND dlg, const PrintDialog& d) {
+    if (!GetDlgItem(dlg, kPrintQuality)) return;
+    SendDlgItemMessage(dlg, kPrintQuality, CB_RESETCONTENT, 0, 0);
+    for (std::size_t i = 0; i < std::size(kQualities); ++i) {
+        SendDlgItemMessage(dlg, kPrintQuality, CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(kQualities[i].name));
+        if (d.mode && d.mode->print_quality == kQualities[i].resolution)
+            SendDlgItemMessage(dlg, kPrintQuality, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    }
+    EnableWindow(GetDlgItem(dlg, kPrintQuality), d.mode ? kernel::kTrue : kernel::kFalse);
+}
+
+void ReadQuality(HWND dlg, PrintDialog& d) {
+    if (!d.mode || !GetDlgItem(dlg, kPrintQuality)) return;
+    const LRESULT sel = SendDlgItemMessage(dlg, kPrintQuality, CB_GETCURSEL, 0, 0);
+    if (sel < 0 || static_cast<std::size_t>(sel) >= std::size(kQualities)) return;
+    d.mode->print_quality = kQualities[static_cast<std::size_t>(sel)].resolution;
+    d.mode->fields |= gdi::DM_PRINTQUALITY;
 }
 
 void InitPrint(HWND dlg, PrintDialog& d) {
@@ -135,6 +245,54 @@ void InitPrint(HWND dlg, PrintDialog& d) {
         EnableWindow(GetDlgItem(dlg, kPrintToFile), kernel::kFalse);
     if (pd.Flags & PD_HIDEPRINTTOFILE) ShowWindow(GetDlgItem(dlg, kPrintToFile), SW_HIDE);
     if (!(pd.Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(dlg, 1038), SW_HIDE);
+    ShowQuality(dlg, d);
+}
+
+// Orientation, papers and the Options button for the printer the dialog holds.
+void ShowSetupMode(HWND dlg, const PrintDialog& d) {
+    ShowModeControls(dlg, d.mode ? *d.mode : gdi::DevMode{}, d.papers);
+    const kernel::BOOL enable = d.mode ? kernel::kTrue : kernel::kFalse;
+    for (int id : {kSetupPortrait, kSetupLandscape, kSetupPaper, kSetupOptions})
+        EnableWindow(GetDlgItem(dlg, id), enable);
+}
+
+// The printer the controls name now.
+Printer SetupChoice(HWND dlg, const PrintDialog& d, bool& is_default) {
+    is_default = !IsDlgButtonChecked(dlg, kSetupSpecific);
+    Printer p = d.printer;
+    if (is_default) {
+        DefaultPrinter(&p);
+        return p;
+    }
+    const LRESULT sel = SendDlgItemMessage(dlg, kSetupPrinters, CB_GETCURSEL, 0, 0);
+    if (sel >= 0 && static_cast<std::size_t>(sel) < d.printers.size())
+        p = d.printers[static_cast<std::size_t>(sel)];
+    return p;
+}
+
+// Another printer chosen: its own settings and papers.
+void SetupPrinterChanged(HWND dlg, PrintDialog& d) {
+    bool is_default = false;
+    const Printer p = SetupChoice(dlg, d, is_default);
+    if (SameText(p.name, d.printer.name) && SameText(p.driver, d.printer.driver) &&
+        SameText(p.port, d.printer.port))
+        return;
+    if (d.mode) ReadModeControls(dlg, *d.mode, d.papers);
+    TakePrinter(d, p, nullptr);
+    d.is_default = is_default;
+    ShowSetupMode(dlg, d);
+}
+
+// The driver's own set-up prompt over the settings the dialog shows.
+void SetupOptions(HWND dlg, PrintDialog& d) {
+    if (!d.mode) return;
+    ReadModeControls(dlg, *d.mode, d.papers);
+    bool cancelled = false;
+    auto changed = DriverDevMode(d.printer.driver, d.printer.name, d.printer.port, &*d.mode,
+                                 HwndImage(dlg), &cancelled);
+    if (!changed) return;
+    d.mode = changed;
+    ShowSetupMode(dlg, d);
 }
 
 void InitSetup(HWND dlg, PrintDialog& d) {
@@ -150,7 +308,7 @@ void InitSetup(HWND dlg, PrintDialog& d) {
     SendDlgItemMessage(dlg, kSetupPrinters, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
     CheckRadioButton(dlg, kSetupDefault, kSetupSpecific,
                      d.is_default ? kSetupDefault : kSetupSpecific);
-    CheckRadioButton(dlg, kSetupPortrait, kSetupLandscape, kSetupPortrait);
+    ShowSetupMode(dlg, d);
     if (!(d.pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(dlg, 1038), SW_HIDE);
 }
 
@@ -181,20 +339,13 @@ bool PrintOk(HWND dlg, PrintDialog& d) {
     pd.nCopies = static_cast<WORD>(ok && copies > 0 ? copies : 1);
     if (IsDlgButtonChecked(dlg, kPrintToFile)) pd.Flags |= PD_PRINTTOFILE;
     if (IsDlgButtonChecked(dlg, kPrintCollate)) pd.Flags |= PD_COLLATE;
+    ReadQuality(dlg, d);
     return true;
 }
 
 void SetupOk(HWND dlg, PrintDialog& d) {
-    if (IsDlgButtonChecked(dlg, kSetupSpecific)) {
-        LRESULT sel = SendDlgItemMessage(dlg, kSetupPrinters, CB_GETCURSEL, 0, 0);
-        if (sel >= 0 && static_cast<std::size_t>(sel) < d.printers.size()) {
-            d.printer = d.printers[static_cast<std::size_t>(sel)];
-            d.is_default = false;
-        }
-    } else {
-        DefaultPrinter(&d.printer);
-        d.is_default = true;
-    }
+    SetupPrinterChanged(dlg, d);
+    if (d.mode) ReadModeControls(dlg, *d.mode, d.papers);
 }
 
 std::vector<std::uint8_t> TemplateOf(const PRINTDLG& pd, bool setup) {
@@ -235,6 +386,19 @@ BOOL PrintProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
         return kernel::kFalse;
     }
     if (message != WM_COMMAND) return kernel::kFalse;
+    const WORD code = HIWORD(static_cast<std::uint64_t>(lParam));
+    if (d->setup) {
+        const int id = static_cast<int>(wParam);
+        if ((id == kSetupPrinters && code == CBN_SELCHANGE) ||
+            ((id == kSetupDefault || id == kSetupSpecific) && code == BN_CLICKED)) {
+            SetupPrinterChanged(dlg, *d);
+            return kernel::kTrue;
+        }
+        if (id == kSetupOptions) {
+            SetupOptions(dlg, *d);
+            return kernel::kTrue;
+        }
+    }
     switch (static_cast<int>(wParam)) {
         case IDOK:
             if (d->setup) {
@@ -254,7 +418,10 @@ BOOL PrintProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (RunOne(setup, dlg) > 0) {
                     d->printer = setup.printer;
                     d->is_default = setup.is_default;
+                    d->mode = setup.mode;
+                    d->papers = setup.papers;
                     SetDlgItemText(dlg, kPrintPrinter, Describe(d->printer, d->is_default).c_str());
+                    ShowQuality(dlg, *d);
                 }
             }
             return kernel::kTrue;
@@ -280,7 +447,8 @@ BOOL PrintDlg(PRINTDLG* record) {
     PrintDialog d;
     d.pd = record;
     d.printers = Printers();
-    if (!DefaultPrinter(&d.printer)) {
+    Printer start;
+    if (!DefaultPrinter(&start)) {
         if (d.printers.empty()) {
             SetError(PDERR_NODEVICES);
             return kernel::kFalse;
@@ -289,11 +457,21 @@ BOOL PrintDlg(PRINTDLG* record) {
             SetError(PDERR_NODEFAULTPRN);
             return kernel::kFalse;
         }
-        d.printer = d.printers.front();
+        start = d.printers.front();
         d.is_default = false;
     }
-    if (record->Flags & PD_RETURNDEFAULT)
-        return Deliver(*record, d.printer, true) ? kernel::kTrue : kernel::kFalse;
+    if (record->Flags & PD_RETURNDEFAULT) {
+        TakePrinter(d, start, nullptr);
+        return Deliver(*record, d.printer, true, d.mode) ? kernel::kTrue : kernel::kFalse;
+    }
+    Printer given;
+    if (record->hDevNames && ReadDevNames(record->hDevNames, given)) {
+        start = given;
+        d.is_default = IsDefault(given);
+    }
+    const std::optional<gdi::DevMode> given_mode =
+        record->hDevMode ? ReadDevModeBlock(record->hDevMode) : std::nullopt;
+    TakePrinter(d, start, given_mode ? &*given_mode : nullptr);
     if ((record->Flags & PD_ENABLEPRINTHOOK) && !record->lpfnPrintHook) {
         SetError(CDERR_NOHOOK);
         return kernel::kFalse;
@@ -304,7 +482,7 @@ BOOL PrintDlg(PRINTDLG* record) {
     }
     d.setup = record->Flags & PD_PRINTSETUP;
     if (RunOne(d, record->hwndOwner) <= 0) return kernel::kFalse;
-    return Deliver(*record, d.printer, d.is_default) ? kernel::kTrue : kernel::kFalse;
+    return Deliver(*record, d.printer, d.is_default, d.mode) ? kernel::kTrue : kernel::kFalse;
 }
 
 }  // namespace merok::commdlg

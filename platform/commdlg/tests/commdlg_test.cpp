@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/printers.h"
+#include "platform/gdi/spooler.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/handles.h"
@@ -393,9 +394,7 @@ protected:
         old_windir_ = old ? old : "";
         had_windir_ = old != nullptr;
         ::setenv("MEROK_WINDIR", windir_.path().c_str(), 1);
-        testkit::write_file(windir_ / "WIN.INI",
-                            "[windows]\r\ndevice=Office Laser,TESTPRN,LPT1:\r\n"
-                            "[devices]\r\nOffice Laser=TESTPRN,LPT1:\r\nDraft=TESTPRN,FILE:\r\n");
+        testkit::write_file(windir_ / "WIN.INI", WinIni());
         gdi::PrinterDriver driver;
         driver.name = "TESTPRN";
         driver.page_width = 850;
@@ -409,6 +408,10 @@ protected:
         else
             ::unsetenv("MEROK_WINDIR");
         CommdlgTest::TearDown();
+    }
+    virtual std::string WinIni() const {
+        return "[windows]\r\ndevice=Office Laser,TESTPRN,LPT1:\r\n"
+               "[devices]\r\nOffice Laser=TESTPRN,LPT1:\r\nDraft=TESTPRN,FILE:\r\n";
     }
     static std::vector<std::string> DevNames(kernel::HGLOBAL block) {
         auto* p = static_cast<const std::uint8_t*>(kernel::GlobalLock(block));
@@ -488,6 +491,143 @@ TEST_F(PrintTest, RangeCopiesSetupAndTheHook) {
     EXPECT_EQ(g_hook.init, reinterpret_cast<LPARAM>(&pd));
     gdi::DeleteDC(pd.hDC);
     kernel::GlobalFree(pd.hDevNames);
+}
+
+// The built-in drivers: device modes through the dialogs, the drivers' own set-up prompt and
+// the print-to-file dialog of the spooler.
+class DriverPrintTest : public PrintTest {
+protected:
+    std::string WinIni() const override {
+        return "[windows]\r\ndevice=Office Laser,TESTPRN,LPT1:\r\n"
+               "[devices]\r\nOffice Laser=TESTPRN,LPT1:\r\nPDF=PDFPRINT,D:\\\r\n"
+               "Plain=PNGBASIC,D:\\\r\n";
+    }
+    static kernel::HGLOBAL Block(const std::vector<std::uint8_t>& bytes) {
+        kernel::HGLOBAL block = kernel::GlobalAlloc(kernel::GHND, static_cast<DWORD>(bytes.size()));
+        std::memcpy(kernel::GlobalLock(block), bytes.data(), bytes.size());
+        kernel::GlobalUnlock(block);
+        return block;
+    }
+    static kernel::HGLOBAL Names(const std::string& driver, const std::string& device,
+                                 const std::string& port) {
+        ByteWriter w;
+        w.u16(8)
+            .u16(static_cast<WORD>(9 + driver.size()))
+            .u16(static_cast<WORD>(10 + driver.size() + device.size()))
+            .u16(0);
+        w.cstr(driver).cstr(device).cstr(port);
+        return Block(w.take());
+    }
+    static gdi::DevMode ModeOf(kernel::HGLOBAL block) {
+        auto* p = static_cast<const std::uint8_t*>(kernel::GlobalLock(block));
+        auto mode = gdi::ReadDevMode(std::span<const std::uint8_t>(p, kernel::GlobalSize(block)));
+        kernel::GlobalUnlock(block);
+        return mode.value_or(gdi::DevMode{});
+    }
+};
+
+TEST_F(DriverPrintTest, SetupDialogChangesTheGivenPrintersDeviceMode) {
+    gdi::DevMode given;
+    given.device_name = "PDF";
+    given.fields = gdi::DM_ORIENTATION;
+    given.orientation = gdi::DMORIENT_LANDSCAPE;
+    PRINTDLG pd;
+    pd.hwndOwner = owner_;
+    pd.Flags = PD_PRINTSETUP;
+    pd.hDevNames = Names("PDFPRINT", "PDF", "D:\\");
+    pd.hDevMode = Block(gdi::WriteDevMode(given));
+    const kernel::HGLOBAL mode_block = pd.hDevMode;
+    bool landscape_shown = false;
+    std::vector<std::string> papers;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        landscape_shown = IsDlgButtonChecked(dlg, kSetupLandscape) != 0;
+        const LRESULT n = SendDlgItemMessage(dlg, kSetupPaper, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[80] = {};
+            SendDlgItemMessage(dlg, kSetupPaper, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(text));
+            papers.push_back(text);
+        }
+        const auto a4 = std::find(papers.begin(), papers.end(), "A4 210 x 297 mm");
+        SendDlgItemMessage(dlg, kSetupPaper, CB_SETCURSEL, static_cast<WPARAM>(a4 - papers.begin()),
+                           0);
+        PostMessage(dlg, WM_COMMAND, kSetupOptions, 0);
+    });
+    desktop_.WhenIdle([&] {  // the driver's own prompt: colour off
+        HWND prompt = Dialog();
+        CheckDlgButton(prompt, 1040, 0);
+        SendMessage(prompt, WM_COMMAND, IDOK, 0);
+    });
+    desktop_.WhenIdle([&] { SendMessage(Dialog(), WM_COMMAND, IDOK, 0); });
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_TRUE(landscape_shown);
+    EXPECT_EQ(papers.size(), gdi::KnownPapers().size());
+    EXPECT_EQ(pd.hDevMode, mode_block);  // the given block, filled again
+    const gdi::DevMode out = ModeOf(pd.hDevMode);
+    EXPECT_EQ(out.device_name, "PDF");
+    EXPECT_EQ(out.orientation, gdi::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out.paper_size, gdi::DMPAPER_A4);
+    EXPECT_EQ(out.color, gdi::DMCOLOR_MONOCHROME);
+    EXPECT_EQ(DevNames(pd.hDevNames), (std::vector<std::string>{"PDFPRINT", "PDF", "D:\\", "0"}));
+    kernel::GlobalFree(pd.hDevMode);
+    kernel::GlobalFree(pd.hDevNames);
+}
+
+TEST_F(DriverPrintTest, PrinterWithoutDeviceModesGivesNone) {
+    PRINTDLG pd;
+    pd.hwndOwner = owner_;
+    pd.Flags = PD_PRINTSETUP | PD_RETURNIC;
+    bool options_enabled = true;
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        CheckRadioButton(dlg, kSetupDefault, kSetupSpecific, kSetupSpecific);
+        SendDlgItemMessage(dlg, kSetupPrinters, CB_SETCURSEL, 2, 0);  // Plain
+        SendMessage(dlg, WM_COMMAND, kSetupPrinters, MAKELONG(0, CBN_SELCHANGE));
+        options_enabled = IsWindowEnabled(GetDlgItem(dlg, kSetupOptions)) != 0;
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_FALSE(options_enabled);
+    EXPECT_FALSE(pd.hDevMode);
+    EXPECT_EQ(DevNames(pd.hDevNames)[1], "Plain");
+    EXPECT_EQ(gdi::GetDeviceCaps(pd.hDC, gdi::HORZRES), 2550);
+    gdi::DeleteDC(pd.hDC);
+    kernel::GlobalFree(pd.hDevNames);
+}
+
+TEST_F(DriverPrintTest, SpoolerAsksForTheFileAndBeforeReplacingIt) {
+    auto print = [&] {
+        gdi::HDC dc = gdi::CreateDC("PDFPRINT", "PDF", "FILE:", nullptr);
+        gdi::DOCINFO info;
+        info.lpszDocName = "Job";
+        int r = gdi::StartDoc(dc, &info);
+        if (r > 0) r = gdi::StartPage(dc);
+        if (r > 0) r = gdi::EndPage(dc);
+        if (r > 0) r = gdi::EndDoc(dc);
+        gdi::DeleteDC(dc);
+        return r;
+    };
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        SetDlgItemText(dlg, kPrintFileName, "D:\\OUT.PDF");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(print(), 1);
+    EXPECT_EQ(testkit::read_file(dir_ / "OUT.PDF").substr(0, 5), "%PDF-");
+    testkit::write_file(dir_ / "OUT.PDF", "kept");
+    desktop_.AnswerMessageBoxes({IDNO});
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        SetDlgItemText(dlg, kPrintFileName, "D:\\OUT.PDF");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(print(), gdi::SP_USERABORT);
+    EXPECT_EQ(testkit::read_file(dir_ / "OUT.PDF"), "kept");
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_NE(desktop_.MessageBoxesShown()[0].find("already exists"), std::string::npos);
+    desktop_.WhenIdle([&] { SendMessage(Dialog(), WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(print(), gdi::SP_USERABORT);
 }
 
 }  // namespace
