@@ -14,6 +14,15 @@ using namespace merok::host;
 
 namespace merok::host {
 
+HelpCalls& Help() {
+    static HelpCalls calls;
+    return calls;
+}
+
+std::uint32_t SetHelpContext(std::uint32_t context) {
+    return Help().set_context ? Help().set_context(context) : 0;
+}
+
 namespace {
 
 constexpr char kFontInfoHeap[] = "QLHostFontInfo";
@@ -26,15 +35,6 @@ constexpr int kMaxPointSize = 255;
 FontDialog*& Dialog() {
     static FontDialog* dialog = nullptr;
     return dialog;
-}
-
-HelpCalls& Help() {
-    static HelpCalls calls;
-    return calls;
-}
-
-std::uint32_t SetHelpContext(std::uint32_t context) {
-    return Help().set_context ? Help().set_context(context) : 0;
 }
 
 kernel::BOOL RunChooseFont(CHOOSEFONT* record) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "qrlhost/font_dialog.h"
 #include "qrlhost/fonts.h"
 
 namespace merok::host {
@@ -21,5 +22,10 @@ FontFace* FaceOf(const FontList* list, std::uint32_t font_id);
 
 // The LOGFONT of a FontId on a device at a scale; false when the FontId names no face.
 bool FontIdLogFont(Device* device, std::uint32_t font_id, double scale, gdi::LOGFONT* out);
+
+// The help calls the program registered, shared by the host's dialogs; SetHelpContext answers
+// the previous context (0 without help calls).
+HelpCalls& Help();
+std::uint32_t SetHelpContext(std::uint32_t context);
 
 }  // namespace merok::host

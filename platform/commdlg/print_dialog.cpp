@@ -343,9 +343,17 @@ bool PrintOk(HWND dlg, PrintDialog& d) {
     return true;
 }
 
+// The printer the controls name, with the orientation and the paper they show (a paper the
+// printer lacks keeps its own).
 void SetupOk(HWND dlg, PrintDialog& d) {
+    gdi::DevMode shown = d.mode ? *d.mode : gdi::DevMode{};
+    ReadModeControls(dlg, shown, d.papers);
     SetupPrinterChanged(dlg, d);
-    if (d.mode) ReadModeControls(dlg, *d.mode, d.papers);
+    if (!d.mode) return;
+    d.mode->orientation = shown.orientation;
+    for (const PaperChoice& p : d.papers)
+        if (p.number == shown.paper_size) d.mode->paper_size = p.number;
+    d.mode->fields |= gdi::DM_ORIENTATION | gdi::DM_PAPERSIZE;
 }
 
 std::vector<std::uint8_t> TemplateOf(const PRINTDLG& pd, bool setup) {
