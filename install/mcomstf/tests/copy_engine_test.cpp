@@ -103,8 +103,10 @@ protected:
 };
 
 TEST_F(EngineTest, TwoDisksExtractedCopiedBackedUpAppendedAndStamped) {
-    Arj("src/merok001.dsk",
-        {{"a.txt", "alpha"}, {"sub/b.txt", Sample(9000, 1)}, {"app.log", " and more"}});
+    Arj("src/merok001.dsk", {{"a.txt", "alpha"},
+                             {"sub/b.txt", Sample(9000, 1)},
+                             {"app.log", " and more"},
+                             {"keep.txt", "theirs"}});
     Arj("second/disk2/merok002.dsk", {{"c.txt", "gamma"}});
     Write("src/disk1.tag", "");
     Write("second/disk2/disk2.tag", "");
@@ -112,6 +114,9 @@ TEST_F(EngineTest, TwoDisksExtractedCopiedBackedUpAppendedAndStamped) {
     Write("src/part.txt", "more");
     Write("dst/a.txt", "old");
     Write("dst/log.txt", "start ");
+    Write("dst/keep.txt", "mine");
+    Write("src/keep2.txt", "theirs");
+    Write("dst/keep2.txt", "mine");
     Load(Line("1", "a.txt",
               {{kOptDecompress, "DECOMPRESS"},
                {kOptSize, "5"},
@@ -123,7 +128,10 @@ TEST_F(EngineTest, TwoDisksExtractedCopiedBackedUpAppendedAndStamped) {
               {{kOptDecompress, "DECOMPRESS"}, {kOptSize, "9"}, {kOptAppend, "new.log"}}) +
          Line("1", "plain.txt", {{kOptSize, "10000"}}) +
          Line("1", "part.txt", {{kOptSize, "4"}, {kOptAppend, "log.txt"}}) +
-         Line("2", "c.txt", {{kOptDecompress, "DECOMPRESS"}, {kOptSize, "5"}}));
+         Line("2", "c.txt", {{kOptDecompress, "DECOMPRESS"}, {kOptSize, "5"}}) +
+         Line("1", "keep.txt",
+              {{kOptDecompress, "DECOMPRESS"}, {kOptSize, "6"}, {kOptOverwrite, "NEVER"}}) +
+         Line("1", "keep2.txt", {{kOptSize, "6"}, {kOptOverwrite, "NEVER"}}));
 
     // Disk 2 is not where disk 1 was: Cancel answered No, a wrong directory, the right one.
     desktop().AnswerMessageBoxes({IDNO});
@@ -141,6 +149,8 @@ TEST_F(EngineTest, TwoDisksExtractedCopiedBackedUpAppendedAndStamped) {
     EXPECT_EQ(ReadDos("d:\\dst\\plain.txt"), Sample(10000, 2));
     EXPECT_EQ(ReadDos("d:\\dst\\log.txt"), "start more") << "appended, not made anew";
     EXPECT_EQ(ReadDos("d:\\dst\\c.txt"), "gamma");
+    EXPECT_EQ(ReadDos("d:\\dst\\keep.txt"), "mine") << "NEVER: skipped";
+    EXPECT_EQ(ReadDos("d:\\dst\\keep2.txt"), "mine");
     char date[16] = {};
     setup::CBGETDATEOFFILE("d:\\dst\\a.txt", date, sizeof date);
     EXPECT_STREQ(date, "1994-06-24");
@@ -159,6 +169,13 @@ TEST_F(EngineTest, TwoDisksExtractedCopiedBackedUpAppendedAndStamped) {
     char source[64];
     EXPECT_EQ(setup::CBGETSYMBOLVALUE("INSTALL_SOURCE", source, sizeof source), 0)
         << "the second disk came from elsewhere";
+}
+
+TEST(CopyEngine, ArchiveNames) {
+    EXPECT_EQ(ArchiveName(1), "merok001.dsk");
+    EXPECT_EQ(ArchiveName(7), "merok007.dsk");
+    EXPECT_EQ(ArchiveName(123), "merok123.dsk");
+    EXPECT_EQ(ArchiveName(999), "merok999.dsk");
 }
 
 TEST_F(EngineTest, VitalFailuresStopTheRunOthersAreSkipped) {
