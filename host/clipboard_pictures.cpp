@@ -220,3 +220,4 @@ std::uint16_t CBCLIPBOARDSETPICTURE(user::HWND hwnd, std::uint16_t format, Pictu
 }
 
 }  // extern "C"
+

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "install/zsirun/runner.h"
+#include "platform/kernel/ansi.h"
 #include "platform/user/message_box.h"
 
 int main(int argc, char** argv) {
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
     if (options.prompts == merok::zsirun::PromptMode::kDefault)
         merok::user::SetMessageBoxProvider([](std::uint16_t, std::string_view text,
                                               std::string_view caption, std::uint16_t style) {
-            std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                         static_cast<int>(text.size()), text.data());
+            std::fprintf(stderr, "%s: %s\n",
+                         merok::kernel::AnsiToUtf8(std::string(caption)).c_str(),
+                         merok::kernel::AnsiToUtf8(std::string(text)).c_str());
             return merok::user::DefaultMessageBoxAnswer(style);
         });
     return merok::zsirun::RunnerMain(line, options);

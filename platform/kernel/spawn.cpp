@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/kernel/ansi.h"
@@ -24,6 +25,7 @@ constexpr std::uint16_t kFileNotFound = 2, kPathNotFound = 3, kOutOfMemory = 8, 
 struct Instances {
     std::mutex mu;
     std::map<std::uint16_t, std::uint16_t> show;  // instance -> show state, the most recent ones
+    std::set<std::uint16_t> running;              // started instances whose process lives
     std::deque<std::uint16_t> order;
     std::uint16_t next = 32;
 };
@@ -42,6 +44,7 @@ std::uint16_t Remember(std::uint16_t show) {
     in.order.push_back(h);
     if (in.order.size() > 256) {
         in.show.erase(in.order.front());
+        in.running.erase(in.order.front());
         in.order.pop_front();
     }
     return h;
@@ -143,17 +146,36 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show) {
                   : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return FromSpawnErrno(err);
-    // The program runs on its own; a waiting thread collects its exit so that it leaves no zombie.
+    const std::uint16_t instance = Remember(show);
+    {
+        Instances& in = instances();
+        std::lock_guard lock(in.mu);
+        in.running.insert(instance);
+    }
+    // The program runs on its own; a waiting thread collects its exit so that it leaves no
+    // zombie, and marks the instance gone.
     try {
-        std::thread([pid] {
+        std::thread([pid, instance] {
             int status;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            Instances& in = instances();
+            std::lock_guard lock(in.mu);
+            in.running.erase(instance);
         }).detach();
     } catch (...) {
         // Without a thread the child is collected by nobody, which costs a process slot only.
+        Instances& in = instances();
+        std::lock_guard lock(in.mu);
+        in.running.erase(instance);
     }
-    return Remember(show);
+    return instance;
+}
+
+bool IsInstanceRunning(std::uint16_t instance) {
+    Instances& in = instances();
+    std::lock_guard lock(in.mu);
+    return in.running.count(instance) != 0;
 }
 
 std::uint16_t GetInstanceShowState(std::uint16_t instance) {

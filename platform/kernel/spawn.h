@@ -21,6 +21,9 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // memory, 11 not a program, 31 other.
 std::uint16_t WinExec(const char* command_line, std::uint16_t show);
 
+// True while the program that WinExec started as this instance has not ended.
+bool IsInstanceRunning(std::uint16_t instance);
+
 // The show state that a started program was given; 0 for an unknown instance.
 std::uint16_t GetInstanceShowState(std::uint16_t instance);
 
