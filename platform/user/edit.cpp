@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -314,8 +315,15 @@ void ReplaceSelection(HWND hwnd, EditState& s, std::string insert, bool by_user)
         if (truncated) NotifyParent(hwnd, EN_MAXTEXT);
         return;
     }
-    SaveUndo(s);
-    s.text = s.text.substr(0, start) + insert + s.text.substr(end);
+    try {
+        std::string changed = s.text.substr(0, start) + insert + s.text.substr(end);
+        SaveUndo(s);
+        s.text = std::move(changed);
+    } catch (const std::bad_alloc&) {
+        // No room for the new text: it stays as it was.
+        NotifyParent(hwnd, EN_ERRSPACE);
+        return;
+    }
     s.anchor = s.caret = start + insert.size();
     if (by_user) s.modified = true;
     Changed(hwnd, s);

@@ -159,6 +159,8 @@ int ItemAt(HWND hwnd, const ListState& s, POINT p) {
         return std::clamp(column * rows + row, 0, Count(s) - 1);
     }
     if (p.y < 0) return std::max(0, s.top - 1);
+    // Below the client area (a drag): the item after the last that shows.
+    if (p.y >= Client(hwnd).bottom) return std::min(Count(s) - 1, s.top + VisibleCount(hwnd, s));
     int y = 0;
     for (int i = s.top; i < Count(s); ++i) {
         y += ItemHeight(s, i);

@@ -4,9 +4,14 @@
 #include <algorithm>
 
 #include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
 #include "platform/user/frame_metrics.h"
+#include "platform/user/hooks.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/painting.h"
+#include "platform/user/timers.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
@@ -19,6 +24,11 @@ Window::ScrollState* StateOf(HWND hwnd, int bar) {
     if (!w || bar < SB_HORZ || bar > SB_CTL) return nullptr;
     return &w->scroll[bar];
 }
+
+constexpr UINT kFirstRepeat = 400, kNextRepeat = 50;  // milliseconds a held press repeats after
+
+// The repeat timer's messages are taken by the tracking loop itself.
+void NoTimerProc(HWND, UINT, UINT, DWORD) {}
 
 DWORD StyleOf(int bar) {
     return bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL | WS_VSCROLL;
@@ -87,23 +97,77 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
     int bar = vertical ? SB_VERT : SB_HORZ;
     UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
     const FrameMetrics& m = Frame();
-    POINT origin = WindowOrigin(w);
-    // Along the bar: the client's extent in that direction, arrows at both ends.
+    // Along the bar: the client's extent in that direction, arrows at both ends, the thumb as
+    // long as an arrow.
     int start = vertical ? w->client.top : w->client.left;
     int length = vertical ? Height(w->client) : Width(w->client);
-    int at = (vertical ? screen.y - origin.y : screen.x - origin.x) - start;
     int arrow = vertical ? m.cy_hscroll : m.cx_vscroll;
-    const Window::ScrollState& s = w->scroll[bar];
-    int track = std::max(length - 2 * arrow - arrow, 0);  // the thumb is as long as an arrow
+    int track = std::max(length - 3 * arrow, 0);
+    const Window::ScrollState s = w->scroll[bar];
     int span = std::max(s.max - s.min, 1);
-    int thumb = arrow + (s.pos - s.min) * track / span;
-    WPARAM code = at < arrow             ? SB_LINEUP
-                  : at >= length - arrow ? SB_LINEDOWN
-                  : at < thumb           ? SB_PAGEUP
-                  : at >= thumb + arrow  ? SB_PAGEDOWN
-                                         : SB_THUMBPOSITION;
-    LPARAM pos = code == SB_THUMBPOSITION ? MAKELONG(static_cast<WORD>(s.pos), 0) : 0;
-    SendMessage(hwnd, message, code, pos);
+    auto along = [&](POINT p) {
+        POINT origin = WindowOrigin(Win(hwnd));
+        return (vertical ? p.y - origin.y : p.x - origin.x) - start;
+    };
+    auto part_at = [&](int at) {
+        int thumb = arrow + (GetScrollPos(hwnd, bar) - s.min) * track / span;
+        return at < arrow             ? SB_LINEUP
+               : at >= length - arrow ? SB_LINEDOWN
+               : at < thumb           ? SB_PAGEUP
+               : at >= thumb + arrow  ? SB_PAGEDOWN
+                                      : SB_THUMBTRACK;
+    };
+    int at = along(screen);
+    WPARAM code = part_at(at);
+    if (code == SB_THUMBTRACK && s.max <= s.min) return;
+    int grab = at - (arrow + (s.pos - s.min) * track / span);
+    int track_pos = s.pos;
+    UINT repeat = 0;
+    if (code != SB_THUMBTRACK) {
+        SendMessage(hwnd, message, code, 0);
+        repeat = SetTimer(HWND{}, 0, kFirstRepeat, &NoTimerProc);
+    }
+    // The loop lasts while the button is down; the capture ends with it, also when a
+    // procedure throws out of it.
+    SetCapture(hwnd);
+    struct Scope {
+        HWND hwnd;
+        UINT repeat;
+        ~Scope() {
+            if (repeat) KillTimer(HWND{}, repeat);
+            if (GetCapture() == hwnd) ReleaseCapture();
+        }
+    } scope{hwnd, repeat};
+    POINT mouse = screen;
+    MSG msg;
+    while (Win(hwnd) && GetCapture() == hwnd && GetMessage(&msg, HWND{}, 0, 0)) {
+        if (CallMsgFilter(&msg, MSGF_SCROLLBAR)) continue;
+        if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == repeat && repeat) {
+            // A held arrow or page press repeats while the mouse stays on its part.
+            KillTimer(HWND{}, repeat);
+            scope.repeat = repeat = SetTimer(HWND{}, 0, kNextRepeat, &NoTimerProc);
+            if (part_at(along(mouse)) == code) SendMessage(hwnd, message, code, 0);
+            continue;
+        }
+        if (msg.message == WM_MOUSEMOVE) {
+            mouse = msg.pt;
+            if (code != SB_THUMBTRACK) continue;
+            int pos = s.min + std::clamp(along(mouse) - grab - arrow, 0, track) * (s.max - s.min) /
+                                  std::max(track, 1);
+            if (pos != track_pos) {
+                track_pos = pos;
+                SendMessage(hwnd, message, SB_THUMBTRACK, MAKELONG(static_cast<WORD>(pos), 0));
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP) break;
+        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    if (!Win(hwnd)) return;
+    if (code == SB_THUMBTRACK)
+        SendMessage(hwnd, message, SB_THUMBPOSITION, MAKELONG(static_cast<WORD>(track_pos), 0));
     if (Win(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
 

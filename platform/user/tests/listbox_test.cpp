@@ -262,6 +262,15 @@ TEST_F(ListBoxTest, HorizontalExtentScrollsByPixels) {
     EXPECT_TRUE(SendMessage(tabbed, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
 }
 
+TEST_F(ListBoxTest, DraggingBelowTheListScrollsAnItemAtATime) {
+    std::vector<const char*> items(20, "item");
+    HWND l = MakeList(LBS_NOTIFY, items, 60);
+    const int visible = 60 / static_cast<int>(SendMessage(l, LB_GETITEMHEIGHT, 0, 0));
+    desktop_.Drag(ItemPoint(l, 0), Screen(l, 5, 70));
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), visible);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 1);
+}
+
 class ListDirTest : public ListBoxTest {
 protected:
     static constexpr int kDriveD = 4;

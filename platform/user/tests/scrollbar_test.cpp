@@ -1,10 +1,12 @@
 // Scroll-bar controls: presses on the arrows and the track, repeats while held, dragging the
-// thumb, and the keys, each sending WM_HSCROLL or WM_VSCROLL to the parent.
+// thumb, and the keys, each sending WM_HSCROLL or WM_VSCROLL to the parent; a window's own
+// scroll bars held and dragged the same way.
 #include <gtest/gtest.h>
 
 #include "platform/user/input.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/scroll_bars.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/tests/control_fixture.h"
 
 namespace merok::user {
@@ -87,6 +89,43 @@ TEST_F(ScrollBarTest, KeysScrollWhileFocused) {
                                           {SB_PAGEDOWN, 0},
                                           {SB_ENDSCROLL, 0}}));
     EXPECT_EQ(SendMessage(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+}
+
+TEST_F(ScrollBarTest, AWindowsScrollBarRepeatsWhileHeldAndTracksItsThumb) {
+    SetScrollRange(holder_, SB_VERT, 0, 10, kFalse);
+    SetScrollPos(holder_, SB_VERT, 5, kTrue);
+    desktop_.Pump();
+    RECT client;
+    GetClientRect(holder_, &client);
+    const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+    auto on_bar = [&](int y) { return Screen(holder_, client.right + 4, y); };
+    log().Clear();
+
+    // Held on the lower arrow: again after the first delay, then at the shorter one; off the
+    // arrow it no longer repeats.
+    desktop_.MoveMouse(on_bar(client.bottom - 3));
+    log().Clear();
+    desktop_.WhenIdle([&] { desktop_.Advance(450); });
+    desktop_.WhenIdle([&] { desktop_.Advance(60); });
+    desktop_.WhenIdle([&] { InjectMouseMove(on_bar(client.bottom / 2)); });
+    desktop_.WhenIdle([&] { desktop_.Advance(60); });
+    desktop_.WhenIdle([&] { InjectMouseButton(MouseButton::kLeft, false); });
+    desktop_.Press(MouseButton::kLeft);
+    desktop_.RunSteps();
+    EXPECT_EQ(Scrolls(WM_VSCROLL),
+              (Codes{{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+
+    // Dragging the thumb to the bottom: SB_THUMBTRACK on the way, then SB_THUMBPOSITION with
+    // the end of the range.
+    const int track = client.bottom - 3 * arrow;
+    const int thumb = arrow + 5 * track / 10;
+    desktop_.Drag(on_bar(thumb + 3), on_bar(client.bottom - 1));
+    Codes got = Scrolls(WM_VSCROLL);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got.front().first, static_cast<WPARAM>(SB_THUMBTRACK));
+    EXPECT_EQ(got[got.size() - 2], (std::pair<WPARAM, int>{SB_THUMBPOSITION, 10}));
+    EXPECT_EQ(got.back().first, static_cast<WPARAM>(SB_ENDSCROLL));
+    EXPECT_EQ(GetCapture(), HWND{});
 }
 
 }  // namespace
