@@ -24,7 +24,7 @@ namespace {
 
 using namespace merok::user;
 
-constexpr int kEdit = 11, kCheck = 12, kGroup = 13, kList = 14, kPlainList = 15;
+constexpr int kEdit = 11, kCheck = 12, kGroup = 13, kList = 14, kPlainList = 15, kBareEdit = 19;
 
 class LookTest : public Dialog3dTest {
 protected:
@@ -47,6 +47,7 @@ protected:
                 .Item(kDialogClassListBox, "", kList, WS_BORDER | WS_VSCROLL, 6, 62, 60, 30)
                 .Item(kDialogClassListBox, "", kPlainList, 0, 70, 62, 40, 30)
                 .Item(kDialogClassStatic, "", 18, SS_GRAYFRAME, 110, 62, 24, 30)
+                .Item(kDialogClassEdit, "", kBareEdit, 0, 140, 62, 40, 12)
                 .Item(kDialogClassButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 6, 44, 14)
                 .Item(kDialogClassButton, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 150, 24,
                       44, 14)
@@ -99,8 +100,9 @@ TEST_F(LookTest, BordersAreDrawnInTheParentButNotFrom396On) {
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
     EXPECT_EQ(ParentPixel(GetDlgItem(dlg, kEdit), -1, -1), shadow);
     EXPECT_EQ(ParentPixel(GetDlgItem(dlg, kList), -1, -1), shadow);
-    // A list box without a border gets none.
+    // A list box without a border gets none, an edit without one does.
     EXPECT_NE(ParentPixel(GetDlgItem(dlg, kPlainList), -1, -1), shadow);
+    EXPECT_EQ(ParentPixel(GetDlgItem(dlg, kBareEdit), -1, -1), shadow);
     DestroyWindow(dlg);
     MEROKDIALOGUNREGISTER();
     SetVersion(0x06006003);

@@ -4,6 +4,7 @@
 #include "platform/user/proc_table.h"
 #include "platform/user/session.h"
 #include "platform/user/system_metrics.h"
+#include "platform/user/window_class.h"
 
 namespace merok::dialog3d::testing {
 namespace {
@@ -163,6 +164,29 @@ TEST_F(RegistrationTest, TheScriptRunnersExportsAreReachedByOrdinal) {
     EXPECT_TRUE(unreg());
     EXPECT_TRUE(Lib().tasks.empty());
     kernel::FreeLibrary(module);
+}
+
+TEST_F(RegistrationTest, WithoutTheDrawingStateDialogsAreSetUpButNotPainted) {
+    LoadLibraryState(0);  // no resources: the check-box bitmap cannot be made
+    HWND holder = MakeHolder();
+    EXPECT_FALSE(MEROKDIALOGREGISTER(TestInstance()));
+    EXPECT_FALSE(Lib().drawing.available);
+    auto bytes = TemplateBuilder(WS_POPUP | WS_CAPTION | WS_VISIBLE, "Flat")
+                     .Item(kDialogClassButton, "OK", 1, BS_PUSHBUTTON, 4, 4, 40, 14)
+                     .Bytes();
+    HWND dlg = CreateDialogIndirect(1, bytes, holder, nullptr);
+    ASSERT_NE(FindDialog(dlg), nullptr);
+    EXPECT_EQ(FindDialog(dlg)->previous_proc, GetClassLong(dlg, GCL_WNDPROC));
+    EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, 1), GWL_WNDPROC),
+              GetClassLong(GetDlgItem(dlg, 1), GCL_WNDPROC));
+    desktop_.Pump();
+    DestroyWindow(dlg);
+    // A later registration does not try again.
+    {
+        kernel::TaskContext task(0x301);
+        EXPECT_FALSE(MEROKDIALOGREGISTER(TestInstance()));
+        EXPECT_TRUE(MEROKDIALOGUNREGISTER());
+    }
 }
 
 TEST_F(RegistrationTest, CallsOfAnUnregisteredTaskAnswerNothing) {
