@@ -155,6 +155,26 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
         "  i = total\n"
         "  i = i * 1000\n"
         "End Sub\n",
+
+        "Dim fixed(2 To 5) As Single, grown() As Currency\n"
+        "Sub Main\n"
+        "  Dim a(1 To 4) As Integer, b() As Double, m(1 To 2, 1 To 2) As Long, i As Integer\n"
+        "  On Error Resume Next\n"
+        "  ReDim b(0 To 3): ReDim grown(-2 To 2)\n"
+        "  For i = 1 To 4\n"
+        "    a(i) = i * i: b(i - 1) = a(i) / 3: fixed(i + 1) = b(i - 1): grown(i - 2) = fixed(i + "
+        "1)\n"
+        "  Next i\n"
+        "  m(2, 1) = a(3) + a(4)\n"
+        "  Print a(4); b(3); fixed(5); grown(2); m(2, 1)\n"
+        "  Print a(5); Err; Erl\n"
+        "  i = 300\n"
+        "  Print a(i * 200); Err; Erl\n"
+        "  Erase b\n"
+        "  Print b(1); Err; Erl\n"
+        "  b(1) = 2\n"
+        "  Print Err; Erl\n"
+        "End Sub\n",
     };
     for (const char* source : programs) {
         const std::string printed = RunBothWays(source);

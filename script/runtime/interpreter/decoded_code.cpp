@@ -50,6 +50,53 @@ bool DecodeVariable(const ScriptModule& m, std::uint16_t symbol, bool reference,
     }
 }
 
+// An element of a one-dimensional array of plain numbers, module or local, as
+// ElementInstruction finds it.
+bool DecodeElement(const ScriptModule& m, std::uint16_t symbol, bool reference, DecodedOp& d) {
+    const auto block = SymbolsOf(m).bytes();
+    if (std::size_t{symbol} + sym::kArrayDescriptorRef + 2 > block.size()) return false;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(block[at] | (block[at + 1] << 8));
+    };
+    const std::uint8_t* p = block.data() + symbol;
+    if (p[sym::kKind] != kSymVariable) return false;
+    const std::uint16_t tw = u16(symbol + sym::kTypeWord);
+    const std::uint16_t element = static_cast<std::uint16_t>(tw & ~(kTwArray | kTwByValue));
+    const std::uint8_t dt = element & 0xFF;
+    if (!(tw & kTwArray) || (element & 0xFF00) || dt < 1 || dt > 5) return false;
+    const std::uint16_t at = u16(symbol + sym::kArrayDescriptorRef);
+    if (at == 0 || std::size_t{at} + sym::kBounds + 4 > block.size()) return false;
+    if (block[at + sym::kDimensions] != 1) return false;
+    constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
+    d.size = kSize[dt];
+    d.type = kScalarType[dt];
+    d.a = u16(symbol + sym::kStorage);
+    std::uint64_t bits = reference ? kElementReference : 0;
+    if (p[sym::kFlags] & kFlDeclared) {
+        bits |= kElementDynamic;
+        d.line = 4;  // the block's handle
+    } else {
+        const std::uint16_t lower = u16(at + sym::kBounds);
+        const std::uint16_t count = u16(at + sym::kBounds + 2);
+        const std::uint32_t bytes = std::uint32_t{count} * d.size;
+        if (bytes > 0xFFFF) return false;
+        d.line = static_cast<std::uint16_t>(bytes);
+        bits |= (std::uint64_t{lower} << 16) | (std::uint64_t{count} << 32);
+    }
+    switch (p[sym::kFlags] & 3) {
+        case kStoreModule:
+            break;
+        case kStoreLocal:
+            bits |= kElementLocal;
+            break;
+        default:
+            return false;
+    }
+    d.bits = bits;
+    d.handler = kDecodedElement;
+    return true;
+}
+
 // An INTEGER constant converted to `type` as the conversion entry converts it; false when the
 // result is not a plain numeric value.
 bool ConvertedConstant(ValueSession& s, std::int16_t n, std::uint8_t type, DecodedOp& d) {
@@ -99,6 +146,17 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_REF_MEMBER: {
             const bool reference = op == BC_REF_MODVAR || op == BC_REF_LOCAL || op == BC_REF_MEMBER;
             if (!DecodeVariable(m, u16(1), reference, d)) d.handler = kDecodedStep;
+            return;
+        }
+        case BC_LOAD_ELEM_MODVAR:
+        case BC_LOAD_ELEM_LOCAL:
+        case BC_REF_ELEM_MODVAR:
+        case BC_REF_ELEM_LOCAL: {
+            const bool reference = op == BC_REF_ELEM_MODVAR || op == BC_REF_ELEM_LOCAL;
+            if (!DecodeElement(m, u16(1), reference, d)) {
+                d = DecodedOp{};
+                d.handler = kDecodedStep;
+            }
             return;
         }
         case BC_LOAD_PARAM:

@@ -40,18 +40,23 @@ enum DecodedHandler : std::uint8_t {
     kDecodedForNext,
     kDecodedPop,
     kDecodedNop,
+    kDecodedElement,
     kDecodedHandlers
 };
 
 struct DecodedOp {
     DecodedHandler handler;
     std::uint8_t length;  // bytes of the instruction
-    std::uint8_t type;    // value type: of a variable, a pushed value, a conversion's target
-    std::uint8_t size;    // bytes of a variable's storage; a comparison's mask bits
+    std::uint8_t type;    // value type: of a variable or element, a pushed value, a conversion
+    std::uint8_t size;    // bytes of a variable or an element; a comparison's mask bits
     std::uint16_t a;      // storage offset, parameter number, constant offset, jump target
-    std::uint16_t line;   // a statement's line number
-    std::uint64_t bits;   // a pushed value's payload
+    std::uint16_t line;   // a statement's line number; bytes of an array variable's storage
+    std::uint64_t bits;   // a pushed value's payload; an array's kind (kElement...) and bounds
 };
+
+// An array element instruction's bits: the kind below, and for a fixed array its one
+// dimension's lower bound (bits 16-31) and count (bits 32-47).
+inline constexpr std::uint64_t kElementReference = 1, kElementLocal = 2, kElementDynamic = 4;
 static_assert(sizeof(DecodedOp) == 16);
 
 class DecodedCode final : public ModuleRunCache {

@@ -6,6 +6,7 @@
 #include "script/core/file_op_table.h"
 #include "script/core/opcodes.h"
 #include "script/core/values/value_strings.h"
+#include "script/runtime/containers/array_block.h"
 #include "script/runtime/containers/array_ops.h"
 #include "script/runtime/files/file_dispatch.h"
 #include "script/runtime/files/file_table.h"
@@ -986,11 +987,11 @@ bool Loop::Step() {
 // registers stay as they were when the loop took them.
 bool Loop::RunDecoded() {
     static const void* const kHandlers[] = {
-        &&decode,         &&step,      &&line,       &&statement,  &&load_local,
-        &&load_module,    &&ref_local, &&ref_module, &&load_param, &&ref_param,
-        &&push_value,     &&convert,   &&add,        &&subtract,   &&multiply,
-        &&integer_divide, &&modulus,   &&compare,    &&jump,       &&jump_false,
-        &&jump_true,      &&assign,    &&for_next,   &&pop,        &&nop,
+        &&decode,    &&step,       &&line,       &&statement,      &&load_local, &&load_module,
+        &&ref_local, &&ref_module, &&load_param, &&ref_param,      &&push_value, &&convert,
+        &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,    &&compare,
+        &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,   &&pop,
+        &&nop,       &&element,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
     ValueSlot* const stack = t_.stack.get();
@@ -1332,6 +1333,44 @@ bool Loop::RunDecoded() {
         MEROK_ADVANCE();
 
     nop:
+        MEROK_ADVANCE();
+
+    element:
+        // The subscript on the top becomes the element's value or reference.
+        if (top < floor + kSlotBytes) goto step;
+        {
+            ValueSlot& v = stack[top / kSlotBytes];
+            if (v.type != VtInteger || (v.flags & (kSlotIndirect | kSlotArray | kSlotList)))
+                goto step;
+            const std::uint64_t kind = e->bits;
+            std::uint8_t* const storage = ((kind & kElementLocal) ? locals : data) + e->a;
+            if (e->a + e->line > ((kind & kElementLocal) ? local_size : data_used)) goto step;
+            std::uint8_t* elements;
+            std::int32_t lower;
+            std::uint32_t count;
+            if (kind & kElementDynamic) {
+                ArrayBlock* const b = s_.containers.arrays.get(LoadU32(storage));
+                if (!b || b->copy.dimensions != 1) goto step;
+                elements = b->data;
+                lower = b->copy.bounds[0].lower;
+                count = b->copy.bounds[0].count;
+            } else {
+                elements = storage;
+                lower = static_cast<std::int16_t>(kind >> 16);
+                count = static_cast<std::uint16_t>(kind >> 32);
+            }
+            const std::int64_t k = std::int64_t{v.v.i16} - lower;
+            if (k < 0 || k >= count) goto step;
+            std::uint8_t* const at = elements + k * e->size;
+            v = MakeEmptySlot();
+            if (kind & kElementReference) {
+                v.v.ptr = at;
+                v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | e->type));
+            } else {
+                std::memcpy(&v.v, at, e->size);
+                v.type = e->type;
+            }
+        }
         MEROK_ADVANCE();
 
 #undef MEROK_PAIR
