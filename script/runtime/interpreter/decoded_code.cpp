@@ -24,7 +24,7 @@ void SetPushValue(DecodedOp& d, const ValueSlot& v) {
     d.bits = v.v.bits;
 }
 
-// The storage of a plain numeric variable (module or local), as LoadVariable finds it.
+// The storage of a plain scalar variable (module or local), as LoadVariable finds it.
 bool DecodeVariable(const ScriptModule& m, std::uint16_t symbol, bool reference, DecodedOp& d) {
     const auto block = SymbolsOf(m).bytes();
     if (std::size_t{symbol} + sym::kVariableSize > block.size()) return false;
@@ -32,8 +32,10 @@ bool DecodeVariable(const ScriptModule& m, std::uint16_t symbol, bool reference,
     const std::uint16_t tw =
         static_cast<std::uint16_t>(p[sym::kTypeWord] | (p[sym::kTypeWord + 1] << 8));
     const std::uint8_t dt = tw & 0xFF;
-    // Variants and strings keep the general path (reference counts, Variant flags).
-    if ((tw & 0xFF00) || dt < 1 || dt > 5 || !IsVariableKind(p[sym::kKind])) return false;
+    // A Variant's value keeps the general path (its flags, what it holds); a reference to it
+    // is plain.
+    if ((tw & 0xFF00) || dt > 6 || !IsVariableKind(p[sym::kKind])) return false;
+    if (dt == 0 && !reference) return false;
     constexpr std::uint8_t kSize[] = {16, 2, 4, 4, 8, 8, 4};
     d.a = static_cast<std::uint16_t>(p[sym::kStorage] | (p[sym::kStorage + 1] << 8));
     d.size = kSize[dt];
@@ -278,21 +280,17 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
 
 }  // namespace
 
-DecodedCode& DecodedCodeOf(ScriptModule& m) {
+DecodedCode& RenewDecodedCode(ScriptModule& m) {
     auto* c = static_cast<DecodedCode*>(m.run_cache.get());
     if (!c) {
         m.run_cache = std::make_unique<DecodedCode>();
         c = static_cast<DecodedCode*>(m.run_cache.get());
-        c->code_version = ~m.code.version;  // made below
     }
-    if (c->code_version != m.code.version || c->symbol_version != m.symbols.version ||
-        c->code_used != m.code.used || c->symbols_used != m.symbols.used) {
-        c->ops.assign(m.code.used, DecodedOp{});
-        c->code_version = m.code.version;
-        c->symbol_version = m.symbols.version;
-        c->code_used = m.code.used;
-        c->symbols_used = m.symbols.used;
-    }
+    c->ops.assign(m.code.used, DecodedOp{});
+    c->code_version = m.code.version;
+    c->symbol_version = m.symbols.version;
+    c->code_used = m.code.used;
+    c->symbols_used = m.symbols.used;
     return *c;
 }
 

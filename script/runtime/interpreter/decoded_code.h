@@ -66,9 +66,17 @@ public:
     std::uint16_t code_used = 0, symbols_used = 0;
 };
 
-// The module's decoded code, started anew (nothing decoded) when its code or symbols changed
-// since it was made.
-DecodedCode& DecodedCodeOf(ScriptModule& m);
+// The module's decoded code made anew (nothing decoded yet).
+DecodedCode& RenewDecodedCode(ScriptModule& m);
+
+// The module's decoded code, started anew when its code or symbols changed since it was made.
+inline DecodedCode& DecodedCodeOf(ScriptModule& m) {
+    auto* c = static_cast<DecodedCode*>(m.run_cache.get());
+    if (c && c->code_version == m.code.version && c->symbol_version == m.symbols.version &&
+        c->code_used == m.code.used && c->symbols_used == m.symbols.used)
+        return *c;
+    return RenewDecodedCode(m);
+}
 
 // Decodes the instruction at `at` (inside the module's code) into its record.
 void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at);

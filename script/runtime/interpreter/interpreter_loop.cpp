@@ -30,6 +30,21 @@ constexpr std::uint16_t kYieldBuiltinStatement = 3;
 constexpr std::uint16_t kYieldBuiltinFunction = 22;
 constexpr std::uint16_t kSendKeysBuiltin = 11;
 
+// The bytes of a number of 2, 4 or 8 bytes (a copy of a known size is a single move).
+inline void CopyNumber(void* to, const void* from, std::uint8_t size) {
+    switch (size) {
+        case 2:
+            std::memcpy(to, from, 2);
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        default:
+            std::memcpy(to, from, 8);
+            break;
+    }
+}
+
 class Loop {
 public:
     Loop(ScriptThread& t) : t_(t), s_(*t.session) { next_poll_ = LoopTick() + 1; }
@@ -1077,8 +1092,9 @@ bool Loop::RunDecoded() {
             v.v.ptr = (base) + e->a;                                          \
             v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | e->type)); \
         } else {                                                              \
-            std::memcpy(&v.v, (base) + e->a, e->size);                        \
+            CopyNumber(&v.v, (base) + e->a, e->size);                         \
             v.type = e->type;                                                 \
+            if (v.type == VtString) AddRefString(s_, v.v.str);                \
         }                                                                     \
     }                                                                         \
     MEROK_ADVANCE()
@@ -1287,6 +1303,17 @@ bool Loop::RunDecoded() {
                 case VtCurrency:
                     std::memcpy(target.v.ptr, &src.v.f64, 8);
                     break;
+                case VtString: {
+                    if ((target.flags | src.flags) & kSlotFixed) goto step;
+                    // The old text's release may raise (no memory): the registers are the
+                    // step's at that point.
+                    cs().ip = ip + e->length;
+                    cs().top = top;
+                    const StringHandle old = LoadU32(target.v.ptr);
+                    StoreU32(target.v.ptr, src.v.str);
+                    ReleaseString(s_, old);
+                    break;
+                }
                 default:
                     goto step;
             }
@@ -1367,7 +1394,7 @@ bool Loop::RunDecoded() {
                 v.v.ptr = at;
                 v.setTypeWord(static_cast<std::uint16_t>(kTwIndirect | e->type));
             } else {
-                std::memcpy(&v.v, at, e->size);
+                CopyNumber(&v.v, at, e->size);
                 v.type = e->type;
             }
         }

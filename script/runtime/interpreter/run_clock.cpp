@@ -41,8 +41,13 @@ struct ClockThread {
     std::mutex lock;
     std::condition_variable wake;
     std::atomic<int> runs{0};
-    bool started = false;
+    std::atomic<bool> waiting{false};  // the thread sleeps until a run begins
+    std::atomic<bool> started{false};
 };
+
+// How long the thread keeps the tick after the last run ended, so that runs in quick
+// succession do not wake it each time.
+constexpr int kLingerTicks = 50;
 
 // Made once and never destroyed: the clock thread may still wait on it while the process
 // exits. A forked child has no clock thread: it reads the clock at every statement start.
@@ -53,11 +58,14 @@ void ClockLoop(ClockThread* c) {
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(c->lock);
+            c->waiting = true;
             c->wake.wait(hold, [c] { return c->runs.load() > 0; });
+            c->waiting = false;
         }
-        while (c->runs.load(std::memory_order_relaxed) > 0) {
+        for (int idle = 0; idle < kLingerTicks;) {
             g_published_tick.store(ClockMilliseconds(), std::memory_order_relaxed);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            idle = c->runs.load(std::memory_order_relaxed) > 0 ? 0 : idle + 1;
         }
     }
 }
@@ -97,6 +105,7 @@ void BeginTimedRun() {
     if (g_clock_unusable.load(std::memory_order_relaxed)) return;
     if (c.runs.fetch_add(1) != 0) return;
     g_published_tick.store(ClockMilliseconds(), std::memory_order_relaxed);
+    if (c.started && !c.waiting) return;  // it keeps the tick still
     std::lock_guard<std::mutex> hold(c.lock);
     if (!c.started) {
         try {
