@@ -7,8 +7,6 @@
 #include <string>
 
 #include "install/bootstrap/bootstrap.h"
-#include "platform/kernel/ansi.h"
-#include "platform/user/message_box.h"
 #include "platform/user/window_pos.h"
 
 int main(int argc, char** argv) {
@@ -24,14 +22,5 @@ int main(int argc, char** argv) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
-    // Without a terminal a box takes its default button; what it said goes to standard error.
-    if (!isatty(STDIN_FILENO))
-        merok::user::SetMessageBoxProvider([](std::uint16_t, std::string_view text,
-                                              std::string_view caption, std::uint16_t style) {
-            std::fprintf(stderr, "%s: %s\n",
-                         merok::kernel::AnsiToUtf8(std::string(caption)).c_str(),
-                         merok::kernel::AnsiToUtf8(std::string(text)).c_str());
-            return merok::user::DefaultMessageBoxAnswer(style);
-        });
     return merok::bootstrap::BootstrapMain(program, line, merok::user::SW_SHOWNORMAL);
 }

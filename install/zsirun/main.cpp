@@ -6,8 +6,6 @@
 #include <string>
 
 #include "install/zsirun/runner.h"
-#include "platform/kernel/ansi.h"
-#include "platform/user/message_box.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
@@ -30,14 +28,5 @@ int main(int argc, char** argv) {
     merok::zsirun::RunnerOptions options;
     options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal
                                            : merok::zsirun::PromptMode::kDefault;
-    // Without a terminal a box takes its default button; what it said goes to standard error.
-    if (options.prompts == merok::zsirun::PromptMode::kDefault)
-        merok::user::SetMessageBoxProvider([](std::uint16_t, std::string_view text,
-                                              std::string_view caption, std::uint16_t style) {
-            std::fprintf(stderr, "%s: %s\n",
-                         merok::kernel::AnsiToUtf8(std::string(caption)).c_str(),
-                         merok::kernel::AnsiToUtf8(std::string(text)).c_str());
-            return merok::user::DefaultMessageBoxAnswer(style);
-        });
     return merok::zsirun::RunnerMain(line, options);
 }

@@ -36,6 +36,9 @@ int DefaultProvider(std::uint16_t, std::string_view text, std::string_view capti
                     std::uint16_t style) {
     if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO))
         return TerminalMessageBox(stdin, stderr, text, caption, style);
+    // Nobody to ask: the box is written down, and its default button answers.
+    std::fprintf(stderr, "%s: %s\n", kernel::AnsiToUtf8(caption).c_str(),
+                 kernel::AnsiToUtf8(text).c_str());
     return DefaultMessageBoxAnswer(style);
 }
 

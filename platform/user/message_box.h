@@ -1,5 +1,6 @@
 // Message boxes through one provider: a script in tests, a prompt on the terminal when a user
-// sits at one, and otherwise (headless) the box's default button.
+// sits at one, and otherwise (headless) the box's default button, the box written to standard
+// error as "caption: text".
 #pragma once
 
 #include <cstdint>
