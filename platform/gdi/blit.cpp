@@ -1,11 +1,14 @@
 #include "platform/gdi/blit.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
 #include "platform/gdi/metafile_format.h"
 #include "platform/gdi/metafile_recorder.h"
+#include "platform/gdi/page_output.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -60,6 +63,16 @@ void Transfer(DeviceContext& dest, const RECT& r, const SourceBlock* block, DWOR
               const std::vector<int>* map_x, const std::vector<int>* map_y) {
     const Ink ink = Rop3UsesPattern(rop) ? BrushInk(dest) : Ink{};
     const bool use_source = block && Rop3UsesSource(rop);
+    // A vector output takes a plain copy of a whole source as an image at the source's
+    // resolution.
+    PageSink* sink = ActiveSink(dest);
+    const bool as_image =
+        sink && use_source && rop == SRCCOPY &&
+        std::all_of(block->present.begin(), block->present.end(), [](bool b) { return b; }) &&
+        (!map_x || map_x->empty() || map_x->front() <= map_x->back()) &&
+        (!map_y || map_y->empty() || map_y->front() <= map_y->back());
+    std::optional<SinkHold> hold;
+    if (as_image) hold.emplace(dest);
     const int ox = dest.origin.x + r.left, oy = dest.origin.y + r.top;
     Painter(dest).ForEach(RegionData::FromRect(r), [&](int x, int y, Pixel dst, Pixel& out) {
         Pixel p = 0, s = 0;
@@ -77,6 +90,15 @@ void Transfer(DeviceContext& dest, const RECT& r, const SourceBlock* block, DWOR
         out = ApplyRop3(rop, p, s, dst);
         return true;
     });
+    if (!as_image) return;
+    SinkImage image;
+    image.width = block->width;
+    image.height = block->height;
+    image.pixels = &block->pixels;
+    image.dest = r;
+    image.clip = EffectiveClip(dest);
+    image.clip.Offset(-dest.origin.x, -dest.origin.y);
+    sink->Image(image);
 }
 
 RECT DeviceBox(const DCState& s, int x, int y, int w, int h) {

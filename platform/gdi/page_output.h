@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,61 @@ struct SinkText {
     RegionData clip;  // page pixels
 };
 
+// A path in page pixels: lines, and elliptic arcs given by centre, radii and the angles they
+// run between (radians, counterclockwise on the page as Windows draws arcs).
+struct SinkPath {
+    struct Op {
+        enum Kind { kMove, kLine, kArc, kClose } kind;
+        double x = 0, y = 0;  // the point, or the arc's centre
+        double rx = 0, ry = 0, from = 0, to = 0;
+    };
+    std::vector<Op> ops;
+    SinkPath& MoveTo(double x, double y) {
+        ops.push_back({Op::kMove, x, y});
+        return *this;
+    }
+    SinkPath& LineTo(double x, double y) {
+        ops.push_back({Op::kLine, x, y});
+        return *this;
+    }
+    SinkPath& Arc(double cx, double cy, double rx, double ry, double from, double to) {
+        ops.push_back({Op::kArc, cx, cy, rx, ry, from, to});
+        return *this;
+    }
+    SinkPath& Close() {
+        ops.push_back({Op::kClose});
+        return *this;
+    }
+};
+
+// A figure: its inside filled in one colour, its outline stroked with a pen of a width.
+struct SinkFigure {
+    SinkPath fill_path;
+    bool fill = false;
+    Pixel fill_color = 0;
+    bool winding = false;
+    SinkPath stroke_path;
+    bool stroke = false;
+    Pixel stroke_color = 0;
+    double width = 1;
+    bool round = false;  // round joins and caps (wide lines)
+    RegionData clip;
+};
+
+// Pixels of a bitmap at their own resolution, placed on a rectangle of the page.
+struct SinkImage {
+    int width = 0;
+    int height = 0;
+    const std::vector<Pixel>* pixels = nullptr;  // rows top first
+    RECT dest{};
+    RegionData clip;
+};
+
 class PageSink {
 public:
     virtual ~PageSink() = default;
+    virtual void Figure(const SinkFigure& figure) = 0;
+    virtual void Image(const SinkImage& image) = 0;
     // Pixels set to one colour.
     virtual void FillRegion(const RegionData& region, Pixel color) = 0;
     // Pixels painted otherwise; their colours are those the page now holds.
@@ -59,6 +112,32 @@ private:
 inline PageSink* ActiveSink(const DeviceContext& dc) {
     return dc.sink_held == 0 ? dc.sink : nullptr;
 }
+
+struct PenInfo;
+
+// For a figure drawn on a page with a vector output: when the output can take it as a path (no
+// raster operation but copying, a solid brush or none, a solid pen or none), the sink, held
+// while the figure's pixels are painted, and its colours. False otherwise: the pixels go.
+class FigureSink {
+public:
+    FigureSink(DeviceContext& dc, const PenInfo& pen, bool filled);
+    explicit operator bool() const { return sink_ != nullptr; }
+    // The figure's fill and stroke colours set from the brush and pen; then to the sink, cut to
+    // the context's clip.
+    void Emit(SinkFigure figure);
+    // A path of pixels centres through the points, as the pen strokes them.
+    void EmitStroke(const std::vector<POINT>& points, bool closed);
+
+private:
+    DeviceContext& dc_;
+    PageSink* sink_ = nullptr;
+    std::optional<SinkHold> hold_;
+    bool filled_ = false;
+    bool pen_ = false;
+    Pixel brush_color_ = 0;
+    Pixel pen_color_ = 0;
+    int pen_width_ = 1;
+};
 
 // Where a job's files go: one named file (the first page's, for page outputs) and, for a
 // directory port, a directory in which the job's name gives a fresh file name.

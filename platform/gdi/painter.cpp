@@ -244,7 +244,9 @@ void PaintFigure(DeviceContext& dc, const RegionData& interior, const Outline& o
 void StrokePath(DeviceContext& dc, const std::vector<POINT>& points, bool closed,
                 const PenInfo& pen) {
     if (pen.none) return;
+    FigureSink vector(dc, pen, false);
     PaintFigure(dc, {}, PathOutline(points, closed, pen), pen);
+    if (vector) vector.EmitStroke(points, closed);
 }
 
 }  // namespace merok::gdi

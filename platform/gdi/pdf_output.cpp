@@ -75,6 +75,58 @@ void AddRegion(cairo_t* cr, const RegionData& region) {
             cairo_rectangle(cr, s.left, b.top, s.right - s.left, b.bottom - b.top);
 }
 
+// An image surface whose rows fill sets (transparent or black to begin with); null when cairo
+// cannot make one.
+template <class F>
+cairo_surface_t* MakeImage(cairo_format_t format, int width, int height, F&& fill) {
+    cairo_surface_t* image = cairo_image_surface_create(format, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y) fill(reinterpret_cast<std::uint32_t*>(data + y * stride), y);
+    cairo_surface_mark_dirty(image);
+    return image;
+}
+
+// Arcs run counterclockwise on the page when to is above from; the page's y grows downward,
+// so cairo, whose angles turn the other way, draws them negative.
+void AddPath(cairo_t* cr, const SinkPath& path) {
+    cairo_new_path(cr);
+    for (const SinkPath::Op& op : path.ops) {
+        switch (op.kind) {
+            case SinkPath::Op::kMove:
+                cairo_move_to(cr, op.x, op.y);
+                break;
+            case SinkPath::Op::kLine:
+                cairo_line_to(cr, op.x, op.y);
+                break;
+            case SinkPath::Op::kArc: {
+                if (op.rx <= 0 || op.ry <= 0) {
+                    cairo_line_to(cr, op.x, op.y);
+                    break;
+                }
+                cairo_matrix_t saved;
+                cairo_get_matrix(cr, &saved);
+                cairo_translate(cr, op.x, op.y);
+                cairo_scale(cr, op.rx, op.ry);
+                if (op.to >= op.from)
+                    cairo_arc_negative(cr, 0, 0, 1, -op.from, -op.to);
+                else
+                    cairo_arc(cr, 0, 0, 1, -op.from, -op.to);
+                cairo_set_matrix(cr, &saved);
+                break;
+            }
+            case SinkPath::Op::kClose:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
+
 class PdfOutput : public PageOutput, public PageSink {
 public:
     PdfOutput(OutputFiles files, const PageSetup& setup, const std::string& title)
@@ -164,26 +216,66 @@ public:
         if (!page_cr_ || region.Empty()) return;
         const RECT box = region.Bounds();
         const int w = box.right - box.left, h = box.bottom - box.top;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(image);
-            return;
-        }
-        cairo_surface_flush(image);
-        unsigned char* data = cairo_image_surface_get_data(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        for (const Band& b : region.Bands())
-            for (int y = b.top; y < b.bottom; ++y) {
-                if (y < 0 || y >= page.Height()) continue;
-                auto* row = reinterpret_cast<std::uint32_t*>(data + (y - box.top) * stride);
-                for (const Span& s : b.spans)
+        cairo_surface_t* image =
+            MakeImage(CAIRO_FORMAT_ARGB32, w, h, [&](std::uint32_t* row, int y) {
+                y += box.top;
+                const Band* b = region.BandAt(y);
+                if (!b || y < 0 || y >= page.Height()) return;
+                for (const Span& s : b->spans)
                     for (int x = std::max(s.left, 0); x < std::min(s.right, page.Width()); ++x)
                         row[x - box.left] = 0xFF000000u | Ink(page.At(x, y));
-            }
-        cairo_surface_mark_dirty(image);
+            });
+        if (!image) return;
         cairo_set_source_surface(page_cr_, image, box.left, box.top);
         cairo_pattern_set_filter(cairo_get_source(page_cr_), CAIRO_FILTER_NEAREST);
         cairo_paint(page_cr_);
+        cairo_surface_destroy(image);
+    }
+
+    void Figure(const SinkFigure& f) override {
+        if (!page_cr_) return;
+        cairo_save(page_cr_);
+        AddRegion(page_cr_, f.clip);
+        cairo_clip(page_cr_);
+        if (f.fill) {
+            AddPath(page_cr_, f.fill_path);
+            cairo_set_fill_rule(page_cr_,
+                                f.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            SetColor(page_cr_, Ink(f.fill_color));
+            cairo_fill(page_cr_);
+        }
+        if (f.stroke) {
+            AddPath(page_cr_, f.stroke_path);
+            cairo_set_line_width(page_cr_, f.width);
+            cairo_set_line_join(page_cr_, f.round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+            cairo_set_line_cap(page_cr_, f.round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+            SetColor(page_cr_, Ink(f.stroke_color));
+            cairo_stroke(page_cr_);
+        }
+        cairo_restore(page_cr_);
+    }
+
+    void Image(const SinkImage& im) override {
+        if (!page_cr_ || im.width <= 0 || im.height <= 0 || !im.pixels) return;
+        cairo_surface_t* image =
+            MakeImage(CAIRO_FORMAT_RGB24, im.width, im.height, [&](std::uint32_t* row, int y) {
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(im.width);
+                for (int x = 0; x < im.width; ++x)
+                    row[x] = Ink((*im.pixels)[at + static_cast<std::size_t>(x)]);
+            });
+        if (!image) return;
+        cairo_save(page_cr_);
+        AddRegion(page_cr_, im.clip);
+        cairo_clip(page_cr_);
+        cairo_translate(page_cr_, im.dest.left, im.dest.top);
+        cairo_scale(page_cr_, static_cast<double>(im.dest.right - im.dest.left) / im.width,
+                    static_cast<double>(im.dest.bottom - im.dest.top) / im.height);
+        cairo_set_source_surface(page_cr_, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(page_cr_), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(page_cr_, 0, 0, im.width, im.height);
+        cairo_fill(page_cr_);
+        cairo_restore(page_cr_);
         cairo_surface_destroy(image);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include "platform/gdi/mapping_internal.h"
 #include "platform/gdi/metafile_format.h"
 #include "platform/gdi/metafile_recorder.h"
+#include "platform/gdi/page_output.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/shape_geometry.h"
 
@@ -16,6 +18,48 @@ namespace {
 
 // A figure's set for a box, its corners (if any) shrunk by the given amount.
 using BoxSet = std::function<RegionData(const RECT& box, int shrink)>;
+// The same figure as a path for a vector output: the box and how much its corners shrink.
+using BoxPath =
+    std::function<SinkPath(double left, double top, double right, double bottom, double shrink)>;
+
+SinkPath RectPath(double l, double t, double r, double b, double) {
+    return SinkPath().MoveTo(l, t).LineTo(r, t).LineTo(r, b).LineTo(l, b).Close();
+}
+
+SinkPath EllipsePath(double l, double t, double r, double b, double) {
+    return SinkPath().Arc((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 0, 2 * M_PI).Close();
+}
+
+// Corners of the ellipse of corner_w x corner_h, counterclockwise from the top edge.
+BoxPath RoundRectPath(int corner_w, int corner_h) {
+    return [=](double l, double t, double r, double b, double shrink) {
+        const double rx = std::clamp((corner_w - 2 * shrink) / 2, 0.0, (r - l) / 2);
+        const double ry = std::clamp((corner_h - 2 * shrink) / 2, 0.0, (b - t) / 2);
+        return SinkPath()
+            .MoveTo(r - rx, t)
+            .LineTo(l + rx, t)
+            .Arc(l + rx, t + ry, rx, ry, M_PI / 2, M_PI)
+            .LineTo(l, b - ry)
+            .Arc(l + rx, b - ry, rx, ry, M_PI, 3 * M_PI / 2)
+            .LineTo(r - rx, b)
+            .Arc(r - rx, b - ry, rx, ry, 3 * M_PI / 2, 2 * M_PI)
+            .LineTo(r, t + ry)
+            .Arc(r - rx, t + ry, rx, ry, 0, M_PI / 2)
+            .Close();
+    };
+}
+
+// The figure's inside over the box and its outline along the middle of the pen's ring.
+void EmitBoxFigure(FigureSink& vector, const RECT& all, const PenInfo& pen, const BoxPath& path) {
+    if (!vector) return;
+    SinkFigure f;
+    f.fill_path = path(all.left, all.top, all.right, all.bottom, 0);
+    if (!pen.none) {
+        const double h = pen.width / 2.0;
+        f.stroke_path = path(all.left + h, all.top + h, all.right - h, all.bottom - h, h);
+    }
+    vector.Emit(std::move(f));
+}
 
 // The box the outline's outer edge follows for a pen of this width.
 RECT OuterBox(const RECT& box, const PenInfo& pen) {
@@ -34,11 +78,15 @@ RegionData Filter(const RegionData& region, const std::function<bool(double, dou
     return RegionData::FromPixels(std::move(pixels));
 }
 
-void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bool straight) {
+void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bool straight,
+                   const BoxPath& path) {
     const RECT box = ToDeviceRect(dc.state, logical);
     const PenInfo pen = SelectedPen(dc);
+    FigureSink vector(dc, pen, true);
     if (pen.none) {
-        PaintFigure(dc, set({box.left, box.top, box.right - 1, box.bottom - 1}, 0), {}, pen);
+        const RECT inside{box.left, box.top, box.right - 1, box.bottom - 1};
+        PaintFigure(dc, set(inside, 0), {}, pen);
+        EmitBoxFigure(vector, inside, pen, path);
         return;
     }
     const RECT outer = OuterBox(box, pen);
@@ -64,6 +112,7 @@ void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bo
         outline.on = all.Subtract(set(inner, w));
     }
     PaintFigure(dc, all, outline, pen);
+    EmitBoxFigure(vector, outer, pen, path);
 }
 
 enum class ArcKind { kArc, kPie, kChord };
@@ -79,6 +128,7 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
     const double cx = (outer.left + outer.right) / 2.0, cy = (outer.top + outer.bottom) / 2.0;
     const double rx = (outer.right - outer.left) / 2.0, ry = (outer.bottom - outer.top) / 2.0;
     if (rx <= 0 || ry <= 0) return;
+    FigureSink vector(dc, pen, kind != ArcKind::kArc);
     auto angle = [&](double x, double y) {
         double a = std::atan2(-(y - cy), x - cx);
         return a < 0 ? a + 2 * M_PI : a;
@@ -151,6 +201,18 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
         interior = Filter(all, [&](double x, double y) { return (side(x, y) >= 0) == mid_side; });
     }
     PaintFigure(dc, interior, outline, pen);
+    if (!vector) return;
+    auto figure = [&](double shrink) {
+        SinkPath p;
+        if (kind == ArcKind::kPie) p.MoveTo(cx, cy);
+        p.Arc(cx, cy, rx - shrink, ry - shrink, a0, a0 + sweep);
+        if (kind != ArcKind::kArc) p.Close();
+        return p;
+    };
+    SinkFigure f;
+    if (kind != ArcKind::kArc) f.fill_path = figure(0);
+    if (!pen.none) f.stroke_path = figure(pen.width / 2.0);
+    vector.Emit(std::move(f));
 }
 
 }  // namespace
@@ -162,7 +224,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc) return kFalse;
     DrawBoxFigure(
         *dc, {left, top, right, bottom},
-        [](const RECT& box, int) { return RegionData::FromRect(box); }, true);
+        [](const RECT& box, int) { return RegionData::FromRect(box); }, true, RectPath);
     return kTrue;
 }
 
@@ -178,7 +240,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int corner_w, 
         [cw, ch](const RECT& box, int shrink) {
             return RoundRectSet(box, cw - 2 * shrink, ch - 2 * shrink);
         },
-        false);
+        false, RoundRectPath(cw, ch));
     return kTrue;
 }
 
@@ -189,7 +251,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc) return kFalse;
     DrawBoxFigure(
         *dc, {left, top, right, bottom}, [](const RECT& box, int) { return EllipseSet(box); },
-        false);
+        false, EllipsePath);
     return kTrue;
 }
 
@@ -228,6 +290,7 @@ BOOL DrawPolygons(DeviceContext* dc, std::span<const POINT> points, std::span<co
     device.reserve(points.size());
     for (const POINT& p : points) device.push_back(ToDevice(dc->state, p));
     const PenInfo pen = SelectedPen(*dc);
+    FigureSink vector(*dc, pen, true);
     Outline outline;
     std::size_t at = 0;
     for (int count : counts) {
@@ -240,6 +303,25 @@ BOOL DrawPolygons(DeviceContext* dc, std::span<const POINT> points, std::span<co
         at += static_cast<std::size_t>(count);
     }
     PaintFigure(*dc, PolygonSet(device, counts, dc->state.poly_fill_mode), outline, pen);
+    if (vector) {
+        SinkFigure f;
+        at = 0;
+        for (int count : counts) {
+            for (int i = 0; i < count; ++i) {
+                const POINT p = device[at + static_cast<std::size_t>(i)];
+                if (i == 0)
+                    f.fill_path.MoveTo(p.x + 0.5, p.y + 0.5);
+                else
+                    f.fill_path.LineTo(p.x + 0.5, p.y + 0.5);
+            }
+            f.fill_path.Close();
+            at += static_cast<std::size_t>(count);
+        }
+        f.stroke_path = f.fill_path;
+        f.winding = dc->state.poly_fill_mode == WINDING;
+        f.round = pen.width > 1;
+        vector.Emit(std::move(f));
+    }
     return kTrue;
 }
 

@@ -289,6 +289,24 @@ void DrawPage(HDC dc, int page) {
     Ellipse(dc, 300, 1100, 1200, 1800);
     SelectObject(dc, hatch);
     Rectangle(dc, 1400, 1100, 2200, 1800);
+    SelectObject(dc, brush);
+    Pie(dc, 300, 2000, 900, 2600, 900, 2300, 600, 2000);  // the upper right quarter
+    const POINT star[] = {{1500, 2000}, {1700, 2600}, {1200, 2200}, {1800, 2200}, {1300, 2600}};
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star);
+    MoveTo(dc, 150, 2800);
+    LineTo(dc, 2400, 3000);
+    // A small bitmap of four colour bands, stretched.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateBitmap(16, 8, 1, 32, nullptr);
+    HGDIOBJ old_bitmap = SelectObject(mem, bitmap);
+    const COLORREF bands[] = {RGB(255, 0, 0), RGB(0, 200, 0), RGB(0, 0, 255), RGB(0, 0, 0)};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) SetPixel(mem, x, y, bands[x / 4]);
+    StretchBlt(dc, 1900, 2000, 320, 160, mem, 0, 0, 16, 8, SRCCOPY);
+    SelectObject(mem, old_bitmap);
+    DeleteDC(mem);
+    DeleteObject(bitmap);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(200, 0, 0));
     const std::string text = page == 1 ? "Quarterly report" : "Second page total";
@@ -382,6 +400,12 @@ TEST_F(PrintingTest, PdfDocumentHasItsPagesTextAndPicture) {
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.find('\f', first), std::string::npos);  // on separate pages
     EXPECT_LT(text.find('\f', first), second);
+
+    // Figures are paths: the images are the hatched box (its pixels) and the bitmap at its own
+    // resolution.
+    const std::string images = Output("pdfimages -f 1 -l 1 -list '" + pdf + "'");
+    EXPECT_NE(images.find("   16     8  rgb"), std::string::npos) << images;
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 4) << images;  // 2 heads, 2 images
 
     // Rendered back at the device resolution, the page is the picture a memory context draws.
     const std::string png = (out_ / "page").string();
