@@ -64,8 +64,11 @@ struct ReportLayoutLinks {
     std::int16_t (*paste_clipboard_object)(ContainerDataHandle value, void* context) = nullptr;
     std::uint16_t (*clipboard_is_valid)(void* item, std::uint16_t format,
                                         std::int16_t edit_item) = nullptr;
+    // The element's Picture and text stay the designer's.
     void* (*copy_picture)(void* context, void* item) = nullptr;
     const char* (*copy_text)(void* context, void* item) = nullptr;
+    // The element copies the picture or takes its contents (leaving the record empty), and
+    // copies the text: what is left is the host's, which deletes the picture and frees the text.
     std::uint16_t (*paste_picture)(void* context, void* item, void* picture) = nullptr;
     std::uint16_t (*paste_text)(void* context, void* item, const char* text) = nullptr;
     std::uint32_t (*clipboard_enable)(void* context, std::int16_t edit_item,
