@@ -178,6 +178,46 @@ bool PasteLinkIntoSelection(ScreenRecord* screen);
 // its normalised rectangle and its own end points move.
 void FitRectIntoGroup(kernel::RECT* rect, const kernel::RECT* group_rect, bool line);
 
+// Placing pasted or restored objects: the designer told of each (a group's members with it),
+// a pasted group's clashing names renewed, and the objects read but never placed freed.
+void TellAdded(ScreenRecord* screen, ScreenObjectRecord* object);
+void RenameClashes(ScreenRecord* screen, ScreenObjectRecord* object);
+class ReadObjects {
+public:
+    ReadObjects() = default;
+    ~ReadObjects();
+    ReadObjects(const ReadObjects&) = delete;
+    ReadObjects& operator=(const ReadObjects&) = delete;
+    std::vector<ScreenObjectRecord*>& all() { return objects_; }
+    void Placed(std::size_t i) { objects_[i] = nullptr; }
+
+private:
+    std::vector<ScreenObjectRecord*> objects_;
+};
+
+// The Paste Special lists and the Edit menu tests.
+enum class ListKind { kScreen = 1, kReport = 2 };
+// The list's text of a format; empty for a format never listed.
+std::string FormatDisplayName(UINT format);
+// 0 for an unknown name.
+UINT FormatFromDisplayName(const std::string& name);
+bool IsFormatAcceptable(UINT format, ListKind kind);
+int CanPastePrivate();
+int CanPasteText(ScreenRecord* screen);
+int CanPastePictures(ScreenRecord* screen);
+int CanPasteLink(ScreenRecord* screen);
+int CanPasteFormat(UINT format, ScreenRecord* screen);
+// The module that holds the clipboard's dialog template.
+user::HINSTANCE ClipboardModule();
+// The text of the Paste Special list's selected entry (empty: none).
+std::string SelectedEntry(HWND dialog);
+
+// Undo areas: the area emptied of its AFID records and its marker set to nothing.
+bool EmptyUndoArea(UndoArea area);
+// The screen's number in this process, given on first use: the undo area keeps it in place of
+// the screen's address, which a later screen may reuse.
+std::uint32_t ScreenSerial(ScreenRecord* screen);
+
 // The elements of a UtilList of objects.
 std::vector<ScreenObjectRecord*> ObjectsOf(const UtilList* list);
 void DestroyList(UtilList* list);

@@ -144,19 +144,6 @@ bool PasteIntoObject(std::uint16_t format, ScreenObjectRecord* object) {
     }
 }
 
-// Tells the designer of the object and, for a group, of every member, depth first.
-void TellAdded(ScreenRecord* screen, ScreenObjectRecord* object) {
-    AuthObjectAdded(screen, object);
-    for (ScreenObjectRecord* m : object->members) TellAdded(screen, m);
-}
-
-// The members of a group at any depth, then the group: each gets a new name when another
-// object of the screen already bears its own.
-void RenameClashes(ScreenRecord* screen, ScreenObjectRecord* object) {
-    for (ScreenObjectRecord* m : object->members) RenameClashes(screen, m);
-    if (!DrawIsNameFree(screen, object)) DrawMakeObjectName(screen, object);
-}
-
 // Moves an object that lies wholly outside the screen window to its top-left corner.
 void KeepVisible(ScreenRecord* screen, ScreenObjectRecord* object) {
     RECT client{};
@@ -211,20 +198,6 @@ private:
     bool made_ = false;
 };
 
-// Objects read by a paste: those never placed are freed when it ends.
-class ReadObjects {
-public:
-    ~ReadObjects() {
-        for (ScreenObjectRecord* o : objects_)
-            if (o) DrawFreeObject(o);
-    }
-    std::vector<ScreenObjectRecord*>& all() { return objects_; }
-    void Placed(std::size_t i) { objects_[i] = nullptr; }
-
-private:
-    std::vector<ScreenObjectRecord*> objects_;
-};
-
 // Brings a pasted data object's connection into the application and gives the object its
 // name there; false stops the paste.
 bool TakeConnection(ScreenRecord* screen, ScreenObjectRecord* object, void* registry,
@@ -257,6 +230,21 @@ bool TakeConnection(ScreenRecord* screen, ScreenObjectRecord* object, void* regi
 }  // namespace
 
 namespace merok::host::clip {
+
+void TellAdded(ScreenRecord* screen, ScreenObjectRecord* object) {
+    AuthObjectAdded(screen, object);
+    for (ScreenObjectRecord* m : object->members) TellAdded(screen, m);
+}
+
+void RenameClashes(ScreenRecord* screen, ScreenObjectRecord* object) {
+    for (ScreenObjectRecord* m : object->members) RenameClashes(screen, m);
+    if (!DrawIsNameFree(screen, object)) DrawMakeObjectName(screen, object);
+}
+
+ReadObjects::~ReadObjects() {
+    for (ScreenObjectRecord* o : objects_)
+        if (o) DrawFreeObject(o);
+}
 
 void FitRectIntoGroup(RECT* rect, const RECT* group_rect, bool line) {
     const RECT g{0, 0, group_rect->right - group_rect->left, group_rect->bottom - group_rect->top};

@@ -220,4 +220,3 @@ std::uint16_t CBCLIPBOARDSETPICTURE(user::HWND hwnd, std::uint16_t format, Pictu
 }
 
 }  // extern "C"
-

@@ -114,9 +114,9 @@ std::uint16_t CBPASTEFORMATDATAFROMCLIPBOARD(std::uint16_t format, ScreenObjectR
 
 // Paste Special, the designer's Edit menu and undo areas.
 std::uint16_t CBPASTESPECIALFROMCLIPBOARD();
-merok::kernel::LRESULT CBPASTESPECIALDLGPROC(merok::user::HWND dialog, merok::kernel::UINT message,
-                                             merok::kernel::WPARAM wParam,
-                                             merok::kernel::LPARAM lParam);
+merok::kernel::BOOL CBPASTESPECIALDLGPROC(merok::user::HWND dialog, merok::kernel::UINT message,
+                                          merok::kernel::WPARAM wParam,
+                                          merok::kernel::LPARAM lParam);
 void CBINITAUTHUNDOMENU(merok::user::HMENU menu, ApplicationRecord* application);
 void CBINITAUTHCUTANDCOPYMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
 void CBINITAUTHPASTEMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
@@ -133,10 +133,10 @@ std::uint16_t CBREPORTCOPYTOUNDO(UndoArea area, merok::user::HWND hwnd, UtilList
 std::uint16_t CBREPORTPASTEFROMCLIPBOARD(UtilList* selection, void* context);
 void CBREPORTEDITMENUENABLE(UndoArea area, UtilList* selection, merok::user::HWND hwnd,
                             void* context);
-merok::kernel::LRESULT CBREPORTPASTESPECIALDLGPROC(merok::user::HWND dialog,
-                                                   merok::kernel::UINT message,
-                                                   merok::kernel::WPARAM wParam,
-                                                   merok::kernel::LPARAM lParam);
+merok::kernel::BOOL CBREPORTPASTESPECIALDLGPROC(merok::user::HWND dialog,
+                                                merok::kernel::UINT message,
+                                                merok::kernel::WPARAM wParam,
+                                                merok::kernel::LPARAM lParam);
 std::uint16_t CBREPORTPASTESPECIAL(merok::user::HWND owner, void* context, UtilList* selection);
 std::uint16_t CBREPORTUNDOLAST(UndoArea area, UtilList* selection, void* context);
 std::uint16_t CBREPORTCLEARUNDO(UndoArea area);

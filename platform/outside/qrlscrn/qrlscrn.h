@@ -93,6 +93,7 @@ struct ScreenRecord {
     std::uint8_t modified = 0;
     UtilList* afid_list = nullptr;  // AFID records (38 bytes each) in the screen's heap
     ScreenDesignerRecord* designer = nullptr;
+    std::uint32_t serial = 0;  // given by the host services' undo on first use
 };
 
 struct ScreenObjectRecord {
