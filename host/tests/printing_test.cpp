@@ -509,6 +509,32 @@ TEST_F(PrintDialogTest, PrintDialogChecksRangeAndJobName) {
     EXPECT_EQ(QLPRINTEXECUTE(&env_, owner_, nullptr, &RecordPrint, 0, 0), -1);
 }
 
+std::int16_t PrintOnePage(PrintEnv* env, user::HWND, std::uint16_t, std::uint16_t) {
+    Device device;
+    if (QLPRINTCREATECONTEXT(env, &device) < 0) return -1;
+    QLPRINTSTARTDOC(env, &device, nullptr);
+    QLPRINTSTARTPAGE(env, &device);
+    DEVICERENDERTEXT(&device, "to a file", nullptr, 0);
+    QLPRINTENDPAGE(env, &device);
+    QLPRINTENDDOC(env, &device);
+    return QLPRINTDESTROYCONTEXT(&device);
+}
+
+TEST_F(PrintDialogTest, SendOutputToFileAsksForTheFile) {
+    ASSERT_EQ(Init("Pictures", "PNGPRINT"), 0);
+    desktop_.WhenIdle([] {
+        user::CheckDlgButton(Dialog(), 1040, 1);
+        Ok();
+    });
+    desktop_.WhenIdle([] {  // the print-to-file dialog of the job
+        user::SetDlgItemText(Dialog(), cd::kPrintFileName, "P:\\ASKED.PNG");
+        Ok();
+    });
+    EXPECT_EQ(QLPRINTEXECUTE(&env_, owner_, "Filed", &PrintOnePage, 0, 0), 0);
+    EXPECT_TRUE(env_.print_to_file);
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"ASKED.PNG"});
+}
+
 TEST_F(PrintDialogTest, SetupDialogChoosesAnotherPrinter) {
     ASSERT_EQ(Init("Office PDF", "PDFPRINT"), 0);
     bool setup_known = false;

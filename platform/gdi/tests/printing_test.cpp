@@ -421,6 +421,27 @@ TEST_F(PrintingTest, PdfDocumentHasItsPagesTextAndPicture) {
     EXPECT_LT(WorstCellDifference(*rendered, DrawnInMemory(2550, 3300, 1), 25), 20.0);
 }
 
+TEST_F(PrintingTest, PdfPagesTakePaperAndOrientationFromTheDeviceMode) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    DevMode m;
+    m.fields = DM_ORIENTATION | DM_PAPERSIZE;
+    m.orientation = DMORIENT_LANDSCAPE;
+    m.paper_size = DMPAPER_A4;
+    const std::vector<BYTE> bytes = WriteDevMode(m);
+    HDC dc = CreateDC(kPdfDriverName, "PDF", "P:\\", bytes.data());
+    ASSERT_TRUE(dc);
+    DOCINFO info;
+    info.lpszDocName = "Wide";
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    TextOut(dc, 100, 100, "landscape");
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string pdfinfo = Output("pdfinfo '" + (out_ / "Wide.pdf").string() + "'");
+    EXPECT_NE(pdfinfo.find("841.92 x 595.2 pts"), std::string::npos) << pdfinfo;
+}
+
 TEST_F(PrintingTest, PngPagesEqualAMemoryContextsDrawing) {
     ASSERT_EQ(PrintTwoPages(kPngDriverName, "P:\\", "Sales"), 1);
     ASSERT_EQ(OutputNames(), (std::vector<std::string>{"Sales-2.png", "Sales.png"}));
