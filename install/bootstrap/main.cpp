@@ -1,13 +1,29 @@
-// install [ARGUMENTS]: the installer's bootstrap; its list file is its own path with ".lst".
-// The arguments are handed on to the program it starts.
+// install [ARGUMENTS]: the installer's bootstrap, started from its distribution disk. The
+// disk (the program's own directory) becomes drive A and the host's directory of temporary
+// files drive T, for the bootstrap and the programs it starts; the list file is A:\ and the
+// program's name with ".lst". The arguments are handed on to the program it starts.
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "install/bootstrap/bootstrap.h"
+#include "platform/kernel/ansi.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/kernel/drives.h"
 #include "platform/user/window_pos.h"
+
+namespace {
+
+namespace dos = merok::kernel::dos;
+namespace fs = std::filesystem;
+
+constexpr int kDiskDrive = 1;   // A:
+constexpr int kTempDrive = 20;  // T:
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The program's own path as it was started (a link keeps its own name and directory).
@@ -17,6 +33,21 @@ int main(int argc, char** argv) {
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         if (n > 0) program.assign(self, static_cast<std::size_t>(n));
     }
+    std::error_code ec;
+    const fs::path own = fs::absolute(program, ec);
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path temp = tmp && *tmp ? tmp : "/tmp";
+    std::string drives;
+    if (dos::MapDrive(kDiskDrive, own.parent_path()) == dos::kOk) {
+        program = "A:\\" + merok::kernel::Utf8ToAnsi(own.filename().string());
+        drives = "A=" + own.parent_path().string();
+    }
+    if (dos::MapDrive(kTempDrive, temp) == dos::kOk) {
+        dos::SetTempDrive(kTempDrive);
+        drives += (drives.empty() ? "T=" : ";T=") + temp.string();
+    }
+    ::setenv(dos::kDrivesVariable, drives.c_str(), 1);
+
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

@@ -46,7 +46,10 @@ enum Attribute : std::uint8_t {
 
 // ---- Drives (1 = A) ------------------------------------------------------------------
 // At start drive C is the host's "/" and the default drive, its current directory the
-// process's working directory. Mapping a drive sets its current directory to its root.
+// process's working directory; the environment variable MEROK_DRIVES maps more drives to
+// existing host directories ("A=/media/disk;T=/tmp"), so that a program started by another
+// sees the drives its starter gave it. Mapping a drive sets its current directory to its root.
+inline constexpr const char* kDrivesVariable = "MEROK_DRIVES";
 std::uint16_t MapDrive(int drive, const std::filesystem::path& root);
 void UnmapDrive(int drive);
 void ResetDrives();

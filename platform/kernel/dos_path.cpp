@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/kernel/ansi.h"
@@ -242,6 +243,22 @@ void DefaultMap(State& st) {
         for (const auto& part : cwd.relative_path())
             st.drives[3].cwd.push_back(Utf8ToAnsi(part.string()));
     st.default_drive = 3;
+    // Drives a starting program mapped for the programs it starts: "A=/dir;T=/tmp".
+    const char* more = std::getenv(kDrivesVariable);
+    for (std::string_view rest = more ? more : ""; !rest.empty();) {
+        const std::size_t end = rest.find(';');
+        const std::string_view item = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (item.size() < 4 || item[1] != '=' || item[2] != '/') continue;
+        const char letter = static_cast<char>(AnsiUpperChar(static_cast<std::uint8_t>(item[0])));
+        if (letter < 'A' || letter > 'Z') continue;
+        const fs::path root = fs::canonical(fs::path(std::string(item.substr(2))), ec);
+        if (ec || !fs::is_directory(root, ec)) continue;
+        Drive& d = st.drives[letter - 'A' + 1];
+        d = Drive{};
+        d.mapped = true;
+        d.root = root;
+    }
 }
 
 State::State() {
