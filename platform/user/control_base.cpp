@@ -73,6 +73,15 @@ gdi::TEXTMETRIC Metrics(gdi::HFONT font) {
 }
 }  // namespace
 
+SIZE TextBlockSize(gdi::HFONT font, std::string_view text, int max_width, UINT format) {
+    gdi::HDC dc = MeasureDC();
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, ControlFont(font));
+    RECT r{0, 0, max_width, 0};
+    gdi::DrawText(dc, text, &r, format | gdi::DT_CALCRECT);
+    gdi::SelectObject(dc, old);
+    return SIZE{Width(r), Height(r)};
+}
+
 int LineHeight(gdi::HFONT font) {
     int h = Metrics(font).tmHeight;
     return h > 0 ? h : 16;

@@ -48,6 +48,9 @@ gdi::HFONT ControlFont(gdi::HFONT chosen);
 // The width of text in the font, and the height of a line.
 int TextWidth(gdi::HFONT font, std::string_view text);
 int LineHeight(gdi::HFONT font);
+// The size text takes when DrawText lays it out in the font within max_width (the format's
+// DT_* bits say how: word breaks, tabs, prefixes).
+SIZE TextBlockSize(gdi::HFONT font, std::string_view text, int max_width, UINT format);
 // The average character width of the font (the dialog unit's base).
 int AverageCharWidth(gdi::HFONT font);
 // Paints a text with "&" prefixes, greyed when disabled.

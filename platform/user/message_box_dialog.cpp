@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "include/merok/bytes.h"
+#include "platform/gdi/gdi_constants.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/control_base.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
 #include "platform/user/resource.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/window.h"
 
 namespace merok::user {
@@ -57,21 +59,15 @@ int DialogMessageBox(HWND owner, std::string_view text, std::string_view caption
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(style);
     std::size_t def = (style & MB_DEFMASK) >> 8;
     if (def >= buttons.size()) def = 0;
-    // The text's size in dialog units, from its width in the system font.
+    // The text's size in dialog units, laid out in the system font as the static draws it,
+    // broken into lines no wider than five eighths of the screen.
     LONG base = GetDialogBaseUnits();
     int base_x = std::max(1, static_cast<int>(LOWORD(base)));
     int base_y = std::max(1, static_cast<int>(HIWORD(base)));
-    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    int widest = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        widest = std::max(widest, TextWidth(gdi::HFONT{}, line));
-        at = end + 1;
-    }
-    int text_cx = std::max(60, (widest * 4 + base_x - 1) / base_x + 4);
-    int text_cy = lines * 8 + 4;
+    SIZE laid_out = TextBlockSize(gdi::HFONT{}, text, GetSystemMetrics(SM_CXSCREEN) * 5 / 8,
+                                  gdi::DT_WORDBREAK | gdi::DT_EXPANDTABS | gdi::DT_NOPREFIX);
+    int text_cx = std::max(60, (laid_out.cx * 4 + base_x - 1) / base_x + 4);
+    int text_cy = (laid_out.cy * 8 + base_y - 1) / base_y + 4;
     // The icon stands left of the text: its pixels in dialog units.
     WORD icon = IconOf(style);
     int icon_cx = icon ? kIconPixels * 4 / base_x : 0;

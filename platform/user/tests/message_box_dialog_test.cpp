@@ -7,6 +7,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/message_box_dialog.h"
 #include "platform/user/resource.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/tests/control_fixture.h"
 #include "platform/user/window_surface.h"
 
@@ -99,6 +100,25 @@ TEST_F(MessageBoxDialog, TheStylesIconStandsLeftOfTheText) {
         });
         EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", c.style | MB_OK), IDOK);
     }
+}
+
+TEST_F(MessageBoxDialog, ALongTextWrapsWithinTheScreen) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";
+    desktop_.WhenIdle([&] {
+        HWND box = GetActiveWindow();
+        RECT r, t;
+        GetWindowRect(box, &r);
+        GetClientRect(GetDlgItem(box, 0xFFFF), &t);
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_LE(t.right, screen * 5 / 8 + 16);
+        EXPECT_LE(r.right - r.left, screen);
+        // The lines the text breaks into all fit in the static.
+        const int line = HIWORD(static_cast<std::uint64_t>(GetDialogBaseUnits()));
+        EXPECT_GE(t.bottom, 3 * line);
+        PostMessage(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(DialogMessageBox(holder_, text, "Caption", MB_OK), IDOK);
 }
 
 }  // namespace
