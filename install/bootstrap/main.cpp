@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +28,20 @@ constexpr int kTempDrive = 20;  // T:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(
+            "usage: install [ARGUMENTS]\n"
+            "Installs from the distribution disk this program is on (its directory): reads\n"
+            "install.lst beside it, makes a temporary set-up directory below TMPDIR (or /tmp),\n"
+            "copies and extracts the set-up files there, starts the list file's command line\n"
+            "(the script runner with the install script) with the disk's directory and\n"
+            "ARGUMENTS, waits for it to end and removes the set-up directory.\n"
+            "The sample distribution's install script takes the target directory:\n"
+            "  install /absolute/dir\n"
+            "Exit codes: 0 done, 1 a step failed (its message was shown), 2 another copy runs.\n",
+            stdout);
+        return 0;
+    }
     // The program's own path as it was started (a link keeps its own name and directory).
     std::string program = argc > 0 ? argv[0] : "";
     if (program.find('/') == std::string::npos) {

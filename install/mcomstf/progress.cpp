@@ -1,6 +1,9 @@
 #include "install/mcomstf/progress.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "install/mcomstf/copy_list.h"
@@ -108,12 +111,33 @@ std::int32_t GaugeLong(HWND gauge, int offset) {
     return user::GetWindowLong(gauge, offset);
 }
 
+// For a person at a terminal the gauge is also a line there, redrawn as it moves.
+bool g_terminal_line = false;
+
+void TerminalGauge(int percent) {
+    if (!::isatty(STDERR_FILENO)) return;
+    constexpr int kWidth = 40;
+    const int filled = kWidth * percent / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%",
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), percent);
+    std::fflush(stderr);
+    g_terminal_line = true;
+}
+
+void EndTerminalGauge() {
+    if (!g_terminal_line) return;
+    std::fputc('\n', stderr);
+    g_terminal_line = false;
+}
+
 void SetGaugePosition(HWND gauge, std::int32_t value) {
     user::SetWindowLong(gauge, kPositionLong, value);
     int percent = GaugePercent(GaugeLong(gauge, kLowLong), GaugeLong(gauge, kHighLong), value);
     if (percent == user::GetWindowWord(gauge, kPercentWord)) return;
     user::SetWindowWord(gauge, kPercentWord, static_cast<WORD>(percent));
     user::InvalidateRect(gauge, nullptr, kFalse);
+    TerminalGauge(percent);
 }
 
 void PaintGauge(HWND gauge) {
@@ -293,6 +317,7 @@ HWND CreateProgressDialog() {
 }
 
 void CloseProgressDialog() {
+    EndTerminalGauge();
     if (Progress().dialog) user::DestroyWindow(Progress().dialog);
     Progress().dialog = Progress().gauge = HWND{};
 }

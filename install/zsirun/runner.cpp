@@ -206,14 +206,8 @@ bool FileTime(const std::string& path, std::filesystem::file_time_type& out) {
     return !ec;
 }
 
-ZSISTATUS RunnerLoadAndRun(RunnerContext& c, const std::string& path) {
-    const std::string source = WithExtension(path, ".ZSS");
-    const std::string object = WithExtension(path, ".ZSO");
-    std::filesystem::file_time_type source_time, object_time;
-    const bool has_source = FileTime(source, source_time);
-    const bool has_object = FileTime(object, object_time);
-    if (!has_object || (has_source && source_time >= object_time))
-        return RunnerCompileAndRun(c, source);
+// Loads a compiled module file and runs it.
+ZSISTATUS RunnerLoadObject(RunnerContext& c, const std::string& object) {
     const std::uint32_t ref = AddRecord(c, object);
     ZSIMODULE module = 0;
     const ZSISTATUS st = ZSILOAD(c.session, nullptr, reinterpret_cast<uintptr_t>(object.c_str()), 0,
@@ -225,6 +219,17 @@ ZSISTATUS RunnerLoadAndRun(RunnerContext& c, const std::string& path) {
     c.records[ref - 1]->module = module;
     ZSIMODULEREFCONSET(c.session, module, ref);
     return RunToEnd(c, module);
+}
+
+ZSISTATUS RunnerLoadAndRun(RunnerContext& c, const std::string& path) {
+    const std::string source = WithExtension(path, ".ZSS");
+    const std::string object = WithExtension(path, ".ZSO");
+    std::filesystem::file_time_type source_time, object_time;
+    const bool has_source = FileTime(source, source_time);
+    const bool has_object = FileTime(object, object_time);
+    if (!has_object || (has_source && source_time >= object_time))
+        return RunnerCompileAndRun(c, source);
+    return RunnerLoadObject(c, object);
 }
 
 ZSISTATUS RunnerRunText(RunnerContext& c, const std::string& text) {
@@ -624,7 +629,11 @@ int RunnerMain(const std::string& command_line, const RunnerOptions& options) {
             RunnerShutdown(nullptr);
         } else {
             c->argument_string = arguments;
-            const ZSISTATUS st = RunnerCompileAndRun(*c, path);
+            // A compiled script (".zso") is loaded; any other name is compiled from its source.
+            const bool compiled =
+                WithExtension(path, ".zso") == path || WithExtension(path, ".ZSO") == path;
+            const ZSISTATUS st =
+                compiled ? RunnerLoadObject(*c, path) : RunnerCompileAndRun(*c, path);
             if (st == ZSI_S_OK) {
                 exit_code = kExitDone;
             } else if (st == ZSI_S_ABORT) {

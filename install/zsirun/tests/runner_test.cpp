@@ -82,6 +82,30 @@ TEST_F(RunnerTest, RunsASourceWithItsArgumentsAndSavesTheCompiledModule) {
     EXPECT_TRUE(desktop_.MessageBoxesShown().empty());
 }
 
+TEST_F(RunnerTest, RunsACompiledScriptAsItIs) {
+    Write("saved.zss", Main("Print \"compiled: \"; Command$\n"));
+    ASSERT_EQ(Run("saved.zss x"), kExitDone);
+    // The source goes; the compiled module still runs, with its arguments.
+    std::filesystem::remove(dir_.path() / "saved.zss");
+    ClearPrinted();
+    EXPECT_EQ(Run("saved.zso y z"), kExitDone);
+    EXPECT_EQ(Printed(), "compiled: y z\n");
+}
+
+// SendKeys asks the runner for its instance and plays the keys through the journal hook while
+// the runner's loop pumps.
+TEST_F(RunnerTest, SendKeysReachTheFocusedWindow) {
+    user::HWND edit = user::CreateWindow("EDIT", "", user::WS_OVERLAPPEDWINDOW | user::WS_VISIBLE,
+                                         0, 0, 200, 50, user::HWND{}, user::HMENU{}, 0, nullptr);
+    user::SetFocus(edit);
+    Write("keys.zss", Main("SendKeys \"hi+a\"\n"));
+    EXPECT_EQ(Run("keys.zss"), kExitDone);
+    desktop_.Pump();
+    char text[32] = {};
+    user::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "hiA");
+}
+
 TEST_F(RunnerTest, CompileErrorsAndUnreadableScriptsAreShownAndEndNonzero) {
     Write("bad.zss", Main("Print 1\nx = )\n"));
     EXPECT_EQ(Run("bad.zss"), kExitCompile);
