@@ -280,7 +280,8 @@ bool Create(HWND hwnd, const CREATESTRUCT* cs) {
         s->field_height = static_cast<int>(mis.itemHeight) + 6;
     }
     s->list_height = std::max(cs->cy - s->field_height, s->field_height);
-    DWORD list_style = WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
+    // The box sizes its list itself.
+    DWORD list_style = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     if (style & CBS_SORT) list_style |= LBS_SORT;
     if (style & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;
     if (style & CBS_OWNERDRAWVARIABLE) list_style |= LBS_OWNERDRAWVARIABLE;

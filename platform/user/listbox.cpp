@@ -54,6 +54,7 @@ struct ListState {
     int column_width = 0;       // several columns
     bool scroll_bar = false;    // made with WS_VSCROLL (hidden while every item shows)
     bool h_scroll_bar = false;  // made with WS_HSCROLL
+    bool fitting = false;       // the list is taking a whole number of items' height
 };
 
 ControlStates<ListState>& States() {
@@ -197,6 +198,22 @@ void SyncScrollBar(HWND hwnd, const ListState& s) {
         SyncBar(hwnd, SB_VERT, std::max(0, Count(s) - VisibleCount(hwnd, s)), s.top);
     if (s.h_scroll_bar)
         SyncBar(hwnd, SB_HORZ, MaxHorizontal(hwnd, s), columns ? FirstColumn(hwnd, s) : s.x_offset);
+}
+
+// Without LBS_NOINTEGRALHEIGHT the list is made as tall as a whole number of items (at
+// least one), so that no item shows in part.
+void FitWholeItems(HWND hwnd, ListState& s) {
+    DWORD style = Style(hwnd);
+    if ((style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || s.fitting) return;
+    int h = std::max(1, s.item_height), client = Client(hwnd).bottom;
+    int extra = client > h ? client % h : 0;
+    if (extra == 0) return;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    s.fitting = true;
+    SetWindowPos(hwnd, HWND{}, 0, 0, Width(r), Height(r) - extra,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.fitting = false;
 }
 
 void Invalidate(HWND hwnd, const ListState& s) {
@@ -601,8 +618,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
             s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
             if (!OwnerDrawn(style)) s->item_height = LineHeight(s->font);
+            FitWholeItems(hwnd, *s);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
+        case WM_CREATE:
+        case WM_SIZE:
+            FitWholeItems(hwnd, *s);
+            if (message == WM_SIZE) Invalidate(hwnd, *s);
+            break;
         case WM_GETFONT:
             return static_cast<LRESULT>(s->font.value);
         case WM_ENABLE:
