@@ -267,6 +267,16 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_ASSIGN:
             d.handler = kDecodedAssign;
             return;
+        case BC_FRAME:
+            d.handler = kDecodedFrame;
+            d.a = u16(1);
+            return;
+        case BC_CALL:
+            d.handler = kDecodedCall;
+            return;
+        case BC_END_PROC:
+            d.handler = kDecodedEndProcedure;
+            return;
         case BC_POP:
             d.handler = kDecodedPop;
             return;

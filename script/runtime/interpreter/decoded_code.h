@@ -41,6 +41,9 @@ enum DecodedHandler : std::uint8_t {
     kDecodedPop,
     kDecodedNop,
     kDecodedElement,
+    kDecodedFrame,
+    kDecodedCall,
+    kDecodedEndProcedure,
     kDecodedHandlers
 };
 

@@ -1002,16 +1002,35 @@ bool Loop::Step() {
 // registers stay as they were when the loop took them.
 bool Loop::RunDecoded() {
     static const void* const kHandlers[] = {
-        &&decode,    &&step,       &&line,       &&statement,      &&load_local, &&load_module,
-        &&ref_local, &&ref_module, &&load_param, &&ref_param,      &&push_value, &&convert,
-        &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,    &&compare,
-        &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,   &&pop,
-        &&nop,       &&element,
+        &&decode,    &&step,       &&line,       &&statement,      &&load_local,    &&load_module,
+        &&ref_local, &&ref_module, &&load_param, &&ref_param,      &&push_value,    &&convert,
+        &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
+        &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
+        &&nop,       &&element,    &&frame,      &&call,           &&end_procedure,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
     ValueSlot* const stack = t_.stack.get();
     for (;;) {
         ScriptModule* const m = cs().module;
+        if (m && cs().ip == (kStubSpace | kReturnStub)) {
+            // The return stub's three instructions, each as Step runs it.
+            static_assert(kCodeStubs[kReturnStub] == BC_RET_RELEASE &&
+                          kCodeStubs[kReturnStub + 1] == BC_RET_ARGS &&
+                          kCodeStubs[kReturnStub + 2] == BC_RET_FRAME);
+            const CodeAddr stub = kStubSpace | kReturnStub;
+            s_.textCompareMode = m->text_compare_mode;
+            cs().ip = stub + 1;
+            ReturnRelease(t_);
+            if (cs().ip != stub + 1 || !cs().module) continue;
+            s_.textCompareMode = cs().module->text_compare_mode;
+            cs().ip = stub + 2;
+            ReturnArgs(t_);
+            if (cs().ip != stub + 2 || !cs().module) continue;
+            s_.textCompareMode = cs().module->text_compare_mode;
+            cs().ip = stub + 3;
+            if (ReturnFrame(t_)) return true;
+            continue;
+        }
         if (!m || (cs().ip & kStubSpace)) {
             if (Step()) return true;
             continue;
@@ -1361,6 +1380,26 @@ bool Loop::RunDecoded() {
 
     nop:
         MEROK_ADVANCE();
+
+    // Calls and returns run the frame routines with the registers written back, then the loop
+    // takes the new registers.
+    frame:
+        cs().ip = ip + e->length;
+        cs().top = top;
+        OpenFrame(t_, e->a, 0, false);
+        continue;
+
+    call:
+        cs().ip = ip + e->length;
+        cs().top = top;
+        EnterPendingFrame(t_);
+        continue;
+
+    end_procedure:
+        if (cs().flags & kRfInHandler) goto step;
+        cs().ip = kStubSpace | kReturnStub;
+        cs().top = top;
+        continue;
 
     element:
         // The subscript on the top becomes the element's value or reference.
