@@ -113,10 +113,11 @@ bool ConvertedConstant(ValueSession& s, std::int16_t n, std::uint8_t type, Decod
 
 void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d) {
     const auto code = CodeOf(m);
-    const std::uint8_t op = code[at];
-    const std::size_t len = kFixedInstructionLength[op];
     d = DecodedOp{};
     d.handler = kDecodedStep;
+    if (at >= code.size()) return;
+    const std::uint8_t op = code[at];
+    const std::size_t len = kFixedInstructionLength[op];
     if (len == 0 || at + len > code.size()) return;  // variable length, or cut off
     d.length = static_cast<std::uint8_t>(len);
     auto u8 = [&](std::size_t k) { return code[at + k]; };
@@ -296,7 +297,7 @@ DecodedCode& RenewDecodedCode(ScriptModule& m) {
         m.run_cache = std::make_unique<DecodedCode>();
         c = static_cast<DecodedCode*>(m.run_cache.get());
     }
-    c->ops.assign(m.code.used, DecodedOp{});
+    c->ops.assign(std::size_t{m.code.used} + 1, DecodedOp{});  // and one after the end
     c->code_version = m.code.version;
     c->symbol_version = m.symbols.version;
     c->code_used = m.code.used;

@@ -64,7 +64,8 @@ static_assert(sizeof(DecodedOp) == 16);
 
 class DecodedCode final : public ModuleRunCache {
 public:
-    std::vector<DecodedOp> ops;  // by code offset; only instruction starts are filled
+    // By code offset (only instruction starts are filled), and one past the code's end.
+    std::vector<DecodedOp> ops;
     std::uint32_t code_version = 0, symbol_version = 0;
     std::uint16_t code_used = 0, symbols_used = 0;
 };

@@ -11,28 +11,6 @@ namespace merok::script {
 
 namespace {
 
-template <class T>
-T Load(const void* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-int IntegerTest(int addStep, ValueSession&, ForLoopState& st) {
-    T value = Load<T>(st.target.v.ptr);
-    const T step = sizeof(T) == 2 ? static_cast<T>(st.step.v.i16) : static_cast<T>(st.step.v.i32);
-    const T limit =
-        sizeof(T) == 2 ? static_cast<T>(st.limit.v.i16) : static_cast<T>(st.limit.v.i32);
-    if (addStep) {
-        T next;
-        if (__builtin_add_overflow(value, step, &next)) RaiseRunError(kErrOverflow);
-        value = next;
-        std::memcpy(st.target.v.ptr, &value, sizeof value);
-    }
-    return st.negativeStep ? value < limit : value > limit;
-}
-
 // The current value of the loop variable as a slot of its declared type.
 ValueSlot Current(const ForLoopState& st) {
     if (st.declaredType == VtEmpty) return *static_cast<const ValueSlot*>(st.target.v.ptr);
@@ -98,8 +76,8 @@ int ForStart(ValueSession& s, ValueSlot* cells, ForLoopState& st) {
             // The limit and the step are read as values of the loop variable's type.
             ConvertValue(st.limit, st.declaredType);
             ConvertValue(st.step, st.declaredType);
-            st.test = st.declaredType == VtInteger ? IntegerTest<std::int16_t>
-                                                   : IntegerTest<std::int32_t>;
+            st.test = st.declaredType == VtInteger ? IntegerForTest<std::int16_t>
+                                                   : IntegerForTest<std::int32_t>;
             break;
         case VtSingle:
         case VtDouble:

@@ -1052,13 +1052,18 @@ bool Loop::RunDecoded() {
         const std::uint16_t floor = cs().floor;
         const std::uint16_t frame = cs().frame;
         std::uint32_t ip = cs().ip;
+        if (ip >= count) {
+            if (Step()) return true;
+            continue;
+        }
         std::uint16_t top = cs().top;
         const DecodedOp* e = nullptr;
         ValueSlot* pair = nullptr;
 
+// Every instruction ends inside the code and every decoded jump lands inside it, so the
+// pointer stays within the records (the one after the code's end is a step).
 #define MEROK_NEXT()                 \
     do {                             \
-        if (ip >= count) goto step;  \
         e = &ops[ip];                \
         goto* kHandlers[e->handler]; \
     } while (0)
@@ -1360,7 +1365,13 @@ bool Loop::RunDecoded() {
             // step's at that point.
             cs().ip = ip + e->length;
             cs().top = top;
-            if (for_state_->test(1, s_, *for_state_)) {
+            const ForTestProc test = for_state_->test;
+            const int finished = test == IntegerForTest<std::int16_t>
+                                     ? IntegerForTest<std::int16_t>(1, s_, *for_state_)
+                                 : test == IntegerForTest<std::int32_t>
+                                     ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
+                                     : test(1, s_, *for_state_);
+            if (finished) {
                 *record = 0;
                 MEROK_ADVANCE();
             }
