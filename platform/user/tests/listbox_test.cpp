@@ -271,6 +271,22 @@ TEST_F(ListBoxTest, DraggingBelowTheListScrollsAnItemAtATime) {
     EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 1);
 }
 
+TEST_F(ListBoxTest, WholeItemsUnlessToldOtherwise) {
+    auto client_height = [](HWND l) {
+        RECT r;
+        GetClientRect(l, &r);
+        return r.bottom;
+    };
+    HWND fitted = MakeList(WS_BORDER, {"a"}, 75);
+    const int h = static_cast<int>(SendMessage(fitted, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(client_height(fitted) % h, 0);
+    EXPECT_EQ(client_height(fitted), (75 - 2) / h * h);
+    SetWindowPos(fitted, HWND{}, 0, 0, 150, 3 * h + 2 + h / 2, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(client_height(fitted), 3 * h);
+    HWND exact = MakeList(WS_BORDER | LBS_NOINTEGRALHEIGHT, {"a"}, 75);
+    EXPECT_EQ(client_height(exact), 75 - 2);
+}
+
 class ListDirTest : public ListBoxTest {
 protected:
     static constexpr int kDriveD = 4;
