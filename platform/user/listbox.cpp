@@ -667,6 +667,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_VSCROLL: {
+            if (Columns(style)) return 0;  // several columns scroll sideways only
             int visible = VisibleCount(hwnd, *s);
             s->top = ScrollTarget(LOWORD(wParam), s->top, 1, visible,
                                   LOWORD(static_cast<std::uint64_t>(lParam)), Count(*s) - visible);
