@@ -97,6 +97,7 @@ TEST_F(ClipboardPictureTest, ConversionsWithoutAnImageStillAnswerTrue) {
     // bitmap cannot go on the clipboard as a DIB.
     while (UtilListCount(pic_.color_table) < 32)
         UtilListAppend(pic_.color_table, reinterpret_cast<void*>(std::uintptr_t{0x123456}));
+    QLDELETEPICTURE(&out_);  // the destination is made afresh
     ASSERT_TRUE(CBCONVERTORCOPYPICTURE(kPictureDib, &pic_, &out_) & 0xFF);
     EXPECT_EQ(out_.kind, kPictureDib);
     EXPECT_FALSE(out_.dib);
