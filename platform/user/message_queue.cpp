@@ -1,11 +1,13 @@
 // The task queues, GetMessage, PeekMessage and WaitMessage.
 #include "platform/user/message_queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/kernel/task.h"
 #include "platform/kernel/tick_count.h"
@@ -29,6 +31,8 @@ struct Queues {
     std::condition_variable posted;
     std::map<kernel::HTASK, TaskQueue> tasks;
     IdleHandler idle;
+    EventSource* source = nullptr;
+    std::thread::id source_thread;
 };
 
 Queues& All() {
@@ -41,6 +45,19 @@ struct LastMessage {
     DWORD time = 0;
 };
 thread_local LastMessage t_last;
+
+// The event source, when the calling thread set it.
+EventSource* OwnSource() {
+    Queues& q = All();
+    std::lock_guard lock(q.mu);
+    return q.source && q.source_thread == std::this_thread::get_id() ? q.source : nullptr;
+}
+
+void WakeSource() {
+    Queues& q = All();
+    std::lock_guard lock(q.mu);
+    if (q.source) q.source->Wake();
+}
 
 bool InRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -60,6 +77,7 @@ bool Post(kernel::HTASK task, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         q.tasks[task].posted.push_back(msg);
     }
     q.posted.notify_all();
+    WakeSource();
     return true;
 }
 
@@ -93,12 +111,16 @@ bool TakeQuit(MSG* msg, HWND filter, bool remove) {
 }
 
 bool Fetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    if (EventSource* source = OwnSource()) source->Poll(false);
     bool found = TakePosted(msg, filter, first, last, remove) ||
                  TakeInputMessage(msg, filter, first, last, remove) ||
                  TakeQuit(msg, filter, remove) ||
                  (InRange(WM_PAINT, first, last) && TakePaintMessage(msg, filter)) ||
                  (InRange(WM_TIMER, first, last) && TakeTimerMessage(msg, filter, remove));
-    if (!found) return false;
+    if (!found) {
+        if (EventSource* source = OwnSource()) source->Poll(true);
+        return false;
+    }
     if (msg->message == WM_PAINT || msg->message == WM_TIMER) {
         msg->time = kernel::GetTickCount();
         GetCursorPos(&msg->pt);
@@ -146,6 +168,7 @@ void PostQuitMessage(int exit_code) {
         t.exit_code = exit_code;
     }
     q.posted.notify_all();
+    WakeSource();
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
@@ -178,6 +201,16 @@ void WaitMessage() {
     }
     if (idle) {
         idle();
+        return;
+    }
+    if (EventSource* source = OwnSource()) {
+        DWORD due = 0;
+        int timeout = -1;
+        if (kernel::TicksAreReal() && NextTimerDue(&due))
+            timeout =
+                std::max<std::int32_t>(0, static_cast<std::int32_t>(due - kernel::GetTickCount()));
+        // A post after this check wakes the source, so it is never missed.
+        if (!HasPostedOrQuit()) source->Wait(timeout);
         return;
     }
     std::unique_lock lock(q.mu);
@@ -215,6 +248,13 @@ void SetIdleHandler(IdleHandler handler) {
     Queues& q = All();
     std::lock_guard lock(q.mu);
     q.idle = std::move(handler);
+}
+
+void SetEventSource(EventSource* source) {
+    Queues& q = All();
+    std::lock_guard lock(q.mu);
+    q.source = source;
+    q.source_thread = std::this_thread::get_id();
 }
 
 void ForgetWindowMessages(HWND hwnd) {

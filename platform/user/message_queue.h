@@ -51,4 +51,20 @@ BOOL GetInputState();
 using IdleHandler = std::function<void()>;
 void SetIdleHandler(IdleHandler handler);
 
+// A display that gives input and shows the screen (the presenter). Poll takes the events it
+// has into the input queue without waiting, and with `present` also shows what has changed;
+// GetMessage and PeekMessage poll before they look at the queue, and present when they find
+// nothing. Wait blocks until the display has events, Wake is called, or timeout_ms passes (-1:
+// no limit); WaitMessage waits there (when no idle handler is set) up to the next timer of a
+// real clock, and every post wakes it. Poll and Wait come only from the thread that set the
+// source; one source at a time (null: none).
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+    virtual void Poll(bool present) = 0;
+    virtual void Wait(int timeout_ms) = 0;
+    virtual void Wake() = 0;
+};
+void SetEventSource(EventSource* source);
+
 }  // namespace merok::user
