@@ -68,10 +68,13 @@ void Desktop::OnIdle() {
     auto step = std::move(steps_.front());
     steps_.pop_front();
     // The step only gives input: the loop that waits takes it, not a pump of the step's own.
+    // A step may itself wait in a loop (a message box it shows) whose steps nest inside it.
     struct InStep {
         bool& flag;
-        ~InStep() { flag = false; }
-    } in_step{in_step_ = true};
+        bool was;
+        ~InStep() { flag = was; }
+    } in_step{in_step_, in_step_};
+    in_step_ = true;
     step();
 }
 
