@@ -150,6 +150,8 @@ inline constexpr const char *kFileOkString = "commdlg_FileNameOK",
                             *kShareViString = "commdlg_ShareViolation",
                             *kHelpMsgString = "commdlg_help", *kColorOkString = "commdlg_ColorOK",
                             *kSetRgbString = "commdlg_SetRGBColor";
+// What the hook answers to the share-violation message (lParam the file's name).
+inline constexpr UINT OFN_SHAREWARN = 0, OFN_SHARENOWARN = 1, OFN_SHAREFALLTHROUGH = 2;
 // The high word of the selection-change message's lParam.
 inline constexpr WORD CD_LBSELNOITEMS = 0xFFFF, CD_LBSELCHANGE = 0, CD_LBSELSUB = 1,
                       CD_LBSELADD = 2;

@@ -164,6 +164,30 @@ bool Ask(HWND dlg, const std::string& text, std::uint16_t style, int yes) {
     return user::MessageBox(user::HwndImage(dlg), text.c_str(), caption, style) == yes;
 }
 
+// An existing file that another program holds open with a share mode that refuses readers:
+// unless the caller is share aware, the hook is asked (the standard warning, a silent refusal,
+// or the name taken all the same).
+bool SharingAgrees(HWND dlg, const FileDialog& d, const std::string& full,
+                   const std::string& shown) {
+    if (d.ofn->Flags & OFN_SHAREAWARE) return true;
+    std::uint16_t handle = 0;
+    dos::OpenMode mode;
+    mode.share = dos::Share::kDenyNone;
+    std::uint16_t r = dos::Open(full, mode, handle);
+    if (r == dos::kOk) dos::Close(handle);
+    if (r != dos::kSharingViolation) return true;
+    UINT answer =
+        CallHook(dlg, d, Registered(kShareViString), 0, reinterpret_cast<LPARAM>(full.c_str()));
+    if (answer == OFN_SHAREFALLTHROUGH) return true;
+    if (answer != OFN_SHARENOWARN)
+        Ask(dlg,
+            shown +
+                "\nThis file is already in use.\nSelect a new name or close the file in use "
+                "by another application.",
+            user::MB_OK, user::IDOK);
+    return false;
+}
+
 // OK: a pattern becomes the filter, a directory is entered, a file name is checked and, if
 // the hook agrees, written to the record.
 void OnOk(HWND dlg, FileDialog& d) {
@@ -213,6 +237,14 @@ void OnOk(HWND dlg, FileDialog& d) {
         !Ask(dlg, shown + "\nThis file does not exist.\nCreate the file?", user::MB_YESNO,
              user::IDYES))
         return;
+    if (hp.exists && !SharingAgrees(dlg, d, full, shown)) return;
+    std::uint16_t attr = 0;
+    if (hp.exists && (d.ofn->Flags & OFN_NOREADONLYRETURN) &&
+        dos::GetAttributes(full, attr) == dos::kOk && (attr & dos::kAttrReadOnly)) {
+        Ask(dlg, shown + "\nThis file exists and is read-only.\nUse a different filename.",
+            user::MB_OK, user::IDOK);
+        return;
+    }
     if (hp.exists && d.save && (d.ofn->Flags & OFN_OVERWRITEPROMPT) &&
         !Ask(dlg, shown + " already exists.\nDo you want to replace it?", user::MB_YESNO,
              user::IDYES))

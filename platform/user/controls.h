@@ -33,8 +33,13 @@ inline constexpr LRESULT LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2;
 inline constexpr WORD LBN_ERRSPACE = 0xFFFE, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3,
                       LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
 
-// LB_DIR and CB_DIR: the kinds of names to list. Files without other attributes are always
-// listed, unless DDL_EXCLUSIVE asks for the named kinds alone; DDL_DRIVES adds the drives.
+// EM_SETTABSTOPS and LB_SETTABSTOPS take the count in wParam and in lParam an array of int,
+// each a stop in dialog units. EM_SCROLL answers the lines moved in the low word and TRUE in
+// the high word.
+
+// LB_DIR and CB_DIR (lParam the file spec, wParam these bits): the kinds of names to list.
+// Files without other attributes are always listed, unless DDL_EXCLUSIVE asks for the named
+// kinds alone; DDL_DRIVES adds the drives.
 inline constexpr UINT DDL_READWRITE = 0x0000, DDL_READONLY = 0x0001, DDL_HIDDEN = 0x0002,
                       DDL_SYSTEM = 0x0004, DDL_DIRECTORY = 0x0010, DDL_ARCHIVE = 0x0020,
                       DDL_POSTMSGS = 0x2000, DDL_DRIVES = 0x4000, DDL_EXCLUSIVE = 0x8000;
