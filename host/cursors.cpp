@@ -12,6 +12,7 @@
 #include "host/picture_internal.h"
 #include "merok/bytes.h"
 #include "platform/gdi/gdi.h"
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/cursor_create.h"
 #include "qrlhost/container.h"
@@ -32,11 +33,6 @@ constexpr std::size_t kHeadBytes = host::kDibHeaderSize + kTableBytes;
 constexpr std::uint32_t kMaxImage = 60000;
 constexpr std::uint16_t kCursorFileType = 2;
 constexpr std::size_t kFileHeaderBytes = 6, kEntryBytes = 16;
-
-host::ObjectCursorProc& ObjectCursor() {
-    static host::ObjectCursorProc proc = nullptr;
-    return proc;
-}
 
 // The bytes of colour image and mask a cursor header promises (its image size, or both
 // planes when it gives none); nullopt for any header that is not a 32 x 32 monochrome one.
@@ -97,10 +93,6 @@ void InstallCustom(CustomCursor* record, HCURSOR cursor, std::uint8_t* dib, std:
 }  // namespace
 
 namespace merok::host {
-
-void SetObjectCursorProc(ObjectCursorProc proc) {
-    ObjectCursor() = proc;
-}
 
 HCURSOR CursorFromDibBytes(std::span<const std::uint8_t> dib, std::int16_t hot_x,
                            std::int16_t hot_y) {
@@ -258,7 +250,7 @@ std::uint8_t QLCOPYCURSOR(ScreenObjectRecord* target_object, CustomCursor* targe
         const std::int16_t code = source->kind;
         QLDESTROYCURSOR(target);
         target->kind = code;
-        if (ObjectCursor()) ObjectCursor()(target_object, code);
+        DrawSetObjectCursor(target_object, code);
         return 1;
     }
     const std::span<const std::uint8_t> dib(source->dib, BlockSize(source->dib));

@@ -44,6 +44,9 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const char* path);
 bool BitmapFromDib(kernel::HGLOBAL dib, gdi::HBITMAP& bitmap, ColorTable& table);
 // The picture becomes kind 1 with the bitmap and table, its old contents released.
 void InstallBitmap(Picture* picture, gdi::HBITMAP bitmap, ColorTable table);
+// The origin of an item of the size placed in the rectangle by a picture's placement code
+// (its low byte).
+kernel::POINT PlaceInRect(const kernel::RECT& rect, int width, int height, std::uint16_t placement);
 // Releases the picture's bitmap, DIB or metafile and its colour table; kind 0. Sizing and
 // placement stay.
 void ReleasePicture(Picture* picture);

@@ -86,9 +86,7 @@ void RenderBitmap(const Picture& p, HDC dc, const RECT& rect, int width, int hei
     } else {
         RECT dest = rect;
         if (p.sizing == kSizingNatural) {
-            const POINT at =
-                UtilPlaceInRect(&rect, static_cast<std::int16_t>(target_w),
-                                static_cast<std::int16_t>(target_h), p.placement & 0xFF);
+            const POINT at = PlaceInRect(rect, target_w, target_h, p.placement);
             dest = {at.x, at.y, at.x + target_w, at.y + target_h};
         }
         RECT source{0, 0, bm.bmWidth, bm.bmHeight};
@@ -134,8 +132,7 @@ void RenderMetafile(const Picture& p, HDC dc, const RECT& rect, int width, int h
             for (int y = rect.top; y < rect.bottom; y += h)
                 for (int x = rect.left; x < rect.right; x += w) play_at(x, y);
     } else if (p.sizing == kSizingNatural) {
-        const POINT at = UtilPlaceInRect(&rect, static_cast<std::int16_t>(w),
-                                         static_cast<std::int16_t>(h), p.placement & 0xFF);
+        const POINT at = PlaceInRect(rect, w, h, p.placement);
         play_at(at.x, at.y);
     } else {
         play_at(rect.left, rect.top);

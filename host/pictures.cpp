@@ -157,6 +157,13 @@ std::vector<std::uint8_t> BlockBytes(HGLOBAL block) {
     return bytes;
 }
 
+POINT PlaceInRect(const RECT& rect, int width, int height, std::uint16_t placement) {
+    POINT origin;
+    UtilPlaceInRect(&rect, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                    placement & 0xFF, &origin);
+    return origin;
+}
+
 void ReleasePicture(Picture* p) {
     switch (p->kind) {
         case kPictureBitmap:
@@ -234,9 +241,7 @@ std::uint8_t QLPICTURENEEDSPAINT(Picture* picture, const RECT* object_rect,
     if (picture->sizing != kSizingNatural) return 1;
     const auto size = MeasurePicture(*picture);
     if (!size || (size->cx == 0 && size->cy == 0)) return 1;
-    const POINT at =
-        UtilPlaceInRect(object_rect, static_cast<std::int16_t>(size->cx),
-                        static_cast<std::int16_t>(size->cy), picture->placement & 0xFF);
+    const POINT at = PlaceInRect(*object_rect, size->cx, size->cy, picture->placement);
     const RECT placed{at.x, at.y, at.x + size->cx, at.y + size->cy};
     return UtilRectsOverlap(&placed, update_rect);
 }

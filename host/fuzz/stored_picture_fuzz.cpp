@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read) {
         fuzzing::FuzzCanvas canvas;
         const RECT rect{0, 0, 16, 16};
-        QLRENDERPICTURE(&picture, canvas.device(), &rect, 4, 4, 1);
+        QLRENDERPICTURE(&picture, canvas.device(), &rect, 8, 8, 1);
         fuzzing::ExpectStoredFormReads(picture, form == 2);
     }
     QLDELETEPICTURE(&picture);

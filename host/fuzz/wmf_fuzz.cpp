@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RECT rect{0, 0, 16, 16};
     for (std::uint8_t sizing : {kSizingNatural, kSizingStretched, kSizingTiled}) {
         picture.sizing = sizing;
-        // Tiles of at least 4 pixels: a tiny measured size would play the metafile hundreds
+        // Tiles of 8 pixels: a tiny measured size would play the metafile hundreds
         // of times.
-        QLRENDERPICTURE(&picture, canvas.device(), &rect, 4, 4, 0);
+        QLRENDERPICTURE(&picture, canvas.device(), &rect, 8, 8, 0);
     }
     fuzzing::ExpectStoredFormReads(picture, false);
     QLDELETEPICTURE(&picture);

@@ -8,6 +8,7 @@
 #include "host/tests/picture_fixtures.h"
 #include "merok/bytes.h"
 #include "platform/kernel/handles.h"
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/user/cursor_create.h"
 #include "platform/user/resource.h"
@@ -209,15 +210,11 @@ TEST_F(CursorTest, StoredCursorsAreHotSpotHeaderTableAndImage) {
     EXPECT_EQ(back.kind, 0);
 }
 
-std::vector<std::pair<ScreenObjectRecord*, std::int16_t>> g_object_cursors;
-void RecordObjectCursor(ScreenObjectRecord* object, std::int16_t code) {
-    g_object_cursors.emplace_back(object, code);
-}
-
 TEST_F(CursorTest, CopiesTakeStandardCodesOrMakeTheirOwnCustomCursor) {
-    merok::host::SetObjectCursorProc(RecordObjectCursor);
-    g_object_cursors.clear();
+    auto& drawn = merok::outside::DrawCalls();
+    drawn.clear();
     ScreenObjectRecord object;
+    const std::string key = std::to_string(ScrnObjectKey(&object));
     ASSERT_TRUE(QLCURSORFROMFILE(FixturePath("cur", "arrow.cur").c_str(), &record_));
 
     // Custom onto empty: a DIB of its own, the same cursor.
@@ -228,7 +225,7 @@ TEST_F(CursorTest, CopiesTakeStandardCodesOrMakeTheirOwnCustomCursor) {
     EXPECT_NE(copy.cursor, record_.cursor);
     EXPECT_EQ(copy.hot_y, 5);
     EXPECT_EQ(Shape(copy.cursor), kArrow);
-    EXPECT_TRUE(g_object_cursors.empty());
+    EXPECT_TRUE(drawn.empty());
     // Onto itself: still the cursor.
     ASSERT_TRUE(QLCOPYCURSOR(&object, &copy, &copy));
     EXPECT_EQ(Shape(copy.cursor), kArrow);
@@ -240,15 +237,14 @@ TEST_F(CursorTest, CopiesTakeStandardCodesOrMakeTheirOwnCustomCursor) {
     ASSERT_TRUE(QLCOPYCURSOR(&object, &copy, &standard));
     EXPECT_EQ(copy.kind, 4);
     EXPECT_FALSE(copy.dib);
-    ASSERT_EQ(g_object_cursors.size(), 1u);
-    EXPECT_EQ(g_object_cursors[0], (std::pair{&object, std::int16_t{4}}));
+    EXPECT_EQ(drawn, std::vector<std::string>{"cursor " + key + " 4"});
     // Destroying a standard cursor changes nothing.
     QLDESTROYCURSOR(&copy);
     EXPECT_EQ(copy.kind, 4);
     CustomCursor broken{};
     broken.kind = kCursorCustom;  // no DIB to copy
     EXPECT_FALSE(QLCOPYCURSOR(&object, &copy, &broken));
-    merok::host::SetObjectCursorProc(nullptr);
+    ScrnForgetObject(&object);
 }
 
 }  // namespace

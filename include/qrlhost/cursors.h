@@ -45,12 +45,6 @@ std::uint8_t QLCOPYCURSOR(ScreenObjectRecord* target_object, CustomCursor* targe
 
 namespace merok::host {
 
-// The outside drawing module's DrawSetObjectCursor (an object and a standard cursor code),
-// handed over when that module starts; tests hand over a fake. Without one, a standard cursor
-// is only recorded in the cursor record.
-using ObjectCursorProc = void (*)(ScreenObjectRecord* object, std::int16_t code);
-void SetObjectCursorProc(ObjectCursorProc proc);
-
 // The readers the exports use, for the fuzz targets: a cursor from a ".cur" file's bytes into
 // the record (its old custom cursor released), and a cursor from a cursor DIB's bytes.
 bool CursorFromFileBytes(std::span<const std::uint8_t> file, CustomCursor* record);

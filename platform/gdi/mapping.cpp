@@ -13,15 +13,27 @@ namespace merok::gdi {
 
 namespace {
 
-int ScaleRound(long long value, long long num, long long den) {
-    if (den == 0) return static_cast<int>(value);
+long long ScaleRoundWide(long long value, long long num, long long den) {
+    if (den == 0) return value;
     long long n = value * num;
     if (den < 0) {
         n = -n;
         den = -den;
     }
-    const long long q = n >= 0 ? (2 * n + den) / (2 * den) : -((-2 * n + den) / (2 * den));
-    return static_cast<int>(q);
+    return n >= 0 ? (2 * n + den) / (2 * den) : -((-2 * n + den) / (2 * den));
+}
+
+int ScaleRound(long long value, long long num, long long den) {
+    return static_cast<int>(ScaleRoundWide(value, num, den));
+}
+
+// Device coordinates hold 16 bits, as on the system this stands in for: a point mapped beyond
+// stays at the end of the range, so no scale makes a figure of millions of pixels.
+int DeviceCoordinate(long long logical, long long window_org, long long viewport_ext,
+                     long long window_ext, long long viewport_org) {
+    const long long device =
+        ScaleRoundWide(logical - window_org, viewport_ext, window_ext) + viewport_org;
+    return static_cast<int>(std::clamp(device, kMinDeviceCoordinate, kMaxDeviceCoordinate));
 }
 
 bool FixedScale(int mode) {
@@ -55,8 +67,9 @@ int DeviceDpi(DeviceContext& dc, bool x) {
 
 POINT ToDevice(const DCState& s, POINT p) {
     return {
-        ScaleRound(p.x - s.window_org.x, s.viewport_ext.cx, s.window_ext.cx) + s.viewport_org.x,
-        ScaleRound(p.y - s.window_org.y, s.viewport_ext.cy, s.window_ext.cy) + s.viewport_org.y};
+        DeviceCoordinate(p.x, s.window_org.x, s.viewport_ext.cx, s.window_ext.cx, s.viewport_org.x),
+        DeviceCoordinate(p.y, s.window_org.y, s.viewport_ext.cy, s.window_ext.cy,
+                         s.viewport_org.y)};
 }
 
 POINT ToLogical(const DCState& s, POINT p) {

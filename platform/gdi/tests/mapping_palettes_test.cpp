@@ -60,6 +60,27 @@ TEST(GdiMapping, OriginsAndFreeExtentsTransformBothWays) {
     EXPECT_EQ(GetViewportExt(dc), (SIZE{200, 200}));
 }
 
+// A scale that would carry points beyond 16 bits holds them at the range's ends, so a huge
+// figure from a metafile draws as a bounded one instead of millions of pixels.
+TEST(GdiMapping, DeviceCoordinatesStayWithinSixteenBits) {
+    Canvas canvas(8, 8);
+    const HDC dc = canvas.dc();
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExt(dc, 1, 1);
+    SetViewportExt(dc, 1000, 1000);
+    POINT p[] = {{-30000, 30000}, {3, 4}};
+    LPtoDP(dc, p);
+    EXPECT_EQ(p[0], (POINT{-32768, 32767}));
+    EXPECT_EQ(p[1], (POINT{3000, 4000}));
+    // A dashed box reaching far off the canvas still draws its visible corner.
+    const HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, dash);
+    Rectangle(dc, 0, 0, 30000, 30000);
+    SelectObject(dc, old);
+    DeleteObject(dash);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+}
+
 TEST(GdiMapping, DrawingFollowsTheMapping) {
     Canvas canvas(8, 8);
     SetMapMode(canvas.dc(), MM_ANISOTROPIC);

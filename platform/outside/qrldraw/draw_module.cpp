@@ -47,5 +47,8 @@ std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::in
     Record("click " + Key(object) + " " + std::to_string(x) + "," + std::to_string(y));
     return g_click_answer;
 }
+void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code) {
+    Record("cursor " + Key(object) + " " + std::to_string(code));
+}
 
 }  // extern "C"

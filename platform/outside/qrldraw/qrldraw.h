@@ -31,6 +31,8 @@ void DrawResetDefaultButton(ScreenRecord* screen);
 void DrawSetGroupValue(ScreenObjectRecord* group, ScreenObjectRecord* button);
 // A release inside a button at (x, y) of its client area: nonzero lets the control see it.
 std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::int16_t y);
+// The object takes a standard cursor, by the module's cursor code.
+void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code);
 
 // What the designer's clipboard uses: text, picture and rectangle of an object, the screen's
 // selection, names unique on a screen, groups, and the objects written to and read from a

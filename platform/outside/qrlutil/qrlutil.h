@@ -128,9 +128,10 @@ enum : std::uint16_t {
     kPlaceTopLeft = kPlaceTop | kPlaceLeft,
 };
 // The origin of an item of width x height placed in the rectangle by the placement code; an
-// item larger than the rectangle overhangs it on the side away from the placement.
-merok::kernel::POINT UtilPlaceInRect(const merok::kernel::RECT* rect, std::int16_t width,
-                                     std::int16_t height, std::uint16_t placement);
+// item larger than the rectangle overhangs it on the side away from the placement. A null
+// rectangle gives (0, 0).
+void UtilPlaceInRect(const merok::kernel::RECT* rect, std::int16_t width, std::int16_t height,
+                     std::uint16_t placement, merok::kernel::POINT* origin);
 
 // Lengths on the screen, at its pixels per logical inch; results are rounded to the nearest
 // pixel and kept within 16 bits.

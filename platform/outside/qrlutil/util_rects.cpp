@@ -39,15 +39,19 @@ std::uint8_t UtilRectsOverlap(const RECT* a, const RECT* b) {
            std::max(a->top, b->top) < std::min(a->bottom, b->bottom);
 }
 
-POINT UtilPlaceInRect(const RECT* rect, std::int16_t width, std::int16_t height,
-                      std::uint16_t placement) {
-    if (!rect) return {};
+void UtilPlaceInRect(const RECT* rect, std::int16_t width, std::int16_t height,
+                     std::uint16_t placement, POINT* origin) {
+    if (!origin) return;
+    if (!rect) {
+        *origin = {};
+        return;
+    }
     const unsigned vertical = placement & kPlaceVerticalMask;
     const unsigned horizontal = placement & kPlaceHorizontalMask;
-    return {rect->left + Place(rect->right - rect->left, width, horizontal == kPlaceLeft,
-                               horizontal == kPlaceRight),
-            rect->top + Place(rect->bottom - rect->top, height, vertical == kPlaceTop,
-                              vertical == kPlaceBottom)};
+    *origin = {rect->left + Place(rect->right - rect->left, width, horizontal == kPlaceLeft,
+                                  horizontal == kPlaceRight),
+               rect->top + Place(rect->bottom - rect->top, height, vertical == kPlaceTop,
+                                 vertical == kPlaceBottom)};
 }
 
 }  // extern "C"
