@@ -132,6 +132,13 @@ TEST_F(ClipboardPictureTest, AnObjectsPictureFormsComeWithItsLink) {
     ASSERT_TRUE(CBCLIPBOARDEMPTY() & 0xFF);
     ASSERT_TRUE(CBCOPYFORMATDATATOCLIPBOARD(kCbPalette, rect) & 0xFF);
     EXPECT_EQ(OnBoard(), (std::vector<user::UINT>{user::CF_PALETTE}));
+    // A whole screen with nothing selected: its own object's picture and text, no private data.
+    screen_.app_window->picture = &pic_;
+    screen_.app_window->text = "Orders";
+    ASSERT_TRUE(CBCOPYAUTHTOCLIPBOARD(0) & 0xFF);
+    EXPECT_EQ(OnBoard(), (std::vector<user::UINT>{user::CF_BITMAP, user::CF_PALETTE, user::CF_DIB,
+                                                  user::CF_METAFILEPICT, user::CF_TEXT,
+                                                  Registered(kLinkFormatName)}));
     // A text box has no picture forms.
     ScreenObjectRecord* box = Add(kObjectTextBox, "Text1", {});
     box->picture = &pic_;

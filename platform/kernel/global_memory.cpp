@@ -89,12 +89,13 @@ HGLOBAL GlobalDiscard(HGLOBAL block) {
     return block;
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD size, UINT flags) {
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD size, UINT) {
     Blocks& all = TheBlocks();
     std::lock_guard g(all.lock);
     GlobalBlock* b = all.blocks.Get(block.value);
     if (!b) return HGLOBAL{};
-    if (b->locks > 0 && !(flags & GMEM_MOVEABLE) && size > b->bytes.size()) return HGLOBAL{};
+    // A locked block's address must stay valid, so it never grows.
+    if (b->locks > 0 && size > b->bytes.size()) return HGLOBAL{};
     b->bytes.resize(size, 0);
     b->discarded = false;
     return block;

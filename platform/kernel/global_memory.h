@@ -37,8 +37,9 @@ UINT GlobalFlags(HGLOBAL block);
 // Drops the bytes of an unlocked block, keeping its handle; answers the handle, 0 when locked
 // or stale.
 HGLOBAL GlobalDiscard(HGLOBAL block);
-// Resizes the block (new bytes zeroed), also a discarded one; its address may change. Answers
-// the handle, 0 when it is stale or locked and not movable.
+// Resizes the block (new bytes zeroed), also a discarded one; its address may change, so a
+// locked block only shrinks. Answers the handle, 0 when it is stale or a locked block would
+// grow.
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD size, UINT flags);
 
 }  // namespace merok::kernel

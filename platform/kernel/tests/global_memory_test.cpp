@@ -40,6 +40,11 @@ TEST(GlobalMemory, FlagsLocksDiscardAndReAlloc) {
     EXPECT_EQ(std::string(static_cast<char*>(GlobalLock(shared)), 6), std::string("wxyz\0\0", 6));
     GlobalUnlock(shared);
 
+    GlobalLock(shared);
+    EXPECT_FALSE(GlobalReAlloc(shared, 64, GMEM_MOVEABLE));  // locked: it may not move
+    EXPECT_EQ(GlobalReAlloc(shared, 2, GMEM_MOVEABLE), shared);
+    GlobalUnlock(shared);
+
     EXPECT_FALSE(GlobalFree(shared));
     EXPECT_FALSE(GlobalFree(plain));
     EXPECT_EQ(GlobalFlags(shared), GMEM_INVALID_HANDLE);
