@@ -125,6 +125,30 @@ TEST_F(ClipboardPasteTest, BestFormWithOnlyADibOnTheClipboard) {
     QLDELETEPICTURE(&own);
 }
 
+TEST_F(ClipboardPasteTest, ForeignTextAndDibPasted) {
+    Picture own{}, expected{};
+    QLINITPICTURE(&own);
+    QLINITPICTURE(&expected);
+    ASSERT_TRUE(QLLOADPICTURE(FixturePath("bmp", "bits8.bmp").c_str(), &expected) & 0xFF);
+    const std::vector<std::uint8_t> file = Fixture("bmp", "bits8.bmp");
+    ScreenObjectRecord* rect = Add(kObjectRectangle, "Rect1", {0, 0, 30, 30});
+    rect->picture = &own;
+    Select({rect});
+    ASSERT_TRUE(other_.Put({{user::CF_DIB, Bytes(file.begin() + 14, file.end())}}));
+    ASSERT_TRUE(CBPASTEFROMCLIPBOARD() & 0xFF);
+    EXPECT_EQ(BitmapRows(own.bitmap), BitmapRows(expected.bitmap));
+    EXPECT_EQ(screen_.modified, 1);
+
+    ScreenObjectRecord* box = Add(kObjectTextBox, "Text1", {});
+    DrawSetObjectSelected(rect, 0);
+    Select({box});
+    ASSERT_TRUE(other_.PutText("from elsewhere"));
+    ASSERT_TRUE(CBPASTEFROMCLIPBOARD() & 0xFF);
+    EXPECT_EQ(box->text, "from elsewhere");
+    QLDELETEPICTURE(&own);
+    QLDELETEPICTURE(&expected);
+}
+
 TEST_F(ClipboardPasteTest, LinkPasteFillsTheDdeRecord) {
     ScreenObjectRecord* source = Add(kObjectTextBox, "Amount", {});
     ScreenObjectRecord* target = Add(kObjectTextBox, "Total", {});
