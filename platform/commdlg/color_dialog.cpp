@@ -209,7 +209,7 @@ POINT RainbowPoint(HWND box, Hls hls) {
                  (kHlsMax - hls.sat) * std::max(1, r.bottom - 1) / kHlsMax};
 }
 
-// The luminosity bar: full at the top, none at the bottom, beside the arrow that marks it.
+// The luminosity bar: full at the top, none at the bottom, beside the arrow that points at it.
 int LumAt(HWND box, int y) {
     RECT r = ClientOf(box);
     return kHlsMax - std::clamp(y, 0, r.bottom - 1) * kHlsMax / std::max(1, r.bottom - 1);
@@ -242,10 +242,7 @@ void PaintBox(HWND box, gdi::HDC hdc, const ColorDialog& d) {
         });
         int y = LumY(box, d.hls.lum);
         for (int i = 0; i < kMarkerWidth; ++i)
-            Fill(hdc,
-                 RECT{bar + i, y - (kMarkerWidth - i) / 2, bar + i + 1,
-                      y + (kMarkerWidth - i) / 2 + 1},
-                 frame);
+            Fill(hdc, RECT{bar + i, y - i / 2, bar + i + 1, y + i / 2 + 1}, frame);
     } else if (id == kColorCurrent) {
         Fill(hdc, r, d.current);
         gdi::FrameRect(hdc, r, frame_brush);
