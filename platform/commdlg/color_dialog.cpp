@@ -17,6 +17,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
 #include "platform/user/painting.h"
 #include "platform/user/proc_table.h"
@@ -123,6 +124,8 @@ struct ColorDialog {
     Hls hls;  // of the current colour; the hue stays as set while the colour is grey
     COLORREF custom[kCustomColorCount] = {};
     int next_custom = 0;   // the custom box that "Add to Custom Colors" fills
+    int basic_focus = 0;   // the basic colour the keys move from
+    int focus_box = 0;     // the swatch box with the focus (0: none)
     bool setting = false;  // the dialog is writing the value edits itself
     bool full = false;
     bool tracking = false;  // a press on the spectrum or the bar is being dragged
@@ -255,14 +258,19 @@ void PaintBox(HWND box, gdi::HDC hdc, const ColorDialog& d) {
             Fill(hdc, cell, Swatch(d, id, i));
             gdi::FrameRect(hdc, cell, frame_brush);
         }
-        if (id == kColorCustom) {
-            // The box that "Add to Custom Colors" fills has a focus mark.
-            RECT mark = Cell(box, id, d.next_custom);
+        // The custom box that "Add to Custom Colors" fills always has a focus mark; the basic
+        // colour the keys move from has one while its box has the focus.
+        if (id == kColorCustom || d.focus_box == id) {
+            RECT mark = Cell(box, id, id == kColorCustom ? d.next_custom : d.basic_focus);
             gdi::DrawFocusRect(hdc,
                                RECT{mark.left - 2, mark.top - 2, mark.right + 2, mark.bottom + 2});
         }
     }
     gdi::DeleteObject(frame_brush);
+}
+
+bool Swatches(int id) {
+    return id == kColorBasic || id == kColorCustom;
 }
 
 void Repaint(HWND dlg, int id) {
@@ -300,6 +308,14 @@ void Mix(HWND dlg, ColorDialog& d, Hls hls, int typed = 0) {
     ShowValues(dlg, d, typed);
 }
 
+// Chooses a swatch of the basic or custom box, which keeps it as its focus.
+void PickSwatch(HWND box, ColorDialog& d, int index) {
+    int id = user::GetDlgCtrlID(box);
+    (id == kColorCustom ? d.next_custom : d.basic_focus) = index;
+    user::InvalidateRect(box, nullptr, kernel::kTrue);
+    Choose(user::GetParent(box), d, Swatch(d, id, index));
+}
+
 void OnBoxPress(HWND box, ColorDialog& d, POINT p) {
     HWND dlg = user::GetParent(box);
     int id = user::GetDlgCtrlID(box);
@@ -318,14 +334,35 @@ void OnBoxPress(HWND box, ColorDialog& d, POINT p) {
     for (int i = 0; i < columns * rows; ++i) {
         RECT c = Cell(box, id, i);
         if (p.x >= c.left - 2 && p.x < c.right + 2 && p.y >= c.top - 2 && p.y < c.bottom + 2) {
-            if (id == kColorCustom) {
-                d.next_custom = i;
-                Repaint(dlg, kColorCustom);
-            }
-            Choose(dlg, d, Swatch(d, id, i));
+            PickSwatch(box, d, i);
             return;
         }
     }
+}
+
+// The arrow keys move among a box's swatches (choosing each), the box's rows wrapping.
+void OnBoxKey(HWND box, ColorDialog& d, WPARAM vk) {
+    int id = user::GetDlgCtrlID(box);
+    int columns, rows;
+    Grid(id, &columns, &rows);
+    int count = columns * rows, at = id == kColorCustom ? d.next_custom : d.basic_focus;
+    switch (vk) {
+        case VK_LEFT:
+            at = (at + count - 1) % count;
+            break;
+        case VK_RIGHT:
+            at = (at + 1) % count;
+            break;
+        case VK_UP:
+            at = (at + count - columns) % count;
+            break;
+        case VK_DOWN:
+            at = (at + columns) % count;
+            break;
+        default:
+            return;
+    }
+    PickSwatch(box, d, at);
 }
 
 // The swatch boxes, the spectrum and the bar paint themselves and choose by the mouse.
@@ -348,9 +385,18 @@ LRESULT BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
                 d->tracking = true;
                 user::SetCapture(box);
             }
+            if (Swatches(id)) user::SetFocus(box);
             OnBoxPress(box, *d, MousePoint(lParam));
             return 0;
         }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            d->focus_box = message == WM_SETFOCUS ? user::GetDlgCtrlID(box) : 0;
+            user::InvalidateRect(box, nullptr, kernel::kTrue);
+            return 0;
+        case WM_KEYDOWN:
+            if (Swatches(user::GetDlgCtrlID(box))) OnBoxKey(box, *d, wParam);
+            return 0;
         case WM_MOUSEMOVE:
             if (d->tracking) OnBoxPress(box, *d, MousePoint(lParam));
             return 0;
@@ -361,7 +407,8 @@ LRESULT BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_GETDLGCODE:
-            return user::DLGC_STATIC;
+            // The swatch boxes take the arrow keys; the others are no stop for Tab.
+            return Swatches(user::GetDlgCtrlID(box)) ? user::DLGC_WANTARROWS : user::DLGC_STATIC;
         default:
             return user::DefWindowProc(box, message, wParam, lParam);
     }
@@ -407,6 +454,9 @@ void OnInit(HWND dlg, ColorDialog& d) {
     d.full_width = window.right - window.left;
     ShowHalves(dlg, d, (cc.Flags & CC_FULLOPEN) != 0);
     Choose(dlg, d, (cc.Flags & CC_RGBINIT) ? cc.rgbResult : kBasic[0]);
+    // The keys start from the basic colour chosen, when it is one.
+    const COLORREF* basic = std::find(std::begin(kBasic), std::end(kBasic), d.current);
+    d.basic_focus = basic == std::end(kBasic) ? 0 : static_cast<int>(basic - std::begin(kBasic));
 }
 
 // A value typed into one of the six edits.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/commdlg_internal.h"
@@ -14,6 +15,7 @@
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
@@ -231,6 +233,36 @@ TEST_F(ColorDialogTest, AddToCustomColorsFillsTheBoxChosen) {
     EXPECT_EQ(custom_[6], custom_[5]);
     EXPECT_EQ(custom_[4], 0u);
     EXPECT_EQ(cc_.rgbResult, custom_[5]);
+}
+
+TEST_F(ColorDialogTest, ArrowKeysMoveAmongTheSwatches) {
+    cc_.rgbResult = RGB(255, 0, 0);  // the basic colour of row 2, column 1
+    cc_.Flags = CC_RGBINIT | CC_FULLOPEN;
+    std::vector<COLORREF> seen;
+    auto shown = [](HWND dlg) {
+        return RGB(static_cast<BYTE>(Value(dlg, kColorRed)),
+                   static_cast<BYTE>(Value(dlg, kColorGreen)),
+                   static_cast<BYTE>(Value(dlg, kColorBlue)));
+    };
+    desktop_.WhenIdle([&] {
+        HWND dlg = Dialog();
+        EXPECT_EQ(SendDlgItemMessage(dlg, kColorBasic, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+        SetFocus(GetDlgItem(dlg, kColorBasic));
+        for (UINT vk : {VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP}) {
+            SendDlgItemMessage(dlg, kColorBasic, WM_KEYDOWN, vk, 0);
+            seen.push_back(shown(dlg));
+        }
+        // In the custom box the keys move the box that "Add to Custom Colors" fills.
+        SetFocus(GetDlgItem(dlg, kColorCustom));
+        SendDlgItemMessage(dlg, kColorCustom, WM_KEYDOWN, VK_LEFT, 0);  // wraps to the last
+        SetDlgItemText(dlg, kColorRed, "9");
+        SendMessage(dlg, WM_COMMAND, kColorAdd, 0);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(ChooseColor(&cc_));
+    EXPECT_EQ(seen, (std::vector<COLORREF>{RGB(255, 255, 128), RGB(255, 255, 0), RGB(128, 64, 64),
+                                           RGB(255, 0, 0)}));
+    EXPECT_EQ(custom_[kCustomColorCount - 1], RGB(9, 0, 0));
 }
 
 TEST_F(ColorDialogTest, LooksWithBothHalves) {
