@@ -35,6 +35,8 @@ public:
 
     void Present();
     void Synchronize();
+    // One event from the connection, as the poll would take it.
+    void HandleEvent(const xcb_generic_event_t* ev) { Handle(ev); }
     std::uint32_t Window() const { return window_; }
     bool SharedMemory() const { return shm_seg_ != 0; }
     xcb_connection_t* Connection() const { return conn_; }

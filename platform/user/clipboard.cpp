@@ -29,6 +29,7 @@ struct Clipboard {
     // Set while the owner renders one format (WM_RENDERFORMAT): it may then put that format
     // without opening the clipboard.
     UINT rendering = 0;
+    std::uint32_t changes = 0;
 };
 
 Clipboard& Board() {
@@ -101,6 +102,7 @@ BOOL EmptyClipboard() {
     if (HWND old = b.owner; old && IsWindow(old)) SendMessage(old, WM_DESTROYCLIPBOARD, 0, 0);
     ReleaseAll();
     b.owner = b.opener;
+    ++b.changes;
     return kTrue;
 }
 
@@ -116,6 +118,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     } else {
         b.entries.push_back({format, data});
     }
+    if (!rendering) ++b.changes;
     // A promise answers a nonzero value so that callers can tell success from failure.
     return data ? data : HANDLE{1};
 }
@@ -228,6 +231,10 @@ std::optional<std::string> GetClipboardText() {
     // Text from another program ends at its NUL or at the block's end, whichever comes first.
     auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return std::string(bytes.begin(), nul);
+}
+
+std::uint32_t ClipboardChangeCount() {
+    return Board().changes;
 }
 
 void ClipboardWindowDestroying(HWND hwnd) {

@@ -95,6 +95,10 @@ std::vector<std::uint8_t> GlobalBlockBytes(kernel::HGLOBAL block);
 BOOL SetClipboardText(std::string_view text);
 std::optional<std::string> GetClipboardText();
 
+// Counts the changes of the contents (an emptying, a format put while open), so that a bridge
+// to another clipboard sees when they changed.
+std::uint32_t ClipboardChangeCount();
+
 // The window manager's calls: a window being destroyed (before its WM_DESTROY) renders what it
 // promised and stops owning or holding the clipboard; a reset empties it without messages.
 void ClipboardWindowDestroying(HWND hwnd);

@@ -129,6 +129,34 @@ xcb_atom_t PresenterTest::ProbeAtom(const char* name) {
     return atom;
 }
 
+void PresenterTest::AddKeyToLayout(std::uint32_t plain, std::uint32_t shifted) {
+    const xcb_setup_t* setup = xcb_get_setup(probe_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        probe_,
+        xcb_get_keyboard_mapping(probe_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr);
+    ASSERT_TRUE(map);
+    const int per = map->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    int spare = -1;
+    // From the top: the low key codes are the real keyboard's.
+    for (int k = count - 1; k >= 0 && spare < 0; --k) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty &= syms[k * per + i] == 0;
+        if (empty) spare = setup->min_keycode + k;
+    }
+    std::free(map);
+    ASSERT_GE(spare, 0);
+    std::vector<xcb_keysym_t> row(static_cast<std::size_t>(per), 0);
+    row[0] = plain;
+    if (per > 1) row[1] = shifted;
+    xcb_change_keyboard_mapping(probe_, 1, static_cast<xcb_keycode_t>(spare),
+                                static_cast<std::uint8_t>(per), row.data());
+    std::free(xcb_get_input_focus_reply(probe_, xcb_get_input_focus(probe_), nullptr));
+    Synchronize();
+}
+
 void PresenterTest::SendDeleteWindow() {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;

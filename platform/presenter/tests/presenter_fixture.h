@@ -51,6 +51,9 @@ protected:
     // A client message as the window manager sends it.
     void SendDeleteWindow();
     xcb_atom_t ProbeAtom(const char* name);
+    // Puts keysyms (unshifted, shifted) on a key that has none, as a layout with them has, so
+    // that typing them needs no key bound for the moment.
+    void AddKeyToLayout(std::uint32_t plain, std::uint32_t shifted);
 
     std::unique_ptr<testkit::VirtualDisplay> display_;
     std::unique_ptr<testkit::Desktop> desktop_;

@@ -1,13 +1,20 @@
 // The desktop on a virtual X display: what it shows, and the keyboard and mouse of the display
 // reaching the system's windows.
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/png.h"
 #include "platform/presenter/presenter.h"
 #include "platform/presenter/tests/presenter_fixture.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
@@ -113,6 +120,7 @@ TEST_F(ShownDialog, KeysTypedReachTheEditAsTheirCharacters) {
     ASSERT_EQ(GetDlgCtrlID(GetFocus()), kNameId);
     std::string id = std::to_string(WindowId());
     ASSERT_EQ(Run({"xdotool", "windowfocus", "--sync", id}), 0);
+    AddKeyToLayout(XKB_KEY_eacute, XKB_KEY_Eacute);
     // A plain, a shifted and an accented letter, a shifted digit, and a space.
     ASSERT_EQ(Run({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", "40", "aB \xC3\xA9!"}),
               0);
@@ -121,6 +129,31 @@ TEST_F(ShownDialog, KeysTypedReachTheEditAsTheirCharacters) {
     ASSERT_EQ(Run({"xdotool", "key", "BackSpace"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return EditText() == "aB \xE9"; })) << EditText();
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(ShownDialog, ADeadKeyAndALetterComposeOneCharacter) {
+    std::string id = std::to_string(WindowId());
+    ASSERT_EQ(Run({"xdotool", "windowfocus", "--sync", id}), 0);
+    AddKeyToLayout(XKB_KEY_dead_acute, XKB_KEY_dead_grave);
+    ASSERT_EQ(Run({"xdotool", "key", "--delay", "40", "dead_acute", "e", "dead_grave", "a"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return EditText() == "\xE9\xE0"; })) << EditText();
+}
+
+TEST_F(ShownDialog, FocusLeavingTheDisplayWindowLetsGoOfHeldKeys) {
+    std::string id = std::to_string(WindowId());
+    ASSERT_EQ(Run({"xdotool", "windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(Run({"xdotool", "keydown", "shift"}), 0);
+    EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) < 0; }));
+    // Another client's window takes the keyboard.
+    xcb_window_t other = xcb_generate_id(probe_);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(probe_)).data;
+    xcb_create_window(probe_, XCB_COPY_FROM_PARENT, other, screen->root, 700, 0, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(probe_, other);
+    xcb_set_input_focus(probe_, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+    xcb_flush(probe_);
+    EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
+    ASSERT_EQ(Run({"xdotool", "keyup", "shift"}), 0);
 }
 
 TEST_F(ShownDialog, AClickOnAButtonArrivesAsBnClicked) {
@@ -136,6 +169,85 @@ TEST_F(ShownDialog, TheWindowManagersCloseArrivesAsWmClose) {
     SendDeleteWindow();
     EXPECT_TRUE(PumpUntil([&] { return g_dialog.closes == 1; }));
     EXPECT_TRUE(IsWindow(dialog_));
+}
+
+TEST_F(ShownDialog, TextCopiedInTheSystemIsReadByAnotherClientAndTheReverse) {
+    ASSERT_TRUE(OpenClipboard(dialog_));
+    EmptyClipboard();
+    SetClipboardText(
+        "Gr\xFC\xDF"
+        "e \x80"
+        "5");
+    CloseClipboard();
+    Pump();
+    std::string out;
+    ASSERT_EQ(Run({"xclip", "-o", "-selection", "clipboard"}, {}, &out), 0);
+    EXPECT_EQ(out,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC"
+              "5");
+    // The Latin-1 form has no euro sign.
+    ASSERT_EQ(Run({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}, {}, &out), 0);
+    EXPECT_EQ(out,
+              "Gr\xFC\xDF"
+              "e ?5");
+
+    // Another client's text, pasted into the edit; what CP1252 lacks becomes '?'.
+    ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard"},
+                  "Gr\xC3\xB6\xC3\x9F"
+                  "e \xC2\xBD \xD0\x96"),
+              0);
+    // The system's clipboard now belongs to the bridge, no longer to the dialog.
+    EXPECT_TRUE(PumpUntil([&] { return GetClipboardOwner() != dialog_; }));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    SendDlgItemMessage(dialog_, kNameId, WM_PASTE, 0, 0);
+    EXPECT_EQ(EditText(),
+              "Gr\xF6\xDF"
+              "e \xBD ?");
+}
+
+TEST_F(ShownDialog, PicturesGoBothWaysAsPng) {
+    const std::uint32_t pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF,
+                                    0x00FFFFFF, 0x00000000, 0x00123456};
+    gdi::HBITMAP bitmap = gdi::CreateBitmap(3, 2, 1, 32, pixels);
+    ASSERT_TRUE(bitmap);
+    auto expected = gdi::BitmapRaster(bitmap);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(OpenClipboard(dialog_));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, bitmap);
+    CloseClipboard();
+    Pump();
+    std::string png;
+    ASSERT_EQ(Run({"xclip", "-o", "-selection", "clipboard", "-t", "image/png"}, {}, &png), 0);
+    auto shown =
+        gdi::DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(SameImage(*shown, *expected));
+
+    // Another client's PNG comes as CF_DIB.
+    gdi::Raster picture(2, 2, 0x00ABCDEF);
+    picture.Set(1, 0, 0x00010203);
+    auto bytes = gdi::EncodePng(picture);
+    ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard", "-t", "image/png"},
+                  std::string(bytes.begin(), bytes.end())),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return GetClipboardOwner() != dialog_; }));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(dialog_));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_TRUE(dib);
+    auto packed = GlobalBlockBytes(dib.Global());
+    CloseClipboard();
+    gdi::BITMAPINFO info;
+    std::span<const std::uint8_t> bits;
+    ASSERT_TRUE(gdi::ReadPackedDib(packed, info, bits));
+    gdi::HBITMAP made = gdi::CreateDIBitmap(gdi::HDC{}, info.bmiHeader, gdi::CBM_INIT, bits, &info,
+                                            gdi::DIB_RGB_COLORS);
+    auto got = gdi::BitmapRaster(made);
+    gdi::DeleteObject(made);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(SameImage(*got, picture));
 }
 
 TEST_F(PresenterTest, TheWheelScrollsTheWindowUnderTheMouseAndCaptureGrabsThePointer) {
