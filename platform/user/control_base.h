@@ -61,6 +61,9 @@ char MnemonicOf(std::string_view text);
 // thumb at pos of min to max when the range is not empty and the bar is enabled.
 void DrawScrollBar(gdi::HDC hdc, RECT r, bool vertical, int min, int max, int pos, bool enabled,
                    gdi::HBRUSH track);
+// Draws a window's own scroll bar (SB_HORZ, SB_VERT) into a DC of the whole window, its thumb
+// at pos; nothing when the window has no such bar.
+void DrawWindowScrollBar(gdi::HDC window_dc, HWND hwnd, int bar, int pos);
 // Where a scroll-bar code (SB_*) takes a place that moves by line and page within 0 to max;
 // thumb is the place SB_THUMBPOSITION and SB_THUMBTRACK give. Other codes keep the place.
 int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max);

@@ -87,18 +87,8 @@ void PaintFrame(HWND hwnd, Window* w) {
         FillDC(hdc, RECT{whole.right - 1, 0, whole.right, whole.bottom}, 0);
     }
     // The window's scroll bars lie beside the client area, over the range each keeps.
-    const FrameMetrics& m = Frame();
-    auto bar = [&](int which, RECT r) {
-        const Window::ScrollState& s = w->scroll[which];
-        DrawScrollBar(hdc, r, which == SB_VERT, s.min, s.max, s.pos, IsWindowEnabled(hwnd),
-                      SystemColourBrush(COLOR_SCROLLBAR));
-    };
-    if (w->style & WS_VSCROLL)
-        bar(SB_VERT,
-            RECT{w->client.right, w->client.top, w->client.right + m.cx_vscroll, w->client.bottom});
-    if (w->style & WS_HSCROLL)
-        bar(SB_HORZ, RECT{w->client.left, w->client.bottom, w->client.right,
-                          w->client.bottom + m.cy_hscroll});
+    for (int which : {SB_VERT, SB_HORZ})
+        DrawWindowScrollBar(hdc, hwnd, which, w->scroll[which].pos);
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
         RECT f = FrameInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->ex_style, false);
         RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};
@@ -256,6 +246,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return SendMessage(hwnd, WM_SYSCOMMAND,
                                    (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             if (wParam == HTSYSMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            // A second quick press on a scroll bar scrolls again.
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+                return OnNcLButtonDown(hwnd, w, wParam, lParam);
             return 0;
         case WM_SETCURSOR:
             return OnSetCursor(hwnd, w, wParam, lParam);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/user/control_base.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/frame_metrics.h"
@@ -11,10 +12,12 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/painting.h"
+#include "platform/user/sys_colors.h"
 #include "platform/user/timers.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
+#include "platform/user/window_surface.h"
 
 namespace merok::user {
 namespace {
@@ -90,6 +93,19 @@ void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void DrawWindowScrollBar(gdi::HDC window_dc, HWND hwnd, int bar, int pos) {
+    Window* w = Win(hwnd);
+    if (!w || !(w->style & StyleOf(bar))) return;
+    const FrameMetrics& m = Frame();
+    RECT r = bar == SB_VERT ? RECT{w->client.right, w->client.top, w->client.right + m.cx_vscroll,
+                                   w->client.bottom}
+                            : RECT{w->client.left, w->client.bottom, w->client.right,
+                                   w->client.bottom + m.cy_hscroll};
+    const Window::ScrollState& s = w->scroll[bar];
+    DrawScrollBar(window_dc, r, bar == SB_VERT, s.min, s.max, pos, IsWindowEnabled(hwnd),
+                  SystemColourBrush(COLOR_SCROLLBAR));
+}
+
 void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
     Window* w = Win(hwnd);
     if (!w) return;
@@ -156,6 +172,10 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
                                   std::max(track, 1);
             if (pos != track_pos) {
                 track_pos = pos;
+                // The thumb follows the mouse until the window sets the position.
+                HDC hdc = AcquireDC(hwnd, true, nullptr);
+                DrawWindowScrollBar(hdc, hwnd, bar, pos);
+                ReleaseAcquiredDC(hdc);
                 SendMessage(hwnd, message, SB_THUMBTRACK, MAKELONG(static_cast<WORD>(pos), 0));
             }
             continue;
@@ -166,8 +186,10 @@ void TrackWindowScrollBar(HWND hwnd, LRESULT hit, POINT screen) {
         DispatchMessage(&msg);
     }
     if (!Win(hwnd)) return;
-    if (code == SB_THUMBTRACK)
+    if (code == SB_THUMBTRACK) {
         SendMessage(hwnd, message, SB_THUMBPOSITION, MAKELONG(static_cast<WORD>(track_pos), 0));
+        if (Win(hwnd)) Redraw(hwnd, bar);  // the thumb where the window put it
+    }
     if (Win(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
 

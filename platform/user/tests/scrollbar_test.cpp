@@ -8,6 +8,7 @@
 #include "platform/user/scroll_bars.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/tests/control_fixture.h"
+#include "platform/user/window_surface.h"
 
 namespace merok::user {
 namespace {
@@ -126,6 +127,21 @@ TEST_F(ScrollBarTest, AWindowsScrollBarRepeatsWhileHeldAndTracksItsThumb) {
     EXPECT_EQ(got[got.size() - 2], (std::pair<WPARAM, int>{SB_THUMBPOSITION, 10}));
     EXPECT_EQ(got.back().first, static_cast<WPARAM>(SB_ENDSCROLL));
     EXPECT_EQ(GetCapture(), HWND{});
+
+    // While dragged the thumb follows the mouse; released, it shows where the window keeps it
+    // (this window never moves it). The press comes soon after the last one, as a double
+    // click, which presses the bar all the same.
+    gdi::Raster before = WindowImage(holder_), dragged;
+    desktop_.MoveMouse(on_bar(thumb + 3));
+    desktop_.WhenIdle([&] { InjectMouseMove(on_bar(client.bottom - 1)); });
+    desktop_.WhenIdle([&] {
+        dragged = WindowImage(holder_);
+        InjectMouseButton(MouseButton::kLeft, false);
+    });
+    desktop_.Press(MouseButton::kLeft);
+    desktop_.RunSteps();
+    EXPECT_FALSE(dragged == before);
+    EXPECT_TRUE(WindowImage(holder_) == before);
 }
 
 }  // namespace
