@@ -13,6 +13,77 @@
 extern "C" {
 #endif
 
+/* CopyResult: what GRCCOPYFILESINCOPYLIST answers. A failure is shown as the library's string
+ * 128 + code (the user's own exit shows nothing). */
+enum MComStfCopyResult {
+    MCOMSTF_GRC_OK = 0,
+    MCOMSTF_GRC_OUT_OF_MEMORY = 2,
+    MCOMSTF_GRC_MAKE_DIRECTORY = 3,
+    MCOMSTF_GRC_DIRECTORY_READ_ONLY = 4,
+    MCOMSTF_GRC_NO_DIALOG = 5,
+    MCOMSTF_GRC_NO_DECOMPRESSOR = 6,
+    MCOMSTF_GRC_USER_EXIT = 7,
+    MCOMSTF_GRC_SET_PROPERTIES = 8,
+    MCOMSTF_GRC_BACKUP = 9,
+    MCOMSTF_GRC_WRONG_SIZE = 10,
+    MCOMSTF_GRC_REMOVE = 11,
+    MCOMSTF_GRC_OPEN = 12,
+    MCOMSTF_GRC_READ = 13,
+    MCOMSTF_GRC_WRITE = 14,
+    MCOMSTF_GRC_EXTRACTION = 15,
+    MCOMSTF_GRC_ARCHIVE_DAMAGED = 16,
+    MCOMSTF_GRC_UNKNOWN_METHOD = 17,
+    MCOMSTF_GRC_MEMBERS_MISSING = 18,
+    MCOMSTF_GRC_NO_RESTART_DIRECTORY = 19
+};
+
+/* ChapterField codes: the field of FGETCHAPTERVALSTR, FGETCHAPTERVALINT and FSETCHAPTERVALINT,
+ * and the conditions a walk filter combines (4, 8, 16, 32, 64, 0x1000, 0x2000). */
+enum MComStfChapterField {
+    MCOMSTF_CHAPTER_NAME = 0,            /* text: the section name */
+    MCOMSTF_CHAPTER_TITLE = 2,           /* number, set; text: that string of HINSTCUI */
+    MCOMSTF_CHAPTER_SELECTED = 4,        /* number (read only); filter: selected */
+    MCOMSTF_CHAPTER_LISTED = 8,          /* number, set; filter: shown by FPOPULATELCB */
+    MCOMSTF_CHAPTER_CP = 16,             /* number, set; filter: in install type 16 */
+    MCOMSTF_CHAPTER_LT = 32,             /* number, set; filter: in install type 32 */
+    MCOMSTF_CHAPTER_CU = 64,             /* number, set; filter: in install type 64 */
+    MCOMSTF_CHAPTER_SECOND_STRING = 128, /* number, set; text: that string of HINSTCUI */
+    MCOMSTF_CHAPTER_FIELD10 = 256,       /* number, set */
+    MCOMSTF_CHAPTER_DESTINATION = 512,   /* text: first item of the keyword's symbol list */
+    MCOMSTF_CHAPTER_FIELD12 = 1024,      /* number, set */
+    MCOMSTF_CHAPTER_FUNCTION = 2048,     /* text: the script function asked before a change */
+    MCOMSTF_CHAPTER_TEXT14 = 4096,       /* text; filter: not empty */
+    MCOMSTF_CHAPTER_TEXT15 = 8192,       /* text, the lookup keyword; filter: not empty */
+    MCOMSTF_CHAPTER_KEYWORD = 0x4000     /* text: the destination symbol's name */
+};
+
+/* Install types of FINITIALIZECOPYLIST: the chapters whose CP, LT or CU flag is set. */
+enum MComStfInstallType {
+    MCOMSTF_INSTALL_CP = 16,
+    MCOMSTF_INSTALL_LT = 32,
+    MCOMSTF_INSTALL_CU = 64
+};
+
+/* Export ordinals (the other exports are found by name). The window procedures have the C++
+ * signatures of the window system: the gauge of
+ * class "MComStfGauge" and the dialogs of templates 3 (progress), 4 (new disk) and 5 (file in
+ * use). The gauge and the progress dialog take WM_COMMAND with the code in wParam and the value
+ * in lParam: GAUGE_SETMIN and GAUGE_SETMAX the range, GAUGE_SETPOS the position (percentage of
+ * the range, either way round), PROGRESS_SHOWFILE a file description entry to show. */
+enum MComStfOrdinal {
+    MCOMSTF_ORDINAL_GAUGE_PROC = 2,
+    MCOMSTF_ORDINAL_PROGRESS_PROC = 3,
+    MCOMSTF_ORDINAL_NEW_DISK_PROC = 4,
+    MCOMSTF_ORDINAL_SHARED_PROC = 5,
+    MCOMSTF_ORDINAL_TESTMEMORY = 63 /* the memory probe, taken by the script runner */
+};
+enum MComStfGaugeCommand {
+    GAUGE_SETPOS = 1024,
+    GAUGE_SETMIN = 1025,
+    GAUGE_SETMAX = 1026,
+    PROGRESS_SHOWFILE = 1124
+};
+
 /* The INF model. FOPENINF releases any earlier model, reads the file and answers 1 when the
  * whole file was read and passed its checks; every error is shown once and leaves no model.
  * The second argument is not used. */
@@ -48,9 +119,13 @@ int32_t LCBGETCOPYLISTCOST(const char* extra, const char* cost, const char* shor
 int32_t LCBSPACEREQUIRED(int16_t drive);
 
 /* Chapters: sections named "-<number>-<13 fields>", addressed by their number ("1.2.1").
- * The walks write the chapter number (at most 32 bytes with its NUL) into the buffer, or
- * leave it empty and answer 0; a filter combines the chapter field codes 4, 8, 16, 32, 64,
- * 0x1000 and 0x2000 (0 takes every chapter). */
+ * The walks write the chapter number (at most 32 bytes with its NUL: the caller's buffer holds
+ * 32) into the buffer, or leave it empty and answer 0; a filter combines the chapter field codes
+ * 4, 8, 16, 32, 64, 0x1000 and 0x2000 (0 takes every chapter). FGETCHAPTERVALSTR answers 0 when
+ * the text does not fit size - 1 bytes; LCBGETCHAPTERCOST answers -1 for an unknown chapter and
+ * otherwise works as LCBGETCOPYLISTCOST. FMEROKINITIALIZE keeps the script context passed to
+ * the toolkit's REGISTERFUNCTION for chapter functions; FALLOWCOPYLISTCHANGE answers what the
+ * chapter's function answers (1 when it has none). */
 int16_t FMEROKINITIALIZE(uint32_t context);
 int16_t FGETCHAPTERVALSTR(const char* chapter, uint16_t code, char* buffer, int16_t size);
 int16_t FGETCHAPTERVALINT(const char* chapter, uint16_t code, int16_t* value);

@@ -7,33 +7,34 @@
 #include <string_view>
 
 #include "install/mcomstf/inf_model.h"
+#include "mcomstf.h"
 
 namespace merok::mcomstf {
 
 // ChapterField codes: bit values naming a chapter's fields; a walk filter combines them.
 enum ChapterField : std::uint16_t {
-    kChapterName = 0,
-    kChapterTitle = 2,
-    kChapterSelected = 4,
-    kChapterListed = 8,
-    kChapterCp = 16,
-    kChapterLt = 32,
-    kChapterCu = 64,
-    kChapterSecondString = 128,
-    kChapterField10 = 256,
-    kChapterDestination = 512,
-    kChapterField12 = 1024,
-    kChapterFunction = 2048,
-    kChapterText14 = 4096,
-    kChapterText15 = 8192,
-    kChapterKeyword = 0x4000,
+    kChapterName = MCOMSTF_CHAPTER_NAME,
+    kChapterTitle = MCOMSTF_CHAPTER_TITLE,
+    kChapterSelected = MCOMSTF_CHAPTER_SELECTED,
+    kChapterListed = MCOMSTF_CHAPTER_LISTED,
+    kChapterCp = MCOMSTF_CHAPTER_CP,
+    kChapterLt = MCOMSTF_CHAPTER_LT,
+    kChapterCu = MCOMSTF_CHAPTER_CU,
+    kChapterSecondString = MCOMSTF_CHAPTER_SECOND_STRING,
+    kChapterField10 = MCOMSTF_CHAPTER_FIELD10,
+    kChapterDestination = MCOMSTF_CHAPTER_DESTINATION,
+    kChapterField12 = MCOMSTF_CHAPTER_FIELD12,
+    kChapterFunction = MCOMSTF_CHAPTER_FUNCTION,
+    kChapterText14 = MCOMSTF_CHAPTER_TEXT14,
+    kChapterText15 = MCOMSTF_CHAPTER_TEXT15,
+    kChapterKeyword = MCOMSTF_CHAPTER_KEYWORD,
 };
 
 // Install types: the chapters whose CP, LT or CU flag is set.
 enum InstallType : std::uint16_t {
-    kInstallCp = 16,
-    kInstallLt = 32,
-    kInstallCu = 64,
+    kInstallCp = MCOMSTF_INSTALL_CP,
+    kInstallLt = MCOMSTF_INSTALL_LT,
+    kInstallCu = MCOMSTF_INSTALL_CU,
     kInstallTypeMask = 0x70,
 };
 

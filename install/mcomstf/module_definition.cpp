@@ -16,9 +16,12 @@ namespace {
 
 using merok::kernel::ModuleExport;
 
-// The script runner finds the memory probe by this ordinal; the window procedures are 2 to 5.
-constexpr std::uint16_t kTestMemoryOrdinal = 63, kGaugeProcOrdinal = 2, kProgressProcOrdinal = 3,
-                        kNewDiskProcOrdinal = 4, kSharedProcOrdinal = 5;
+// The script runner finds the memory probe by its ordinal; the window procedures are 2 to 5.
+constexpr std::uint16_t kTestMemoryOrdinal = MCOMSTF_ORDINAL_TESTMEMORY,
+                        kGaugeProcOrdinal = MCOMSTF_ORDINAL_GAUGE_PROC,
+                        kProgressProcOrdinal = MCOMSTF_ORDINAL_PROGRESS_PROC,
+                        kNewDiskProcOrdinal = MCOMSTF_ORDINAL_NEW_DISK_PROC,
+                        kSharedProcOrdinal = MCOMSTF_ORDINAL_SHARED_PROC;
 
 template <class F>
 void* Entry(F* f) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "install/mcomstf/inf_model.h"
+#include "mcomstf.h"
 #include "platform/user/user_types.h"
 
 namespace merok::mcomstf {
@@ -23,9 +24,7 @@ using merok::user::WPARAM;
 inline constexpr std::uint16_t kProgressTemplate = 3, kNewDiskTemplate = 4, kSharedTemplate = 5;
 inline constexpr int kIdDiskText = 100, kIdPathText = 101, kIdGaugePlace = 102, kIdSourceEdit = 103,
                      kIdNewDiskText = 104;
-// Commands (WM_COMMAND, the code in wParam, the value in lParam).
-inline constexpr std::uint16_t GAUGE_SETPOS = 1024, GAUGE_SETMIN = 1025, GAUGE_SETMAX = 1026,
-                               PROGRESS_SHOWFILE = 1124;
+// The commands GAUGE_SETPOS, GAUGE_SETMIN, GAUGE_SETMAX and PROGRESS_SHOWFILE are in mcomstf.h.
 inline constexpr const char* kGaugeClass = "MComStfGauge";
 inline constexpr int kGaugeExtraBytes = 26;
 inline constexpr std::size_t kSourceEditMax = 80;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "mcomstf.h"
 #include "mrkdlg02.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
@@ -50,7 +51,7 @@ constexpr user::DWORD kDialogOptions = 0xFFFFu << 16 | 0xFFDFu;
 
 // mcomstf's memory probe: answers 1 when the user declined to free memory.
 using TestMemoryProc = std::int16_t (*)(std::uint32_t bytes);
-constexpr std::uint16_t kTestMemoryOrdinal = 63;
+constexpr std::uint16_t kTestMemoryOrdinal = MCOMSTF_ORDINAL_TESTMEMORY;
 constexpr std::uint32_t kMemoryNeeded = 1600000;
 
 // The Setup Toolkit's may-yield query: 1 lets the runner pump messages when the script yields.
