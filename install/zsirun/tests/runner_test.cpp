@@ -19,6 +19,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
+#include "platform/user/window_class.h"
 #include "testkit/desktop.h"
 #include "testkit/testkit.h"
 
@@ -216,6 +217,31 @@ TEST_F(RunnerTest, HostEventsAndRegisteredProcedures) {
     EXPECT_EQ(Printed(), " 7 \narguments: a b\n");
     ASSERT_FALSE(desktop_.MessageBoxesShown().empty());
     EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Question: Go on?");
+}
+
+// A yield pumps the waiting messages only while yields are active; an empty path fails the
+// call of a registered procedure.
+TEST_F(RunnerTest, YieldsPumpOnlyWhileActiveAndAnEmptyPathFailsTheCall) {
+    static std::FILE* out;
+    out = out_;
+    user::WNDCLASS wc{};
+    wc.lpfnWndProc = [](user::HWND hwnd, user::UINT message, user::WPARAM wParam,
+                        user::LPARAM lParam) -> user::LRESULT {
+        if (message == user::WM_USER) std::fputs("pumped\n", out);
+        return user::DefWindowProc(hwnd, message, wParam, lParam);
+    };
+    wc.hInstance = 1;
+    wc.lpszClassName = "Pumped";
+    ASSERT_NE(user::RegisterClass(&wc), 0);
+    user::HWND window =
+        user::CreateWindow("Pumped", "", 0, 0, 0, 10, 10, user::HWND{}, user::HMENU{}, 1, nullptr);
+    user::PostMessage(window, user::WM_USER, 0, 0);
+    Write("yield.zss", Main("SetYieldActive 0\nPrint \"a\"\nYield\nPrint \"b\"\n"
+                            "SetYieldActive 1\nYield\nPrint \"c\"\n"
+                            "On Error Resume Next\nr = Compile(\"\")\nPrint \"empty:\"; Err\n"));
+    EXPECT_EQ(Run("yield.zss"), kExitDone);
+    EXPECT_EQ(Printed(), "a\nb\npumped\nc\nempty: 5 \n");
+    user::DestroyWindow(window);
 }
 
 // A USE runs as it is compiled; the host answers 154 for a module it does not know.
