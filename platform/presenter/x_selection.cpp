@@ -150,19 +150,27 @@ SelectionBridge::SelectionBridge(XPresenter& presenter)
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     }
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &OwnerProc;
-    wc.hInstance = 1;
-    wc.lpszClassName = kOwnerClass;
-    RegisterClass(&wc);
-    owner_ = CreateWindow(kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, HWND{}, HMENU{}, 1, nullptr);
+    Owner();
     seen_changes_ = ClipboardChangeCount();
     g_bridge = this;
 }
 
 SelectionBridge::~SelectionBridge() {
+    if (g_bridge == this) g_bridge = nullptr;
     if (owner_ && IsWindow(owner_)) DestroyWindow(owner_);
-    g_bridge = nullptr;
+}
+
+// The owner window, made again when a reset of the window system took it.
+HWND SelectionBridge::Owner() {
+    if (owner_ && IsWindow(owner_)) return owner_;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &OwnerProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = kOwnerClass;
+    // Registered once per window system; a reset takes the class with the window.
+    RegisterClass(&wc);
+    owner_ = CreateWindow(kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, HWND{}, HMENU{}, 1, nullptr);
+    return owner_;
 }
 
 void SelectionBridge::Poll() {
@@ -170,7 +178,7 @@ void SelectionBridge::Poll() {
     if (changes == seen_changes_) return;
     seen_changes_ = changes;
     // The system's own copy: the desktop's window offers it to the other clients.
-    if (GetClipboardOwner() != owner_)
+    if (GetClipboardOwner() != Owner())
         xcb_set_selection_owner(conn_, p_.Window(), clipboard_, XCB_CURRENT_TIME);
 }
 
@@ -200,7 +208,7 @@ void SelectionBridge::Answer(const xcb_selection_request_event_t& request) {
                             static_cast<std::uint8_t>(format), count, data);
         given = true;
     };
-    if (request.selection == clipboard_ && OpenClipboard(owner_)) {
+    if (request.selection == clipboard_ && OpenClipboard(Owner())) {
         const std::uint32_t limit = xcb_get_maximum_request_length(conn_) * 4 - 64;
         if (request.target == targets_) {
             std::vector<xcb_atom_t> offered = {targets_};
@@ -238,7 +246,7 @@ void SelectionBridge::Answer(const xcb_selection_request_event_t& request) {
 
 // Another client holds the selection now: the system's clipboard promises what it offers.
 void SelectionBridge::OwnerChanged(xcb_window_t owner) {
-    if (!OpenClipboard(owner_)) return;
+    if (!OpenClipboard(Owner())) return;
     bool ours = GetClipboardOwner() == owner_;
     if (owner == XCB_NONE) {
         // The holder went away: what it promised cannot come any more.

@@ -36,6 +36,7 @@ public:
     void Render(user::UINT format);
 
 private:
+    user::HWND Owner();
     void Answer(const xcb_selection_request_event_t& request);
     void OwnerChanged(xcb_window_t owner);
     // The selection converted to a target, or nothing when the owner refuses or is too slow.

@@ -207,6 +207,8 @@ TEST_F(ShownDialog, TextCopiedInTheSystemIsReadByAnotherClientAndTheReverse) {
 }
 
 TEST_F(ShownDialog, PicturesGoBothWaysAsPng) {
+    // The bridge of a presenter attached again takes over from the first one's.
+    ASSERT_TRUE(AttachWith(true));
     const std::uint32_t pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF,
                                     0x00FFFFFF, 0x00000000, 0x00123456};
     gdi::HBITMAP bitmap = gdi::CreateBitmap(3, 2, 1, 32, pixels);
