@@ -2,7 +2,6 @@
 // (characters arrive as WM_CHAR, so that a subclass can filter them), by the mouse and through
 // the clipboard, with one level of undo, a text limit and scrolling to keep the caret in view.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/kernel/ansi.h"
 #include "platform/user/caret.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/control_base.h"
@@ -497,8 +497,9 @@ void OnChar(HWND hwnd, EditState& s, WPARAM ch) {
     if (ch < 0x20 || ch > 0xFF) return;
     char c = static_cast<char>(ch);
     DWORD style = Style(hwnd);
-    if (style & ES_UPPERCASE) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (style & ES_LOWERCASE) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The case of the code page's letters, accented ones too.
+    if (style & ES_UPPERCASE) c = static_cast<char>(kernel::AnsiUpperChar(static_cast<BYTE>(c)));
+    if (style & ES_LOWERCASE) c = static_cast<char>(kernel::AnsiLowerChar(static_cast<BYTE>(c)));
     ReplaceSelection(hwnd, s, std::string(1, c), true);
 }
 

@@ -125,6 +125,11 @@ TEST_F(EditTest, LimitStylesAndReadOnly) {
     HWND lower = MakeEdit(ES_AUTOHSCROLL | ES_LOWERCASE);
     desktop_.Type("AbC");
     EXPECT_EQ(Text(lower), "abc");
+    // Letters of the code page beyond ASCII change case too.
+    SendMessage(lower, WM_CHAR, 0xC9, 0);  // E acute
+    EXPECT_EQ(Text(lower), "abc\xE9");
+    SendMessage(lower, EM_SETSEL, 0, MAKELONG(3, 4));
+    SendMessage(lower, WM_CLEAR, 0, 0);
 
     SendMessage(lower, EM_SETREADONLY, kTrue, 0);
     desktop_.Type("z");
