@@ -173,19 +173,22 @@ TEST_F(PictureTest, StoredFormsAreTheirGoldenBytes) {
 // at all, so that the reader, which sizes the table by the header, finds the bits in place.
 TEST_F(PictureTest, ATableOfAnyOtherCountIsStoredAsTheHeaderDescribesIt) {
     ASSERT_TRUE(QLLOADPICTURE(FixturePath("bmp", "bits8.bmp").c_str(), &pic_));
-    ASSERT_EQ(UtilListCount(pic_.color_table), 3u);
-    const Bytes stored = Stored(pic_, {0xCA, 0xFE});
-    ASSERT_EQ(stored.size(), 4u + 40 + 16 * 3 + 2);
-    merok::ByteReader header(stored.data() + 4, 40);
-    header.skip(14);
-    EXPECT_EQ(header.u16(), 24);  // bits a pixel
-    EXPECT_EQ(Bytes(stored.end() - 2, stored.end()), (Bytes{0xCA, 0xFE}));
+    for (std::uint32_t entries : {3u, 32u}) {
+        // The file's 3 colours, or those and more up to 32.
+        while (UtilListCount(pic_.color_table) < entries)
+            UtilListAppend(pic_.color_table, reinterpret_cast<void*>(std::uintptr_t{0x808080}));
+        const Bytes stored = Stored(pic_, {0xCA, 0xFE});
+        ASSERT_EQ(stored.size(), 4u + 40 + 16 * 3 + 2) << entries;
+        merok::ByteReader header(stored.data() + 4, 40);
+        header.skip(14);
+        EXPECT_EQ(header.u16(), 24) << entries;  // bits a pixel
 
-    Picture back;
-    QLINITPICTURE(&back);
-    ASSERT_TRUE(Restore(stored, &back, kPictureDataVersion, {0xCA, 0xFE}));
-    EXPECT_EQ(BitmapRows(back.bitmap), (Rows{"rgbrg", "bbbrr", "ggrrb"}));
-    QLDELETEPICTURE(&back);
+        Picture back;
+        QLINITPICTURE(&back);
+        ASSERT_TRUE(Restore(stored, &back, kPictureDataVersion, {0xCA, 0xFE})) << entries;
+        EXPECT_EQ(BitmapRows(back.bitmap), (Rows{"rgbrg", "bbbrr", "ggrrb"})) << entries;
+        QLDELETEPICTURE(&back);
+    }
 }
 
 TEST_F(PictureTest, StoredPicturesRestoreToTheSamePictures) {

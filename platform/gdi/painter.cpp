@@ -122,13 +122,14 @@ std::vector<POINT> LinePixels(POINT a, POINT b, bool include_end) {
     // Along the major axis one pixel a step; the minor coordinate is the exact one rounded,
     // halves toward the end point.
     for (int i = 0; i < steps + (include_end ? 1 : 0); ++i) {
+        // In 64 bits: a line across the whole 16-bit range overflows 32.
         if (adx >= ady) {
-            const int num = 2 * i * ady + adx;
-            const int off = steps ? num / (2 * adx) : 0;
+            const long long num = 2LL * i * ady + adx;
+            const int off = steps ? static_cast<int>(num / (2LL * adx)) : 0;
             out.push_back({a.x + (dx < 0 ? -i : i), a.y + (dy < 0 ? -off : off)});
         } else {
-            const int num = 2 * i * adx + ady;
-            const int off = num / (2 * ady);
+            const long long num = 2LL * i * adx + ady;
+            const int off = static_cast<int>(num / (2LL * ady));
             out.push_back({a.x + (dx < 0 ? -off : off), a.y + (dy < 0 ? -i : i)});
         }
     }

@@ -42,6 +42,14 @@ TEST(GdiLines, SlopedLinesStepOnePixelAlongTheLongerAxis) {
                                                           "...."}));
 }
 
+// A line across the whole 16-bit range keeps its exact course where it is seen.
+TEST(GdiLines, LinesAcrossTheWholeRangeStayOnTheirCourse) {
+    Canvas canvas(4, 4);
+    MoveTo(canvas.dc(), -32768, -32768);
+    LineTo(canvas.dc(), 32767, 32767);
+    EXPECT_EQ(Picture(canvas.dc(), {0, 0, 4, 4}), (Rows{"#...", ".#..", "..#.", "...#"}));
+}
+
 TEST(GdiLines, XorPolylinesDrawEachCornerOnceAndUndoThemselves) {
     Canvas canvas(6, 5);
     Selected pen(canvas.dc(), CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
