@@ -115,6 +115,13 @@ TEST_F(PictureTest, DamagedBitmapFilesAreRefusedAndChangeNothing) {
         {"cut in the bits", Bytes(good.begin(), good.end() - 1)},
         {"cut in the table", Bytes(good.begin(), good.begin() + 60)},
         {"cut in the header", Bytes(good.begin(), good.begin() + 20)},
+        // A few bytes of RLE8 would cover a bitmap of more than 2^24 pixels.
+        {"RLE8 of 4100 x 4100",
+         [] {
+             Bytes b = Fixture("bmp", "rle8.bmp");
+             for (std::size_t at : {18, 22}) b[at] = 0x04, b[at + 1] = 0x10;
+             return b;
+         }()},
     };
     ASSERT_TRUE(QLLOADPICTURE(FixturePath("bmp", "bits1.bmp").c_str(), &pic_));
     const Picture before = pic_;
