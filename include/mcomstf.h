@@ -121,11 +121,12 @@ int32_t LCBSPACEREQUIRED(int16_t drive);
 /* Chapters: sections named "-<number>-<13 fields>", addressed by their number ("1.2.1").
  * The walks write the chapter number (at most 32 bytes with its NUL: the caller's buffer holds
  * 32) into the buffer, or leave it empty and answer 0; a filter combines the chapter field codes
- * 4, 8, 16, 32, 64, 0x1000 and 0x2000 (0 takes every chapter). FGETCHAPTERVALSTR answers 0 when
- * the text does not fit size - 1 bytes; LCBGETCHAPTERCOST answers -1 for an unknown chapter and
- * otherwise works as LCBGETCOPYLISTCOST. FMEROKINITIALIZE keeps the script context passed to
- * the toolkit's REGISTERFUNCTION for chapter functions; FALLOWCOPYLISTCHANGE answers what the
- * chapter's function answers (1 when it has none). */
+ * 4, 8, 16, 32, 64, 0x1000 and 0x2000 (0 takes every chapter). FGETCHAPTERVALSTR answers 1, or 0
+ * when the text does not fit size - 1 bytes (for codes 2 and 128 the string's length as
+ * LoadString gives it, for 512 the toolkit's CBGETLISTITEM answer); LCBGETCHAPTERCOST answers -1
+ * for an unknown chapter and otherwise works as LCBGETCOPYLISTCOST. FMEROKINITIALIZE keeps the
+ * script context passed to the toolkit's REGISTERFUNCTION for chapter functions;
+ * FALLOWCOPYLISTCHANGE answers what the chapter's function answers (1 when it has none). */
 int16_t FMEROKINITIALIZE(uint32_t context);
 int16_t FGETCHAPTERVALSTR(const char* chapter, uint16_t code, char* buffer, int16_t size);
 int16_t FGETCHAPTERVALINT(const char* chapter, uint16_t code, int16_t* value);
