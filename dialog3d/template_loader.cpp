@@ -66,11 +66,15 @@ using namespace merok::dialog3d;
 merok::kernel::HGLOBAL DIALOGLOADER(merok::kernel::HGLOBAL memory, HINSTANCE instance,
                                     merok::user::HRSRC resource) {
     using namespace merok;
+    // The options are the calling task's, else those of the module's record; the template is
+    // loaded by the handler this module had, whichever task's record holds it.
     TaskRecord* t = CurrentTaskRecord();
-    if (!t) t = RecordOfModule(instance);
+    TaskRecord* of_module = RecordOfModule(instance);
+    if (!t) t = of_module;
     if (!t) return memory;
+    const TaskRecord* loader = of_module ? of_module : t;
     user::RSRCHDLRPROC previous =
-        t->previous_loader ? t->previous_loader : &user::DefaultResourceHandler;
+        loader->previous_loader ? loader->previous_loader : &user::DefaultResourceHandler;
     WORD options = t->options;
     kernel::HGLOBAL loaded = previous(memory, instance, resource);
     if (!loaded || !(options & (kOptionModalFrame | kOptionRemoveClass))) return loaded;

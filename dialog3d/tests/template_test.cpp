@@ -130,5 +130,39 @@ TEST_F(TemplateLoaderTest, ForcedModalFrameActsForEveryTask) {
     DestroyWindow(before);
 }
 
+std::vector<HINSTANCE> loaded_through;
+
+HGLOBAL RecordingHandler(HGLOBAL memory, HINSTANCE instance, HRSRC resource) {
+    loaded_through.push_back(instance);
+    return DefaultResourceHandler(memory, instance, resource);
+}
+
+TEST_F(TemplateLoaderTest, EachModuleLoadsThroughTheHandlerItHadBefore) {
+    static const kernel::ModuleDefinition other_def{
+        "D3DOTHER", nullptr, 0, nullptr, 0, kTestResources, kTestResourcesCount};
+    kernel::RegisterBuiltinModule(&other_def);
+    const HINSTANCE other = kernel::LoadLibrary("D3DOTHER");
+    ASSERT_GE(other, 32);
+    HWND holder = MakeHolder();
+    loaded_through.clear();
+    SetResourceHandler(TestInstance(), ResourceName(kernel::RT_DIALOG), &RecordingHandler);
+    ASSERT_TRUE(MEROKDIALOGREGISTER(TestInstance()));
+    ASSERT_TRUE(MEROKDIALOGFORCEMODALFRAME(other, kTrue));
+    // The registered task loads from the other module: the options are the task's, the
+    // template comes through the other module's own handler, not the first module's.
+    HWND dlg = CreateDialog(other, "PLAIN", holder, nullptr);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(loaded_through.empty());
+    DestroyWindow(dlg);
+    dlg = CreateDialog(TestInstance(), "PLAIN", holder, nullptr);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(loaded_through, std::vector<HINSTANCE>{TestInstance()});
+    DestroyWindow(dlg);
+    MEROKDIALOGFORCEMODALFRAME(other, kFalse);
+    MEROKDIALOGUNREGISTER();
+    SetResourceHandler(TestInstance(), ResourceName(kernel::RT_DIALOG), nullptr);
+    kernel::FreeLibrary(other);
+}
+
 }  // namespace
 }  // namespace merok::dialog3d::testing

@@ -387,9 +387,9 @@ int GetDeviceCaps(HDC hdc, int index) {
         case CLIPCAPS:
             return 1;
         case RASTERCAPS:
+            // Printers take whole pages (no NEXTBAND), so none of them bands.
             return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV |
-                   RC_BIGFONT | RC_STRETCHBLT | RC_FLOODFILL | RC_STRETCHDIB |
-                   (printer ? RC_BANDING : 0);
+                   RC_BIGFONT | RC_STRETCHBLT | RC_FLOODFILL | RC_STRETCHDIB;
         case ASPECTX:
             return 36;
         case ASPECTY:

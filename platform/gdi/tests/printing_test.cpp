@@ -249,6 +249,7 @@ TEST_F(PrintingTest, PrinterContextsFollowTheirDeviceMode) {
     EXPECT_EQ(GetDeviceCaps(ic, VERTRES), 2480);
     EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 300);
     EXPECT_EQ(GetDeviceCaps(ic, NUMCOLORS), 2);
+    EXPECT_EQ(GetDeviceCaps(ic, RASTERCAPS) & RC_BANDING, 0);  // whole pages, no NEXTBAND
     POINT size, offset, scaling;
     EXPECT_EQ(Escape(ic, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
     EXPECT_EQ(Escape(ic, GETPRINTINGOFFSET, 0, nullptr, &offset), 1);
