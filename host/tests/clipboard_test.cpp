@@ -291,7 +291,8 @@ std::int16_t PlainRead(void* value, void* destination, std::uint16_t count) {
 
 TEST_F(ClipboardTest, AFailedCopyRestoresTheAfidListAndEmptiesTheClipboard) {
     ScreenObjectRecord* a = Add(kObjectTextBox, "Text1", {});
-    ScreenObjectRecord* b = Add(kObjectTextBox, "Text2", {});
+    ScreenObjectRecord* b = Add(kObjectOle, "Ole1", {});
+    b->ole_field = 0x5150;
     AddAfid("Shared", 0);
     AddAfid("LeftOut", kAfidLeftOutOfCopies);
     Select({a, b});
@@ -300,7 +301,18 @@ TEST_F(ClipboardTest, AFailedCopyRestoresTheAfidListAndEmptiesTheClipboard) {
     UtilSetValueIo({&FailingWrite, &PlainRead});
     EXPECT_FALSE(CBCOPYAUTHTOCLIPBOARD(0) & 0xFF);
     EXPECT_EQ(AfidNames(screen_.afid_list), (std::vector<std::string>{"Shared", "LeftOut"}));
+    EXPECT_EQ(b->ole_field, 0x5150u);
     EXPECT_TRUE(OnBoard().empty());
+
+    // The same for the undo copy: the screen keeps its own list.
+    app_.undo_area = CBCREATENEWUNDOAREA(1);
+    UtilList* own = screen_.afid_list;
+    g_writes_left = 1;
+    EXPECT_FALSE(CBCOPYAUTHTOUNDO() & 0xFF);
+    EXPECT_EQ(screen_.afid_list, own);
+    EXPECT_EQ(AfidNames(own), (std::vector<std::string>{"Shared", "LeftOut"}));
+    EXPECT_EQ(b->ole_field, 0x5150u);
+    CBFREEUNDOAREA(app_.undo_area);
     CBTERM();  // puts the container I/O back on the next CBINIT
     value_ = CBINIT(owner_);
     UtilGetApplicationGlobals()->clipboard_value = value_;
