@@ -24,9 +24,11 @@ using namespace merok::user;
 
 namespace {
 
+// Kept past the process's static destruction: a program that ends without Detach leaves the
+// connection to the system to close, and nothing calls the window system as it goes away.
 std::unique_ptr<XPresenter>& Current() {
-    static std::unique_ptr<XPresenter> current;
-    return current;
+    static auto* current = new std::unique_ptr<XPresenter>;
+    return *current;
 }
 
 // WM_NORMAL_HINTS: flags, then x, y, width, height (unused), the minimum and maximum sizes.
