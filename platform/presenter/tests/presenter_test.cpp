@@ -116,6 +116,22 @@ TEST_F(ShownDialog, ScreenshotEqualsTheHeadlessRenderingWithAndWithoutSharedMemo
     }
 }
 
+TEST_F(ShownDialog, WhatAnotherWindowUncoversIsShownAgain) {
+    Present();
+    xcb_window_t cover = xcb_generate_id(probe_);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(probe_)).data;
+    std::uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(probe_, XCB_COPY_FROM_PARENT, cover, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(probe_, cover);
+    std::free(xcb_get_input_focus_reply(probe_, xcb_get_input_focus(probe_), nullptr));
+    xcb_unmap_window(probe_, cover);
+    std::free(xcb_get_input_focus_reply(probe_, xcb_get_input_focus(probe_), nullptr));
+    Synchronize();
+    EXPECT_TRUE(SameImage(Screenshot(), ComposeScreen()));
+}
+
 TEST_F(ShownDialog, KeysTypedReachTheEditAsTheirCharacters) {
     ASSERT_EQ(GetDlgCtrlID(GetFocus()), kNameId);
     std::string id = std::to_string(WindowId());
