@@ -176,7 +176,7 @@ void XPresenter::Key(xcb_keycode_t keycode, bool press) {
         if (xkb_compose_state_get_status(compose_) == XKB_COMPOSE_CANCELLED)
             xkb_compose_state_reset(compose_);
     }
-    int ch = code ? AnsiOfCodePoint(code) : -1;
+    int ch = code ? AnsiOfCodePoint(code) : kNoCharacter;
     UINT vk = VirtualKeyOfKeysym(key_sym);
     if (!vk) vk = VirtualKeyOfKeysym(sym);
     if (!vk) {
@@ -187,17 +187,8 @@ void XPresenter::Key(xcb_keycode_t keycode, bool press) {
     UINT scan = MapVirtualKey(static_cast<std::uint16_t>(vk), 0);
     if (!scan || vk == kVkUnmapped) scan = static_cast<UINT>(keycode - 8) & 0xFF;
     bool extended = IsExtendedKeysym(sym);
-    chars_[scan] = ch;
     held_[keycode] = HeldKey{vk, scan, extended};
-    InjectKey(vk, true, scan, extended);
-}
-
-int XPresenter::CharacterOfScan(UINT scan, WORD* ch) const {
-    auto found = chars_.find(scan);
-    if (found == chars_.end()) return -1;
-    if (found->second < 0) return 0;
-    *ch = static_cast<WORD>(found->second);
-    return 1;
+    InjectKey(vk, true, scan, extended, ch);
 }
 
 void XPresenter::Motion(int x, int y) {

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "platform/user/focus.h"
-#include "platform/user/keyboard.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/session.h"
@@ -279,9 +278,6 @@ bool Attach(const Options& options) {
     Detach();
     Current() = std::move(p);
     SetEventSource(Current().get());
-    SetKeyboardLayout([](UINT, UINT scan, const BYTE*, WORD* ch) {
-        return Current() ? Current()->CharacterOfScan(scan, ch) : -1;
-    });
     Current()->Present();
     return true;
 }
@@ -289,7 +285,6 @@ bool Attach(const Options& options) {
 void Detach() {
     if (!Current()) return;
     SetEventSource(nullptr);
-    SetKeyboardLayout({});
     Current().reset();
 }
 

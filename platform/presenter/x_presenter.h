@@ -41,8 +41,6 @@ public:
     bool SharedMemory() const { return shm_seg_ != 0; }
     xcb_connection_t* Connection() const { return conn_; }
     xcb_atom_t Atom(const char* name);
-    // The keyboard layout's answer for a key message's scan code (user/keyboard.h).
-    int CharacterOfScan(user::UINT scan, user::WORD* ch) const;
 
 private:
     XPresenter() = default;
@@ -103,8 +101,6 @@ private:
         bool extended;
     };
     std::map<xcb_keycode_t, HeldKey> held_;
-    // The character each scan code gave at its last press (-1: none), for TranslateMessage.
-    std::map<user::UINT, int> chars_;
     int buttons_down_ = 0;
     bool grabbed_ = false;
 

@@ -30,6 +30,7 @@ struct RawEvent {
     MouseButton button = MouseButton::kLeft;
     POINT pt;
     DWORD time = 0;
+    int character = kLayoutCharacter;
 };
 
 struct LastClick {
@@ -49,6 +50,9 @@ struct InputState {
     LastClick last_click;
     UINT double_click_time = 500;
     bool journal_started = false;  // HC_GETNEXT has an event the queue has not taken yet
+    // The last key-down taken: its scan code and the character it came with.
+    UINT taken_scan = 0;
+    int taken_character = kLayoutCharacter;
 };
 
 InputState& State() {
@@ -268,7 +272,7 @@ bool WindowMatches(HWND hwnd, HWND filter) {
 
 }  // namespace
 
-void InjectKey(UINT vk, bool down, UINT scan, bool extended) {
+void InjectKey(UINT vk, bool down, UINT scan, bool extended, int character) {
     InputState& s = State();
     vk &= 0xFF;
     if (!scan) scan = MapVirtualKey(static_cast<std::uint16_t>(vk), 0);
@@ -281,7 +285,16 @@ void InjectKey(UINT vk, bool down, UINT scan, bool extended) {
     e.extended = extended;
     e.down = down;
     e.time = kernel::GetTickCount();
+    e.character = character;
     s.events.push_back(e);
+}
+
+int TakenKeyCharacter(UINT scan, WORD* ch) {
+    const InputState& s = State();
+    if (s.taken_character == kLayoutCharacter || s.taken_scan != scan) return -1;
+    if (s.taken_character == kNoCharacter) return 0;
+    *ch = static_cast<WORD>(s.taken_character);
+    return 1;
 }
 
 void InjectMouseMove(POINT screen) {
@@ -364,6 +377,10 @@ bool TakeInputMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
                 }
                 if (remove) {
                     PressKey(s.sync, e.vk, e.down);
+                    if (e.down) {
+                        s.taken_scan = e.scan;
+                        s.taken_character = e.character;
+                    }
                     consume();
                 }
                 *msg = m;

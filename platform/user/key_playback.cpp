@@ -1,6 +1,7 @@
 // The US keyboard layout.
 #include "platform/user/key_playback.h"
 
+#include "platform/user/input.h"
 #include "platform/user/keyboard.h"
 
 #include <cstring>
@@ -81,21 +82,10 @@ std::uint16_t MapVirtualKey(std::uint16_t code, std::uint16_t mode) {
 
 namespace merok::user {
 
-namespace {
-KeyboardLayout& Layout() {
-    static KeyboardLayout layout;
-    return layout;
-}
-}  // namespace
-
-void SetKeyboardLayout(KeyboardLayout layout) {
-    Layout() = std::move(layout);
-}
-
 int ToAscii(UINT vk, UINT scan, const BYTE* key_state, WORD* ch, UINT) {
     if (!ch || !key_state) return 0;
-    if (Layout())
-        if (int given = Layout()(vk, scan, key_state, ch); given >= 0) return given;
+    // A key from a keyboard with a layout of its own brings its character.
+    if (int given = TakenKeyCharacter(scan, ch); given >= 0) return given;
     auto down = [&](UINT k) { return (key_state[k & 0xFF] & 0x80) != 0; };
     bool shift = down(VK_SHIFT), ctrl = down(VK_CONTROL), alt = down(VK_MENU);
     bool caps = key_state[VK_CAPITAL] & 0x01, numlock = key_state[VK_NUMLOCK] & 0x01;

@@ -9,8 +9,6 @@
 // active window).
 #pragma once
 
-#include <functional>
-
 #include "platform/user/message_queue.h"
 #include "platform/user/user_types.h"
 
@@ -42,18 +40,13 @@ std::int16_t GetAsyncKeyState(int vk);
 void GetKeyboardState(BYTE* state);
 void SetKeyboardState(const BYTE* state);
 
-// Posts WM_CHAR (WM_SYSCHAR for a system key) for a key-down that gives a character; answers
-// whether the message was a key message.
+// Posts WM_CHAR (WM_SYSCHAR for a system key) for a key-down that gives a character (the one
+// its keyboard gave with it, else the US layout's); answers whether the message was a key
+// message.
 BOOL TranslateMessage(const MSG* msg);
 
 // The character a virtual key gives with a key state (256 bytes as above), in *ch; answers 1,
 // or 0 when the key gives none.
 int ToAscii(UINT vk, UINT scan, const BYTE* key_state, WORD* ch, UINT flags);
-
-// The user's keyboard layout, when a display's keyboard gives the characters (the presenter):
-// answers 1 with the character in *ch, 0 when the key gives none, -1 to leave the key to the US
-// layout. Empty: the US layout alone.
-using KeyboardLayout = std::function<int(UINT vk, UINT scan, const BYTE* key_state, WORD* ch)>;
-void SetKeyboardLayout(KeyboardLayout layout);
 
 }  // namespace merok::user

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,6 +147,17 @@ TEST_F(ShownDialog, KeysTypedReachTheEditAsTheirCharacters) {
     ASSERT_EQ(Run({"xdotool", "key", "BackSpace"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return EditText() == "aB \xE9"; })) << EditText();
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(ShownDialog, KeysWaitingTogetherKeepTheirOwnCharacters) {
+    std::string id = std::to_string(WindowId());
+    ASSERT_EQ(Run({"xdotool", "windowfocus", "--sync", id}), 0);
+    // One key, shifted and then not, typed while the loop is busy elsewhere.
+    testkit::ChildProgram typist({"xdotool", "type", "--delay", "20", "AaA"}, display_->Name());
+    while (!typist.Done()) usleep(2000);
+    Synchronize();
+    Pump();
+    EXPECT_EQ(EditText(), "AaA");
 }
 
 TEST_F(ShownDialog, ADeadKeyAndALetterComposeOneCharacter) {
