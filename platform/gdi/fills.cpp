@@ -1,5 +1,7 @@
 #include "platform/gdi/fills.h"
 
+#include <algorithm>
+
 #include "platform/gdi/blit.h"
 #include "platform/gdi/call_log.h"
 #include "platform/gdi/mapping_internal.h"
@@ -112,6 +114,27 @@ BOOL InvertRgn(HDC hdc, HRGN region) {
     return kTrue;
 }
 
+namespace {
+
+// The points of the region whose neighbours up to n steps along (dx, dy) (a unit step) on
+// either side are in it too. Shrinking by a and then by b is shrinking by a + b, so the steps
+// double: a few combines however wide the frame.
+RegionData Shrunk(RegionData region, int dx, int dy) {
+    int n = dx ? dx : dy;
+    const int ux = dx ? 1 : 0, uy = dy ? 1 : 0;
+    for (int step = 1; n > 0 && !region.Empty(); step *= 2) {
+        const int k = std::min(step, n);
+        RegionData ahead = region, behind = region;
+        ahead.Offset(k * ux, k * uy);
+        behind.Offset(-k * ux, -k * uy);
+        region = region.Intersect(ahead).Intersect(behind);
+        n -= k;
+    }
+    return region;
+}
+
+}  // namespace
+
 BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
     DeviceContext* dc = LookupDC(hdc);
     Record(dc, "FrameRgn", region, brush, width, height);
@@ -121,17 +144,7 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
     if (!dc || !r || !LookupBrush(brush.value) || width < 1 || height < 1) return kFalse;
     const RegionData placed = PlacedRegion(*dc, *r);
     // The frame is what the region loses when shrunk by the width and height from each side.
-    RegionData interior = placed;
-    for (int dx = -width; dx <= width; ++dx) {
-        RegionData moved = placed;
-        moved.Offset(dx, 0);
-        interior = interior.Intersect(moved);
-    }
-    for (int dy = -height; dy <= height; ++dy) {
-        RegionData moved = placed;
-        moved.Offset(0, dy);
-        interior = interior.Intersect(moved);
-    }
+    const RegionData interior = Shrunk(placed, width, 0).Intersect(Shrunk(placed, 0, height));
     PatRegion(*dc, placed.Subtract(interior), BrushInk(*dc, brush.value), PATCOPY);
     return kTrue;
 }

@@ -170,5 +170,43 @@ TEST(GdiSurface, ContextsOverARasterDrawFromTheirOriginWithinTheVisibleRegion) {
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// A frame paints the pixels of the region whose neighbours up to width across or height up
+// and down are not all in it; checked against that rule on an L-shaped region with a hole.
+TEST(GdiRegions, FrameRgnPaintsWhatTheRegionLosesWhenShrunk) {
+    const RECT parts[] = {{2, 2, 30, 12}, {2, 12, 12, 30}};
+    const RECT hole = {18, 5, 21, 8};
+    auto inside = [&](int x, int y) {
+        bool in = false;
+        for (const RECT& r : parts)
+            in = in || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+        return in && !(x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom);
+    };
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 3}, {3, 5}, {6, 2}}) {
+        Canvas canvas(32, 32);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : parts) {
+            HRGN part = CreateRectRgnIndirect(r);
+            CombineRgn(region, region, part, RGN_OR);
+            DeleteObject(part);
+        }
+        HRGN cut = CreateRectRgnIndirect(hole);
+        CombineRgn(region, region, cut, RGN_DIFF);
+        DeleteObject(cut);
+        HBRUSH black = HBRUSH{GetStockObject(BLACK_BRUSH).value};
+        ASSERT_TRUE(FrameRgn(canvas.dc(), region, black, w, h));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool kept = inside(x, y);
+                for (int d = -w; d <= w && kept; ++d) kept = inside(x + d, y);
+                for (int d = -h; d <= h && kept; ++d) kept = inside(x, y + d);
+                const bool framed = inside(x, y) && !kept;
+                EXPECT_EQ(GetPixel(canvas.dc(), x, y) == RGB(0, 0, 0), framed)
+                    << "w " << w << " h " << h << " at " << x << "," << y;
+            }
+        DeleteObject(region);
+    }
+}
+
 }  // namespace
 }  // namespace merok::gdi
