@@ -94,6 +94,45 @@ private:
     bool used_ = false;
 };
 
+WORD PaletteSize(HPALETTE palette) {
+    WORD entries = 0;
+    return GetObject(palette, &entries) ? entries : WORD{0};
+}
+
+// The rows of the bitmap as a DIB of the depth through the context's palette. At 1 and 4 bits
+// a palette of exactly that depth's colours gives the table (graphics would give black and
+// white or the 16 standard colours), so a two- or sixteen-colour picture keeps its colours: the
+// pixels are taken at 8 bits against the palette, whose indexes all fit the depth, and packed.
+bool DibBits(HDC dc, HBITMAP bitmap, const BITMAP& bm, std::uint16_t bit_count,
+             std::size_t palette_size, BITMAPINFO& info, std::vector<std::uint8_t>& bits) {
+    const bool packed = (bit_count == 1 || bit_count == 4) && palette_size == (1u << bit_count);
+    const std::uint16_t taken = packed ? 8 : bit_count;
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = bm.bmHeight;
+    info.bmiHeader.biBitCount = taken;
+    const UINT rows = static_cast<UINT>(bm.bmHeight);
+    if (!GetDIBits(dc, bitmap, 0, rows, {}, info, DIB_RGB_COLORS)) return false;
+    if (info.bmiHeader.biSizeImage == 0)
+        info.bmiHeader.biSizeImage = static_cast<DWORD>(DibRowBytes(bm.bmWidth, taken) * rows);
+    bits.assign(info.bmiHeader.biSizeImage, 0);
+    if (!GetDIBits(dc, bitmap, 0, rows, bits, info, DIB_RGB_COLORS)) return false;
+    if (!packed) return true;
+    const std::size_t from_stride = DibRowBytes(bm.bmWidth, 8);
+    const std::size_t to_stride = DibRowBytes(bm.bmWidth, bit_count);
+    const int per_byte = 8 / bit_count;
+    std::vector<std::uint8_t> out(to_stride * rows, 0);
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(bm.bmWidth); ++x) {
+            const unsigned index = bits[row * from_stride + x];
+            const unsigned shift = (per_byte - 1 - x % per_byte) * bit_count;
+            out[row * to_stride + x / per_byte] |= static_cast<std::uint8_t>(index << shift);
+        }
+    bits = std::move(out);
+    info.bmiHeader.biBitCount = bit_count;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(bits.size());
+    return true;
+}
+
 }  // namespace
 
 namespace merok::host {
@@ -308,21 +347,12 @@ HGLOBAL QLDDBTODIB(HBITMAP bitmap, HPALETTE palette, std::uint16_t bit_count) {
     {
         PaletteInUse in_use(screen, palette);
         BITMAPINFO info;
-        info.bmiHeader.biWidth = bm.bmWidth;
-        info.bmiHeader.biHeight = bm.bmHeight;
-        info.bmiHeader.biBitCount = bit_count;
-        const UINT rows = static_cast<UINT>(bm.bmHeight);
-        if (GetDIBits(screen, bitmap, 0, rows, {}, info, DIB_RGB_COLORS)) {
-            if (info.bmiHeader.biSizeImage == 0)
-                info.bmiHeader.biSizeImage = static_cast<DWORD>(
-                    DibRowBytes(bm.bmWidth, bit_count) * static_cast<std::size_t>(bm.bmHeight));
-            std::vector<std::uint8_t> bits(info.bmiHeader.biSizeImage);
-            if (GetDIBits(screen, bitmap, 0, rows, bits, info, DIB_RGB_COLORS)) {
-                // The table is written whole for the depth, so that colours used stays 0 and
-                // every reader finds the bits where the depth says.
-                info.bmiHeader.biClrUsed = 0;
-                dib = BlockOf(WritePackedDib(info, bits));
-            }
+        std::vector<std::uint8_t> bits;
+        if (DibBits(screen, bitmap, bm, bit_count, PaletteSize(palette), info, bits)) {
+            // The table is written whole for the depth, so that colours used stays 0 and every
+            // reader finds the bits where the depth says.
+            info.bmiHeader.biClrUsed = 0;
+            dib = BlockOf(WritePackedDib(info, bits));
         }
     }
     DeleteDC(screen);

@@ -199,8 +199,9 @@ TEST_F(PictureTest, ATableOfAnyOtherCountIsStoredAsTheHeaderDescribesIt) {
 }
 
 TEST_F(PictureTest, StoredPicturesRestoreToTheSamePictures) {
-    for (const char* file : {"bmp/bits1.bmp", "bmp/bits4.bmp", "bmp/rle8.bmp", "bmp/bits24.bmp",
-                             "wmf/placeable.wmf"}) {
+    // Two- and sixteen-colour pictures keep their own colours.
+    for (const char* file : {"bmp/bits1.bmp", "bmp/core1.bmp", "bmp/bits4.bmp", "bmp/rle8.bmp",
+                             "bmp/bits24.bmp", "wmf/placeable.wmf"}) {
         Picture p, back;
         QLINITPICTURE(&p);
         QLINITPICTURE(&back);
