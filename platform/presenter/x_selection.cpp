@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dib.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr const char* kOwnerClass = "MerokXSelection";
 constexpr auto kConvertPatience = std::chrono::seconds(2);
+// The most another client's selection may bring in increments.
+constexpr std::size_t kMostSelectionBytes = 64u << 20;
 
 SelectionBridge* g_bridge = nullptr;
 
@@ -292,6 +295,45 @@ void SelectionBridge::Render(UINT format) {
     if (data) SetClipboardData(format, data);
 }
 
+// The next event that `wanted` takes (answering true), handling the others as they come;
+// false when none comes in time or the connection fails.
+bool SelectionBridge::WaitFor(const std::function<bool(const xcb_generic_event_t*)>& wanted) {
+    auto until = std::chrono::steady_clock::now() + kConvertPatience;
+    while (true) {
+        xcb_generic_event_t* ev = xcb_poll_for_event(conn_);
+        if (!ev) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(conn_)) return false;
+            pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(left.count()));
+            continue;
+        }
+        bool taken = wanted(ev);
+        if (!taken) p_.HandleEvent(ev);
+        std::free(ev);
+        if (taken) return true;
+    }
+}
+
+// The property's value, deleted as it is read; nothing when it is not all there.
+std::optional<std::vector<std::uint8_t>> SelectionBridge::TakeProperty(xcb_atom_t* type) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        conn_,
+        xcb_get_property(conn_, 1, p_.Window(), property_, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         xcb_get_maximum_request_length(conn_)),
+        nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> out;
+    if (reply->bytes_after == 0) {
+        auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply));
+        out.emplace(data, data + xcb_get_property_value_length(reply));
+        if (type) *type = reply->type;
+    }
+    std::free(reply);
+    return out;
+}
+
 std::optional<std::vector<std::uint8_t>> SelectionBridge::Convert(xcb_atom_t target) {
     if (converting_) return std::nullopt;
     converting_ = true;
@@ -303,43 +345,38 @@ std::optional<std::vector<std::uint8_t>> SelectionBridge::Convert(xcb_atom_t tar
     xcb_delete_property(conn_, window, property_);
     xcb_convert_selection(conn_, window, clipboard_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(conn_);
-    auto until = std::chrono::steady_clock::now() + kConvertPatience;
-    // Other events that come meanwhile are handled as they come.
+    bool refused = false;
+    bool answered = WaitFor([&](const xcb_generic_event_t* ev) {
+        if ((ev->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
+        auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+        if (n->requestor != window || n->selection != clipboard_) return false;
+        refused = n->property == XCB_ATOM_NONE;
+        return true;
+    });
+    if (!answered || refused) return std::nullopt;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    auto value = TakeProperty(&type);
+    if (!value || type != p_.Atom("INCR")) return value;
+    // In increments: reading the announcement asked for the first part; each part comes as a
+    // new value of the property, and an empty one ends them.
+    std::vector<std::uint8_t> whole;
+    xcb_flush(conn_);
     while (true) {
-        xcb_generic_event_t* ev = xcb_poll_for_event(conn_);
-        if (!ev) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(conn_)) return std::nullopt;
-            pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(left.count()));
-            continue;
-        }
-        if ((ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
-            auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-            bool mine = n->requestor == window && n->selection == clipboard_;
-            bool refused = n->property == XCB_ATOM_NONE;
-            std::free(ev);
-            if (!mine) continue;
-            if (refused) return std::nullopt;
-            break;
-        }
-        p_.HandleEvent(ev);
-        std::free(ev);
+        bool part = WaitFor([&](const xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+            auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            return n->window == window && n->atom == property_ &&
+                   n->state == XCB_PROPERTY_NEW_VALUE;
+        });
+        if (!part) return std::nullopt;
+        auto piece = TakeProperty(nullptr);
+        xcb_flush(conn_);
+        if (!piece) return std::nullopt;
+        if (piece->empty()) return whole;
+        // Another client's data is bounded before it is kept.
+        if (whole.size() + piece->size() > kMostSelectionBytes) return std::nullopt;
+        whole.insert(whole.end(), piece->begin(), piece->end());
     }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        conn_,
-        xcb_get_property(conn_, 1, window, property_, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         xcb_get_maximum_request_length(conn_)),
-        nullptr);
-    if (!reply) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> out;
-    if (reply->type != p_.Atom("INCR") && reply->bytes_after == 0) {
-        auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply));
-        out.emplace(data, data + xcb_get_property_value_length(reply));
-    }
-    std::free(reply);
-    return out;
 }
 
 }  // namespace merok::presenter

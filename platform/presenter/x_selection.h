@@ -5,13 +5,14 @@
 // CF_TEXT in CP1252, image/png from CF_DIB or CF_BITMAP. When another client takes the
 // selection (XFixes tells), the system's clipboard is emptied by a window of the bridge's own,
 // which promises CF_TEXT and CF_DIB as the selection's targets offer them and renders them on
-// request by converting the selection then. Data is sent and taken in one property; transfers
-// in increments (INCR) are refused.
+// request by converting the selection then. Data is sent in one property (up to the server's
+// request length) and taken in one or in increments (INCR, up to 64 MB).
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
     void OwnerChanged(xcb_window_t owner);
     // The selection converted to a target, or nothing when the owner refuses or is too slow.
     std::optional<std::vector<std::uint8_t>> Convert(xcb_atom_t target);
+    bool WaitFor(const std::function<bool(const xcb_generic_event_t*)>& wanted);
+    std::optional<std::vector<std::uint8_t>> TakeProperty(xcb_atom_t* type);
 
     XPresenter& p_;
     xcb_connection_t* conn_;

@@ -281,6 +281,33 @@ TEST_F(ShownDialog, PicturesGoBothWaysAsPng) {
     EXPECT_TRUE(SameImage(*got, picture));
 }
 
+TEST_F(ShownDialog, ALargePictureComesInIncrements) {
+    // Noise does not compress: the PNG is larger than one property of the other client's.
+    gdi::Raster noise(800, 700);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.Height(); ++y)
+        for (int x = 0; x < noise.Width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.Set(x, y, (seed >> 8) & 0xFFFFFF);
+        }
+    auto bytes = gdi::EncodePng(noise);
+    ASSERT_GT(bytes.size(), 1u << 20);
+    ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard", "-t", "image/png"},
+                  std::string(bytes.begin(), bytes.end())),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return GetClipboardOwner() != HWND{}; }));
+    ASSERT_TRUE(OpenClipboard(dialog_));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_TRUE(dib);
+    auto packed = GlobalBlockBytes(dib.Global());
+    CloseClipboard();
+    gdi::BITMAPINFO info;
+    std::span<const std::uint8_t> bits;
+    ASSERT_TRUE(gdi::ReadPackedDib(packed, info, bits));
+    EXPECT_EQ(info.bmiHeader.biWidth, 800);
+    EXPECT_EQ(info.bmiHeader.biHeight, 700);
+}
+
 TEST_F(PresenterTest, TheWheelScrollsTheWindowUnderTheMouseAndCaptureGrabsThePointer) {
     testkit::RegisterLoggingClass("Scrolled");
     HWND w = CreateWindow("Scrolled", "List", WS_OVERLAPPED | WS_VSCROLL | WS_VISIBLE, 10, 10, 200,
