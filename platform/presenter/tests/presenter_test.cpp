@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,33 @@ protected:
         ASSERT_TRUE(dialog_);
         ShowWindow(dialog_, SW_SHOW);
         Pump();
+    }
+    // Another client holds a PNG of the picture on the selection, and the bridge took it.
+    void OfferPicture(const gdi::Raster& picture) {
+        auto bytes = gdi::EncodePng(picture);
+        ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard", "-t", "image/png"},
+                      std::string(bytes.begin(), bytes.end())),
+                  0);
+        ASSERT_TRUE(PumpUntil([&] {
+            HWND owner = GetClipboardOwner();
+            return owner && owner != dialog_;
+        }));
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    }
+    // CF_DIB as pasted, as pixels.
+    std::optional<gdi::Raster> PastedPicture() {
+        if (!OpenClipboard(dialog_)) return std::nullopt;
+        HANDLE dib = GetClipboardData(CF_DIB);
+        auto packed = dib ? GlobalBlockBytes(dib.Global()) : std::vector<std::uint8_t>{};
+        CloseClipboard();
+        gdi::BITMAPINFO info;
+        std::span<const std::uint8_t> bits;
+        if (!gdi::ReadPackedDib(packed, info, bits)) return std::nullopt;
+        gdi::HBITMAP made = gdi::CreateDIBitmap(gdi::HDC{}, info.bmiHeader, gdi::CBM_INIT, bits,
+                                                &info, gdi::DIB_RGB_COLORS);
+        auto pixels = gdi::BitmapRaster(made);
+        gdi::DeleteObject(made);
+        return pixels;
     }
     std::string EditText() {
         char text[64] = {};
@@ -259,24 +287,8 @@ TEST_F(ShownDialog, PicturesGoBothWaysAsPng) {
     // Another client's PNG comes as CF_DIB.
     gdi::Raster picture(2, 2, 0x00ABCDEF);
     picture.Set(1, 0, 0x00010203);
-    auto bytes = gdi::EncodePng(picture);
-    ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard", "-t", "image/png"},
-                  std::string(bytes.begin(), bytes.end())),
-              0);
-    ASSERT_TRUE(PumpUntil([&] { return GetClipboardOwner() != dialog_; }));
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
-    ASSERT_TRUE(OpenClipboard(dialog_));
-    HANDLE dib = GetClipboardData(CF_DIB);
-    ASSERT_TRUE(dib);
-    auto packed = GlobalBlockBytes(dib.Global());
-    CloseClipboard();
-    gdi::BITMAPINFO info;
-    std::span<const std::uint8_t> bits;
-    ASSERT_TRUE(gdi::ReadPackedDib(packed, info, bits));
-    gdi::HBITMAP made = gdi::CreateDIBitmap(gdi::HDC{}, info.bmiHeader, gdi::CBM_INIT, bits, &info,
-                                            gdi::DIB_RGB_COLORS);
-    auto got = gdi::BitmapRaster(made);
-    gdi::DeleteObject(made);
+    ASSERT_NO_FATAL_FAILURE(OfferPicture(picture));
+    auto got = PastedPicture();
     ASSERT_TRUE(got);
     EXPECT_TRUE(SameImage(*got, picture));
 }
@@ -290,22 +302,11 @@ TEST_F(ShownDialog, ALargePictureComesInIncrements) {
             seed = seed * 1103515245u + 12345u;
             noise.Set(x, y, (seed >> 8) & 0xFFFFFF);
         }
-    auto bytes = gdi::EncodePng(noise);
-    ASSERT_GT(bytes.size(), 1u << 20);
-    ASSERT_EQ(Run({"xclip", "-i", "-selection", "clipboard", "-t", "image/png"},
-                  std::string(bytes.begin(), bytes.end())),
-              0);
-    ASSERT_TRUE(PumpUntil([&] { return GetClipboardOwner() != HWND{}; }));
-    ASSERT_TRUE(OpenClipboard(dialog_));
-    HANDLE dib = GetClipboardData(CF_DIB);
-    ASSERT_TRUE(dib);
-    auto packed = GlobalBlockBytes(dib.Global());
-    CloseClipboard();
-    gdi::BITMAPINFO info;
-    std::span<const std::uint8_t> bits;
-    ASSERT_TRUE(gdi::ReadPackedDib(packed, info, bits));
-    EXPECT_EQ(info.bmiHeader.biWidth, 800);
-    EXPECT_EQ(info.bmiHeader.biHeight, 700);
+    ASSERT_GT(gdi::EncodePng(noise).size(), 1u << 20);
+    ASSERT_NO_FATAL_FAILURE(OfferPicture(noise));
+    auto got = PastedPicture();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(SameImage(*got, noise));
 }
 
 TEST_F(PresenterTest, TheWheelScrollsTheWindowUnderTheMouseAndCaptureGrabsThePointer) {
