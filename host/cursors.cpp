@@ -32,7 +32,6 @@ constexpr std::size_t kTableBytes = 8;  // black and white
 constexpr std::size_t kHeadBytes = host::kDibHeaderSize + kTableBytes;
 constexpr std::uint32_t kMaxImage = 60000;
 constexpr std::uint16_t kCursorFileType = 2;
-constexpr std::size_t kFileHeaderBytes = 6, kEntryBytes = 16;
 
 // The bytes of colour image and mask a cursor header promises (its image size, or both
 // planes when it gives none); nullopt for any header that is not a 32 x 32 monochrome one.
