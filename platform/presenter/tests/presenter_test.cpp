@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/bitmaps.h"
@@ -365,6 +367,17 @@ TEST_F(PresenterTest, GetMessageWaitsOnTheDisplayAndTheNextTimer) {
     } while (msg.message != WM_KEYDOWN);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>('X'));
     while (!typist.Done()) Pump();
+    Pump();
+    // A post from another thread ends it.
+    constexpr UINT kWoken = WM_USER + 5;
+    std::thread poster([w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessage(w, kWoken, 0, 0);
+    });
+    while (GetMessage(&msg, HWND{}, 0, 0) && msg.message != kWoken) {
+    }
+    poster.join();
+    EXPECT_EQ(msg.message, kWoken);
     DestroyWindow(w);
 }
 
