@@ -226,7 +226,10 @@ std::optional<LinkStrings> SplitLinkData(std::span<const std::uint8_t> bytes) {
 bool GetLinkData(HWND hwnd, char** application, char** topic, char** item) {
     const UINT format = Formats().link;
     if (!format || !user::IsClipboardFormatAvailable(format)) return false;
-    OpenBoard board(WindowOr(hwnd));
+    // A window of the program that holds the clipboard open (the Paste Special list being
+    // filled) lends it for the read.
+    const HWND holder = user::GetOpenClipboardWindow();
+    OpenBoard board(holder ? holder : WindowOr(hwnd));
     if (!board.ok()) return false;
     std::optional<LinkStrings> link =
         SplitLinkData(user::GlobalBlockBytes(user::GetClipboardData(format).Global()));

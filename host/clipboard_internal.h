@@ -75,17 +75,22 @@ public:
 };
 
 // The clipboard opened for a scope (ok() false when it could not be opened).
+// Opened by the same window already (a caller further out holds it), the clipboard is used as
+// it is and stays open for that caller.
 class OpenBoard {
 public:
-    explicit OpenBoard(HWND hwnd) : ok_(user::OpenClipboard(hwnd)) {}
+    explicit OpenBoard(HWND hwnd)
+        : nested_(hwnd && user::GetOpenClipboardWindow() == hwnd),
+          ok_(nested_ || user::OpenClipboard(hwnd)) {}
     ~OpenBoard() {
-        if (ok_) user::CloseClipboard();
+        if (ok_ && !nested_) user::CloseClipboard();
     }
     OpenBoard(const OpenBoard&) = delete;
     OpenBoard& operator=(const OpenBoard&) = delete;
     bool ok() const { return ok_; }
 
 private:
+    bool nested_;
     bool ok_;
 };
 

@@ -242,6 +242,19 @@ TEST_F(PasteSpecialTest, ListsWhatCanBePastedAndPastesTheChoice) {
     EXPECT_FALSE(CBPASTESPECIALFROMCLIPBOARD() & 0xFF);
 }
 
+// The list reads the program's own Link data while the dialog holds the clipboard open, so a
+// link that the screen refuses is not offered, as the Paste Link item is grayed for it.
+TEST_F(PasteSpecialTest, OwnLinksTheScreenRefusesAreNotListed) {
+    ScreenObjectRecord* box = Add(kObjectTextBox, "Text1", {});
+    ASSERT_TRUE(CBCLIPBOARDEMPTY() & 0xFF);
+    ASSERT_TRUE(CBCLIPBOARDSETTEXT(user::HWND{}, "text") & 0xFF);
+    ASSERT_TRUE(CBCOPYFORMATDATATOCLIPBOARD(kCbLink, box) & 0xFF);
+    EXPECT_EQ(Run(user::IDCANCEL), (std::vector<std::string>{"Text", "DDE Link"}));
+    LinkOleSetAnswer("LinkOleRefusesLink", 1);
+    EXPECT_EQ(Run(user::IDCANCEL), std::vector<std::string>{"Text"});
+    EXPECT_EQ(outside::LinkOleCalls().back(), "LinkOleRefusesLink Jor|C:\\APPS\\ORDERS.JOR,Main");
+}
+
 class UndoTest : public EditMenuTest {
 protected:
     void SetUp() override {
