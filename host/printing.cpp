@@ -235,15 +235,16 @@ std::int16_t LoadPrintDriver(PrintEnv* env, kernel::HGLOBAL caller_mode) {
         FreeDeviceMode(env);
         return 2;
     }
-    env->device_mode_size = AskDeviceModeSize(env);
-    if (env->device_mode_size < 1) return -1;
+    const std::uint16_t size = AskDeviceModeSize(env);
+    // The caller's block is the env's from here on, also when the driver cannot say its size.
     if (caller_mode) {
         if (env->device_mode && env->device_mode != caller_mode)
             kernel::GlobalFree(env->device_mode);
         env->device_mode = caller_mode;
-        return 0;
     }
-    const std::uint16_t size = env->device_mode_size;
+    env->device_mode_size = size;
+    if (size < 1) return -1;
+    if (caller_mode) return 0;
     FreeDeviceMode(env);
     env->device_mode_size = size;
     const kernel::HGLOBAL block = kernel::GlobalAlloc(kernel::GHND, size);

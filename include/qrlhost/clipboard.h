@@ -93,17 +93,33 @@ typedef ContainerDataHandle UndoArea;
 ContainerDataHandle CBINIT(merok::user::HWND owner);
 void CBTERM();
 
-// Primitives. A window 0 is the owner window given to CBINIT. Booleans in the low byte.
+// Primitives. A window 0 is the owner window given to CBINIT. Booleans in the low byte. The
+// clipboard is opened and closed within each call; every handle put on it becomes the
+// clipboard's.
+// Empties the clipboard and the private data of the clipboard value.
 std::uint16_t CBCLIPBOARDEMPTY();
+// A format code above (0xBF04 and any other code are Windows format numbers).
 std::uint16_t CBCLIPBOARDISFORMATAVAILABLE(std::uint16_t format);
-// A new string variable (UtilStringFree frees it), 0 when there is no text.
+// A new string variable of the default heap (the caller frees it with UtilStringFree), 0 when
+// there is no text.
 char* CBCLIPBOARDGETTEXT(merok::user::HWND hwnd);
+// Puts the text (null: "") as CF_TEXT without emptying the clipboard; the text stays the
+// caller's.
 std::uint16_t CBCLIPBOARDSETTEXT(merok::user::HWND hwnd, const char* text);
+// format 0 (the first of bitmap, DIB and metafile on the clipboard), kCbBitmap, kCbDib or
+// kCbMetafile. The picture, initialised by the caller, receives images of its own (a DIB is
+// read as a device-dependent bitmap); the caller deletes it with QLDELETEPICTURE.
 std::uint16_t CBCLIPBOARDGETPICTURE(merok::user::HWND hwnd, std::uint16_t format, Picture* picture);
+// Puts a converted copy of the picture in that form (0: bitmap, with its palette) without
+// emptying the clipboard; the picture stays the caller's.
 std::uint16_t CBCLIPBOARDSETPICTURE(merok::user::HWND hwnd, std::uint16_t format, Picture* picture);
+// kind: 1 device-dependent bitmap, 2 DIB, 3 metafile. The destination is initialised (not
+// deleted first: it should hold nothing) and receives its own copy in that kind; true for
+// those kinds also when the source could not be converted (the destination then holds no
+// image).
 std::uint16_t CBCONVERTORCOPYPICTURE(std::uint8_t kind, Picture* source, Picture* destination);
 
-// Copies.
+// Copies. A container error empties the clipboard and answers false.
 std::uint16_t CBCOPYFORMATDATATOCLIPBOARD(std::uint16_t format, ScreenObjectRecord* object);
 std::uint16_t CBCOPYAUTHTOCLIPBOARD(std::uint16_t no_link);
 
@@ -120,6 +136,8 @@ merok::kernel::BOOL CBPASTESPECIALDLGPROC(merok::user::HWND dialog, merok::kerne
 void CBINITAUTHUNDOMENU(merok::user::HMENU menu, ApplicationRecord* application);
 void CBINITAUTHCUTANDCOPYMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
 void CBINITAUTHPASTEMENUS(merok::user::HMENU menu, std::uint16_t designer_active);
+// A new area in the clipboard value's container (0 on failure), holding the marker
+// kUndoNothing when write_marker is nonzero; the caller frees it with CBFREEUNDOAREA.
 UndoArea CBCREATENEWUNDOAREA(std::uint8_t write_marker);
 void CBFREEUNDOAREA(UndoArea area);
 void CBRESETUNDOAREA(UndoArea area);
@@ -141,3 +159,29 @@ std::uint16_t CBREPORTPASTESPECIAL(merok::user::HWND owner, void* context, UtilL
 std::uint16_t CBREPORTUNDOLAST(UndoArea area, UtilList* selection, void* context);
 std::uint16_t CBREPORTCLEARUNDO(UndoArea area);
 }
+
+namespace merok::host {
+
+// Export ordinals of the clipboard functions.
+inline constexpr std::uint16_t kOrdCbTerm = 801, kOrdCbPasteFromClipboard = 802,
+                               kOrdCbCopyAuthToClipboard = 803, kOrdCbInitAuthPasteMenus = 804,
+                               kOrdCbInitAuthCutAndCopyMenus = 805,
+                               kOrdCbPasteLinkFromClipboard = 806,
+                               kOrdCbPasteSpecialFromClipboard = 807, kOrdCbClipboardEmpty = 808,
+                               kOrdCbCopyAuthToUndo = 809, kOrdCbFreeUndoArea = 810,
+                               kOrdCbClipboardIsFormatAvailable = 811, kOrdCbClipboardGetText = 812,
+                               kOrdCbClipboardSetText = 813, kOrdCbCreateNewUndoArea = 814,
+                               kOrdCbClipboardGetPicture = 815, kOrdCbClipboardSetPicture = 816,
+                               kOrdCbResetUndoArea = 818, kOrdCbReportCopyToUndo = 819,
+                               kOrdCbConvertOrCopyPicture = 824, kOrdCbPasteSpecialDlgProc = 825,
+                               kOrdCbInit = 826, kOrdCbUndoDeleteQlObjects = 827,
+                               kOrdCbInitAuthUndoMenu = 828,
+                               kOrdCbPasteFormatDataFromClipboard = 829,
+                               kOrdCbCopyFormatDataToClipboard = 830,
+                               kOrdCbReportCopyToClipboard = 832,
+                               kOrdCbReportPasteFromClipboard = 833,
+                               kOrdCbReportPasteSpecialDlgProc = 834,
+                               kOrdCbReportPasteSpecial = 835, kOrdCbReportEditMenuEnable = 836,
+                               kOrdCbReportUndoLast = 837, kOrdCbReportClearUndo = 838;
+
+}  // namespace merok::host

@@ -79,20 +79,23 @@ using PrintEnvProc = std::int16_t (*)(PrintEnv* env, std::uint32_t data);
 using PrintJobProc = std::int16_t (*)(PrintEnv* env, merok::user::HWND owner, std::uint16_t first,
                                       std::uint16_t second);
 
+// The print environment. Its owner embeds it and calls QLPRINTINITENV first and QLPRINTFREEENV
+// last; the env owns what it holds between them: the heap with the paper list, the loaded
+// driver, the device mode block, the font list and the information context.
 struct PrintEnv {
     PrintInfo info;
     HeapHandle heap;  // "Quarnell Print": the paper list
     merok::kernel::HMODULE driver_module;
     merok::gdi::EXTDEVICEMODEPROC ext_device_mode;
     merok::gdi::DEVICECAPABILITIESPROC device_capabilities;
-    merok::kernel::HGLOBAL device_mode;
-    std::uint16_t device_mode_size;
+    merok::kernel::HGLOBAL device_mode;  // movable block of the DEVMODE, owned by the env
+    std::uint16_t device_mode_size;      // bytes, as the driver's ExtDeviceMode reports them
     FontList* font_list;
     merok::gdi::HDC info_context;
     // HORZSIZE, VERTSIZE, HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY, ASPECTX, ASPECTY, then
     // dots per inch across and down.
     std::int16_t device_caps[kPrintDeviceCapCount];
-    std::uint16_t* paper_list;  // DMPAPER values of the driver
+    std::uint16_t* paper_list;  // DMPAPER values of the driver, in the env's heap
     std::uint16_t paper_count;
     merok::gdi::ABORTPROC abort_proc;
     PrintErrorProc error_proc;
@@ -100,18 +103,18 @@ struct PrintEnv {
     std::uint32_t printer_data;
     PrintEnvProc context_proc;
     std::uint32_t context_data;
-    PrintAttrs attrs;
-    std::uint32_t attr_mask;
+    PrintAttrs attrs;         // pending for the next printer context
+    std::uint32_t attr_mask;  // kPrintAttrMask bits of the pending attributes
     char job_name[kPrintJobNameSize];
-    std::uint32_t from_page;
-    std::uint32_t to_page;
-    std::uint16_t copies;
+    std::uint32_t from_page;  // 1 after every QLPRINTEXECUTE
+    std::uint32_t to_page;    // 9999 after every QLPRINTEXECUTE
+    std::uint16_t copies;     // 1 after every QLPRINTEXECUTE
     std::uint8_t print_to_file;
-    std::uint8_t printer_changed;
-    std::uint32_t start_page;
-    merok::user::HWND print_dialog;
-    merok::user::HWND setup_dialog;
-    merok::user::HWND owner;
+    std::uint8_t printer_changed;    // 0 before each dialog, 1 once a printer was initialised
+    std::uint32_t start_page;        // "Starting Page Number" of the print dialog
+    merok::user::HWND print_dialog;  // while the print dialog is open
+    merok::user::HWND setup_dialog;  // while the print set-up dialog is open
+    merok::user::HWND owner;         // QLPRINTSETWINDOW
 };
 
 std::int16_t QLPRINTINITENV(PrintEnv* env);
@@ -119,15 +122,20 @@ std::int16_t QLPRINTFREEENV(PrintEnv* env);
 std::int16_t QLPRINTSETINFO(PrintEnv* env, std::uint32_t mask, const PrintInfo* info);
 std::int16_t QLPRINTGETINFO(PrintEnv* env, PrintInfo* out);
 std::int16_t QLPRINTGETDEFAULTPRINTER(PrintInfo* out);
-// 1 when the names are the current printer's, 0 when the printer was initialised.
+// 1 when the names are the current printer's, 0 when the printer was initialised. A given
+// device mode block (0: none) is the env's from then on: it frees it.
 std::int16_t QLPRINTINITPRINTER(PrintEnv* env, const PrintInfo* names,
                                 merok::kernel::HGLOBAL device_mode);
 std::int16_t QLPRINTFREEPRINTER(PrintEnv* env);
+// out: kPrintDeviceCapCount values, in the order of PrintEnv::device_caps.
 std::int16_t _QLPRINTGETDEVICEINFO(merok::gdi::HDC dc, std::int16_t* out);
+// The env's information context, or the device's context when env is null.
 std::int16_t QLPRINTGETDEVICEINFO(PrintEnv* env, Device* device, std::int16_t* out);
 std::uint16_t QLPRINTISPAPERSIZE(PrintEnv* env, std::uint16_t code);
 std::uint16_t QLPRINTISCOLOR(PrintEnv* env);
 std::uint16_t QLPRINTISMODIFY(PrintEnv* env);
+// Installs the procedure of that kind (cast from ABORTPROC, PrintErrorProc or PrintEnvProc);
+// answers the previous one, null for a null env or another kind.
 PrintAnyProc QLPRINTSETPROC(PrintEnv* env, std::uint16_t kind, PrintAnyProc proc,
                             std::uint32_t data);
 merok::user::HWND QLPRINTSETWINDOW(PrintEnv* env, merok::user::HWND window);
@@ -135,19 +143,34 @@ merok::gdi::HDC QLPRINTGETINFOCONTEXT(PrintEnv* env);
 std::int16_t QLPRINTSETATTRS(PrintEnv* env, std::uint32_t mask, const PrintAttrs* attrs);
 // 2 when no driver with ExtDeviceMode is loaded.
 std::int16_t QLPRINTGETATTRS(PrintEnv* env, PrintAttrs* out);
+// Makes the printer context (the pending attributes shape it, then are dropped) and binds the
+// device to it with the env's font list; non-negative on success.
 std::int16_t QLPRINTCREATECONTEXT(PrintEnv* env, Device* device);
+// Unbinds the device and deletes its context.
 std::int16_t QLPRINTDESTROYCONTEXT(Device* device);
+// The spooler calls on the device's context: failures of the spooler go to the error
+// procedure, not to the result; -1 only for a null pointer or an unbound device. job_name
+// null or empty takes the env's job name.
 std::int16_t QLPRINTSTARTDOC(PrintEnv* env, Device* device, const char* job_name);
 std::int16_t QLPRINTSTARTPAGE(PrintEnv* env, Device* device);
 std::int16_t QLPRINTENDPAGE(PrintEnv* env, Device* device);
 std::int16_t QLPRINTENDDOC(PrintEnv* env, Device* device);
 std::int16_t QLPRINTABORTDOC(PrintEnv* env, Device* device);
+// True when the job is to stop.
 std::uint16_t QLPRINTQUERYABORT(PrintEnv* env, Device* device);
+// Stores the context's GETSCALINGFACTOR exponents as the env's scaling factors.
 std::int16_t QLPRINTQUERYSCALINGFACTOR(PrintEnv* env, Device* device);
+// Scaled units to device units: shifted left by the axis's exponent (axis 0 x, else y) when
+// that is above 0, else unchanged.
 std::int16_t QLPRINTSCALEVALUE(PrintEnv* env, std::int16_t value, std::uint16_t axis);
+// The same for both coordinates (a shape: its corner and its extent); out null scales in
+// place.
 std::int16_t QLPRINTSCALEPT(PrintEnv* env, const DevicePoint* in, DevicePoint* out);
 std::int16_t QLPRINTSCALESHAPE(PrintEnv* env, const DeviceShape* in, DeviceShape* out);
+// The print set-up dialog: 0 (cancelled set when the user cancelled), -1 for a dialog error.
 std::int16_t QLPRINTSELECTPRINTER(PrintEnv* env, merok::user::HWND owner, std::uint8_t* cancelled);
+// The print dialog, then the print procedure (when given) with the two values; its result,
+// 0 when cancelled or without one, -1 for a dialog error.
 std::int16_t QLPRINTEXECUTE(PrintEnv* env, merok::user::HWND owner, const char* job_name,
                             PrintJobProc print, std::uint16_t first, std::uint16_t second);
 std::uint16_t QLISINPRINTDLG();
