@@ -8,6 +8,7 @@
 #include "platform/user/dialog_internal.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
+#include "platform/user/hooks.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
 #include "platform/user/window.h"
@@ -131,8 +132,12 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     return control;
 }
 
+// The message-filter hooks see every message first (code MSGF_DIALOGBOX), so a hook works
+// the same in a modeless dialog as in a modal one; a hook that swallows it ends here.
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
-    if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return kFalse;
+    if (!msg) return kFalse;
+    if (CallMsgFilter(msg, MSGF_DIALOGBOX)) return kTrue;
+    if (!dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return kFalse;
     LRESULT code = 0;
     bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     if (key && msg->hwnd != dialog)

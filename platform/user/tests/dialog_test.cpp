@@ -6,8 +6,10 @@
 
 #include "include/merok/bytes.h"
 #include "platform/kernel/global_memory.h"
+#include "platform/kernel/task.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
+#include "platform/user/hooks.h"
 #include "platform/user/input.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
@@ -381,6 +383,55 @@ TEST_F(DialogTest, ModalLoopDisablesOwnerAndAnswersEndDialogsCode) {
     desktop_.WhenIdle([&] { PostMessage(GetActiveWindow(), WM_CLOSE, 0, 0); });
     EXPECT_EQ(DialogBoxIndirect(1, block, holder_, &SampleProc), IDCANCEL + 100);
     kernel::GlobalFree(block);
+}
+
+// A message-filter hook sees each key of a dialog once, before the dialog manager handles it,
+// in a modeless dialog as in a modal one; what it swallows the dialog never sees.
+HHOOK g_dialog_filter = 0;
+std::vector<WPARAM> g_filtered_keys;
+
+LRESULT DialogFilter(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN) {
+        g_filtered_keys.push_back(msg->wParam);
+        if (msg->wParam == VK_ESCAPE) return 1;
+    }
+    return CallNextHookEx(g_dialog_filter, code, wParam, lParam);
+}
+
+TEST_F(DialogTest, MessageFilterHookRunsInsideIsDialogMessage) {
+    g_filtered_keys.clear();
+    g_dialog_filter = SetWindowsHookEx(WH_MSGFILTER, &DialogFilter, 1, kernel::GetCurrentTask());
+    ASSERT_TRUE(g_dialog_filter);
+    g_rec.end_on_command = false;
+    HWND dlg = CreateDialogIndirect(1, SampleDialog(WS_POPUP | WS_CAPTION | WS_VISIBLE), holder_,
+                                    &SampleProc);
+    ASSERT_TRUE(dlg);
+    Run(dlg);
+    Press(dlg, VK_ESCAPE);  // swallowed by the hook: no Cancel
+    Press(dlg, VK_TAB);
+    EXPECT_EQ(g_filtered_keys, (std::vector<WPARAM>{VK_ESCAPE, VK_TAB}));
+    EXPECT_TRUE(g_rec.commands.empty());
+    EXPECT_EQ(FocusId(), kCheckId);
+    DestroyWindow(dlg);
+
+    // The modal loop leaves the hook to IsDialogMessage: each key is seen once.
+    g_filtered_keys.clear();
+    g_rec.end_on_command = true;
+    std::vector<std::uint8_t> bytes = SampleDialog();
+    kernel::HGLOBAL block = kernel::GlobalAlloc(0, static_cast<DWORD>(bytes.size()));
+    std::memcpy(kernel::GlobalLock(block), bytes.data(), bytes.size());
+    kernel::GlobalUnlock(block);
+    desktop_.WhenIdle([&] {
+        for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
+            InjectKey(vk, true);
+            InjectKey(vk, false);
+        }
+    });
+    EXPECT_EQ(DialogBoxIndirect(1, block, holder_, &SampleProc), IDOK + 100);
+    EXPECT_EQ(g_filtered_keys, (std::vector<WPARAM>{VK_ESCAPE, VK_RETURN}));
+    kernel::GlobalFree(block);
+    EXPECT_TRUE(UnhookWindowsHookEx(g_dialog_filter));
 }
 
 TEST_F(DialogTest, CtlColorGoesToTheDialogProcedureFirst) {
