@@ -12,6 +12,7 @@
 #include "platform/user/resource.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/device.h"
 
 namespace user = merok::user;
 namespace gdi = merok::gdi;
@@ -36,6 +37,24 @@ void Line(gdi::HDC hdc, int x0, int x1, int y, merok::kernel::COLORREF color) {
     gdi::LineTo(hdc, x1, y);
     gdi::SelectObject(hdc, old);
     gdi::DeleteObject(pen);
+}
+
+// An item's face through a device: light grey, and a white and grey checkerboard while the
+// item is not selected.
+void FillItem(gdi::HDC hdc, const RECT& rc, bool selected) {
+    Device device;
+    DEVICESETCONTEXT(&device, nullptr, hdc);
+    DEVICESETBACKMODE(&device, kBackOpaque);
+    DEVICESETBACKCOLOR(&device, RGB(192, 192, 192));
+    DEVICESETFORECOLOR(&device, RGB(255, 255, 255));
+    if (!selected) DEVICESETBACKPATTERN(&device, kPattern253);
+    DEVICESETPEN(&device, kPenNull, 0, 0);
+    // A box without a pen leaves its right and bottom edges out.
+    const DeviceShape shape{static_cast<std::int16_t>(rc.left), static_cast<std::int16_t>(rc.top),
+                            static_cast<std::int16_t>(rc.right + 1),
+                            static_cast<std::int16_t>(rc.bottom + 1)};
+    DEVICERENDERBOX(&device, &shape);
+    DEVICESETCONTEXT(&device, nullptr, gdi::HDC{});
 }
 
 void Fill(gdi::HDC hdc, const RECT& rc, merok::kernel::COLORREF color) {
@@ -110,7 +129,7 @@ std::int16_t QLPOPUPDRAWPOPUPMENUITEM(const user::DRAWITEMSTRUCT* item) {
         Line(hdc, rc.left, rc.right, rc.bottom - 1, RGB(0, 0, 0));
     } else {
         const bool selected = item->itemState & user::ODS_SELECTED;
-        Fill(hdc, rc, RGB(192, 192, 192));
+        FillItem(hdc, rc, selected);
         Line(hdc, rc.left, rc.right, rc.top, selected ? RGB(128, 128, 128) : RGB(255, 255, 255));
         Line(hdc, rc.left, rc.right, rc.bottom - 1, RGB(192, 192, 192));
     }

@@ -92,4 +92,31 @@ TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
     user::ReleaseDC(owner_, hdc);
 }
 
+TEST_F(PopupMenuTest, OtherItemsAreCheckeredUntilSelected) {
+    auto hdc = user::GetDC(owner_);
+    user::DRAWITEMSTRUCT di;
+    di.itemID = 7;
+    di.itemAction = user::ODA_SELECT;
+    di.hDC = hdc;
+    di.rcItem = {0, 0, 100, 20};
+    const auto grey = RGB(192, 192, 192), white = RGB(255, 255, 255);
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
+    // Not selected: white top line, grey bottom line, a white and grey checkerboard between.
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 0), white);
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 19), grey);
+    const auto a = merok::gdi::GetPixel(hdc, 98, 10), b = merok::gdi::GetPixel(hdc, 99, 10);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE((a == white && b == grey) || (a == grey && b == white));
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 11), a);
+    // Selected: solid grey under a dark grey top line.
+    di.itemState = user::ODS_SELECTED;
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
+    EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 0), RGB(128, 128, 128));
+    for (int x : {98, 99}) EXPECT_EQ(merok::gdi::GetPixel(hdc, x, 10), grey) << x;
+    // A focus change alone draws nothing.
+    di.itemAction = user::ODA_FOCUS;
+    EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 0);
+    user::ReleaseDC(owner_, hdc);
+}
+
 }  // namespace
