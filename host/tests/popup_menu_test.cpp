@@ -50,6 +50,15 @@ protected:
         UtilGetApplicationGlobals()->screen_in_design = 0;
         UtilGetApplicationGlobals()->active_screen_window = 0;
     }
+    // A 100 x 20 item drawn straight into the owner's context.
+    static user::DRAWITEMSTRUCT Item(user::UINT id, user::UINT action, merok::gdi::HDC hdc) {
+        user::DRAWITEMSTRUCT di;
+        di.itemID = id;
+        di.itemAction = action;
+        di.hDC = hdc;
+        di.rcItem = {0, 0, 100, 20};
+        return di;
+    }
     merok::testkit::Desktop desktop_;
     user::HWND owner_;
     int measured_ = 0, drawn_ = 0;
@@ -73,11 +82,7 @@ TEST_F(PopupMenuTest, TitleItemIsMeasuredAndDrawn) {
 
 TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
     auto hdc = user::GetDC(owner_);
-    user::DRAWITEMSTRUCT di;
-    di.itemID = 0;
-    di.itemAction = user::ODA_DRAWENTIRE;
-    di.hDC = hdc;
-    di.rcItem = {0, 0, 100, 20};
+    user::DRAWITEMSTRUCT di = Item(0, user::ODA_DRAWENTIRE, hdc);
     EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
     EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 2), RGB(255, 255, 0));
     EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 19), RGB(0, 0, 0));
@@ -94,11 +99,7 @@ TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
 
 TEST_F(PopupMenuTest, OtherItemsAreCheckeredUntilSelected) {
     auto hdc = user::GetDC(owner_);
-    user::DRAWITEMSTRUCT di;
-    di.itemID = 7;
-    di.itemAction = user::ODA_SELECT;
-    di.hDC = hdc;
-    di.rcItem = {0, 0, 100, 20};
+    user::DRAWITEMSTRUCT di = Item(7, user::ODA_SELECT, hdc);
     const auto grey = RGB(192, 192, 192), white = RGB(255, 255, 255);
     EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
     // Not selected: white top line, grey bottom line, a white and grey checkerboard between.
