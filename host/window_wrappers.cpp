@@ -25,7 +25,8 @@ constexpr const char* kComboBoxSuperclass = "QL_COMBOBOX";
 // A combo box with either of these style bits has no edit child to hold the font.
 constexpr user::DWORD kComboStyleLowBits = 0x3;
 
-// The window that holds the font: the first child of a simple combo box of the screens.
+// The window that holds the font: the first child of a "QL_COMBOBOX" with neither low style
+// bit set.
 HWND FontTarget(HWND hwnd) {
     char name[32] = {};
     user::GetClassName(hwnd, name, sizeof name);

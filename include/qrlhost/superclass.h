@@ -12,7 +12,12 @@
 
 extern "C" {
 
-// 1 when the class is registered (and its first window stored the base information), else 0.
+// Registers `new_class` from the system class `base_class` (global, the given instance, no
+// class cursor, `proc` as its procedure, own_class_bytes + 8 and own_window_bytes added to the
+// base class's extra bytes) and creates and destroys one window of it at once, so that `proc`'s
+// WM_NCCREATE (QLSETSUPERCLASSINFO) stores the base information before another registration.
+// 1 when registered, else 0: unknown base class, a refused registration or no test window (the
+// class is then unregistered again).
 std::int16_t QLREGISTERSUPERCLASS(merok::user::HINSTANCE instance, const char* base_class,
                                   const char* new_class, std::int16_t own_class_bytes,
                                   std::int16_t own_window_bytes, merok::user::WNDPROC proc);
@@ -20,6 +25,9 @@ std::int16_t QLUNREGISTERSUPERCLASS(merok::user::HINSTANCE instance, const char*
 // Stores the base information into the window's class unless it is there already; every
 // superclass procedure calls it on WM_NCCREATE.
 void QLSETSUPERCLASSINFO(merok::user::HWND hwnd);
+// The base class's window procedure: the superclass procedure passes every message it does not
+// take to it with CallWindowProc. Until the class holds its base information, the one of the
+// class registered last.
 merok::user::WNDPROC QLGETBCWNDPROC(merok::user::HWND hwnd);
 
 std::uint16_t QLSETSCCLASSWORD(merok::user::HWND hwnd, std::int16_t index, std::uint16_t value);

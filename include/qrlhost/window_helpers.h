@@ -30,12 +30,12 @@ std::int16_t WINSETSCROLLPOS(merok::user::HWND hwnd, std::int16_t position, std:
 // the characters copied.
 std::int16_t WINGETWINDOWTEXT(merok::user::HWND hwnd, char** variable);
 // Makes the font on the device's information context with the application's font list and
-// gives it to the window by WM_SETFONT (to the first child of a simple combo box of the
-// screens); 0 when no font could be made.
+// gives it to the window by WM_SETFONT with the redraw flag (for a "QL_COMBOBOX" whose style
+// has neither of its low two bits set, to its first child); 0 when no font could be made. The
+// device is left unbound.
 std::int16_t WINSETFONT(merok::user::HWND hwnd, std::uint32_t font_id, Device* device,
                         std::int16_t redraw);
-// The font from WM_GETFONT of the window (the first child of a simple or drop-down combo box
-// of the superclassed controls).
+// The font from WM_GETFONT of the same window WINSETFONT gives the font to.
 std::uint32_t WINGETFONT(merok::user::HWND hwnd);
 // Leaves only Move and Close in the window's system menu.
 void WINLIMITSYSMENU(merok::user::HWND hwnd);
