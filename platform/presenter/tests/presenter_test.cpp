@@ -27,6 +27,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/scroll_bars.h"
+#include "platform/user/session.h"
 #include "platform/user/timers.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
@@ -379,6 +380,22 @@ TEST_F(PresenterTest, GetMessageWaitsOnTheDisplayAndTheNextTimer) {
     poster.join();
     EXPECT_EQ(msg.message, kWoken);
     DestroyWindow(w);
+}
+
+TEST_F(PresenterTest, AProgramAttachesToItsDisplayAtTheSizeItIsGiven) {
+    Detach();
+    setenv("DISPLAY", display_->Name().c_str(), 1);
+    setenv("MEROK_DESKTOP_SIZE", "800x600", 1);
+    EXPECT_TRUE(AttachIfDisplay(false, "Runner"));
+    unsetenv("MEROK_DESKTOP_SIZE");
+    EXPECT_EQ(ScreenSize().cx, 800);
+    EXPECT_EQ(ScreenSize().cy, 600);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(probe_, xcb_get_geometry(probe_, WindowId()), nullptr);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->width, 800);
+    EXPECT_EQ(geometry->height, 600);
+    std::free(geometry);
 }
 
 TEST(PresenterOff, NoDisplayOrTurnedOffLeavesTheSystemHeadless) {
