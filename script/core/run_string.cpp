@@ -17,9 +17,10 @@ namespace {
 constexpr std::uint32_t kIndexBits = 24;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
+// Bytes left unset: the caller fills every one.
 std::unique_ptr<char[]> NewBytes(std::uint16_t size) {
     try {
-        return std::unique_ptr<char[]>(new char[size]());
+        return std::unique_ptr<char[]>(new char[size]);
     } catch (const std::bad_alloc&) {
         RaiseRunError(kErrStringSpace);
     }
@@ -77,11 +78,24 @@ std::uint16_t StringPool::BlockSize(RunString s) const {
 }
 
 RunString StringPool::Allocate(const char* text, std::uint32_t length) {
+    return Make(text ? std::string_view(text, length) : std::string_view(), {}, length);
+}
+
+RunString StringPool::Join(std::string_view first, std::string_view second) {
+    const std::size_t length = first.size() + second.size();
+    if (length > kMaxRunStringLength) RaiseRunError(kErrStringSpace);
+    return Make(first, second, static_cast<std::uint32_t>(length));
+}
+
+RunString StringPool::Make(std::string_view first, std::string_view second, std::uint32_t length) {
     const std::uint16_t size = RunStringBlockSize(length);
     if (size == 0) RaiseRunError(kErrStringSpace);
     // The bytes stand for header, text and NUL; the header lives in the slot.
     auto bytes = NewBytes(size);
-    if (text) std::memcpy(bytes.get(), text, length);
+    const std::size_t given = first.size() + second.size();
+    if (!first.empty()) std::memcpy(bytes.get(), first.data(), first.size());
+    if (!second.empty()) std::memcpy(bytes.get() + first.size(), second.data(), second.size());
+    std::memset(bytes.get() + given, 0, size - given);
     std::uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -132,7 +146,9 @@ RunString StringPool::Resize(RunString s, std::uint32_t length) {
     if (size == 0) RaiseRunError(kErrStringSpace);
     if (size != b->size) {
         auto bytes = NewBytes(size);
-        std::memcpy(bytes.get(), b->bytes.get(), std::min<std::uint32_t>(b->length, length));
+        const std::uint32_t kept = std::min<std::uint32_t>(b->length, length);
+        std::memcpy(bytes.get(), b->bytes.get(), kept);
+        std::memset(bytes.get() + kept, 0, size - kept);
         b->bytes = std::move(bytes);
         b->size = size;
     } else if (length > b->length) {

@@ -46,11 +46,15 @@ public:
 
     // The primitives below are used through the functions of the same meaning further down.
     RunString Allocate(const char* text, std::uint32_t length);
+    // A new string of two texts one after the other (either may lie in this pool).
+    RunString Join(std::string_view first, std::string_view second);
     void AddRef(RunString s);
     void Release(RunString s);
     RunString Resize(RunString s, std::uint32_t length);
 
 private:
+    // A new string of the texts, zero bytes after them; `length` is their sum.
+    RunString Make(std::string_view first, std::string_view second, std::uint32_t length);
     struct Block {
         std::unique_ptr<char[]> bytes;  // text and NUL, room for the block size
         std::uint16_t length = 0;

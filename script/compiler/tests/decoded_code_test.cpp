@@ -13,6 +13,9 @@ namespace {
 
 using Event = merok::testkit::RecordingHost::Event;
 
+// The host's debug modes of ZSIDEBUGMODESET.
+constexpr std::uint16_t kNoSteps = 0, kSingleSteps = 2;
+
 class DecodedCodeTest : public ProgramTest {
 protected:
     void TearDown() override {
@@ -220,8 +223,9 @@ TEST_F(DecodedCodeTest, HandAssembledCodeRunsAlike) {
     }
 }
 
-// A host that sets a breakpoint during a poll, clears it at the break and compiles a statement
-// into the running module: the loop meets the changed code at once, both ways alike.
+// A host that sets a breakpoint during a poll and compiles a statement into the running module,
+// and at the break clears it and steps three statements: the loop meets the changed code and
+// the new debug mode at once, both ways alike (the same text, the same events in order).
 TEST_F(DecodedCodeTest, CodeChangedByTheHostWhileItRuns) {
     const char* source =
         "Dim x As Long\n"
@@ -240,7 +244,7 @@ TEST_F(DecodedCodeTest, CodeChangedByTheHostWhileItRuns) {
         s->immediate_target = ModuleOf(*s, m);  // the host's statements go into this module
         std::uint32_t tick = 0;
         SetTickSource([&] { return tick; });
-        int polls = 0, breaks = 0;
+        int polls = 0, breaks = 0, steps = 0;
         host.clear();
         host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
             if (e.code == ZSI_EVENT_PRINT_LINE) ++tick;  // each line takes a tick
@@ -258,14 +262,19 @@ TEST_F(DecodedCodeTest, CodeChangedByTheHostWhileItRuns) {
             if (e.code == ZSI_EVENT_BREAKPOINT) {
                 ++breaks;
                 EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 7), 0);
+                ZSIDEBUGMODESET(h, kSingleSteps);
             }
+            if (e.code == ZSI_EVENT_STEP && ++steps == 3) ZSIDEBUGMODESET(h, kNoSteps);
             return 0;
         };
         EXPECT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
         host.answer = nullptr;
         SetTickSource(nullptr);
         EXPECT_EQ(breaks, 1);
-        return host.printed();
+        EXPECT_EQ(steps, 3);
+        std::string seen = host.printed();
+        for (std::uint16_t code : host.codes()) seen += " " + std::to_string(code);
+        return seen;
     };
     SetReferenceStepping(true);
     const std::string stepped = run();

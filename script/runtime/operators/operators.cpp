@@ -85,10 +85,7 @@ void NumericVariantArithmetic(ValueSlot* pair, ArithOp op) {
 void Concatenate(ValueSession& s, ValueSlot* pair) {
     std::string_view a = SlotText(s, pair[0]), b = SlotText(s, pair[1]);
     if (a.size() + b.size() > kMaxStringLength) RaiseRunError(kErrStringSpace);
-    std::string text;
-    text.reserve(a.size() + b.size());
-    text.append(a).append(b);
-    StringHandle h = NewString(s, text);
+    StringHandle h = a.empty() && b.empty() ? s.strings.Empty() : s.strings.Join(a, b);
     ReleaseSlotString(s, pair[0]);
     pair[0].setString(h);
 }
