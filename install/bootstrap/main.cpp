@@ -15,6 +15,7 @@
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/drives.h"
+#include "platform/presenter/presenter.h"
 #include "platform/user/window_pos.h"
 
 namespace {
@@ -69,5 +70,7 @@ int main(int argc, char** argv) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
+    // On a display the bootstrap's window and messages are shown there.
+    merok::presenter::AttachProgram("Install da Merok");
     return merok::bootstrap::BootstrapMain(program, line, merok::user::SW_SHOWNORMAL);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "install/zsirun/runner.h"
+#include "platform/presenter/presenter.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
@@ -13,8 +14,11 @@ int main(int argc, char** argv) {
             "usage: zsirun SCRIPT [ARGUMENTS]\n"
             "Compiles the MerokScript source SCRIPT (\".zss\" when it has no extension), saves\n"
             "the compiled module beside it (\".zso\") and runs it. ARGUMENTS are handed to the\n"
-            "script as its command line. Output goes to standard output; message boxes and\n"
-            "input boxes ask on the terminal, or take their defaults when there is none.\n"
+            "script as its command line. On an X display (DISPLAY set, MEROK_PRESENTER not "
+            "\"off\")\n"
+            "its output, message boxes and input boxes are shown there as boxes and dialogs;\n"
+            "otherwise output goes to standard output and boxes ask on the terminal, or take\n"
+            "their defaults when there is none.\n"
             "Exit codes: 0 done, 1 usage, 2 start-up failed, 3 script not read or not compiled,\n"
             "4 ended by a run-time error.\n",
             argc < 2 ? stderr : stdout);
@@ -26,7 +30,11 @@ int main(int argc, char** argv) {
         line += argv[i];
     }
     merok::zsirun::RunnerOptions options;
-    options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal
-                                           : merok::zsirun::PromptMode::kDefault;
+    // On a display the script's boxes and dialogs are shown there; else the terminal asks.
+    if (merok::presenter::AttachProgram("ZSIRUN"))
+        options.prompts = merok::zsirun::PromptMode::kDialog;
+    else
+        options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal
+                                               : merok::zsirun::PromptMode::kDefault;
     return merok::zsirun::RunnerMain(line, options);
 }

@@ -37,6 +37,9 @@ bool Attached();
 // "off"; the desktop's size from MEROK_DESKTOP_SIZE ("800x600") when set. Answers whether the
 // desktop is now shown.
 bool AttachIfDisplay(bool off = false, const std::string& title = "Jor");
+// AttachIfDisplay for a program whose message boxes then come up as real dialogs on the shown
+// desktop, where they would otherwise ask on the terminal. Answers whether it is shown.
+bool AttachProgram(const std::string& title);
 
 // Pushes what changed on the screen now (the message loop does it before it waits).
 void Present();

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/user/focus.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_box_dialog.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/session.h"
@@ -307,6 +309,15 @@ bool AttachIfDisplay(bool off, const std::string& title) {
         }
     }
     return Attach(options);
+}
+
+bool AttachProgram(const std::string& title) {
+    if (!AttachIfDisplay(false, title)) return false;
+    user::SetMessageBoxProvider([](std::uint16_t owner, std::string_view text,
+                                   std::string_view caption, std::uint16_t style) {
+        return user::DialogMessageBox(user::HwndFromImage(owner), text, caption, style);
+    });
+    return true;
 }
 
 void Present() {
