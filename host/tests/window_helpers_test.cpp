@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/control_styles.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/menu.h"
@@ -13,6 +15,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/resource.h"
 #include "platform/user/window.h"
+#include "platform/user/window_pos.h"
 #include "qrlhost/file_copy.h"
 #include "qrlhost/window_helpers.h"
 #include "testkit/desktop.h"
@@ -87,6 +90,39 @@ TEST_F(WindowHelpersTest, SystemMenuKeepsMoveAndClose) {
     for (int i = 0; i < user::GetMenuItemCount(menu); ++i)
         ids.push_back(user::GetMenuItemID(menu, i));
     EXPECT_EQ(ids, (std::vector<user::UINT>{user::SC_MOVE, user::SC_CLOSE}));
+}
+
+TEST_F(WindowHelpersTest, ButtonStylesAndWindowTexts) {
+    HWND button = user::CreateWindow("BUTTON", "Press me", user::WS_CHILD | user::BS_PUSHBUTTON, 0,
+                                     0, 80, 20, window_, user::HMENU{}, 1, nullptr);
+    ASSERT_TRUE(button);
+    const auto style = [&] {
+        return static_cast<std::uint32_t>(user::GetWindowLong(button, user::GWL_STYLE));
+    };
+    // The same style again sends nothing and answers it; another is set by BM_SETSTYLE.
+    const std::uint32_t plain = style();
+    EXPECT_EQ(WINSETBUTTONSTYLE(button, plain), static_cast<std::int32_t>(plain));
+    WINSETBUTTONSTYLE(button, user::WS_CHILD | user::BS_DEFPUSHBUTTON);
+    EXPECT_EQ(style() & 0xF, static_cast<std::uint32_t>(user::BS_DEFPUSHBUTTON));
+
+    // The variable's string takes the whole text, however short it was.
+    char* text = nullptr;
+    ASSERT_EQ(UtilStringAssign(&text, "x"), 0);
+    EXPECT_EQ(WINGETWINDOWTEXT(button, &text), 8);
+    EXPECT_STREQ(text, "Press me");
+    WINSETWINDOWTEXT(button, "");
+    EXPECT_EQ(WINGETWINDOWTEXT(button, &text), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(WINGETWINDOWTEXT(button, nullptr), 0);
+    UtilStringFree(&text);
+
+    const merok::kernel::RECT to{5, 6, 45, 26};
+    EXPECT_TRUE(WINMOVEWINDOW(button, &to, 1));
+    merok::kernel::RECT at;
+    user::GetWindowRect(button, &at);
+    EXPECT_EQ(at.right - at.left, 40);
+    EXPECT_EQ(at.bottom - at.top, 20);
+    user::DestroyWindow(button);
 }
 
 TEST_F(WindowHelpersTest, CursorsByCode) {
