@@ -255,9 +255,14 @@ TEST_F(ClipboardTest, CopySelectionWritesObjectsAfidsLinksAndConnections) {
     EXPECT_STREQ(reinterpret_cast<const char*>(records + 2 + 5), "Shared");
     CONTAINERDATACLOSE(afids);
 
-    // Emptying the clipboard drops the AFID value.
+    // Emptying the clipboard drops the AFID value and the AFID objects its records name.
+    ContainerHandle container = CONTAINERGETCNTRFROMDATA(value_);
+    for (const char* name : {"Shared", "Unnamed"})
+        CONTAINEROBJECTCLOSE(CONTAINEROBJECTNEW(container, kObjectAfid, name));
     ASSERT_TRUE(CBCLIPBOARDEMPTY() & 0xFF);
     EXPECT_EQ(CONTAINERDATAOPEN(CONTAINERGETOBJECTFROMDATA(value_), kAfidDataKind, 0), nullptr);
+    EXPECT_FALSE(CONTAINERDOESOBJECTEXIST(container, kObjectAfid, "Shared") & 0xFF);
+    EXPECT_TRUE(CONTAINERDOESOBJECTEXIST(container, kObjectAfid, "Unnamed") & 0xFF);
 
     // One selected object also gets its own forms; a failed connection save fails the copy.
     DrawSetObjectSelected(ole, 0);
