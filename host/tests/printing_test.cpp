@@ -105,6 +105,68 @@ protected:
     bool had_windir_ = false;
 };
 
+TEST_F(PrintEnvTest, ResetValuesAndSetters) {
+    // A record full of leftovers is reset whole.
+    PrintEnv env;
+    std::memset(static_cast<void*>(&env), 0x5A, sizeof env);
+    ASSERT_EQ(QLPRINTINITENV(&env), 0);
+    EXPECT_NE(env.heap, 0u);
+    EXPECT_STREQ(env.info.device, "");
+    EXPECT_EQ(env.info.ready, 0);
+    EXPECT_EQ(env.from_page, 1u);
+    EXPECT_EQ(env.to_page, 9999u);
+    EXPECT_EQ(env.copies, 1);
+    EXPECT_EQ(env.start_page, 1u);
+    EXPECT_EQ(env.attr_mask, 0u);
+    EXPECT_FALSE(env.device_mode);
+    EXPECT_EQ(QLPRINTFREEENV(&env), 0);
+    EXPECT_EQ(env.heap, 0u);
+    EXPECT_EQ(QLPRINTINITENV(nullptr), -1);
+    EXPECT_EQ(QLPRINTFREEENV(nullptr), -1);
+
+    // QLPRINTSETINFO copies only what the mask names; an empty name empties the field.
+    PrintInfo info = Names("Dev", "Drv", "Port");
+    info.page_size = {10, 20};
+    info.offset = {1, 2};
+    info.scaling = {3, 4};
+    EXPECT_EQ(QLPRINTSETINFO(&env_, 0, &info), 0);
+    EXPECT_STREQ(env_.info.device, "");
+    EXPECT_EQ(QLPRINTSETINFO(&env_, kPrintInfoDevice | kPrintInfoPort | kPrintInfoOffset, &info),
+              0);
+    EXPECT_STREQ(env_.info.device, "Dev");
+    EXPECT_STREQ(env_.info.driver, "");
+    EXPECT_STREQ(env_.info.port, "Port");
+    EXPECT_EQ(env_.info.page_size.x, 0);
+    EXPECT_EQ(env_.info.offset.y, 2);
+    EXPECT_EQ(env_.info.scaling.x, 0);
+    const PrintInfo empty{};
+    EXPECT_EQ(QLPRINTSETINFO(&env_, kPrintInfoNames | kPrintInfoScaling, &empty), 0);
+    EXPECT_STREQ(env_.info.device, "");
+    EXPECT_STREQ(env_.info.port, "");
+    EXPECT_EQ(env_.info.offset.y, 2);
+    EXPECT_EQ(QLPRINTSETINFO(&env_, kPrintInfoNames, nullptr), -1);
+    EXPECT_EQ(QLPRINTSETINFO(nullptr, kPrintInfoNames, &info), -1);
+
+    // QLPRINTSETPROC answers the previous procedure; kinds 0 and 1 keep no data.
+    const auto first = reinterpret_cast<PrintAnyProc>(+[](PrintEnv*, std::int16_t) {});
+    const auto second =
+        reinterpret_cast<PrintAnyProc>(+[](PrintEnv* env, std::int16_t) { env->copies = 2; });
+    EXPECT_EQ(QLPRINTSETPROC(&env_, kPrintProcError, first, 5), nullptr);
+    EXPECT_EQ(QLPRINTSETPROC(&env_, kPrintProcError, second, 5), first);
+    EXPECT_EQ(env_.printer_data, 0u);
+    EXPECT_EQ(env_.context_data, 0u);
+    EXPECT_EQ(QLPRINTSETPROC(&env_, kPrintProcContext, first, 9), nullptr);
+    EXPECT_EQ(env_.context_data, 9u);
+    EXPECT_EQ(QLPRINTSETPROC(&env_, 4, first, 0), nullptr);
+    EXPECT_EQ(QLPRINTSETPROC(nullptr, kPrintProcAbort, first, 0), nullptr);
+    EXPECT_EQ(QLPRINTSETPROC(&env_, kPrintProcError, nullptr, 0), second);
+
+    // QLPRINTSETWINDOW answers the previous owner.
+    EXPECT_EQ(QLPRINTSETWINDOW(&env_, user::HWND{7}), user::HWND{});
+    EXPECT_EQ(QLPRINTSETWINDOW(&env_, user::HWND{8}), user::HWND{7});
+    EXPECT_EQ(QLPRINTSETWINDOW(nullptr, user::HWND{8}), user::HWND{});
+}
+
 TEST_F(PrintEnvTest, DefaultPrinterFromWinIni) {
     const std::string long_value(130, 'x');
     const struct {
