@@ -159,6 +159,16 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
         "  i = i * 1000\n"
         "End Sub\n",
 
+        "Sub Main\n"
+        "  Dim a As Integer, l As Long, f As Single, d As Double, z As Double\n"
+        "  On Error Resume Next\n"
+        "  a = 7: l = 100000: f = 2.5: d = 3\n"
+        "  Print a / 2; l / a; f / a; d / f; a / f\n"
+        "  Print d / z; Err; Erl\n"
+        "  d = 1E+300: z = 1E-300\n"
+        "  Print d / z; Err; Erl\n"
+        "End Sub\n",
+
         "Dim fixed(2 To 5) As Single, grown() As Currency\n"
         "Sub Main\n"
         "  Dim a(1 To 4) As Integer, b() As Double, m(1 To 2, 1 To 2) As Long, i As Integer\n"

@@ -235,6 +235,9 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_ADD_T + 2:
             d.handler = kDecodedMultiply;
             return;
+        case BC_DIV_T:
+            d.handler = kDecodedDivide;
+            return;
         case BC_IDIV:
             d.handler = kDecodedIntegerDivide;
             return;

@@ -44,6 +44,7 @@ enum DecodedHandler : std::uint8_t {
     kDecodedFrame,
     kDecodedCall,
     kDecodedEndProcedure,
+    kDecodedDivide,
     kDecodedHandlers
 };
 

@@ -1,4 +1,5 @@
 // The interpreter loop: fetch, dispatch, statement starts and the host's polls.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -1006,7 +1007,7 @@ bool Loop::RunDecoded() {
         &&ref_local, &&ref_module, &&load_param, &&ref_param,      &&push_value,    &&convert,
         &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
         &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
-        &&nop,       &&element,    &&frame,      &&call,           &&end_procedure,
+        &&nop,       &&element,    &&frame,      &&call,           &&end_procedure, &&divide,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
     ValueSlot* const stack = t_.stack.get();
@@ -1227,6 +1228,39 @@ bool Loop::RunDecoded() {
     multiply:
         MEROK_ARITH(OpMultiply);
 #undef MEROK_ARITH
+
+    divide:
+        // Typed division of numbers: both read as DOUBLE, the quotient a DOUBLE.
+        MEROK_PAIR();
+        {
+            double operand[2];
+            for (int i = 0; i < 2; ++i) {
+                const ValueSlot& v = pair[i];
+                switch (v.type) {
+                    case VtInteger:
+                        operand[i] = v.v.i16;
+                        break;
+                    case VtLong:
+                        operand[i] = v.v.i32;
+                        break;
+                    case VtSingle:
+                        operand[i] = v.v.f32;
+                        break;
+                    case VtDouble:
+                        operand[i] = v.v.f64;
+                        break;
+                    default:
+                        goto step;
+                }
+            }
+            if (operand[1] == 0.0) goto step;
+            const double q = operand[0] / operand[1];
+            if (!std::isfinite(q)) goto step;
+            pair[0].setDouble(q);
+            pair[1].setEmpty();
+            top -= kSlotBytes;
+        }
+        MEROK_ADVANCE();
 
     integer_divide:
     modulus:
