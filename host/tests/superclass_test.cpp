@@ -89,6 +89,15 @@ TEST_F(SuperclassTest, RegistrationFailures) {
     ASSERT_EQ(QLREGISTERSUPERCLASS(kInstance, user::kEditClass, "SC_EDIT", 0, 4, SuperProc), 1);
     EXPECT_EQ(QLREGISTERSUPERCLASS(kInstance, user::kEditClass, "SC_EDIT", 0, 4, SuperProc), 0);
     EXPECT_EQ(QLUNREGISTERSUPERCLASS(kInstance, "SC_EDIT"), 1);
+    // A class whose first window cannot be made is taken away again.
+    auto refusing = [](HWND hwnd, user::UINT message, user::WPARAM wParam,
+                       user::LPARAM lParam) -> user::LRESULT {
+        if (message == user::WM_NCCREATE) return 0;
+        return user::CallWindowProc(QLGETBCWNDPROC(hwnd), hwnd, message, wParam, lParam);
+    };
+    EXPECT_EQ(QLREGISTERSUPERCLASS(kInstance, user::kEditClass, "SC_EDIT", 0, 4, +refusing), 0);
+    user::WNDCLASS gone;
+    EXPECT_FALSE(user::GetClassInfo(kInstance, "SC_EDIT", &gone));
 }
 
 }  // namespace
