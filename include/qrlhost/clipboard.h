@@ -16,6 +16,9 @@
 
 extern "C" {
 
+// The records of screens, their objects and the application belong to the screen module
+// (platform/outside/qrlscrn/qrlscrn.h); lists are the utility module's (qrlutil.h). A report
+// selection is a UtilList of the layout designer's items.
 struct Picture;
 struct ScreenObjectRecord;
 struct ApplicationRecord;
@@ -85,6 +88,7 @@ struct PasteSpecialRequest {
     std::uint16_t format;
 };
 
+// A value in the clipboard value's container; its first u16 is one of the undo markers.
 typedef ContainerDataHandle UndoArea;
 
 // Set-up and shut-down. CBINIT answers the clipboard value (0 on failure), which the caller
