@@ -12,6 +12,7 @@
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/control_styles.h"
 #include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/messages.h"
 #include "platform/user/proc_table.h"
 #include "platform/user/window.h"
@@ -100,6 +101,33 @@ TEST_F(QlControlsTest, ComboBoxChildrenAreSubclassed) {
     desktop_.Click({50 + 10 + 5, 40 + 20 + 5});
     desktop_.Pump();
     EXPECT_EQ(ScreenMessages(user::WM_LBUTTONDOWN).size(), 1u);
+}
+
+TEST_F(QlControlsTest, EscapeOrEnterClosesADroppedList) {
+    screen_.mode = kScreenRun;
+    HWND combo = QLCREATEWINDOW_QL_COMBOBOX(
+        "", static_cast<std::uint16_t>((user::WS_CHILD | user::WS_VISIBLE) >> 16),
+        static_cast<std::uint16_t>(user::CBS_DROPDOWN), &screen_, &object_);
+    ASSERT_TRUE(combo);
+    user::SendMessage(combo, user::CB_ADDSTRING, 0, reinterpret_cast<user::LPARAM>("one"));
+    HWND edit = user::GetWindow(combo, user::GW_CHILD);
+    ASSERT_TRUE(edit);
+    // Typed into the box or its edit child: the list closes and the key goes nowhere else.
+    for (HWND to : {combo, edit}) {
+        for (user::WPARAM key : {user::VK_ESCAPE, user::VK_RETURN}) {
+            user::SendMessage(combo, user::CB_SHOWDROPDOWN, 1, 0);
+            ASSERT_TRUE(user::SendMessage(combo, user::CB_GETDROPPEDSTATE, 0, 0));
+            ScrnCalls().clear();
+            EXPECT_EQ(user::SendMessage(to, user::WM_KEYDOWN, key, 0), 1);
+            EXPECT_FALSE(user::SendMessage(combo, user::CB_GETDROPPEDSTATE, 0, 0));
+            EXPECT_TRUE(ScrnCalls().empty()) << key;
+        }
+    }
+    // With the list closed the key is routed as usual.
+    ScrnCalls().clear();
+    user::SendMessage(combo, user::WM_KEYDOWN, user::VK_ESCAPE, 0);
+    EXPECT_FALSE(ScrnCalls().empty());
+    user::DestroyWindow(combo);
 }
 
 TEST_F(QlControlsTest, WithoutAScreenAControlIsPlain) {
