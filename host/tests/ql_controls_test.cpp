@@ -18,6 +18,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/neighbour_links.h"
 #include "qrlhost/ql_controls.h"
 #include "qrlhost/superclass.h"
 
@@ -128,6 +129,53 @@ TEST_F(QlControlsTest, EscapeOrEnterClosesADroppedList) {
     user::SendMessage(combo, user::WM_KEYDOWN, user::VK_ESCAPE, 0);
     EXPECT_FALSE(ScrnCalls().empty());
     user::DestroyWindow(combo);
+}
+
+TEST_F(QlControlsTest, ScrollBarsTakeTheFocusAndDataObjectsKeepTheirClicks) {
+    const auto bar = [&] {
+        return QLCREATEWINDOW_QL_SCROLLBAR("", user::WS_CHILD | user::WS_VISIBLE | user::SBS_HORZ,
+                                           &screen_, &object_);
+    };
+    const auto press = [](HWND h, user::WPARAM keys) {
+        user::SendMessage(h, user::WM_LBUTTONDOWN, keys, (6 << 16) | 5);
+    };
+    // Run mode: a press focuses a bar whose object can take the focus, and only then.
+    screen_.mode = kScreenRun;
+    for (std::uint8_t focusable : {0, 1}) {
+        object_.can_take_focus = focusable;
+        HWND h = bar();
+        ASSERT_TRUE(h);
+        user::SetFocus(ScreenWindow());
+        press(h, user::MK_LBUTTON);
+        EXPECT_EQ(user::GetFocus() == h, focusable == 1);
+        user::DestroyWindow(h);
+    }
+    // Design mode, a data object's bar: the data object decides whether the bar keeps the
+    // press (the object is selected, extended with Shift) or the screen window gets it.
+    screen_.mode = kScreenDesign;
+    object_.type = 16;
+    static std::uint16_t keeps;
+    merok::host::DataObjectLinks links;
+    links.should_hscroll_be_hit = [](ScreenObjectRecord*, const merok::kernel::POINT* p) {
+        return static_cast<std::uint16_t>(p && p->x == 5 && p->y == 6 ? keeps : 0);
+    };
+    merok::host::SetDataObjectLinks(links);
+    HWND h = bar();
+    ASSERT_TRUE(h);
+    keeps = 1;
+    ScrnCalls().clear();
+    press(h, user::MK_LBUTTON | user::MK_SHIFT);
+    desktop_.Pump();
+    EXPECT_EQ(ScrnCalls(), (std::vector<std::string>{"select " + Key(object_) + " 1"}));
+    EXPECT_TRUE(ScreenMessages(user::WM_LBUTTONDOWN).empty());
+    keeps = 0;
+    ScrnCalls().clear();
+    press(h, user::MK_LBUTTON);
+    desktop_.Pump();
+    EXPECT_TRUE(ScrnCalls().empty());
+    EXPECT_EQ(ScreenMessages(user::WM_LBUTTONDOWN).size(), 1u);
+    user::DestroyWindow(h);
+    merok::host::SetDataObjectLinks({});
 }
 
 TEST_F(QlControlsTest, WithoutAScreenAControlIsPlain) {
