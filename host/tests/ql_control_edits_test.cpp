@@ -191,6 +191,25 @@ TEST_F(EditsTest, DesignModeKeysGoToTheDesigner) {
     EXPECT_TRUE(BaseSpy::Current().Saw(e, user::WM_SYSKEYUP));
 }
 
+TEST_F(EditsTest, TheEditorsSystemKeysGoToTheDesignerUnlessNumLockIsOn) {
+    screen_.mode = kScreenDesign;
+    HWND e = DbEdit();
+    Log().Clear();
+    user::SendMessage(e, user::WM_SYSKEYDOWN, 'X', 0);
+    user::SendMessage(e, user::WM_SYSKEYUP, 'X', 0);
+    EXPECT_EQ(FrameGot(), (std::vector<user::UINT>{user::WM_SYSKEYDOWN, user::WM_SYSKEYUP}));
+    EXPECT_EQ(g_current_control, e);
+    EXPECT_FALSE(BaseSpy::Current().Saw(e, user::WM_SYSKEYDOWN));
+    desktop_.Key(user::VK_NUMLOCK);
+    desktop_.Pump();
+    ASSERT_EQ(user::GetKeyState(user::VK_NUMLOCK), 1);
+    Log().Clear();
+    user::SendMessage(e, user::WM_SYSKEYDOWN, 'X', 0);
+    EXPECT_TRUE(FrameGot().empty());
+    desktop_.Key(user::VK_NUMLOCK);
+    desktop_.Pump();
+}
+
 TEST_F(EditsTest, TheEditorsDeleteStaysWithTheDataObject) {
     screen_.mode = kScreenDesign;
     UtilGetApplicationGlobals()->screen_designer_accelerators =
