@@ -161,6 +161,23 @@ TEST_F(EditsTest, AKeyThatChangesTheTextFiresTheChangeEvent) {
     EXPECT_EQ(Text(e), "aa");
 }
 
+TEST_F(EditsTest, EnterGoesStraightIntoAMultiLineBoxThatWantsIt) {
+    screen_.mode = kScreenRun;
+    merok::outside::ScrnSetKeyAnswer(0);  // the screen module refuses every key
+    const user::DWORD base =
+        user::WS_CHILD | user::WS_VISIBLE | user::ES_MULTILINE | user::ES_AUTOVSCROLL;
+    for (user::DWORD extra : {static_cast<user::DWORD>(user::ES_WANTRETURN), user::DWORD{0}}) {
+        HWND e = Edit(base | extra);
+        user::SetFocus(e);
+        ScrnCalls().clear();
+        desktop_.Key(user::VK_RETURN);
+        desktop_.Pump();
+        EXPECT_EQ(Text(e), extra ? "\r\n" : "") << extra;
+        EXPECT_EQ(ScrnCalls().empty(), extra != 0) << extra;
+        user::DestroyWindow(e);
+    }
+}
+
 TEST_F(EditsTest, DesignModeKeysGoToTheDesigner) {
     screen_.mode = kScreenDesign;
     HWND e = Edit();
