@@ -162,6 +162,17 @@ TEST_F(RulerTest, PlacesBothRulersAlongTheView) {
     ASSERT_EQ(QLRULERSHOW(ruler_, kRulerVertical, 0), 0);
     EXPECT_EQ(QLRULERISVISIBLE(ruler_, kRulerBoth), 0);
     EXPECT_EQ(QLRULERISVISIBLE(ruler_, kRulerHorizontal), 1);
+    // Shown alone, the horizontal ruler starts at the horizontal start - 1 and spans the offset
+    // and the view; the vertical one hides.
+    ASSERT_EQ(QLRULERSETHOFFSET(ruler_, 30), 0);
+    ASSERT_EQ(QLRULERSETHSTART(ruler_, 5), 0);
+    ASSERT_EQ(QLRULERSHOW(ruler_, kRulerBoth, 1), 0);
+    ASSERT_EQ(QLRULERSHOW(ruler_, kRulerHorizontal, 1), 0);
+    ASSERT_EQ(QLRULERGETPOSITION(ruler_, kRulerHorizontal, &x, &y, &cx, nullptr), 0);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, -1);
+    EXPECT_EQ(cx, 30 + 400 + 2);
+    EXPECT_EQ(QLRULERISVISIBLE(ruler_, kRulerVertical), 0);
 }
 
 TEST_F(RulerTest, TicksEverySixteenthAtFullScale) {
