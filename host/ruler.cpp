@@ -19,6 +19,8 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/device.h"
+#include "qrlhost/fonts.h"
 #include "qrlhost/heap.h"
 
 using merok::gdi::COLORREF;
@@ -34,7 +36,7 @@ struct RulerInfo {
     COLORREF colors[6] = {};
     std::uint32_t font = 0;
     std::uint32_t default_font = 0;
-    void* font_list = nullptr;
+    FontList* font_list = nullptr;
     double scale = 1.0;
     RECT corner{};
     std::int16_t range_start[2] = {0, 0};
@@ -64,8 +66,10 @@ constexpr const char* kRulerHeapName = "QLRulerHeap";
 constexpr int kRulerWindowBytes = 4;
 constexpr int kFrameWidth = 3;  // the raised frame the graduated area lies inside
 constexpr int kBandInset = 2;   // the shaded band keeps this far from the edges
+// The default label font: "Courier New" 12 points, bold.
+constexpr const char* kLabelFace = "Courier New";
 constexpr int kLabelFontSize = 12;
-constexpr int kMinLabelPoints = 7, kMaxLabelPoints = 10;
+constexpr std::uint16_t kLabelStyles = kFontBold;
 constexpr double kThicknessFactor = 1.2;
 
 const RulerInfo kTemplate = [] {
@@ -192,11 +196,11 @@ void DrawFrame(const RulerInfo& r, HDC hdc, const RECT& box) {
     gdi::DeleteObject(light);
 }
 
-gdi::HFONT LabelFont(const RulerInfo& r, HDC hdc) {
-    const int points =
-        std::clamp(TruncateToInt(kLabelFontSize * r.scale + 0.5), kMinLabelPoints, kMaxLabelPoints);
+// Without a font list no FontId can be resolved: the labels get a plain Courier New of their own.
+gdi::HFONT ListlessLabelFont(const RulerInfo& r, HDC hdc) {
+    const int points = merok::host::RulerLabelPoints(kLabelFontSize, r.scale);
     const int height = -(points * gdi::GetDeviceCaps(hdc, gdi::LOGPIXELSY) + 36) / 72;
-    return gdi::CreateFont(height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+    return gdi::CreateFont(height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, kLabelFace);
 }
 
 void PaintGraduations(const RulerInfo& r, int which, HDC hdc, const RECT& rc) {
@@ -272,6 +276,8 @@ void Paint(RulerInfo& r, int which) {
     HWND hwnd = r.windows[which];
     user::PAINTSTRUCT ps;
     HDC hdc = user::BeginPaint(hwnd, &ps);
+    Device device;
+    DEVICESETCONTEXT(&device, r.font_list, hdc);
     if (!r.render_disabled) {
         if (!r.scrolling) DrawMarker(r, which, hdc, r.marker[which]);
         const RECT rc = ClientOf(hwnd);
@@ -284,14 +290,21 @@ void Paint(RulerInfo& r, int which) {
         const int saved = gdi::SaveDC(hdc);
         if (which == kRulerHorizontal && r.both_shown)
             gdi::IntersectClipRect(hdc, r.corner.right, 0, rc.right, rc.bottom);
-        auto font = LabelFont(r, hdc);
-        auto old_font = gdi::SelectObject(hdc, font);
-        PaintGraduations(r, which, hdc, rc);
-        gdi::SelectObject(hdc, old_font);
-        gdi::DeleteObject(font);
+        if (r.font_list) {
+            QLFONTLOAD(merok::host::RulerLabelFont(r.font, r.default_font, r.scale), &device);
+            PaintGraduations(r, which, hdc, rc);
+            QLFONTLOAD(0, &device);
+        } else {
+            auto font = ListlessLabelFont(r, hdc);
+            auto old_font = gdi::SelectObject(hdc, font);
+            PaintGraduations(r, which, hdc, rc);
+            gdi::SelectObject(hdc, old_font);
+            gdi::DeleteObject(font);
+        }
         gdi::RestoreDC(hdc, saved);
         if (!r.scrolling) DrawMarker(r, which, hdc, r.marker[which]);
     }
+    DEVICESETCONTEXT(&device, r.font_list, HDC{});
     user::EndPaint(hwnd, &ps);
 }
 
@@ -345,7 +358,7 @@ std::int16_t QLRULERINIT() {
     return user::RegisterClass(&wc) ? 0 : -1;
 }
 
-RulerInfo* QLRULERCREATE(HWND parent, HWND view, void* font_list) {
+RulerInfo* QLRULERCREATE(HWND parent, HWND view, FontList* font_list) {
     if (!parent) return nullptr;
     HeapHandle heap = 0;
     if (QLCREATENAMEDHEAP(0, kRulerHeapName, &heap) != 0) return nullptr;
@@ -371,6 +384,13 @@ RulerInfo* QLRULERCREATE(HWND parent, HWND view, void* font_list) {
         }
         user::SetWindowLong(r->windows[w], 0, static_cast<user::LONG>(r->id));
     }
+    if (font_list) {
+        r->default_font = _QLFONTCREATE(font_list, kLabelFace, kLabelFontSize, kLabelStyles);
+        if (!r->default_font) {
+            QLRULERDESTROY(r);
+            return nullptr;
+        }
+    }
     QLRULERINITPOSITION(r, kRulerBoth);
     r->cursor = user::LoadCursor(0, user::IDC_ARROW);
     return r;
@@ -383,6 +403,8 @@ std::int16_t QLRULERDESTROY(RulerInfo* r) {
         w = HWND{};
     }
     Rulers().erase(r->id);
+    // A FontId owns no font object: releasing the default font is forgetting it.
+    r->default_font = 0;
     const HeapHandle heap = r->heap;
     r->~RulerInfo();
     QLDESTROYHEAP(heap);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "qrlhost/fonts.h"
+
 namespace merok::host {
 namespace {
 
@@ -13,6 +15,7 @@ namespace {
 constexpr int kMaxInchStepPower = 10;
 constexpr int kCentimetreSteps[] = {1, 5, 10, 20, 40, 80};
 constexpr double kInchesPerCentimetre = 0.3937007874;
+constexpr int kMinLabelPoints = 7, kMaxLabelPoints = 10;
 
 int InchHeight(int place) {
     if (place == 0) return 6;
@@ -108,6 +111,17 @@ int RulerTickPixel(int direction, int start, int end, int number, double pixels)
     const long long pixel = direction == 0 ? start + offset : end - offset;
     return static_cast<int>(std::clamp<long long>(pixel, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
+}
+
+int RulerLabelPoints(int size, double scale) {
+    return std::clamp(TruncateToInt(size * scale + 0.5), kMinLabelPoints, kMaxLabelPoints);
+}
+
+std::uint32_t RulerLabelFont(std::uint32_t font, std::uint32_t default_font, double scale) {
+    const std::uint32_t chosen = font ? font : default_font;
+    if (!chosen) return 0;
+    const int points = RulerLabelPoints(QLFONTGETSIZE(chosen), scale);
+    return QLFONTSETSIZE(chosen, static_cast<std::uint16_t>(points));
 }
 
 }  // namespace merok::host

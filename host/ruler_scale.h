@@ -39,6 +39,12 @@ RulerTickSpan RulerTicks(int direction, int start, int visible_first, int visibl
 // The pixel of number i.
 int RulerTickPixel(int direction, int start, int end, int number, double pixels);
 
+// The point size of the labels: size times the scale, rounded and kept within 7 to 10 points.
+int RulerLabelPoints(int size, double scale);
+// The FontId the labels are drawn with: the caller's font, else the default font, resized to
+// RulerLabelPoints of its own size. 0 when neither is set.
+std::uint32_t RulerLabelFont(std::uint32_t font, std::uint32_t default_font, double scale);
+
 // Truncation toward zero, kept inside the int range.
 int TruncateToInt(double value);
 

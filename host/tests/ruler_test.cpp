@@ -1,15 +1,21 @@
 // Rulers: graduation steps at every zoom, the record's setters and their refusals, and what the
-// windows draw: ticks, the XOR position marker, the shaded band and scrolling.
+// windows draw: ticks, the XOR position marker, the shaded band, scrolling and the label fonts.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "host/ruler_scale.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/tests/canvas.h"
+#include "platform/kernel/handles.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/fonts.h"
 #include "qrlhost/ruler.h"
 #include "testkit/desktop.h"
 #include "testkit/message_log.h"
@@ -69,7 +75,7 @@ protected:
         parent_ = user::CreateWindow("RulerParent", "layout",
                                      user::WS_POPUP | user::WS_VISIBLE | user::WS_CLIPCHILDREN, 0,
                                      0, 400, 300, HWND{}, user::HMENU{}, 1, nullptr);
-        ruler_ = QLRULERCREATE(parent_, HWND{}, nullptr);
+        ruler_ = QLRULERCREATE(parent_, HWND{}, fonts_);
         ASSERT_NE(ruler_, nullptr);
     }
     void TearDown() override {
@@ -103,7 +109,106 @@ protected:
     merok::testkit::Desktop desktop_;
     HWND parent_;
     RulerInfo* ruler_ = nullptr;
+    FontList* fonts_ = nullptr;  // the list the ruler is made with
 };
+
+// A ruler made with the screen's font list.
+class RulerFontTest : public RulerTest {
+protected:
+    void SetUp() override {
+        QLUSEDEFAULTHEAP("Default");
+        screen_ = user::GetDC(HWND{});
+        fonts_ = _QLFONTCREATELIST(nullptr, screen_);
+        ASSERT_NE(fonts_, nullptr);
+        RulerTest::SetUp();
+    }
+    void TearDown() override {
+        RulerTest::TearDown();
+        EXPECT_EQ(_QLFONTDESTROYLIST(fonts_), 0);
+        user::ReleaseDC(HWND{}, screen_);
+    }
+    std::uint32_t Font(const char* face, std::uint16_t size, std::uint16_t styles) {
+        return _QLFONTCREATE(fonts_, face, size, styles);
+    }
+    // The black pixels left of the inch tick of the horizontal ruler, where the label "1"
+    // stands, as the ruler painted them ('#') and as `font` draws the label on a blank canvas.
+    struct Label {
+        std::vector<std::string> painted, expected;
+    };
+    Label InchLabel(std::uint32_t font, double scale) {
+        HWND hwnd = Window(kRulerHorizontal);
+        const merok::kernel::RECT client = [&] {
+            merok::kernel::RECT rc{};
+            user::GetClientRect(hwnd, &rc);
+            return rc;
+        }();
+        merok::gdi::testing::Canvas canvas(client.right, client.bottom);
+        Device device;
+        DEVICESETCONTEXT(&device, fonts_, canvas.dc());
+        EXPECT_EQ(QLFONTLOAD(font, &device), 0);
+        const int ppi = merok::gdi::GetDeviceCaps(canvas.dc(), merok::gdi::LOGPIXELSX);
+        const int tick = merok::host::TruncateToInt(ppi * scale + 0.5);
+        merok::kernel::SIZE size{};
+        merok::gdi::GetTextExtentPoint(canvas.dc(), "1", &size);
+        merok::gdi::SetBkMode(canvas.dc(), merok::gdi::TRANSPARENT);
+        merok::gdi::SetTextColor(canvas.dc(), RGB(0, 0, 0));
+        merok::gdi::TextOut(canvas.dc(), tick - 2 - size.cx, -1, "1");
+        DEVICESETCONTEXT(&device, nullptr, merok::gdi::HDC{});
+        // The ruler's top row lies outside its parent and the bottom rows hold the frame's dark
+        // edge.
+        const merok::kernel::RECT box{tick - 2 - size.cx, 1, tick - 2, client.bottom - 2};
+        const std::map<merok::kernel::COLORREF, char> ink_only = {{RGB(255, 255, 255), ' '}};
+        Label label;
+        auto hdc = user::GetDC(hwnd);
+        label.painted = merok::gdi::testing::Picture(hdc, box, ink_only);
+        user::ReleaseDC(hwnd, hdc);
+        label.expected = merok::gdi::testing::Picture(canvas.dc(), box, ink_only);
+        for (auto* rows : {&label.painted, &label.expected})
+            for (auto& row : *rows)
+                for (char& c : row) c = c == '#' ? '#' : ' ';
+        return label;
+    }
+    merok::gdi::HDC screen_;
+};
+
+TEST_F(RulerFontTest, LabelsUseTheCallersFontElseTheDefaultSizedToTheScale) {
+    const std::uint32_t times = Font("Times New Roman", 9, 0);
+    struct Case {
+        std::uint32_t caller;
+        double scale;
+        std::uint32_t expected;
+    } cases[] = {
+        {0, 1.0, Font("Courier New", 10, kFontBold)},  // 12 points, kept to 10
+        {0, 0.7, Font("Courier New", 8, kFontBold)},   // 8.4 rounds to 8
+        {0, 0.25, Font("Courier New", 7, kFontBold)},  // 3 points, raised to 7
+        {times, 1.0, times},
+        {times, 0.5, Font("Times New Roman", 7, 0)},  // 4.5 rounds to 5, raised to 7
+        {times, 4.0, Font("Times New Roman", 10, 0)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(QLRULERSETFONT(ruler_, c.caller), 0);
+        ASSERT_EQ(QLRULERSETSCALE(ruler_, c.scale), 0);
+        Show(kRulerHorizontal);
+        const Label label = InchLabel(c.expected, c.scale);
+        EXPECT_EQ(label.painted, label.expected) << c.caller << " at " << c.scale;
+        bool inked = false;
+        for (const auto& row : label.expected) inked |= row.find('#') != std::string::npos;
+        EXPECT_TRUE(inked) << c.caller << " at " << c.scale;
+    }
+}
+
+TEST_F(RulerFontTest, DestroyingLeavesTheListAndNoFontBehind) {
+    const auto faces = UtilListCount(fonts_->faces);
+    const auto fonts = merok::kernel::LiveHandleCount(merok::kernel::HandleKind::kFont);
+    RulerInfo* second = QLRULERCREATE(parent_, HWND{}, fonts_);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(QLRULERSHOW(second, kRulerBoth, 1), 0);
+    desktop_.Pump();
+    ASSERT_EQ(QLRULERRENDER(second, kRulerBoth), 0);
+    EXPECT_EQ(QLRULERDESTROY(second), 0);
+    EXPECT_EQ(UtilListCount(fonts_->faces), faces);
+    EXPECT_EQ(merok::kernel::LiveHandleCount(merok::kernel::HandleKind::kFont), fonts);
+}
 
 TEST_F(RulerTest, SettersRefuseBadValues) {
     EXPECT_EQ(QLRULERSETSCALE(ruler_, 0.0), -1);

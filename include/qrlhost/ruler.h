@@ -19,6 +19,7 @@
 extern "C" {
 
 struct RulerInfo;
+struct FontList;
 
 // Units, the control ids of the two windows and the colour slots.
 enum : std::int16_t { kRulerInches = 0, kRulerCentimetres = 1, kRulerDeviceUnits = 2 };
@@ -70,10 +71,10 @@ enum : std::uint16_t {
 
 // Registers the window class once per process; 0, -1 when registration fails.
 std::int16_t QLRULERINIT();
-// font_list: the caller's FontList (may be null), bound to the device when painting and
-// still the caller's; with one the default font "Courier New" 12 is made. 0 for a null
-// parent or any failure (what was made is undone).
-RulerInfo* QLRULERCREATE(merok::user::HWND parent, merok::user::HWND view, void* font_list);
+// font_list: the caller's FontList (may be null, and stays the caller's), bound to the
+// drawing device when painting; with one the default label font is "Courier New" 12 bold of
+// that list. 0 for a null parent or any failure (what was made is undone).
+RulerInfo* QLRULERCREATE(merok::user::HWND parent, merok::user::HWND view, FontList* font_list);
 // Destroys both windows (-1, and nothing freed, when one cannot be) and then the heap.
 std::int16_t QLRULERDESTROY(RulerInfo* ruler);
 std::int16_t QLRULERSHOW(RulerInfo* ruler, std::int16_t which, std::int16_t show);
@@ -94,6 +95,9 @@ std::int16_t QLRULERSETSCALE(RulerInfo* ruler, double scale);
 double QLRULERGETSCALE(RulerInfo* ruler);
 std::int16_t QLRULERSETCOLOR(RulerInfo* ruler, std::int16_t index, merok::gdi::COLORREF color);
 merok::gdi::COLORREF QLRULERGETCOLOR(RulerInfo* ruler, std::int16_t index);
+// The caller's label font (a FontId of the ruler's font list; 0 = the default font). The labels
+// use it, or the default font, at its size times the scale, kept within 7 to 10 points; a
+// ruler made without a font list keeps the number but draws its own Courier New.
 std::int16_t QLRULERSETFONT(RulerInfo* ruler, std::uint32_t font);
 std::uint32_t QLRULERGETFONT(RulerInfo* ruler);
 std::int16_t QLRULERSETDIR(RulerInfo* ruler, std::int16_t which, std::int16_t direction);
