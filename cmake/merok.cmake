@@ -1,14 +1,15 @@
-# merok_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; its cases are registered with ctest one by one.
+# merok_test(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <ctest properties...>])
+# One GoogleTest executable; its cases are registered with ctest one by one, each with the
+# properties given.
 function(merok_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE MEROK_TESTDATA="${CMAKE_SOURCE_DIR}/testdata"
                                              MEROK_BINDIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${T_PROPERTIES})
 endfunction()
 
 # merok_platform_module(<name> SOURCES <files...> [LIBS <targets...>])
