@@ -1,5 +1,7 @@
 #include "platform/gdi/painter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 #include <utility>
@@ -113,87 +115,162 @@ void Painter::Fill(const RegionData& region, const Ink& ink, int rop2) {
     });
 }
 
-std::vector<POINT> LinePixels(POINT a, POINT b, bool include_end) {
-    std::vector<POINT> out;
+namespace {
+
+// Pixel i of the line from a to b: along the major axis one pixel a step; the minor coordinate
+// is the exact one rounded, halves toward the end point.
+POINT LinePixelAt(POINT a, POINT b, int i) {
     const int dx = b.x - a.x, dy = b.y - a.y;
     const int adx = std::abs(dx), ady = std::abs(dy);
-    const int steps = std::max(adx, ady);
-    out.reserve(static_cast<std::size_t>(steps) + 1);
-    // Along the major axis one pixel a step; the minor coordinate is the exact one rounded,
-    // halves toward the end point.
-    for (int i = 0; i < steps + (include_end ? 1 : 0); ++i) {
-        // In 64 bits: a line across the whole 16-bit range overflows 32.
-        if (adx >= ady) {
-            const long long num = 2LL * i * ady + adx;
-            const int off = steps ? static_cast<int>(num / (2LL * adx)) : 0;
-            out.push_back({a.x + (dx < 0 ? -i : i), a.y + (dy < 0 ? -off : off)});
-        } else {
-            const long long num = 2LL * i * adx + ady;
-            const int off = static_cast<int>(num / (2LL * ady));
-            out.push_back({a.x + (dx < 0 ? -off : off), a.y + (dy < 0 ? -i : i)});
-        }
+    // In 64 bits: a line across the whole 16-bit range overflows 32.
+    if (adx >= ady) {
+        const int off = adx ? static_cast<int>((2LL * i * ady + adx) / (2LL * adx)) : 0;
+        return {a.x + (dx < 0 ? -i : i), a.y + (dy < 0 ? -off : off)};
     }
+    const int off = static_cast<int>((2LL * i * adx + ady) / (2LL * ady));
+    return {a.x + (dx < 0 ? -off : off), a.y + (dy < 0 ? -i : i)};
+}
+
+bool InRect(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The columns of row j of a round pen of the width (a width x width box) whose centres lie in
+// its circle: first > last when none. The columns that pass form one run about the middle, so
+// the square root gives the ends nearly and the exact test settles them.
+struct DiskRow {
+    int first = 0;
+    int last = -1;
+};
+
+DiskRow DiskRowAt(int j, int width) {
+    const double r = width / 2.0;
+    const double fy = j + 0.5 - r;
+    auto inside = [&](int i) {
+        const double fx = i + 0.5 - r;
+        return fx * fx + fy * fy <= r * r + 1e-9;
+    };
+    const int middle = width / 2;
+    if (!inside(middle)) return {};
+    const double reach = std::sqrt(std::max(0.0, r * r - fy * fy));
+    DiskRow row;
+    row.first = std::clamp(static_cast<int>(std::ceil(r - 0.5 - reach)), 0, middle);
+    row.last = std::clamp(static_cast<int>(std::floor(r - 0.5 + reach)), middle, width - 1);
+    while (row.first > 0 && inside(row.first - 1)) --row.first;
+    while (!inside(row.first)) ++row.first;
+    while (row.last + 1 < width && inside(row.last + 1)) ++row.last;
+    while (!inside(row.last)) --row.last;
+    return row;
+}
+
+}  // namespace
+
+std::vector<POINT> LinePixels(POINT a, POINT b, bool include_end) {
+    std::vector<POINT> out;
+    const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    out.reserve(static_cast<std::size_t>(steps) + 1);
+    for (int i = 0; i < steps + (include_end ? 1 : 0); ++i) out.push_back(LinePixelAt(a, b, i));
     return out;
 }
 
-RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int width) {
-    // A round pen: a disk of the width at every pixel of the centre line.
-    std::vector<Span> disk_rows;
-    std::vector<int> disk_dy;
-    const double r = width / 2.0;
-    for (int j = 0; j < width; ++j) {
-        int first = -1, last = -1;
-        for (int i = 0; i < width; ++i) {
-            const double fx = i + 0.5 - r, fy = j + 0.5 - r;
-            if (fx * fx + fy * fy <= r * r + 1e-9) {
-                if (first < 0) first = i;
-                last = i;
-            }
-        }
-        if (first >= 0) {
-            disk_rows.push_back({first - width / 2, last - width / 2 + 1});
-            disk_dy.push_back(j - width / 2);
-        }
-    }
-    std::vector<POINT> centre;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        auto seg = LinePixels(points[i], points[i + 1], true);
-        centre.insert(centre.end(), seg.begin(), seg.end());
-    }
-    if (closed && n > 1) {
-        auto seg = LinePixels(points[n - 1], points[0], true);
-        centre.insert(centre.end(), seg.begin(), seg.end());
-    }
-    if (n == 1) centre.push_back(points[0]);
-    if (centre.empty()) return {};
-    int top = centre[0].y, bottom = centre[0].y;
-    for (const POINT& p : centre) {
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    const int row0 = top - width;
-    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(bottom - top + 2 * width + 1));
-    for (const POINT& p : centre)
-        for (std::size_t k = 0; k < disk_rows.size(); ++k)
-            rows[static_cast<std::size_t>(p.y + disk_dy[k] - row0)].push_back(
-                {p.x + disk_rows[k].left, p.x + disk_rows[k].right});
-    return RegionData::FromRows(row0, rows);
+RECT DrawableBounds(DeviceContext& dc) {
+    RECT r = EffectiveClip(dc).Bounds();
+    return {r.left - dc.origin.x, r.top - dc.origin.y, r.right - dc.origin.x,
+            r.bottom - dc.origin.y};
 }
 
-Outline PixelOutline(const std::vector<POINT>& pixels, const PenInfo& pen) {
+RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int width,
+                          const RECT& visible) {
+    // A round pen: a disk of the width at every pixel of the centre line. Only the centre
+    // pixels whose disk reaches the visible rectangle and the rows inside it are worked out,
+    // and spans are cut to it.
+    if (points.empty() || IsRectEmpty(visible)) return {};
+    const long long half = width / 2;
+    // The disk at p covers p - half .. p - half + width - 1 on each axis.
+    const long long reach_lo_x = visible.left - (width - half), reach_hi_x = visible.right + half;
+    const long long reach_lo_y = visible.top - (width - half), reach_hi_y = visible.bottom + half;
+    const int height = visible.bottom - visible.top;
+    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(height));
+    std::vector<bool> full(static_cast<std::size_t>(height), false);
+    int full_rows = 0;
+    auto stamp = [&](POINT p) {
+        const long long x0 = p.x - half, y0 = p.y - half;
+        if (x0 >= visible.right || x0 + width <= visible.left) return;
+        const long long from = std::max(0LL, visible.top - y0);
+        const long long to = std::min(static_cast<long long>(width), visible.bottom - y0);
+        for (long long j = from; j < to; ++j) {
+            const std::size_t at = static_cast<std::size_t>(y0 + j - visible.top);
+            if (full[at]) continue;
+            const DiskRow d = DiskRowAt(static_cast<int>(j), width);
+            if (d.first > d.last) continue;
+            const Span s{static_cast<int>(std::max<long long>(x0 + d.first, visible.left)),
+                         static_cast<int>(std::min<long long>(x0 + d.last + 1, visible.right))};
+            if (s.left >= s.right) continue;
+            // The disks of neighbouring centre pixels overlap: grow the last span rather than
+            // keep every one for the sort.
+            auto& row = rows[at];
+            if (!row.empty() && s.left <= row.back().right && s.right >= row.back().left)
+                row.back() = {std::min(s.left, row.back().left),
+                              std::max(s.right, row.back().right)};
+            else
+                row.push_back(s);
+            if (row.back().left == visible.left && row.back().right == visible.right) {
+                row = {row.back()};
+                full[at] = true;
+                ++full_rows;
+            }
+        }
+    };
+    auto reaches = [&](POINT p) {
+        return p.x >= reach_lo_x && p.x < reach_hi_x && p.y >= reach_lo_y && p.y < reach_hi_y;
+    };
+    auto add_segment = [&](POINT a, POINT b) {
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        // Each coordinate moves monotonically along the line, so the steps whose disk can
+        // reach the rectangle are one run: find where it starts, then walk it.
+        auto before = [&](int i) {
+            const POINT p = LinePixelAt(a, b, i);
+            const bool x_before = b.x >= a.x ? p.x < reach_lo_x : p.x >= reach_hi_x;
+            const bool y_before = b.y >= a.y ? p.y < reach_lo_y : p.y >= reach_hi_y;
+            return x_before || y_before;
+        };
+        int lo = 0, hi = steps + 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (int i = lo; i <= steps && full_rows < height; ++i) {
+            const POINT p = LinePixelAt(a, b, i);
+            if (!reaches(p)) break;
+            stamp(p);
+        }
+    };
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) add_segment(points[i], points[i + 1]);
+    if (closed && n > 1) add_segment(points[n - 1], points[0]);
+    if (n == 1) add_segment(points[0], points[0]);
+    return RegionData::FromRows(visible.top, rows);
+}
+
+Outline PixelOutline(const std::vector<POINT>& pixels, const PenInfo& pen, const RECT& visible) {
     Outline out;
     if (pen.none) return out;
     const std::vector<int> dashes = DashPattern(pen.style);
+    std::vector<POINT> on, off;
     if (dashes.empty()) {
-        out.on = RegionData::FromPixels(pixels);
+        for (const POINT& p : pixels)
+            if (InRect(visible, p)) on.push_back(p);
+        out.on = RegionData::FromPixels(std::move(on));
         return out;
     }
-    std::vector<POINT> on, off;
+    // The dash phase runs over every pixel; only the visible ones are kept.
     std::size_t dash = 0;
     int left = dashes[0];
     for (const POINT& p : pixels) {
-        (dash % 2 == 0 ? on : off).push_back(p);
+        if (InRect(visible, p)) (dash % 2 == 0 ? on : off).push_back(p);
         if (--left == 0) {
             dash = (dash + 1) % dashes.size();
             left = dashes[dash];
@@ -204,9 +281,10 @@ Outline PixelOutline(const std::vector<POINT>& pixels, const PenInfo& pen) {
     return out;
 }
 
-Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo& pen) {
+Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo& pen,
+                    const RECT& visible) {
     if (pen.none || points.empty()) return {};
-    if (pen.width > 1) return {WidePathRegion(points, closed, pen.width), {}};
+    if (pen.width > 1) return {WidePathRegion(points, closed, pen.width, visible), {}};
     std::vector<POINT> pixels;
     const std::size_t n = points.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -217,15 +295,18 @@ Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo
         auto seg = LinePixels(points[n - 1], points[0], false);
         pixels.insert(pixels.end(), seg.begin(), seg.end());
     }
+    // Without dashes the order does not matter: the pixels out of sight can go first.
+    const bool dashed = !DashPattern(pen.style).empty();
     std::vector<POINT> unique;
     std::unordered_set<std::uint64_t> seen;
     for (const POINT& p : pixels) {
+        if (!dashed && !InRect(visible, p)) continue;
         const std::uint64_t key =
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.y)) << 32) |
             static_cast<std::uint32_t>(p.x);
         if (seen.insert(key).second) unique.push_back(p);
     }
-    return PixelOutline(unique, pen);
+    return PixelOutline(unique, pen, visible);
 }
 
 void PaintFigure(DeviceContext& dc, const RegionData& interior, const Outline& outline,
@@ -246,7 +327,7 @@ void StrokePath(DeviceContext& dc, const std::vector<POINT>& points, bool closed
                 const PenInfo& pen) {
     if (pen.none) return;
     FigureSink vector(dc, pen, false);
-    PaintFigure(dc, {}, PathOutline(points, closed, pen), pen);
+    PaintFigure(dc, {}, PathOutline(points, closed, pen, DrawableBounds(dc)), pen);
     if (vector) vector.EmitStroke(points, closed);
 }
 

@@ -117,15 +117,22 @@ struct Outline {
 
 // The outline of connected segments (device coordinates). A one-pixel pen leaves out the end
 // point of the last segment unless the path is closed, covers a pixel met twice once, and
-// keeps its dash phase across the segments; a wide pen is round and covers both ends.
-Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo& pen);
-// The outline of pixels listed in drawing order (a one-pixel outline of a curve).
-Outline PixelOutline(const std::vector<POINT>& pixels, const PenInfo& pen);
+// keeps its dash phase across the segments; a wide pen is round and covers both ends. Only the
+// pixels inside visible (device coordinates) are kept: the rest could not be painted.
+Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo& pen,
+                    const RECT& visible);
+// The outline of pixels listed in drawing order (a one-pixel outline of a curve), cut to
+// visible after the dashes.
+Outline PixelOutline(const std::vector<POINT>& pixels, const PenInfo& pen, const RECT& visible);
 // Paints a figure: its interior with the brush, then its outline with the pen, each pixel once.
 void PaintFigure(DeviceContext& dc, const RegionData& interior, const Outline& outline,
                  const PenInfo& pen);
 void StrokePath(DeviceContext& dc, const std::vector<POINT>& points, bool closed,
                 const PenInfo& pen);
-RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int width);
+// The pixels of a round pen of the width along the path, cut to visible.
+RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int width,
+                          const RECT& visible);
+// The device coordinates a drawing on the context can reach: the bounds of its clip.
+RECT DrawableBounds(DeviceContext& dc);
 
 }  // namespace merok::gdi

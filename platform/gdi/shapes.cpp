@@ -100,11 +100,11 @@ void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bo
                                    {outer.right - 1, outer.top},
                                    {outer.right - 1, outer.bottom - 1},
                                    {outer.left, outer.bottom - 1}},
-                                  true, pen);
+                                  true, pen, DrawableBounds(dc));
         } else {
             outline = PixelOutline(OrderedBoundary(all.Boundary(), (outer.left + outer.right) / 2.0,
                                                    (outer.top + outer.bottom) / 2.0),
-                                   pen);
+                                   pen, DrawableBounds(dc));
         }
     } else {
         const int w = pen.width;
@@ -155,6 +155,11 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
     const POINT centre{std::clamp(static_cast<int>(std::floor(cx)), outer.left, outer.right - 1),
                        std::clamp(static_cast<int>(std::floor(cy)), outer.top, outer.bottom - 1)};
     const RegionData all = EllipseSet(outer);
+    // What lies outside the clip is never painted: the per-pixel tests below skip it, except
+    // where a dashed outline needs the whole arc for its order.
+    const RECT visible = DrawableBounds(dc);
+    const RegionData seen = all.Intersect(RegionData::FromRect(visible));
+    const bool dashed = pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
 
     Outline outline;
     if (!pen.none) {
@@ -163,11 +168,12 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
                 ? all.Boundary()
                 : all.Subtract(EllipseSet({outer.left + pen.width, outer.top + pen.width,
                                            outer.right - pen.width, outer.bottom - pen.width}));
-        const RegionData arc = Filter(ring, in_sweep);
+        const RegionData arc =
+            Filter(dashed ? ring : ring.Intersect(RegionData::FromRect(visible)), in_sweep);
         std::vector<POINT> chord_path;
         if (kind == ArcKind::kPie) chord_path = {pe, centre, ps};
         if (kind == ArcKind::kChord) chord_path = {pe, ps};
-        if (pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
+        if (dashed) {
             std::vector<POINT> ordered;
             for (const POINT& p : OrderedBoundary(arc, cx, cy)) ordered.push_back(p);
             std::rotate(
@@ -179,16 +185,16 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
                 auto seg = LinePixels(chord_path[i], chord_path[i + 1], false);
                 ordered.insert(ordered.end(), seg.begin(), seg.end());
             }
-            outline = PixelOutline(ordered, pen);
+            outline = PixelOutline(ordered, pen, visible);
         } else {
             outline.on = arc;
             if (!chord_path.empty())
-                outline.on = outline.on.Union(PathOutline(chord_path, false, pen).on);
+                outline.on = outline.on.Union(PathOutline(chord_path, false, pen, visible).on);
         }
     }
     RegionData interior;
     if (kind == ArcKind::kPie) {
-        interior = Filter(all, in_sweep);
+        interior = Filter(seen, in_sweep);
     } else if (kind == ArcKind::kChord) {
         // The side of the chord the arc lies on.
         const double mid = a0 + sweep / 2;
@@ -198,7 +204,7 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
             return ex * (y - (ps.y + 0.5)) - ey * (x - (ps.x + 0.5));
         };
         const bool mid_side = side(mx, my) >= 0;
-        interior = Filter(all, [&](double x, double y) { return (side(x, y) >= 0) == mid_side; });
+        interior = Filter(seen, [&](double x, double y) { return (side(x, y) >= 0) == mid_side; });
     }
     PaintFigure(dc, interior, outline, pen);
     if (!vector) return;
@@ -292,12 +298,13 @@ BOOL DrawPolygons(DeviceContext* dc, std::span<const POINT> points, std::span<co
     const PenInfo pen = SelectedPen(*dc);
     FigureSink vector(*dc, pen, true);
     Outline outline;
+    const RECT visible = DrawableBounds(*dc);
     std::size_t at = 0;
     for (int count : counts) {
         if (count < 2 || at + static_cast<std::size_t>(count) > device.size()) return kFalse;
         std::vector<POINT> ring(device.begin() + static_cast<std::ptrdiff_t>(at),
                                 device.begin() + static_cast<std::ptrdiff_t>(at + count));
-        const Outline one = PathOutline(ring, true, pen);
+        const Outline one = PathOutline(ring, true, pen, visible);
         outline.on = outline.on.Union(one.on);
         outline.off = outline.off.Union(one.off).Subtract(outline.on);
         at += static_cast<std::size_t>(count);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gdi/painter.h"
 #include "platform/gdi/tests/canvas.h"
 
 namespace merok::gdi {
@@ -88,6 +89,30 @@ TEST(GdiLines, WidePensAreRoundAndCoverBothEnds) {
                                                         ".#######.",  //
                                                         ".#######.",  //
                                                         "........."}));
+}
+
+TEST(GdiLines, AHugePenOnASmallCanvasPaintsWhatItsDisksCover) {
+    // The pen's edges cross the canvas from far outside it: a corner's two sides and a slope.
+    constexpr int kWidth = 30000;
+    const std::vector<std::vector<POINT>> paths{{{-32000, 15016}, {15010, 15001}, {15013, -32000}},
+                                                {{1216, -20000}, {31216, 10000}}};
+    Canvas canvas(16, 16);
+    Selected pen(canvas.dc(), CreatePen(PS_SOLID, kWidth, 0));
+    for (const auto& path : paths) Polyline(canvas.dc(), path);
+    // A pixel is painted when its centre lies in the disk of the width about a pixel of the
+    // centre line, the disk's centre being the middle of the pen's width x width box.
+    Rows expected(16, std::string(16, '.'));
+    const double r = kWidth / 2.0;
+    for (const auto& path : paths)
+        for (std::size_t k = 0; k + 1 < path.size(); ++k)
+            for (const POINT& p : LinePixels(path[k], path[k + 1], true))
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const double fx = x + 0.5 - (p.x - kWidth / 2 + r);
+                        const double fy = y + 0.5 - (p.y - kWidth / 2 + r);
+                        if (fx * fx + fy * fy <= r * r + 1e-9) expected[y][x] = '#';
+                    }
+    EXPECT_EQ(Picture(canvas.dc(), {0, 0, 16, 16}), expected);
 }
 
 struct RectangleCase {
