@@ -103,16 +103,16 @@ RegionData RegionData::FromPredicate(const RECT& bounds,
     rows.resize(static_cast<std::size_t>(bounds.bottom - bounds.top));
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         auto& row = rows[static_cast<std::size_t>(y - bounds.top)];
-        int run = -1;
+        // Where the current run of inside pixels began, while in one.
+        bool in_run = false;
+        int run = 0;
         for (int x = bounds.left; x < bounds.right; ++x) {
             const bool in = inside(x + 0.5, y + 0.5);
-            if (in && run < 0) run = x;
-            if (!in && run >= 0) {
-                row.push_back({run, x});
-                run = -1;
-            }
+            if (in && !in_run) run = x;
+            if (!in && in_run) row.push_back({run, x});
+            in_run = in;
         }
-        if (run >= 0) row.push_back({run, bounds.right});
+        if (in_run) row.push_back({run, bounds.right});
     }
     return FromRows(bounds.top, rows);
 }

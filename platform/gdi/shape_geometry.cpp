@@ -34,13 +34,45 @@ RegionData RoundRectSet(const RECT& box, int corner_w, int corner_h) {
     if (ax <= 0 || ay <= 0) return RegionData::FromRect(box);
     const double inner_l = box.left + ax, inner_r = box.right - ax;
     const double inner_t = box.top + ay, inner_b = box.bottom - ay;
-    return RegionData::FromPredicate(box, [&](double px, double py) {
+    auto inside = [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
         const double dx = px < inner_l ? inner_l - px : px > inner_r ? px - inner_r : 0.0;
         const double dy = py < inner_t ? inner_t - py : py > inner_b ? py - inner_b : 0.0;
         if (dx == 0.0 || dy == 0.0) return true;
         const double nx = dx / ax, ny = dy / ay;
         return nx * nx + ny * ny <= 1.0 + 1e-9;
-    });
+    };
+    // In a row the test only grows stricter away from the middle, so the pixels inside are one
+    // run about the middle column: find its ends by halving rather than testing every pixel.
+    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(h));
+    const int middle = box.left + (w - 1) / 2;
+    for (int y = box.top; y < box.bottom; ++y) {
+        int seed = middle;
+        if (!inside(seed, y)) {
+            if (seed + 1 >= box.right || !inside(seed + 1, y)) continue;
+            ++seed;
+        }
+        int lo = box.left, hi = seed;  // the first column inside lies in [lo, hi]
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (inside(mid, y))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const int left = lo;
+        lo = seed;
+        hi = box.right - 1;  // the last column inside lies in [lo, hi]
+        while (lo < hi) {
+            const int mid = hi - (hi - lo) / 2;
+            if (inside(mid, y))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        rows[static_cast<std::size_t>(y - box.top)].push_back({left, lo + 1});
+    }
+    return RegionData::FromRows(box.top, rows);
 }
 
 RegionData PolygonSet(std::span<const POINT> points, std::span<const int> counts, int fill_mode) {

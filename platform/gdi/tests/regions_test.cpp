@@ -90,8 +90,12 @@ TEST(GdiRegions, ShapedRegionsHoldThePixelsTheirFiguresFill) {
     EXPECT_TRUE(PtInRegion(round, 0, 1));
     const HRGN same = CreateRoundRectRgn(0, 0, 8, 6, 4, 4);
     EXPECT_TRUE(EqualRgn(round, same));
+    // Left of the origin it holds the same pixels, moved.
+    const HRGN left = CreateRoundRectRgn(-20, 0, -12, 6, 4, 4);
+    EXPECT_EQ(OffsetRgn(left, 20, 0), COMPLEXREGION);
+    EXPECT_TRUE(EqualRgn(round, left));
     EXPECT_FALSE(EqualRgn(round, polygon));
-    for (HRGN r : {ellipse, polygon, round, same}) DeleteObject(r);
+    for (HRGN r : {ellipse, polygon, round, same, left}) DeleteObject(r);
 }
 
 TEST(GdiClipping, DrawingStaysInsideEachKindOfClipRegion) {
