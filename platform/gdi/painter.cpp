@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -135,6 +136,32 @@ bool InRect(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// Visits the steps 0..last of the line from a to b whose pixels lie within [lo, hi) on both
+// axes, in order, while visit answers true. Each coordinate moves one way along the line, so
+// those steps are one run: its start is found by halving.
+template <class F>
+void VisitStepsWithin(POINT a, POINT b, int last, POINT lo, POINT hi, F&& visit) {
+    auto inside = [&](POINT p) { return p.x >= lo.x && p.x < hi.x && p.y >= lo.y && p.y < hi.y; };
+    auto before = [&](int i) {
+        const POINT p = LinePixelAt(a, b, i);
+        const bool x_before = b.x >= a.x ? p.x < lo.x : p.x >= hi.x;
+        const bool y_before = b.y >= a.y ? p.y < lo.y : p.y >= hi.y;
+        return x_before || y_before;
+    };
+    int first = 0, end = last + 1;
+    while (first < end) {
+        const int mid = first + (end - first) / 2;
+        if (before(mid))
+            first = mid + 1;
+        else
+            end = mid;
+    }
+    for (int i = first; i <= last; ++i) {
+        const POINT p = LinePixelAt(a, b, i);
+        if (!inside(p) || !visit(p)) break;
+    }
+}
+
 // The columns of row j of a round pen of the width (a width x width box) whose centres lie in
 // its circle: first > last when none. The columns that pass form one run about the middle, so
 // the square root gives the ends nearly and the exact test settles them.
@@ -186,9 +213,14 @@ RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int wid
     // and spans are cut to it.
     if (points.empty() || IsRectEmpty(visible)) return {};
     const long long half = width / 2;
-    // The disk at p covers p - half .. p - half + width - 1 on each axis.
-    const long long reach_lo_x = visible.left - (width - half), reach_hi_x = visible.right + half;
-    const long long reach_lo_y = visible.top - (width - half), reach_hi_y = visible.bottom + half;
+    // The disk at p covers p - half .. p - half + width - 1 on each axis. Clamped to the
+    // coordinate range, which no centre pixel leaves.
+    auto clamp = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    const POINT reach_lo{clamp(visible.left - (width - half)), clamp(visible.top - (width - half))};
+    const POINT reach_hi{clamp(visible.right + half), clamp(visible.bottom + half)};
     const int height = visible.bottom - visible.top;
     std::vector<std::vector<Span>> rows(static_cast<std::size_t>(height));
     std::vector<bool> full(static_cast<std::size_t>(height), false);
@@ -221,32 +253,12 @@ RegionData WidePathRegion(const std::vector<POINT>& points, bool closed, int wid
             }
         }
     };
-    auto reaches = [&](POINT p) {
-        return p.x >= reach_lo_x && p.x < reach_hi_x && p.y >= reach_lo_y && p.y < reach_hi_y;
-    };
     auto add_segment = [&](POINT a, POINT b) {
         const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-        // Each coordinate moves monotonically along the line, so the steps whose disk can
-        // reach the rectangle are one run: find where it starts, then walk it.
-        auto before = [&](int i) {
-            const POINT p = LinePixelAt(a, b, i);
-            const bool x_before = b.x >= a.x ? p.x < reach_lo_x : p.x >= reach_hi_x;
-            const bool y_before = b.y >= a.y ? p.y < reach_lo_y : p.y >= reach_hi_y;
-            return x_before || y_before;
-        };
-        int lo = 0, hi = steps + 1;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (before(mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        for (int i = lo; i <= steps && full_rows < height; ++i) {
-            const POINT p = LinePixelAt(a, b, i);
-            if (!reaches(p)) break;
+        VisitStepsWithin(a, b, steps, reach_lo, reach_hi, [&](POINT p) {
             stamp(p);
-        }
+            return full_rows < height;
+        });
     };
     const std::size_t n = points.size();
     for (std::size_t i = 0; i + 1 < n; ++i) add_segment(points[i], points[i + 1]);
@@ -285,22 +297,31 @@ Outline PathOutline(const std::vector<POINT>& points, bool closed, const PenInfo
                     const RECT& visible) {
     if (pen.none || points.empty()) return {};
     if (pen.width > 1) return {WidePathRegion(points, closed, pen.width, visible), {}};
-    std::vector<POINT> pixels;
     const std::size_t n = points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        auto seg = LinePixels(points[i], points[i + 1], false);
+    std::vector<std::pair<POINT, POINT>> segments;
+    for (std::size_t i = 0; i + 1 < n; ++i) segments.push_back({points[i], points[i + 1]});
+    if (closed && n > 1) segments.push_back({points[n - 1], points[0]});
+    if (DashPattern(pen.style).empty()) {
+        // Without dashes neither order nor repeats matter: only the visible steps are walked.
+        std::vector<POINT> pixels;
+        for (const auto& [a, b] : segments) {
+            const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+            VisitStepsWithin(a, b, steps - 1, {visible.left, visible.top},
+                             {visible.right, visible.bottom}, [&](POINT p) {
+                                 pixels.push_back(p);
+                                 return true;
+                             });
+        }
+        return PixelOutline(pixels, pen, visible);
+    }
+    std::vector<POINT> pixels;
+    for (const auto& [a, b] : segments) {
+        auto seg = LinePixels(a, b, false);
         pixels.insert(pixels.end(), seg.begin(), seg.end());
     }
-    if (closed && n > 1) {
-        auto seg = LinePixels(points[n - 1], points[0], false);
-        pixels.insert(pixels.end(), seg.begin(), seg.end());
-    }
-    // Without dashes the order does not matter: the pixels out of sight can go first.
-    const bool dashed = !DashPattern(pen.style).empty();
     std::vector<POINT> unique;
     std::unordered_set<std::uint64_t> seen;
     for (const POINT& p : pixels) {
-        if (!dashed && !InRect(visible, p)) continue;
         const std::uint64_t key =
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.y)) << 32) |
             static_cast<std::uint32_t>(p.x);
