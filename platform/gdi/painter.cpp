@@ -31,6 +31,10 @@ std::vector<int> DashPattern(int style) {
     }
 }
 
+// Device coordinates hold 16 bits, so a pen this wide already covers, about any point of them,
+// every pixel a context can show: a wider one draws the same pixels, and only costs more.
+constexpr int kMaxPenWidth = 1 << 18;
+
 }  // namespace
 
 Ink BrushInk(DeviceContext& dc) {
@@ -72,7 +76,7 @@ PenInfo SelectedPen(DeviceContext& dc) {
     if (!pen || pen->log.lopnStyle == static_cast<UINT>(PS_NULL)) return info;
     info.none = false;
     info.style = static_cast<int>(pen->log.lopnStyle);
-    info.width = std::max(1, ToDeviceWidth(dc.state, pen->log.lopnWidth.x));
+    info.width = std::clamp(ToDeviceWidth(dc.state, pen->log.lopnWidth.x), 1, kMaxPenWidth);
     info.color = DevicePixel(dc, pen->log.lopnColor);
     // Styles other than solid and inside-frame hold only for one-pixel pens.
     if (info.width > 1 && info.style != PS_INSIDEFRAME) info.style = PS_SOLID;

@@ -115,6 +115,36 @@ TEST(GdiLines, AHugePenOnASmallCanvasPaintsWhatItsDisksCover) {
     EXPECT_EQ(Picture(canvas.dc(), {0, 0, 16, 16}), expected);
 }
 
+TEST(GdiShapes, APenWiderThanTheCoordinateRangeCoversTheCanvas) {
+    // Scaled up, a pen is a thousand million pixels wide: every figure's outline covers all.
+    Canvas canvas(8, 6);
+    Selected pen(canvas.dc(), CreatePen(PS_SOLID, 32767, 0));
+    const Rows covered(6, std::string(8, '#'));
+    for (int figure = 0; figure < 4; ++figure) {
+        SetMapMode(canvas.dc(), MM_TEXT);
+        PatBlt(canvas.dc(), 0, 0, 8, 6, WHITENESS);
+        SetMapMode(canvas.dc(), MM_ANISOTROPIC);
+        SetWindowExt(canvas.dc(), 1, 1);
+        SetViewportExt(canvas.dc(), 32767, 32767);
+        switch (figure) {
+            case 0:
+                Ellipse(canvas.dc(), 0, 0, 1, 1);
+                break;
+            case 1:
+                RoundRect(canvas.dc(), 0, 0, 1, 1, 1, 1);
+                break;
+            case 2:
+                Arc(canvas.dc(), 0, 0, 1, 1, 0, 0, 0, 0);
+                break;
+            default:
+                MoveTo(canvas.dc(), 0, 0);
+                LineTo(canvas.dc(), 1, 1);
+        }
+        SetMapMode(canvas.dc(), MM_TEXT);
+        EXPECT_EQ(Picture(canvas.dc(), {0, 0, 8, 6}), covered) << figure;
+    }
+}
+
 struct RectangleCase {
     const char* name;
     int style;
