@@ -7,12 +7,14 @@
 
 namespace merok::gdi {
 
-RegionData EllipseSet(const RECT& box) {
+RegionData EllipseSet(const RECT& box, RowRange range) {
     const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
     if (rx <= 0 || ry <= 0) return {};
     const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(box.bottom - box.top));
-    for (int y = box.top; y < box.bottom; ++y) {
+    const int top = std::max(box.top, range.top), bottom = std::min(box.bottom, range.bottom);
+    if (bottom <= top) return {};
+    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(bottom - top));
+    for (int y = top; y < bottom; ++y) {
         const double dy = (y + 0.5 - cy) / ry;
         if (dy * dy > 1.0) continue;
         const double half = rx * std::sqrt(1.0 - dy * dy);
@@ -20,18 +22,20 @@ RegionData EllipseSet(const RECT& box) {
         const int left = static_cast<int>(std::ceil(cx - half - 0.5 - 1e-9));
         const int right = static_cast<int>(std::floor(cx + half - 0.5 + 1e-9)) + 1;
         if (right > left)
-            rows[static_cast<std::size_t>(y - box.top)].push_back(
+            rows[static_cast<std::size_t>(y - top)].push_back(
                 {std::max(left, box.left), std::min(right, box.right)});
     }
-    return RegionData::FromRows(box.top, rows);
+    return RegionData::FromRows(top, rows);
 }
 
-RegionData RoundRectSet(const RECT& box, int corner_w, int corner_h) {
+RegionData RoundRectSet(const RECT& box, int corner_w, int corner_h, RowRange range) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0) return {};
+    const int top = std::max(box.top, range.top), bottom = std::min(box.bottom, range.bottom);
+    if (bottom <= top) return {};
     const double ax = std::min(std::abs(corner_w), w) / 2.0;
     const double ay = std::min(std::abs(corner_h), h) / 2.0;
-    if (ax <= 0 || ay <= 0) return RegionData::FromRect(box);
+    if (ax <= 0 || ay <= 0) return RegionData::FromRect({box.left, top, box.right, bottom});
     const double inner_l = box.left + ax, inner_r = box.right - ax;
     const double inner_t = box.top + ay, inner_b = box.bottom - ay;
     auto inside = [&](int x, int y) {
@@ -44,9 +48,9 @@ RegionData RoundRectSet(const RECT& box, int corner_w, int corner_h) {
     };
     // In a row the test only grows stricter away from the middle, so the pixels inside are one
     // run about the middle column: find its ends by halving rather than testing every pixel.
-    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(h));
+    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(bottom - top));
     const int middle = box.left + (w - 1) / 2;
-    for (int y = box.top; y < box.bottom; ++y) {
+    for (int y = top; y < bottom; ++y) {
         int seed = middle;
         if (!inside(seed, y)) {
             if (seed + 1 >= box.right || !inside(seed + 1, y)) continue;
@@ -70,9 +74,9 @@ RegionData RoundRectSet(const RECT& box, int corner_w, int corner_h) {
             else
                 hi = mid - 1;
         }
-        rows[static_cast<std::size_t>(y - box.top)].push_back({left, lo + 1});
+        rows[static_cast<std::size_t>(y - top)].push_back({left, lo + 1});
     }
-    return RegionData::FromRows(box.top, rows);
+    return RegionData::FromRows(top, rows);
 }
 
 RegionData PolygonSet(std::span<const POINT> points, std::span<const int> counts, int fill_mode) {

@@ -16,8 +16,8 @@ namespace merok::gdi {
 
 namespace {
 
-// A figure's set for a box, its corners (if any) shrunk by the given amount.
-using BoxSet = std::function<RegionData(const RECT& box, int shrink)>;
+// A figure's set for a box, its corners (if any) shrunk by the given amount, within the rows.
+using BoxSet = std::function<RegionData(const RECT& box, int shrink, RowRange rows)>;
 // The same figure as a path for a vector output: the box and how much its corners shrink.
 using BoxPath =
     std::function<SinkPath(double left, double top, double right, double bottom, double shrink)>;
@@ -83,14 +83,20 @@ void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bo
     const RECT box = ToDeviceRect(dc.state, logical);
     const PenInfo pen = SelectedPen(dc);
     FigureSink vector(dc, pen, true);
+    // Rows beyond the clip are never painted: one more each side keeps the boundary exact. A
+    // dashed outline needs the whole boundary for its order.
+    const RECT visible = DrawableBounds(dc);
+    const bool ordered =
+        pen.width == 1 && !straight && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
+    const RowRange rows = ordered ? RowRange{} : RowRange{visible.top - 1, visible.bottom + 1};
     if (pen.none) {
         const RECT inside{box.left, box.top, box.right - 1, box.bottom - 1};
-        PaintFigure(dc, set(inside, 0), {}, pen);
+        PaintFigure(dc, set(inside, 0, rows), {}, pen);
         EmitBoxFigure(vector, inside, pen, path);
         return;
     }
     const RECT outer = OuterBox(box, pen);
-    const RegionData all = set(outer, 0);
+    const RegionData all = set(outer, 0, rows);
     Outline outline;
     if (pen.width == 1) {
         if (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME) {
@@ -100,16 +106,16 @@ void DrawBoxFigure(DeviceContext& dc, const RECT& logical, const BoxSet& set, bo
                                    {outer.right - 1, outer.top},
                                    {outer.right - 1, outer.bottom - 1},
                                    {outer.left, outer.bottom - 1}},
-                                  true, pen, DrawableBounds(dc));
+                                  true, pen, visible);
         } else {
             outline = PixelOutline(OrderedBoundary(all.Boundary(), (outer.left + outer.right) / 2.0,
                                                    (outer.top + outer.bottom) / 2.0),
-                                   pen, DrawableBounds(dc));
+                                   pen, visible);
         }
     } else {
         const int w = pen.width;
         const RECT inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
-        outline.on = all.Subtract(set(inner, w));
+        outline.on = all.Subtract(set(inner, w, rows));
     }
     PaintFigure(dc, all, outline, pen);
     EmitBoxFigure(vector, outer, pen, path);
@@ -154,12 +160,14 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
     const POINT ps = on_ellipse(start), pe = on_ellipse(end);
     const POINT centre{std::clamp(static_cast<int>(std::floor(cx)), outer.left, outer.right - 1),
                        std::clamp(static_cast<int>(std::floor(cy)), outer.top, outer.bottom - 1)};
-    const RegionData all = EllipseSet(outer);
-    // What lies outside the clip is never painted: the per-pixel tests below skip it, except
-    // where a dashed outline needs the whole arc for its order.
+    // What lies outside the clip is never painted: the sets keep only its rows and one more
+    // each side (for the boundary), and the per-pixel tests below skip the rest, except where
+    // a dashed outline needs the whole arc for its order.
     const RECT visible = DrawableBounds(dc);
-    const RegionData seen = all.Intersect(RegionData::FromRect(visible));
     const bool dashed = pen.width == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME;
+    const RowRange rows = dashed ? RowRange{} : RowRange{visible.top - 1, visible.bottom + 1};
+    const RegionData all = EllipseSet(outer, rows);
+    const RegionData seen = all.Intersect(RegionData::FromRect(visible));
 
     Outline outline;
     if (!pen.none) {
@@ -167,7 +175,8 @@ void DrawArcFigure(DeviceContext& dc, const RECT& logical, POINT start_l, POINT 
             pen.width == 1
                 ? all.Boundary()
                 : all.Subtract(EllipseSet({outer.left + pen.width, outer.top + pen.width,
-                                           outer.right - pen.width, outer.bottom - pen.width}));
+                                           outer.right - pen.width, outer.bottom - pen.width},
+                                          rows));
         const RegionData arc =
             Filter(dashed ? ring : ring.Intersect(RegionData::FromRect(visible)), in_sweep);
         std::vector<POINT> chord_path;
@@ -230,7 +239,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc) return kFalse;
     DrawBoxFigure(
         *dc, {left, top, right, bottom},
-        [](const RECT& box, int) { return RegionData::FromRect(box); }, true, RectPath);
+        [](const RECT& box, int, RowRange) { return RegionData::FromRect(box); }, true, RectPath);
     return kTrue;
 }
 
@@ -243,8 +252,8 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int corner_w, 
     const int cw = ToDeviceWidth(dc->state, corner_w), ch = ToDeviceHeight(dc->state, corner_h);
     DrawBoxFigure(
         *dc, {left, top, right, bottom},
-        [cw, ch](const RECT& box, int shrink) {
-            return RoundRectSet(box, cw - 2 * shrink, ch - 2 * shrink);
+        [cw, ch](const RECT& box, int shrink, RowRange rows) {
+            return RoundRectSet(box, cw - 2 * shrink, ch - 2 * shrink, rows);
         },
         false, RoundRectPath(cw, ch));
     return kTrue;
@@ -256,8 +265,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (IsMetaDC(dc)) return MetaPut(*dc, meta::kEllipse, {bottom, right, top, left});
     if (!dc) return kFalse;
     DrawBoxFigure(
-        *dc, {left, top, right, bottom}, [](const RECT& box, int) { return EllipseSet(box); },
-        false, EllipsePath);
+        *dc, {left, top, right, bottom},
+        [](const RECT& box, int, RowRange rows) { return EllipseSet(box, rows); }, false,
+        EllipsePath);
     return kTrue;
 }
 
