@@ -14,9 +14,9 @@ constexpr UINT kKinds = DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_DIRECTORY |
 
 }  // namespace
 
-bool DirectoryNames(const char* spec, UINT attributes, std::vector<std::string>& out) {
+bool DirectoryNames(const char* given, UINT attributes, std::vector<std::string>& out) {
     out.clear();
-    std::string pattern = spec && *spec ? spec : "*.*";
+    std::string pattern = given && *given ? given : "*.*";
     UINT kinds = attributes & kKinds;
     bool exclusive = attributes & DDL_EXCLUSIVE;
     // Asking for drives alone lists no files.

@@ -458,7 +458,7 @@ void ActExternalProcedure(CompileContext& ctx) {  // 8
         }
         ParseNode* shape = NextSibling(FirstChild(p));
         if ((t.typeWord & kTwArray) && shape && shape->firstChild)
-            Report(kCompileIllegalBoundsSpecification, pname, ctx);
+            Report(kCompileIllegalArrayBounds, pname, ctx);
         words.push_back(t.typeWord);
         if (HasSecondWord(t.typeWord)) words.push_back(t.second);
     }

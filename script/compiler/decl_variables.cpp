@@ -95,7 +95,7 @@ std::uint16_t DeclareVariable(ParseNode* item, VarRole role, CompileContext& ctx
         const bool hasBounds = shape != nullptr && shape->firstChild != nullptr;
         std::uint32_t count = 0;
         if (role != VarRole::Plain && hasBounds) {
-            Report(kCompileIllegalBoundsSpecification, name, ctx);
+            Report(kCompileIllegalArrayBounds, name, ctx);
             DeclareArrayBounds(shape, rec, true, count, ctx);
         } else {
             const std::uint16_t err = DeclareArrayBounds(shape, rec, false, count, ctx);

@@ -20,7 +20,7 @@ constexpr std::pair<CompileErrorId, std::string_view> kRows[] = {
     {kCompileNameTooLong, "Name too long: %s"},
     {kCompileIllegalRange, "Illegal range specifier"},
     {kCompileDuplicateRange, "Duplicate range specifier"},
-    {kCompileIllegalBoundsSpecification, "Illegal specification of array bounds for: %s"},
+    {kCompileIllegalArrayBounds, "Illegal specification of array bounds for: %s"},
     {kCompileIllegalNumeric, "Illegal numeric constant"},
     {kCompileNumericOverflow, "Numeric overflow"},
     {kCompileNumericUnderflow, "Numeric underflow"},

@@ -23,7 +23,7 @@ enum CompileErrorId : std::uint16_t {
     kCompileNameTooLong = 11,
     kCompileIllegalRange = 12,
     kCompileDuplicateRange = 13,
-    kCompileIllegalBoundsSpecification = 14,
+    kCompileIllegalArrayBounds = 14,
     kCompileIllegalNumeric = 15,
     kCompileNumericOverflow = 16,
     kCompileNumericUnderflow = 17,

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/compiler/tests/program_runner.h"
+#include "script/runtime/tests/program_fixture.h"
 #include "script/runtime/tests/bytecode_builder.h"
 
 namespace merok::script::testing {
