@@ -273,25 +273,17 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, hdc, *s, ODA_DRAWENTIRE);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) { Paint(hwnd, hdc, *s, ODA_DRAWENTIRE); });
         case WM_SETFONT:
-            s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+            s->font = FontOfMessage(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
         case WM_GETFONT:
             return static_cast<LRESULT>(s->font.value);
         case WM_SETTEXT:
-        case WM_ENABLE: {
-            LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, kTrue);
-            return r;
-        }
+        case WM_ENABLE:
+            return DefaultThenRepaint(hwnd, message, wParam, lParam);
         case WM_SETFOCUS:
             s->focus = true;
             Redraw(hwnd, ODA_FOCUS);

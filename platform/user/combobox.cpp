@@ -443,15 +443,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, hdc, *s);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) { Paint(hwnd, hdc, *s); });
         case WM_SETFONT:
-            s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+            s->font = FontOfMessage(wParam);
             if (s->edit) SendMessage(s->edit, WM_SETFONT, wParam, lParam);
             SendMessage(s->list, WM_SETFONT, wParam, lParam);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);

@@ -142,4 +142,10 @@ int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max) {
     return std::clamp(at, 0, std::max(0, max));
 }
 
+LRESULT DefaultThenRepaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, kTrue);
+    return r;
+}
+
 }  // namespace merok::user

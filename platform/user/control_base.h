@@ -10,6 +10,7 @@
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/user/controls.h"
+#include "platform/user/painting.h"
 #include "platform/user/window_store.h"
 
 namespace merok::user {
@@ -67,6 +68,23 @@ void DrawWindowScrollBar(gdi::HDC window_dc, HWND hwnd, int bar, int pos);
 // Where a scroll-bar code (SB_*) takes a place that moves by line and page within 0 to max;
 // thumb is the place SB_THUMBPOSITION and SB_THUMBTRACK give. Other codes keep the place.
 int ScrollTarget(WPARAM code, int at, int line, int page, int thumb, int max);
+// WM_PAINT of a control: paint(hdc) between BeginPaint and EndPaint; answers 0.
+template <class PaintFn>
+LRESULT PaintControl(HWND hwnd, PaintFn paint) {
+    PAINTSTRUCT ps;
+    gdi::HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+// The font handle of WM_SETFONT's wParam.
+inline gdi::HFONT FontOfMessage(WPARAM wParam) {
+    return gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+}
+// WM_SETTEXT and WM_ENABLE of a control that shows its text or state: the default handling,
+// then the whole control painted again.
+LRESULT DefaultThenRepaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The point of a mouse message's lParam.
 inline POINT MousePoint(LPARAM lParam) {
     return POINT{static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam))),

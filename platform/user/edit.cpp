@@ -659,15 +659,10 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, hdc, *s);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) { Paint(hwnd, hdc, *s); });
         case WM_SETFONT:
-            s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+            s->font = FontOfMessage(wParam);
             if (s->focus) CreateCaret(hwnd, gdi::HBITMAP{}, 1, LineHeight(s->font));
             if (s->focus) ShowCaret(hwnd);
             if (lParam) Refresh(hwnd, *s);

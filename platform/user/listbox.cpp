@@ -604,19 +604,16 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            if (s->redraw) Paint(hwnd, hdc, *s);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) {
+                if (s->redraw) Paint(hwnd, hdc, *s);
+            });
         case WM_SETREDRAW:
             s->redraw = wParam != 0;
             if (s->redraw) InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
         case WM_SETFONT:
-            s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+            s->font = FontOfMessage(wParam);
             if (!OwnerDrawn(style)) s->item_height = LineHeight(s->font);
             FitWholeItems(hwnd, *s);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);

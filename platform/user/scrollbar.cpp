@@ -212,13 +212,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_WANTARROWS;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, hdc, *s);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) { Paint(hwnd, hdc, *s); });
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, kTrue);
             return 0;

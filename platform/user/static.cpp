@@ -114,25 +114,17 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_STATIC;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            gdi::HDC hdc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, hdc, *s);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(hwnd, [&](gdi::HDC hdc) { Paint(hwnd, hdc, *s); });
         case WM_SETFONT:
-            s->font = gdi::HFONT{static_cast<std::uint32_t>(wParam)};
+            s->font = FontOfMessage(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
         case WM_GETFONT:
             return static_cast<LRESULT>(s->font.value);
         case WM_SETTEXT:
-        case WM_ENABLE: {
-            LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, kTrue);
-            return r;
-        }
+        case WM_ENABLE:
+            return DefaultThenRepaint(hwnd, message, wParam, lParam);
         case STM_SETICON: {
             HICON old = s->icon;
             s->icon = HICON{static_cast<std::uint32_t>(wParam)};
