@@ -493,111 +493,47 @@ using namespace merok::host::controls;
 
 extern "C" {
 
-std::int16_t QLREGISTER_QL_BUTTON(user::HINSTANCE instance) {
-    return Register(Kind::kButton, instance, QL_BUTTONWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_BUTTON(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kButton).name, instance));
-}
-LRESULT QL_BUTTONWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kButton, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_GROUP(user::HINSTANCE instance) {
-    return Register(Kind::kGroup, instance, QL_GROUPWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_GROUP(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kGroup).name, instance));
-}
-LRESULT QL_GROUPWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kGroup, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_LISTBOX(user::HINSTANCE instance) {
-    return Register(Kind::kListBox, instance, QL_LISTBOXWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_LISTBOX(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kListBox).name, instance));
-}
-LRESULT QL_LISTBOXWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kListBox, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_COMBOBOX(user::HINSTANCE instance) {
-    return Register(Kind::kComboBox, instance, QL_COMBOBOXWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_COMBOBOX(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kComboBox).name, instance));
-}
-LRESULT QL_COMBOBOXWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kComboBox, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_EDIT(user::HINSTANCE instance) {
-    return Register(Kind::kEdit, instance, QL_EDITWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_EDIT(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kEdit).name, instance));
-}
-LRESULT QL_EDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kEdit, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_DBEDIT(user::HINSTANCE instance) {
-    return Register(Kind::kDbEdit, instance, QL_DBEDITWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_DBEDIT(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kDbEdit).name, instance));
-}
-LRESULT QL_DBEDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kDbEdit, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_SCROLLBAR(user::HINSTANCE instance) {
-    return Register(Kind::kScrollBar, instance, QL_SCROLLBARWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_SCROLLBAR(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kScrollBar).name, instance));
-}
-LRESULT QL_SCROLLBARWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kScrollBar, hwnd, message, wParam, lParam);
-}
-std::int16_t QLREGISTER_QL_OLE(user::HINSTANCE instance) {
-    return Register(Kind::kOle, instance, QL_OLEWNDPROC);
-}
-std::int16_t QLUNREGISTER_QL_OLE(user::HINSTANCE instance) {
-    return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::kOle).name, instance));
-}
-LRESULT QL_OLEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ControlProc(Kind::kOle, hwnd, message, wParam, lParam);
-}
+// Each class's registration, its removal and its window procedure.
+#define QL_CLASS_EXPORTS(NAME, KIND)                                                              \
+    std::int16_t QLREGISTER_##NAME(user::HINSTANCE instance) {                                    \
+        return Register(Kind::KIND, instance, NAME##WNDPROC);                                     \
+    }                                                                                             \
+    std::int16_t QLUNREGISTER_##NAME(user::HINSTANCE instance) {                                  \
+        return static_cast<std::int16_t>(user::UnregisterClass(Info(Kind::KIND).name, instance)); \
+    }                                                                                             \
+    LRESULT NAME##WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {                \
+        return ControlProc(Kind::KIND, hwnd, message, wParam, lParam);                            \
+    }
+// A class's window maker (the combo box takes its style in two halves, below).
+#define QL_CLASS_CREATE(NAME, KIND)                                              \
+    HWND QLCREATEWINDOW_##NAME(const char* n, std::uint32_t s, ScreenRecord* sc, \
+                               ScreenObjectRecord* o) {                          \
+        return Create(Kind::KIND, n, s, sc, o);                                  \
+    }
 
-HWND QLCREATEWINDOW_QL_BUTTON(const char* n, std::uint32_t s, ScreenRecord* sc,
-                              ScreenObjectRecord* o) {
-    return Create(Kind::kButton, n, s, sc, o);
-}
-HWND QLCREATEWINDOW_QL_GROUP(const char* n, std::uint32_t s, ScreenRecord* sc,
-                             ScreenObjectRecord* o) {
-    return Create(Kind::kGroup, n, s, sc, o);
-}
-HWND QLCREATEWINDOW_QL_LISTBOX(const char* n, std::uint32_t s, ScreenRecord* sc,
-                               ScreenObjectRecord* o) {
-    return Create(Kind::kListBox, n, s, sc, o);
-}
+QL_CLASS_EXPORTS(QL_BUTTON, kButton)
+QL_CLASS_EXPORTS(QL_GROUP, kGroup)
+QL_CLASS_EXPORTS(QL_LISTBOX, kListBox)
+QL_CLASS_EXPORTS(QL_COMBOBOX, kComboBox)
+QL_CLASS_EXPORTS(QL_EDIT, kEdit)
+QL_CLASS_EXPORTS(QL_DBEDIT, kDbEdit)
+QL_CLASS_EXPORTS(QL_SCROLLBAR, kScrollBar)
+QL_CLASS_EXPORTS(QL_OLE, kOle)
+
+QL_CLASS_CREATE(QL_BUTTON, kButton)
+QL_CLASS_CREATE(QL_GROUP, kGroup)
+QL_CLASS_CREATE(QL_LISTBOX, kListBox)
+QL_CLASS_CREATE(QL_EDIT, kEdit)
+QL_CLASS_CREATE(QL_DBEDIT, kDbEdit)
+QL_CLASS_CREATE(QL_SCROLLBAR, kScrollBar)
+QL_CLASS_CREATE(QL_OLE, kOle)
 HWND QLCREATEWINDOW_QL_COMBOBOX(const char* n, std::uint16_t high, std::uint16_t low,
                                 ScreenRecord* sc, ScreenObjectRecord* o) {
     return Create(Kind::kComboBox, n, (static_cast<user::DWORD>(high) << 16) | low, sc, o);
 }
-HWND QLCREATEWINDOW_QL_EDIT(const char* n, std::uint32_t s, ScreenRecord* sc,
-                            ScreenObjectRecord* o) {
-    return Create(Kind::kEdit, n, s, sc, o);
-}
-HWND QLCREATEWINDOW_QL_DBEDIT(const char* n, std::uint32_t s, ScreenRecord* sc,
-                              ScreenObjectRecord* o) {
-    return Create(Kind::kDbEdit, n, s, sc, o);
-}
-HWND QLCREATEWINDOW_QL_SCROLLBAR(const char* n, std::uint32_t s, ScreenRecord* sc,
-                                 ScreenObjectRecord* o) {
-    return Create(Kind::kScrollBar, n, s, sc, o);
-}
-HWND QLCREATEWINDOW_QL_OLE(const char* n, std::uint32_t s, ScreenRecord* sc,
-                           ScreenObjectRecord* o) {
-    return Create(Kind::kOle, n, s, sc, o);
-}
+
+#undef QL_CLASS_EXPORTS
+#undef QL_CLASS_CREATE
 
 user::BOOL QLENUMCOMBOBOXCHILDCOUNTPROC(HWND, LPARAM count) {
     ++*reinterpret_cast<int*>(count);
