@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/clipboard_internal.h"
+#include "host/picture_internal.h"
 
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
@@ -14,23 +15,6 @@ using namespace merok;
 using namespace merok::host::clip;
 
 namespace {
-
-// Bits per pixel of a DIB made from a bitmap with a colour table of that many entries; 0 when
-// no DIB can be made.
-std::uint16_t BitsForTable(std::uint32_t entries) {
-    switch (entries) {
-        case 0:
-            return 24;
-        case 2:
-            return 1;
-        case 16:
-            return 4;
-        case 256:
-            return 8;
-        default:
-            return 0;
-    }
-}
 
 bool ReadBitmap(Picture* picture) {
     gdi::HBITMAP bitmap = user::GetClipboardData(user::CF_BITMAP).Bitmap();
@@ -124,7 +108,8 @@ std::uint16_t CBCONVERTORCOPYPICTURE(std::uint8_t kind, Picture* source, Picture
             break;
         case kPictureDib:
             if (source->kind == kPictureBitmap) {
-                const std::uint16_t bits = BitsForTable(UtilListCount(source->color_table));
+                const std::uint16_t bits =
+                    host::DibDepthForTable(UtilListCount(source->color_table));
                 if (bits) {
                     gdi::HPALETTE palette = QLPALETTEFROMCOLORTABLE(source->color_table);
                     destination->dib = QLDDBTODIB(source->bitmap, palette, bits);

@@ -74,4 +74,8 @@ std::optional<std::vector<std::uint8_t>> StoredPictureBytes(const Picture& pictu
 bool ReadStoredPicture(PictureSource& source, Picture* picture, std::uint16_t data_version);
 bool ReadPlainFilePicture(PictureSource& source, Picture* picture);
 
+// Bits per pixel of the DIB a bitmap with a colour table of that many entries becomes (0
+// entries: 24); 0 for a table no DIB depth has.
+std::uint16_t DibDepthForTable(std::uint32_t entries);
+
 }  // namespace merok::host

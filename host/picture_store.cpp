@@ -20,28 +20,12 @@ namespace {
 
 constexpr std::uint16_t kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2;
 
-// The depth of the DIB a bitmap is stored as, from its colour table's entries; 0 leaves it
-// to the bitmap's own format.
-std::uint16_t StoredDepth(std::uint32_t entries) {
-    switch (entries) {
-        case 0:
-            return 24;
-        case 2:
-            return 1;
-        case 16:
-            return 4;
-        case 256:
-            return 8;
-        default:
-            return 0;
-    }
-}
-
 // The stored DIB of a bitmap: its header, the colour table the header describes and the bits
 // (so that a reader, which takes the table's size from the header, finds the bits in place).
 bool WriteBitmapDib(ByteWriter& w, const Picture& p) {
     const HPALETTE palette = QLPALETTEFROMCOLORTABLE(p.color_table);
-    const HGLOBAL dib = QLDDBTODIB(p.bitmap, palette, StoredDepth(UtilListCount(p.color_table)));
+    const HGLOBAL dib =
+        QLDDBTODIB(p.bitmap, palette, DibDepthForTable(UtilListCount(p.color_table)));
     if (palette) DeleteObject(palette);
     const std::vector<std::uint8_t> bytes = BlockBytes(dib);
     if (dib) kernel::GlobalFree(dib);
@@ -287,6 +271,21 @@ bool RestorePictureFromBytes(std::span<const std::uint8_t> bytes, Picture* pictu
 bool PictureFromStorageBytes(std::span<const std::uint8_t> bytes, Picture* picture) {
     MemorySource source(bytes);
     return picture && ReadPlainFilePicture(source, picture);
+}
+
+std::uint16_t DibDepthForTable(std::uint32_t entries) {
+    switch (entries) {
+        case 0:
+            return 24;
+        case 2:
+            return 1;
+        case 16:
+            return 4;
+        case 256:
+            return 8;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace merok::host
