@@ -40,10 +40,6 @@ bool IsComboBox(HWND window) {
     return std::strcmp(name, kComboBoxClass) == 0;
 }
 
-DWORD StyleOf(HWND window) {
-    return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-}
-
 void DrawBorder(HWND control, BorderKind kind) {
     if (Lib().win396 || !IsWindowVisible(control)) return;
     const DWORD style = StyleOf(control);

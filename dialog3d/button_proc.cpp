@@ -22,7 +22,7 @@ WORD StateOf(HWND hwnd) {
 }
 
 DWORD TypeOf(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0x1F;
+    return StyleOf(hwnd) & 0x1F;
 }
 
 // The parts a state-changing message paints.
@@ -46,7 +46,7 @@ WORD PartsFor(HWND hwnd, UINT message) {
 LRESULT StateChange(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LONG replaced) {
     if (!IsWindowVisible(hwnd)) return CallWindowProc(replaced, hwnd, message, wParam, lParam);
     const WORD before = StateOf(hwnd);
-    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    const DWORD style = StyleOf(hwnd);
     SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style & ~WS_VISIBLE));
     LRESULT result = CallWindowProc(replaced, hwnd, message, wParam, lParam);
     if (!IsWindow(hwnd)) return result;

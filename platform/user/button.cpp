@@ -33,7 +33,7 @@ ControlStates<ButtonState>& States() {
 }
 
 DWORD Kind(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & BS_TYPEMASK;
+    return StyleOf(hwnd) & BS_TYPEMASK;
 }
 
 bool IsCheckKind(DWORD kind) {
@@ -194,7 +194,7 @@ void DrawOwner(HWND hwnd, gdi::HDC hdc, const ButtonState& s, UINT action) {
 void Paint(HWND hwnd, gdi::HDC hdc, const ButtonState& s, UINT owner_action) {
     RECT r;
     GetClientRect(hwnd, &r);
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = StyleOf(hwnd);
     DWORD kind = style & BS_TYPEMASK;
     if (kind == BS_OWNERDRAW) return DrawOwner(hwnd, hdc, s, owner_action);
     gdi::HGDIOBJ old_font = gdi::SelectObject(hdc, ControlFont(s.font));
@@ -352,7 +352,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetPushed(hwnd, *s, wParam != 0);
             return 0;
         case BM_SETSTYLE: {
-            DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+            DWORD style = StyleOf(hwnd);
             style = (style & ~DWORD{0xFFFF}) | (static_cast<DWORD>(wParam) & 0xFFFF);
             SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);

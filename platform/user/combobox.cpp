@@ -42,7 +42,7 @@ ControlStates<ComboState>& States() {
 }
 
 DWORD Kind(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & CBS_KINDMASK;
+    return StyleOf(hwnd) & CBS_KINDMASK;
 }
 
 HWND ComboOfList(HWND list);
@@ -124,7 +124,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const ComboState& s) {
         gdi::FillRect(hdc, text_area, background);
         gdi::FrameRect(hdc, text_area, frame);
         RECT inner{2, 2, button.left - 2, s.field_height - 2};
-        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+        DWORD style = StyleOf(hwnd);
         LRESULT sel = SendMessage(s.list, LB_GETCURSEL, 0, 0);
         if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
             DRAWITEMSTRUCT dis;

@@ -24,10 +24,6 @@ std::vector<HWND> Controls(HWND dialog) {
     return out;
 }
 
-DWORD StyleOf(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-}
-
 bool Usable(HWND hwnd) {
     return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
 }

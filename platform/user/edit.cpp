@@ -64,12 +64,8 @@ ControlStates<EditState>& States() {
     return states;
 }
 
-DWORD Style(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-}
-
 bool Multi(HWND hwnd) {
-    return Style(hwnd) & ES_MULTILINE;
+    return StyleOf(hwnd) & ES_MULTILINE;
 }
 
 RECT FormatRect(HWND hwnd, const EditState& s) {
@@ -86,7 +82,7 @@ int RunWidth(HWND hwnd, const EditState& s, std::string_view text) {
 
 // What is shown of the text: the password character in place of each one.
 std::string Shown(HWND hwnd, const EditState& s) {
-    if ((Style(hwnd) & ES_PASSWORD) && !Multi(hwnd) && s.password)
+    if ((StyleOf(hwnd) & ES_PASSWORD) && !Multi(hwnd) && s.password)
         return std::string(s.text.size(), s.password);
     return s.text;
 }
@@ -99,7 +95,7 @@ std::vector<Line> Lines(HWND hwnd, const EditState& s) {
         lines.push_back(Line{0, s.text.size()});
         return lines;
     }
-    bool wrap = !(Style(hwnd) & ES_AUTOHSCROLL);
+    bool wrap = !(StyleOf(hwnd) & ES_AUTOHSCROLL);
     int width = Width(FormatRect(hwnd, s));
     std::size_t at = 0;
     while (true) {
@@ -139,7 +135,7 @@ int LineOf(const std::vector<Line>& lines, std::size_t index) {
 // Where a line's text begins, in client pixels (before scrolling).
 int LineLeft(HWND hwnd, const EditState& s, const std::string& shown, const Line& line) {
     RECT fr = FormatRect(hwnd, s);
-    DWORD align = Style(hwnd) & (ES_CENTER | ES_RIGHT);
+    DWORD align = StyleOf(hwnd) & (ES_CENTER | ES_RIGHT);
     if (align == ES_LEFT) return fr.left;
     int w = RunWidth(hwnd, s, std::string_view(shown).substr(line.start, line.length));
     return align == ES_RIGHT ? fr.right - w : fr.left + (Width(fr) - w) / 2;
@@ -199,7 +195,7 @@ int MaxOffset(HWND hwnd, const EditState& s) {
 // The scroll bars a multi-line control was made with show the first line and the horizontal
 // offset as a percentage of how far they can go.
 void SyncScrollBars(HWND hwnd, const EditState& s) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (!Multi(hwnd) || !(style & (WS_VSCROLL | WS_HSCROLL))) return;
     auto show = [&](int bar, int at, int most) {
         int min = 0, max = 0;
@@ -224,7 +220,7 @@ void ScrollToCaret(HWND hwnd, EditState& s) {
         if (li < s.first_line) s.first_line = li;
         if (li >= s.first_line + visible) s.first_line = li - visible + 1;
     }
-    bool hscroll = !Multi(hwnd) || (Style(hwnd) & ES_AUTOHSCROLL);
+    bool hscroll = !Multi(hwnd) || (StyleOf(hwnd) & ES_AUTOHSCROLL);
     if (!hscroll) {
         s.x_offset = 0;
         return;
@@ -281,19 +277,19 @@ void ReplaceSelection(HWND hwnd, EditState& s, std::string insert, bool by_user)
         insert.resize(s.limit > kept ? s.limit - kept : 0);
         truncated = true;
     }
-    if (!Multi(hwnd) && !(Style(hwnd) & ES_AUTOHSCROLL)) {
+    if (!Multi(hwnd) && !(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
         int width = Width(FormatRect(hwnd, s));
         std::string shown_rest = s.text.substr(0, start) + s.text.substr(end);
         while (!insert.empty()) {
             std::string candidate = s.text.substr(0, start) + insert + s.text.substr(end);
-            if ((Style(hwnd) & ES_PASSWORD) && s.password)
+            if ((StyleOf(hwnd) & ES_PASSWORD) && s.password)
                 candidate.assign(candidate.size(), s.password);
             if (TextWidth(s.font, candidate) <= width) break;
             insert.pop_back();
             truncated = true;
         }
     }
-    if (Multi(hwnd) && !(Style(hwnd) & (ES_AUTOVSCROLL | WS_VSCROLL))) {
+    if (Multi(hwnd) && !(StyleOf(hwnd) & (ES_AUTOVSCROLL | WS_VSCROLL))) {
         // Without vertical scrolling the text may not grow past the lines that show.
         EditState candidate;
         candidate.font = s.font;
@@ -331,11 +327,11 @@ void ReplaceSelection(HWND hwnd, EditState& s, std::string insert, bool by_user)
 }
 
 bool ReadOnly(HWND hwnd) {
-    return Style(hwnd) & ES_READONLY;
+    return StyleOf(hwnd) & ES_READONLY;
 }
 
 void Copy(HWND hwnd, const EditState& s) {
-    if (s.SelStart() == s.SelEnd() || (Style(hwnd) & ES_PASSWORD)) return;
+    if (s.SelStart() == s.SelEnd() || (StyleOf(hwnd) & ES_PASSWORD)) return;
     if (!OpenClipboard(hwnd)) return;
     EmptyClipboard();
     SetClipboardText(std::string_view(s.text).substr(s.SelStart(), s.SelEnd() - s.SelStart()));
@@ -496,7 +492,7 @@ void OnChar(HWND hwnd, EditState& s, WPARAM ch) {
     }
     if (ch < 0x20 || ch > 0xFF) return;
     char c = static_cast<char>(ch);
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     // The case of the code page's letters, accented ones too.
     if (style & ES_UPPERCASE) c = static_cast<char>(kernel::AnsiUpperChar(static_cast<BYTE>(c)));
     if (style & ES_LOWERCASE) c = static_cast<char>(kernel::AnsiLowerChar(static_cast<BYTE>(c)));
@@ -514,7 +510,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const EditState& s) {
     std::string shown = Shown(hwnd, s);
     std::vector<Line> lines = Lines(hwnd, s);
     int line_h = LineHeight(s.font);
-    bool show_sel = s.focus || (Style(hwnd) & ES_NOHIDESEL);
+    bool show_sel = s.focus || (StyleOf(hwnd) & ES_NOHIDESEL);
     std::size_t sel_a = s.SelStart(), sel_b = s.SelEnd();
     gdi::SetBkMode(hdc, gdi::TRANSPARENT);
     RECT fr = FormatRect(hwnd, s);
@@ -651,7 +647,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 code |= DLGC_WANTALLKEYS;
                 const auto* msg = reinterpret_cast<const MSG*>(lParam);
                 if (msg && msg->message == WM_KEYDOWN &&
-                    ((msg->wParam == VK_RETURN && !(Style(hwnd) & ES_WANTRETURN)) ||
+                    ((msg->wParam == VK_RETURN && !(StyleOf(hwnd) & ES_WANTRETURN)) ||
                      msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB))
                     code &= ~DLGC_WANTALLKEYS;
             }
@@ -901,7 +897,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case EM_SETREADONLY: {
-            DWORD style = Style(hwnd);
+            DWORD style = StyleOf(hwnd);
             style = wParam ? (style | ES_READONLY) : (style & ~ES_READONLY);
             SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
             return kTrue;

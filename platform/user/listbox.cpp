@@ -62,9 +62,6 @@ ControlStates<ListState>& States() {
     return states;
 }
 
-DWORD Style(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-}
 bool OwnerDrawn(DWORD style) {
     return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
 }
@@ -106,7 +103,7 @@ HWND Owner(HWND hwnd, const ListState& s) {
 void Notify(HWND hwnd, const ListState& s, WORD code) {
     HWND owner = Owner(hwnd, s);
     if (!owner) return;
-    if ((code == LBN_SELCHANGE || code == LBN_DBLCLK) && !(Style(hwnd) & LBS_NOTIFY) && !s.notify)
+    if ((code == LBN_SELCHANGE || code == LBN_DBLCLK) && !(StyleOf(hwnd) & LBS_NOTIFY) && !s.notify)
         return;
     SendMessage(owner, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(hwnd)),
                 CommandLParam(hwnd, code));
@@ -120,7 +117,7 @@ int ItemHeight(const ListState& s, int index) {
 
 // The items that fit from the top item on (at least one).
 int VisibleCount(HWND hwnd, const ListState& s) {
-    if (Columns(Style(hwnd))) return Rows(hwnd, s) * ShownColumns(hwnd, s);
+    if (Columns(StyleOf(hwnd))) return Rows(hwnd, s) * ShownColumns(hwnd, s);
     RECT r;
     GetClientRect(hwnd, &r);
     int y = 0, n = 0;
@@ -136,7 +133,7 @@ int VisibleCount(HWND hwnd, const ListState& s) {
 
 RECT ItemRect(HWND hwnd, const ListState& s, int index) {
     RECT client = Client(hwnd);
-    if (Columns(Style(hwnd))) {
+    if (Columns(StyleOf(hwnd))) {
         int rows = Rows(hwnd, s);
         int column = index / rows - FirstColumn(hwnd, s), row = index % rows;
         return RECT{column * s.column_width, row * s.item_height, (column + 1) * s.column_width,
@@ -153,7 +150,7 @@ RECT ItemRect(HWND hwnd, const ListState& s, int index) {
 
 int ItemAt(HWND hwnd, const ListState& s, POINT p) {
     if (Count(s) == 0) return -1;
-    if (Columns(Style(hwnd))) {
+    if (Columns(StyleOf(hwnd))) {
         int rows = Rows(hwnd, s);
         int column = (p.x < 0 ? -1 : p.x / std::max(1, s.column_width)) + FirstColumn(hwnd, s);
         int row = std::clamp(p.y < 0 ? 0 : p.y / std::max(1, s.item_height), 0, rows - 1);
@@ -174,7 +171,7 @@ int VisibleCount(HWND hwnd, const ListState& s);
 
 // How far the list scrolls sideways: by columns, else by pixels of the horizontal extent.
 int MaxHorizontal(HWND hwnd, const ListState& s) {
-    if (Columns(Style(hwnd))) {
+    if (Columns(StyleOf(hwnd))) {
         int rows = Rows(hwnd, s);
         int columns = (Count(s) + rows - 1) / rows;
         return std::max(0, columns - ShownColumns(hwnd, s));
@@ -193,7 +190,7 @@ void SyncBar(HWND hwnd, int bar, int max, int pos) {
 // top, its position the top item. The horizontal one follows the first column shown, or the
 // pixels scrolled.
 void SyncScrollBar(HWND hwnd, const ListState& s) {
-    bool columns = Columns(Style(hwnd));
+    bool columns = Columns(StyleOf(hwnd));
     if (s.scroll_bar && !columns)
         SyncBar(hwnd, SB_VERT, std::max(0, Count(s) - VisibleCount(hwnd, s)), s.top);
     if (s.h_scroll_bar)
@@ -203,7 +200,7 @@ void SyncScrollBar(HWND hwnd, const ListState& s) {
 // Without LBS_NOINTEGRALHEIGHT the list is made as tall as a whole number of items (at
 // least one), so that no item shows in part.
 void FitWholeItems(HWND hwnd, ListState& s) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if ((style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || s.fitting) return;
     int h = std::max(1, s.item_height), client = Client(hwnd).bottom;
     int extra = client > h ? client % h : 0;
@@ -224,7 +221,7 @@ void Invalidate(HWND hwnd, const ListState& s) {
 
 void EnsureVisible(HWND hwnd, ListState& s, int index) {
     if (index < 0 || index >= Count(s)) return;
-    if (Columns(Style(hwnd))) {
+    if (Columns(StyleOf(hwnd))) {
         int rows = Rows(hwnd, s), shown = ShownColumns(hwnd, s);
         int column = index / rows, first = FirstColumn(hwnd, s);
         if (column < first) first = column;
@@ -241,7 +238,7 @@ void EnsureVisible(HWND hwnd, ListState& s, int index) {
 
 int CompareItems(HWND hwnd, const ListState& s, const Item& a, int a_index, const Item& b,
                  int b_index) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (HasStrings(style)) return kernel::lstrcmpi(a.text.c_str(), b.text.c_str());
     COMPAREITEMSTRUCT cis;
     cis.CtlType = ODT_LISTBOX;
@@ -256,7 +253,7 @@ int CompareItems(HWND hwnd, const ListState& s, const Item& a, int a_index, cons
 }
 
 void Measure(HWND hwnd, ListState& s, int index) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (!(style & LBS_OWNERDRAWVARIABLE)) return;
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_LISTBOX;
@@ -269,7 +266,7 @@ void Measure(HWND hwnd, ListState& s, int index) {
 }
 
 LRESULT Insert(HWND hwnd, ListState& s, int index, LPARAM lParam, bool sorted) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     Item item;
     if (HasStrings(style)) {
         const char* text = reinterpret_cast<const char*>(lParam);
@@ -299,7 +296,7 @@ LRESULT Insert(HWND hwnd, ListState& s, int index, LPARAM lParam, bool sorted) {
 }
 
 void SendDeleteItem(HWND hwnd, const ListState& s, int index) {
-    if (!OwnerDrawn(Style(hwnd))) return;
+    if (!OwnerDrawn(StyleOf(hwnd))) return;
     DELETEITEMSTRUCT dis;
     dis.CtlType = ODT_LISTBOX;
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
@@ -376,7 +373,7 @@ bool SelectRange(ListState& s, int a, int b, bool select, bool only) {
 }
 
 bool IsSelected(HWND hwnd, const ListState& s, int i) {
-    if (MultiSel(Style(hwnd))) return s.items[static_cast<std::size_t>(i)].selected;
+    if (MultiSel(StyleOf(hwnd))) return s.items[static_cast<std::size_t>(i)].selected;
     return i == s.current;
 }
 
@@ -385,7 +382,7 @@ void DrawItem(HWND hwnd, gdi::HDC hdc, const ListState& s, int i, UINT action,
     RECT r = ItemRect(hwnd, s, i);
     bool selected = IsSelected(hwnd, s, i);
     bool has_focus = s.focus && i == s.caret;
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (OwnerDrawn(style)) {
         DRAWITEMSTRUCT dis;
         dis.CtlType = ODT_LISTBOX;
@@ -429,7 +426,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const ListState& s) {
     GetClientRect(hwnd, &client);
     gdi::HBRUSH background = ControlColour(hwnd, hdc, CTLCOLOR_LISTBOX);
     gdi::HGDIOBJ old = gdi::SelectObject(hdc, ControlFont(s.font));
-    bool columns = Columns(Style(hwnd));
+    bool columns = Columns(StyleOf(hwnd));
     if (columns) gdi::FillRect(hdc, client, background);
     int bottom = 0;
     for (int i = s.top; i < Count(s); ++i) {
@@ -447,7 +444,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const ListState& s) {
 void MoveTo(HWND hwnd, ListState& s, int index, bool shift, bool ctrl) {
     if (Count(s) == 0) return;
     index = std::clamp(index, 0, Count(s) - 1);
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     bool changed = false;
     if (!MultiSel(style)) {
         changed = SelectOne(hwnd, s, index);
@@ -477,7 +474,7 @@ void Toggle(HWND hwnd, ListState& s, int index) {
 }
 
 void OnKeyDown(HWND hwnd, ListState& s, WPARAM vk) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (style & LBS_WANTKEYBOARDINPUT) {
         LRESULT r = SendMessage(Owner(hwnd, s), WM_VKEYTOITEM, vk,
                                 MAKELONG(HwndImage(hwnd), static_cast<WORD>(s.caret)));
@@ -526,7 +523,7 @@ void OnKeyDown(HWND hwnd, ListState& s, WPARAM vk) {
 }
 
 void OnChar(HWND hwnd, ListState& s, WPARAM ch) {
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (!HasStrings(style)) {
         if (style & LBS_WANTKEYBOARDINPUT) {
             LRESULT r = SendMessage(Owner(hwnd, s), WM_CHARTOITEM, ch,
@@ -544,7 +541,7 @@ void OnChar(HWND hwnd, ListState& s, WPARAM ch) {
 
 void OnButtonDown(HWND hwnd, ListState& s, WPARAM keys, POINT p, bool dblclk) {
     int index = ItemAt(hwnd, s, p);
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     if (index >= 0) {
         if (style & LBS_MULTIPLESEL)
             Toggle(hwnd, s, index);
@@ -593,7 +590,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) MakeState(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
     auto s = States().Find(hwnd);
     if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
-    DWORD style = Style(hwnd);
+    DWORD style = StyleOf(hwnd);
     auto index = static_cast<int>(static_cast<std::int16_t>(wParam));
     switch (message) {
         case WM_NCDESTROY:

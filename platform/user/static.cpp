@@ -42,7 +42,7 @@ int KindColour(DWORD kind) {
 void Paint(HWND hwnd, gdi::HDC hdc, const StaticState& s) {
     RECT r;
     GetClientRect(hwnd, &r);
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = StyleOf(hwnd);
     DWORD kind = style & SS_TYPEMASK;
     if (kind >= SS_BLACKRECT && kind <= SS_WHITEFRAME) {
         gdi::HBRUSH brush = gdi::CreateSolidBrush(GetSysColor(KindColour(kind)));
@@ -84,7 +84,7 @@ void Paint(HWND hwnd, gdi::HDC hdc, const StaticState& s) {
 }
 
 bool IsIconStatic(HWND hwnd) {
-    return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & SS_TYPEMASK) == SS_ICON;
+    return (StyleOf(hwnd) & SS_TYPEMASK) == SS_ICON;
 }
 
 // An icon static is as large as its icon.

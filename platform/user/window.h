@@ -101,6 +101,10 @@ WORD GetWindowWord(HWND hwnd, int index);
 WORD SetWindowWord(HWND hwnd, int index, WORD value);
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
+// The window's style bits (its GWL_STYLE long).
+inline DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 // The child id (0 for a top-level window).
 int GetDlgCtrlID(HWND hwnd);
 
