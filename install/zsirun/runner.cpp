@@ -442,8 +442,9 @@ std::uint16_t RunnerClientProc(ZSISESSION session, std::uint16_t event, uintptr_
             return 0;
         case ZSI_EVENT_MESSAGEBOX:
             if (auto* r = reinterpret_cast<ZSIMESSAGEBOXREQUEST*>(second))
-                r->answer = static_cast<std::uint16_t>(user::MessageBox(
-                    0, r->text ? r->text : "", r->title ? r->title : "", r->options));
+                // A box without a title goes as one: MessageBox names it "Error".
+                r->answer = static_cast<std::uint16_t>(
+                    user::MessageBox(0, r->text ? r->text : "", r->title, r->options));
             return 0;
         case ZSI_EVENT_COMMAND:
             if (auto* r = reinterpret_cast<ZSICOMMANDREQUEST*>(second))

@@ -19,6 +19,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_pos.h"
+#include "platform/user/window_store.h"
 #include "platform/user/window_surface.h"
 
 namespace merok::user {
@@ -307,8 +308,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
         case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (lParam & kKeyAltDown))
-                return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            // Alt+F4 is the Close command of the top-level window the key reached, whichever
+            // of its children has the focus.
+            if (wParam == VK_F4 && (lParam & kKeyAltDown)) {
+                HWND top = TopLevelOf(hwnd);
+                Window* t = Win(top);
+                if (t && !(t->cls && (t->cls->wc.style & CS_NOCLOSE)))
+                    PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return 0;
+            }
             return CallMenuBarHandler(hwnd, message, wParam, lParam);
         case WM_SYSKEYUP:
         case WM_SYSCHAR:

@@ -594,9 +594,14 @@ void UpdateSystemMenu(HWND hwnd, HMENU menu) {
 
 // The system menu below the window's system-menu box.
 void TrackSystemMenu(HWND hwnd) {
-    HMENU sys = GetSystemMenu(hwnd, kFalse);
     Window* w = Win(hwnd);
-    if (!sys || !w) return;
+    // Only a top-level window with a system-menu box has a system menu.
+    if (!w || (w->style & WS_CHILD) || !(w->style & WS_SYSMENU)) {
+        MessageBeep(0);
+        return;
+    }
+    HMENU sys = GetSystemMenu(hwnd, kFalse);
+    if (!sys) return;
     UpdateSystemMenu(hwnd, sys);
     RECT window;
     GetWindowRect(hwnd, &window);
@@ -680,6 +685,11 @@ LRESULT MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SYSCOMMAND: {
             if (g_loop) return 0;
+            // The menus of a child are those of the top-level window it belongs to.
+            if (Window* w = Win(hwnd); w && (w->style & WS_CHILD)) {
+                HWND top = TopLevelOf(hwnd);
+                return top ? SendMessage(top, message, wParam, lParam) : 0;
+            }
             UINT command = static_cast<UINT>(wParam) & 0xFFF0;
             if (command == SC_MOUSEMENU) {
                 POINT p{static_cast<std::int16_t>(LOWORD(lParam)),

@@ -16,6 +16,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
@@ -219,6 +220,12 @@ TEST_F(RunnerTest, HostEventsAndRegisteredProcedures) {
     EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Question: Go on?");
 }
 
+TEST_F(RunnerTest, AMessageBoxWithoutATitleIsAnError) {
+    Write("untitled.zss", Main("MessageBox \"Disk full.\"\n"));
+    EXPECT_EQ(Run("untitled.zss"), kExitDone);
+    EXPECT_EQ(desktop_.MessageBoxesShown(), std::vector<std::string>{"Error: Disk full."});
+}
+
 // A yield pumps the waiting messages only while yields are active; an empty path fails the
 // call of a registered procedure.
 TEST_F(RunnerTest, YieldsPumpOnlyWhileActiveAndAnEmptyPathFailsTheCall) {
@@ -270,6 +277,22 @@ TEST_F(RunnerTest, TheInputBoxIsADialogWithItsPromptAndDefault) {
     EXPECT_EQ(Run("ask.zss"), kExitDone);
     EXPECT_EQ(desktop_.MessageBoxesShown().size(), 1u);  // the printed line, as an Output box
     EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Output: [Ana]");
+}
+
+TEST_F(RunnerTest, AltF4InTheInputBoxsEditCancelsIt) {
+    options_.prompts = PromptMode::kDialog;
+    desktop_.WhenIdle([this] {
+        user::HWND dialog = user::GetActiveWindow();
+        EXPECT_EQ(user::GetFocus(), user::GetDlgItem(dialog, 102));
+        desktop_.KeyDown(user::VK_MENU);
+        desktop_.Key(user::VK_F4);
+        desktop_.KeyUp(user::VK_MENU);
+    });
+    Write("ask.zss",
+          Main("Print \"[\" & InputBox(\"Your name?\", \"Asking\", \"nobody\") & \"]\"\n"));
+    EXPECT_EQ(Run("ask.zss"), kExitDone);
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Output: []");
 }
 
 TEST_F(RunnerTest, WithoutATerminalTheInputBoxTakesItsDefault) {
