@@ -332,7 +332,9 @@ bool Loop::Run() {
     if (cs().flags & kRfSuspendRequest) {
         if (WaitForSuspendRequest()) return true;
     }
-    if (!ReferenceStepping()) return RunDecoded();
+    // A constant folded at compile time runs through the step: decoding it would make the
+    // module's decoded form anew for every fold, as the code grows with each statement.
+    if (!ReferenceStepping() && !(cs().flags & kRfExpressionRun)) return RunDecoded();
     for (;;) {
         if (Step()) return true;
     }
