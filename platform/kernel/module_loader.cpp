@@ -126,6 +126,12 @@ HMODULE Find(Loader& l, const std::string& base) {
 
 void RegisterBuiltinModule(const ModuleDefinition* def) {
     if (!def || !def->name) return;
+    // The definition lives in the shared object that registers it; that object stays in the
+    // process from now on, so a module freed after it registered others leaves no dangling
+    // definition behind.
+    Dl_info info;
+    if (::dladdr(def, &info) != 0 && info.dli_fname)
+        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     Loader& l = loader();
     std::lock_guard g(l.lock);
     l.builtin[Upper(def->name)] = def;

@@ -55,7 +55,8 @@ struct ModuleDefinition {
 // answering `const ModuleDefinition*`; without one, its entry points are reached by name.
 inline constexpr const char* kModuleDefinitionSymbol = "MerokModuleDefinition";
 
-// Makes a module built into the process known by its definition's name.
+// Makes a module built into the process known by its definition's name. The shared object
+// holding the definition is never unloaded after this.
 void RegisterBuiltinModule(const ModuleDefinition* def);
 
 HMODULE LoadLibrary(const char* name);
