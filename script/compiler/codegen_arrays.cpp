@@ -376,10 +376,16 @@ void Emitter::ListTag(ParseNode* n) {
 
 void Emitter::IsElement(ParseNode* n) {
     ParseNode* ref = FirstChild(n);
-    if (ref == nullptr || ref->kind != Node_REF || !IsElementReference(ref) ||
-        !(TypeWordOf(RefSymbol(ref)) & kTwList))
+    // A LIST variable's element, or the element of a LIST member of an object or record.
+    const bool member = ref != nullptr && ref->kind == Node_DOTREF && MemberSymbol(ref) != 0;
+    ParseNode* named = member ? DotMember(ref) : ref;
+    if (named == nullptr || named->kind != Node_REF || !IsElementReference(named) ||
+        !(TypeWordOf(RefSymbol(named)) & kTwList))
         return Error(kCompileIsElementArgument);
-    Element(RefSymbol(ref), RefArgs(ref), true);
+    if (member)
+        Member(ref, false);
+    else
+        Element(RefSymbol(ref), RefArgs(ref), true);
     Op(BC_ISELEMENT);
 }
 

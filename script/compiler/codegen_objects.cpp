@@ -153,8 +153,17 @@ std::uint16_t Emitter::MemberSymbol(ParseNode* dotref) {
     return s;
 }
 
-// Pushes the object part of a member reference.
-void Emitter::ObjectPart(ParseNode* object) {
+// Whether ref names an element of a LIST of records.
+bool Emitter::IsRecordListElement(ParseNode* ref) {
+    if (ref == nullptr || ref->kind != Node_REF || !IsElementReference(ref)) return false;
+    const std::uint16_t s = RefSymbol(ref);
+    return (TypeWordOf(s) & kTwList) && (ElementTypeWord(s) & kTwType);
+}
+
+// Pushes the object part of a member reference. Of a target (an assignment or a by-reference
+// argument), an element of a LIST of records is pushed as a reference, which creates it when
+// it is missing; reading a member of a missing element stays an error.
+void Emitter::ObjectPart(ParseNode* object, bool ofTarget) {
     if (object == nullptr) return ProductReference(nullptr, DefaultClass());
     switch (object->kind) {
         case Node_MEREF:
@@ -162,9 +171,9 @@ void Emitter::ObjectPart(ParseNode* object) {
         case Node_PRODUCTREF:
             return ProductReference(object, DefaultClass());
         case Node_DOTREF:
-            return Member(object, false);
+            return Member(object, ofTarget && IsRecordListElement(DotMember(object)), ofTarget);
         default:
-            return Reference(object, false);
+            return Reference(object, ofTarget && IsRecordListElement(object));
     }
 }
 
@@ -198,7 +207,7 @@ void Emitter::ProductReference(ParseNode* n, std::uint16_t cls) {
     Word(cls);
 }
 
-void Emitter::Member(ParseNode* dotref, bool asReference) {
+void Emitter::Member(ParseNode* dotref, bool asReference, bool ofTarget) {
     const std::uint16_t s = MemberSymbol(dotref);
     if (s == 0) return;
     ParseNode* object = DotObject(dotref);
@@ -216,7 +225,7 @@ void Emitter::Member(ParseNode* dotref, bool asReference) {
         return Call(s, RefArgs(ref), SymbolName(m_, s), Via::Plain, asReference);
     const int before = g_.depth;
     objectPart_ = true;
-    ObjectPart(object);
+    ObjectPart(object, asReference || ofTarget);
     objectPart_ = false;
     if (g_.depth == before) return;  // the object part failed
     ReportMemberUse(object, s, asReference);

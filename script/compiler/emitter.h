@@ -333,8 +333,9 @@ private:
     ParseNode* DotObject(ParseNode* dotref) const;
     std::uint16_t MemberSymbol(ParseNode* dotref);
     std::uint16_t ObjectClass(ParseNode* object);
-    void ObjectPart(ParseNode* object);
-    void Member(ParseNode* dotref, bool asReference);
+    void ObjectPart(ParseNode* object, bool ofTarget = false);
+    bool IsRecordListElement(ParseNode* ref);
+    void Member(ParseNode* dotref, bool asReference, bool ofTarget = false);
     void ThroughObject(std::uint16_t s, ParseNode* ref, bool asReference);
     void PushMe();
     bool IsObjectOperand(ParseNode* n);

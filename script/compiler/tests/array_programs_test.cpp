@@ -238,6 +238,40 @@ TEST_F(ProgramTest, ArrayAndListProgramsPrintTheirResults) {
     for (const Program& p : kPrograms) EXPECT_EQ(RunBothWays(p.source), p.printed) << p.what;
 }
 
+// A member of a missing LIST element as an assignment target or a by-reference argument creates
+// the element, through lists of records, their array members and a LIST member of an object;
+// reading a member of a missing element stays error 120.
+TEST_F(ProgramTest, MemberTargetsCreateMissingListElements) {
+    EXPECT_EQ(RunBothWays("Type Item\n  n As Integer\nEnd Type\n"
+                          "Type Out\n  items(1 To 3) As Item\nEnd Type\n"
+                          "Class Holder\n  Public l List As Item\nEnd Class\n"
+                          "Sub Setn(x As Integer)\n  x = 9\nEnd Sub\n"
+                          "Sub Main\n"
+                          "  Dim recs List As Item, outs List As Out, h As New Holder\n"
+                          "  recs(\"p\").n = 7\n"
+                          "  Setn recs(\"q\").n\n"
+                          "  outs(\"k\").items(2).n = 5\n"
+                          "  Setn outs(\"j\").items(1).n\n"
+                          "  h.l(\"z\").n = 3\n"
+                          "  Print recs(\"p\").n; recs(\"q\").n; outs(\"k\").items(2).n; "
+                          "outs(\"j\").items(1).n; h.l(\"z\").n\n"
+                          "  On Error Resume Next\n"
+                          "  Print recs(\"r\").n\n"
+                          "  Print Err; IsElement(recs(\"r\"))\n"
+                          "End Sub\n"),
+              " 7  9  5  9  3 \n 120  0 \n");
+}
+
+TEST_F(ProgramTest, IsElementTakesAListMemberOfAnObject) {
+    EXPECT_EQ(RunBothWays("Class Holder\n  Public l List As Integer\nEnd Class\n"
+                          "Sub Main\n"
+                          "  Dim h As New Holder\n"
+                          "  h.l(\"z\") = 3\n"
+                          "  Print IsElement(h.l(\"z\")); IsElement(h.l(\"y\")); h.l(\"z\")\n"
+                          "End Sub\n"),
+              "-1  0  3 \n");
+}
+
 // Run-time errors of element access, REDIM and lists, each trapped or ending the run.
 TEST_F(ProgramTest, ContainerRunTimeErrors) {
     struct Case {
