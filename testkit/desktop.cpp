@@ -42,11 +42,23 @@ Desktop::Desktop(int cx, int cy) {
             answers_.pop_front();
         }
         if (!box_dialogs_) return answer;
-        // The box shows as a dialog; the first step its loop takes presses the answer.
+        // The box shows as a dialog; the first step its loop takes answers as a person does:
+        // Enter when the answer's button has the focus, else a click on that button.
         steps_.push_front([answer] {
             HWND box = GetActiveWindow();
-            PostMessage(box, WM_COMMAND, static_cast<WPARAM>(answer),
-                        CommandLParam(GetDlgItem(box, answer), BN_CLICKED));
+            HWND button = GetDlgItem(box, answer);
+            if (!button) {
+                PostMessage(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+            } else if (GetFocus() == button) {
+                InjectKey(VK_RETURN, true);
+                InjectKey(VK_RETURN, false);
+            } else {
+                RECT r;
+                GetWindowRect(button, &r);
+                InjectMouseMove(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                InjectMouseButton(MouseButton::kLeft, true);
+                InjectMouseButton(MouseButton::kLeft, false);
+            }
         });
         return DialogMessageBox(HwndFromImage(owner), text, caption, style);
     });

@@ -64,8 +64,9 @@ public:
     void Type(const std::string& text);
 
     // Message boxes take these answers in order (then their default button); each box shown is
-    // recorded as "caption: text". A box shows as a real dialog, answered by a press on its
-    // button, unless ShowMessageBoxesAsDialogs(false) has the answer come back at once.
+    // recorded as "caption: text". A box shows as a real dialog, answered as a person would
+    // (Enter on its focused button, or a click on the button), unless
+    // ShowMessageBoxesAsDialogs(false) has the answer come back at once.
     void AnswerMessageBoxes(std::vector<int> answers);
     const std::vector<std::string>& MessageBoxesShown() const { return boxes_; }
     void ShowMessageBoxesAsDialogs(bool on) { box_dialogs_ = on; }

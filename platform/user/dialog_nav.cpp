@@ -24,8 +24,10 @@ std::vector<HWND> Controls(HWND dialog) {
     return out;
 }
 
+// A control that can take the focus: shown and enabled itself, though the dialog may not be
+// shown yet.
 bool Usable(HWND hwnd) {
-    return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+    return (StyleOf(hwnd) & WS_VISIBLE) && IsWindowEnabled(hwnd);
 }
 
 // The control of the dialog that holds the window (the window itself, or its ancestor that is

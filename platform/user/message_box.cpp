@@ -15,19 +15,24 @@ std::vector<MessageBoxButton> MessageBoxButtons(std::uint16_t style) {
         case MB_OKCANCEL:
             return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
         case MB_ABORTRETRYIGNORE:
-            return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+            return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
         case MB_YESNOCANCEL:
-            return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
         case MB_YESNO:
-            return {{IDYES, "Yes"}, {IDNO, "No"}};
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}};
         case MB_RETRYCANCEL:
-            return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+            return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
         default:
             return {{IDOK, "OK"}};
     }
 }
 
 namespace {
+
+// The label without its mnemonic mark.
+const char* LabelName(const MessageBoxButton& b) {
+    return b.label[0] == '&' ? b.label + 1 : b.label;
+}
 
 std::mutex g_mu;
 MessageBoxProvider g_provider;
@@ -72,7 +77,10 @@ int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
     std::fprintf(out, "%s\n%s\n", merok::kernel::AnsiToUtf8(caption).c_str(),
                  merok::kernel::AnsiToUtf8(text).c_str());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        for (const auto& b : buttons) std::fprintf(out, "[%c]%s ", b.label[0], b.label + 1);
+        for (const auto& b : buttons) {
+            const char* name = LabelName(b);
+            std::fprintf(out, "[%c]%s ", name[0], name + 1);
+        }
         std::fprintf(out, "? ");
         std::fflush(out);
         char line[64];
@@ -82,7 +90,7 @@ int TerminalMessageBox(std::FILE* in, std::FILE* out, std::string_view text,
             if (!std::isspace(static_cast<unsigned char>(*p))) first = *p;
         if (!first) return fallback;
         for (const auto& b : buttons)
-            if (std::toupper(static_cast<unsigned char>(first)) == b.label[0]) return b.id;
+            if (std::toupper(static_cast<unsigned char>(first)) == LabelName(b)[0]) return b.id;
     }
     return fallback;
 }

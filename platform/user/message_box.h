@@ -32,7 +32,7 @@ void SetMessageBoxProvider(MessageBoxProvider provider);
 
 int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::uint16_t style);
 
-// The buttons of a box of the style, in order, with their labels.
+// The buttons of a box of the style, in order, with their labels ("&" before a mnemonic).
 struct MessageBoxButton {
     int id;
     const char* label;

@@ -10,6 +10,7 @@
 #include "platform/kernel/global_memory.h"
 #include "platform/user/control_base.h"
 #include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
 #include "platform/user/message_box.h"
 #include "platform/user/resource.h"
 #include "platform/user/system_metrics.h"
@@ -39,7 +40,13 @@ WORD IconOf(std::uint16_t style) {
 }
 
 BOOL BoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return kTrue;
+    if (message == WM_INITDIALOG) {
+        // The default button the style names has the focus, so Enter answers it.
+        LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0);
+        if (HWND button = GetDlgItem(dlg, LOWORD(static_cast<std::uint64_t>(def))))
+            SendMessage(dlg, WM_NEXTDLGCTL, button.value, kTrue);
+        return kFalse;
+    }
     if (message != WM_COMMAND) return kFalse;
     int id = static_cast<int>(wParam);
     if (id == IDCANCEL && !GetDlgItem(dlg, IDCANCEL)) {

@@ -44,6 +44,7 @@ std::vector<std::uint8_t> SampleDialog(DWORD style = WS_POPUP | WS_CAPTION | WS_
 struct Recorded {
     std::vector<int> commands;
     LPARAM init = 0;
+    HWND init_focus;  // WM_INITDIALOG's wParam
     bool end_on_command = true;
     int inits = 0;
 };
@@ -54,6 +55,7 @@ BOOL SampleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG:
             ++g_rec.inits;
             g_rec.init = lParam;
+            g_rec.init_focus = HWND{static_cast<std::uint32_t>(wParam)};
             return kTrue;
         case WM_COMMAND:
             if (HIWORD(static_cast<std::uint64_t>(lParam)) == BN_CLICKED ||
@@ -164,6 +166,22 @@ TEST_F(DialogTest, CreationMapsUnitsSendsInitAndFocusesFirstTabStop) {
     EXPECT_GT(LOWORD(static_cast<std::uint64_t>(units)), 0);
     EXPECT_GT(HIWORD(static_cast<std::uint64_t>(units)), 0);
     DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, InitDialogNamesTheFirstTabStopShownOrNot) {
+    // The dialog is still hidden when WM_INITDIALOG comes; a template without WS_VISIBLE stays
+    // so. Either way the message names the first control that can take the focus, and
+    // answering TRUE gives it the focus.
+    for (DWORD visible : {WS_VISIBLE, DWORD{0}}) {
+        g_rec = Recorded{};
+        HWND dlg = CreateDialogIndirect(1, SampleDialog(WS_POPUP | WS_CAPTION | visible), holder_,
+                                        &SampleProc);
+        ASSERT_TRUE(dlg);
+        EXPECT_EQ(g_rec.init_focus, GetDlgItem(dlg, kEditId)) << visible;
+        EXPECT_EQ(FocusId(), kEditId) << visible;
+        EXPECT_EQ(IsWindowVisible(dlg), visible != 0);
+        DestroyWindow(dlg);
+    }
 }
 
 TEST_F(DialogTest, ItemCalls) {

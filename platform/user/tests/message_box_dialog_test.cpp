@@ -4,6 +4,7 @@
 
 #include "platform/user/dialog.h"
 #include "platform/user/hooks.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_box_dialog.h"
 #include "platform/user/resource.h"
@@ -52,6 +53,48 @@ TEST_F(MessageBoxDialog, ButtonsAndEscape) {
         PostMessage(box, WM_COMMAND, IDYES, 0);
     });
     EXPECT_EQ(DialogMessageBox(holder_, "Text", "Caption", MB_YESNO | MB_DEFBUTTON2), IDYES);
+}
+
+TEST_F(MessageBoxDialog, TheDefaultButtonTheStyleNamesHasTheFocusAndEnterAnswersIt) {
+    const std::uint16_t types[] = {MB_OK,    MB_OKCANCEL,   MB_ABORTRETRYIGNORE,
+                                   MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL};
+    const std::uint16_t defaults[] = {0, MB_DEFBUTTON2, MB_DEFBUTTON3};
+    for (std::uint16_t type : types) {
+        std::vector<MessageBoxButton> buttons = MessageBoxButtons(type);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const std::uint16_t style = type | defaults[i];
+            const int want = buttons[i].id;
+            desktop_.WhenIdle([&] {
+                HWND box = GetActiveWindow();
+                EXPECT_EQ(GetFocus(), GetDlgItem(box, want)) << style;
+                EXPECT_EQ(SendMessage(box, DM_GETDEFID, 0, 0), MAKELONG(want, DC_HASDEFID))
+                    << style;
+                desktop_.Key(VK_RETURN);
+            });
+            EXPECT_EQ(DialogMessageBox(holder_, "Replace the existing file?", "Copy", style), want)
+                << style;
+        }
+    }
+}
+
+TEST_F(MessageBoxDialog, ButtonsAnswerTheirMnemonics) {
+    struct Case {
+        std::uint16_t style;
+        UINT key;
+        int want;
+    };
+    const Case cases[] = {{MB_ABORTRETRYIGNORE, 'R', IDRETRY}, {MB_ABORTRETRYIGNORE, 'A', IDABORT},
+                          {MB_ABORTRETRYIGNORE, 'I', IDIGNORE}, {MB_YESNO, 'N', IDNO},
+                          {MB_YESNOCANCEL, 'Y', IDYES},        {MB_RETRYCANCEL, 'R', IDRETRY}};
+    for (const Case& c : cases) {
+        desktop_.WhenIdle([&] {
+            char label[16];
+            GetDlgItemText(GetActiveWindow(), c.want, label, sizeof label);
+            EXPECT_EQ(label[0], '&') << label;
+            desktop_.Key(c.key);
+        });
+        EXPECT_EQ(DialogMessageBox(holder_, "Disk error.", "Copy", c.style), c.want) << c.key;
+    }
 }
 
 TEST_F(MessageBoxDialog, TheStylesIconStandsLeftOfTheText) {
