@@ -48,3 +48,13 @@ function(merok_fuzz_target name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/merok_resources.cmake)
+
+# merok_outside_module(<name> SOURCES <files...> [LIBS <targets...>])
+# An outside module of the product: a platform module (target platform_<name>) whose file is
+# lib<name>.so, so that the module loader finds it beside the program by the module's name and
+# reads its ordinal table (MerokModuleDefinition).
+function(merok_outside_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  merok_platform_module(${name} SOURCES ${M_SOURCES} LIBS ${M_LIBS})
+  set_target_properties(platform_${name} PROPERTIES OUTPUT_NAME ${name})
+endfunction()
