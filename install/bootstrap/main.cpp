@@ -15,7 +15,7 @@
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/drives.h"
-#include "platform/presenter/presenter.h"
+#include "platform/presenter/presenter_loader.h"
 #include "platform/user/window_pos.h"
 
 namespace {
@@ -71,6 +71,6 @@ int main(int argc, char** argv) {
         line += argv[i];
     }
     // On a display the bootstrap's window and messages are shown there.
-    merok::presenter::AttachProgram("Install da Merok");
+    merok::presenter::LoadAndAttachProgram("Install da Merok");
     return merok::bootstrap::BootstrapMain(program, line, merok::user::SW_SHOWNORMAL);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "install/zsirun/runner.h"
-#include "platform/presenter/presenter.h"
+#include "platform/presenter/presenter_loader.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
     merok::zsirun::RunnerOptions options;
     // On a display the script's boxes and dialogs are shown there; else the terminal asks.
-    if (merok::presenter::AttachProgram("ZSIRUN"))
+    if (merok::presenter::LoadAndAttachProgram("ZSIRUN"))
         options.prompts = merok::zsirun::PromptMode::kDialog;
     else
         options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal

@@ -1,6 +1,8 @@
 #include "platform/gdi/dc.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -71,19 +73,57 @@ HGDIOBJ SelectBitmap(DeviceContext& dc, std::uint32_t handle) {
 
 }  // namespace
 
-Raster& ScreenRasterStorage() {
-    static Raster screen(kDefaultScreenWidth, kDefaultScreenHeight, kWhitePixel);
+namespace {
+
+struct Screen {
+    int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
+    Pixel fill = kWhitePixel;  // what the pixels start as when they are made
+    bool made = false;
+    Raster raster;
+};
+
+Screen& TheScreen() {
+    static Screen screen;
     return screen;
+}
+
+}  // namespace
+
+Raster& ScreenRasterStorage() {
+    Screen& s = TheScreen();
+    if (!s.made) {
+        s.raster.Reset(s.width, s.height, s.fill);
+        s.made = true;
+    }
+    return s.raster;
 }
 
 Raster& ScreenRaster() {
     return ScreenRasterStorage();
 }
 
+int ScreenWidth() {
+    return TheScreen().made ? TheScreen().raster.Width() : std::max(TheScreen().width, 0);
+}
+
+int ScreenHeight() {
+    return TheScreen().made ? TheScreen().raster.Height() : std::max(TheScreen().height, 0);
+}
+
 void SetScreenSize(int width, int height) {
-    ScreenRasterStorage().Reset(width, height, kWhitePixel);
+    Screen& s = TheScreen();
+    s.width = width;
+    s.height = height;
+    s.fill = kWhitePixel;
+    if (s.made) s.raster.Reset(width, height, kWhitePixel);
     for (auto& [handle, dc] : OwnedDCs())
         if (dc->kind == DCKind::kDisplay) dc->ClipChanged();
+}
+
+void FillScreen(Pixel pixel) {
+    Screen& s = TheScreen();
+    s.fill = pixel;
+    if (s.made) s.raster.Fill(pixel);
 }
 
 DeviceContext* LookupDC(HDC hdc) {
@@ -123,8 +163,7 @@ const RegionData& EffectiveClip(DeviceContext& dc) {
         // Contexts without pixels (information contexts) clip to the device's size.
         const RECT bounds = raster            ? RECT{0, 0, raster->Width(), raster->Height()}
                             : IsPrinterDC(dc) ? RECT{0, 0, dc.width, dc.height}
-                                              : RECT{0, 0, ScreenRasterStorage().Width(),
-                                                     ScreenRasterStorage().Height()};
+                                              : RECT{0, 0, ScreenWidth(), ScreenHeight()};
         {
             clip = RegionData::FromRect(bounds);
             if (dc.visible) clip = clip.Intersect(*dc.visible);
@@ -342,9 +381,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     DeviceContext* dc = LookupDC(hdc);
     if (!dc) return 0;
     const bool printer = IsPrinterDC(*dc);
-    const Raster& screen = ScreenRasterStorage();
-    const int width = printer ? dc->width : screen.Width();
-    const int height = printer ? dc->height : screen.Height();
+    const int width = printer ? dc->width : ScreenWidth();
+    const int height = printer ? dc->height : ScreenHeight();
     const int dpi_x = printer ? dc->dpi_x : 96;
     const int dpi_y = printer ? dc->dpi_y : 96;
     const bool mono =

@@ -25,9 +25,15 @@ BOOL SetSurfaceVisibleRegion(HDC hdc, HRGN visible);
 POINT GetDCOrg(HDC hdc);
 
 // The screen: display contexts draw into it and compatible bitmaps follow its depth. The
-// window system sizes it at start-up (1024 x 768 until then).
+// window system sizes it at start-up (1024 x 768 until then). Its pixels are made when
+// something first asks for the raster; until then the size and the colour that fills it are
+// all there is, so a program that never draws on the screen never fills one.
 Raster& ScreenRaster();
+int ScreenWidth();
+int ScreenHeight();
 void SetScreenSize(int width, int height);
+// Fills the whole screen with one colour (kept for the pixels when they are not made yet).
+void FillScreen(Pixel pixel);
 
 // Driver "DISPLAY" gives a context over the whole screen. Printer drivers come from
 // RegisterPrinterDriver (printers.h); other names fail. For a printer, output is its port and

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace merok::presenter {
@@ -33,13 +35,24 @@ bool Attach(const Options& options = {});
 void Detach();
 bool Attached();
 
-// For programs: attaches when $DISPLAY names a display, unless `off` or MEROK_PRESENTER is
-// "off"; the desktop's size from MEROK_DESKTOP_SIZE ("800x600") when set. Answers whether the
-// desktop is now shown.
+// Whether programs show the desktop: $DISPLAY names a display and MEROK_PRESENTER is not
+// "off". Read without the presenter loaded, so a program can leave it and X unloaded.
+inline bool DisplayWanted() {
+    const char* display = std::getenv("DISPLAY");
+    const char* setting = std::getenv("MEROK_PRESENTER");
+    return display && *display && !(setting && std::strcmp(setting, "off") == 0);
+}
+
+// For programs: attaches when DisplayWanted() and not `off`; the desktop's size from
+// MEROK_DESKTOP_SIZE ("800x600") when set. Answers whether the desktop is now shown.
 bool AttachIfDisplay(bool off = false, const std::string& title = "Jor");
 // AttachIfDisplay for a program whose message boxes then come up as real dialogs on the shown
 // desktop, where they would otherwise ask on the terminal. Answers whether it is shown.
 bool AttachProgram(const std::string& title);
+
+// AttachProgram for programs that load the presenter by name (see presenter_loader.h):
+// nonzero when the desktop is shown.
+inline constexpr const char* kAttachProgramSymbol = "MerokPresenterAttachProgram";
 
 // Pushes what changed on the screen now (the message loop does it before it waits).
 void Present();
@@ -51,3 +64,5 @@ std::uint32_t WindowId();
 bool UsingSharedMemory();
 
 }  // namespace merok::presenter
+
+extern "C" int MerokPresenterAttachProgram(const char* title);

@@ -295,9 +295,7 @@ bool Attached() {
 }
 
 bool AttachIfDisplay(bool off, const std::string& title) {
-    const char* display = std::getenv("DISPLAY");
-    const char* setting = std::getenv("MEROK_PRESENTER");
-    if (off || !display || !*display || (setting && std::strcmp(setting, "off") == 0)) return false;
+    if (off || !DisplayWanted()) return false;
     Options options;
     options.title = title;
     if (const char* size = std::getenv("MEROK_DESKTOP_SIZE")) {
@@ -337,3 +335,11 @@ bool UsingSharedMemory() {
 }
 
 }  // namespace merok::presenter
+
+extern "C" int MerokPresenterAttachProgram(const char* title) {
+    try {
+        return merok::presenter::AttachProgram(title ? title : "") ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -124,9 +124,9 @@ void ResizeSurface(Window* w) {
     if (!w->parent) {
         // The desktop paints the screen raster with its background.
         SIZE size = ScreenSize();
-        if (gdi::ScreenRaster().Width() != size.cx || gdi::ScreenRaster().Height() != size.cy)
+        if (gdi::ScreenWidth() != size.cx || gdi::ScreenHeight() != size.cy)
             gdi::SetScreenSize(size.cx, size.cy);
-        gdi::ScreenRaster().Fill(gdi::PixelFromColor(SystemColour(1)));
+        gdi::FillScreen(gdi::PixelFromColor(SystemColour(1)));
         return;
     }
     if (!IsTopLevel(w)) return;

@@ -66,6 +66,28 @@ TEST(GdiDC, TheScreenAnswersItsCapabilities) {
     EXPECT_FALSE(CreateDC("NOSUCH", nullptr, nullptr, nullptr));
 }
 
+// The screen's pixels are made when first drawn on; its size and fill hold before that.
+TEST(GdiDC, TheScreenKeepsItsSizeAndFillUntilItsPixelsAreMade) {
+    SetScreenSize(640, 480);
+    FillScreen(PixelFromColor(RGB(1, 2, 3)));
+    const HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ic);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 640);
+    EXPECT_EQ(GetDeviceCaps(ic, VERTRES), 480);
+    DeleteDC(ic);
+    const HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetPixel(dc, 639, 479), RGB(1, 2, 3));
+    EXPECT_EQ(ScreenRaster().Width(), 640);
+    FillScreen(PixelFromColor(RGB(4, 5, 6)));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(4, 5, 6));
+    SetScreenSize(320, 200);
+    EXPECT_EQ(GetPixel(dc, 319, 199), RGB(255, 255, 255));
+    EXPECT_EQ(ScreenWidth(), 320);
+    EXPECT_EQ(ScreenHeight(), 200);
+    DeleteDC(dc);
+}
+
 TEST(GdiDC, StateSettersAnswerThePreviousValueAndRefuseBadOnes) {
     Canvas canvas(1, 1);
     const HDC dc = canvas.dc();
