@@ -180,18 +180,18 @@ TEST_F(SetupTest, TheDialogIsCentredOverItsTopLevelOwner) {
     GetWindowRect(holder_, &o);
     GetWindowRect(dlg, &r);
     POINT at = CentredPosition(o, SIZE{r.right - r.left, r.bottom - r.top}, SIZE{640, 480});
-    EXPECT_EQ(POINT(r.left, r.top), at);
+    EXPECT_EQ((POINT{r.left, r.top}), at);
     EXPECT_EQ(at.x, 60 + 250 - (r.right - r.left) / 2);
     DestroyWindow(dlg);
     // Without the option the template's place stays.
     MEROKDIALOGSETOPTIONS(HWND{}, kOptionThreeD);
     HWND plain = Dialog();
     GetWindowRect(plain, &r);
-    EXPECT_NE(POINT(r.left, r.top), at);
+    EXPECT_NE((POINT{r.left, r.top}), at);
     // Switched on for the live dialog, it is centred at once.
     MEROKDIALOGSETOPTIONS(plain, kOptionCentre);
     GetWindowRect(plain, &r);
-    EXPECT_EQ(POINT(r.left, r.top), at);
+    EXPECT_EQ((POINT{r.left, r.top}), at);
     DestroyWindow(plain);
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
-constexpr int kDpi = 300;
 constexpr WORD kDriverVersion = 0x0100;
 constexpr DWORD kNotSupported = 0xFFFFFFFF;
 // The fields our drivers read from a device mode.
