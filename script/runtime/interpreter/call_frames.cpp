@@ -126,6 +126,20 @@ std::uint32_t CarriedObject(const ValueSlot& v) {
     return object && !(v.flags & (kSlotIndirect | kSlotArray | kSlotList)) ? v.v.object : 0;
 }
 
+// Runs a step of a frame's return that releases what the frame holds. An error raised there
+// cannot be trapped: its handler would resume in a frame that is half released. It ends the
+// run instead.
+template <class F>
+void Releasing(F&& release) {
+    try {
+        release();
+    } catch (const UntrappableError&) {
+        throw;
+    } catch (...) {
+        RaiseUntrappable(CaughtErrorNumber());
+    }
+}
+
 void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
     while (!t.frames.empty() && t.frames.back().offset >= record) t.frames.pop_back();
 }
@@ -213,7 +227,9 @@ void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptT
                    static_cast<std::uint16_t>(kRfRunBoundary | (function ? kRfResultToHost : 0)));
 }
 
-void ReturnRelease(ScriptThread& t) {
+namespace {
+
+void ReleaseFrameContents(ScriptThread& t) {
     CallState& cs = t.cs;
     if (cs.flags & kRfExpressionRun && cs.top > cs.locals + cs.local_size - kSlotBytes)
         SetReturnValue(t, t.top());
@@ -237,7 +253,7 @@ void ReturnRelease(ScriptThread& t) {
     }
 }
 
-void ReturnArgs(ScriptThread& t) {
+void ReleaseFrameArguments(ScriptThread& t) {
     CallState& cs = t.cs;
     std::uint16_t keep =
         (cs.flags & kRfHasResult) ? cs.args : static_cast<std::uint16_t>(cs.args - kSlotBytes);
@@ -250,6 +266,16 @@ void ReturnArgs(ScriptThread& t) {
         cs.top -= kSlotBytes;
         if (held) rt->release(held);
     }
+}
+
+}  // namespace
+
+void ReturnRelease(ScriptThread& t) {
+    Releasing([&] { ReleaseFrameContents(t); });
+}
+
+void ReturnArgs(ScriptThread& t) {
+    Releasing([&] { ReleaseFrameArguments(t); });
 }
 
 bool ReturnFrame(ScriptThread& t) {

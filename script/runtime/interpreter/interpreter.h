@@ -55,6 +55,9 @@ void SetTickSource(std::function<std::uint32_t()> source);
 // `status`: what the run already stands at when the loop is entered to return its frames
 // (kRunFailed after an untrapped error at the entry of its bottom procedure).
 std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status = kRunDone);
+// A run that must end before its caller goes on (a module's Terminate, a Delete procedure,
+// immediate code): a suspension the host asks for resumes it at once; answers its status.
+std::uint16_t RunToEnd(ScriptThread& t, std::uint16_t status);
 bool EnterRun(ScriptSession& s, ScriptThread& t);  // false: nested too deeply
 void LeaveRun(ScriptSession& s);
 // The session whose run is innermost on the calling thread; null when none runs here.

@@ -60,6 +60,9 @@ public:
     // handler runs through Step.
     bool RunDecoded();
     bool WaitForSuspendRequest();
+    // The poll a trapped error passes on its way to the handler, so that a script that traps
+    // and resumes the same error forever is still stopped by its host; true: leave the loop.
+    bool PollAfterTrap() { return Poll(); }
 
 private:
     CallState& cs() { return t_.cs; }
@@ -363,6 +366,9 @@ bool Loop::Step() {
                 status = kRunDone;
                 break;
             case BC_HALT:
+                // Only an idle thread halts, on its stub; a HALT in a module's code would leave
+                // the run's frames behind.
+                if (!(cs().ip & kStubSpace) || at != kHaltStub) Invalid(op, at);
                 cs().ip = (cs().ip & kStubSpace) | static_cast<CodeAddr>(at);
                 return true;
             case BC_FILE: {
@@ -1512,6 +1518,11 @@ void LeaveRun(ScriptSession& s) {
         t_running_sessions.pop_back();
 }
 
+std::uint16_t RunToEnd(ScriptThread& t, std::uint16_t status) {
+    while (status >= kRunSuspended && status <= 5) status = RunInterpreterLoop(t);
+    return status;
+}
+
 ScriptSession* RunningSession() {
     return t_running_sessions.empty() ? nullptr : t_running_sessions.back();
 }
@@ -1529,10 +1540,15 @@ std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status) {
     const RunBottom bottom = FindRunBottom(t);
     Loop loop(t);
     loop.status = status;
+    bool trapped = false;
     for (;;) {
         std::uint16_t number;
         bool trappable;
         try {
+            if (trapped) {
+                trapped = false;
+                if (loop.PollAfterTrap()) break;
+            }
             if (loop.Run()) break;
             continue;
         } catch (...) {
@@ -1547,6 +1563,7 @@ std::uint16_t RunInterpreterLoop(ScriptThread& t, std::uint16_t status) {
         }
         std::uint16_t st = DispatchRunError(number, trappable ? kTrappable : kUntrappable, t);
         loop.status = st;
+        trapped = trappable && st == kRunDone;
         s.running = 1;
     }
     --t.nesting;

@@ -31,6 +31,29 @@ void InsertAfterFirst(std::vector<T>& list, T item) {
     list.insert(list.empty() ? list.end() : list.begin() + 1, std::move(item));
 }
 
+// Whether a frame of any thread runs in the module, returns into it or is opened to call it.
+bool ModuleOnAStack(const ScriptSession& s, const ScriptModule* m) {
+    for (const auto& t : s.threads) {
+        if (t->cs.frame && t->cs.module == m) return true;
+        for (const FrameRecord& fr : t->frames)
+            if (fr.module == m || (fr.entered && fr.caller.module == m)) return true;
+    }
+    return false;
+}
+
+// Ends every run of the thread: its frames return; those that do not are dropped without
+// running their code, so that no frame is left to run in a module that goes away.
+void EndThreadRuns(ScriptThread& t) {
+    UnwindThread(t);
+    for (int guard = 0; (t.cs.frame || !t.frames.empty()) && guard < 100000; ++guard) {
+        const RunBottom bottom = FindRunBottom(t);
+        AbandonRun(t, bottom);
+        if (!bottom.found) break;
+    }
+    t.frames.clear();
+    t.cs.frame = 0;
+}
+
 }  // namespace
 
 ZSISESSION RegisterSession(ScriptSession* s) {
@@ -127,14 +150,13 @@ ScriptModule* FindModuleByName(ScriptSession& s, std::string_view name) {
 void UnloadModule(ScriptSession& s, ScriptModule* m) {
     if (!m) return;
     // A module that still runs answers 48, the number of a library that cannot be loaded.
-    if (RunningCalls(*m)) RaiseRunError(kErrDllLoad);
+    if (RunningCalls(*m) || ModuleOnAStack(s, m)) RaiseRunError(kErrDllLoad);
     if ((m->state_flags & kModInitialised) && !(m->state_flags & kModGoingAway) && m->terminate &&
         s.current) {
         m->state_flags |= kModGoingAway;
-        std::uint16_t st = RunProcedure(*m, m->terminate, 0, nullptr, *s.current);
-        while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
+        RunToEnd(*s.current, RunProcedure(*m, m->terminate, 0, nullptr, *s.current));
     }
-    if (RunningCalls(*m)) RaiseRunError(kErrDllLoad);
+    if (RunningCalls(*m) || ModuleOnAStack(s, m)) RaiseRunError(kErrDllLoad);
     if (s.current) ReleaseScopeVariables(*s.current, *m, 0, DataOf(*m).data());
     CallClientProc(s, ZSI_EVENT_MODULE_GONE, m->reference_value, 0);
     for (ScriptModule** p :
@@ -190,7 +212,12 @@ void CloseSession(ScriptSession& s) {
             s.threads.front().get() == s.main_thread ? s.threads[1].get() : s.threads.front().get();
         DeleteThread(s, other);
     }
-    if (s.main_thread) UnwindThread(*s.main_thread);
+    // The main thread's runs end before anything they run in goes, and again after each
+    // step that runs script code (Delete procedures, Terminate procedures).
+    auto end_runs = [&] {
+        if (s.main_thread) EndThreadRuns(*s.main_thread);
+    };
+    end_runs();
     // Objects go while their classes' modules are still there (Delete procedures run).
     if (s.objects_rt) {
         try {
@@ -198,13 +225,16 @@ void CloseSession(ScriptSession& s) {
         } catch (...) {
         }
     }
+    end_runs();
     for (ScriptModule** head : {&s.lists.loaded, &s.lists.visible}) {
         while (ScriptModule* m = *head) {
             try {
                 UnloadModule(s, m);
             } catch (...) {
+                end_runs();
                 DetachModule(*m);
             }
+            end_runs();
         }
     }
     s.default_module = s.immediate_target = s.registration_target = nullptr;
@@ -260,9 +290,7 @@ std::uint16_t LoadUsedModule(ScriptSession& s, ScriptModule& user, std::string_v
 }
 
 std::uint16_t RunImmediateCode(ScriptModule& m, std::uint16_t code_offset, ScriptSession& s) {
-    std::uint16_t st = RunCodeAt(m, code_offset, false, *s.current);
-    while (st >= 2 && st <= 5) st = RunInterpreterLoop(*s.current);
-    return st;
+    return RunToEnd(*s.current, RunCodeAt(m, code_offset, false, *s.current));
 }
 
 std::uint16_t RunConstantExpression(ScriptModule& m, std::uint16_t code_offset, ValueSlot& out,

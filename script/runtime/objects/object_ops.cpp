@@ -206,16 +206,17 @@ void DeleteInstanceContents(ScriptSession& s, ScriptInstance& inst) {
         return;
     std::uint16_t del = SymbolsOf(*cm).u16(inst.classSymbol + sym::kSubDelete);
     if (del && s.run_depth < kMaxRunDepth) {
-        // The class's Delete procedure runs on the instance; its status is ignored.
+        // The class's Delete procedure runs on the instance; its status is ignored. It polls
+        // the host as any run does, so that the host can stop a Delete that does not end.
         std::uint16_t before = t->cs.top;
         try {
             StartRun(*cm, del, inst.handle, *t);
-            RunInterpreterLoop(*t);
+            if (!(s.debugger_off & 1)) t->cs.flags |= kRfHostEvents;
+            RunToEnd(*t, RunInterpreterLoop(*t));
         } catch (...) {
-            if (t->cs.top != before && (t->cs.flags & kRfRunBoundary)) {
-                DispatchRunError(CaughtErrorNumber(), kTrappable, *t);
-                RunInterpreterLoop(*t);
-            }
+            if (t->cs.top != before && (t->cs.flags & kRfRunBoundary))
+                RunToEnd(*t, RunInterpreterLoop(*t, DispatchRunError(CaughtErrorNumber(),
+                                                                      kTrappable, *t)));
         }
     }
     // The members of the class, then of each base class.
