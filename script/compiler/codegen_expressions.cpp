@@ -49,12 +49,37 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
     const std::uint16_t len = ScanNameLength(text, suffix, ctx_);
     const std::string base = Upper(std::string_view(text).substr(0, len));
     bool inScope = false;
-    if (std::uint16_t s = FindDeclaredName(base, false, inScope, ctx_)) return s;
+    if (std::uint16_t s = FindDeclaredName(base, false, inScope, ctx_)) {
+        CheckSuffix(s, suffix, base);
+        return s;
+    }
     if (!declare) return 0;
     // Under OPTION DECLARE the name is reported once and still declared, so that its later
     // uses are not reported again.
     if (ctx_.decls.options & kOptDeclare) ErrorText(kCompileNotDeclared, base);
     return DeclareImplicit(base, suffix);
+}
+
+// A name written with a type suffix must name something of that data type: a SUB (or another
+// procedure without a result) is 7, anything else of another type 9, a FORALL alias 113. A
+// variable declared by a use with a suffix is named with it ever after (6).
+void Emitter::CheckSuffix(std::uint16_t s, int suffix, const std::string& base) {
+    const std::uint8_t k = SymbolKind(m_, s);
+    std::uint16_t error = 0;
+    if (suffix >= 7) {
+        if (k == kSymVariable && (SymbolFlags(m_, s) & kFlForward)) error = kCompileNameDeclared;
+    } else if (k == kSymAlias) {
+        error = kCompileAliasSuffix;
+    } else if (k == kSymSub ||
+               ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(s) == kDtNoResult)) {
+        error = kCompileIllegalSuffix;
+    } else if (k == kSymVariable || k == kSymConstant || k == kSymFunction ||
+               k == kSymProperty || k == kSymExternal || k == kSymHostMethod) {
+        if ((TypeWordOf(s) & 0xFF) != SuffixDataType(suffix)) error = kCompileSuffixMismatch;
+    }
+    if (error == 0) return;
+    ErrorText(error, base);
+    ++suffixErrors_;
 }
 
 std::uint16_t Emitter::RefSymbol(ParseNode* ref) {

@@ -44,6 +44,9 @@ void Emitter::Let(ParseNode* n) {
     ParseNode* target = FirstChild(n);
     ParseNode* value = NextSibling(target);
     if (target == nullptr || value == nullptr) return;
+    // A target whose suffix does not fit is not typed against the value as well.
+    const std::uint16_t suffixErrors = suffixErrors_;
+    if (RefSymbol(target) != 0 && suffixErrors_ != suffixErrors) return;
     if (target->kind == Node_REF) {
         const std::uint16_t s = RefSymbol(target);
         if (s == 0) return;
@@ -94,48 +97,46 @@ void Emitter::CallStatement(ParseNode* n) {
         if (proc == 0) return Error(kCompileRunTypeMismatch);
         if (!callable(proc)) return ErrorNamed(kCompileTypeMismatchOn, SymbolName(m_, proc));
         Call(proc, NextSibling(c), SymbolName(m_, proc));
-    } else {
-        // obj.Name args, ME.Name args, Class..Name args and .Name args: the member's SubName
-        // leaf follows the object part; it is called as the member of a DOTREF made here.
-        ParseNode* sub = nullptr;
-        for (ParseNode* x = c; x; x = x->next)
-            if (x->kind == Node_IDEXPR && x->value == TokSubName) {
-                sub = x;
-                break;
-            }
-        ParseNode ref, dot;
-        ParseNode* target = c;
-        ParseNode* object = sub != nullptr && sub != c ? c : nullptr;
-        if (sub != nullptr) {
-            ref.kind = Node_REF;
-            ref.firstChild = sub;
-            dot.kind = Node_DOTREF;
-            dot.firstChild = object ? object : &ref;
-            if (object) object->next = &ref;
-            target = &dot;
+        if (returnsValue(proc)) {
+            Op(BC_POP);
+            Drop(1);
         }
-        const std::uint16_t proc =
-            target && (target->kind == Node_REF || target->kind == Node_DOTREF) ? RefSymbol(target)
-                                                                                : 0;
-        if (proc != 0 && callable(proc)) {
-            Reference(target, false);
-            if (returnsValue(proc)) {
-                Op(BC_POP);
-                Drop(1);
-            }
-        } else if (proc != 0) {
-            ErrorNamed(kCompileNotSubName, SymbolName(m_, proc));
-        } else if (target == c && (c == nullptr || c->kind != Node_DOTREF)) {
-            Error(kCompileRunTypeMismatch);
-        }
-        if (object) object->next = sub;
         return;
     }
-    const std::uint16_t proc = Resolve(c, false);
-    if (returnsValue(proc)) {
-        Op(BC_POP);
-        Drop(1);
+    // obj.Name args, ME.Name args, Class..Name args and .Name args: the member's SubName
+    // leaf follows the object part; it is called as the member of a DOTREF made here.
+    ParseNode* sub = nullptr;
+    for (ParseNode* x = c; x; x = x->next)
+        if (x->kind == Node_IDEXPR && x->value == TokSubName) {
+            sub = x;
+            break;
+        }
+    ParseNode ref, dot;
+    ParseNode* target = c;
+    ParseNode* object = sub != nullptr && sub != c ? c : nullptr;
+    if (sub != nullptr) {
+        ref.kind = Node_REF;
+        ref.firstChild = sub;
+        dot.kind = Node_DOTREF;
+        dot.firstChild = object ? object : &ref;
+        if (object) object->next = &ref;
+        target = &dot;
     }
+    const std::uint16_t proc =
+        target && (target->kind == Node_REF || target->kind == Node_DOTREF) ? RefSymbol(target)
+                                                                            : 0;
+    if (proc != 0 && callable(proc)) {
+        Reference(target, false);
+        if (returnsValue(proc)) {
+            Op(BC_POP);
+            Drop(1);
+        }
+    } else if (proc != 0) {
+        ErrorNamed(kCompileNotSubName, SymbolName(m_, proc));
+    } else if (target == c && (c == nullptr || c->kind != Node_DOTREF)) {
+        Error(kCompileRunTypeMismatch);
+    }
+    if (object) object->next = sub;
 }
 
 void Emitter::If(ParseNode* n) {
@@ -305,6 +306,7 @@ void Emitter::For(ParseNode* n) {
         else if (x->kind == Node_IDEXPR)
             nextName = x;
     }
+    if (pos != nullptr) StatementAt(pos);  // errors of the counter name the FOR line
     const std::uint16_t var = Resolve(counter, true);
     if (var == 0 || start == nullptr || end == nullptr) return;
     Position(pos);

@@ -167,6 +167,8 @@ private:
     }
     std::uint16_t Resolve(ParseNode* id, bool declare);
     std::uint16_t DeclareImplicit(std::string_view base, int suffix);
+    void CheckSuffix(std::uint16_t s, int suffix, const std::string& base);
+    std::uint16_t suffixErrors_ = 0;  // names reported for a suffix that does not fit
     std::uint16_t TypeWordOf(std::uint16_t s) const { return m_.symbols.u16(s + sym::kTypeWord); }
     std::uint8_t StaticTypeOfWord(std::uint16_t tw) const {
         if (tw & (kTwArray | kTwList)) return tw & kTwList ? 12 : 11;

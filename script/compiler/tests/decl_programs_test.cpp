@@ -81,3 +81,40 @@ TEST_F(ProgramTest, DeclarationConstantsAreEvaluated) {
 
 }  // namespace
 }  // namespace merok::script::testing
+
+namespace merok::script::testing {
+namespace {
+
+// A type suffix must fit the data type of what the name names.
+TEST_F(ProgramTest, TypeSuffixesMustFitWhatTheyName) {
+    struct Case {
+        const char* body;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"  Dim y As String\n  Print y%\n", " 9@7 Type suffix does not match data type: Y"},
+        {"  Dim y As String\n  y& = \"a\"\n", " 9@7 Type suffix does not match data type: Y"},
+        {"  Dim y As String\n  Print y!\n", " 9@7 Type suffix does not match data type: Y"},
+        {"  Dim y As String\n  y% = 5\n", " 9@7 Type suffix does not match data type: Y"},
+        {"  Dim i As Integer\n  For i = 1 To 2\n  Next i&\n",
+         " 9@8 Type suffix does not match data type: I"},
+        {"  Dim i As Integer\n  For i& = 1 To 2\n  Next\n",
+         " 9@7 Type suffix does not match data type: I"},
+        {"  Print F$()\n", " 9@6 Type suffix does not match data type: F"},
+        {"  x$ = \"a\"\n  Print x\n", " 6@7 Name previously declared: X"},
+        {"  S%\n", " 7@6 Illegal type suffix on name: S"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunProgram(std::string("Sub S\nEnd Sub\nFunction F As Integer\nEnd Function\n"
+                                         "Sub Main\n") +
+                             c.body + "End Sub\n"),
+                  std::string("compile 18:") + c.errors)
+            << c.body;
+    EXPECT_EQ(RunProgram("Function F% ()\n  F% = 4\nEnd Function\nSub Main\n"
+                         "  Dim y As String, i As Integer\n  y$ = \"a\"\n  x& = 7\n"
+                         "  For i% = 1 To 2\n  Next i%\n  Print y$; x&; i%; F%()\nEnd Sub\n"),
+              "a 7  3  4 \n");
+}
+
+}  // namespace
+}  // namespace merok::script::testing
