@@ -266,6 +266,21 @@ TEST(GdiMetaFile, BytesThatAreNoMetaFileAreRefusedAndDamagedRecordsEndThePlay) {
     DeleteMetaFile(metafile);
 }
 
+// Found by fuzzing: a 347-byte metafile sets a 2 x 2 DIB to the device with an extent of about
+// 30,000 x 21,000; the play paints what the canvas shows instead of allocating the whole box.
+TEST(GdiMetaFile, ADibSetFarBeyondTheDevicePlaysClipped) {
+    std::ifstream in(std::string(MEROK_TESTDATA) + "/gdi/metafile/dib-blit-unclipped.wmf",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 347u);
+    const HMETAFILE metafile = FromBytes(bytes);
+    ASSERT_TRUE(metafile);
+    testing::Canvas canvas(16, 16);
+    EXPECT_TRUE(PlayMetaFile(canvas.dc(), metafile));
+    DeleteMetaFile(metafile);
+}
+
 TEST(GdiMetaFile, OnlyMemoryMetaFilesAreMade) {
     EXPECT_FALSE(CreateMetaFile("picture.wmf"));
     testing::Canvas canvas(2, 2);

@@ -187,6 +187,28 @@ TEST(GdiBlit, StretchingRepeatsPixelsAndShrinkingCombinesThem) {
     DeleteObject(left);
 }
 
+// Transfers whose boxes reach far beyond both contexts paint the part the destination shows
+// and read only the source pixels it takes (each would need gigabytes otherwise).
+TEST(GdiBlit, TransfersFarBeyondTheDevicesAreClippedFirst) {
+    Canvas source(2, 2);
+    PatBlt(source.dc(), 0, 0, 2, 2, BLACKNESS);
+    SetPixel(source.dc(), 0, 0, kRed);
+    Canvas canvas(4, 2);
+    // Stretched up 15,000 times: the canvas shows a corner of the red pixel.
+    StretchBlt(canvas.dc(), 0, 0, 30000, 30000, source.dc(), 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(Picture(canvas.dc(), {0, 0, 4, 2}, kLegend), (Rows{"rrrr", "rrrr"}));
+    // Shrunk from a source box 15,000 times larger than the source: only the pixel whose
+    // share holds the source's pixels changes.
+    PatBlt(canvas.dc(), 0, 0, 4, 2, WHITENESS);
+    SetStretchBltMode(canvas.dc(), WHITEONBLACK);
+    StretchBlt(canvas.dc(), 0, 0, 4, 2, source.dc(), 0, 0, 30000, 30000, SRCCOPY);
+    EXPECT_EQ(Picture(canvas.dc(), {0, 0, 4, 2}, kLegend), (Rows{"r...", "...."}));
+    // A plain transfer of a box 30,000 wide, placed so that its end lies on the canvas.
+    PatBlt(canvas.dc(), 0, 0, 4, 2, WHITENESS);
+    BitBlt(canvas.dc(), -29998, 0, 30000, 30000, source.dc(), -29998, 0, SRCCOPY);
+    EXPECT_EQ(Picture(canvas.dc(), {0, 0, 4, 2}, kLegend), (Rows{"r#..", "##.."}));
+}
+
 TEST(GdiFills, FillRectCoversLeftAndTopEdgesOnly) {
     Canvas canvas(6, 4);
     const HBRUSH red = CreateSolidBrush(kRed);
