@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/user/caption.h"
 #include "platform/user/control_base.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
@@ -29,13 +30,6 @@ POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<std::int16_t>(LOWORD(static_cast<std::uint64_t>(lParam))),
                  static_cast<std::int16_t>(HIWORD(static_cast<std::uint64_t>(lParam)))};
 }
-
-// The caption button pressed and not yet released (it acts when released over itself).
-struct PressedButton {
-    HWND hwnd;
-    LRESULT hit = HTNOWHERE;
-};
-PressedButton g_pressed;
 
 SystemCursor SizingCursor(LRESULT hit) {
     switch (hit) {
@@ -90,18 +84,7 @@ void PaintFrame(HWND hwnd, Window* w) {
     // The window's scroll bars lie beside the client area, over the range each keeps.
     for (int which : {SB_VERT, SB_HORZ})
         DrawWindowScrollBar(hdc, hwnd, which, w->scroll[which].pos);
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        RECT f = FrameInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->ex_style, false);
-        RECT caption{f.left, f.left > 1 ? f.left : 1, whole.right - f.right, f.top};
-        bool active = GetActiveWindow() == hwnd;
-        FillDC(hdc, caption, SystemColour(active ? 2 : 3));  // active, inactive caption
-        if (!w->text.empty()) {
-            gdi::SetBkMode(hdc, gdi::TRANSPARENT);
-            gdi::SetTextColor(hdc, active ? SystemColour(9) : SystemColour(19));
-            gdi::DrawText(hdc, w->text, &caption,
-                          gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
-        }
-    }
+    DrawCaption(hdc, w);
     ReleaseAcquiredDC(hdc);
 }
 
@@ -150,8 +133,12 @@ LRESULT OnNcLButtonDown(HWND hwnd, Window* w, WPARAM hit, LPARAM lParam) {
             return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, lParam);
         case HTMINBUTTON:
         case HTMAXBUTTON:
-            g_pressed = PressedButton{hwnd, static_cast<LRESULT>(hit)};
-            return 0;
+            // The button acts when the mouse is let go over it.
+            if (!TrackCaptionButton(hwnd, static_cast<LRESULT>(hit))) return 0;
+            if (!(w = Win(hwnd))) return 0;
+            if (hit == HTMINBUTTON) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return SendMessage(hwnd, WM_SYSCOMMAND,
+                               (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
         case HTHSCROLL:
         case HTVSCROLL:
             TrackWindowScrollBar(hwnd, static_cast<LRESULT>(hit), PointOf(lParam));
@@ -160,14 +147,6 @@ LRESULT OnNcLButtonDown(HWND hwnd, Window* w, WPARAM hit, LPARAM lParam) {
             (void)w;
             return 0;
     }
-}
-
-LRESULT OnNcLButtonUp(HWND hwnd, Window* w, WPARAM hit) {
-    PressedButton pressed = g_pressed;
-    g_pressed = PressedButton{};
-    if (pressed.hwnd != hwnd || pressed.hit != static_cast<LRESULT>(hit)) return 0;
-    if (pressed.hit == HTMINBUTTON) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    return SendMessage(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
 }
 
 }  // namespace
@@ -194,7 +173,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             CallMenuBarHandler(hwnd, WM_NCPAINT, wParam, lParam);
             return 0;
         case WM_NCACTIVATE:
-            w->frame_pending = true;
+            // The caption shows the change at once.
+            w->caption_active = wParam != 0;
+            if (IsReallyVisible(w))
+                SendMessage(hwnd, WM_NCPAINT, 1, 0);
+            else
+                w->frame_pending = true;
             return kTrue;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -240,8 +224,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnSysCommand(hwnd, w, wParam, lParam);
         case WM_NCLBUTTONDOWN:
             return OnNcLButtonDown(hwnd, w, wParam, lParam);
-        case WM_NCLBUTTONUP:
-            return OnNcLButtonUp(hwnd, w, wParam);
         case WM_NCLBUTTONDBLCLK:
             if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 return SendMessage(hwnd, WM_SYSCOMMAND,

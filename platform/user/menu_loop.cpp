@@ -11,6 +11,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/ansi.h"
+#include "platform/user/caption.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -611,6 +612,12 @@ void TrackSystemMenu(HWND hwnd) {
              window.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) - 1};
     if (w->style & WS_MINIMIZE) at.y = window.top - 1;
     SendMessage(hwnd, WM_INITMENU, sys.value, 0);
+    // The control-menu box shows pressed while its menu is open.
+    struct Pressed {
+        HWND hwnd;
+        ~Pressed() { SetCaptionBoxPressed(hwnd, HTSYSMENU, false); }
+    } pressed{hwnd};
+    SetCaptionBoxPressed(hwnd, HTSYSMENU, true);
     MenuLoop loop(hwnd, TPM_LEFTBUTTON);
     if (loop.StartPopup(sys, at, TPM_LEFTALIGN, true, 0)) {
         loop.Run();

@@ -10,6 +10,7 @@
 #include "platform/user/hooks.h"
 #include "platform/user/messages.h"
 #include "platform/user/nonclient.h"
+#include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "platform/user/window_manager.h"
 
@@ -201,6 +202,14 @@ BOOL SetWindowPosCore(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy
             } else if (wp.flags & SWP_FRAMECHANGED) {
                 w->frame_pending = true;
             }
+        }
+        // A frame due with nothing in the client to paint (a window made smaller, a frame
+        // changed alone) would wait for a paint that never comes: it is drawn now.
+        if (w->frame_pending && w->update.Empty() && !w->internal_paint && IsReallyVisible(w)) {
+            RECT none{};
+            RedrawWindow(hwnd, &none, HRGN{},
+                         RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+            if (!(w = Win(hwnd))) return kTrue;
         }
     }
 

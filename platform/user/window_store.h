@@ -66,6 +66,7 @@ struct Window {
     UpdateRegion update;          // client coordinates
     bool erase_pending = false;   // WM_ERASEBKGND due at the next BeginPaint
     bool frame_pending = false;   // WM_NCPAINT due
+    bool caption_active = false;  // the caption shows the window active (WM_NCACTIVATE)
     bool internal_paint = false;  // RDW_INTERNALPAINT: WM_PAINT without an update region
     bool painting = false;        // between BeginPaint and EndPaint
 

@@ -51,13 +51,13 @@ class DialogSystemKeys : public SystemKeys {
 protected:
     void SetUp() override {
         SystemKeys::SetUp();
-        bytes_ = TemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 160, 60,
-                                 "Find")
-                     .Item(kDialogClassEdit, "", kEditId, WS_BORDER | WS_TABSTOP, 4, 4, 80, 12)
-                     .Item(kDialogClassButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 4, 40,
-                           14)
-                     .Item(kDialogClassButton, "Cancel", IDCANCEL, WS_TABSTOP, 100, 22, 40, 14)
-                     .Bytes();
+        bytes_ =
+            TemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 160, 60,
+                            "Find")
+                .Item(kDialogClassEdit, "", kEditId, WS_BORDER | WS_TABSTOP, 4, 4, 80, 12)
+                .Item(kDialogClassButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 4, 40, 14)
+                .Item(kDialogClassButton, "Cancel", IDCANCEL, WS_TABSTOP, 100, 22, 40, 14)
+                .Bytes();
     }
     int Run() {
         kernel::HGLOBAL block = kernel::GlobalAlloc(0, static_cast<DWORD>(bytes_.size()));
