@@ -131,7 +131,9 @@ void Emitter::Element(std::uint16_t s, ParseNode* args, bool asReference) {
 // container, which only stands as a reference (an argument, REDIM, ERASE, FORALL).
 void Emitter::ContainerReference(std::uint16_t s, ParseNode* args, bool asReference) {
     if (args != nullptr && args->kind != Node_EmptyParens) return Element(s, args, asReference);
-    if (!asReference) return ErrorNamed(kCompileWholeContainer, SymbolName(m_, s));
+    if (!asReference)
+        return ErrorNamed(args != nullptr ? kCompileIllegalEmptyParentheses : kCompileWholeContainer,
+                          SymbolName(m_, s));
     Variable(s, true);
 }
 

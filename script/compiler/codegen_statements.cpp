@@ -339,7 +339,7 @@ void Emitter::For(ParseNode* n) {
     if (body) List(body->firstChild);
     Position(endPos);
     if (nextName != nullptr && Resolve(nextName, false) != var)
-        return ErrorText(kCompileNextNameMismatch, NodeText(*nextName, ctx_.pool));
+        return ErrorText(kCompileNextNameMismatch, IdName(nextName));
     Variable(rec, true);
     JumpBack(BC_FOR_NEXT, loopTop);
     EndDepth();
@@ -613,7 +613,7 @@ void Emitter::OnError(ParseNode* n) {
             if (s == 0 || SymbolKind(m_, s) != kSymConstant ||
                 m_.symbols.u8(s + sym::kConstValue + 10) != VtInteger ||
                 ConstantIntegerValue(&item, number, ctx_) != 0)
-                return ErrorText(kCompileErrorNumberName, NodeText(*c, ctx_.pool));
+                return ErrorText(kCompileErrorNumberName, IdName(c));
         } else if (c->kind == Node_LABELREF) {
             label = c;
         }

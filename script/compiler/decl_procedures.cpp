@@ -243,7 +243,13 @@ void ActHeaderEnd(CompileContext& ctx) {  // 21
             }
         }
     }
-    if (node != nullptr) GenerateStatement(node, ctx);
+    if (node != nullptr) {
+        // Errors of the body before its first statement position stand at the header.
+        ctx.statementLine = ctx.lastShiftedLine;
+        ctx.statementFile = ctx.tokens != nullptr ? std::string(ctx.tokens->IncludeFileName())
+                                                  : std::string();
+        GenerateStatement(node, ctx);
+    }
 }
 
 void ActForward(CompileContext& ctx) {  // 22

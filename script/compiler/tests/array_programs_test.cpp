@@ -339,6 +339,7 @@ TEST_F(ProgramTest, ContainerCompileErrors) {
         {"  Dim a(3) As Integer\n  Erase a(1)\n", "94@5"},
         {"  Dim a(3) As Integer, i As Integer\n  i = a\n", "145@5"},
         {"  Dim a(3) As Integer\n  a = 1\n", "145@5"},
+        {"  Dim a(3) As Integer, v\n  v = a()\n", "71@5 Illegal empty parentheses on: A"},
         {"  Dim a(3) As Integer\n  ForAll x In a\n  End ForAll\n  Print x\n", "115@7"},
         {"  Dim a(3) As Integer\n  ForAll x In a\n    ForAll x In a\n    End ForAll\n  End "
          "ForAll\n",

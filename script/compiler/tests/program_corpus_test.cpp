@@ -200,7 +200,8 @@ TEST_F(ProgramTest, CodeGenerationErrorsAreReported) {
         {"Function F() As Integer\n  Exit Sub\nEnd Function\nSub Main\nEnd Sub\n", "65@2"},
         {"Sub S(a As Integer)\nEnd Sub\nSub Main\n  S 1, 2\nEnd Sub\n", "42@4"},
         {"Sub Main\n  For s$ = \"a\" To \"b\"\n  Next\nEnd Sub\n", "44@2"},
-        {"Sub Main\nA:\nA:\nEnd Sub\n", "49@"},
+        // Labels before the first statement stand at the header.
+        {"Sub S\nEnd Sub\nSub Main\nA:\nA:\nEnd Sub\n", "49@3 Duplicate label: A"},
         {"Sub Main\n  Print 1 / 0\nEnd Sub\n", "108@2 Division by zero"},
     };
     for (const BadProgram& c : cases) {

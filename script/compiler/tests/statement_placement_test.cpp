@@ -40,7 +40,7 @@ TEST_F(ProgramTest, ForCountersAreChecked) {
     const Case cases[] = {
         {"  For i = 1 To 2\n    For i = 1 To 2\n    Next\n  Next\n",
          "52@4 FOR count variable already in use: I"},
-        {"  For i = 1 To 2\n  Next j\n", "53@4 Name does not match FOR count variable: j"},
+        {"  For i = 1 To 2\n  Next j\n", "53@4 Name does not match FOR count variable: J"},
         {"  For a = 1 To 2\n  Next\n", "179@3"},
         {"  For s$ = \"a\" To \"b\"\n  Next\n", "44@3"},
     };
@@ -65,7 +65,7 @@ TEST_F(ProgramTest, OnErrorNumbersAreChecked) {
     const Case cases[] = {
         {"On Error GoTo 5", "60@3"},
         {"On Error 70000 GoTo H", "67@3"},
-        {"On Error Half GoTo H", "66@3 Error number must be INTEGER constant: Half"},
+        {"On Error Half GoTo H", "66@3 Error number must be INTEGER constant: HALF"},
         {"On Error v GoTo H", "66@3"},
         // After an error number too, and only as an Integer.
         {"On Error 11 GoTo 3", "60@3"},
