@@ -1,20 +1,178 @@
-// The recording stand-in of the script event module's calls.
+// Event tables and the firing of events through the interpreter.
+#include <cctype>
+#include <cstring>
 #include <string>
 
+#include "zsi.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 
+namespace {
+
+struct EventName {
+    std::uint16_t event;
+    const char* name;
+};
+constexpr EventName kEventNames[] = {
+    {kScriptEventLeftPress, "LeftPress"},
+    {kScriptEventRightPress, "RightPress"},
+    {kScriptEventDoubleClick, "DoubleClick"},
+    {kScriptEventClick, "Click"},
+    {kScriptEventGotFocus, "GotFocus"},
+    {kScriptEventLostFocus, "LostFocus"},
+    {kScriptEventChange, "Change"},
+    {kScriptEventSelectionSet, "SelectionSet"},
+    {kScriptEventQueryDone, "QueryDone"},
+    {kScriptEventRowChanged, "RowChanged"},
+    {kScriptEventTimer, "Timer"},
+    {kScriptEventLoad, "Load"},
+    {kScriptEventUnload, "Unload"},
+    {kScriptEventCheckChanged, "CheckChanged"},
+    {kScriptEventCellEditEnding, "CellEditEnding"},
+};
+
+merok::outside::ScriptErrorReporter g_reporter = nullptr;
+std::uint16_t g_run_error = 0;
+std::string g_run_error_text;
+
+bool SameText(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+const ScriptEventEntry* Handler(const ScreenObjectRecord* o, std::uint16_t event) {
+    for (const auto& e : o->events)
+        if (e.event == event) return &e;
+    return nullptr;
+}
+
+// The handler's module and symbol: the screen's module first, then the global module.
+bool FindProcedure(const ScreenRecord* s, const std::string& name, ZSIMODULE* module,
+                   std::uint16_t* symbol) {
+    const ZSIMODULE global = s->application ? s->application->global_module : 0;
+    for (ZSIMODULE m : {static_cast<ZSIMODULE>(s->script_module), global})
+        if (m && ZSIMODULEPROCFIND(s->script_session, m, name.c_str(), symbol) == ZSI_S_OK) {
+            *module = m;
+            return true;
+        }
+    return false;
+}
+
+ZSIVALUESLOT IntegerSlot(std::int16_t v) {
+    ZSIVALUESLOT slot{};
+    const auto u = static_cast<std::uint16_t>(v);
+    slot.bytes[0] = static_cast<std::uint8_t>(u & 0xFF);
+    slot.bytes[1] = static_cast<std::uint8_t>(u >> 8);
+    slot.bytes[10] = 2;  // INTEGER
+    return slot;
+}
+
+}  // namespace
+
 namespace merok::outside {
+
+const char* ScriptEventName(std::uint16_t event) {
+    for (const auto& e : kEventNames)
+        if (e.event == event) return e.name;
+    return nullptr;
+}
+bool ScriptEventByName(const char* name, std::uint16_t* event) {
+    if (!name) return false;
+    for (const auto& e : kEventNames)
+        if (SameText(name, e.name)) {
+            *event = e.event;
+            return true;
+        }
+    return false;
+}
+void ScriptSetErrorReporter(ScriptErrorReporter reporter) {
+    g_reporter = reporter;
+}
+void ScriptNoteRunError(std::uint16_t error, const char* text) {
+    g_run_error = error;
+    g_run_error_text = text ? text : "";
+}
 std::vector<std::string>& ScrptCalls() {
     static std::vector<std::string> calls;
     return calls;
 }
+
 }  // namespace merok::outside
 
 extern "C" {
 
+std::int16_t ScriptFireEventArgs(ScreenObjectRecord* o, std::uint16_t event, std::uint16_t count,
+                                 std::int16_t** args) {
+    try {
+        if (!o) return 0;
+        merok::outside::ScrptCalls().push_back("event " + std::to_string(o->key) + " " + std::to_string(event));
+        ScreenRecord* s = o->screen;
+        const ScriptEventEntry* handler = Handler(o, event);
+        if (!s || s->mode != kScreenRun || !s->script_session || !handler || s->closing) return 0;
+        ZSIMODULE module = 0;
+        std::uint16_t symbol = 0;
+        if (!FindProcedure(s, handler->procedure, &module, &symbol)) return 0;
+        std::vector<ZSIVALUESLOT> slots;
+        for (std::uint16_t i = 1; args && i <= count; ++i)
+            slots.push_back(IntegerSlot(args[i] ? *args[i] : 0));
+        g_run_error = 0;
+        const ZSISTATUS status = ZSIRUN(s->script_session, module, symbol,
+                                        static_cast<std::uint16_t>(slots.size()), slots.data());
+        if (status == ZSI_S_ABORT) {
+            const std::uint16_t error = g_run_error;
+            const std::string text = g_run_error_text;
+            if (g_reporter) g_reporter(o, error, text.c_str());
+            return kScriptUnwind;
+        }
+        if (status == ZSI_S_OK && args && args[0]) {
+            const ZSIVALUESLOT* result = ZSIRETURNVALUEGET(s->script_session);
+            if (result && result->bytes[10] == 2)
+                *args[0] = static_cast<std::int16_t>(result->bytes[0] | (result->bytes[1] << 8));
+        }
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::int16_t ScriptFireEvent(ScreenObjectRecord* object, std::uint16_t event) {
+    return ScriptFireEventArgs(object, event, 0, nullptr);
+}
+
 void ScrptFireEvent(ScreenObjectRecord* sender, std::uint16_t event) {
-    merok::outside::ScrptCalls().push_back("event " + std::to_string(sender ? sender->key : 0) +
-                                           " " + std::to_string(event));
+    ScriptFireEvent(sender, event);
+}
+
+std::int16_t ScriptFindEvent(const ScreenObjectRecord* o, const char* name) {
+    std::uint16_t event = 0;
+    if (!o || !merok::outside::ScriptEventByName(name, &event)) return -1;
+    for (std::size_t i = 0; i < o->events.size(); ++i)
+        if (o->events[i].event == event) return static_cast<std::int16_t>(i);
+    return -1;
+}
+std::uint16_t ScriptEventCount(const ScreenObjectRecord* o) {
+    return o ? static_cast<std::uint16_t>(o->events.size()) : 0;
+}
+std::uint16_t ScriptGetEvent(const ScreenObjectRecord* o, std::uint16_t index) {
+    return o && index < o->events.size() ? o->events[index].event : 0xFFFF;
+}
+std::int16_t ScriptGetEventName(std::uint16_t event, char* buffer, std::uint16_t size) {
+    const char* name = merok::outside::ScriptEventName(event);
+    if (!name || !buffer || !size) return 0;
+    const std::size_t n = std::min<std::size_t>(std::strlen(name), size - 1u);
+    std::memcpy(buffer, name, n);
+    buffer[n] = 0;
+    return static_cast<std::int16_t>(n);
+}
+void ScriptSetHandler(ScreenObjectRecord* o, std::uint16_t event, const char* procedure) {
+    if (!o) return;
+    for (auto it = o->events.begin(); it != o->events.end(); ++it)
+        if (it->event == event) {
+            o->events.erase(it);
+            break;
+        }
+    if (procedure && *procedure) o->events.push_back({event, procedure});
 }
 
 }  // extern "C"
