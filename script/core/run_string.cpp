@@ -18,7 +18,7 @@ constexpr std::uint32_t kIndexBits = 24;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
 // Bytes left unset: the caller fills every one.
-std::unique_ptr<char[]> NewBytes(std::uint16_t size) {
+std::unique_ptr<char[]> NewBytes(std::uint32_t size) {
     try {
         return std::unique_ptr<char[]>(new char[size]);
     } catch (const std::bad_alloc&) {
@@ -113,6 +113,7 @@ RunString StringPool::Make(std::string_view first, std::string_view second, std:
     b.bytes = std::move(bytes);
     b.length = static_cast<std::uint16_t>(length);
     b.size = size;
+    b.room = size;
     b.refs = 1;
     b.permanent = false;
     ++live_;
@@ -151,12 +152,37 @@ RunString StringPool::Resize(RunString s, std::uint32_t length) {
         std::memset(bytes.get() + kept, 0, size - kept);
         b->bytes = std::move(bytes);
         b->size = size;
+        b->room = size;
     } else if (length > b->length) {
         std::memset(b->bytes.get() + b->length, 0, length - b->length);
     }
     b->bytes[length] = 0;
     b->length = static_cast<std::uint16_t>(length);
     return s;
+}
+
+void StringPool::Append(RunString s, std::string_view text) {
+    Block* b = Find(s);
+    if (!b || b->permanent) return;
+    const std::size_t length = std::size_t{b->length} + text.size();
+    if (length > kMaxRunStringLength) RaiseRunError(kErrStringSpace);
+    const std::uint16_t size = RunStringBlockSize(static_cast<std::uint32_t>(length));
+    if (size > b->room) {
+        // The text may lie in this very string: it is copied before the old bytes go.
+        const std::uint32_t room = std::max<std::uint32_t>(size, std::min<std::uint32_t>(
+                                                                     2 * b->room, 65536));
+        auto bytes = NewBytes(room);
+        std::memcpy(bytes.get(), b->bytes.get(), b->length);
+        if (!text.empty()) std::memcpy(bytes.get() + b->length, text.data(), text.size());
+        b->bytes = std::move(bytes);
+        b->room = room;
+    } else if (!text.empty()) {
+        std::memmove(b->bytes.get() + b->length, text.data(), text.size());
+    }
+    // As a new string of this text: zero bytes after it up to the block size.
+    std::memset(b->bytes.get() + length, 0, size - length);
+    b->length = static_cast<std::uint16_t>(length);
+    b->size = size;
 }
 
 RunString AllocRunString(const char* text, std::int32_t length, StringPool& pool) {

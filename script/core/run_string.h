@@ -51,6 +51,10 @@ public:
     void AddRef(RunString s);
     void Release(RunString s);
     RunString Resize(RunString s, std::uint32_t length);
+    // Appends text to a live string that only its caller holds, keeping its handle: the bytes
+    // grow in place, by doubling, so repeated appends copy each byte a bounded number of
+    // times. Raises 14 when the result would be too long or no memory is left.
+    void Append(RunString s, std::string_view text);
 
 private:
     // A new string of the texts, zero bytes after them; `length` is their sum.
@@ -59,6 +63,7 @@ private:
         std::unique_ptr<char[]> bytes;  // text and NUL, room for the block size
         std::uint16_t length = 0;
         std::uint16_t size = 0;
+        std::uint32_t room = 0;  // bytes allocated: the block size, more once appended to
         std::uint32_t refs = 0;  // 32 bits in memory: it can never wrap into "permanent"
         bool permanent = false;
         std::uint8_t generation = 0;

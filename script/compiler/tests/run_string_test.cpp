@@ -118,3 +118,33 @@ TEST(RunString, TooLongIsOutOfStringSpace) {
               RunError(kErrStringSpace));
     EXPECT_EQ(RunStringLength(AllocRunString(big.c_str(), 65512, pool), pool), 65512);
 }
+
+TEST(RunString, AppendGrowsInPlaceUnderTheSameHandle) {
+    StringPool pool;
+    const RunString s = AllocRunString("ab", -1, pool);
+    std::string expected = "ab";
+    for (int i = 0; i < 300; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 7), static_cast<char>('c' + i % 20));
+        pool.Append(s, piece);
+        expected += piece;
+        ASSERT_EQ(pool.View(s), expected) << i;
+        ASSERT_EQ(pool.BlockSize(s), RunStringBlockSize(static_cast<std::uint32_t>(expected.size())));
+        // The bytes after the text up to the block's end are zero, as in a new string.
+        for (std::size_t k = expected.size(); k < pool.BlockSize(s); ++k)
+            ASSERT_EQ(pool.Text(s)[k], '\0') << i << " " << k;
+    }
+    pool.Append(s, pool.View(s));  // its own text
+    EXPECT_EQ(pool.View(s), expected + expected);
+    EXPECT_EQ(pool.RefCount(s), 1u);
+    EXPECT_EQ(ResizeRunString(s, 3, pool), s);
+    EXPECT_EQ(pool.View(s), "abd");
+    pool.Append(s, "xyz");
+    EXPECT_EQ(pool.View(s), "abdxyz");
+    const std::string big(65512 - 6, 'q');
+    pool.Append(s, big);
+    EXPECT_EQ(RunStringLength(s, pool), 65512);
+    EXPECT_EQ(RaisedCode([&] { pool.Append(s, "!"); }), RunError(kErrStringSpace));
+    EXPECT_EQ(RunStringLength(s, pool), 65512);
+    pool.Append(pool.Empty(), "never");  // the shared empty string never changes
+    EXPECT_EQ(pool.View(pool.Empty()), "");
+}

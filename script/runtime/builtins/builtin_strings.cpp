@@ -33,6 +33,16 @@ void EditText(ScriptSession& s, ValueSlot& slot, Edit edit) {
     SetResultText(s, slot, text);
 }
 
+// The part of slot's text from offset (count bytes at most) becomes its value, read in place:
+// the new string is made from the old one's bytes before that is released.
+void KeepPart(ScriptSession& s, ValueSlot& slot, std::size_t offset, std::size_t count) {
+    const std::string_view text = SlotText(s, slot);
+    offset = std::min(offset, text.size());
+    const StringHandle part = NewString(s, text.substr(offset, count));
+    DropString(s, slot);
+    slot.setString(part);
+}
+
 std::int32_t CheckedCount(ScriptSession& s, ValueSlot& slot, std::int32_t low) {
     const std::int32_t n = ArgLong(s, slot);
     if (n < low || n > kBuiltinMaxCount) RaiseRunError(kErrIllegalCall);
@@ -200,28 +210,23 @@ void BuiltinTrim(ScriptSession& s, ValueSlot* args) {
 void BuiltinLeft(ScriptSession& s, ValueSlot* args) {
     if (!TextArgument(s, args[0])) return;
     const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
-    EditText(s, args[0], [count](std::string& t) {
-        if (count < t.size()) t.resize(count);
-    });
+    KeepPart(s, args[0], 0, count);
 }
 
 void BuiltinRight(ScriptSession& s, ValueSlot* args) {
     if (!TextArgument(s, args[0])) return;
     const auto count = static_cast<std::size_t>(CheckedCount(s, args[1], 0));
-    EditText(s, args[0], [count](std::string& t) {
-        if (count < t.size()) t.erase(0, t.size() - count);
-    });
+    const std::size_t size = SlotText(s, args[0]).size();
+    KeepPart(s, args[0], count < size ? size - count : 0, count);
 }
 
 void BuiltinMid(ScriptSession& s, ValueSlot* args) {
     if (!TextArgument(s, args[0])) return;
     const auto start = static_cast<std::size_t>(CheckedCount(s, args[1], 1));
     const bool hasLength = !Omitted(args[2]);
-    const auto length = hasLength ? static_cast<std::size_t>(CheckedCount(s, args[2], 0)) : 0;
-    EditText(s, args[0], [&](std::string& t) {
-        const std::size_t offset = std::min(start - 1, t.size());
-        t = t.substr(offset, std::min(t.size() - offset, hasLength ? length : t.size()));
-    });
+    const auto length = hasLength ? static_cast<std::size_t>(CheckedCount(s, args[2], 0))
+                                  : std::string_view::npos;
+    KeepPart(s, args[0], start - 1, length);
 }
 
 void BuiltinSpace(ScriptSession& s, ValueSlot* args) {

@@ -116,8 +116,10 @@ void BuiltinInstr(ValueSession& s, bool hasStart, std::int32_t start, ValueSlot&
     if (start < 1 || start > kMaxCount) RaiseRunError(kErrIllegalCall);
     if (compare < 0) compare = s.textCompareMode;
     if (compare != 0 && compare != 1) RaiseRunError(kErrIllegalCall);
-    const std::string t = ArgumentText(s, text);
-    const std::string p = ArgumentText(s, search);
+    // Read in place: both slots keep their strings until the answer is found.
+    if (text.type != VtString) ToText(s, &text);
+    if (search.type != VtString) ToText(s, &search);
+    const std::string_view t = SlotText(s, text), p = SlotText(s, search);
     std::int32_t pos;
     if (static_cast<std::size_t>(start - 1) >= t.size())
         pos = 0;

@@ -1,6 +1,7 @@
 // The session's dynamic array blocks and LIST headers. A variable holds a 32-bit handle to
 // its block or header (0 while there is none); handles come from LiveHandles, so a handle
 // kept after the container was freed (a FORALL alias over an erased list) finds nothing.
+// A session is used by the thread that opened it alone, so its tables take no lock.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     }
 
 private:
-    LiveHandles<T> handles_;
+    LiveHandles<T, NoLock> handles_;
     std::vector<std::unique_ptr<T>> owned_;
 };
 

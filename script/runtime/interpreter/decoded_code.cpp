@@ -223,6 +223,7 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_CVT_INTEGER + 1:
         case BC_CVT_INTEGER + 2:
         case BC_CVT_INTEGER + 3:
+        case BC_CVT_STRING:
             d.handler = kDecodedConvert;
             d.type = static_cast<std::uint8_t>(op - 120);
             return;
@@ -271,6 +272,16 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_ASSIGN:
             d.handler = kDecodedAssign;
             return;
+        case BC_CONCAT: {
+            // Followed by the assignment that takes its result (a text conversion between
+            // changes nothing of a text).
+            const std::size_t next = at + len;
+            d.handler = kDecodedConcat;
+            d.a = (next < code.size() && code[next] == BC_ASSIGN) ||
+                  (next + 1 < code.size() && code[next] == BC_CVT_STRING &&
+                   code[next + 1] == BC_ASSIGN);
+            return;
+        }
         case BC_FRAME:
             d.handler = kDecodedFrame;
             d.a = u16(1);

@@ -45,6 +45,7 @@ enum DecodedHandler : std::uint8_t {
     kDecodedCall,
     kDecodedEndProcedure,
     kDecodedDivide,
+    kDecodedConcat,
     kDecodedHandlers
 };
 
@@ -53,7 +54,8 @@ struct DecodedOp {
     std::uint8_t length;  // bytes of the instruction
     std::uint8_t type;    // value type: of a variable or element, a pushed value, a conversion
     std::uint8_t size;    // bytes of a variable or an element; a comparison's mask bits
-    std::uint16_t a;      // storage offset, parameter number, constant offset, jump target
+    std::uint16_t a;      // storage offset, parameter number, constant offset, jump target;
+                          // a concatenation's 1 when its result is assigned straight away
     std::uint16_t line;   // a statement's line number; bytes of an array variable's storage
     std::uint64_t bits;   // a pushed value's payload; an array's kind (kElement...) and bounds
 };

@@ -1016,6 +1016,7 @@ bool Loop::RunDecoded() {
         &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
         &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
         &&nop,       &&element,    &&frame,      &&call,           &&end_procedure, &&divide,
+        &&concat,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
     ValueSlot* const stack = t_.stack.get();
@@ -1188,7 +1189,10 @@ bool Loop::RunDecoded() {
             ValueSlot& v = stack[top / kSlotBytes];
             if (v.isIndirect()) goto step;
             const std::uint8_t from = v.type;
-            if (from == e->type) {
+            if (e->type == VtString) {
+                // A text stays as it is, flags and all; anything else converts in the step.
+                if (from != VtString || (v.flags & kSlotHostText)) goto step;
+            } else if (from == e->type) {
                 v.setTypeWord(from);  // a value of its own type loses its flags only
             } else if (from == VtInteger || from == VtLong) {
                 const std::int32_t n = from == VtInteger ? v.v.i16 : v.v.i32;
@@ -1327,6 +1331,35 @@ bool Loop::RunDecoded() {
             top -= kSlotBytes;
         }
         MEROK_ADVANCE();
+
+    concat:
+        // `s = s & t` where the variable holds the only other reference to its text: the
+        // text grows in place and the assignment stores the same string back. Every other
+        // concatenation makes a new string in the step.
+        MEROK_PAIR();
+        if (e->a && top >= floor + 3 * kSlotBytes) {
+            ValueSlot& l = pair[0];
+            ValueSlot& r = pair[1];
+            const ValueSlot& target = pair[-1];
+            if (l.type == VtString && r.type == VtString && !((l.flags | r.flags) & kSlotFixed) &&
+                target.isIndirect() && target.type == VtString && !(target.flags & kSlotFixed) &&
+                target.v.ptr && LoadU32(target.v.ptr) == l.v.str &&
+                s_.strings.RefCount(l.v.str) == 2 &&
+                SlotText(s_, l).size() + SlotText(s_, r).size() <= kMaxStringLength) {
+                // No memory raises 14 before anything changed.
+                cs().ip = ip;
+                cs().top = top;
+                const StringHandle h = l.v.str;
+                s_.strings.Append(h, SlotText(s_, r));
+                ReleaseSlotString(s_, r);
+                r.setEmpty();
+                l.setString(h);
+                l.markVariant();
+                top -= kSlotBytes;
+                MEROK_ADVANCE();
+            }
+        }
+        goto step;
 
     jump:
         ip = e->a;

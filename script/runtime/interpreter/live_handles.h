@@ -10,7 +10,14 @@
 
 namespace merok::script {
 
-template <class T>
+// The lock of a table that one thread uses alone (a session's, which refuses every other
+// thread): nothing to take.
+struct NoLock {
+    void lock() {}
+    void unlock() {}
+};
+
+template <class T, class Lock = std::mutex>
 class LiveHandles {
 public:
     std::uint32_t add(T* obj) {
@@ -60,7 +67,7 @@ private:
         T* obj = nullptr;
         std::uint16_t generation = 1;
     };
-    mutable std::mutex mu_;
+    mutable Lock mu_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
 };

@@ -195,6 +195,37 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
     }
 }
 
+// Appending to a string whose variable holds it alone grows it in place; a string that
+// others hold stays as it was, and one that would grow too long raises 14 unchanged. The
+// text built-ins read their argument in place at every edge of their counts.
+TEST_F(DecodedCodeTest, AppendsInPlaceLeaveOtherHoldersAlone) {
+    const std::string printed = RunBothWays(
+        "Dim kept As String\n"
+        "Sub Main\n"
+        "  Dim s As String, t As String, i As Integer, v As Variant\n"
+        "  On Error Resume Next\n"
+        "  For i = 1 To 40: s = s & Chr$(65 + i Mod 26): Next i\n"
+        "  t = s\n"
+        "  s = s & \"!\"\n"
+        "  kept = s\n"
+        "  s = s & \"?\"\n"
+        "  s = s & s\n"
+        "  v = s: s = s & \"*\"\n"
+        "  Print Len(t); Len(kept); Len(s); Len(v); Right$(t, 2); Right$(kept, 2); "
+        "Left$(s, 3); Mid$(s, 41, 3)\n"
+        "  Print Mid$(t, 39); \"|\"; Mid$(t, 50, 2); \"|\"; Left$(t, 100) = t; "
+        "Right$(t, 0) = \"\"; Right$(t, 100) = t; InStr(t, \"NO\"); InStr(39, t, \"O\"); "
+        "InStr(41, t, \"O\"); InStr(2, t, \"\")\n"
+        "  s = String$(65000, \"x\")\n"
+        "  s = s & String$(600, \"y\")\n"
+        "  Print Err; Len(s)\n"
+        "End Sub\n");
+    EXPECT_EQ(printed,
+              " 40  41  85  84 NOO!BCD!?B\n"
+              "NO||-1 -1 -1  13  40  0  2 \n"
+              " 14  65000 \n");
+}
+
 // Hand-assembled code with what the compiler never emits: a jump out of the code, a typed add
 // of two types, a load whose symbol record runs past the end of the block.
 TEST_F(DecodedCodeTest, HandAssembledCodeRunsAlike) {
