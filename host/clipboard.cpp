@@ -96,7 +96,7 @@ HWND& OwnerWindow() {
 }
 
 ContainerDataHandle Value() {
-    return UtilGetApplicationGlobals()->clipboard_value;
+    return UtilGetAppGlobals()->clipboard_value;
 }
 
 Trap::Trap() : previous_(CONTAINERSETERRJMP(&target_)) {
@@ -400,7 +400,7 @@ void CBTERM() {
         OpenBoard board(owner);
         if (board.ok()) KeepTextAndDib();
     }
-    ApplicationGlobals* globals = UtilGetApplicationGlobals();
+    ApplicationGlobals* globals = UtilGetAppGlobals();
     if (ContainerDataHandle value = globals->clipboard_value) {
         ContainerObjectHandle object = CONTAINERGETOBJECTFROMDATA(value);
         ContainerHandle container = CONTAINERGETCNTRFROMDATA(value);
@@ -449,7 +449,10 @@ char* CBCLIPBOARDGETTEXT(user::HWND hwnd) {
     if (!board.ok()) return nullptr;
     // The text ends at its NUL or at its block's end: other programs' blocks are not trusted.
     std::optional<std::string> text = user::GetClipboardText();
-    return text ? UtilStringNew(QLQUERYDEFHEAP(), text->c_str()) : nullptr;
+    if (!text) return nullptr;
+    char* s = UtilStringNew(QLQUERYDEFHEAP());
+    if (s && UtilStringAssign(&s, text->c_str()) != 0) UtilStringFree(&s);
+    return s;
 }
 
 std::uint16_t CBCLIPBOARDSETTEXT(user::HWND hwnd, const char* text) {

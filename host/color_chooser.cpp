@@ -22,7 +22,7 @@ constexpr int kValueBuffer = 64;
 constexpr std::uint32_t kHelpContext = 8590;
 
 const char* ProductIni() {
-    return UtilGetApplicationGlobals()->product_ini;
+    return UtilGetAppGlobals()->product_ini;
 }
 
 void KeyOf(int i, char (&key)[8]) {
@@ -100,7 +100,7 @@ std::int16_t WINCOLORSELECT(std::uint32_t initial, std::uint32_t* chosen) {
     std::uint32_t custom[kColorCount];
     LOADCUSTOMCOLORS(custom);
     cd::CHOOSECOLOR cc;
-    cc.hwndOwner = merok::user::HWND{UtilGetApplicationGlobals()->active_screen_window};
+    cc.hwndOwner = merok::user::HWND{UtilGetAppGlobals()->active_screen_window};
     cc.rgbResult = initial;
     cc.lpCustColors = custom;
     cc.Flags = cd::CC_RGBINIT | cd::CC_ENABLEHOOK;

@@ -54,7 +54,7 @@ extern "C" std::int16_t QLGETPROFILEINFO(const char* section) {
         if (int differs = CompareCaseBlind(section, kIntlSection))
             return static_cast<std::int16_t>(differs);
     }
-    ApplicationGlobals& g = *UtilGetApplicationGlobals();
+    ApplicationGlobals& g = *UtilGetAppGlobals();
     g.decimal = static_cast<unsigned char>(ReadChar("sDecimal", "."));
     g.thousand = static_cast<unsigned char>(ReadChar("sThousand", ","));
     ReadText("sLongDate", "mmmm dd, yyyy", g.long_date);

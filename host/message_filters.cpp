@@ -30,7 +30,7 @@ MessageFilterLinks& Links() {
 }
 
 HACCEL Table(std::uint32_t ApplicationGlobals::*field) {
-    return HACCEL{UtilGetApplicationGlobals()->*field};
+    return HACCEL{UtilGetAppGlobals()->*field};
 }
 
 std::uint16_t Translated(int answer) {
@@ -96,7 +96,7 @@ std::uint16_t CHECKMSGINEVERYTHING(MSG* msg) {
 
 std::uint16_t CHECKMSGINMANAGERWINDOW(MSG* msg) {
     if (!msg) return 0;
-    HWND manager{UtilGetApplicationGlobals()->manager_window};
+    HWND manager{UtilGetAppGlobals()->manager_window};
     if (!manager || msg->hwnd != manager || IsIconic(manager)) return 0;
     return Translated(
         TranslateAccelerator(manager, Table(&ApplicationGlobals::manager_accelerators), msg));

@@ -321,7 +321,7 @@ std::uint16_t CBPASTESPECIALFROMCLIPBOARD() {
 void CBINITAUTHCUTANDCOPYMENUS(user::HMENU menu, std::uint16_t designer_active) {
     bool copy = false, cut = false;
     ScreenRecord* screen = designer_active ? UtilGetDesignScreen() : nullptr;
-    if (screen && !UtilGetApplicationGlobals()->edit_lock) {
+    if (screen && !UtilGetAppGlobals()->edit_lock) {
         copy = !DrawScreenSelectionEmpty(screen);
         cut = DrawScreenHasSelection(screen) && !Selection(screen).empty();
     }
@@ -334,7 +334,7 @@ void CBINITAUTHCUTANDCOPYMENUS(user::HMENU menu, std::uint16_t designer_active) 
 void CBINITAUTHPASTEMENUS(user::HMENU menu, std::uint16_t designer_active) {
     bool paste = false, link = false, special = false, insert = false;
     ScreenRecord* screen = designer_active ? UtilGetDesignScreen() : nullptr;
-    if (screen && !UtilGetApplicationGlobals()->edit_lock) {
+    if (screen && !UtilGetAppGlobals()->edit_lock) {
         const auto selected = Selection(screen);
         const int n = static_cast<int>(selected.size());
         const int p = CanPastePrivate(), t = CanPasteText(screen), r = CanPastePictures(screen),

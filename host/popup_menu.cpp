@@ -73,8 +73,8 @@ void DrawItemText(gdi::HDC hdc, const RECT& item, const std::string& text) {
 // Whether the designer is designing the active screen (its title shows red).
 bool DesigningActiveScreen() {
     const auto active = user::GetActiveWindow().value;
-    return active && active == UtilGetApplicationGlobals()->active_screen_window &&
-           UtilGetApplicationGlobals()->screen_in_design;
+    return active && active == UtilGetAppGlobals()->active_screen_window &&
+           UtilGetAppGlobals()->screen_in_design;
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ void PaintGroup(const Context& c, HWND hwnd) {
     user::PAINTSTRUCT ps;
     const gdi::HDC dc = user::BeginPaint(hwnd, &ps);
     auto* device = static_cast<Device*>(c.object->device);
-    FontList* fonts = UtilGetApplicationGlobals()->font_list;
+    FontList* fonts = UtilGetAppGlobals()->font_list;
     if (device) {
         DEVICESETCONTEXT(device, fonts, dc);
         const DeviceShape clip{static_cast<std::int16_t>(ps.rcPaint.left),

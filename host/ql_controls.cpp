@@ -253,7 +253,7 @@ bool ClassMessage(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM w
 }
 
 bool IsCurrentOleWindow(HWND hwnd) {
-    return hwnd.value && hwnd.value == UtilGetApplicationGlobals()->ole_window;
+    return hwnd.value && hwnd.value == UtilGetAppGlobals()->ole_window;
 }
 
 LRESULT Handle(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

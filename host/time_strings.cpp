@@ -26,7 +26,7 @@ extern "C" std::uint32_t QLGETTIMESTRING(char* out, std::uint16_t size) {
     const auto now = merok::kernel::DosGetDateTime();
     const std::uint32_t until_minute = static_cast<std::uint32_t>(60 - now.second) * 1000;
     if (!out || size == 0) return until_minute;
-    const ApplicationGlobals& g = *UtilGetApplicationGlobals();
+    const ApplicationGlobals& g = *UtilGetAppGlobals();
     const bool pm = now.hour >= 12;
     int hour = now.hour;
     if (g.time_format == 0) {
@@ -42,7 +42,7 @@ extern "C" std::uint32_t QLGETTIMESTRING(char* out, std::uint16_t size) {
 extern "C" std::uint16_t QLGETDATESTRING(char* out, std::uint16_t size) {
     if (!out || size == 0) return 0;
     const auto now = merok::kernel::DosGetDateTime();
-    const ApplicationGlobals& g = *UtilGetApplicationGlobals();
+    const ApplicationGlobals& g = *UtilGetAppGlobals();
     const char separator[2] = {SeparatorOr(g.date_separator, '/'), 0};
     int first = now.month, second = now.day, third = now.year;
     if (g.date_order == 1) {

@@ -197,7 +197,7 @@ void CBINITAUTHUNDOMENU(merok::user::HMENU menu, ApplicationRecord* application)
     bool enabled = false;
     ScreenRecord* screen = UtilGetDesignScreen();
     UndoArea area = application ? application->undo_area : nullptr;
-    if (screen && area && !UtilGetApplicationGlobals()->edit_lock) {
+    if (screen && area && !UtilGetAppGlobals()->edit_lock) {
         Trap trap;
         try {
             Seek(area, 0);

@@ -88,7 +88,7 @@ std::int16_t WINGETWINDOWTEXT(HWND hwnd, char** variable) {
 
 std::int16_t WINSETFONT(HWND hwnd, std::uint32_t font_id, Device* device, std::int16_t redraw) {
     if (!device) return 0;
-    FontList* fonts = UtilGetApplicationGlobals()->font_list;
+    FontList* fonts = UtilGetAppGlobals()->font_list;
     DEVICESETINFOCONTEXT(device, fonts, 1);
     const merok::gdi::HFONT font = QLFONTCONFIGURE(device, font_id);
     DEVICESETINFOCONTEXT(device, fonts, 0);

@@ -350,6 +350,16 @@ ZSISTATUS ZSITIMESPLIT(ZSISESSION s, double value, ZSITIMEPARTS* parts);
 ZSISTATUS ZSIDATESERIAL(ZSISESSION s, const ZSIDATEPARTS* parts, double* out);
 ZSISTATUS ZSITIMESERIAL(ZSISESSION s, const ZSITIMEPARTS* parts, double* out);
 
+/* FORMAT over a plain value: type ZSI_FORMAT_LONG (value an int32_t), _DOUBLE or _DATE (a
+ * double; a DATE is a day serial), _STRING (a NUL-terminated text); a null value is EMPTY.
+ * format is a named format or a pattern (null or empty: general text). The text is copied
+ * with its NUL into buffer when it is shorter than size, else 17; 17 also for an unknown
+ * type or a pattern FORMAT refuses. Session 0 formats with the built-in international
+ * settings. */
+enum { ZSI_FORMAT_LONG = 3, ZSI_FORMAT_DOUBLE = 5, ZSI_FORMAT_DATE = 7, ZSI_FORMAT_STRING = 8 };
+ZSISTATUS ZSIFORMATVALUE(ZSISESSION s, uint16_t type, const void* value, const char* format,
+                         uint16_t size, char* buffer);
+
 /* Modules */
 uint32_t ZSIMODULEREFCONGET(ZSISESSION s, ZSIMODULE m);
 uint32_t ZSIMODULEREFCONSET(ZSISESSION s, ZSIMODULE m, uint32_t value);

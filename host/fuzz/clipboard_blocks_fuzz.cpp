@@ -34,7 +34,7 @@ struct World {
         if (QLUSEDEFAULTHEAP("Default") != 0 || !(CONTAINERINIT() & 0xFF)) std::abort();
         value = CBINIT(user::HWND{});
         if (!value) std::abort();
-        UtilGetApplicationGlobals()->clipboard_value = value;
+        UtilGetAppGlobals()->clipboard_value = value;
         host::DataObjectLinks data;
         data.reg_init = [](void** reg, std::uint32_t) -> std::int16_t {
             *reg = &g_registry;

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(owner_);
         value_ = CBINIT(owner_);
         ASSERT_NE(value_, nullptr);
-        UtilGetApplicationGlobals()->clipboard_value = value_;
+        UtilGetAppGlobals()->clipboard_value = value_;
         outside::DrawCalls().clear();
         outside::LinkCalls().clear();
         outside::LinkOleCalls().clear();
@@ -70,8 +70,8 @@ protected:
     void TearDown() override {
         UtilSetDesignScreen(nullptr);
         CBTERM();
-        UtilGetApplicationGlobals()->clipboard_value = nullptr;
-        UtilGetApplicationGlobals()->edit_lock = 0;
+        UtilGetAppGlobals()->clipboard_value = nullptr;
+        UtilGetAppGlobals()->edit_lock = 0;
         FreeReadObjects(screen_.objects);
         FreeAfids(screen_.afid_list);
         SetDataObjectLinks({});

@@ -41,10 +41,10 @@ TEST_F(ClipboardTest, InitRegistersFormatsAndMakesAPrivateContainerThatTermDelet
     CBTERM();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(shared->clipboard, nullptr);
-    EXPECT_EQ(UtilGetApplicationGlobals()->clipboard_value, nullptr);
+    EXPECT_EQ(UtilGetAppGlobals()->clipboard_value, nullptr);
     // Set up again for the fixture's own shut-down.
     value_ = CBINIT(owner_);
-    UtilGetApplicationGlobals()->clipboard_value = value_;
+    UtilGetAppGlobals()->clipboard_value = value_;
 }
 
 TEST_F(ClipboardTest, TermLeavesOnlyTextAndDibForOtherPrograms) {
@@ -66,7 +66,7 @@ TEST_F(ClipboardTest, TermLeavesOnlyTextAndDibForOtherPrograms) {
     EXPECT_EQ(other_.TakeText(), "kept text");
     EXPECT_EQ(other_.Take(user::CF_DIB), (Bytes{40, 0, 0, 0, 9}));
     value_ = CBINIT(owner_);
-    UtilGetApplicationGlobals()->clipboard_value = value_;
+    UtilGetAppGlobals()->clipboard_value = value_;
 
     // What another program put stays as it is.
     other_.PutText("theirs");
@@ -75,7 +75,7 @@ TEST_F(ClipboardTest, TermLeavesOnlyTextAndDibForOtherPrograms) {
     CBTERM();
     EXPECT_EQ(OnBoard(), (std::vector<user::UINT>{user::CF_TEXT, mine}));
     value_ = CBINIT(owner_);
-    UtilGetApplicationGlobals()->clipboard_value = value_;
+    UtilGetAppGlobals()->clipboard_value = value_;
 }
 
 TEST_F(ClipboardTest, AvailabilityTable) {
@@ -320,7 +320,7 @@ TEST_F(ClipboardTest, AFailedCopyRestoresTheAfidListAndEmptiesTheClipboard) {
     CBFREEUNDOAREA(app_.undo_area);
     CBTERM();  // puts the container I/O back on the next CBINIT
     value_ = CBINIT(owner_);
-    UtilGetApplicationGlobals()->clipboard_value = value_;
+    UtilGetAppGlobals()->clipboard_value = value_;
 }
 
 }  // namespace

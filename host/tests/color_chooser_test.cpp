@@ -22,9 +22,9 @@ class ColorChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ini_ = (dir_ / "PRODUCT.INI").string();
-        UtilGetApplicationGlobals()->product_ini = ini_.c_str();
+        UtilGetAppGlobals()->product_ini = ini_.c_str();
     }
-    void TearDown() override { UtilGetApplicationGlobals()->product_ini = nullptr; }
+    void TearDown() override { UtilGetAppGlobals()->product_ini = nullptr; }
     merok::testkit::Desktop desktop_;
     merok::testkit::TempDir dir_;
     std::string ini_;
@@ -57,7 +57,7 @@ TEST_F(ColorChooserTest, ValuesNeedThreeNumbers) {
 
 TEST_F(ColorChooserTest, UnwritableIniWarnsOnce) {
     const std::string nowhere = (dir_ / "missing" / "PRODUCT.INI").string();
-    UtilGetApplicationGlobals()->product_ini = nowhere.c_str();
+    UtilGetAppGlobals()->product_ini = nowhere.c_str();
     std::uint32_t colors[16] = {};
     STORECUSTOMCOLORS(colors);
     ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);

@@ -72,7 +72,7 @@ TEST_F(IntlTest, LongAmPmTextsAreCutToTheBuffer) {
     ASSERT_EQ(QLGETPROFILEINFO(nullptr), 0);
     ASSERT_TRUE(merok::kernel::DosSetTime(15, 30, 0, 0));
     EXPECT_EQ(Time(12), " 3:30 PPPPP");
-    EXPECT_EQ(std::string(UtilGetApplicationGlobals()->pm_text), long_pm);
+    EXPECT_EQ(std::string(UtilGetAppGlobals()->pm_text), long_pm);
     EXPECT_EQ(Time(0), "untouched");
     EXPECT_GT(QLGETTIMESTRING(nullptr, 0), 0u);
 }
@@ -97,7 +97,7 @@ TEST_F(IntlTest, DateOrders) {
 }
 
 TEST_F(IntlTest, ProfileReadsIntlOnly) {
-    const ApplicationGlobals& g = *UtilGetApplicationGlobals();
+    const ApplicationGlobals& g = *UtilGetAppGlobals();
     // Defaults, also for empty characters.
     Ini("sDecimal=\nsThousand=\n");
     ASSERT_EQ(QLGETPROFILEINFO("intl"), 0);

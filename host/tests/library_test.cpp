@@ -42,7 +42,7 @@ protected:
         screen_dc_ = user::GetDC(HWND{});
         list_ = _QLFONTCREATELIST(nullptr, screen_dc_);
         ASSERT_NE(list_, nullptr);
-        UtilGetApplicationGlobals()->font_list = list_;
+        UtilGetAppGlobals()->font_list = list_;
         ASSERT_NE(merok::testkit::RegisterLoggingClass("Owner"), 0);
         owner_ = user::CreateWindow("Owner", "owner", user::WS_OVERLAPPEDWINDOW | user::WS_VISIBLE,
                                     0, 0, 300, 200, HWND{}, user::HMENU{}, 1, nullptr);
@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         merok::host::SetFontDialog(nullptr);
         user::DestroyWindow(owner_);
-        UtilGetApplicationGlobals()->font_list = nullptr;
+        UtilGetAppGlobals()->font_list = nullptr;
         EXPECT_EQ(_QLFONTDESTROYLIST(list_), 0);
         user::ReleaseDC(HWND{}, screen_dc_);
     }

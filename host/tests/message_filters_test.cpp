@@ -56,7 +56,7 @@ protected:
         wc.lpszClassName = "Designer";
         ASSERT_NE(RegisterClass(&wc), 0);
 
-        ApplicationGlobals& g = *UtilGetApplicationGlobals();
+        ApplicationGlobals& g = *UtilGetAppGlobals();
         g = ApplicationGlobals{};
         g.dbedit_accelerators = Table(VK_F2, 1).value;
         g.manager_accelerators = Table(VK_F3, 2).value;

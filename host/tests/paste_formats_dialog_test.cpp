@@ -102,7 +102,7 @@ TEST_F(EditMenuTest, PasteMenuTruthTable) {
     // Designer inactive or the edit lock set: all grayed.
     CBINITAUTHPASTEMENUS(menu_, 0);
     EXPECT_FALSE(Enabled(kMenuPaste));
-    UtilGetApplicationGlobals()->edit_lock = 1;
+    UtilGetAppGlobals()->edit_lock = 1;
     EXPECT_EQ(PasteStates(), "0000");
 }
 

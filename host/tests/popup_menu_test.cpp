@@ -47,8 +47,8 @@ protected:
     void TearDown() override {
         merok::testkit::MessageLog::Current().SetHandler(nullptr);
         user::DestroyWindow(owner_);
-        UtilGetApplicationGlobals()->screen_in_design = 0;
-        UtilGetApplicationGlobals()->active_screen_window = 0;
+        UtilGetAppGlobals()->screen_in_design = 0;
+        UtilGetAppGlobals()->active_screen_window = 0;
     }
     // A 100 x 20 item drawn straight into the owner's context.
     static user::DRAWITEMSTRUCT Item(user::UINT id, user::UINT action, merok::gdi::HDC hdc) {
@@ -86,8 +86,8 @@ TEST_F(PopupMenuTest, TitleColourFollowsTheDesignState) {
     EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
     EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 2), RGB(255, 255, 0));
     EXPECT_EQ(merok::gdi::GetPixel(hdc, 50, 19), RGB(0, 0, 0));
-    UtilGetApplicationGlobals()->active_screen_window = owner_.value;
-    UtilGetApplicationGlobals()->screen_in_design = 1;
+    UtilGetAppGlobals()->active_screen_window = owner_.value;
+    UtilGetAppGlobals()->screen_in_design = 1;
     user::SetActiveWindow(owner_);
     EXPECT_EQ(QLPOPUPDRAWPOPUPMENUITEM(&di), 1);
     EXPECT_EQ(merok::gdi::GetPixel(hdc, 99, 2), RGB(255, 0, 0));

@@ -69,7 +69,7 @@ protected:
         filters.screen_design_window = [](void*) { return g_design_window; };
         filters.set_screen_current_control = [](void*, HWND c) { g_current_control = c; };
         merok::host::SetMessageFilterLinks(filters);
-        ApplicationGlobals& g = *UtilGetApplicationGlobals();
+        ApplicationGlobals& g = *UtilGetAppGlobals();
         saved_table_ = g.screen_designer_accelerators;
         g.screen_designer_accelerators = Table(user::VK_F2, kDesignerCommand).value;
 
@@ -95,7 +95,7 @@ protected:
     void TearDown() override {
         merok::host::SetDataObjectLinks({});
         merok::host::SetMessageFilterLinks({});
-        UtilGetApplicationGlobals()->screen_designer_accelerators = saved_table_;
+        UtilGetAppGlobals()->screen_designer_accelerators = saved_table_;
         user::DestroyWindow(g_design_window);
         user::DestroyWindow(frame_);
         ControlsTest::TearDown();
@@ -229,7 +229,7 @@ TEST_F(EditsTest, TheEditorsSystemKeysGoToTheDesignerUnlessNumLockIsOn) {
 
 TEST_F(EditsTest, TheEditorsDeleteStaysWithTheDataObject) {
     screen_.mode = kScreenDesign;
-    UtilGetApplicationGlobals()->screen_designer_accelerators =
+    UtilGetAppGlobals()->screen_designer_accelerators =
         Table(user::VK_DELETE, kDesignerCommand).value;
     HWND e = DbEdit();
     Log().Clear();

@@ -210,7 +210,7 @@ TEST_F(QlControlsTest, AnOleWindowIsTheOleModulesObject) {
     EXPECT_EQ(merok::outside::LinkOleCalls(), (std::vector<std::string>{"paint " + w}));
 
     // The current OLE window's messages are the OLE module's first; what it takes ends there.
-    UtilGetApplicationGlobals()->ole_window = ole.value;
+    UtilGetAppGlobals()->ole_window = ole.value;
     merok::outside::LinkOleSetMessageAnswer(1);
     merok::outside::LinkOleCalls().clear();
     user::SendMessage(ole, user::WM_LBUTTONDOWN, user::MK_LBUTTON, 0);
@@ -221,7 +221,7 @@ TEST_F(QlControlsTest, AnOleWindowIsTheOleModulesObject) {
     user::SendMessage(ole, user::WM_LBUTTONDOWN, user::MK_LBUTTON, 0);
     EXPECT_EQ(merok::outside::ScrptCalls(),
               (std::vector<std::string>{"event " + std::to_string(object_.key) + " 0"}));
-    UtilGetApplicationGlobals()->ole_window = 0;
+    UtilGetAppGlobals()->ole_window = 0;
 
     merok::outside::LinkOleCalls().clear();
     user::DestroyWindow(ole);

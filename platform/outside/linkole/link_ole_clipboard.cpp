@@ -61,7 +61,9 @@ char* LinkOleGetContentsText(ScreenObjectRecord* object) {
         if (i) text += "\r\n";
         text += item;
     }
-    return UtilStringNew(0, text.c_str());
+    char* s = UtilStringNew(0);
+    if (s && UtilStringAssign(&s, text.c_str()) != 0) UtilStringFree(&s);
+    return s;
 }
 
 void LinkOleSetContentsText(ScreenObjectRecord* object, const char* text) {

@@ -2,9 +2,6 @@
 
 #include "platform/kernel/module_loader.h"
 
-#include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
@@ -27,18 +24,4 @@ std::uint16_t UtilLoadComponent(std::uint16_t*, std::uint16_t component, std::ui
     return merok::kernel::LOAD_FILE_NOT_FOUND;
 }
 
-std::uint16_t UtilGetProgramDirectory(char* buffer, std::uint16_t size) {
-    if (!buffer || !size) return 0;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 0;
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
-    if (!slash) return 0;
-    std::size_t len = static_cast<std::size_t>(slash - exe) + 1;
-    if (len + 1 > size) return 0;
-    std::memcpy(buffer, exe, len);
-    buffer[len] = 0;
-    return static_cast<std::uint16_t>(len);
-}
 }

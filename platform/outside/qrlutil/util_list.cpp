@@ -1,32 +1,71 @@
+// Lists: doubly linked nodes walked forward in place by the callers, 0-based positions, and
+// one backward walk per list.
 #include "platform/outside/qrlutil/qrlutil.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 std::atomic<std::uint32_t> g_live_lists{0};
 
-void* list_alloc(HeapHandle heap, std::size_t size) {
+void* ListAlloc(HeapHandle heap, std::size_t size) {
     return heap ? LangHeapAlloc(heap, static_cast<std::uint16_t>(size)) : std::malloc(size);
 }
 
-void list_free(HeapHandle heap, void* p) {
+void ListFree(HeapHandle heap, void* p) {
     if (heap)
         LangHeapFree(p);
     else
         std::free(p);
 }
 
-UtilList* make_list(HeapHandle heap) {
-    auto* l = static_cast<UtilList*>(list_alloc(heap, sizeof(UtilList)));
+UtilList* MakeList(HeapHandle heap) {
+    auto* l = static_cast<UtilList*>(ListAlloc(heap, sizeof(UtilList)));
     if (!l) return nullptr;
-    l->first = l->last = nullptr;
-    l->count = 0;
-    l->heap = heap;
+    *l = UtilList{nullptr, nullptr, 0, heap, nullptr};
     if (!heap) ++g_live_lists;
     return l;
+}
+
+UtilListNode* NodeAt(const UtilList* list, std::uint32_t index) {
+    if (!list || index >= list->count) return nullptr;
+    UtilListNode* n = list->first;
+    while (index--) n = n->next;
+    return n;
+}
+
+// Links a new node for element before next (null: at the end).
+std::int16_t LinkBefore(UtilList* list, UtilListNode* next, void* element) {
+    auto* n = static_cast<UtilListNode*>(ListAlloc(list->heap, sizeof(UtilListNode)));
+    if (!n) return -1;
+    n->element = element;
+    n->next = next;
+    n->prev = next ? next->prev : list->last;
+    if (n->prev)
+        n->prev->next = n;
+    else
+        list->first = n;
+    if (next)
+        next->prev = n;
+    else
+        list->last = n;
+    ++list->count;
+    return 0;
+}
+
+void Unlink(UtilList* list, UtilListNode* n) {
+    if (list->walk == n) list->walk = n->prev;
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        list->first = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        list->last = n->prev;
+    --list->count;
+    ListFree(list->heap, n);
 }
 
 }  // namespace
@@ -34,60 +73,66 @@ UtilList* make_list(HeapHandle heap) {
 extern "C" {
 
 UtilList* UtilListNew(std::uint16_t) {
-    return make_list(0);
+    return MakeList(0);
 }
 
 UtilList* UtilListNewInHeap(HeapHandle heap) {
-    return heap ? make_list(heap) : nullptr;
+    return heap ? MakeList(heap) : nullptr;
 }
 
 std::int16_t UtilListAppend(UtilList* list, void* element) {
-    if (!list) return -1;
-    auto* n = static_cast<UtilListNode*>(list_alloc(list->heap, sizeof(UtilListNode)));
-    if (!n) return -1;
-    n->next = nullptr;
-    n->element = element;
-    if (list->last)
-        list->last->next = n;
-    else
-        list->first = n;
-    list->last = n;
-    ++list->count;
-    return 0;
+    return list ? LinkBefore(list, nullptr, element) : -1;
 }
 
 std::int16_t UtilListInsertAt(UtilList* list, std::uint32_t index, void* element) {
-    if (!list) return -1;
-    if (index >= list->count) return UtilListAppend(list, element);
-    auto* n = static_cast<UtilListNode*>(list_alloc(list->heap, sizeof(UtilListNode)));
-    if (!n) return -1;
-    n->element = element;
-    UtilListNode** link = &list->first;
-    for (std::uint32_t i = 0; i < index; ++i) link = &(*link)->next;
-    n->next = *link;
-    *link = n;
-    ++list->count;
-    return 0;
+    if (!list || index > list->count) return -1;
+    return LinkBefore(list, NodeAt(list, index), element);
 }
 
 void* UtilListFirst(const UtilList* list) {
     return list && list->first ? list->first->element : nullptr;
 }
 
+void* UtilListLast(UtilList* list) {
+    if (!list || !list->last) return nullptr;
+    list->walk = list->last->prev;
+    return list->last->element;
+}
+
+void* UtilListPrev(UtilList* list) {
+    if (!list || !list->walk) return nullptr;
+    UtilListNode* n = list->walk;
+    list->walk = n->prev;
+    return n->element;
+}
+
+void* UtilListGetAt(const UtilList* list, std::uint32_t index) {
+    UtilListNode* n = NodeAt(list, index);
+    return n ? n->element : nullptr;
+}
+
+std::int16_t UtilListRemoveAt(UtilList* list, std::uint32_t index) {
+    UtilListNode* n = NodeAt(list, index);
+    if (!n) return -1;
+    Unlink(list, n);
+    return 0;
+}
+
 std::int16_t UtilListRemove(UtilList* list, void* element) {
     if (!list) return -1;
-    UtilListNode* prev = nullptr;
-    for (UtilListNode* n = list->first; n; prev = n, n = n->next) {
-        if (n->element != element) continue;
-        if (prev)
-            prev->next = n->next;
-        else
-            list->first = n->next;
-        if (list->last == n) list->last = prev;
-        --list->count;
-        list_free(list->heap, n);
-        return 0;
-    }
+    for (UtilListNode* n = list->first; n; n = n->next)
+        if (n->element == element) {
+            Unlink(list, n);
+            return 0;
+        }
+    return -1;
+}
+
+std::int32_t UtilListFind(const UtilList* list, const void* element) {
+    if (!list) return -1;
+    std::int32_t index = 0;
+    for (const UtilListNode* n = list->first; n; n = n->next, ++index)
+        if (n->element == element) return index;
     return -1;
 }
 
@@ -95,15 +140,27 @@ std::uint32_t UtilListCount(const UtilList* list) {
     return list ? list->count : 0;
 }
 
+UtilList* UtilListCopy(const UtilList* source) {
+    if (!source) return nullptr;
+    UtilList* copy = MakeList(source->heap);
+    if (!copy) return nullptr;
+    for (const UtilListNode* n = source->first; n; n = n->next)
+        if (UtilListAppend(copy, n->element) != 0) {
+            UtilListDestroy(copy);
+            return nullptr;
+        }
+    return copy;
+}
+
 void UtilListDestroy(UtilList* list) {
     if (!list) return;
     for (UtilListNode* n = list->first; n;) {
         UtilListNode* next = n->next;
-        list_free(list->heap, n);
+        ListFree(list->heap, n);
         n = next;
     }
     if (!list->heap) --g_live_lists;
-    list_free(list->heap, list);
+    ListFree(list->heap, list);
 }
 
 std::uint32_t UtilListLiveCount() {

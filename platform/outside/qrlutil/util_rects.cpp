@@ -33,6 +33,39 @@ void UtilRectSet(RECT* rect, std::int16_t left, std::int16_t top, std::int16_t r
     if (rect) *rect = {left, top, right, bottom};
 }
 
+void UtilRectInflate(RECT* rect, std::int16_t dx, std::int16_t dy) {
+    if (rect) *rect = {rect->left - dx, rect->top - dy, rect->right + dx, rect->bottom + dy};
+}
+
+void UtilRectOffset(RECT* rect, std::int16_t dx, std::int16_t dy) {
+    if (rect) *rect = {rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+}
+
+void UtilRectUnion(RECT* destination, const RECT* a, const RECT* b) {
+    if (!destination) return;
+    const auto empty = [](const RECT* r) {
+        return !r || r->left >= r->right || r->top >= r->bottom;
+    };
+    if (empty(a) && empty(b))
+        *destination = {};
+    else if (empty(a))
+        *destination = *b;
+    else if (empty(b))
+        *destination = *a;
+    else
+        *destination = {std::min(a->left, b->left), std::min(a->top, b->top),
+                        std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+}
+
+void UtilRectCopy(const RECT* source, RECT* destination) {
+    if (source && destination) *destination = *source;
+}
+
+std::uint8_t UtilPointInRect(const RECT* rect, POINT point) {
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+           point.y < rect->bottom;
+}
+
 std::uint8_t UtilRectsOverlap(const RECT* a, const RECT* b) {
     if (!a || !b) return 0;
     return std::max(a->left, b->left) < std::min(a->right, b->right) &&

@@ -1,8 +1,7 @@
 // More of the outside utility module QRLUTIL, as the host services' clipboard calls it: the
-// shared heap record, strings in a heap, the design screen, list copies, rectangle tests,
-// modal state, the help context, and the container value I/O that the outside object and link
-// writers reach the host services' container through (the host hands it over as it starts, as
-// the module imported it).
+// shared heap record, rectangle tests, the help context, and the container value I/O that the
+// outside object and link writers reach the host services' container through (the host hands
+// it over as it starts, as the module imported it).
 #pragma once
 
 #include <cstdint>
@@ -23,25 +22,8 @@ struct SharedHeapRecord {
 };
 SharedHeapRecord* UtilGetSharedHeapRecord();
 
-// A new string variable holding a copy of text (null text: empty); UtilStringFree frees it.
-// The heap is where the product kept it; the stand-in keeps every string in its own memory.
-char* UtilStringNew(HeapHandle heap, const char* text);
-
-// The screen open in the designer (null: none).
-ScreenRecord* UtilGetDesignScreen();
-void UtilSetDesignScreen(ScreenRecord* screen);
-
-// A new list (in the source's heap) with the same elements; null for a null source or no
-// memory.
-UtilList* UtilListCopy(const UtilList* source);
-
 // Boolean: inner lies wholly within outer.
 std::uint8_t UtilRectWithin(const merok::kernel::RECT* inner, const merok::kernel::RECT* outer);
-
-// Modal state around a dialog: the windows of the product are disabled and come back.
-void UtilEnterModal(HeapHandle heap);
-void UtilLeaveModal();
-std::int16_t UtilModalDepth();
 
 // The help context (of QRLHELP); answers the previous one.
 std::uint32_t HelpSetContext(std::uint32_t context);
