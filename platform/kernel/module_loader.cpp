@@ -35,6 +35,7 @@ struct Loader {
     // Recursive: a shared object's static initialisers, run inside dlopen, may call the loader.
     std::recursive_mutex lock;
     std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
+    std::map<std::string, const ModuleDefinition*> swapped;  // by upper-case name
     merok::HandleTable<LoadedModule> modules{64};            // well above the error values below 32
 };
 
@@ -122,7 +123,24 @@ HMODULE Find(Loader& l, const std::string& base) {
     return found;
 }
 
+// The definition a loaded module answers with: a swapped one first.
+const ModuleDefinition* DefinitionOf(const Loader& l, const LoadedModule& m) {
+    auto it = l.swapped.find(m.base);
+    return it != l.swapped.end() ? it->second : m.def;
+}
+
 }  // namespace
+
+void SwapModule(const char* name, const ModuleDefinition* def) {
+    if (!name) return;
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    std::string base = SplitName(name).base;
+    if (def)
+        l.swapped[base] = def;
+    else
+        l.swapped.erase(base);
+}
 
 void RegisterBuiltinModule(const ModuleDefinition* def) {
     if (!def || !def->name) return;
@@ -170,6 +188,7 @@ HMODULE LoadLibrary(const char* name) {
             def = fn();
         return Add(l, n.base, def, dl);
     }
+    if (l.swapped.count(n.base)) return Add(l, n.base, nullptr, nullptr);
     return LOAD_FILE_NOT_FOUND;
 }
 
@@ -230,9 +249,10 @@ const char* GetProcSignature(HMODULE module, const void* address) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     LoadedModule* m = l.modules.Get(module);
-    if (!m || !m->def || !address) return nullptr;
-    for (std::size_t i = 0; i < m->def->export_count; ++i)
-        if (m->def->exports[i].address == address) return m->def->exports[i].signature;
+    const ModuleDefinition* def = m ? DefinitionOf(l, *m) : nullptr;
+    if (!def || !address) return nullptr;
+    for (std::size_t i = 0; i < def->export_count; ++i)
+        if (def->exports[i].address == address) return def->exports[i].signature;
     return nullptr;
 }
 
@@ -240,7 +260,7 @@ bool HasExportTable(HMODULE module) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     LoadedModule* m = l.modules.Get(module);
-    return m && m->def;
+    return m && DefinitionOf(l, *m);
 }
 
 void FreeLibrary(HMODULE module) {
@@ -265,9 +285,9 @@ void* GetProcAddress(HMODULE module, const char* name) {
     std::lock_guard g(l.lock);
     LoadedModule* m = l.modules.Get(module);
     if (!m) return nullptr;
-    if (m->def) {
-        for (std::size_t i = 0; i < m->def->export_count; ++i) {
-            const ModuleExport& e = m->def->exports[i];
+    if (const ModuleDefinition* def = DefinitionOf(l, *m)) {
+        for (std::size_t i = 0; i < def->export_count; ++i) {
+            const ModuleExport& e = def->exports[i];
             if (e.name && AnsiEqualNoCase(e.name, name)) return e.address;
         }
         return nullptr;
@@ -280,9 +300,10 @@ void* GetProcAddress(HMODULE module, Ordinal ordinal) {
     Loader& l = loader();
     std::lock_guard g(l.lock);
     LoadedModule* m = l.modules.Get(module);
-    if (!m || !m->def) return nullptr;
-    for (std::size_t i = 0; i < m->def->export_count; ++i)
-        if (m->def->exports[i].ordinal == ordinal.value) return m->def->exports[i].address;
+    const ModuleDefinition* def = m ? DefinitionOf(l, *m) : nullptr;
+    if (!def) return nullptr;
+    for (std::size_t i = 0; i < def->export_count; ++i)
+        if (def->exports[i].ordinal == ordinal.value) return def->exports[i].address;
     return nullptr;
 }
 

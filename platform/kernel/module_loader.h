@@ -59,6 +59,17 @@ inline constexpr const char* kModuleDefinitionSymbol = "MerokModuleDefinition";
 // holding the definition is never unloaded after this.
 void RegisterBuiltinModule(const ModuleDefinition* def);
 
+// A function's address as an export table entry holds it.
+template <class F>
+void* ExportAddress(F* f) {
+    return reinterpret_cast<void*>(f);
+}
+
+// For tests: the module of def's name answers with def's exports, whether it is loaded yet or
+// not (and loads even when no file of that name exists), until SwapModule(name, nullptr) puts
+// the module's own exports back. Entry points bound before the swap stay as they were bound.
+void SwapModule(const char* name, const ModuleDefinition* def);
+
 HMODULE LoadLibrary(const char* name);
 // As LoadLibrary; a module found nowhere else is then taken as a shared object of the system:
 // an absolute name is that very file, a bare name goes through the system's library search

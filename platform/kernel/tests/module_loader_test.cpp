@@ -76,6 +76,23 @@ TEST(ModuleLoader, BuiltinModulesWinOverFiles) {
     merok::kernel::FreeLibrary(h);
 }
 
+TEST(ModuleLoader, ASwappedModuleAnswersWithTheSwapEvenWithoutAFile) {
+    namespace k = merok::kernel;
+    static int marker = 0;
+    static const k::ModuleExport exports[] = {{9, "MARK", &marker}};
+    static const k::ModuleDefinition def{"NOFILE", exports, 1};
+    EXPECT_EQ(k::LoadLibrary("NOFILE"), k::LOAD_FILE_NOT_FOUND);
+    k::SwapModule("nofile.dll", &def);
+    k::HMODULE h = k::LoadLibrary("NOFILE");
+    ASSERT_GE(h, 32);
+    EXPECT_EQ(k::GetProcAddress(h, k::Ordinal(9)), &marker);
+    EXPECT_EQ(k::GetProcAddress(h, "mark"), &marker);
+    k::SwapModule("NOFILE", nullptr);
+    EXPECT_EQ(k::GetProcAddress(h, k::Ordinal(9)), nullptr);
+    k::FreeLibrary(h);
+    EXPECT_EQ(k::LoadLibrary("NOFILE"), k::LOAD_FILE_NOT_FOUND);
+}
+
 TEST(ModuleLoader, RefusesWritableFilesAndNeverSearchesTheCurrentDirectory) {
     merok::testkit::TempDir dir;
     fs::copy_file(kModules / "kmodplain.so", dir / "kmodplain.so");

@@ -484,20 +484,21 @@ void StatusBarTimer(std::uint16_t code) {
 
 // The module's ordinal table, read by the module loader.
 const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
     using merok::kernel::ModuleExport;
     static const ModuleExport kExports[] = {
-        {100, "StatusBarCreate", reinterpret_cast<void*>(&StatusBarCreate)},
-        {101, "StatusBarDestroy", reinterpret_cast<void*>(&StatusBarDestroy)},
-        {102, "StatusBarShow", reinterpret_cast<void*>(&StatusBarShow)},
-        {103, "StatusBarIsVisible", reinterpret_cast<void*>(&StatusBarIsVisible)},
-        {104, "StatusBarMove", reinterpret_cast<void*>(&StatusBarMove)},
-        {105, "StatusBarGetHeight", reinterpret_cast<void*>(&StatusBarGetHeight)},
-        {110, "StatusBarEnablePane", reinterpret_cast<void*>(&StatusBarEnablePane)},
-        {111, "StatusBarBeginPane", reinterpret_cast<void*>(&StatusBarBeginPane)},
-        {112, "StatusBarDropPane", reinterpret_cast<void*>(&StatusBarDropPane)},
-        {113, "StatusBarUpdatePane", reinterpret_cast<void*>(&StatusBarUpdatePane)},
-        {114, "StatusBarSetPane", reinterpret_cast<void*>(&StatusBarSetPane)},
-        {120, "StatusBarTimer", reinterpret_cast<void*>(&StatusBarTimer)},
+        {100, "StatusBarCreate", ExportAddress(StatusBarCreate)},
+        {101, "StatusBarDestroy", ExportAddress(StatusBarDestroy)},
+        {102, "StatusBarShow", ExportAddress(StatusBarShow)},
+        {103, "StatusBarIsVisible", ExportAddress(StatusBarIsVisible)},
+        {104, "StatusBarMove", ExportAddress(StatusBarMove)},
+        {105, "StatusBarGetHeight", ExportAddress(StatusBarGetHeight)},
+        {110, "StatusBarEnablePane", ExportAddress(StatusBarEnablePane)},
+        {111, "StatusBarBeginPane", ExportAddress(StatusBarBeginPane)},
+        {112, "StatusBarDropPane", ExportAddress(StatusBarDropPane)},
+        {113, "StatusBarUpdatePane", ExportAddress(StatusBarUpdatePane)},
+        {114, "StatusBarSetPane", ExportAddress(StatusBarSetPane)},
+        {120, "StatusBarTimer", ExportAddress(StatusBarTimer)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSTAT", kExports,
                                                              std::size(kExports)};

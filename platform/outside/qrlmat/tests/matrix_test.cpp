@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/kernel/module_loader.h"
+#include "platform/outside/bind_export.h"
 #include "platform/outside/qrlmat/qrlmat.h"
+#include "testkit/module_fake.h"
 
 namespace {
 
@@ -316,6 +318,31 @@ TEST(MatrixModule, IsBoundByNameAndOrdinal) {
     EXPECT_EQ(k::GetProcAddress(h, "MatrixDestroy"), reinterpret_cast<void*>(&MatrixDestroy));
     EXPECT_EQ(k::GetProcAddress(h, k::Ordinal(1)), nullptr);
     k::FreeLibrary(h);
+}
+
+std::uint16_t FakeGetSize(MatrixHandle, std::uint16_t*, std::int32_t* rows, std::int32_t*) {
+    if (rows) *rows = 77;
+    return kMatrixOk;
+}
+
+TEST(MatrixModule, ATestSwapsTheModuleForAFakeAndBack) {
+    using merok::outside::BindExport;
+    EXPECT_EQ(BindExport<decltype(MatrixGetSize)>("QRLMAT", 26), &MatrixGetSize);
+    {
+        static const merok::kernel::ModuleExport exports[] = {
+            {26, "MatrixGetSize", merok::kernel::ExportAddress(FakeGetSize)}};
+        static const merok::kernel::ModuleDefinition fake{"QRLMAT", exports, 1};
+        merok::testkit::ModuleFake swap(fake);
+        auto* get_size = BindExport<decltype(MatrixGetSize)>("qrlmat.dll", 26);
+        ASSERT_EQ(get_size, &FakeGetSize);
+        std::int32_t rows = 0;
+        EXPECT_EQ(get_size(MatrixHandle{}, nullptr, &rows, nullptr), kMatrixOk);
+        EXPECT_EQ(rows, 77);
+        EXPECT_EQ(BindExport<decltype(MatrixCreate)>("QRLMAT", 120), nullptr);
+    }
+    EXPECT_EQ(BindExport<decltype(MatrixCreate)>("QRLMAT", 120), &MatrixCreate);
+    // A module the process does not have is bound only while a fake stands for it.
+    EXPECT_EQ(BindExport<void()>("NOSUCHMOD", 1), nullptr);
 }
 
 }  // namespace
