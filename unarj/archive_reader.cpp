@@ -185,18 +185,23 @@ void ReadBytes(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     if (TryRead(ws, dst, n) != n) Raise(ws, UNARJ_ERR_READ);
 }
 
-void ReadDirect(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+std::size_t ReadDirectUpTo(Workspace& ws, std::uint8_t* dst, std::size_t n) {
     auto& in = ws.in;
     std::size_t done = std::min(n, in.fill - in.index);
     std::memcpy(dst, in.buffer.data() + in.index, done);
     in.index += done;
-    if (done == n) return;
+    if (done == n) return n;
     // The buffer is used up: the rest comes straight from the file, the buffer stays empty.
     in.start += static_cast<std::uint32_t>(in.fill);
     in.index = in.fill = 0;
     long got = in.file.Read(dst + done, n - done);
-    if (got < 0 || static_cast<std::size_t>(got) != n - done) Raise(ws, UNARJ_ERR_READ);
+    if (got <= 0) return done;
     in.start += static_cast<std::uint32_t>(got);
+    return done + static_cast<std::size_t>(got);
+}
+
+void ReadDirect(Workspace& ws, std::uint8_t* dst, std::size_t n) {
+    if (ReadDirectUpTo(ws, dst, n) != n) Raise(ws, UNARJ_ERR_READ);
 }
 
 std::uint32_t ArchiveTell(Workspace& ws) {
@@ -238,18 +243,43 @@ std::uint32_t CopyStored(Workspace& ws) {
     ReportProgress(ws, 0);
     std::uint32_t left = ws.header.compressed;
     std::uint32_t written = 0;
-    // The first chunk brings the archive position to a multiple of the window size.
+    if (ws.gather.size() != kGatherSize) ws.gather.resize(kGatherSize);
+    ws.gathered = 0;
+    // The first chunk brings the archive position to a multiple of the window size. The
+    // chunks that fit the buffer are read at once and written at once; each is counted in
+    // the CRC and reported as before, and one the archive holds only in part fails as before.
     std::size_t chunk = kWindowSize - pos % kWindowSize;
     while (left > 0) {
-        chunk = std::min<std::size_t>(chunk, left);
-        ReadDirect(ws, ws.window.data(), chunk);
-        ReportProgress(ws, written + static_cast<std::uint32_t>(chunk));
-        WriteTarget(ws, ws.window.data(), chunk);
-        written += static_cast<std::uint32_t>(chunk);
-        left -= static_cast<std::uint32_t>(chunk);
-        chunk = kWindowSize;
+        std::size_t batch = 0;
+        for (std::size_t c = chunk, rest = left; rest > 0; c = kWindowSize) {
+            c = std::min(c, rest);
+            if (batch + c > kGatherSize) break;
+            batch += c;
+            rest -= c;
+        }
+        const std::size_t got = ReadDirectUpTo(ws, ws.gather.data(), batch);
+        for (std::size_t at = 0; at < batch;) {
+            chunk = std::min<std::size_t>(chunk, left);
+            if (at + chunk > got) Raise(ws, UNARJ_ERR_READ);
+            ws.crc = libdeflate_crc32(ws.crc, ws.gather.data() + at, chunk);
+            at += chunk;
+            ws.gathered = at;
+            ReportProgress(ws, written + static_cast<std::uint32_t>(chunk));
+            // A callback that closed the target (UNARJ_FINI) meets the failed write at once.
+            if (!ws.target.IsOpen()) FlushGathered(ws);
+            written += static_cast<std::uint32_t>(chunk);
+            left -= static_cast<std::uint32_t>(chunk);
+            chunk = kWindowSize;
+        }
+        FlushGathered(ws);
     }
     return written;
+}
+
+void FlushGathered(Workspace& ws) {
+    const std::size_t n = ws.gathered;
+    ws.gathered = 0;
+    if (n > 0 && !ws.target.Write(ws.gather.data(), n)) Raise(ws, UNARJ_ERR_WRITE);
 }
 
 void OpenTarget(Workspace& ws, bool append) {

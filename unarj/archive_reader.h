@@ -30,11 +30,16 @@ void ReadBytes(Workspace& ws, std::uint8_t* dst, std::size_t n);
 // n bytes, the buffered ones first and the rest straight from the archive into dst (no copy
 // through the buffer); fewer is error 2.
 void ReadDirect(Workspace& ws, std::uint8_t* dst, std::size_t n);
+// As ReadDirect, but a short read answers the bytes read instead of failing.
+std::size_t ReadDirectUpTo(Workspace& ws, std::uint8_t* dst, std::size_t n);
 std::uint32_t ArchiveTell(Workspace& ws);
 void ArchiveSeek(Workspace& ws, std::uint64_t pos);
 
 // Copies a stored member into the open target; answers the bytes written.
 std::uint32_t CopyStored(Workspace& ws);
+// Writes the stored chunks gathered so far (at a member's end, and before an error ends the
+// run, so the target holds what was read).
+void FlushGathered(Workspace& ws);
 
 // Targets: opened (created, or appended to), written with the running CRC, stamped through
 // the open handle, closed.

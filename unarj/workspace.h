@@ -15,6 +15,9 @@
 namespace merok::unarj {
 
 constexpr std::size_t kWindowSize = 26624;       // output window, the format's dictionary size
+// Stored members are written in pieces of at least 256 KiB: the chunks gather in a buffer of
+// eleven windows, written whenever the next chunk would not fit.
+constexpr std::size_t kGatherSize = 11 * kWindowSize;
 constexpr std::size_t kInputBufferSize = 16384;  // archive read buffer
 constexpr std::size_t kHeaderMax = 2600;         // largest basic header accepted
 constexpr std::size_t kMemberNameMax = 512;      // bytes taken of a stored name
@@ -108,6 +111,9 @@ struct Workspace {
     std::array<std::uint8_t, kHeaderMax> header_buffer{};
     std::array<std::uint8_t, kWindowSize> window{};
     DecoderTables tables;
+    // A stored member's chunks not yet written (made for the first stored member).
+    std::vector<std::uint8_t> gather;
+    std::size_t gathered = 0;
 };
 
 // Ends the run with code: closes both files the first time (a failing close turns the

@@ -99,6 +99,22 @@ TEST(ArjMade, ProgressOncePerWindow) {
     }
 }
 
+// The target sizes the ticks callback of ControlRecordingTicks saw.
+std::vector<std::uint32_t>& SeenTicks() {
+    static std::vector<std::uint32_t> seen;
+    return seen;
+}
+
+// A control block whose ticks callback records the current entry's target size.
+Unarj_Control* ControlRecordingTicks() {
+    SeenTicks().clear();
+    Unarj_Control* ctl = UNARJ_INIT();
+    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) {
+        SeenTicks().push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
+    };
+    return ctl;
+}
+
 // A stored member moves in chunks aligned to the archive position.
 TEST(ArjMade, StoredChunksAlignToTheArchive) {
     merok::testkit::TempDir tmp;
@@ -107,17 +123,53 @@ TEST(ArjMade, StoredChunksAlignToTheArchive) {
     m.data.assign(30000, 's');
     WriteBytes(tmp / "S.ARJ", merok::testkit::arj_archive({m}));
     std::size_t data_at = fs::file_size(tmp / "S.ARJ") - 4 - 30000;
-    static std::vector<std::uint32_t> seen;
-    seen.clear();
-    Unarj_Control* ctl = UNARJ_INIT();
-    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) {
-        seen.push_back(k->DIG.itemp[k->DIG.index]->lcbCurTargetSize);
-    };
+    std::vector<std::uint32_t>& seen = SeenTicks();
+    Unarj_Control* ctl = ControlRecordingTicks();
     DigList list({{"S", (tmp / "S.OUT").string()}});
     EXPECT_EQ(list.Dig((tmp / "S.ARJ").string(), ctl), 0);
     UNARJ_FINI(ctl);
     std::vector<std::uint32_t> want = {0, static_cast<std::uint32_t>(26624 - data_at), 30000};
     EXPECT_EQ(seen, want);
+}
+
+// A stored member larger than the writes the server gathers: whole, it equals its data with
+// one progress call per chunk; cut short in the archive it leaves no file; cancelled in the
+// middle, an appended target is cut back to what it held.
+TEST(ArjMade, LargeStoredMembersWholeCutShortOrCancelled) {
+    merok::testkit::TempDir tmp;
+    merok::testkit::ArjMember m;
+    m.name = "L";
+    const std::string data = SampleBinary(700000, 9);
+    m.data.assign(data.begin(), data.end());
+    const auto archive = merok::testkit::arj_archive({m});
+    WriteBytes(tmp / "L.ARJ", archive);
+    std::vector<std::uint32_t>& seen = SeenTicks();
+    Unarj_Control* ctl = ControlRecordingTicks();
+    DigList whole({{"L", (tmp / "L.OUT").string()}});
+    EXPECT_EQ(whole.Dig((tmp / "L.ARJ").string(), ctl), 0);
+    EXPECT_EQ(merok::testkit::read_file(tmp / "L.OUT"), data);
+    ASSERT_GE(seen.size(), 2u);  // the start, the first (aligning) chunk, each full one
+    const std::size_t rest = 700000 - seen[1];
+    EXPECT_EQ(seen.size(), 2 + (rest + 26623) / 26624);
+    EXPECT_EQ(seen.back(), 700000u);
+
+    auto cut = archive;
+    cut.resize(cut.size() - 300000);
+    WriteBytes(tmp / "CUT.ARJ", cut);
+    DigList cut_list({{"L", (tmp / "CUT.OUT").string()}});
+    EXPECT_NE(cut_list.Dig((tmp / "CUT.ARJ").string()), 0);
+    EXPECT_FALSE(fs::exists(tmp / "CUT.OUT"));
+
+    merok::testkit::write_file(tmp / "APP.OUT", "kept");
+    ctl->FUN.unarj_ticksp = [](Unarj_Control* k) {
+        ArjListType* e = k->DIG.itemp[k->DIG.index];
+        if (e->lcbCurTargetSize > 400000) e->dwFlags |= ARJ_FLAG_CANCEL;
+    };
+    DigList append({{"L", (tmp / "APP.OUT").string()}});
+    append.entries[0].dwFlags = ARJ_FLAG_APPEND;
+    EXPECT_EQ(append.Dig((tmp / "L.ARJ").string(), ctl), UNARJ_ERR_CANCEL);
+    EXPECT_EQ(merok::testkit::read_file(tmp / "APP.OUT"), "kept");
+    UNARJ_FINI(ctl);
 }
 
 }  // namespace
