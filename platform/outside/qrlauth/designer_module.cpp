@@ -1,0 +1,96 @@
+// The designer module: calls recorded, no designer open.
+#include <string>
+
+#include "platform/kernel/module_loader.h"
+#include "platform/outside/qrlauth/qrlauth.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/message_box.h"
+#include "platform/user/messages.h"
+
+namespace merok::outside {
+
+CallLog& AuthCalls() {
+    static CallLog log;
+    return log;
+}
+
+}  // namespace merok::outside
+
+using merok::outside::AuthCalls;
+namespace user = merok::user;
+
+extern "C" {
+
+std::uint16_t AuthRegister(user::HINSTANCE instance) {
+    AuthCalls().Add("AuthRegister " + std::to_string(instance));
+    return 1;
+}
+
+void AuthInit(HeapHandle heap, user::HWND) {
+    AuthCalls().Add("AuthInit " + std::to_string(heap));
+}
+
+void AuthSyncIcon(void*) {
+    AuthCalls().Add("AuthSyncIcon");
+}
+
+user::BOOL AuthApplInfoDlgProc(user::HWND dialog, user::UINT message, user::WPARAM wParam,
+                               user::LPARAM) {
+    if (message == user::WM_INITDIALOG) {
+        AuthCalls().Add("AuthApplInfoDlgProc open");
+        return user::kTrue;
+    }
+    if (message == user::WM_COMMAND) {
+        int id = user::LOWORD(wParam);
+        if (id == user::IDOK || id == user::IDCANCEL) {
+            AuthCalls().Add("AuthApplInfoDlgProc " + std::to_string(id));
+            user::EndDialog(dialog, id);
+            return user::kTrue;
+        }
+    }
+    return user::kFalse;
+}
+
+user::HWND AuthGetDesignerWindow() {
+    return user::HWND{};
+}
+
+user::LRESULT AuthDesignerWindowProc(user::HWND hwnd, user::UINT message, user::WPARAM wParam,
+                                     user::LPARAM lParam) {
+    return user::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::int16_t AuthGetTabIndex(ScreenObjectRecord*) {
+    AuthCalls().Add("AuthGetTabIndex");
+    return 0;
+}
+
+void AuthSetTabIndex(ScreenObjectRecord*, std::int16_t index) {
+    AuthCalls().Add("AuthSetTabIndex " + std::to_string(index));
+}
+
+void AuthRefreshTools() {
+    AuthCalls().Add("AuthRefreshTools");
+}
+
+// The module's ordinal table, read by the module loader.
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {1, "AuthRegister", ExportAddress(AuthRegister)},
+        {2, "AuthInit", ExportAddress(AuthInit)},
+        {3, "AuthSyncIcon", ExportAddress(AuthSyncIcon)},
+        {4, "AuthApplInfoDlgProc", ExportAddress(AuthApplInfoDlgProc)},
+        {10, "AuthGetDesignerWindow", ExportAddress(AuthGetDesignerWindow)},
+        {11, "AuthDesignerWindowProc", ExportAddress(AuthDesignerWindowProc)},
+        {56, "AuthGetTabIndex", ExportAddress(AuthGetTabIndex)},
+        {57, "AuthSetTabIndex", ExportAddress(AuthSetTabIndex)},
+        {61, "AuthRefreshTools", ExportAddress(AuthRefreshTools)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLAUTH", kExports,
+                                                             std::size(kExports)};
+    return &kDefinition;
+}
+
+}  // extern "C"
