@@ -91,6 +91,14 @@ VirtualDisplay::~VirtualDisplay() {
     waitpid(server_, &status, 0);
 }
 
+void VirtualDisplay::Kill() {
+    if (server_ <= 0) return;
+    kill(server_, SIGKILL);
+    int status;
+    waitpid(server_, &status, 0);
+    server_ = -1;
+}
+
 ChildProgram::ChildProgram(const std::vector<std::string>& argv_words, const std::string& display,
                            const std::string& input) {
     int out[2], in[2];

@@ -21,6 +21,8 @@ public:
     const std::string& Error() const { return error_; }
     // ":N", for DISPLAY.
     const std::string& Name() const { return name_; }
+    // Ends the server at once, as a display that goes away does.
+    void Kill();
 
 private:
     pid_t server_ = -1;

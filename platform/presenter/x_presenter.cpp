@@ -151,9 +151,12 @@ bool XPresenter::Drain() {
         any = true;
     }
     if (xcb_connection_has_error(conn_) && !broken_) {
-        // The display went away: the program goes on without it.
+        // The display went away: nobody can see or answer the program any more, so it ends
+        // (with what it wrote so far), as a failure. Nothing of the window system runs on.
         std::fprintf(stderr, "presenter: the connection to the display is lost\n");
         broken_ = true;
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     return any;
 }

@@ -17,15 +17,18 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
+#include "platform/kernel/tick_count.h"
 #include "platform/presenter/presenter.h"
 #include "platform/presenter/tests/presenter_fixture.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
+#include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/session.h"
 #include "platform/user/timers.h"
@@ -396,6 +399,32 @@ TEST_F(PresenterTest, AProgramAttachesToItsDisplayAtTheSizeItIsGiven) {
     EXPECT_EQ(geometry->width, 800);
     EXPECT_EQ(geometry->height, 600);
     std::free(geometry);
+}
+
+// A program whose display goes away while its loop waits on it: it must end, and say so.
+[[noreturn]] void WaitWhileTheDisplayGoes() {
+    alarm(10);  // a program that goes on waiting is killed: not the status asked for
+    testkit::VirtualDisplay display;
+    if (!display.Started()) std::_Exit(2);
+    testkit::Desktop desktop(kScreenWidth, kScreenHeight);
+    kernel::SetTickSource({});
+    SetIdleHandler({});
+    Options options;
+    options.display = display.Name();
+    if (!Attach(options)) std::_Exit(3);
+    HWND w = CreateWindow("BUTTON", "Waiting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                          HWND{}, HMENU{}, 1, nullptr);
+    UpdateWindow(w);
+    display.Kill();
+    MSG msg;
+    while (GetMessage(&msg, HWND{}, 0, 0)) DispatchMessage(&msg);
+    std::_Exit(0);
+}
+
+TEST(PresenterLost, ALostDisplayEndsTheProgramAsAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WaitWhileTheDisplayGoes(), ::testing::ExitedWithCode(1),
+                "the connection to the display is lost");
 }
 
 TEST(PresenterOff, NoDisplayOrTurnedOffLeavesTheSystemHeadless) {
