@@ -37,6 +37,9 @@ void DrawGroup(ScreenObjectRecord* group, void* device) {
 void DrawRepaintObject(ScreenObjectRecord* object) {
     Record("repaint " + Key(object));
 }
+void DrawColumnDeleted(DataColumn* column) {
+    Record("column-deleted " + std::to_string(reinterpret_cast<std::uintptr_t>(column) != 0));
+}
 void DrawResetDefaultButton(ScreenRecord*) {
     Record("reset-default");
 }

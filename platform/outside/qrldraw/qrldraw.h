@@ -25,6 +25,9 @@ void DrawCommandButton(ScreenObjectRecord* object, std::uint32_t dc, std::uint16
 // Draws a group object through its device, already bound to the paint context.
 void DrawGroup(ScreenObjectRecord* group, void* device);
 void DrawRepaintObject(ScreenObjectRecord* object);
+// A data object's column goes away (#152): what the module keeps of it is dropped.
+struct DataColumn;
+void DrawColumnDeleted(DataColumn* column);
 // Takes the default-button mark of the screen back to its default button.
 void DrawResetDefaultButton(ScreenRecord* screen);
 // The group's value becomes the button's.

@@ -39,3 +39,18 @@ namespace merok::outside {
 std::vector<std::string>& ScrnCalls();
 void ScrnSetKeyAnswer(std::int16_t answer);
 }  // namespace merok::outside
+
+// The screen's alias table: the named connections its data objects use, by id. Ids are given
+// per screen, from 1; true (1) means success.
+extern "C" {
+enum : std::uint16_t { kAliasConnection = 2 };
+// A new id no entry of the screen has (0 when there is no screen).
+std::uint32_t ScreenNewAliasId(ScreenRecord* screen);
+std::uint8_t ScreenAddAlias(ScreenRecord* screen, std::uint32_t id, std::uint16_t kind,
+                            const char* name);
+std::uint8_t ScreenRenameAlias(ScreenRecord* screen, std::uint32_t id, const char* name);
+// *name receives the entry's name, which stays valid until the entry is renamed or the
+// screen's table freed.
+std::uint8_t ScreenFindAlias(ScreenRecord* screen, std::uint32_t id, const char** name);
+void ScreenFreeAliases(ScreenRecord* screen);
+}

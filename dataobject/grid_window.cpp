@@ -1,0 +1,92 @@
+// The data object's window class, and the window-side steps the records and accessors take
+// after a change: repainting parts, the scroll bars, the entry field, the status bar, the form
+// view's fields and the selection of the current cell and row. While the grid's window has no
+// parts laid out, a repaint of parts repaints the whole window.
+#include "dataobject/internal.h"
+#include "platform/outside/qrlstat/qrlstat.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+#include "qrlgrid/qrlgrid.h"
+
+namespace merok::grid {
+
+void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t>) {
+    if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
+}
+
+void InvalidateFormCells(DataObjectState* state) {
+    InvalidateParts(state, {});
+}
+
+void UpdateScrollBars(DataObjectState*) {}
+
+void PlaceEntryField(DataObjectState* state) {
+    if (!state || !state->entry_field) return;
+    const DataPixelRect& r = state->entry_field_rect;
+    user::MoveWindow(user::HWND{state->entry_field}, r.left, r.top, r.right - r.left,
+                     r.bottom - r.top, 1);
+}
+
+void CloseEntryField(DataObjectState* state) {
+    if (!state || !state->entry_field) return;
+    user::DestroyWindow(user::HWND{state->entry_field});
+    state->entry_field = 0;
+    if (state->current) state->current->selection_phase = 0;
+}
+
+bool LeaveCurrentCell(DataObjectState* state) {
+    CloseEntryField(state);
+    return true;
+}
+
+void EnterCurrentCell(DataObjectState*) {}
+
+void SelectCurrentRow(DataObjectState*) {}
+
+void DestroyStatusBar(DataObjectState* state) {
+    if (!state || state->status_bar == StatusBarHandle{}) return;
+    StatusBarDestroy(state->status_bar);
+    state->status_bar = StatusBarHandle{};
+}
+
+void ShowEditIndicator(DataObjectState*) {}
+
+void PlaceFormField(DataObjectState*, DataColumn*, DataColumn*) {}
+
+std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag) {
+    if (!state || !state->current) return -1;
+    state->current->in_edit_state = flag ? 1 : 0;
+    return 0;
+}
+
+std::uint16_t CancelRowOperation(DataObjectState* state) {
+    if (!state || !state->current) return static_cast<std::uint16_t>(-1);
+    DataDescription* d = state->current;
+    if (d->update_matrix != MatrixHandle{}) MatrixDestroy(d->update_matrix);
+    d->update_matrix = MatrixHandle{};
+    return 0;
+}
+
+namespace {
+
+kernel::LRESULT DataObjectWindowProc(user::HWND hwnd, kernel::UINT message, kernel::WPARAM wParam,
+                                     kernel::LPARAM lParam) {
+    return user::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+}  // namespace merok::grid
+
+extern "C" std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance) {
+    using namespace merok;
+    user::WNDCLASS wc{};
+    wc.style = user::CS_BYTEALIGNWINDOW | user::CS_DBLCLKS;
+    wc.lpfnWndProc = grid::DataObjectWindowProc;
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.lpszClassName = "QL_DATAOBJ";
+    return user::RegisterClass(&wc) ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+// What the data object's own files share: picking descriptions, the screen a state belongs
+// to, heap strings, columns in their lists, and the measuring of fonts.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "qrlgrid/records.h"
+
+struct ScreenRecord;
+
+namespace merok::grid {
+
+// Selector 1 the query description, 2 the result description, any other the current one
+// (null for a null state).
+DataDescription* SelectDescription(DataObjectState* state, std::uint16_t selector);
+
+ScreenRecord* ScreenOf(const DataObjectState* state);
+std::uint32_t HeapOf(const DataObjectState* state);
+// Design mode: the screen is being designed.
+bool Designing(const DataObjectState* state);
+
+// The n-th (0-based) element of a list walked in place; null past the end.
+void* ListAt(const UtilList* list, std::uint32_t index);
+// The 0-based position of element in the list, -1 when it is not there.
+std::int32_t ListIndexOf(const UtilList* list, const void* element);
+std::uint32_t ListCount(const UtilList* list);
+
+// Column order numbers anew: query columns 1..n, result twins of ordinary columns 1..m.
+void RenumberColumns(DataObjectState* state);
+// Moves the pair whose query column stands at from to position to (0-based), with the
+// criteria cells; -1 when there is no such pair, else 0 or the matrix module's code.
+std::int16_t MoveColumnPair(DataObjectState* state, std::uint32_t from, std::uint32_t to);
+// Frees one column record and what it owns.
+void FreeColumn(DataColumn* column);
+
+// Table view geometry of the current description's columns (left edges from the widths).
+void LayoutColumns(DataObjectState* state);
+// Repaint after a structural change: the window in run mode, the screen object in design.
+void RepaintObject(DataObjectState* state);
+
+// Measuring with the screen's fonts on an information context.
+std::int16_t TextLineHeight(std::uint32_t font);
+std::int16_t ColumnWidthForChars(std::uint32_t font, std::uint16_t count);
+std::int16_t TextWidth(std::uint32_t font, const char* text);
+// The default font of every region: "MS Sans Serif", 8 point, bold.
+std::uint32_t DefaultFont();
+// The largest line height of the description's cell fonts and z-column font.
+std::int16_t MinRowHeight(const DataDescription* description);
+
+// The instance the library's resources are loaded from.
+std::uint16_t LibraryInstance();
+
+}  // namespace merok::grid
+
+namespace merok::grid {
+
+// Creation and deletion (the exports' bodies).
+std::uint16_t Initialize(ScreenObjectRecord* object, std::uint16_t view);
+DataColumn* AddColumn(ScreenObjectRecord* object, const char* query_label,
+                      const char* result_label, const char* type, std::uint16_t chars);
+std::uint16_t Delete(ScreenObjectRecord* object);
+void FreeState(DataObjectState* state);
+// Deletes the pair at the 1-based position of the shown description (0: the first whose label
+// is selected); false when none matched.
+bool DeleteColumnPair(ScreenObjectRecord* object, std::uint16_t position);
+
+// The parts of the grid that the window, the keyboard, the status bar and the form view own.
+// The entry field: closed (its window destroyed) with the object.
+void CloseEntryField(DataObjectState* state);
+// Moves an open entry field over the current cell's rectangle again.
+void PlaceEntryField(DataObjectState* state);
+void DestroyStatusBar(DataObjectState* state);
+// Gives a new column its default form-view rectangles (twin: the query column a result column
+// pairs with, null for a query column).
+void PlaceFormField(DataObjectState* state, DataColumn* column, DataColumn* twin);
+// Leaves or enters the edit state of the current description; 0, -1 refused, -5002 unwind.
+std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag);
+// Reverts the current row's pending change.
+std::uint16_t CancelRowOperation(DataObjectState* state);
+
+}  // namespace merok::grid
+
+namespace merok::grid {
+
+// Part codes of the table view that the accessors repaint.
+enum : std::uint16_t { kPartHeaders = 105, kPartZColumn = 109, kPartCells = 113 };
+// Invalidates the parts of the object's window (the whole window until parts are laid out).
+void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t> parts);
+void InvalidateFormCells(DataObjectState* state);
+// Places the scroll bars for the current description's rows and columns.
+void UpdateScrollBars(DataObjectState* state);
+// Leaves the current cell (false: refused) and enters it again.
+bool LeaveCurrentCell(DataObjectState* state);
+void EnterCurrentCell(DataObjectState* state);
+// Selects the current row again without events.
+void SelectCurrentRow(DataObjectState* state);
+// The status bar shows the edit-state indicator for editing.
+void ShowEditIndicator(DataObjectState* state);
+
+}  // namespace merok::grid

@@ -1,0 +1,88 @@
+// The library's entry and exit, its instance for resources, and its ordinal table.
+#include "dataobject/internal.h"
+#include "platform/kernel/module_loader.h"
+#include "qrlgrid/qrlgrid.h"
+
+namespace merok::grid {
+extern const kernel::ResourceEntry kGridResources[];
+extern const std::size_t kGridResourcesCount;
+}  // namespace merok::grid
+
+extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
+
+namespace merok::grid {
+
+std::uint16_t LibraryInstance() {
+    static std::uint16_t instance = 0;
+    if (!instance) {
+        // Linked into a program or a test, the library makes itself known to the module loader,
+        // so that its resources load by its instance as when the loader found it.
+        const kernel::ModuleDefinition* definition = MerokModuleDefinition();
+        if (!kernel::GetModuleHandle(definition->name))
+            kernel::RegisterBuiltinModule(definition);
+        instance = kernel::GetModuleHandle(definition->name);
+        if (!instance) instance = kernel::LoadLibrary(definition->name);
+    }
+    return instance;
+}
+
+}  // namespace merok::grid
+
+using namespace merok::grid;
+
+extern "C" {
+
+std::uint16_t DBINITIALIZE(ScreenObjectRecord* object, std::uint16_t, std::uint16_t view) {
+    return Initialize(object, view);
+}
+
+DataColumn* DBCOLADD(ScreenObjectRecord* object, const char* query_label,
+                     const char* result_label, const char* type, std::uint16_t width_chars) {
+    return AddColumn(object, query_label, result_label, type, width_chars);
+}
+
+std::uint16_t DBDELETE(ScreenObjectRecord* object) {
+    return Delete(object);
+}
+
+std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
+    return 1;
+}
+
+std::uint16_t QRLGRIDWEP(std::uint16_t) {
+    return 1;
+}
+
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ModuleExport;
+#define MEROK_GRID_EXPORT(kind, name, ordinal, ...) \
+    {ordinal, #name, reinterpret_cast<void*>(&name)},
+    static const ModuleExport kExports[] = {
+        {100, "DBINITIALIZE", reinterpret_cast<void*>(&DBINITIALIZE)},
+        {101, "DBCOLADD", reinterpret_cast<void*>(&DBCOLADD)},
+        {102, "DBDELETE", reinterpret_cast<void*>(&DBDELETE)},
+        {502, "DBGETCELLVALUE", reinterpret_cast<void*>(&DBGETCELLVALUE)},
+        {503, "DBTOTALREVERT", reinterpret_cast<void*>(&DBTOTALREVERT)},
+        {504, "DBGETCELLVALUEFORMAT", reinterpret_cast<void*>(&DBGETCELLVALUEFORMAT)},
+        {3000, "DBGETNTHDBCOL", reinterpret_cast<void*>(&DBGETNTHDBCOL)},
+        {3001, "DBGETNUMVISIBLECOLUMNS", reinterpret_cast<void*>(&DBGETNUMVISIBLECOLUMNS)},
+        {3002, "DBGETFIRSTVISIBLECOL", reinterpret_cast<void*>(&DBGETFIRSTVISIBLECOL)},
+        {3003, "DBGETLASTVISIBLECOL", reinterpret_cast<void*>(&DBGETLASTVISIBLECOL)},
+        {3004, "DBCOLFIRST", reinterpret_cast<void*>(&DBCOLFIRST)},
+        {3005, "DBCOLLAST", reinterpret_cast<void*>(&DBCOLLAST)},
+        {3006, "DBCOLNEXT", reinterpret_cast<void*>(&DBCOLNEXT)},
+        {3007, "DBCOLPREV", reinterpret_cast<void*>(&DBCOLPREV)},
+        {3008, "DBGETNUMRESULTCOLUMNS", reinterpret_cast<void*>(&DBGETNUMRESULTCOLUMNS)},
+        {3009, "DBGETNUMQUERYCOLUMNS", reinterpret_cast<void*>(&DBGETNUMQUERYCOLUMNS)},
+        {6000, "QLDATAOBJREGISTER", reinterpret_cast<void*>(&QLDATAOBJREGISTER)},
+        {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
+        {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},
+        MEROK_DATA_OBJECT_ACCESSORS(MEROK_GRID_EXPORT)
+    };
+#undef MEROK_GRID_EXPORT
+    static const merok::kernel::ModuleDefinition kDefinition{
+        "QRLGRID", kExports, std::size(kExports), nullptr, 0, kGridResources, kGridResourcesCount};
+    return &kDefinition;
+}
+
+}  // extern "C"

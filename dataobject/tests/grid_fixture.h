@@ -1,0 +1,68 @@
+// A data object on a screen of its own heap, with the screens' font list in the application
+// globals, on the headless desktop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlutil/app_globals.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/painting.h"
+#include "platform/user/message_box.h"
+#include "qrlgrid/qrlgrid.h"
+#include "qrlhost/fonts.h"
+#include "qrlhost/heap.h"
+#include "testkit/desktop.h"
+
+namespace merok::grid::testing {
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QLCREATEHEAP(0, &heap_), 0);
+        screen_dc_ = user::GetDC(user::HWND{});
+        fonts_ = _QLFONTCREATELIST(nullptr, screen_dc_);
+        ASSERT_NE(fonts_, nullptr);
+        UtilGetAppGlobals()->font_list = fonts_;
+        screen_.heap = heap_;
+        screen_.mode = kScreenRun;
+        screen_.scale_twips = 0;
+        object_.screen = &screen_;
+        object_.name = "Orders";
+        user::SetMessageBoxProvider([this](std::uint16_t, std::string_view text,
+                                           std::string_view caption, std::uint16_t) {
+            boxes_.push_back(std::string(caption) + ": " + std::string(text));
+            return user::IDOK;
+        });
+    }
+    void TearDown() override {
+        if (object_.data_state) {
+            EXPECT_EQ(DBDELETE(&object_), 0);
+        }
+        object_.data_state = nullptr;
+        user::SetMessageBoxProvider({});
+        UtilGetAppGlobals()->font_list = nullptr;
+        _QLFONTDESTROYLIST(fonts_);
+        user::ReleaseDC(user::HWND{}, screen_dc_);
+        ScreenFreeAliases(&screen_);
+        QLDESTROYHEAP(heap_);
+    }
+
+    DataObjectState* Make(std::uint16_t view = kViewTable) {
+        EXPECT_EQ(DBINITIALIZE(&object_, 0, view), 0);
+        return object_.data_state;
+    }
+    DataColumn* Add(const char* label) { return DBCOLADD(&object_, label, label, "TEXT", 10); }
+
+    testkit::Desktop desktop_;
+    HeapHandle heap_ = 0;
+    gdi::HDC screen_dc_;
+    FontList* fonts_ = nullptr;
+    ScreenRecord screen_;
+    ScreenObjectRecord object_;
+    std::vector<std::string> boxes_;
+};
+
+}  // namespace merok::grid::testing

@@ -1,0 +1,62 @@
+// QRLGRID, the data object: a database grid placed on a screen, with its query (criteria) and
+// result descriptions. The outside screen module makes a data object with DBINITIALIZE, keeps
+// the DataObjectState in the ScreenObjectRecord (data_state), and deletes it with DBDELETE;
+// everything else reaches the records through the exports here and in accessors.h.
+//
+// The library is one shared object, "libqrlgrid.so", whose ordinal table the module loader
+// reads (the ordinal after each export below); its resources are the texts and pictures of
+// dataobject/qrlgrid.rc.
+#pragma once
+
+#include <cstdint>
+
+#include "qrlgrid/accessors.h"
+#include "qrlgrid/records.h"
+
+extern "C" {
+
+// Makes the data object of the screen object in the view (0 table, 1 form) and stores it in
+// the object: 0, or the heap's code (nothing is then linked to the object). [100]
+std::uint16_t DBINITIALIZE(ScreenObjectRecord* object, std::uint16_t reserved, std::uint16_t view);
+// Adds a column pair (query and result column sharing a new id) with the labels, the type text
+// and a width of that many characters of the default font; a pair added after trailing
+// reference columns goes before them. Answers the query column, null when memory runs out.
+// [101]
+DataColumn* DBCOLADD(ScreenObjectRecord* object, const char* query_label,
+                     const char* result_label, const char* type, std::uint16_t width_chars);
+// Frees everything the data object owns and the state; the object's pointer is left to the
+// caller. [102]
+std::uint16_t DBDELETE(ScreenObjectRecord* object);
+
+// The cell (row, column: 1-based) of the selected description as text: *out receives a new
+// heap string of the screen's heap. DBGETCELLVALUEFORMAT formats result cells with their
+// column's format. 0, 5007 (no memory), or a matrix or format code. [502, 504]
+std::uint16_t DBGETCELLVALUE(ScreenObjectRecord* object, std::uint16_t selector, std::int32_t row,
+                             std::int32_t column, char** out);
+std::uint16_t DBGETCELLVALUEFORMAT(ScreenObjectRecord* object, std::uint16_t selector,
+                                   std::int32_t row, std::int32_t column, char** out);
+// Reverts the current row's pending change. [503]
+std::uint16_t DBTOTALREVERT(DataObjectState* state);
+
+// Column walking over a description's column list (DBGETCOLUMNLIST): the result view walks
+// only shown ordinary columns, every other view all of them.
+DataColumn* DBGETNTHDBCOL(DataObjectState* state, std::uint16_t selector,
+                          std::uint16_t n);                                   // [3000]
+std::uint16_t DBGETNUMVISIBLECOLUMNS(DataObjectState* state, UtilList* list);  // [3001]
+std::int16_t DBGETFIRSTVISIBLECOL(DataObjectState* state, UtilList* list);     // [3002] -1 none
+std::int16_t DBGETLASTVISIBLECOL(DataObjectState* state, UtilList* list);      // [3003] -1 none
+DataColumn* DBCOLFIRST(DataObjectState* state, UtilList* list);                // [3004]
+DataColumn* DBCOLLAST(DataObjectState* state, UtilList* list);                 // [3005]
+DataColumn* DBCOLNEXT(DataObjectState* state, UtilList* list, DataColumn* c);  // [3006]
+DataColumn* DBCOLPREV(DataObjectState* state, UtilList* list, DataColumn* c);  // [3007]
+std::uint16_t DBGETNUMRESULTCOLUMNS(DataObjectState* state, UtilList* list);   // [3008]
+std::uint16_t DBGETNUMQUERYCOLUMNS(DataObjectState* state, UtilList* list);    // [3009]
+
+// Registers the window class QL_DATAOBJ for the program instance; true in the low byte. [6000]
+std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance);
+
+// The library's entry and exit.
+std::uint16_t QRLGRIDLIBMAIN(std::uint16_t instance);
+std::uint16_t QRLGRIDWEP(std::uint16_t reason);
+
+}  // extern "C"

@@ -1,0 +1,25 @@
+// The calls the data object makes on the report library, which lies above it: the report
+// library registers its implementation when it starts (SetReportLink); until then, and in
+// tests, a stand-in answers: no print context, no report instance made or freed.
+#pragma once
+
+#include <cstdint>
+
+extern "C" struct DataObjectState;
+
+namespace merok::grid {
+
+struct ReportLinkTable {
+    // The process's print context (APIPRINTHANDLE); null when none.
+    void* (*print_handle)();
+    // QLPRINTCREATEINSTANCE: 0, 1 when the object has an instance, -1 or a heap code.
+    std::int16_t (*create_instance)(void* print_context, DataObjectState* state);
+    // QLPRINTDESTROYINSTANCE: 0 or a negative code.
+    std::int16_t (*destroy_instance)(DataObjectState* state);
+};
+
+// Installs the report library's calls; null puts the stand-in back.
+void SetReportLink(const ReportLinkTable* table);
+const ReportLinkTable& ReportLink();
+
+}  // namespace merok::grid
