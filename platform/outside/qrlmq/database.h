@@ -19,7 +19,7 @@ struct FieldInfo {
 };
 
 // One fetched row. Kinds: kNull, kText (also every PostgreSQL value), kInteger, kReal,
-// kBytes.
+// kBytes. A value's kind is asked for before its text.
 class RowView {
 public:
     virtual ~RowView() = default;
@@ -40,6 +40,7 @@ public:
 struct RunOptions {
     std::int32_t limit = 0;                          // rows handed on at most (0: all)
     const std::vector<ResultColumnHint>* hints = nullptr;  // names and types that win
+    bool cursor = false;  // a query of ours: PostgreSQL may read it through a cursor
 };
 
 struct RunResult {

@@ -300,7 +300,7 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
         SelectTree tree = ParseSelect(request);
         SelectPlan plan = BuildSelect(tree, c.dialect());
         reply.QueryText(plan.statement.text);
-        RunOptions o{plan.limit, &plan.columns};
+        RunOptions o{plan.limit, &plan.columns, true};
         RunResult r = c.Run(plan.statement, &reply, o);
         if (r.more) reply.Note("LIMIT REACHED");
     } else if (word == "INSERT_ROW" || word == "UPDATE_ROW" || word == "DELETE_ROW") {
@@ -609,14 +609,14 @@ public:
 
 }  // namespace
 
-Cell ResultCell(const RowView& row, int i, int type) {
+void ConvertCell(const RowView& row, int i, int type,
+                 void (*put)(void*, Cell::Kind, std::string_view, double), void* context) {
     Value::Kind k = row.KindOf(i);
-    Cell out;
-    if (k == Value::Kind::kNull) return out;
+    if (k == Value::Kind::kNull) return put(context, Cell::Kind::kEmpty, {}, 0);
     auto number = [&](double v) {
         if (type == 4 && v >= -2147483648.0 && v <= 2147483647.0 && v == std::floor(v))
-            return Cell{Cell::Kind::kLong, {}, v};
-        return Cell::Double(v);
+            return put(context, Cell::Kind::kLong, {}, v);
+        put(context, Cell::Kind::kDouble, {}, v);
     };
     std::string_view text = k == Value::Kind::kText || k == Value::Kind::kBytes ? row.Text(i) : "";
     switch (type) {
@@ -625,6 +625,10 @@ Cell ResultCell(const RowView& row, int i, int type) {
             if (k == Value::Kind::kInteger) return number(static_cast<double>(row.Integer(i)));
             if (k == Value::Kind::kReal) return number(row.Real(i));
             if (k == Value::Kind::kText) {
+                std::int64_t whole = 0;
+                auto w = std::from_chars(text.data(), text.data() + text.size(), whole);
+                if (w.ec == std::errc() && w.ptr == text.data() + text.size())
+                    return number(static_cast<double>(whole));
                 double v = 0;
                 auto r = std::from_chars(text.data(), text.data() + text.size(), v);
                 if (r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v))
@@ -637,7 +641,9 @@ Cell ResultCell(const RowView& row, int i, int type) {
             if (k == Value::Kind::kText) {
                 double serial = 0;
                 if (ParseDateText(text, type, serial))
-                    return {static_cast<Cell::Kind>(static_cast<int>(Cell::Kind::kDate) + type - 5), {}, serial};
+                    return put(context,
+                               static_cast<Cell::Kind>(static_cast<int>(Cell::Kind::kDate) + type - 5),
+                               {}, serial);
             }
             break;
         case 8:
@@ -649,18 +655,32 @@ Cell ResultCell(const RowView& row, int i, int type) {
                 auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10; };
                 for (std::size_t j = 2; j + 1 < text.size(); j += 2)
                     bytes += static_cast<char>(hex(text[j]) * 16 + hex(text[j + 1]));
-                return {Cell::Kind::kBytes, std::move(bytes), 0};
+                return put(context, Cell::Kind::kBytes, bytes, 0);
             }
-            if (k == Value::Kind::kBytes) return {Cell::Kind::kBytes, std::string(text), 0};
+            if (k == Value::Kind::kBytes) return put(context, Cell::Kind::kBytes, text, 0);
             break;
     }
-    if (k == Value::Kind::kInteger) return Cell::Text(std::to_string(row.Integer(i)));
-    if (k == Value::Kind::kReal) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", row.Real(i));
-        return Cell::Text(buf);
+    char buf[40];
+    if (k == Value::Kind::kInteger) {
+        auto r = std::to_chars(buf, buf + sizeof buf, row.Integer(i));
+        return put(context, Cell::Kind::kText, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), 0);
     }
-    return Cell::Text(std::string(text));
+    if (k == Value::Kind::kReal) {
+        int n = std::snprintf(buf, sizeof buf, "%.15g", row.Real(i));
+        return put(context, Cell::Kind::kText, std::string_view(buf, static_cast<std::size_t>(n)), 0);
+    }
+    put(context, Cell::Kind::kText, text, 0);
+}
+
+Cell ResultCell(const RowView& row, int i, int type) {
+    Cell out;
+    ConvertCell(
+        row, i, type,
+        [](void* c, Cell::Kind kind, std::string_view text, double number) {
+            *static_cast<Cell*>(c) = {kind, std::string(text), number};
+        },
+        &out);
+    return out;
 }
 
 void RunEdit(Connection& c, const EditTree& tree, Reply& reply) {

@@ -74,6 +74,11 @@ private:
 // A fetched value as the cell a result keeps for a column of that type (ColumnDataType):
 // numbers as numbers, dates as days, texts that are neither stay texts.
 Cell ResultCell(const RowView& row, int i, int type_code);
+// The same, handing the cell's kind, text (texts and bytes, valid for the call) and number to
+// put without copying the text.
+void ConvertCell(const RowView& row, int i, int type_code,
+                 void (*put)(void* context, Cell::Kind kind, std::string_view text, double number),
+                 void* context);
 
 // The edit of one row, on an open connection (one transaction).
 void RunEdit(Connection& c, const EditTree& tree, Reply& reply);

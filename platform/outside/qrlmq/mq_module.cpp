@@ -2,6 +2,7 @@
 // written into matrices of the matrix module as rows are fetched.
 #include "platform/outside/qrlmq/qrlmq.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -103,25 +104,26 @@ void SetText(MatrixHandle m, int row, int column, std::string_view text) {
                         static_cast<std::int32_t>(text.size())));
 }
 
-void SetCell(MatrixHandle m, int row, int column, const Cell& c) {
-    switch (c.kind) {
+void SetCell(MatrixHandle m, int row, int column, Cell::Kind kind, std::string_view text,
+             double number) {
+    switch (kind) {
         case Cell::Kind::kEmpty: return;
-        case Cell::Kind::kText: SetText(m, row, column, c.text); return;
+        case Cell::Kind::kText: SetText(m, row, column, text); return;
         case Cell::Kind::kBytes:
-            Check(MatrixSetCell(m, row, column, kMatrixBytes, c.text.data(),
-                                static_cast<std::int32_t>(c.text.size())));
+            Check(MatrixSetCell(m, row, column, kMatrixBytes, text.data(),
+                                static_cast<std::int32_t>(text.size())));
             return;
         case Cell::Kind::kLong: {
-            std::int32_t v = static_cast<std::int32_t>(c.number);
+            std::int32_t v = static_cast<std::int32_t>(number);
             Check(MatrixSetCell(m, row, column, kMatrixLong, &v, 4));
             return;
         }
         default: {
-            std::uint16_t type = c.kind == Cell::Kind::kDouble ? kMatrixDouble
-                                 : c.kind == Cell::Kind::kDate ? kMatrixDate
-                                 : c.kind == Cell::Kind::kTime ? kMatrixTime
-                                                               : kMatrixDateTime;
-            Check(MatrixSetCell(m, row, column, type, &c.number, 8));
+            std::uint16_t type = kind == Cell::Kind::kDouble ? kMatrixDouble
+                                 : kind == Cell::Kind::kDate ? kMatrixDate
+                                 : kind == Cell::Kind::kTime ? kMatrixTime
+                                                             : kMatrixDateTime;
+            Check(MatrixSetCell(m, row, column, type, &number, 8));
         }
     }
 }
@@ -148,17 +150,26 @@ public:
             Check(MatrixSetCell(m_, 5, c, kMatrixLong, &size, 4));
             types_.push_back(TypeCodeOfName(fields[i].type_name));
         }
-        row_ = 5;
+        row_ = room_ = 5;
     }
     void Row(const RowView& row) override {
-        Check(MatrixAddRows(m_, 0, 1));
-        ++row_;
+        if (++row_ > room_) {
+            // Rows are added in growing blocks; the surplus goes when the result is done.
+            std::int32_t more = std::clamp(room_ / 2, 64, 65536);
+            Check(MatrixAddRows(m_, 0, more));
+            room_ += more;
+        }
         int n = std::min<int>(row.Count(), static_cast<int>(types_.size()));
-        for (int i = 0; i < n; ++i) SetCell(m_, row_, i + 1, ResultCell(row, i, types_[static_cast<std::size_t>(i)]));
+        Put put{m_, row_, 0};
+        for (int i = 0; i < n; ++i) {
+            put.column = i + 1;
+            ConvertCell(row, i, types_[static_cast<std::size_t>(i)], &Put::Cell, &put);
+        }
     }
     // The finished matrix, with its two header texts; the reply no longer owns it.
     MatrixHandle Take() {
         if (m_ == MatrixHandle{}) Fields({});
+        while (room_ > row_) Check(MatrixDeleteRow(m_, room_--));
         if (!query_.empty()) SetText(m_, 1, 1, query_);
         if (!note_.empty()) SetText(m_, 2, 1, note_);
         MatrixDetach(m_);
@@ -171,8 +182,17 @@ public:
 private:
     MatrixHandle m_{};
     std::string query_, note_;
+    struct Put {
+        MatrixHandle m;
+        std::int32_t row, column;
+        static void Cell(void* self, Cell::Kind kind, std::string_view text, double number) {
+            auto* p = static_cast<Put*>(self);
+            SetCell(p->m, p->row, p->column, kind, text, number);
+        }
+    };
+
     std::vector<int> types_;
-    int row_ = 5;
+    std::int32_t row_ = 5, room_ = 5;
 };
 
 ConnectionSpec ReadConnection(MatrixHandle m) {

@@ -1,5 +1,6 @@
-// PostgreSQL connections through libpq: values sent as parameters, rows fetched one at a
-// time (single-row mode), so a large result is never held twice.
+// PostgreSQL connections through libpq: values sent as parameters; a query's rows fetched
+// through a cursor in pipelined blocks, other statements' rows one at a time (single-row
+// mode), so a large result is never held twice.
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -19,19 +20,20 @@ using Result = std::unique_ptr<PGresult, ResultCloser>;
 
 class PgRow : public RowView {
 public:
-    void Set(PGresult* r) { r_ = r; }
+    void Set(PGresult* r, int row) { r_ = r, row_ = row; }
     int Count() const override { return PQnfields(r_); }
     Value::Kind KindOf(int i) const override {
-        return PQgetisnull(r_, 0, i) ? Value::Kind::kNull : Value::Kind::kText;
+        return PQgetisnull(r_, row_, i) ? Value::Kind::kNull : Value::Kind::kText;
     }
     std::string_view Text(int i) const override {
-        return {PQgetvalue(r_, 0, i), static_cast<std::size_t>(PQgetlength(r_, 0, i))};
+        return {PQgetvalue(r_, row_, i), static_cast<std::size_t>(PQgetlength(r_, row_, i))};
     }
-    std::int64_t Integer(int i) const override { return std::strtoll(PQgetvalue(r_, 0, i), nullptr, 10); }
-    double Real(int i) const override { return std::strtod(PQgetvalue(r_, 0, i), nullptr); }
+    std::int64_t Integer(int i) const override { return std::strtoll(PQgetvalue(r_, row_, i), nullptr, 10); }
+    double Real(int i) const override { return std::strtod(PQgetvalue(r_, row_, i), nullptr); }
 
 private:
     PGresult* r_ = nullptr;
+    int row_ = 0;
 };
 
 // Type names of the result's type row from the server's type ids.
@@ -98,6 +100,7 @@ public:
             values[i] = texts[i].c_str();
             lengths[i] = static_cast<int>(texts[i].size());
         }
+        if (sink && o.cursor) return Fetch(s, values, lengths, formats, sink, o);
         if (!PQsendQueryParams(c_, s.text.c_str(), static_cast<int>(values.size()), nullptr,
                                values.data(), lengths.data(), formats.data(), 0))
             Fail(kStatusDatabase);
@@ -181,7 +184,7 @@ private:
                     cancelled = true;
                     continue;
                 }
-                row.Set(raw);
+                row.Set(raw, 0);
                 if (sink) sink->Row(row);
                 ++out.rows;
             } else if (st == PGRES_COMMAND_OK) {
@@ -200,6 +203,94 @@ private:
             throw RequestError(sqlstate_ == "25006" ? kStatusVendorRefused : kStatusDatabase, error);
         }
         return out;
+    }
+    // A query's rows through a cursor, a block at a time: fewer and larger results than
+    // single-row mode, and still never the whole result at once.
+    RunResult Fetch(const Statement& s, const std::vector<const char*>& values,
+                    const std::vector<int>& lengths, const std::vector<int>& formats,
+                    ResultSink* sink, const RunOptions& o) {
+        // Blocks small enough for the socket buffers, four in flight: the server writes the
+        // next ones while this one goes into the sink.
+        constexpr int kBlock = 2000, kFlight = 4;
+        bool own = !InTransaction();
+        if (own) Simple("BEGIN");
+        RunResult out;
+        out.had_rows = true;
+        try {
+            std::string declare = "DECLARE merok_rows NO SCROLL CURSOR FOR " + s.text;
+            Result d(PQexecParams(c_, declare.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), lengths.data(), formats.data(), 0));
+            if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) FailWith(d.get());
+            // The FETCHes are pipelined (libpq's pipeline mode).
+            std::string fetch = "FETCH FORWARD " + std::to_string(kBlock) + " FROM merok_rows";
+            if (!PQenterPipelineMode(c_)) Fail(kStatusDatabase);
+            int in_flight = 0;
+            bool ended = false, failed = false;
+            std::string error;
+            auto send = [&] {
+                if (!PQsendQueryParams(c_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                    !PQsendFlushRequest(c_) || PQflush(c_) != 0)
+                    return false;
+                ++in_flight;
+                return true;
+            };
+            bool ok = true;
+            for (int f = 0; f < kFlight && ok; ++f) ok = send();
+            PgRow row;
+            bool fields_sent = false;
+            while (ok && in_flight > 0) {
+                Result r(PQgetResult(c_));
+                if (!r) continue;  // the end of one FETCH's results
+                --in_flight;
+                while (PGresult* extra = PQgetResult(c_)) PQclear(extra);
+                if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+                    failed = true;
+                    error = PQresultErrorMessage(r.get());
+                    break;
+                }
+                int n = PQntuples(r.get());
+                if (!ended && n == kBlock && !out.more) ok = send();
+                if (n < kBlock) ended = true;
+                if (!fields_sent) {
+                    SendFields(r.get(), sink, o);
+                    fields_sent = true;
+                }
+                for (int k = 0; k < n && !out.more; ++k) {
+                    if (o.limit > 0 && out.rows >= o.limit) {
+                        out.more = true;
+                        break;
+                    }
+                    row.Set(r.get(), k);
+                    sink->Row(row);
+                    ++out.rows;
+                }
+            }
+            // Whatever is still coming is read and dropped; the pipeline ends at a sync.
+            PQpipelineSync(c_);
+            while (true) {
+                PGresult* r = PQgetResult(c_);
+                if (!r) continue;
+                ExecStatusType st = PQresultStatus(r);
+                PQclear(r);
+                if (st == PGRES_PIPELINE_SYNC) break;
+            }
+            PQexitPipelineMode(c_);
+            if (failed || !ok) {
+                while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+                throw RequestError(kStatusDatabase, error.empty() ? PQerrorMessage(c_) : error);
+            }
+            Simple("CLOSE merok_rows");
+            if (own) Simple("COMMIT");
+        } catch (...) {
+            if (own) Rollback();
+            throw;
+        }
+        return out;
+    }
+    [[noreturn]] void FailWith(PGresult* r) {
+        std::string m = PQresultErrorMessage(r);
+        while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+        throw RequestError(kStatusDatabase, m);
     }
     void SendFields(PGresult* r, ResultSink* sink, const RunOptions& o) {
         int n = PQnfields(r);

@@ -393,25 +393,36 @@ std::string DateText(double serial, int kind) {
 }
 
 bool ParseDateText(std::string_view t, int kind, double& serial) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, n = 0;
-    std::string text(t.substr(0, 40));
-    double days = 0, frac = 0;
-    if (kind == 6) {
-        if (std::sscanf(text.c_str(), "%2d:%2d:%2d%n", &h, &mi, &s, &n) != 3) return false;
-    } else {
-        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &n) != 3) return false;
-        if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
-        days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo),
-                                                 static_cast<unsigned>(d)) - kEpoch);
-        if (kind == 7 && static_cast<std::size_t>(n) < text.size()) {
-            int m2 = 0;
-            if (std::sscanf(text.c_str() + n + 1, "%2d:%2d:%2d%n", &h, &mi, &s, &m2) != 3)
-                return false;
+    // "YYYY-MM-DD", "HH:MM:SS" or both with a blank or "T" between; read by hand, as every
+    // date cell of a result passes here.
+    std::size_t pos = 0;
+    auto digits = [&](std::size_t n, int& out) {
+        if (pos + n > t.size()) return false;
+        out = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = t[pos + i];
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
         }
+        pos += n;
+        return true;
+    };
+    auto sep = [&](char c) { return pos < t.size() && t[pos] == c ? (++pos, true) : false; };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    double days = 0;
+    if (kind != 6) {
+        if (!digits(4, y) || !sep('-') || !digits(2, mo) || !sep('-') || !digits(2, d)) return false;
+        if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+        days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
+                                   kEpoch);
+        if (kind == 7 && pos < t.size() && !(sep(' ') || sep('T'))) return false;
     }
-    if (h > 23 || mi > 59 || s > 60) return false;
-    frac = (h * 3600 + mi * 60 + s) / 86400.0;
-    serial = days + frac;
+    if (kind == 6 || (kind == 7 && pos < t.size())) {
+        if (!digits(2, h) || !sep(':') || !digits(2, mi)) return false;
+        if (sep(':') && !digits(2, s)) return false;
+        if (h > 23 || mi > 59 || s > 60) return false;
+    }
+    serial = days + (h * 3600 + mi * 60 + s) / 86400.0;
     return true;
 }
 

@@ -19,10 +19,14 @@ namespace {
 
 class SqliteRow : public RowView {
 public:
-    explicit SqliteRow(sqlite3_stmt* st) : st_(st), n_(sqlite3_column_count(st)) {}
+    explicit SqliteRow(sqlite3_stmt* st)
+        : st_(st), n_(sqlite3_column_count(st)), types_(static_cast<std::size_t>(n_)) {}
     int Count() const override { return n_; }
+    // Each value's type is asked for once; Text then reads it as what it is.
     Value::Kind KindOf(int i) const override {
-        switch (sqlite3_column_type(st_, i)) {
+        int t = sqlite3_column_type(st_, i);
+        types_[static_cast<std::size_t>(i)] = t;
+        switch (t) {
             case SQLITE_INTEGER: return Value::Kind::kInteger;
             case SQLITE_FLOAT: return Value::Kind::kReal;
             case SQLITE_BLOB: return Value::Kind::kBytes;
@@ -31,8 +35,9 @@ public:
         return Value::Kind::kText;
     }
     std::string_view Text(int i) const override {
-        const void* p = sqlite3_column_type(st_, i) == SQLITE_BLOB ? sqlite3_column_blob(st_, i)
-                                                                   : sqlite3_column_text(st_, i);
+        const void* p = types_[static_cast<std::size_t>(i)] == SQLITE_BLOB
+                            ? sqlite3_column_blob(st_, i)
+                            : sqlite3_column_text(st_, i);
         int n = sqlite3_column_bytes(st_, i);
         return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
                  : std::string_view();
@@ -43,6 +48,7 @@ public:
 private:
     sqlite3_stmt* st_;
     int n_;
+    mutable std::vector<int> types_;
 };
 
 struct StmtCloser {
