@@ -5,7 +5,7 @@
 #include "host/clipboard_internal.h"
 #include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrldraw/qrldraw.h"
-#include "platform/outside/qrllang/lang_heap.h"
+#include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlutil/util_screens.h"
 #include "qrlhost/neighbour_links.h"

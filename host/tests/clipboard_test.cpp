@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/tests/clipboard_fixture.h"
+#include "platform/outside/qrllang/qrllang.h"
 
 namespace merok::host::testing {
 namespace {
@@ -167,9 +168,7 @@ TEST_F(ClipboardTest, CopyOneObjectPerFormatAndType) {
     // A data object of a running screen gives its contents through the data object.
     DataObjectLinks data;
     data.contents_get = [](ScreenObjectRecord*, ScreenRecord*, void* value) -> void* {
-        auto* v = static_cast<ScriptStringValue*>(value);
-        v->text = static_cast<char*>(std::malloc(8));
-        std::strcpy(v->text, "a\tb\r\n");
+        *static_cast<ScriptStringValue*>(value) = ScriptStringValue{"a\tb\r\n", 5, 0, 0};
         return value;
     };
     SetDataObjectLinks(data);

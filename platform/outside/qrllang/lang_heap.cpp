@@ -109,10 +109,4 @@ void* LangHeapRealloc(void* block, std::uint16_t size) {
     return n;
 }
 
-void LangClearValue(ScriptStringValue* value) {
-    if (!value) return;
-    std::free(value->text);
-    value->text = nullptr;
-    value->length = 0;
-}
 }

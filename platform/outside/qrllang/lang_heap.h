@@ -1,5 +1,8 @@
 // Heap primitives of the outside language module QRLLANG, as the host services use them:
-// a heap is a set of blocks released together; a block knows its own heap.
+// a heap is a set of blocks released together; a block knows its own heap. They keep no state
+// of the module's start and end, so they serve until the process ends (the heaps are
+// destroyed after LangTerm). Ordinals: 226 create, 227 destroy and 230 block size are ours;
+// 228 alloc, 229 free and 232 realloc.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +23,4 @@ void LangHeapFree(void* block);
 std::uint16_t LangHeapBlockSize(void* block);
 // A block of the new size with the old contents (it may move); null with the old block intact.
 void* LangHeapRealloc(void* block, std::uint16_t size);
-
-// A script string value as the language module hands it out: its text (allocated with
-// malloc, owned by the value) and the text's length.
-struct ScriptStringValue {
-    char* text;
-    std::uint16_t length;
-    std::uint32_t reserved;
-};
-// Releases the value's text and empties it; null is ignored.
-void LangClearValue(ScriptStringValue* value);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zsi.h"
+#include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 
 namespace {
@@ -117,8 +118,11 @@ std::int16_t ScriptFireEventArgs(ScreenObjectRecord* o, std::uint16_t event, std
         for (std::uint16_t i = 1; args && i <= count; ++i)
             slots.push_back(IntegerSlot(args[i] ? *args[i] : 0));
         g_run_error = 0;
+        // The run is the language module's current context while it lasts.
+        LangContext* context = LangEnterContext(s, s->script_session, 0);
         const ZSISTATUS status = ZSIRUN(s->script_session, module, symbol,
                                         static_cast<std::uint16_t>(slots.size()), slots.data());
+        LangLeaveContext(context);
         if (status == ZSI_S_ABORT) {
             const std::uint16_t error = g_run_error;
             const std::string text = g_run_error_text;

@@ -8,11 +8,7 @@
 namespace {
 
 using merok::kernel::ModuleExport;
-
-template <class F>
-void* Entry(F* f) {
-    return reinterpret_cast<void*>(f);
-}
+constexpr auto Entry = [](auto* f) { return merok::kernel::ExportAddress(f); };
 
 const ModuleExport kExports[] = {
     {10, "UtilStringNew", Entry(UtilStringNew)},

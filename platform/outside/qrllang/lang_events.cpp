@@ -1,0 +1,116 @@
+// The argument blocks of events: a value of its own for each argument, filled from the
+// script's arguments and copied back into those passed by reference.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/outside/qrllang/qrllang.h"
+
+namespace {
+
+// ZSI value slot types that hold numbers.
+enum : std::uint8_t { kEmpty = 0, kInteger = 2, kLong = 3, kSingle = 4, kDouble = 5 };
+constexpr std::uint16_t kNoMemory = 5007;
+
+bool IsNumber(const ZSIVALUESLOT& slot) {
+    const std::uint8_t t = slot.bytes[10];
+    return t == kEmpty || t == kInteger || t == kLong || t == kSingle || t == kDouble;
+}
+
+std::int16_t Held16(double v) {
+    if (!std::isfinite(v)) return 0;
+    v = std::round(v);
+    if (v < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+    if (v > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int16_t>(v);
+}
+
+std::int16_t ValueOf(const ZSIVALUESLOT& slot) {
+    switch (slot.bytes[10]) {
+        case kInteger: {
+            std::int16_t v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return v;
+        }
+        case kLong: {
+            std::int32_t v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return Held16(v);
+        }
+        case kSingle: {
+            float v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return Held16(v);
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return Held16(v);
+        }
+        default:
+            return 0;
+    }
+}
+
+bool ByValue(const LangEventDescription* d, std::uint16_t i) {
+    return d && d->types && i < d->count && (d->types[i] & kLangArgByValue);
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint16_t LangEventArgsBuild(void*, std::uint16_t count, const LangEventDescription*,
+                                 const ZSIVALUESLOT* arguments, std::int16_t** block) {
+    if (!block) return kNoMemory;
+    for (std::uint16_t i = 0; i <= count; ++i) block[i] = nullptr;
+    for (std::uint16_t i = 0; i <= count; ++i) {
+        block[i] = new (std::nothrow) std::int16_t(0);
+        if (!block[i]) {
+            LangEventArgsRelease(count, block);
+            return kNoMemory;
+        }
+        if (i > 0 && arguments) *block[i] = ValueOf(arguments[i - 1]);
+    }
+    return 0;
+}
+
+std::uint16_t LangEventArgsCheck(const LangEventDescription* description, std::uint16_t count,
+                                 const ZSIVALUESLOT* arguments, std::uint16_t, std::uint16_t) {
+    const std::uint16_t wanted = description ? description->count : 0;
+    if (count != wanted || (count && !arguments)) return 1;
+    for (std::uint16_t i = 0; i < count; ++i)
+        if (!IsNumber(arguments[i])) return 1;
+    return 0;
+}
+
+void LangEventArgsCopyBack(void*, const LangEventDescription* description, std::uint16_t count,
+                           ZSIVALUESLOT* arguments, std::uint16_t, std::uint16_t,
+                           std::int16_t** block) {
+    if (!arguments || !block) return;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (ByValue(description, i) || !block[i + 1]) continue;
+        ZSIVALUESLOT& slot = arguments[i];
+        const std::uint8_t flags = slot.bytes[11];
+        slot = ZSIVALUESLOT{};
+        std::memcpy(slot.bytes, block[i + 1], sizeof(std::int16_t));
+        slot.bytes[10] = kInteger;
+        slot.bytes[11] = flags;
+    }
+}
+
+void LangEventArgsRelease(std::uint16_t count, std::int16_t** block) {
+    if (!block) return;
+    for (std::uint16_t i = 0; i <= count; ++i) {
+        delete block[i];
+        block[i] = nullptr;
+    }
+}
+
+void LangEventArgsDefaults(void*, const LangEventDescription* description, std::int16_t** block) {
+    if (!block || !description) return;
+    for (std::uint16_t i = 1; i <= description->count; ++i)
+        if (block[i]) *block[i] = 0;
+}
+}
