@@ -114,9 +114,12 @@ bool IsLoadedModule(const std::string& path) {
     return !name.empty() && merok::kernel::GetModuleHandle(std::string(name).c_str()) != 0;
 }
 
+// The directory of a path; a drive's root keeps its backslash ("E:\\").
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (slash == std::string::npos) return std::string();
+    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+    return path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) {
@@ -161,7 +164,7 @@ void Mark(const Resolved& r, std::uint32_t flags) {
 // there for the next start).
 CopyResult Redirect(const Resolved& r, std::string& destination) {
     FileDescriptionEntry& e = *r.entry;
-    std::string name = destination.substr(DirectoryOf(destination).size() + 1);
+    std::string name = NameOf(destination);
     const std::string& restart = Lib().restart_dir;
     if (restart.empty()) return kCopyNoRestartDirectory;
     // The name the file waits under: the destination's, below the restart directory.

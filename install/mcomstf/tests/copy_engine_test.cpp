@@ -211,6 +211,22 @@ TEST_F(EngineTest, VitalFailuresStopTheRunOthersAreSkipped) {
               "Merok Install Message: There are no files in the Copy List to install!");
 }
 
+// Files for a drive's root are written there, plain copies and archive members alike.
+TEST_F(EngineTest, FilesGoToADrivesRoot) {
+    merok::testkit::TempDir root;
+    ASSERT_EQ(dos::MapDrive(5, root.path()), dos::kOk);
+    Arj("src/merok001.dsk", {{"packed.txt", "packed"}});
+    Write("src/disk1.tag", "");
+    Write("src/h.txt", "plain");
+    Load(Line("1", "h.txt", {{kOptSize, "5"}, {kOptVital, "VITAL"}}) +
+             Line("1", "packed.txt", {{kOptDecompress, "DECOMPRESS"}, {kOptSize, "6"}}),
+         "e:\\");
+    EXPECT_EQ(GRCCOPYFILESINCOPYLIST(0), kCopyOk);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadDos("e:\\h.txt"), "plain");
+    EXPECT_EQ(ReadDos("e:\\packed.txt"), "packed");
+}
+
 TEST_F(EngineTest, WrittenSizeIsChecked) {
     Arj("src/merok001.dsk", {{"x.txt", "twelve bytes"}});
     Write("src/disk1.tag", "");
