@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -105,13 +106,22 @@ void AddProgress(const FileDescriptionEntry& e) {
     SetProgress(Engine().progress_base);
 }
 
+// A destination is a loaded module when a module of its name is loaded from the directory it
+// names (a file of that name elsewhere is no module in use).
 bool IsLoadedModule(const std::string& path) {
     if (ModuleTest()) return ModuleTest()(path);
     std::string_view name = path;
     std::size_t slash = name.find_last_of("\\:");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     name = name.substr(0, name.find('.'));
-    return !name.empty() && merok::kernel::GetModuleHandle(std::string(name).c_str()) != 0;
+    if (name.empty()) return false;
+    const auto module = merok::kernel::GetModuleHandle(std::string(name).c_str());
+    const std::filesystem::path file =
+        module ? merok::kernel::ModuleFilePath(module) : std::filesystem::path();
+    dos::HostPath destination;
+    if (file.empty() || dos::Resolve(path, destination) != dos::kOk) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(file.parent_path(), destination.host.parent_path(), ec);
 }
 
 // The directory of a path; a drive's root keeps its backslash ("E:\\").

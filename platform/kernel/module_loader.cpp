@@ -29,6 +29,7 @@ struct LoadedModule {
     int loads = 0;
     const ModuleDefinition* def = nullptr;
     void* dl = nullptr;
+    std::filesystem::path file;  // the shared object; empty for a module built in
 };
 
 struct Loader {
@@ -100,12 +101,14 @@ bool SafeToLoad(const std::filesystem::path& p) {
     return S_ISREG(st.st_mode) && !(st.st_mode & S_IWOTH);
 }
 
-HMODULE Add(Loader& l, std::string base, const ModuleDefinition* def, void* dl) {
+HMODULE Add(Loader& l, std::string base, const ModuleDefinition* def, void* dl,
+            std::filesystem::path file = {}) {
     auto m = std::make_unique<LoadedModule>();
     m->base = std::move(base);
     m->loads = 1;
     m->def = def;
     m->dl = dl;
+    m->file = std::move(file);
     std::uint32_t h = l.modules.Add(std::move(m));
     if (h > 0xFFFF) {
         auto gone = l.modules.Remove(h);
@@ -186,7 +189,7 @@ HMODULE LoadLibrary(const char* name) {
         if (auto fn = reinterpret_cast<const ModuleDefinition* (*)()>(
                 ::dlsym(dl, kModuleDefinitionSymbol)))
             def = fn();
-        return Add(l, n.base, def, dl);
+        return Add(l, n.base, def, dl, file);
     }
     if (l.swapped.count(n.base)) return Add(l, n.base, nullptr, nullptr);
     return LOAD_FILE_NOT_FOUND;
@@ -242,7 +245,7 @@ HMODULE LoadSystemLibrary(const char* name) {
         return LOAD_FILE_NOT_FOUND;
     }
     if (!dl) return LOAD_FILE_NOT_FOUND;
-    return Add(l, n.base, nullptr, dl);
+    return Add(l, n.base, nullptr, dl, LoadedFrom(dl));
 }
 
 const char* GetProcSignature(HMODULE module, const void* address) {
@@ -270,6 +273,13 @@ void FreeLibrary(HMODULE module) {
     if (!m || --m->loads > 0) return;
     auto gone = l.modules.Remove(module);
     if (gone->dl) ::dlclose(gone->dl);
+}
+
+std::filesystem::path ModuleFilePath(HMODULE module) {
+    Loader& l = loader();
+    std::lock_guard g(l.lock);
+    LoadedModule* m = l.modules.Get(module);
+    return m ? m->file : std::filesystem::path();
 }
 
 HMODULE GetModuleHandle(const char* name) {

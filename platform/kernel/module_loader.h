@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 #include "platform/kernel/resource_table.h"
@@ -79,6 +80,9 @@ HMODULE LoadSystemLibrary(const char* name);
 void FreeLibrary(HMODULE module);
 // The handle of a loaded module by name, 0 when it is not loaded.
 HMODULE GetModuleHandle(const char* name);
+// The host file a loaded module was read from; empty for a module built into the process (or
+// swapped in by a test) and for an unknown handle.
+std::filesystem::path ModuleFilePath(HMODULE module);
 
 struct Ordinal {
     explicit constexpr Ordinal(std::uint16_t n) : value(n) {}

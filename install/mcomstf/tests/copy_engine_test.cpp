@@ -13,6 +13,7 @@
 #include "install/mcomstf/tests/mcomstf_fixture.h"
 #include "mcomstf.h"
 #include "platform/kernel/dos_file.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/setup/setup_toolkit.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -225,6 +226,29 @@ TEST_F(EngineTest, FilesGoToADrivesRoot) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(ReadDos("e:\\h.txt"), "plain");
     EXPECT_EQ(ReadDos("e:\\packed.txt"), "packed");
+}
+
+// A file named like a loaded module is in use only in the directory the module came from.
+TEST_F(EngineTest, ModulesAreInUseOnlyWhereTheyWereLoadedFrom) {
+    merok::testkit::TempDir modules;
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "libdlibtestb.so";
+    fs::copy_file(built, modules.path() / "libdlibtestb.so");
+    ASSERT_EQ(dos::MapDrive(5, modules.path()), dos::kOk);
+    const merok::kernel::HMODULE module = merok::kernel::LoadLibrary("e:\\dlibtestb.dll");
+    ASSERT_GE(module, 32);
+    merok::testkit::write_file(modules.path() / "dlibtestb.dll", "old");
+    Write("dst/dlibtestb.dll", "old elsewhere");
+    Write("src/disk1.tag", "");
+    Write("src/dlibtestb.dll", "new");
+    Load(Line("1", "dlibtestb.dll", {{kOptSize, "3"}, {kOptSystem, "SYSTEM"}}));
+    EXPECT_EQ(GRCCOPYFILESINCOPYLIST(0), kCopyOk);
+    EXPECT_EQ(ReadDos("d:\\dst\\dlibtestb.dll"), "new");
+    // Beside the module itself it waits for the next start, and there is no restart directory.
+    RESETCOPYLIST();
+    ASSERT_GT(FADDSECTIONFILESTOCOPYLIST("Files", "d:\\src", "e:\\"), 0);
+    EXPECT_EQ(GRCCOPYFILESINCOPYLIST(0), kCopyNoRestartDirectory);
+    EXPECT_EQ(ReadDos("e:\\dlibtestb.dll"), "old");
+    merok::kernel::FreeLibrary(module);
 }
 
 TEST_F(EngineTest, WrittenSizeIsChecked) {
