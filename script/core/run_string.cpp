@@ -91,7 +91,14 @@ RunString StringPool::Make(std::string_view first, std::string_view second, std:
     const std::uint16_t size = RunStringBlockSize(length);
     if (size == 0) RaiseRunError(kErrStringSpace);
     // The bytes stand for header, text and NUL; the header lives in the slot.
-    auto bytes = NewBytes(size);
+    if (budget_) budget_->Take(size);
+    std::unique_ptr<char[]> bytes;
+    try {
+        bytes = NewBytes(size);
+    } catch (...) {
+        if (budget_) budget_->Give(size);
+        throw;
+    }
     const std::size_t given = first.size() + second.size();
     if (!first.empty()) std::memcpy(bytes.get(), first.data(), first.size());
     if (!second.empty()) std::memcpy(bytes.get() + first.size(), second.data(), second.size());
@@ -101,10 +108,14 @@ RunString StringPool::Make(std::string_view first, std::string_view second, std:
         index = free_.back();
         free_.pop_back();
     } else {
-        if (slots_.size() >= kIndexMask) RaiseRunError(kErrStringSpace);
+        bool room = slots_.size() < kIndexMask;
         try {
-            slots_.emplace_back();
+            if (room) slots_.emplace_back();
         } catch (const std::bad_alloc&) {
+            room = false;
+        }
+        if (!room) {
+            if (budget_) budget_->Give(size);
             RaiseRunError(kErrStringSpace);
         }
         index = static_cast<std::uint32_t>(slots_.size() - 1);
@@ -129,6 +140,7 @@ void StringPool::Release(RunString s) {
     Block* b = Find(s);
     if (!b || b->permanent) return;
     if (--b->refs) return;
+    if (budget_) budget_->Give(b->size);
     b->bytes.reset();
     ++b->generation;
     --live_;
@@ -146,7 +158,15 @@ RunString StringPool::Resize(RunString s, std::uint32_t length) {
     const std::uint16_t size = RunStringBlockSize(length);
     if (size == 0) RaiseRunError(kErrStringSpace);
     if (size != b->size) {
-        auto bytes = NewBytes(size);
+        if (budget_ && size > b->size) budget_->Take(size - b->size);
+        std::unique_ptr<char[]> bytes;
+        try {
+            bytes = NewBytes(size);
+        } catch (...) {
+            if (budget_ && size > b->size) budget_->Give(size - b->size);
+            throw;
+        }
+        if (budget_ && size < b->size) budget_->Give(b->size - size);
         const std::uint32_t kept = std::min<std::uint32_t>(b->length, length);
         std::memcpy(bytes.get(), b->bytes.get(), kept);
         std::memset(bytes.get() + kept, 0, size - kept);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/core/memory_budget.h"
+
 namespace merok::script {
 
 using RunString = std::uint32_t;
@@ -43,6 +45,8 @@ public:
     std::string_view View(RunString s) const;
     std::uint16_t BlockSize(RunString s) const;  // 0 for a non-member
     std::size_t LiveCount() const { return live_; }
+    // The budget the strings' blocks take from (none: unbounded).
+    void SetBudget(MemoryBudget* budget) { budget_ = budget; }
 
     // The primitives below are used through the functions of the same meaning further down.
     RunString Allocate(const char* text, std::uint32_t length);
@@ -75,6 +79,7 @@ private:
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
     RunString empty_ = 0;
+    MemoryBudget* budget_ = nullptr;
 };
 
 // length -1: the text's own length (a null text then gives the empty string). A null text with

@@ -39,7 +39,7 @@ struct ObjectHooks {
 };
 
 struct ValueSession {
-    ValueSession() = default;
+    ValueSession() { strings.SetBudget(&memory); }
     ValueSession(const ValueSession&) = delete;
     ValueSession& operator=(const ValueSession&) = delete;
 
@@ -62,6 +62,8 @@ struct ValueSession {
     std::function<std::int16_t()> currentYear;
 
     ObjectHooks objects;
+    // What the session's strings, LIST elements and script objects may take of memory.
+    MemoryBudget memory;
     StringPool strings;  // the session's run-time strings
 };
 

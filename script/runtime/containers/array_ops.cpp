@@ -228,6 +228,7 @@ void EraseContainer(ScriptSession& s, const Container& c, bool freeHeader) {
         if (ListHeader* h = s.containers.lists.get(handle)) {
             FreeList(s, *h);
             if (freeHeader) {
+                s.memory.Give(h->charged);
                 s.containers.lists.remove(handle);
                 StoreHandle(c.storage, 0);
             }

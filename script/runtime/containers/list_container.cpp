@@ -89,7 +89,15 @@ ListNode* FindListNode(ValueSession& s, ListHeader* header, std::string_view tag
     if (node) {
         header->free = node->next;
     } else {
-        header->nodes.push_back(std::make_unique<ListNode>());
+        const std::size_t cost = sizeof(ListNode) + header->elementSize;
+        s.memory.Take(cost);
+        try {
+            header->nodes.push_back(std::make_unique<ListNode>());
+        } catch (...) {
+            s.memory.Give(cost);
+            throw;
+        }
+        header->charged += cost;
         node = header->nodes.back().get();
     }
     node->left = node->right = nullptr;

@@ -37,6 +37,7 @@ struct ListHeader {
     ElementType recordType;
     std::uint16_t elementSize = 0;
     std::vector<std::unique_ptr<ListNode>> nodes;  // every node ever made, live or free
+    std::size_t charged = 0;  // what the nodes took from the session's memory budget
 };
 
 inline constexpr int kListCreate = 1;

@@ -161,6 +161,8 @@ void ObjectRunTime::flushList(ObjectList& list) {
 std::uint32_t ObjectRunTime::adopt(ObjectBase* obj) {
     std::uint32_t h = handles_.add(obj);
     if (!h) {
+        if (obj->kind == ObjectKind::Script && budget)
+            budget->Give(sizeof(ScriptInstance) + static_cast<ScriptInstance*>(obj)->size);
         delete obj;
         RaiseRunError(kErrOutOfMemory);
     }
@@ -249,6 +251,8 @@ void ObjectRunTime::destroy(ObjectBase& obj) {
         }
         cell.bindings.clear();
     }
+    if (obj.kind == ObjectKind::Script && budget)
+        budget->Give(sizeof(ScriptInstance) + static_cast<ScriptInstance&>(obj).size);
     obj.unlink();
     handles_.remove(obj.handle);
     --live_;
@@ -257,12 +261,20 @@ void ObjectRunTime::destroy(ObjectBase& obj) {
 
 std::uint32_t ObjectRunTime::createScriptInstance(std::uint32_t module, std::uint16_t classSymbol,
                                                   std::uint32_t size) {
-    auto* inst = new ScriptInstance;
+    const std::size_t cost = sizeof(ScriptInstance) + size;
+    if (budget) budget->Take(cost);
+    std::unique_ptr<ScriptInstance> inst;
+    try {
+        inst = std::make_unique<ScriptInstance>();
+        inst->data.reset(new std::uint8_t[size ? size : 1]());
+    } catch (...) {
+        if (budget) budget->Give(cost);
+        throw;
+    }
     inst->module = module;
     inst->classSymbol = classSymbol;
     inst->size = size;
-    inst->data.reset(new std::uint8_t[size ? size : 1]());
-    return adopt(inst);
+    return adopt(inst.release());
 }
 
 ZSICLASSCONTROLPROC ObjectRunTime::procOf(const HostObjectCell& cell) const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "script/core/memory_budget.h"
 #include "script/core/values/value_slot.h"
 #include "script/runtime/interpreter/live_handles.h"
 #include "zsi_adt.h"
@@ -149,6 +150,8 @@ public:
     ObjectRunTime& operator=(const ObjectRunTime&) = delete;
 
     Hooks hooks;
+    // The budget script instances take from (none: unbounded).
+    MemoryBudget* budget = nullptr;
     std::uint32_t session() const { return session_; }
     void setSession(std::uint32_t session) { session_ = session; }
 

@@ -16,6 +16,7 @@ void AttachObjectRunTime(ScriptSession& s) {
     ObjectRunTime* rt = s.objects_rt.get();
     ScriptSession* session = &s;
     rt->hooks.strings = &s.strings;
+    rt->budget = &s.memory;
     rt->hooks.clientProc = [session] { return session->client; };
     rt->hooks.classById = [session](std::uint16_t id) { return HostClassById(*session, id); };
     s.objects.isNothing = [rt](std::uint32_t h) { return rt->isNothing(h); };

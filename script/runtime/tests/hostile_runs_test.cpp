@@ -3,9 +3,11 @@
 // Delete procedure polls its host, and a close ends every run before a module goes.
 #include "script/runtime/tests/script_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "script/core/script_error.h"
 #include "script/runtime/tests/zsob_test_stream.h"
 #include "script/zsi/fuzz/run_host.h"
 #include "testkit/testkit.h"
@@ -108,6 +110,56 @@ TEST_F(HostileRunTest, ALoopingDeleteIsStoppedByItsHost) {
                                            "  Set x = Nothing\nEnd Sub\n");
     ASSERT_NE(released, 0u);
     EXPECT_EQ(RunMain(released), kRunStopped);
+}
+
+// Found by a script: a LIST grown in a loop took gigabytes and the process ended without a
+// message. The session's budget runs out first, error 7 reaches the script's handler, and the
+// handler still has room to work.
+TEST_F(HostileRunTest, AGrowingListRaisesOutOfMemoryIntoTheScript) {
+    s->memory.SetLimit(8u << 20);
+    const ZSIMODULE m = CompileText(session, "GROW", FileText("list-grows-without-bound.zss").c_str());
+    ASSERT_NE(m, 0u);
+    // The handler prints, then ends its procedure without RESUME (the script's own fault).
+    EXPECT_EQ(ZSIRUN(session, m, 0, 0, nullptr), kRunFailed);
+    const std::string printed = host.printed();
+    EXPECT_EQ(printed.rfind("stopped at ", 0), 0u) << printed;
+    EXPECT_NE(printed.find(" error 7 Out of memory"), std::string::npos) << printed;
+    EXPECT_EQ(ErrorReports(), (std::vector<std::string>{"GROW+11: No RESUME"}));
+    EXPECT_LE(s->memory.InUse(), s->memory.Limit());
+}
+
+// The budget's last eighth opens once for a handler and closes when use falls back; the
+// setting gives the limit in megabytes.
+TEST(ScriptMemoryBudget, TheReserveOpensOnceAndTheSettingGivesTheLimit) {
+    MemoryBudget budget;
+    budget.SetLimit(800);
+    auto raises = [&](std::size_t n) {
+        try {
+            budget.Take(n);
+            return false;
+        } catch (const ScriptException& e) {
+            EXPECT_EQ(e.code, kErrOutOfMemory);
+            return true;
+        }
+    };
+    EXPECT_FALSE(raises(600));
+    EXPECT_TRUE(raises(200));   // beyond the ordinary 700: the reserve opens
+    EXPECT_FALSE(raises(150));  // the handler's share
+    EXPECT_TRUE(raises(100));   // beyond the whole limit
+    budget.Give(50);
+    EXPECT_FALSE(raises(50));  // what the failed statement let go leaves the reserve open
+    budget.Give(600);
+    EXPECT_TRUE(raises(600));  // closed again once use fell below three quarters
+    EXPECT_EQ(budget.InUse(), 150u);
+
+    ::setenv("MEROK_SCRIPT_MEMORY", "16", 1);
+    EXPECT_EQ(MemoryBudget::DefaultLimit(), 16u << 20);
+    ::setenv("MEROK_SCRIPT_MEMORY", "lots", 1);
+    const std::size_t fallback = MemoryBudget::DefaultLimit();
+    ::unsetenv("MEROK_SCRIPT_MEMORY");
+    EXPECT_EQ(MemoryBudget::DefaultLimit(), fallback);
+    EXPECT_GE(fallback, 64u << 20);
+    EXPECT_LE(fallback, 1024u << 20);
 }
 
 }  // namespace
