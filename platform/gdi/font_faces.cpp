@@ -21,9 +21,11 @@ constexpr FaceInfo kFaces[] = {
     {"Courier New", "Liberation Mono", kFixedModern, true, ANSI_CHARSET},
     {"Times New Roman", "Liberation Serif", kVariableRoman, true, ANSI_CHARSET},
     {"Courier", "Liberation Mono", kFixedModern, false, ANSI_CHARSET},
-    {"MS Sans Serif", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET},
+    // MS Sans Serif 8 points: letters of 6 pixels on average to an em of 11 (the dialog base
+    // width 6 of its dialogs); System: 8 to an em of 13 (GetDialogBaseUnits 8 by 16).
+    {"MS Sans Serif", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET, 6000 / 11},
     {"MS Serif", "Liberation Serif", kVariableRoman, false, ANSI_CHARSET},
-    {"System", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET},
+    {"System", "Liberation Sans", kVariableSwiss, false, ANSI_CHARSET, 8000 / 13},
     {"Fixedsys", "DejaVu Sans Mono", kFixedModern, false, ANSI_CHARSET},
     {"Terminal", "DejaVu Sans Mono", kFixedModern, false, OEM_CHARSET},
 };

@@ -4,10 +4,10 @@
 //   Arial, Helvetica                 -> "Arial"            Liberation Sans   (TrueType)
 //   Times New Roman, Times           -> "Times New Roman"  Liberation Serif  (TrueType)
 //   Courier New                      -> "Courier New"      Liberation Mono   (TrueType)
-//   MS Sans Serif, Helv              -> "MS Sans Serif"    Liberation Sans   (raster)
+//   MS Sans Serif, Helv              -> "MS Sans Serif"    Liberation Sans   (raster, narrowed)
 //   MS Serif, Tms Rmn                -> "MS Serif"         Liberation Serif  (raster)
 //   Courier                          -> "Courier"          Liberation Mono   (raster)
-//   System                           -> "System"           Liberation Sans   (raster)
+//   System                           -> "System"           Liberation Sans   (raster, narrowed)
 //   Fixedsys, Terminal               -> themselves         DejaVu Sans Mono  (raster)
 //
 // Any other name goes by its pitch and family: fixed pitch or FF_MODERN to Courier New,
@@ -28,6 +28,10 @@ struct FaceInfo {
     BYTE pitch_family;   // the pitch and family bits it reports
     bool truetype;       // TrueType (scalable) rather than a raster face
     BYTE charset;
+    // For a stand-in of a Windows raster face whose text must fit where the original's fits:
+    // the original's average width of the letters A-Z and a-z, in thousandths of its em. The
+    // family is narrowed until its own average is no larger. 0: drawn as it is.
+    int letter_width_per_mille = 0;
 };
 
 // The face a request gets; exact when the name is one of the offered faces or an alias.

@@ -48,6 +48,30 @@ int Scale(long units, int ppem, int upem) {
     return static_cast<int>(v >= 0 ? (v + upem / 2) / upem : -((-v + upem / 2) / upem));
 }
 
+// The hinted advance of a character at the face's current pixel size.
+int HintedAdvance(FT_Face face, char32_t ch) {
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), kLoadFlags) != 0) return 0;
+    return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+}
+
+// The horizontal pixel size at which the 52 letters, hinted, are on average no wider than
+// per_mille thousandths of the em: the original face's letters, so that text fits where the
+// original's fits. (The hinted widths follow whole pixel sizes only.) Never below half the em.
+int NarrowedWidth(FT_Face face, int ppem, int per_mille) {
+    const long limit = 52L * per_mille * ppem / 1000;
+    int x_ppem = ppem;
+    for (; x_ppem > std::max(1, ppem / 2); --x_ppem) {
+        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
+            return ppem;
+        long letters = 0;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            letters += HintedAdvance(face, static_cast<char32_t>(c)) +
+                       HintedAdvance(face, static_cast<char32_t>(c - 'A' + 'a'));
+        if (letters <= limit) break;
+    }
+    return x_ppem;
+}
+
 constexpr char32_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -118,6 +142,8 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
         x_ppem = std::clamp(
             static_cast<int>((static_cast<long>(device_width) * upem + avg_units / 2) / avg_units),
             1, 4000);
+    if (device_width <= 0 && info.letter_width_per_mille > 0)
+        x_ppem = NarrowedWidth(face, ppem, info.letter_width_per_mille);
     if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
         return nullptr;
     font->file_ = file;

@@ -92,6 +92,11 @@ int AverageCharWidth(gdi::HFONT font) {
     return w > 0 ? w : 8;
 }
 
+int DialogBaseWidth(gdi::HFONT font) {
+    int letters = TextWidth(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return letters > 0 ? (letters / 26 + 1) / 2 : 8;
+}
+
 void DrawControlText(gdi::HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled) {
     if (!enabled) {
         gdi::SetTextColor(hdc, SystemColour(COLOR_GRAYTEXT));

@@ -52,8 +52,11 @@ int LineHeight(gdi::HFONT font);
 // The size text takes when DrawText lays it out in the font within max_width (the format's
 // DT_* bits say how: word breaks, tabs, prefixes).
 SIZE TextBlockSize(gdi::HFONT font, std::string_view text, int max_width, UINT format);
-// The average character width of the font (the dialog unit's base).
+// The average character width of the font (its text metrics').
 int AverageCharWidth(gdi::HFONT font);
+// The width that four horizontal dialog units make in the font: the average of its letters
+// A-Z and a-z, rounded ((width / 26 + 1) / 2).
+int DialogBaseWidth(gdi::HFONT font);
 // Paints a text with "&" prefixes, greyed when disabled.
 void DrawControlText(gdi::HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled);
 // The character after the first single "&" (0 when none), upper-cased.

@@ -178,7 +178,7 @@ HWND Create(HINSTANCE instance, std::span<const std::uint8_t> bytes, HWND owner,
         s->font = gdi::CreateFontIndirect(lf);
         s->own_font = static_cast<bool>(s->font);
     }
-    s->base_x = AverageCharWidth(s->font);
+    s->base_x = DialogBaseWidth(s->font);
     s->base_y = LineHeight(s->font);
     auto to_px = [&](int x, int y, int cx, int cy) {
         return RECT{MulDivide(x, s->base_x, 4), MulDivide(y, s->base_y, 8),
@@ -472,14 +472,14 @@ void CheckRadioButton(HWND dialog, int first_id, int last_id, int check_id) {
 }
 
 LONG GetDialogBaseUnits() {
-    return static_cast<LONG>(MAKELONG(static_cast<WORD>(AverageCharWidth(gdi::HFONT{})),
+    return static_cast<LONG>(MAKELONG(static_cast<WORD>(DialogBaseWidth(gdi::HFONT{})),
                                       static_cast<WORD>(LineHeight(gdi::HFONT{}))));
 }
 
 void MapDialogRect(HWND dialog, RECT* rect) {
     if (!rect) return;
     auto s = States().Find(dialog);
-    int bx = s ? s->base_x : AverageCharWidth(gdi::HFONT{});
+    int bx = s ? s->base_x : DialogBaseWidth(gdi::HFONT{});
     int by = s ? s->base_y : LineHeight(gdi::HFONT{});
     rect->left = MulDivide(rect->left, bx, 4);
     rect->right = MulDivide(rect->right, bx, 4);

@@ -12,7 +12,7 @@ namespace {
 constexpr int kDefaultStop = 32;  // dialog units
 
 int ToPixels(int dialog_units) {
-    return dialog_units * AverageCharWidth(gdi::HFONT{}) / 4;
+    return dialog_units * DialogBaseWidth(gdi::HFONT{}) / 4;
 }
 
 }  // namespace

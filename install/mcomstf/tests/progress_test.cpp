@@ -162,7 +162,8 @@ TEST_F(ProgressTest, DialogWithItsGaugePlacedOverTheFrame) {
 TEST_F(ProgressTest, ShowsTheDiskAndTheShortenedPath) {
     ASSERT_EQ(Open(std::string(kMedia) + "[Files]\r\n" + Line("2", "file.dat")), 1);
     FileDescriptionEntry& e = *Lib().model.all_entries;
-    ASSERT_TRUE(AddToCopyList(e, "d:\\src", "c:\\app\\samples\\reports\\data\\more\\deeper"));
+    ASSERT_TRUE(AddToCopyList(
+        e, "d:\\src", "c:\\app\\samples\\reports\\data\\more\\deeper\\still\\deeper\\than\\that"));
     HWND dialog = CreateProgressDialog();
     ASSERT_TRUE(dialog);
     ShowFile(e);

@@ -74,10 +74,10 @@ TEST(GdiFonts, MetricsAndExtentsOfTheMappedFacesStayPut) {
         {"Times New Roman", 16, 16, 13, 3, 6, 20, 122},
         {"Courier New", -13, 15, 11, 4, 8, 8, 152},
         {"Courier New", 16, 16, 12, 4, 8, 8, 152},
-        {"MS Sans Serif", -13, 15, 12, 3, 6, 17, 115},
+        {"MS Sans Serif", -13, 15, 12, 3, 5, 16, 108},  // narrowed to the original's letters
         {"MS Serif", 16, 16, 13, 3, 6, 20, 122},
         {"System", -13, 15, 12, 3, 6, 17, 130},  // bold by default
-        {"System", 16, 16, 13, 3, 7, 19, 142},
+        {"System", 16, 16, 13, 3, 6, 17, 130},
     };
     Canvas canvas(1, 1);
     for (const MetricsCase& c : cases) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "include/merok/bytes.h"
+#include "platform/user/control_base.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/message_box.h"
 #include "platform/user/message_box_dialog.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/tests/control_fixture.h"
+#include "platform/user/tests/template_builder.h"
 #include "platform/user/window_surface.h"
 
 namespace merok::user {
@@ -106,6 +108,57 @@ TEST_F(ControlsGolden, IconsColumnsTabsAndTheCaret) {
     SendMessage(multi, EM_SETSEL, 0, MAKELONG(13, 13));
     desktop_.Pump();
     ExpectGolden(holder_, "controls_more");
+}
+
+// The standard texts in the widths dialogs usually give them, in the dialog font (MS Sans
+// Serif 8) and in the system font (message boxes, the script runner's input box): each fits
+// the room its control draws it in, as it does under Windows 3.1.
+TEST_F(ControlsGolden, StandardTextsFitTheirUsualWidths) {
+    struct Item {
+        const char* text;
+        DWORD style;
+        int cx, cy;  // dialog units
+    };
+    const Item items[] = {
+        {"OK", BS_DEFPUSHBUTTON, 40, 14},         {"Cancel", BS_PUSHBUTTON, 40, 14},
+        {"&Help", BS_PUSHBUTTON, 40, 14},         {"&Browse...", BS_PUSHBUTTON, 40, 14},
+        {"&Yes", BS_PUSHBUTTON, 40, 14},          {"&No", BS_PUSHBUTTON, 40, 14},
+        {"&Abort", BS_PUSHBUTTON, 40, 14},        {"&Retry", BS_PUSHBUTTON, 40, 14},
+        {"&Ignore", BS_PUSHBUTTON, 40, 14},       {"Cancel", BS_PUSHBUTTON, 28, 14},
+        {"Unchecked", BS_AUTOCHECKBOX, 50, 10},   {"Checked", BS_AUTOCHECKBOX, 50, 10},
+        {"Match &case", BS_AUTOCHECKBOX, 50, 10}, {"&Down", BS_AUTORADIOBUTTON, 50, 10},
+    };
+    for (const char* face : {"MS Sans Serif", static_cast<const char*>(nullptr)}) {
+        TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 10, 10, 200, 96,
+                          "Texts", face, 8);
+        WORD id = 100;
+        int x = 4, y = 4;
+        for (const Item& it : items) {
+            if (y + it.cy > 92) x += 64, y = 4;
+            t.Item(kDialogClassButton, it.text, id++, it.style, x, y, it.cx, it.cy);
+            y += it.cy + 2;
+        }
+        HWND dlg = CreateDialogIndirect(1, t.Bytes(), holder_, &PlainProc);
+        ASSERT_TRUE(dlg);
+        desktop_.Pump();
+        const auto font =
+            gdi::HFONT{static_cast<std::uint32_t>(SendMessage(dlg, WM_GETFONT, 0, 0))};
+        id = 100;
+        for (const Item& it : items) {
+            HWND control = GetDlgItem(dlg, id++);
+            RECT r;
+            GetClientRect(control, &r);
+            std::string shown = it.text;
+            std::erase(shown, '&');
+            // A push button draws within its two-pixel frame and face edge; a check box or a
+            // radio button right of its 13-pixel box and a 4-pixel gap.
+            const bool push = (it.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+            const int room = push ? r.right - 6 : r.right - 17;
+            EXPECT_LE(TextWidth(font, shown), room) << (face ? face : "System") << ": " << it.text;
+        }
+        ExpectGolden(dlg, face ? "standard_texts" : "standard_texts_system");
+        DestroyWindow(dlg);
+    }
 }
 
 TEST_F(ControlsGolden, AMessageBox) {
