@@ -303,6 +303,47 @@ TEST(Models, LocalNamesStayInTheirDirectoryAndUnknownModelsAreRefused) {
               kStatusConnect);
 }
 
+TEST(Models, DraviReadsTheConnectionDocumentsReadOnly) {
+    TempDir dir;
+    Engine engine(dir.path);
+    TextReply r;
+    std::string message;
+    ConnectionSpec local = Spec("LOCAL", "LOCAL", "JORCONN.QDF");
+    ASSERT_EQ(engine.Execute(local,
+                             TextGrid::Of({{"VENDOR_COMMAND", "1"},
+                                           {"CREATE TABLE Connection (ConnectName TEXT, Model TEXT, "
+                                            "Server TEXT, ServerID TEXT, ServerPW TEXT, Database TEXT, "
+                                            "DatabaseID TEXT, DatabasePW TEXT, CharSet TEXT)"}}),
+                             r, message),
+              0)
+        << message;
+    ASSERT_EQ(engine.Execute(local,
+                             TextGrid::Of({{"VENDOR_COMMAND", "1"},
+                                           {"INSERT INTO Connection VALUES ('Sales', 'POSTGRES', "
+                                            "'db1', 'YES', 'NO', 'sales', 'NO', 'YES', '')"}}),
+                             r, message),
+              0);
+    // The refresh's request, as the data object sends it: lower-case section words, a long in
+    // (1, 2), the form as the table.
+    TextGrid g = TextGrid::Of({{"SELECT"},
+                               {"options"},
+                               {"table", "Connection", "Form"},
+                               {"columns", "ConnectName", "Model", "Server", "ServerID", "ServerPW",
+                                "Database", "DatabaseID", "DatabasePW", "CharSet"},
+                               {"attributes"},
+                               {"join"},
+                               {"where"}});
+    g.Set(1, 2, Cell::Long(1));
+    ConnectionSpec dravi = Spec("Dravi", "[Local]", "");
+    TextReply rows;
+    ASSERT_EQ(engine.Execute(dravi, g, rows, message), 0) << message;
+    EXPECT_EQ(rows.rows, std::vector<std::string>{"Sales|POSTGRES|db1|YES|NO|sales|NO|YES|"});
+    EXPECT_EQ(engine.Execute(dravi,
+                             TextGrid::Of({{"VENDOR_COMMAND", "1"}, {"DELETE FROM Connection"}}),
+                             r, message),
+              kStatusUnsupported);
+}
+
 TEST(Models, CorvaneWritesDelimitedFilesUnderBareNames) {
     TempDir dir;
     Engine engine(dir.path);

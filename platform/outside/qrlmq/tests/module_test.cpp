@@ -6,6 +6,7 @@
 
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlmq/qrlmq.h"
+#include "testkit/pg_server.h"
 
 namespace {
 
@@ -117,6 +118,48 @@ TEST_F(QueryModule, FailuresAnswerTheirStatusAndMessageWithoutAResult) {
     EXPECT_EQ(QrlMqExecute(handle_ + 100, connection_, request, &result, message), kQrlMqBadArgument);
     MatrixDestroy(request);
     Run({{"FROBNICATE"}}, kQrlMqUnknownRequest);
+}
+
+TEST(QueryModuleCredentials, RefusalsAnswerInTheResultAndPasswordsLeaveTheMatrix) {
+    merok::testkit::PgServer server;
+    std::uint32_t handle = 0;
+    ASSERT_EQ(QrlMqInit(&handle, nullptr), 0);
+    MatrixHandle request = Make(2, {{"ESTABLISH", "1"}, {"LEVEL", "3"}});
+    char message[kQrlMqMessageSize];
+    {
+        MatrixHandle wrong = Make(0, {{"Connect", "", ""},
+                                      {"", "Model", "POSTGRES"},
+                                      {"", "Server", server.server()},
+                                      {"", "Database", "postgres", server.user(), "not-it"}});
+        MatrixHandle result{};
+        EXPECT_EQ(QrlMqExecute(handle, wrong, request, &result, message), kQrlMqCredentials);
+        std::int32_t rows = 0;
+        ASSERT_EQ(MatrixGetSize(result, nullptr, &rows, nullptr), kMatrixOk);
+        ASSERT_GT(rows, 5);
+        EXPECT_EQ(Text(result, 6, 4), "?");
+        EXPECT_EQ(Text(result, 6, 5), "?");
+        EXPECT_EQ(Text(wrong, 4, 5), "not-it");  // kept for the prompt to replace
+        MatrixDestroy(result);
+        MatrixDestroy(wrong);
+    }
+    MatrixHandle right = Make(0, {{"Connect", "", ""},
+                                  {"", "Model", "POSTGRES"},
+                                  {"", "Server", server.server()},
+                                  {"", "Database", "postgres", server.user(), server.password()}});
+    MatrixHandle result{};
+    ASSERT_EQ(QrlMqExecute(handle, right, request, &result, message), 0) << message;
+    MatrixDestroy(result);
+    EXPECT_EQ(Text(right, 4, 5), "");
+    EXPECT_EQ(Text(right, 4, 4), server.user());
+    // The open connection serves the matrix that no longer holds the password.
+    MatrixHandle query = Make(2, {{"VENDOR_SELECT", "1"}, {"SELECT 7"}});
+    ASSERT_EQ(QrlMqExecute(handle, right, query, &result, message), 0) << message;
+    EXPECT_EQ(Text(result, 6, 1), "7");
+    MatrixDestroy(result);
+    MatrixDestroy(query);
+    MatrixDestroy(right);
+    MatrixDestroy(request);
+    EXPECT_EQ(QrlMqTerm(handle, message), 0);
 }
 
 TEST(QueryModuleExports, AreBoundByOrdinal) {
