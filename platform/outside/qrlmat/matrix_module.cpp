@@ -24,9 +24,11 @@ struct Registry {
     HandleTable<Matrix> matrices;
 };
 
+// Made as the module loads, before any call can come; reached without a guard on every call.
+Registry g_registry;
+
 Registry& registry() {
-    static Registry r;
-    return r;
+    return g_registry;
 }
 
 // Runs f under the module's lock; no exception leaves an export.

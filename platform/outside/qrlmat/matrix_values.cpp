@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -121,27 +120,36 @@ std::optional<double> AsDouble(const Column& column, std::size_t row, bool date_
     return first ? first : date_first ? ParseNumber(text) : ParseDateTime(text);
 }
 
-std::string CellText(const Column& column, std::size_t row, bool& ok) {
-    ok = true;
+// The cell's text form: a text cell's own bytes, or a number or date written into local.
+bool CellText(const Column& column, std::size_t row, char (&local)[kFormBuffer],
+              std::string_view& text) {
     std::uint8_t type = column.Type(row);
+    std::size_t n = 0;
     switch (type) {
-        case kMatrixLong:
-            return std::to_string(column.Slot(row).integer);
+        case kMatrixLong: {
+            auto [end, ec] = std::to_chars(local, local + kFormBuffer, column.Slot(row).integer);
+            n = std::size_t(end - local);
+            break;
+        }
         case kMatrixDouble:
-            return NumberText(column.Slot(row).number);
+            n = FormatNumber(column.Slot(row).number, local);
+            break;
         case kMatrixDate:
         case kMatrixTime:
         case kMatrixDateTime: {
             DateForm form = type == kMatrixDate   ? DateForm::kCompactDate
                             : type == kMatrixTime ? DateForm::kCompactTime
                                                   : DateForm::kCompactDateTime;
-            std::string text = DateText(column.Slot(row).number, form);
-            ok = !text.empty();
-            return text;
+            n = FormatDate(column.Slot(row).number, form, local);
+            if (!n) return false;
+            break;
         }
         default:
-            return std::string(column.Text(row));
+            text = column.Text(row);
+            return true;
     }
+    text = std::string_view(local, n);
+    return true;
 }
 
 std::string Quoted(std::string_view value) {
@@ -182,41 +190,61 @@ std::optional<double> ParseDateTime(std::string_view text) {
     return time;
 }
 
-std::string NumberText(double value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
+std::size_t FormatNumber(double value, char* out) {
+    auto [end, ec] = std::to_chars(out, out + kFormBuffer, value);
+    return ec == std::errc() ? std::size_t(end - out) : 0;
 }
 
-std::string DateText(double serial, DateForm form) {
-    if (!std::isfinite(serial) || std::fabs(serial) > 4e6) return {};
+std::string NumberText(double value) {
+    char buf[kFormBuffer];
+    return std::string(buf, FormatNumber(value, buf));
+}
+
+namespace {
+
+char* Put(char* at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
+    return at + digits;
+}
+
+}  // namespace
+
+std::size_t FormatDate(double serial, DateForm form, char* out) {
+    if (!std::isfinite(serial) || std::fabs(serial) > 4e6) return 0;
     std::int64_t day, seconds;
     Split(serial, day, seconds);
     std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{day - kEpochOffset}}};
     int y = int(ymd.year()), mo = int(unsigned(ymd.month())), d = int(unsigned(ymd.day()));
     int h = int(seconds / 3600), mi = int(seconds / 60 % 60), s = int(seconds % 60);
-    bool needs_date = form != DateForm::kCompactTime && form != DateForm::kIsoTime;
-    if (needs_date && (y < 1 || y > 9999)) return {};
-    char buf[32];
-    switch (form) {
-        case DateForm::kCompactDate:
-            std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, mo, d);
-            break;
-        case DateForm::kCompactTime:
-        case DateForm::kIsoTime:
-            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
-            break;
-        case DateForm::kCompactDateTime:
-            std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d", y, mo, d, h, mi, s);
-            break;
-        case DateForm::kIsoDate:
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
-            break;
-        case DateForm::kIsoDateTime:
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-            break;
+    bool has_date = form != DateForm::kCompactTime && form != DateForm::kIsoTime;
+    bool has_time = form != DateForm::kCompactDate && form != DateForm::kIsoDate;
+    bool iso =
+        form == DateForm::kIsoDate || form == DateForm::kIsoTime || form == DateForm::kIsoDateTime;
+    if (has_date && (y < 1 || y > 9999)) return 0;
+    char* at = out;
+    if (has_date) {
+        at = Put(at, y, 4);
+        if (iso) *at++ = '-';
+        at = Put(at, mo, 2);
+        if (iso) *at++ = '-';
+        at = Put(at, d, 2);
     }
-    return buf;
+    if (has_date && has_time) *at++ = iso ? ' ' : 'T';
+    if (has_time) {
+        // A time alone is always written with colons; so is an ISO date-time.
+        bool colons = iso || !has_date;
+        at = Put(at, h, 2);
+        if (colons) *at++ = ':';
+        at = Put(at, mi, 2);
+        if (colons) *at++ = ':';
+        at = Put(at, s, 2);
+    }
+    return std::size_t(at - out);
+}
+
+std::string DateText(double serial, DateForm form) {
+    char buf[kFormBuffer];
+    return std::string(buf, FormatDate(serial, form, buf));
 }
 
 std::uint16_t ReadCell(const Column& column, std::size_t row, std::uint16_t wanted, void* buffer,
@@ -230,10 +258,10 @@ std::uint16_t ReadCell(const Column& column, std::size_t row, std::uint16_t want
         return kMatrixOk;
     }
     if (IsTextType(wanted)) {
-        bool ok = true;
-        std::string text = CellText(column, row, ok);
-        if (!ok) return kMatrixNoConversion;
-        return Answer(std::string_view(text), buffer, size, length);
+        char local[kFormBuffer];
+        std::string_view text;
+        if (!CellText(column, row, local, text)) return kMatrixNoConversion;
+        return Answer(text, buffer, size, length);
     }
     auto value = AsDouble(column, row, IsDateType(wanted));
     if (!value) return kMatrixNoConversion;

@@ -25,9 +25,14 @@ enum class DateForm {
 std::optional<double> ParseNumber(std::string_view text);
 // A text that reads whole as a date, a time or both (see qrlmat.h), as a date-time double.
 std::optional<double> ParseDateTime(std::string_view text);
-// The shortest text that reads back to the same double.
+// Room enough for any number or date form below.
+inline constexpr std::size_t kFormBuffer = 32;
+// The shortest text that reads back to the same double, written into out (kFormBuffer
+// bytes, not terminated); answers its length.
+std::size_t FormatNumber(double value, char* out);
 std::string NumberText(double value);
-// Empty when the date lies outside the years 1 to 9999.
+// As FormatNumber; 0 (or the empty text) when the date lies outside the years 1 to 9999.
+std::size_t FormatDate(double serial, DateForm form, char* out);
 std::string DateText(double serial, DateForm form);
 
 // Reads cell (row) of the column as the wanted type into buffer (size bytes); the statuses
