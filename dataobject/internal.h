@@ -99,3 +99,16 @@ void SelectCurrentRow(DataObjectState* state);
 void ShowEditIndicator(DataObjectState* state);
 
 }  // namespace merok::grid
+
+#include <span>
+#include <vector>
+
+namespace merok::grid {
+
+// The data object's stored record (without the report definition that follows it), and reading
+// it back: 0, or kRecordRefused with the object unchanged; *used: the bytes the record took.
+std::vector<std::uint8_t> StoredRecord(const DataObjectState* state);
+std::uint16_t ReadStoredRecord(DataObjectState* state, std::span<const std::uint8_t> bytes,
+                               std::uint16_t version, std::size_t* used);
+
+}  // namespace merok::grid

@@ -61,6 +61,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {100, "DBINITIALIZE", reinterpret_cast<void*>(&DBINITIALIZE)},
         {101, "DBCOLADD", reinterpret_cast<void*>(&DBCOLADD)},
         {102, "DBDELETE", reinterpret_cast<void*>(&DBDELETE)},
+        {103, "DBWRITE", reinterpret_cast<void*>(&DBWRITE)},
+        {104, "DBREAD", reinterpret_cast<void*>(&DBREAD)},
         {502, "DBGETCELLVALUE", reinterpret_cast<void*>(&DBGETCELLVALUE)},
         {503, "DBTOTALREVERT", reinterpret_cast<void*>(&DBTOTALREVERT)},
         {504, "DBGETCELLVALUEFORMAT", reinterpret_cast<void*>(&DBGETCELLVALUEFORMAT)},

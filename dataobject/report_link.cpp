@@ -2,6 +2,9 @@
 // until the report library registers.
 #include "qrlgrid/report_link.h"
 
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "qrlhost/container.h"
+
 namespace merok::grid {
 namespace {
 
@@ -15,7 +18,22 @@ std::int16_t NothingToDestroy(DataObjectState*) {
     return 0;
 }
 
-constexpr ReportLinkTable kStandIn{NoPrintContext, NoInstance, NothingToDestroy};
+// The default report: an empty title and the default-report flag, nothing more.
+std::int16_t SaveDefaultReport(DataObjectState*, ContainerDataRecord* value) {
+    CONTAINERWRITESTRING(value, "");
+    const std::uint8_t is_default = 1;
+    return CONTAINERWRITE(value, &is_default, 1) == 1 ? 0 : -1;
+}
+std::int16_t RestoreDefaultReport(DataObjectState*, ContainerDataRecord* value, std::uint16_t) {
+    char* title = nullptr;
+    CONTAINERREADSTRING(value, &title);
+    UtilStringFree(&title);
+    std::uint8_t is_default = 0;
+    return CONTAINERREAD(value, &is_default, 1) == 1 ? 0 : -1;
+}
+
+constexpr ReportLinkTable kStandIn{NoPrintContext, NoInstance, NothingToDestroy,
+                                   SaveDefaultReport, RestoreDefaultReport};
 const ReportLinkTable* g_link = &kStandIn;
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 extern "C" {
 
+struct ContainerDataRecord;
+
 // Makes the data object of the screen object in the view (0 table, 1 form) and stores it in
 // the object: 0, or the heap's code (nothing is then linked to the object). [100]
 std::uint16_t DBINITIALIZE(ScreenObjectRecord* object, std::uint16_t reserved, std::uint16_t view);
@@ -27,6 +29,15 @@ DataColumn* DBCOLADD(ScreenObjectRecord* object, const char* query_label,
 // Frees everything the data object owns and the state; the object's pointer is left to the
 // caller. [102]
 std::uint16_t DBDELETE(ScreenObjectRecord* object);
+
+// Storage in the screen object's container value: the record, then the report definition.
+// DBWRITE answers what storing the report answers. DBREAD reads what DBWRITE wrote, in the
+// layout of the stored application's version (nothing below 1135): 0, or kRecordRefused when
+// the record is damaged (every count is checked first), the object then keeping what it had.
+// [103, 104]
+inline constexpr std::uint16_t kRecordRefused = 0xFFFF;
+std::uint16_t DBWRITE(ScreenObjectRecord* object, ContainerDataRecord* value);
+std::uint16_t DBREAD(ScreenObjectRecord* object, ContainerDataRecord* value, std::uint16_t version);
 
 // The cell (row, column: 1-based) of the selected description as text: *out receives a new
 // heap string of the screen's heap. DBGETCELLVALUEFORMAT formats result cells with their
