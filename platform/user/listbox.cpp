@@ -55,6 +55,7 @@ struct ListState {
     bool scroll_bar = false;    // made with WS_VSCROLL (hidden while every item shows)
     bool h_scroll_bar = false;  // made with WS_HSCROLL
     bool fitting = false;       // the list is taking a whole number of items' height
+    int asked_client = -1;  // the client height asked for, before the whole-item cut
 };
 
 ControlStates<ListState>& States() {
@@ -198,17 +199,21 @@ void SyncScrollBar(HWND hwnd, const ListState& s) {
 }
 
 // Without LBS_NOINTEGRALHEIGHT the list is made as tall as a whole number of items (at
-// least one), so that no item shows in part.
-void FitWholeItems(HWND hwnd, ListState& s) {
-    DWORD style = StyleOf(hwnd);
-    if ((style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || s.fitting) return;
-    int h = std::max(1, s.item_height), client = Client(hwnd).bottom;
-    int extra = client > h ? client % h : 0;
-    if (extra == 0) return;
+// least one), so that no item shows in part. The cut is made from the height asked for (at
+// creation or by a resize): a new font cuts that height once more, not what an earlier cut
+// with another font left.
+void FitWholeItems(HWND hwnd, ListState& s, bool asked_anew) {
+    if (s.fitting) return;
+    int client = Client(hwnd).bottom;
+    if (asked_anew || s.asked_client < 0) s.asked_client = client;
+    if (StyleOf(hwnd) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) return;
+    int h = std::max(1, s.item_height);
+    int want = s.asked_client > h ? s.asked_client - s.asked_client % h : s.asked_client;
+    if (want == client) return;
     RECT r;
     GetWindowRect(hwnd, &r);
     s.fitting = true;
-    SetWindowPos(hwnd, HWND{}, 0, 0, Width(r), Height(r) - extra,
+    SetWindowPos(hwnd, HWND{}, 0, 0, Width(r), Height(r) + want - client,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     s.fitting = false;
 }
@@ -612,12 +617,12 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
             s->font = FontOfMessage(wParam);
             if (!OwnerDrawn(style)) s->item_height = LineHeight(s->font);
-            FitWholeItems(hwnd, *s);
+            FitWholeItems(hwnd, *s, false);
             if (lParam) InvalidateRect(hwnd, nullptr, kTrue);
             return 0;
         case WM_CREATE:
         case WM_SIZE:
-            FitWholeItems(hwnd, *s);
+            FitWholeItems(hwnd, *s, true);
             if (message == WM_SIZE) Invalidate(hwnd, *s);
             break;
         case WM_GETFONT:

@@ -184,6 +184,27 @@ TEST_F(DialogTest, InitDialogNamesTheFirstTabStopShownOrNot) {
     }
 }
 
+TEST_F(DialogTest, AListBoxIsCutToWholeItemsOnceWithTheDialogsFont) {
+    // 32 units of MS Sans Serif 8: 46 pixels inside the border, three items of 12. A cut with
+    // the system font's 16 first (32) and the dialog's after would leave two.
+    auto bytes = TemplateBuilder(WS_POPUP | WS_CAPTION, 10, 10, 100, 60, "List")
+                     .Item(kDialogClassListBox, "", kListId, LBS_NOTIFY | WS_BORDER, 4, 4, 60, 32)
+                     .Bytes();
+    HWND dlg = CreateDialogIndirect(1, bytes, holder_, &SampleProc);
+    ASSERT_TRUE(dlg);
+    HWND list = GetDlgItem(dlg, kListId);
+    RECT asked{4, 4, 64, 36};
+    MapDialogRect(dlg, &asked);
+    const int inside = asked.bottom - asked.top - 2;
+    const int item = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(item, 0);
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.bottom, inside - inside % item);
+    EXPECT_GE(client.bottom / item, 3);
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, ItemCalls) {
     HWND dlg = CreateDialogIndirect(1, SampleDialog(WS_POPUP | WS_CAPTION | WS_VISIBLE), holder_,
                                     &SampleProc);
