@@ -10,6 +10,7 @@
 #include "merok/bytes.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlutil/util_screens.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -142,11 +143,26 @@ std::size_t DrawLiveReadObjects() {
 extern "C" {
 
 const char* DrawGetObjectText(ScreenObjectRecord* object) {
-    return object ? object->text.c_str() : nullptr;
+    if (!object) return nullptr;
+    // A text box's text is what its window holds now.
+    if (object->type == kObjectTextBox && object->window &&
+        merok::user::IsWindow(merok::user::HWND{object->window})) {
+        const merok::user::HWND w{object->window};
+        std::string text(static_cast<std::size_t>(merok::user::GetWindowTextLength(w)) + 1, '\0');
+        text.resize(static_cast<std::size_t>(
+            merok::user::GetWindowText(w, text.data(), static_cast<int>(text.size()))));
+        object->text = text;
+    }
+    return object->text.c_str();
 }
 
 void DrawSetObjectText(ScreenObjectRecord* object, const char* text) {
-    if (object) object->text = text ? text : "";
+    if (!object) return;
+    object->text = text ? text : "";
+    if (object->window && merok::user::IsWindow(merok::user::HWND{object->window}))
+        merok::user::SetWindowText(merok::user::HWND{object->window}, object->text.c_str());
+    else if (object->screen && object->screen->window)
+        DrawInvalidateObject(object);
 }
 
 Picture* DrawGetObjectPicture(ScreenObjectRecord* object) {

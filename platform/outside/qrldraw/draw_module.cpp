@@ -1,7 +1,21 @@
-// The recording stand-in of the drawing module's calls.
+// The drawing module's objects on a screen: command buttons drawn for the host's button
+// control, the objects without a window (static texts, rectangles, lines, ellipses) painted on
+// the screen window and hit by the mouse there, repaints, text and value, and the release of
+// an object, which resets every cell that refers to it. Each call the host services make is
+// also noted in DrawCalls.
+#include <algorithm>
 #include <string>
 
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_constants.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/user/painting.h"
+#include "platform/user/sys_colors.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+
+using namespace merok;
+using user::HWND;
 
 namespace {
 
@@ -12,6 +26,85 @@ void Record(std::string line) {
 }
 std::string Key(const ScreenObjectRecord* o) {
     return o ? std::to_string(o->key) : "0";
+}
+
+bool Windowless(const ScreenObjectRecord* o) {
+    return o->type == kObjectStaticText || o->type == kObjectRectangle ||
+           o->type == kObjectLine || o->type == kObjectEllipse;
+}
+
+// A solid brush or pen that goes again when the scope ends.
+template <typename T>
+struct Owned {
+    T handle;
+    ~Owned() {
+        if (handle) gdi::DeleteObject(handle);
+    }
+};
+
+int PenStyle(const ScreenObjectRecord* o) {
+    return o->line_style == kLineDash ? gdi::PS_DASH : o->line_style == kLineDot ? gdi::PS_DOT : 0;
+}
+
+// Placement codes to DrawText's: bits 0-1 vertical (0 centre, 1 bottom, 2 top), 2-3
+// horizontal (0 centre, 1 left, 2 right).
+user::UINT TextFormat(std::uint16_t justify) {
+    user::UINT f = gdi::DT_SINGLELINE;
+    const auto v = justify & 0x3, h = (justify >> 2) & 0x3;
+    f |= v == 1 ? gdi::DT_BOTTOM : v == 2 ? gdi::DT_TOP : gdi::DT_VCENTER;
+    f |= h == 1 ? gdi::DT_LEFT : h == 2 ? gdi::DT_RIGHT : gdi::DT_CENTER;
+    return f;
+}
+
+void PaintOne(gdi::HDC dc, const ScreenObjectRecord* o) {
+    const kernel::RECT r = o->rect;
+    Owned<gdi::HPEN> pen{gdi::CreatePen(PenStyle(o), std::max<int>(1, o->line_width), o->text_color)};
+    gdi::HGDIOBJ old_pen = gdi::SelectObject(dc, pen.handle);
+    switch (o->type) {
+        case kObjectStaticText: {
+            if (!o->transparent) {
+                Owned<gdi::HBRUSH> back{gdi::CreateSolidBrush(o->back_color)};
+                gdi::FillRect(dc, r, back.handle);
+            }
+            gdi::SetBkMode(dc, gdi::TRANSPARENT);
+            gdi::SetTextColor(dc, o->text_color);
+            kernel::RECT text = r;
+            gdi::DrawText(dc, o->text, &text, TextFormat(o->justify));
+            break;
+        }
+        case kObjectRectangle:
+        case kObjectEllipse: {
+            Owned<gdi::HBRUSH> back{o->transparent ? gdi::HBRUSH{} : gdi::CreateSolidBrush(o->back_color)};
+            gdi::HGDIOBJ old_brush = gdi::SelectObject(
+                dc, back.handle ? gdi::HGDIOBJ(back.handle) : gdi::GetStockObject(gdi::NULL_BRUSH));
+            if (o->type == kObjectRectangle)
+                gdi::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+            else
+                gdi::Ellipse(dc, r.left, r.top, r.right, r.bottom);
+            gdi::SelectObject(dc, old_brush);
+            break;
+        }
+        case kObjectLine:
+            gdi::MoveTo(dc, r.left, r.top);
+            gdi::LineTo(dc, r.right, r.bottom);
+            break;
+        default:
+            break;
+    }
+    gdi::SelectObject(dc, old_pen);
+}
+
+template <typename F>
+void Walk(const std::vector<ScreenObjectRecord*>& list, F&& f) {
+    for (ScreenObjectRecord* o : list) {
+        f(o);
+        Walk(o->members, f);
+    }
+}
+
+bool Contains(const kernel::RECT& r, kernel::POINT p) {
+    return p.x >= std::min(r.left, r.right) && p.x < std::max(r.left, r.right) &&
+           p.y >= std::min(r.top, r.bottom) && p.y < std::max(r.top, r.bottom);
 }
 
 }  // namespace
@@ -28,30 +121,131 @@ void DrawSetClickAnswer(std::int16_t answer) {
 
 extern "C" {
 
-void DrawCommandButton(ScreenObjectRecord* object, std::uint32_t, std::uint16_t state) {
+void DrawCommandButton(ScreenObjectRecord* object, std::uint32_t dc_value, std::uint16_t state) {
     Record("button " + Key(object) + " " + std::to_string(state));
+    if (!object || !object->window) return;
+    const HWND hwnd{object->window};
+    gdi::HDC dc{dc_value};
+    const bool own = !dc;
+    if (own) dc = user::GetDC(hwnd);
+    if (!dc) return;
+    kernel::RECT r;
+    user::GetClientRect(hwnd, &r);
+    Owned<gdi::HBRUSH> face{gdi::CreateSolidBrush(user::GetSysColor(user::COLOR_BTNFACE))};
+    gdi::FillRect(dc, r, face.handle);
+    const bool pressed = state & kDrawButtonPressed;
+    const auto light = user::GetSysColor(pressed ? user::COLOR_BTNSHADOW : user::COLOR_BTNHIGHLIGHT);
+    const auto dark = user::GetSysColor(pressed ? user::COLOR_BTNHIGHLIGHT : user::COLOR_BTNSHADOW);
+    Owned<gdi::HPEN> frame{gdi::CreatePen(0, 1, 0)}, lit{gdi::CreatePen(0, 1, light)},
+        shade{gdi::CreatePen(0, 1, dark)};
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, frame.handle);
+    gdi::HGDIOBJ old_brush = gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_BRUSH));
+    gdi::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    gdi::SelectObject(dc, old_brush);
+    gdi::SelectObject(dc, lit.handle);
+    gdi::MoveTo(dc, r.left + 1, r.bottom - 2);
+    gdi::LineTo(dc, r.left + 1, r.top + 1);
+    gdi::LineTo(dc, r.right - 1, r.top + 1);
+    gdi::SelectObject(dc, shade.handle);
+    gdi::MoveTo(dc, r.right - 2, r.top + 1);
+    gdi::LineTo(dc, r.right - 2, r.bottom - 2);
+    gdi::LineTo(dc, r.left, r.bottom - 2);
+    gdi::SelectObject(dc, old);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    const bool disabled = (state & kDrawButtonDisabled) == kDrawButtonDisabled;
+    gdi::SetTextColor(dc, user::GetSysColor(disabled ? user::COLOR_GRAYTEXT : user::COLOR_BTNTEXT));
+    kernel::RECT text = r;
+    if (pressed) {
+        ++text.left;
+        ++text.top;
+        ++text.right;
+        ++text.bottom;
+    }
+    gdi::DrawText(dc, object->text, &text, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+    if (state & kDrawButtonFocused) gdi::DrawFocusRect(dc, {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4});
+    if (own) user::ReleaseDC(hwnd, dc);
 }
+
 void DrawGroup(ScreenObjectRecord* group, void* device) {
     Record("group " + Key(group) + (device ? " device" : " none"));
 }
+
 void DrawRepaintObject(ScreenObjectRecord* object) {
     Record("repaint " + Key(object));
+    DrawInvalidateObject(object);
 }
+
+void DrawInvalidateObject(ScreenObjectRecord* object) {
+    if (!object) return;
+    if (object->window) {
+        user::InvalidateRect(HWND{object->window}, nullptr, 1);
+    } else if (object->screen && object->screen->window) {
+        kernel::RECT r = object->rect;
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        r.right += object->line_width;
+        r.bottom += object->line_width;
+        user::InvalidateRect(HWND{object->screen->window}, &r, 1);
+    }
+}
+
 void DrawColumnDeleted(DataColumn* column) {
     Record("column-deleted " + std::to_string(reinterpret_cast<std::uintptr_t>(column) != 0));
 }
-void DrawResetDefaultButton(ScreenRecord*) {
+
+void DrawResetDefaultButton(ScreenRecord* screen) {
     Record("reset-default");
+    if (screen && screen->default_button) DrawRepaintObject(screen->default_button);
 }
+
 void DrawSetGroupValue(ScreenObjectRecord* group, ScreenObjectRecord* button) {
     Record("group-value " + Key(group) + " " + Key(button));
+    if (!group) return;
+    for (std::size_t i = 0; i < group->members.size(); ++i)
+        if (group->members[i] == button) group->value = static_cast<std::int16_t>(i + 1);
 }
+
 std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::int16_t y) {
     Record("click " + Key(object) + " " + std::to_string(x) + "," + std::to_string(y));
     return g_click_answer;
 }
+
 void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code) {
     Record("cursor " + Key(object) + " " + std::to_string(code));
+}
+
+void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc) {
+    if (!screen || !dc) return;
+    Walk(screen->objects, [&](ScreenObjectRecord* o) {
+        if (Windowless(o) && o->visible) PaintOne(gdi::HDC{dc}, o);
+    });
+}
+
+ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point) {
+    if (!screen) return nullptr;
+    ScreenObjectRecord* hit = nullptr;
+    Walk(screen->objects, [&](ScreenObjectRecord* o) {
+        if (Windowless(o) && o->visible && Contains(o->rect, point)) hit = o;
+    });
+    return hit;
+}
+
+std::uint8_t DrawIsEnabled(ScreenObjectRecord* object) {
+    return object && object->enabled;
+}
+
+std::int16_t DrawGetObjectValue(ScreenObjectRecord* object) {
+    return object ? object->value : 0;
+}
+
+void DrawReleaseObject(ScreenObjectRecord* object) {
+    if (!object) return;
+    for (ObjectCell* cell : object->cells) {
+        cell->object = nullptr;
+        cell->screen = nullptr;
+    }
+    object->cells.clear();
+    for (ScreenObjectRecord* m : object->members) DrawReleaseObject(m);
 }
 
 }  // extern "C"

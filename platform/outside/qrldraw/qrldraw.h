@@ -1,7 +1,9 @@
-// Stand-in for the outside drawing module QRLDRAW, as far as the host services call it: the
-// drawing of command buttons and groups, repaints of screen objects, the default-button mark,
-// a group's value and the click of a button. The stand-in records each call (DrawCalls) and
-// answers the click handling with a value the caller sets.
+// The outside drawing module QRLDRAW: the drawing of command buttons for the host's button
+// control, the objects without a window (static texts, rectangles, lines, ellipses) painted on
+// their screen window and hit there, repaints, the default-button mark, a group's value, the
+// click of a button, object text and value, and the release of an object (every ObjectCell on
+// its referencing list is reset). The calls the host services make are noted (DrawCalls), and
+// the click handling answers a value tests may set.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@ void DrawCommandButton(ScreenObjectRecord* object, std::uint32_t dc, std::uint16
 // Draws a group object through its device, already bound to the paint context.
 void DrawGroup(ScreenObjectRecord* group, void* device);
 void DrawRepaintObject(ScreenObjectRecord* object);
+// What a repaint does, without noting the call: the object's window, or its place on the
+// screen window, is invalidated.
+void DrawInvalidateObject(ScreenObjectRecord* object);
 // A data object's column goes away (#152): what the module keeps of it is dropped.
 struct DataColumn;
 void DrawColumnDeleted(DataColumn* column);
@@ -36,6 +41,15 @@ void DrawSetGroupValue(ScreenObjectRecord* group, ScreenObjectRecord* button);
 std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::int16_t y);
 // The object takes a standard cursor, by the module's cursor code.
 void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code);
+// Paints the screen's objects that have no window into dc (the screen window's paint context).
+void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc);
+// The topmost object without a window at the point of the screen window's client area.
+ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point);
+std::uint8_t DrawIsEnabled(ScreenObjectRecord* object);
+std::int16_t DrawGetObjectValue(ScreenObjectRecord* object);
+// Resets every cell that refers to the object (and to its members) and empties the list; the
+// screen module calls it when an object is deleted.
+void DrawReleaseObject(ScreenObjectRecord* object);
 
 // What the designer's clipboard uses: text, picture and rectangle of an object, the screen's
 // selection, names unique on a screen, groups, and the objects written to and read from a

@@ -1,7 +1,13 @@
-// Stand-in for the outside screen module QRLSCRN, as far as the superclassed controls use it:
-// the screen and screen-object records they read, and the routing calls they hand focus
-// changes, keys, design-mode mouse moves, commands and scrolls to. The stand-in records each
-// call (ScrnCalls) and answers key routing with a value the caller sets.
+// The outside screen module QRLSCRN: the live screens of the open applications (registry, find
+// by name, validity), their windows (class "QLScreen"), the realising of their objects, child
+// ids, focus, keys and tab order, the default button, timers and commands turned into script
+// events, and the routing calls the superclassed controls hand focus changes, keys,
+// design-mode mouse moves, commands and scrolls to. The calls of the controls are noted
+// (ScrnCalls); on a screen that the module did not open, key routing answers what a test set.
+//
+// Windowed objects are made through the control factory the application module hands over
+// (it reaches the host's control classes); data objects through the data object's links,
+// which the data object library hands over as it starts (tests hand over fakes).
 #pragma once
 
 #include <cstdint>
@@ -32,10 +38,69 @@ void ScrnRouteScroll(ScreenRecord* screen, ScreenObjectRecord* scroll_bar, std::
                      std::uint32_t message, std::uint32_t wParam);
 // Repaints the screen (rect 0: all of it).
 void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase);
+
+// Registers the screen window class for the program's instance; true in the low byte.
+std::uint16_t ScreenRegister(std::uint16_t instance);
+void ScreenTerminate();
+// True (low byte) while the screen is open.
+std::uint16_t ScreenIsValid(const ScreenRecord* screen);
+// The open screen of the application by name (case-blind); null when none.
+ScreenRecord* ScreenFindByName(const ApplicationRecord* application, const char* name);
+// The object of the screen by name (case-blind, groups searched through); null when none.
+ScreenObjectRecord* ScreenFindObject(ScreenRecord* screen, const char* name);
+// Makes the screen's window (hidden) and its objects' windows and timers; the screen joins
+// the open screens. 0, or -1 when a window cannot be made (what was made is gone again and
+// ScreenLastErrorText says why).
+std::int16_t ScreenCreate(ScreenRecord* screen);
+// Shows the window and gives the first object in tab order the focus (run mode).
+void ScreenShow(ScreenRecord* screen);
+// Opens a screen of the running application by name (through the application module): 0
+// opened, -1 otherwise.
+std::int16_t ScreenOpenWindow(ApplicationRecord* application, const char* name);
+// Closes the screen: its Unload event, its objects deleted, its window destroyed, and the
+// application module told. 0 when closed.
+std::int16_t ScreenCloseWindow(ScreenRecord* screen);
+const char* ScreenLastErrorText();
+// The next or previous object in tab order that can take the focus (wrapping); null when none.
+ScreenObjectRecord* ScreenNextTabObject(ScreenRecord* screen, ScreenObjectRecord* from);
+ScreenObjectRecord* ScreenPrevTabObject(ScreenRecord* screen, ScreenObjectRecord* from);
+// Deletes one object: the cells that refer to it reset, its data object deleted, its window
+// destroyed, its key forgotten. The record itself stays the caller's.
+void ScreenDeleteObject(ScreenObjectRecord* object);
 }
 
 namespace merok::outside {
-// The stand-in's record of calls, one line each, and the answer key routing gives.
+
+// What makes the window of an object of a windowed type (the host's control classes); the
+// window's handle value, 0 when it could not be made.
+struct ScreenControlLinks {
+    std::uint32_t (*create_control)(ScreenRecord* screen, ScreenObjectRecord* object) = nullptr;
+};
+// The data object library: DBINITIALIZE, QLCREATEWINDOW_QL_DATAOBJ, DBREAD, DBWRITE,
+// DBACTIVATE and DBDELETE.
+struct ScreenDataObjectLinks {
+    std::uint16_t (*initialize)(ScreenObjectRecord* object, std::uint16_t reserved,
+                                std::uint16_t view) = nullptr;
+    std::uint32_t (*create_window)(const char* name, std::uint32_t style, ScreenRecord* screen,
+                                   ScreenObjectRecord* object) = nullptr;
+    void (*read)(ScreenObjectRecord* object, ContainerDataRecord* value,
+                 std::uint16_t version) = nullptr;
+    std::uint16_t (*write)(ScreenObjectRecord* object, ContainerDataRecord* value) = nullptr;
+    std::uint16_t (*activate)(ScreenObjectRecord* object) = nullptr;
+    std::uint16_t (*remove)(ScreenObjectRecord* object) = nullptr;
+};
+// The application module: a screen opened by name, and a screen whose window went.
+struct ScreenApplicationLinks {
+    std::int16_t (*open_screen)(ApplicationRecord* application, const char* name) = nullptr;
+    void (*screen_closed)(ScreenRecord* screen) = nullptr;
+};
+void ScrnSetControlLinks(const ScreenControlLinks& links);
+void ScrnSetDataObjectLinks(const ScreenDataObjectLinks& links);
+void ScrnSetApplicationLinks(const ScreenApplicationLinks& links);
+const ScreenDataObjectLinks& ScrnDataObject();
+
+// The calls of the controls, one line each, and the answer key routing gives on a screen the
+// module did not open.
 std::vector<std::string>& ScrnCalls();
 void ScrnSetKeyAnswer(std::int16_t answer);
 }  // namespace merok::outside

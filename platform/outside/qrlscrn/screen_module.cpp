@@ -1,24 +1,240 @@
-// The recording stand-in of the screen module's routing calls.
+// The screen module: open screens, their windows, their objects' windows and timers, and the
+// routing of focus, keys, commands and timers into script events.
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/controls.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/sys_colors.h"
+#include "platform/user/timers.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+
+using namespace merok;
+using user::HWND;
+using user::LPARAM;
+using user::LRESULT;
+using user::UINT;
+using user::WPARAM;
 
 namespace {
+
+constexpr char kScreenClass[] = "QLScreen";
 
 std::unordered_map<std::uint32_t, ScreenObjectRecord*>& Objects() {
     static std::unordered_map<std::uint32_t, ScreenObjectRecord*> objects;
     return objects;
 }
+std::vector<ScreenRecord*>& Live() {
+    static std::vector<ScreenRecord*> live;
+    return live;
+}
 std::uint32_t g_next_key = 1;
 std::uint16_t g_next_child_id = 100;
 std::int16_t g_key_answer = -1;
+std::string g_last_error;
+user::HINSTANCE g_instance = 0;
+merok::outside::ScreenControlLinks g_controls;
+merok::outside::ScreenDataObjectLinks g_data;
+merok::outside::ScreenApplicationLinks g_application;
 
 void Record(std::string line) {
     merok::outside::ScrnCalls().push_back(std::move(line));
 }
 std::string Key(const ScreenObjectRecord* o) {
     return o ? std::to_string(o->key) : "0";
+}
+
+bool IsLive(const ScreenRecord* s) {
+    return s && std::find(Live().begin(), Live().end(), s) != Live().end();
+}
+bool Running(const ScreenRecord* s) {
+    return IsLive(s) && s->mode == kScreenRun && !s->closing;
+}
+ScreenRecord* ScreenOfWindow(HWND hwnd) {
+    for (ScreenRecord* s : Live())
+        if (s->window == hwnd.value) return s;
+    return nullptr;
+}
+
+bool SameText(const std::string& a, const char* b) {
+    const std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+template <typename F>
+void Walk(const std::vector<ScreenObjectRecord*>& list, F&& f) {
+    for (ScreenObjectRecord* o : list) {
+        f(o);
+        Walk(o->members, f);
+    }
+}
+
+ScreenObjectRecord* Find(ScreenRecord* s, auto&& match) {
+    ScreenObjectRecord* found = nullptr;
+    if (s)
+        Walk(s->objects, [&](ScreenObjectRecord* o) {
+            if (!found && match(o)) found = o;
+        });
+    return found;
+}
+
+bool Windowless(std::uint16_t type) {
+    return type == kObjectStaticText || type == kObjectRectangle || type == kObjectLine ||
+           type == kObjectEllipse || type == kObjectTimer;
+}
+
+bool TakesFocus(const ScreenObjectRecord* o) {
+    return o->window && o->visible && o->enabled && o->tab_stop && o->can_take_focus &&
+           o->type != kObjectGroup && user::IsWindowEnabled(HWND{o->window});
+}
+
+std::vector<ScreenObjectRecord*> TabOrder(ScreenRecord* s) {
+    std::vector<ScreenObjectRecord*> order;
+    Walk(s->objects, [&](ScreenObjectRecord* o) {
+        if (TakesFocus(o)) order.push_back(o);
+    });
+    return order;
+}
+
+ScreenObjectRecord* Step(ScreenRecord* s, ScreenObjectRecord* from, bool back) {
+    if (!s) return nullptr;
+    const auto order = TabOrder(s);
+    if (order.empty()) return nullptr;
+    auto it = std::find(order.begin(), order.end(), from);
+    if (it == order.end()) return back ? order.back() : order.front();
+    const std::size_t at = static_cast<std::size_t>(it - order.begin());
+    return order[(at + (back ? order.size() - 1 : 1)) % order.size()];
+}
+
+// Twips to pixels of the screen at its logical inch.
+int PixelsX(std::int32_t twips) {
+    return static_cast<int>(static_cast<std::int64_t>(twips) * UtilTwipsToPixelsX(1440) / 1440);
+}
+int PixelsY(std::int32_t twips) {
+    return static_cast<int>(static_cast<std::int64_t>(twips) * UtilTwipsToPixelsY(1440) / 1440);
+}
+kernel::RECT Pixels(const kernel::RECT& twips) {
+    return {PixelsX(twips.left), PixelsY(twips.top), PixelsX(twips.right), PixelsY(twips.bottom)};
+}
+
+void Fire(ScreenObjectRecord* o, std::uint16_t event) {
+    if (o) ScriptFireEvent(o, event);
+}
+
+void Teardown(ScreenRecord* s) {
+    if (!IsLive(s) || s->closing) return;
+    Fire(s->app_window, kScriptEventUnload);
+    s->closing = 1;
+    const HWND w{s->window};
+    Walk(s->objects, [&](ScreenObjectRecord* o) {
+        if (o->type == kObjectTimer && o->child_id) user::KillTimer(w, o->child_id);
+    });
+    for (ScreenObjectRecord* o : s->objects) ScreenDeleteObject(o);
+    if (s->app_window) ScrnForgetObject(s->app_window);
+    Live().erase(std::find(Live().begin(), Live().end(), s));
+    s->window = 0;
+    if (g_application.screen_closed) g_application.screen_closed(s);
+}
+
+LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == user::WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const user::CREATESTRUCT*>(lParam);
+        if (auto* s = static_cast<ScreenRecord*>(cs->lpCreateParams)) s->window = hwnd.value;
+        return user::DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    ScreenRecord* s = ScreenOfWindow(hwnd);
+    if (!s) return user::DefWindowProc(hwnd, message, wParam, lParam);
+    const kernel::POINT p{static_cast<std::int16_t>(lParam & 0xFFFF),
+                          static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+    switch (message) {
+        case user::WM_PAINT: {
+            user::PAINTSTRUCT ps;
+            const auto dc = user::BeginPaint(hwnd, &ps);
+            DrawPaintObjects(s, dc.value);
+            user::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case user::WM_COMMAND:
+            ScrnRouteCommand(s, static_cast<std::uint32_t>(wParam), static_cast<std::intptr_t>(lParam));
+            return 0;
+        case user::WM_TIMER:
+            if (Running(s))
+                Fire(Find(s, [&](ScreenObjectRecord* o) {
+                         return o->type == kObjectTimer && o->child_id == wParam;
+                     }),
+                     kScriptEventTimer);
+            return 0;
+        case user::WM_LBUTTONDOWN:
+        case user::WM_RBUTTONDOWN:
+        case user::WM_LBUTTONDBLCLK:
+        case user::WM_LBUTTONUP:
+            if (Running(s)) {
+                ScreenObjectRecord* hit = DrawHitTest(s, p);
+                if (hit && hit->enabled)
+                    Fire(hit, message == user::WM_LBUTTONDOWN   ? kScriptEventLeftPress
+                              : message == user::WM_RBUTTONDOWN ? kScriptEventRightPress
+                              : message == user::WM_LBUTTONUP   ? kScriptEventClick
+                                                                : kScriptEventDoubleClick);
+            }
+            return 0;
+        case user::WM_SETFOCUS:
+            if (Running(s)) {
+                ScreenObjectRecord* to = s->current_object && TakesFocus(s->current_object)
+                                             ? s->current_object
+                                             : Step(s, nullptr, false);
+                if (to) user::SetFocus(HWND{to->window});
+            }
+            return 0;
+        case user::WM_CLOSE:
+            ScreenCloseWindow(s);
+            return 0;
+        case user::WM_DESTROY:
+            Teardown(s);
+            return 0;
+        default:
+            return user::DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void Realise(ScreenRecord* s, ScreenObjectRecord* o, ScreenObjectRecord* group) {
+    o->screen = s;
+    o->group = group;
+    o->rect = Pixels(o->twips);
+    ScrnObjectKey(o);
+    if (o->type == kObjectTimer) {
+        o->child_id = g_next_child_id++;
+        if (o->interval && o->enabled) user::SetTimer(HWND{s->window}, o->child_id, o->interval, nullptr);
+    } else if (IsDataObjectType(o->type)) {
+        // The application module reads data objects from the file once the screen stands.
+    } else if (!Windowless(o->type) && g_controls.create_control) {
+        const std::uint32_t w = g_controls.create_control(s, o);
+        if (!w) throw std::runtime_error("the window of " + o->name + " cannot be made");
+        o->window = w;
+        const HWND hwnd{w};
+        const kernel::RECT r = o->rect;
+        user::MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+        user::EnableWindow(hwnd, o->enabled);
+        user::ShowWindow(hwnd, o->visible ? user::SW_SHOW : user::SW_HIDE);
+    }
+    if (o->type == kObjectCommandButton && o->is_default) s->default_button = o;
+    for (ScreenObjectRecord* m : o->members) Realise(s, m, o);
 }
 
 }  // namespace
@@ -30,6 +246,18 @@ std::vector<std::string>& ScrnCalls() {
 }
 void ScrnSetKeyAnswer(std::int16_t answer) {
     g_key_answer = answer;
+}
+void ScrnSetControlLinks(const ScreenControlLinks& links) {
+    g_controls = links;
+}
+void ScrnSetDataObjectLinks(const ScreenDataObjectLinks& links) {
+    g_data = links;
+}
+void ScrnSetApplicationLinks(const ScreenApplicationLinks& links) {
+    g_application = links;
+}
+const ScreenDataObjectLinks& ScrnDataObject() {
+    return g_data;
 }
 }  // namespace merok::outside
 
@@ -51,18 +279,42 @@ void ScrnForgetObject(ScreenObjectRecord* object) {
     if (object && object->key) Objects().erase(object->key);
 }
 
-std::uint16_t ScrnNextChildId(ScreenObjectRecord*) {
-    return g_next_child_id++;
+std::uint16_t ScrnNextChildId(ScreenObjectRecord* object) {
+    const std::uint16_t id = g_next_child_id++;
+    if (object) object->child_id = id;
+    return id;
 }
 void ScrnFocusIn(ScreenObjectRecord* object, std::uint32_t) {
     Record("focus-in " + Key(object));
+    if (object && Running(object->screen)) {
+        object->screen->current_object = object;
+        Fire(object, kScriptEventGotFocus);
+    }
 }
 void ScrnFocusOut(ScreenObjectRecord* object, std::uint32_t) {
     Record("focus-out " + Key(object));
+    if (object && Running(object->screen)) Fire(object, kScriptEventLostFocus);
 }
-std::int16_t ScrnRouteKey(ScreenRecord*, std::uint32_t, std::uint32_t message, std::uint32_t key) {
+std::int16_t ScrnRouteKey(ScreenRecord* screen, std::uint32_t window, std::uint32_t message,
+                          std::uint32_t key) {
     Record("key " + std::to_string(message) + " " + std::to_string(key));
-    return g_key_answer;
+    if (!IsLive(screen)) return g_key_answer;
+    if (!Running(screen)) return -1;
+    ScreenObjectRecord* from = Find(screen, [&](ScreenObjectRecord* o) { return o->window == window; });
+    const bool down = message == user::WM_KEYDOWN, typed = message == user::WM_CHAR;
+    if ((down && key == user::VK_TAB) || (typed && key == '\t')) {
+        if (down) {
+            const bool back = user::GetKeyState(user::VK_SHIFT) < 0;
+            if (ScreenObjectRecord* to = Step(screen, from, back)) user::SetFocus(HWND{to->window});
+        }
+        return 0;
+    }
+    ScreenObjectRecord* button = screen->default_button;
+    if (button && ((down && key == user::VK_RETURN) || (typed && key == '\r'))) {
+        if (down && button->enabled) Fire(button, kScriptEventClick);
+        return 0;
+    }
+    return -1;
 }
 void ScrnDesignMouse(ScreenRecord*, std::uint16_t key_state, merok::kernel::POINT point) {
     Record("design-mouse " + std::to_string(key_state) + " " + std::to_string(point.x) + "," +
@@ -71,8 +323,21 @@ void ScrnDesignMouse(ScreenRecord*, std::uint16_t key_state, merok::kernel::POIN
 void ScrnSelectObject(ScreenObjectRecord* object, std::uint16_t extend) {
     Record("select " + Key(object) + " " + std::to_string(extend));
 }
-void ScrnRouteCommand(ScreenRecord*, std::uint32_t wParam, std::intptr_t) {
+void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t lParam) {
     Record("command " + std::to_string(wParam));
+    if (!Running(screen)) return;
+    const auto code = static_cast<std::uint16_t>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF);
+    const auto id = static_cast<std::uint16_t>(wParam & 0xFFFF);
+    ScreenObjectRecord* o = Find(screen, [&](ScreenObjectRecord* x) { return x->window && x->child_id == id; });
+    if (!o || code != user::BN_CLICKED) return;
+    if (o->type == kObjectCommandButton || o->type == kObjectPushBitmap) {
+        Fire(o, kScriptEventClick);
+    } else if (o->type == kObjectCheckBox || o->type == kObjectOptionButton) {
+        const auto before = o->value;
+        o->value = static_cast<std::int16_t>(user::SendMessage(HWND{o->window}, user::BM_GETCHECK, 0, 0));
+        Fire(o, kScriptEventClick);
+        if (o->value != before && o->group) Fire(o->group, kScriptEventCheckChanged);
+    }
 }
 void ScrnRouteScroll(ScreenRecord*, ScreenObjectRecord* scroll_bar, std::uint32_t,
                      std::uint32_t message, std::uint32_t wParam) {
@@ -83,6 +348,119 @@ void ScrnRouteScroll(ScreenRecord*, ScreenObjectRecord* scroll_bar, std::uint32_
 void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase) {
     Record(std::string("invalidate ") + (screen ? screen->name : "0") + (rect ? " rect" : " all") +
            " " + std::to_string(erase));
+    if (IsLive(screen)) user::InvalidateRect(HWND{screen->window}, rect, erase);
+}
+
+std::uint16_t ScreenRegister(std::uint16_t instance) {
+    g_instance = instance;
+    user::WNDCLASS wc;
+    wc.style = user::CS_DBLCLKS;
+    wc.lpfnWndProc = &ScreenProc;
+    wc.hInstance = instance;
+    wc.hbrBackground = gdi::HBRUSH{static_cast<std::uint32_t>(user::COLOR_WINDOW + 1)};
+    wc.lpszClassName = kScreenClass;
+    return user::RegisterClass(&wc) ? 1 : 0;
+}
+
+void ScreenTerminate() {
+    while (!Live().empty()) ScreenCloseWindow(Live().back());
+    user::UnregisterClass(kScreenClass, g_instance);
+}
+
+std::uint16_t ScreenIsValid(const ScreenRecord* screen) {
+    return IsLive(screen) ? 1 : 0;
+}
+
+ScreenRecord* ScreenFindByName(const ApplicationRecord* application, const char* name) {
+    if (!name) return nullptr;
+    for (ScreenRecord* s : Live())
+        if ((!application || s->application == application) && SameText(s->name, name)) return s;
+    return nullptr;
+}
+
+ScreenObjectRecord* ScreenFindObject(ScreenRecord* screen, const char* name) {
+    if (!name) return nullptr;
+    return Find(screen, [&](ScreenObjectRecord* o) { return SameText(o->name, name); });
+}
+
+std::int16_t ScreenCreate(ScreenRecord* s) {
+    if (!s) return -1;
+    if (IsLive(s)) return 0;
+    Live().push_back(s);
+    try {
+        const kernel::RECT r = Pixels(s->twips);
+        const user::DWORD style = (s->style ? s->style : user::WS_OVERLAPPEDWINDOW) & ~user::WS_VISIBLE;
+        if (!s->instance) s->instance = g_instance;
+        const HWND w = user::CreateWindow(kScreenClass, s->title.c_str(), style, r.left, r.top,
+                                          r.right - r.left, r.bottom - r.top, HWND{}, user::HMENU{},
+                                          s->instance, s);
+        if (!w) throw std::runtime_error("the window of screen " + s->name + " cannot be made");
+        if (s->app_window) {
+            s->app_window->screen = s;
+            s->app_window->window = w.value;
+            ScrnObjectKey(s->app_window);
+        }
+        for (ScreenObjectRecord* o : s->objects) Realise(s, o, nullptr);
+        return 0;
+    } catch (const std::exception& e) {
+        g_last_error = e.what();
+    } catch (...) {
+        g_last_error = "the screen cannot be made";
+    }
+    if (s->window) {
+        user::DestroyWindow(HWND{s->window});
+    } else {
+        Live().erase(std::find(Live().begin(), Live().end(), s));
+    }
+    return -1;
+}
+
+void ScreenShow(ScreenRecord* s) {
+    if (!IsLive(s)) return;
+    const HWND w{s->window};
+    user::ShowWindow(w, user::SW_SHOW);
+    user::UpdateWindow(w);
+    if (s->mode == kScreenRun) user::SetFocus(w);
+}
+
+std::int16_t ScreenOpenWindow(ApplicationRecord* application, const char* name) {
+    if (!application || !name) return -1;
+    if (ScreenRecord* open = ScreenFindByName(application, name)) {
+        ScreenShow(open);
+        return 0;
+    }
+    if (!g_application.open_screen) return -1;
+    return g_application.open_screen(application, name);
+}
+
+std::int16_t ScreenCloseWindow(ScreenRecord* screen) {
+    if (!IsLive(screen)) return -1;
+    user::DestroyWindow(HWND{screen->window});
+    return 0;
+}
+
+const char* ScreenLastErrorText() {
+    return g_last_error.c_str();
+}
+
+ScreenObjectRecord* ScreenNextTabObject(ScreenRecord* screen, ScreenObjectRecord* from) {
+    return Step(screen, from, false);
+}
+ScreenObjectRecord* ScreenPrevTabObject(ScreenRecord* screen, ScreenObjectRecord* from) {
+    return Step(screen, from, true);
+}
+
+void ScreenDeleteObject(ScreenObjectRecord* o) {
+    if (!o) return;
+    DrawReleaseObject(o);
+    for (ScreenObjectRecord* m : o->members) ScreenDeleteObject(m);
+    if (o->window && user::IsWindow(HWND{o->window})) user::DestroyWindow(HWND{o->window});
+    o->window = 0;
+    if (IsDataObjectType(o->type) && o->data_state && g_data.remove) g_data.remove(o);
+    o->data_state = nullptr;
+    if (o->screen && o->screen->default_button == o) o->screen->default_button = nullptr;
+    if (o->screen && o->screen->current_object == o) o->screen->current_object = nullptr;
+    ScrnForgetObject(o);
 }
 
 }  // extern "C"
