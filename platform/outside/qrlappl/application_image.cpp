@@ -86,14 +86,30 @@ struct ObjectChecker {
     }
 };
 
+void WriteEvents(ByteWriter& w, const std::vector<EventImage>& events) {
+    w.u16(static_cast<std::uint16_t>(events.size()));
+    for (const auto& e : events) w.u16(e.event).pstr16(e.procedure);
+}
+std::vector<EventImage> ReadEvents(ByteReader& r, const std::string& owner) {
+    const std::uint16_t count = r.u16();
+    if (count > kMaxEvents) Fail(owner + " has too many events");
+    std::vector<EventImage> events;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        EventImage e;
+        e.event = r.u16();
+        e.procedure = r.pstr16();
+        events.push_back(std::move(e));
+    }
+    return events;
+}
+
 void WriteObject(ByteWriter& w, const ObjectImage& o) {
     w.u16(o.type).pstr16(o.name).pstr16(o.text);
     WriteRect(w, o.rect);
     w.u32(o.style).u32(o.text_color).u32(o.back_color);
     w.u8(o.flags).u8(o.line_style).u8(o.line_width).u16(o.justify).i16(o.value).u32(o.interval);
     w.pstr16(o.font_name).i16(o.font_size);
-    w.u16(static_cast<std::uint16_t>(o.events.size()));
-    for (const auto& e : o.events) w.u16(e.event).pstr16(e.procedure);
+    WriteEvents(w, o.events);
     w.u16(static_cast<std::uint16_t>(o.members.size()));
     for (const auto& m : o.members) WriteObject(w, m);
     w.u32(static_cast<std::uint32_t>(o.data_record.size()));
@@ -117,14 +133,7 @@ ObjectImage ReadObject(ByteReader& r, std::size_t depth, std::vector<std::size_t
     o.interval = r.u32();
     o.font_name = r.pstr16();
     o.font_size = r.i16();
-    const std::uint16_t events = r.u16();
-    if (events > kMaxEvents) Fail("objects: " + o.name + " has too many events");
-    for (std::uint16_t i = 0; i < events; ++i) {
-        EventImage e;
-        e.event = r.u16();
-        e.procedure = r.pstr16();
-        o.events.push_back(std::move(e));
-    }
+    o.events = ReadEvents(r, "objects: " + o.name);
     const std::uint16_t members = r.u16();
     if (members > kMaxObjects) Fail("objects: more than 4096 objects");
     if (members && depth >= kMaxDepth) Fail("objects: groups nest too deep");
@@ -193,6 +202,7 @@ Bytes EncodeScreenHeader(const ScreenImage& s) {
     w.u16(kValueFormat).pstr16(s.title);
     WriteRect(w, s.rect);
     w.u32(s.style);
+    WriteEvents(w, s.events);
     return w.take();
 }
 
@@ -203,6 +213,7 @@ void DecodeScreenHeader(std::span<const std::uint8_t> bytes, ScreenImage& s) {
         s.title = r.pstr16();
         s.rect = ReadRect(r);
         s.style = r.u32();
+        s.events = ReadEvents(r, "header: the screen");
         CheckEnd(r, "header");
         return 0;
     });

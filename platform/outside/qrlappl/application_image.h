@@ -78,6 +78,7 @@ struct ScreenImage {
     std::string title;
     Rect32 rect;
     std::uint32_t style = 0;
+    std::vector<EventImage> events;  // the screen's own (Load, Unload)
     std::string source;
     std::vector<ObjectImage> objects;
     friend bool operator==(const ScreenImage&, const ScreenImage&) = default;

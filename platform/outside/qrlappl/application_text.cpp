@@ -222,6 +222,15 @@ private:
                 static_cast<std::int32_t>(Number(c, lo, hi)), static_cast<std::int32_t>(Number(d, lo, hi))};
     }
 
+    EventImage EventOf(const std::string& key, const std::string& value) const {
+        EventImage e;
+        const std::string name = Trim(key.substr(6));
+        if (!outside::ScriptEventByName(name.c_str(), &e.event))
+            e.event = static_cast<std::uint16_t>(Number(name, 0, UINT16_MAX));
+        e.procedure = value;
+        return e;
+    }
+
     void ParseApplication(ApplicationImage& image) {
         for (NeedBlock("application"); !IsEnd(); NeedBlock("application")) {
             std::string key, value;
@@ -249,6 +258,7 @@ private:
             else if (key == "rect") s.rect = RectOf(value);
             else if (key == "style") s.style = static_cast<std::uint32_t>(Number(value, 0, UINT32_MAX));
             else if (key == "source") s.source = value;
+            else if (key.rfind("event ", 0) == 0) s.events.push_back(EventOf(key, value));
             else Fail("unknown field " + key);
         }
     }
@@ -268,12 +278,7 @@ private:
             std::string key, value;
             if (!Field(key, value)) Fail("expected a field of the object");
             if (key.rfind("event ", 0) == 0) {
-                EventImage e;
-                const std::string name = Trim(key.substr(6));
-                if (!outside::ScriptEventByName(name.c_str(), &e.event))
-                    e.event = static_cast<std::uint16_t>(Number(name, 0, UINT16_MAX));
-                e.procedure = value;
-                o.events.push_back(std::move(e));
+                o.events.push_back(EventOf(key, value));
             } else if (key == "text") {
                 o.text = value;
             } else if (key == "rect") {
@@ -376,6 +381,13 @@ void PutSource(std::string& out, const std::string& key, std::string source) {
     out += key + " <<" + tag + "\n" + source + tag + "\n";
 }
 
+void PutEvents(std::string& out, const std::vector<EventImage>& events) {
+    for (const auto& e : events) {
+        const char* name = outside::ScriptEventName(e.event);
+        Put(out, "event " + (name ? std::string(name) : std::to_string(e.event)), e.procedure);
+    }
+}
+
 void DumpObject(std::string& out, const ObjectImage& o) {
     const std::string type = ObjectTypeName(o.type);
     out += "object " + (type.empty() ? std::to_string(o.type) : type) + " " + o.name + "\n";
@@ -394,10 +406,7 @@ void DumpObject(std::string& out, const ObjectImage& o) {
     Put(out, "value", std::to_string(o.value));
     Put(out, "interval", std::to_string(o.interval));
     Put(out, "font", std::to_string(o.font_size) + (o.font_name.empty() ? "" : " " + o.font_name));
-    for (const auto& e : o.events) {
-        const char* name = outside::ScriptEventName(e.event);
-        Put(out, "event " + (name ? std::string(name) : std::to_string(e.event)), e.procedure);
-    }
+    PutEvents(out, o.events);
     if (!o.data_record.empty()) {
         std::string hex;
         char pair[4];
@@ -450,6 +459,7 @@ std::string DumpDescription(const ApplicationImage& image) {
         Put(out, "title", s.title);
         Put(out, "rect", RectText(s.rect));
         Put(out, "style", Hex32(s.style));
+        PutEvents(out, s.events);
         PutSource(out, "source", s.source);
         for (const auto& o : s.objects) DumpObject(out, o);
         out += "end\n";

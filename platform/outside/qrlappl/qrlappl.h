@@ -25,12 +25,57 @@ struct ApplicationHeader {
     std::uint16_t locked;
 };
 
+struct ZSIHOSTCALLBLOCK;
+
 // True (low byte) when the header was read; heap is where the strings were wanted (the
 // utility module keeps every string in its own memory).
 std::uint16_t ApplReadHeader(ContainerHandle container, ApplicationHeader* header, void* heap);
 // Rewrites the application data's header fields, keeping its icon; true when written.
 std::uint16_t ApplWriteHeader(ContainerHandle container, const ApplicationHeader* header);
+// Registers the module's links with the screen and script modules; nonzero.
+std::uint16_t ApplRegister(std::uint16_t instance);
+// Opens the file for running (mode 1) or designing (2; a null path makes a new application):
+// the whole file is read and checked first, and a damaged file is refused (the user is told
+// its name and what is wrong) before anything is built; design refuses a locked file. For a
+// run: the connections (DBREGINIT, DBREGLOAD), one script session, the object classes
+// registered (ADTREGISTER), the global module and each screen's module compiled and their
+// module-level statements run, the main screen realised, its Load event, DBACTIVATE of its
+// data objects. Null on failure. manager: the manager's record, kept in the record.
+ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode);
+// Frees the record of an ended application (ending it first, without a message, when it runs).
+void ApplFree(ApplicationRecord* application);
+// The open application of the file, null when none.
+ApplicationRecord* ApplFind(void* manager, const char* path, std::uint16_t);
+// Nonzero when the file may be opened in that mode; otherwise the user is told why.
+std::uint16_t ApplCheckRun(const char* path, void* manager);
+std::uint16_t ApplCheckDesign(const char* path, void* manager);
+// Nonzero when the application agrees to close.
+std::uint16_t ApplQueryClose(ApplicationRecord* application);
+// Closes every screen of the application; it ends (message 1025).
+void ApplCloseWindows(ApplicationRecord* application);
+void ApplMinimize(ApplicationRecord* application);
+// Ends the application (both: its screens closed, message 1025); 0, -1 for an unknown record.
+std::int16_t ApplHalt(ApplicationRecord* application, std::uint16_t code);
+std::int16_t ApplTerminate(ApplicationRecord* application);
+
 // The application's name for messages: the file name without directory and extension, at most
 // size - 1 characters (size 32 in every caller).
 void ApplDisplayName(char* buffer, const char* path, std::uint16_t size);
 }
+
+namespace merok::qrlappl {
+
+// The object classes library (QRLADT), which links above this module and hands over its table
+// as it starts (tests hand over fakes): the classes registered with a new script session
+// (ADTREGISTER), and the host procedures it registered there, called with their number and
+// the call's block (answer 0, or nonzero for a failed call).
+struct ClassLinks {
+    void (*register_classes)(std::uint32_t session) = nullptr;
+    std::uint16_t (*host_procedure)(std::uint32_t session, std::uint16_t number,
+                                    ZSIHOSTCALLBLOCK* block) = nullptr;
+};
+void ApplSetClassLinks(const ClassLinks& links);
+// What the last refusal or handler error said.
+const char* ApplLastErrorText();
+
+}  // namespace merok::qrlappl

@@ -305,7 +305,12 @@ std::int16_t ScrnRouteKey(ScreenRecord* screen, std::uint32_t window, std::uint3
     if ((down && key == user::VK_TAB) || (typed && key == '\t')) {
         if (down) {
             const bool back = user::GetKeyState(user::VK_SHIFT) < 0;
-            if (ScreenObjectRecord* to = Step(screen, from, back)) user::SetFocus(HWND{to->window});
+            if (ScreenObjectRecord* to = Step(screen, from, back)) {
+                user::SetFocus(HWND{to->window});
+                // As in a dialog, a text box tabbed into has its text selected.
+                if (to->type == kObjectTextBox)
+                    user::SendMessage(HWND{to->window}, user::EM_SETSEL, 0, user::MAKELONG(0, 0xFFFF));
+            }
         }
         return 0;
     }

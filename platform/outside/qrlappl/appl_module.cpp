@@ -1,0 +1,492 @@
+// Open applications: the file read and checked whole, the connections, one script session
+// with the global module and a module per screen, the main screen realised; the end in the
+// reverse order and message 1025 to the manager.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "platform/outside/qrlappl/application_file.h"
+#include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/message_box.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/ql_controls.h"
+#include "qrlhost/neighbour_links.h"
+#include "zsi.h"
+
+using namespace merok;
+using namespace merok::qrlappl;
+using user::HWND;
+
+namespace {
+
+constexpr char kCaption[] = "Dravi Jor";
+
+// An open screen with the records it owns.
+struct OpenScreen {
+    ScreenRecord record;
+    ScreenObjectRecord app_window;
+    std::vector<std::unique_ptr<ScreenObjectRecord>> objects;
+};
+
+struct OpenApplication {
+    ApplicationRecord record;
+    std::vector<std::unique_ptr<OpenScreen>> screens;
+    bool ended = false;
+};
+
+std::vector<std::unique_ptr<OpenApplication>>& Open() {
+    static std::vector<std::unique_ptr<OpenApplication>> open;
+    return open;
+}
+ClassLinks g_classes;
+std::string g_last_error;
+std::string g_compile_error;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+OpenApplication* Owner(const ApplicationRecord* app) {
+    for (auto& a : Open())
+        if (&a->record == app) return a.get();
+    return nullptr;
+}
+OpenApplication* OwnerOfSession(ZSISESSION session) {
+    for (auto& a : Open())
+        if (a->record.script_session == session) return a.get();
+    return nullptr;
+}
+
+void Tell(const std::string& text) {
+    g_last_error = text;
+    user::MessageBox(0, text.c_str(), kCaption, user::MB_OK | user::MB_ICONSTOP | user::MB_TASKMODAL);
+}
+std::string DisplayName(const std::string& path) {
+    char name[32];
+    ApplDisplayName(name, path.c_str(), sizeof name);
+    return name;
+}
+
+std::uint16_t ClientProc(ZSISESSION session, std::uint16_t event, uintptr_t arg1, uintptr_t arg2) {
+    switch (event) {
+        case ZSI_EVENT_RUN_ERROR:
+            outside::ScriptNoteRunError(static_cast<std::uint16_t>(arg2),
+                                        reinterpret_cast<const char*>(arg1));
+            return 0;
+        case ZSI_EVENT_USE_MODULE: {
+            // Screen modules use the global module, compiled before them.
+            auto* request = reinterpret_cast<ZSIUSEREQUEST*>(arg2);
+            if (request) request->module = ZSIMODULEFIND(session, reinterpret_cast<const char*>(arg1));
+            return 0;
+        }
+        case ZSI_EVENT_HOST_PROCEDURE:
+            if (g_classes.host_procedure && OwnerOfSession(session))
+                return g_classes.host_procedure(session, static_cast<std::uint16_t>(arg1),
+                                                reinterpret_cast<ZSIHOSTCALLBLOCK*>(arg2));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+std::uint16_t CompileError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t id, std::uint16_t line,
+                           const char* text, const char*) {
+    if (g_compile_error.empty())
+        g_compile_error = "line " + std::to_string(line) + ": " + (text ? text : "") + " (" +
+                          std::to_string(id) + ")";
+    return 0;
+}
+
+// Compiles a module from its source and runs its module-level statements.
+ZSIMODULE Compile(ZSISESSION session, const std::string& name, const std::string& source,
+                  bool uses_global) {
+    ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
+    const char* uses[] = {"Global", nullptr};
+    ZSIMODULE module = 0;
+    g_compile_error.clear();
+    const ZSISTATUS status =
+        ZSICOMPILE(session, name.c_str(), reinterpret_cast<uintptr_t>(&stream),
+                   uses_global ? uses : nullptr, ZSI_READ_STREAM, CompileError, 0, &module);
+    if (status != ZSI_S_OK)
+        throw ImageError("the script of " + name + " does not compile: " +
+                         (g_compile_error.empty() ? "status " + std::to_string(status) : g_compile_error));
+    if (ZSIRUN(session, module, 0, 0, nullptr) == ZSI_S_ABORT)
+        throw ImageError("the script of " + name + " stopped with an error");
+    return module;
+}
+
+kernel::RECT Rect(const Rect32& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+std::unique_ptr<ScreenObjectRecord> MakeObject(const ObjectImage& image,
+                                                std::vector<ScreenObjectRecord*>& data_objects) {
+    auto o = std::make_unique<ScreenObjectRecord>();
+    o->type = image.type;
+    o->name = image.name;
+    o->text = image.text;
+    o->twips = Rect(image.rect);
+    o->style = image.style;
+    o->text_color = image.text_color;
+    o->back_color = image.back_color;
+    o->visible = image.flags & kFlagVisible ? 1 : 0;
+    o->enabled = image.flags & kFlagEnabled ? 1 : 0;
+    o->tab_stop = image.flags & kFlagTabStop ? 1 : 0;
+    o->transparent = image.flags & kFlagTransparent ? 1 : 0;
+    o->is_default = image.flags & kFlagDefault ? 1 : 0;
+    o->line_style = image.line_style;
+    o->line_width = image.line_width;
+    o->justify = image.justify;
+    o->value = image.value;
+    o->interval = image.interval;
+    o->font_name = image.font_name;
+    o->font_size = image.font_size;
+    for (const auto& e : image.events) o->events.push_back({e.event, e.procedure});
+    o->data_record = image.data_record;
+    if (IsDataObjectType(o->type)) data_objects.push_back(o.get());
+    return o;
+}
+
+void AddObjects(OpenScreen& owner, const std::vector<ObjectImage>& images,
+                std::vector<ScreenObjectRecord*>& list, std::vector<ScreenObjectRecord*>& data) {
+    for (const auto& image : images) {
+        auto o = MakeObject(image, data);
+        ScreenObjectRecord* raw = o.get();
+        owner.objects.push_back(std::move(o));
+        list.push_back(raw);
+        AddObjects(owner, image.members, raw->members, data);
+    }
+}
+
+// The data objects read their records at their places in the screen's objects value.
+void ReadDataObjects(ScreenRecord& s, const std::vector<ScreenObjectRecord*>& data,
+                     const std::vector<std::size_t>& places, ContainerHandle container,
+                     std::uint16_t version) {
+    const auto& links = outside::ScrnDataObject();
+    if (data.empty() || !links.initialize) return;
+    ContainerObjectHandle object = CONTAINEROBJECTOPEN(container, kObjectScreen, s.name.c_str());
+    ContainerDataHandle value = object ? CONTAINERDATAOPEN(object, kDataScreenObjects, 0) : nullptr;
+    std::size_t next = 0;
+    for (ScreenObjectRecord* o : data) {
+        links.initialize(o, 0, o->type == kObjectDataObjectForm ? 1 : 0);
+        if (links.create_window) {
+            o->window = links.create_window(o->name.c_str(), 0, &s, o);
+            if (o->window) {
+                const kernel::RECT& r = o->rect;
+                user::MoveWindow(HWND{o->window}, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+                user::ShowWindow(HWND{o->window}, o->visible ? user::SW_SHOW : user::SW_HIDE);
+            }
+        }
+        if (!o->data_record.empty() && next < places.size() && value && links.read &&
+            CONTAINERSEEK(value, static_cast<std::int32_t>(places[next]), 0) >= 0)
+            links.read(o, value, version);
+        if (!o->data_record.empty()) ++next;
+        o->data_record.clear();
+    }
+    if (value) CONTAINERDATACLOSE(value);
+    if (object) CONTAINEROBJECTCLOSE(object);
+}
+
+// Builds, realises and shows one screen of the image.
+ScreenRecord* OpenScreenOf(OpenApplication& app, const ApplicationImage& image,
+                           const DataRecordPlaces& places, ContainerHandle container,
+                           const std::string& name) {
+    std::size_t index = 0;
+    while (index < image.screens.size() && !SameName(image.screens[index].name, name)) ++index;
+    if (index == image.screens.size()) throw ImageError("there is no screen " + name);
+    const ScreenImage& si = image.screens[index];
+    auto owner = std::make_unique<OpenScreen>();
+    ScreenRecord& s = owner->record;
+    s.name = si.name;
+    s.title = si.title;
+    s.twips = Rect(si.rect);
+    s.style = si.style;
+    s.application = &app.record;
+    s.mode = app.record.mode == kApplicationRun ? kScreenRun : kScreenDesign;
+    s.instance = UtilGetMainInstance();
+    s.script_session = app.record.script_session;
+    if (s.script_session) s.script_module = ZSIMODULEFIND(s.script_session, si.name.c_str());
+    owner->app_window.type = kObjectAppWindow;
+    owner->app_window.name = si.name;
+    owner->app_window.text = si.title;
+    owner->app_window.screen = &s;
+    for (const auto& e : si.events) owner->app_window.events.push_back({e.event, e.procedure});
+    s.app_window = &owner->app_window;
+    std::vector<ScreenObjectRecord*> data;
+    AddObjects(*owner, si.objects, s.objects, data);
+    if (ScreenCreate(&s) != 0) throw ImageError(ScreenLastErrorText());
+    app.screens.push_back(std::move(owner));
+    app.record.screens.push_back(&s);
+    ReadDataObjects(s, data, places.screens[index], container, app.record.version);
+    ScriptFireEvent(s.app_window, kScriptEventLoad);
+    const auto& links = outside::ScrnDataObject();
+    for (ScreenObjectRecord* o : data)
+        if (links.activate && o->data_state) links.activate(o);
+    ScreenShow(&s);
+    UtilSetActiveScreen(&s);
+    return &s;
+}
+
+// Closes the screens, the script session and the connections, in the reverse order of the
+// opening; false when the application had ended already.
+bool Shut(OpenApplication& app) {
+    if (app.ended) return false;
+    app.ended = true;
+    app.record.closing = 1;
+    while (!app.record.screens.empty()) ScreenCloseWindow(app.record.screens.back());
+    if (app.record.script_session) ZSICLOSE(app.record.script_session);
+    app.record.script_session = 0;
+    app.record.global_module = 0;
+    const auto& data = host::DataObject();
+    if (app.record.connections && data.reg_term) data.reg_term(&app.record.connections);
+    if (UtilGetCurrentApplicationRecord() == &app.record) UtilSetCurrentApplicationRecord(nullptr);
+    if (UtilGetActiveApplication() == &app.record) UtilSetActiveApplication(nullptr);
+    return true;
+}
+
+void EndApplication(OpenApplication& app) {
+    if (!Shut(app)) return;
+    if (const std::uint32_t manager = UtilGetManagerWindow())
+        user::PostMessage(HWND{manager}, kMessageApplicationEnded, 0,
+                          reinterpret_cast<user::LPARAM>(&app.record));
+}
+
+void ScreenClosed(ScreenRecord* screen) {
+    OpenApplication* app = screen ? Owner(screen->application) : nullptr;
+    if (!app) return;
+    auto& list = app->record.screens;
+    const bool main = !list.empty() && list.front() == screen;
+    list.erase(std::remove(list.begin(), list.end(), screen), list.end());
+    if (UtilGetActiveScreen() == screen) UtilSetActiveScreen(list.empty() ? nullptr : list.back());
+    app->record.run_window = list.empty() ? 0 : list.front()->window;
+    std::erase_if(app->screens, [&](const auto& s) { return &s->record == screen; });
+    if (main || list.empty()) EndApplication(*app);
+}
+
+// Reads the file whole; a damaged one is refused with its name and what is wrong.
+bool ReadFile(const std::string& path, ApplicationImage& image, DataRecordPlaces& places,
+              ContainerHandle& container) {
+    container = CONTAINEROPEN(path.c_str(), kContainerRead);
+    if (!container) {
+        Tell(DisplayName(path) + " does not exist or is not a valid Merok Dravi Jor file.");
+        return false;
+    }
+    try {
+        image = ReadApplication(container, &places);
+        return true;
+    } catch (const ImageError& e) {
+        Tell(path + ": " + e.what());
+    }
+    CONTAINERCLOSE(container, 1);
+    container = nullptr;
+    return false;
+}
+
+std::int16_t OpenScreenByName(ApplicationRecord* record, const char* name) {
+    OpenApplication* app = Owner(record);
+    if (!app || app->ended || !name) return -1;
+    ApplicationImage image;
+    DataRecordPlaces places;
+    ContainerHandle container = nullptr;
+    if (!ReadFile(record->file_path, image, places, container)) return -1;
+    std::int16_t answer = 0;
+    try {
+        OpenScreenOf(*app, image, places, container, name);
+    } catch (const ImageError& e) {
+        g_last_error = e.what();
+        answer = -1;
+    }
+    CONTAINERCLOSE(container, 1);
+    return answer;
+}
+
+HWND CreateControl(ScreenRecord* s, ScreenObjectRecord* o) {
+    const user::DWORD base = user::WS_CHILD | (o->tab_stop ? user::WS_TABSTOP : 0);
+    const user::DWORD style = o->style ? (o->style | user::WS_CHILD) & ~user::WS_VISIBLE : base;
+    const char* text = o->text.c_str();
+    switch (o->type) {
+        case kObjectCommandButton:
+        case kObjectPushBitmap:
+        case kObjectOptionButton:
+        case kObjectCheckBox:
+            return QLCREATEWINDOW_QL_BUTTON(text, style, s, o);
+        case kObjectGroup:
+            return QLCREATEWINDOW_QL_GROUP(text, style, s, o);
+        case kObjectListBox:
+            return QLCREATEWINDOW_QL_LISTBOX(text, style, s, o);
+        case kObjectComboBox:
+            return QLCREATEWINDOW_QL_COMBOBOX(text, static_cast<std::uint16_t>(style >> 16),
+                                              static_cast<std::uint16_t>(style & 0xFFFF), s, o);
+        case kObjectTextBox:
+            return QLCREATEWINDOW_QL_EDIT(text, style, s, o);
+        case kObjectScrollBar:
+            return QLCREATEWINDOW_QL_SCROLLBAR(text, style, s, o);
+        case kObjectOle:
+        case kObjectDraw:
+        case kObjectChart:
+            return QLCREATEWINDOW_QL_OLE(text, style, s, o);
+        default:
+            return HWND{};
+    }
+}
+
+std::int16_t ReportHandlerError(ScreenObjectRecord* object, std::uint16_t error, const char* text) {
+    g_last_error = std::string("error ") + std::to_string(error) + " in a handler of " +
+                   (object ? object->name : std::string()) + ": " + (text ? text : "");
+    return kScriptUnwind;
+}
+
+}  // namespace
+
+namespace merok::qrlappl {
+void ApplSetClassLinks(const ClassLinks& links) {
+    g_classes = links;
+}
+const char* ApplLastErrorText() {
+    return g_last_error.c_str();
+}
+}  // namespace merok::qrlappl
+
+extern "C" {
+
+std::uint16_t ApplRegister(std::uint16_t) {
+    outside::ScrnSetControlLinks(
+        {[](ScreenRecord* s, ScreenObjectRecord* o) { return CreateControl(s, o).value; }});
+    outside::ScrnSetApplicationLinks({&OpenScreenByName, &ScreenClosed});
+    outside::ScriptSetErrorReporter(&ReportHandlerError);
+    return 1;
+}
+
+ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode) {
+    try {
+        if (mode != kApplicationRun && mode != kApplicationDesign) return nullptr;
+        auto app = std::make_unique<OpenApplication>();
+        ApplicationRecord& r = app->record;
+        r.mode = mode;
+        r.manager = manager;
+        if (!path) {
+            if (mode != kApplicationDesign) return nullptr;
+            r.name = r.title = "Untitled";
+            Open().push_back(std::move(app));
+            return &Open().back()->record;
+        }
+        ApplicationImage image;
+        DataRecordPlaces places;
+        ContainerHandle container = nullptr;
+        if (!ReadFile(path, image, places, container)) return nullptr;
+        if (mode == kApplicationDesign && image.data.locked) {
+            CONTAINERCLOSE(container, 1);
+            Tell("The application " + DisplayName(path) + " is locked and cannot be edited.");
+            return nullptr;
+        }
+        r.file_path = path;
+        r.name = DisplayName(path);
+        r.title = image.data.title.empty() ? r.name : image.data.title;
+        r.version = image.data.version;
+        r.locked = image.data.locked;
+        r.header_value = image.data.header_value;
+        r.main_screen = image.data.main_screen;
+        r.description = image.data.description;
+        OpenApplication* raw = app.get();
+        Open().push_back(std::move(app));
+        try {
+            const auto& data = host::DataObject();
+            if (data.reg_init && data.reg_init(&r.connections, 0) == 0 && data.reg_load)
+                data.reg_load(r.connections, container);
+            if (mode == kApplicationRun) {
+                if (ZSIOPEN("Jor", r.name.c_str(), &ClientProc, &r.script_session) != ZSI_S_OK)
+                    throw ImageError("no script session can be opened");
+                if (g_classes.register_classes) g_classes.register_classes(r.script_session);
+                const bool global = !image.global_source.empty();
+                if (global) r.global_module = Compile(r.script_session, "Global", image.global_source, false);
+                for (const auto& s : image.screens) Compile(r.script_session, s.name, s.source, global);
+            }
+            UtilSetCurrentApplicationRecord(&r);
+            UtilSetActiveApplication(&r);
+            const std::string first = !r.main_screen.empty() ? r.main_screen
+                                      : image.screens.empty() ? std::string()
+                                                              : image.screens.front().name;
+            if (!first.empty()) {
+                ScreenRecord* main = OpenScreenOf(*raw, image, places, container, first);
+                r.run_window = main->window;
+            }
+        } catch (const ImageError& e) {
+            CONTAINERCLOSE(container, 1);
+            Tell(std::string(path) + ": " + e.what());
+            ApplFree(&raw->record);  // nothing was handed out: no message follows
+            return nullptr;
+        }
+        CONTAINERCLOSE(container, 1);
+        if (raw->ended) return nullptr;
+        return &raw->record;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ApplFree(ApplicationRecord* application) {
+    OpenApplication* app = Owner(application);
+    if (!app) return;
+    Shut(*app);  // freed by its owner: no message follows
+    std::erase_if(Open(), [&](const auto& a) { return a.get() == app; });
+}
+
+ApplicationRecord* ApplFind(void*, const char* path, std::uint16_t) {
+    if (!path) return nullptr;
+    for (auto& a : Open())
+        if (!a->ended && a->record.file_path == path) return &a->record;
+    return nullptr;
+}
+
+std::uint16_t ApplCheckRun(const char* path, void* manager) {
+    ApplicationRecord* open = ApplFind(manager, path, 0);
+    if (open && open->mode == kApplicationDesign) {
+        Tell("The application " + DisplayName(path) + " cannot be run because you are still designing it.");
+        return 0;
+    }
+    return 1;
+}
+
+std::uint16_t ApplCheckDesign(const char* path, void* manager) {
+    ApplicationRecord* open = ApplFind(manager, path, 0);
+    if (open && open->mode == kApplicationRun) {
+        Tell("The application " + DisplayName(path) + " cannot be opened for design because you are running it.");
+        return 0;
+    }
+    return 1;
+}
+
+std::uint16_t ApplQueryClose(ApplicationRecord* application) {
+    return Owner(application) ? 1 : 0;
+}
+
+void ApplCloseWindows(ApplicationRecord* application) {
+    if (OpenApplication* app = Owner(application)) EndApplication(*app);
+}
+
+void ApplMinimize(ApplicationRecord* application) {
+    if (!Owner(application)) return;
+    for (ScreenRecord* s : application->screens) user::ShowWindow(HWND{s->window}, user::SW_MINIMIZE);
+}
+
+std::int16_t ApplHalt(ApplicationRecord* application, std::uint16_t) {
+    OpenApplication* app = Owner(application);
+    if (!app) return -1;
+    EndApplication(*app);
+    return 0;
+}
+
+std::int16_t ApplTerminate(ApplicationRecord* application) {
+    return ApplHalt(application, 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,330 @@
+// Applications run headless through the desktop: two screens, a button whose Click handler
+// changes a text box, a timer, a data object over an SQLite file (through a fake data object
+// library), keys and clicks injected, the window tree and a golden PNG compared; design refused
+// for a locked file; damaged files refused before anything is built.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+
+#include "platform/outside/qrlappl/application_file.h"
+#include "platform/outside/qrlappl/application_text.h"
+#include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/user/focus.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/app_globals.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/messages.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/container.h"
+#include "qrlhost/heap.h"
+#include "qrlhost/ql_controls.h"
+#include "testkit/desktop.h"
+#include "testkit/message_log.h"
+#include "testkit/testkit.h"
+#include "zsi_register.h"
+
+using namespace merok;
+using namespace merok::qrlappl;
+using user::HWND;
+
+namespace {
+
+constexpr user::HINSTANCE kInstance = 11;
+
+std::string Sample() {
+    return testkit::read_file(testkit::testdata("applications/two_screens.txt"));
+}
+
+// The object classes' stand-in: one host procedure SetText(object name, text) on the screens
+// of the application whose script runs.
+struct FakeClasses {
+    static std::uint16_t HostProcedure(std::uint32_t session, std::uint16_t number,
+                                       ZSIHOSTCALLBLOCK* block) {
+        // A SUB's block holds only its arguments.
+        if (number != 1 || !block || block->count != 2) return 1;
+        auto text = [&](int i) {
+            ZSISTRING s;
+            std::memcpy(&s, block->slots[i].bytes, sizeof s);
+            const char* t = ZSISTRINGTEXT(session, s);
+            return std::string(t ? t : "");
+        };
+        ApplicationRecord* app = UtilGetCurrentApplicationRecord();
+        for (ScreenRecord* s : app ? app->screens : std::vector<ScreenRecord*>{})
+            if (ScreenObjectRecord* o = ScreenFindObject(s, text(0).c_str())) {
+                DrawSetObjectText(o, text(1).c_str());
+                return 0;
+            }
+        return 1;
+    }
+    static void Register(std::uint32_t session) {
+        static const ZSITYPEENTRY types[] = {{10, 0}, {6 | 0x0800, 0}, {6 | 0x0800, 0}};
+        ZSIPROCREGISTER(session, "SetText", nullptr, 1, ZSI_PROC_HOST, 2, types);
+    }
+};
+
+// The data object's stand-in: its record names an SQLite file's table; activation counts its
+// rows into the object's window text.
+struct FakeDataObject {
+    static inline std::string folder;
+    static inline std::vector<std::string> calls;
+    struct State {
+        std::string record;
+    };
+    static inline std::map<ScreenObjectRecord*, std::unique_ptr<State>> states;
+
+    static std::uint16_t Initialize(ScreenObjectRecord* o, std::uint16_t, std::uint16_t view) {
+        calls.push_back("initialize " + o->name + " " + std::to_string(view));
+        states[o] = std::make_unique<State>();
+        o->data_state = reinterpret_cast<DataObjectState*>(states[o].get());
+        return 0;
+    }
+    static std::uint32_t CreateWindow(const char*, std::uint32_t, ScreenRecord* s, ScreenObjectRecord* o) {
+        calls.push_back("window " + o->name);
+        return user::CreateWindow("STATIC", "", user::WS_CHILD | user::WS_BORDER, 0, 0, 0, 0,
+                                  HWND{s->window}, user::ChildId(ScrnNextChildId(o)), s->instance, nullptr)
+            .value;
+    }
+    static void Read(ScreenObjectRecord* o, ContainerDataRecord* value, std::uint16_t version) {
+        std::string bytes(o->data_record.size(), '\0');
+        CONTAINERREAD(value, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+        reinterpret_cast<State*>(o->data_state)->record = bytes;
+        calls.push_back("read " + o->name + " " + std::to_string(version) + " " + bytes);
+    }
+    static std::uint16_t Activate(ScreenObjectRecord* o) {
+        const std::string record = reinterpret_cast<State*>(o->data_state)->record;
+        // "file|table|columns"
+        const auto bar = record.find('|'), bar2 = record.find('|', bar + 1);
+        const std::string path = folder + "/" + record.substr(0, bar) + ".db";
+        const std::string table = record.substr(bar + 1, bar2 - bar - 1);
+        sqlite3* db = nullptr;
+        std::string rows = "?";
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            const std::string sql = "SELECT COUNT(*) FROM \"" + table + "\"";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                rows = std::to_string(sqlite3_column_int(st, 0));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        user::SetWindowText(HWND{o->window}, (table + ": " + rows + " rows").c_str());
+        calls.push_back("activate " + o->name);
+        return 0;
+    }
+    static std::uint16_t Remove(ScreenObjectRecord* o) {
+        calls.push_back("delete " + o->name);
+        states.erase(o);
+        o->data_state = nullptr;
+        return 0;
+    }
+};
+
+class ApplicationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLUSEDEFAULTHEAP("Default");
+        ASSERT_TRUE(CONTAINERINIT() & 0xFF);
+        desktop_.ShowMessageBoxesAsDialogs(false);
+        ASSERT_EQ(QLREGISTER_QL_BUTTON(kInstance), 1);
+        ASSERT_EQ(QLREGISTER_QL_GROUP(kInstance), 1);
+        ASSERT_EQ(QLREGISTER_QL_EDIT(kInstance), 1);
+        ASSERT_EQ(QLREGISTER_QL_LISTBOX(kInstance), 1);
+        ASSERT_TRUE(ScreenRegister(kInstance) & 0xFF);
+        ASSERT_TRUE(ApplRegister(kInstance));
+        UtilSetMainInstance(kInstance);
+        ApplSetClassLinks({&FakeClasses::Register, &FakeClasses::HostProcedure});
+        outside::ScrnSetDataObjectLinks({&FakeDataObject::Initialize, &FakeDataObject::CreateWindow,
+                                         &FakeDataObject::Read, nullptr, &FakeDataObject::Activate,
+                                         &FakeDataObject::Remove});
+        FakeDataObject::folder = dir_.path().string();
+        FakeDataObject::calls.clear();
+        ASSERT_NE(testkit::RegisterLoggingClass("Manager"), 0);
+        manager_ = user::CreateWindow("Manager", "manager", user::WS_POPUP, 0, 0, 10, 10, HWND{},
+                                      user::HMENU{}, 1, nullptr);
+        UtilGetAppGlobals()->manager_window = manager_.value;
+        MakeDatabase();
+    }
+    void TearDown() override {
+        while (ApplicationRecord* open = ApplFind(nullptr, path_.c_str(), 0)) ApplFree(open);
+        UtilGetAppGlobals()->manager_window = 0;
+        user::DestroyWindow(manager_);
+        ApplSetClassLinks({});
+        outside::ScrnSetDataObjectLinks({});
+        ScreenTerminate();
+    }
+    void MakeDatabase() {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_.path() / "Sales.db").string().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE orders(id INTEGER, name TEXT);"
+                               "INSERT INTO orders VALUES (1, 'a'), (2, 'b'), (3, 'c');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string Write(const std::string& text, const char* name = "two.jor") {
+        path_ = (dir_.path() / name).string();
+        ContainerHandle c = CONTAINERNEW(path_.c_str(), kContainerWrite);
+        EXPECT_NE(c, nullptr);
+        EXPECT_TRUE(WriteApplication(c, ParseDescription(text)));
+        EXPECT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+        return path_;
+    }
+    static std::string Text(std::uint32_t window) {
+        char text[128] = {};
+        user::GetWindowText(HWND{window}, text, sizeof text);
+        return text;
+    }
+    static ScreenObjectRecord* Object(ApplicationRecord* app, std::size_t screen, const char* name) {
+        return screen < app->screens.size() ? ScreenFindObject(app->screens[screen], name) : nullptr;
+    }
+    // The centre of an object's window on the desktop.
+    static user::POINT Centre(const ScreenObjectRecord* o) {
+        user::RECT r;
+        user::GetWindowRect(HWND{o->window}, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    bool ManagerHeardTheEnd(ApplicationRecord* app) const {
+        for (const auto& m : testkit::MessageLog::Current().Entries())
+            if (m.hwnd == manager_ && m.message == kMessageApplicationEnded &&
+                m.lParam == reinterpret_cast<user::LPARAM>(app))
+                return true;
+        return false;
+    }
+
+    testkit::Desktop desktop_;
+    testkit::TempDir dir_;
+    HWND manager_;
+    std::string path_;
+};
+
+TEST_F(ApplicationRunTest, TwoScreensRunWithClicksTimerKeysAndADataObject) {
+    const std::string path = Write(Sample());
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    desktop_.Pump();
+    ASSERT_EQ(app->screens.size(), 1u);
+    ScreenRecord* main = app->screens[0];
+    EXPECT_EQ(app->run_window, main->window);
+    EXPECT_EQ(app->title, "Two screens");
+    EXPECT_EQ(UtilGetCurrentApplicationRecord(), app);
+
+    ScreenObjectRecord* press = Object(app, 0, "Press");
+    ScreenObjectRecord* answer = Object(app, 0, "Answer");
+    ScreenObjectRecord* count = Object(app, 0, "count");
+    ScreenObjectRecord* orders = Object(app, 0, "Orders");
+    ASSERT_TRUE(press && answer && count && orders);
+    // The Load handler ran; the data object was made, read at its record and activated.
+    EXPECT_EQ(Text(answer->window), "loaded") << ApplLastErrorText();
+    EXPECT_EQ(FakeDataObject::calls,
+              (std::vector<std::string>{"initialize Orders 0", "window Orders",
+                                        "read Orders 1200 Sales|orders|id,name", "activate Orders"}));
+    EXPECT_EQ(Text(orders->window), "orders: 3 rows");
+    EXPECT_EQ(user::GetFocus().value, press->window);
+
+    desktop_.Click(Centre(press));
+    EXPECT_EQ(Text(answer->window), "pressed");
+    desktop_.Advance(500);
+    desktop_.Pump();
+    desktop_.Advance(500);
+    desktop_.Pump();
+    EXPECT_EQ(count->text, " 2");
+
+    // Tab to the text box (its text selected), type over it, Enter presses the default button.
+    desktop_.Key(user::VK_TAB);
+    EXPECT_EQ(user::GetFocus().value, answer->window);
+    desktop_.Type("ok!");
+    EXPECT_EQ(Text(answer->window), "ok!");
+    DrawSetObjectText(answer, "typed");
+    desktop_.Key(user::VK_RETURN);
+    EXPECT_EQ(Text(answer->window), "pressed");
+    desktop_.Pump();
+
+    const std::string tree = desktop_.DumpTree(HWND{main->window});
+    EXPECT_NE(tree.find("QLScreen \"Main window\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("QL_BUTTON \"Press\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("QL_EDIT \"pressed\""), std::string::npos) << tree;
+    EXPECT_EQ(desktop_.CompareWithGolden(HWND{main->window},
+                                         testkit::testdata("applications/two_screens_main.png").string()),
+              "");
+
+    // The second screen opens by name and closes on its own; closing the main screen ends
+    // the application, its data object deleted first, and the manager hears of it.
+    ASSERT_EQ(ScreenOpenWindow(app, "Second"), 0);
+    ASSERT_EQ(app->screens.size(), 2u);
+    ScreenObjectRecord* one = Object(app, 1, "One");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->group, Object(app, 1, "Choices"));
+    ObjectCell cell{one, app->screens[1]};
+    one->cells.push_back(&cell);
+    EXPECT_EQ(ScreenCloseWindow(app->screens[1]), 0);
+    EXPECT_EQ(app->screens.size(), 1u);
+    EXPECT_EQ(cell.object, nullptr);
+    EXPECT_EQ(cell.screen, nullptr);
+
+    testkit::MessageLog::Current().Reset();
+    user::SendMessage(HWND{main->window}, user::WM_CLOSE, 0, 0);
+    desktop_.Pump();
+    EXPECT_TRUE(app->screens.empty());
+    EXPECT_EQ(FakeDataObject::calls.back(), "delete Orders");
+    EXPECT_TRUE(ManagerHeardTheEnd(app));
+    EXPECT_EQ(app->script_session, 0u);
+    ApplFree(app);
+    EXPECT_EQ(ApplFind(nullptr, path.c_str(), 0), nullptr);
+}
+
+TEST_F(ApplicationRunTest, AHandlerErrorUnwindsAndIsReported) {
+    const std::string path = Write(
+        "application\nmain = M\nend\nscreen M\nsource <<END\nSUB B_Click\n  ERROR 5\nEND SUB\nEND\n"
+        "object CommandButton B\nrect = 0 0 1440 480\nflags = visible enabled tabstop\n"
+        "event Click = B_Click\nend\nend\n");
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    desktop_.Pump();
+    ScreenObjectRecord* b = Object(app, 0, "B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ScriptFireEvent(b, kScriptEventClick), kScriptUnwind);
+    EXPECT_NE(std::string(ApplLastErrorText()).find("error 5 in a handler of B"), std::string::npos)
+        << ApplLastErrorText();
+    // An event without a handler does nothing.
+    EXPECT_EQ(ScriptFireEvent(b, kScriptEventDoubleClick), 0);
+}
+
+TEST_F(ApplicationRunTest, DesignIsRefusedForALockedFileAndDamageBeforeAnythingIsBuilt) {
+    std::string locked = Sample();
+    locked.replace(locked.find("locked = 0"), 10, "locked = 1");
+    const std::string path = Write(locked);
+    EXPECT_EQ(ApplOpen(nullptr, path.c_str(), kApplicationDesign), nullptr);
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Dravi Jor: The application two is locked and cannot be edited.");
+    ApplicationRecord* run = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(ApplCheckDesign(path.c_str(), nullptr), 0);
+    ApplFree(run);
+
+    // A screen's objects cut short: refused with the file's name, and no window was made.
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
+    ContainerObjectHandle o = CONTAINEROBJECTOPEN(c, kObjectScreen, "Main");
+    Bytes bytes;
+    ASSERT_TRUE(ReadValue(o, kDataScreenObjects, bytes));
+    bytes.resize(bytes.size() - 1);
+    ASSERT_TRUE(WriteValue(o, kDataScreenObjects, bytes));
+    CONTAINEROBJECTCLOSE(o);
+    ASSERT_TRUE(CONTAINERCLOSE(c, 0) & 0xFF);
+    FakeDataObject::calls.clear();
+    const std::string before = desktop_.DumpTree();
+    EXPECT_EQ(ApplOpen(nullptr, path.c_str(), kApplicationRun), nullptr);
+    EXPECT_EQ(desktop_.MessageBoxesShown().back().rfind("Dravi Jor: " + path + ": screen Main: objects: ", 0), 0u)
+        << desktop_.MessageBoxesShown().back();
+    EXPECT_EQ(desktop_.DumpTree(), before);
+    EXPECT_TRUE(FakeDataObject::calls.empty());
+}
+
+}  // namespace
