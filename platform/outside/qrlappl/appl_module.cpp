@@ -9,6 +9,7 @@
 #include "platform/outside/qrlappl/application_file.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -339,9 +340,13 @@ HWND CreateControl(ScreenRecord* s, ScreenObjectRecord* o) {
     }
 }
 
+// A handler's untrapped error goes to the language module, which raises it in a script that
+// runs around the event or else shows it; the event unwinds either way.
 std::int16_t ReportHandlerError(ScreenObjectRecord* object, std::uint16_t error, const char* text) {
     g_last_error = std::string("error ") + std::to_string(error) + " in a handler of " +
                    (object ? object->name : std::string()) + ": " + (text ? text : "");
+    std::uint16_t answer = 0;
+    LangReportError(nullptr, object, 0, 0, 0, 0, 0, error, text, &answer);
     return kScriptUnwind;
 }
 

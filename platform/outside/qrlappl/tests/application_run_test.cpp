@@ -293,6 +293,9 @@ TEST_F(ApplicationRunTest, AHandlerErrorUnwindsAndIsReported) {
     EXPECT_EQ(ScriptFireEvent(b, kScriptEventClick), kScriptUnwind);
     EXPECT_NE(std::string(ApplLastErrorText()).find("error 5 in a handler of B"), std::string::npos)
         << ApplLastErrorText();
+    // No script runs around the event: the language module shows the error.
+    ASSERT_FALSE(desktop_.MessageBoxesShown().empty());
+    EXPECT_EQ(desktop_.MessageBoxesShown().back(), "Run-time Error: Error 5: M+2: Illegal function call");
     // An event without a handler does nothing.
     EXPECT_EQ(ScriptFireEvent(b, kScriptEventDoubleClick), 0);
 }
