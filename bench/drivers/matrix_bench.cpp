@@ -1,6 +1,7 @@
-// A result of 1,000,000 rows of 8 columns in the matrix module: rows added one at a time and every cell set (longs, doubles, date-times and texts); then every
-// cell read back in its own type, every cell read as text, and the matrix destroyed. Prints the
-// time of each step and the peak resident memory.
+// A result of 1,000,000 rows of 8 columns in the matrix module: rows added one at a time and every
+// cell set (longs, doubles, date-times and texts); then every cell read back in its own type, every
+// cell read as text, and the matrix destroyed. Prints the time of each step and the peak resident
+// memory.
 #include <sys/resource.h>
 
 #include <chrono>

@@ -91,7 +91,7 @@ void Split(double serial, std::int64_t& day, std::int64_t& seconds) {
 void WriteText(std::string_view text, void* buffer, std::int32_t size) {
     if (size <= 0) return;
     std::size_t n = std::min<std::size_t>(text.size(), std::size_t(size) - 1);
-    std::memcpy(buffer, text.data(), n);
+    if (n) std::memcpy(buffer, text.data(), n);
     static_cast<char*>(buffer)[n] = '\0';
 }
 
