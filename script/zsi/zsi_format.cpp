@@ -37,8 +37,8 @@ bool LoadSlot(ValueSession& s, std::uint16_t type, const void* value, ValueSlot&
     }
 }
 
-std::uint16_t FormatInto(ValueSession& s, std::uint16_t type, const void* value,
-                         const char* format, std::uint16_t size, char* buffer) {
+std::uint16_t FormatInto(ValueSession& s, std::uint16_t type, const void* value, const char* format,
+                         std::uint16_t size, char* buffer) {
     ValueSlot slot{};
     if (!LoadSlot(s, type, value, slot)) return ZSI_S_BADARG;
     ValueSlot pattern{};

@@ -16,9 +16,8 @@ std::uint16_t Register(ZSISESSION session, const merok::qrllang::KeptClass& c) {
     const auto id = static_cast<std::uint16_t>(c.class_id);
     // Every class derives from the Object class once that is registered.
     const auto& kept = merok::qrllang::state().classes;
-    const bool has_object = std::any_of(kept.begin(), kept.end(), [](const auto& k) {
-        return k.class_id == kObjectClass;
-    });
+    const bool has_object = std::any_of(kept.begin(), kept.end(),
+                                        [](const auto& k) { return k.class_id == kObjectClass; });
     const std::uint16_t parent = c.class_id != kObjectClass && has_object ? kObjectClass : 0;
     return ZSICLASSREGISTER(session, c.name, id, parent, c.class_id, ZSI_CLASS_ORDINAL,
                             c.property_count, c.properties, c.method_count, c.methods, 0, nullptr,
@@ -37,9 +36,8 @@ std::uint16_t LangRegisterClass(void*, const char* name, std::uint32_t class_id,
         class_id > 0xFFFF)
         return ZSI_S_BADARG;
     auto& s = merok::qrllang::state();
-    const merok::qrllang::KeptClass kept{name,    class_id,        property_count,
-                                         properties, method_count, methods,
-                                         binding->module, binding->ordinal};
+    const merok::qrllang::KeptClass kept{name,         class_id, property_count,  properties,
+                                         method_count, methods,  binding->module, binding->ordinal};
     try {
         auto same = [&](const merok::qrllang::KeptClass& c) { return c.class_id == class_id; };
         if (std::any_of(s.classes.begin(), s.classes.end(), same)) return ZSI_S_DUPLICATE;

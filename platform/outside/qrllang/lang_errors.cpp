@@ -51,7 +51,8 @@ std::uint16_t LangReportError(LangContext* context, ScreenObjectRecord*, std::ui
     if (answer) *answer = 0;
     try {
         const char* detail = Detail(flags, extra, text);
-        if (mode != kLangModeQuiet && Raise(merok::qrllang::ContextOrCurrent(context), code, detail))
+        if (mode != kLangModeQuiet &&
+            Raise(merok::qrllang::ContextOrCurrent(context), code, detail))
             return kLangUnwind;
         std::string shown = "Error " + std::to_string(code);
         if (detail) shown += std::string(": ") + detail;

@@ -21,8 +21,10 @@ bool IsNumber(const ZSIVALUESLOT& slot) {
 std::int16_t Held16(double v) {
     if (!std::isfinite(v)) return 0;
     v = std::round(v);
-    if (v < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
-    if (v > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+    if (v < std::numeric_limits<std::int16_t>::min())
+        return std::numeric_limits<std::int16_t>::min();
+    if (v > std::numeric_limits<std::int16_t>::max())
+        return std::numeric_limits<std::int16_t>::max();
     return static_cast<std::int16_t>(v);
 }
 

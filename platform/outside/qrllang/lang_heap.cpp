@@ -108,5 +108,4 @@ void* LangHeapRealloc(void* block, std::uint16_t size) {
     LangHeapFree(block);
     return n;
 }
-
 }

@@ -45,8 +45,9 @@ ScriptStringValue* LangMakeString(ZSISESSION session, const char* text, std::int
 ScriptStringValue* LangMakeStringFromHandle(ZSISESSION session, const char* stored,
                                             ScriptStringValue* buffer) {
     const std::size_t n = stored ? std::strlen(stored) : 0;
-    return LangMakeString(session, stored, static_cast<std::int32_t>(std::min<std::size_t>(
-                                               n, std::numeric_limits<std::int32_t>::max())),
+    return LangMakeString(session, stored,
+                          static_cast<std::int32_t>(
+                              std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max())),
                           buffer);
 }
 

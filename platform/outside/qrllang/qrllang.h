@@ -83,13 +83,13 @@ void LangClearValue(ScriptStringValue* value);
 
 // --- Errors.
 enum : std::uint16_t {
-    kLangUnwind = 60534,      // -5002: unwind to the script
-    kLangAnswerRetry = 1,     // the caller repeats the request
-    kLangFlagRequest = 2,     // a data object or query request: the box offers Retry
-    kLangFlagProperty = 16,   // a property set: extra is the property id
-    kLangFlagMethod = 32,     // one of the common methods
-    kLangFlagMessage = 64,    // extra is a message number of this module
-    kLangModeQuiet = 1,       // events are off (or a preview runs): the script is not told
+    kLangUnwind = 60534,     // -5002: unwind to the script
+    kLangAnswerRetry = 1,    // the caller repeats the request
+    kLangFlagRequest = 2,    // a data object or query request: the box offers Retry
+    kLangFlagProperty = 16,  // a property set: extra is the property id
+    kLangFlagMethod = 32,    // one of the common methods
+    kLangFlagMessage = 64,   // extra is a message number of this module
+    kLangModeQuiet = 1,      // events are off (or a preview runs): the script is not told
 };
 // #161 Reports a run-time error. With a running script (the context given, else the current
 // one) and a mode other than 1, the error is raised in it, where its ON ERROR handler takes

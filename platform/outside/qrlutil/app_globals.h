@@ -46,20 +46,20 @@ struct ApplicationGlobals {
     // read it).
     std::uint16_t edit_lock;
     std::uint32_t cursor_cleared_long;
-    FontList* font_list;             // the screen font list, made for the display
-    std::uint32_t font_owner_window; // destroyed at shut-down when not 0
+    FontList* font_list;              // the screen font list, made for the display
+    std::uint32_t font_owner_window;  // destroyed at shut-down when not 0
     std::uint16_t font_cleared;
-    std::uint8_t designer_tool;      // set while a designer drawing tool is active
-    std::uint16_t desktop_option;    // the process-wide option the desktop file keeps
+    std::uint8_t designer_tool;            // set while a designer drawing tool is active
+    std::uint16_t desktop_option;          // the process-wide option the desktop file keeps
     ContainerDataRecord* clipboard_value;  // the host services' clipboard value (CBINIT)
-    char* work_directory;            // heap string of the manager heap, no trailing backslash
+    char* work_directory;                  // heap string of the manager heap, no trailing backslash
     // Accelerator tables: the common message filter translates with them.
     std::uint32_t manager_accelerators;
     std::uint32_t designer_accelerators;
     std::uint32_t editor_accelerators;  // the script editor's
     std::uint32_t report_layout_accelerators;
-    std::uint32_t preview_accelerators;  // the print preview's
-    std::uint32_t dbedit_accelerators;   // the data-bound edit's
+    std::uint32_t preview_accelerators;          // the print preview's
+    std::uint32_t dbedit_accelerators;           // the data-bound edit's
     std::uint32_t screen_designer_accelerators;  // the screen designer's own, while it runs
     // The main loop's recovery point: a failed script event is abandoned by a jump to it with
     // the value 18. Its owner, the main program, defines the record.

@@ -2,7 +2,6 @@
 
 #include "platform/kernel/module_loader.h"
 
-
 namespace {
 
 // Product components by number, as module names for the loader.
@@ -23,5 +22,4 @@ std::uint16_t UtilLoadComponent(std::uint16_t*, std::uint16_t component, std::ui
         if (c.number == component) return merok::kernel::LoadLibrary(c.module);
     return merok::kernel::LOAD_FILE_NOT_FOUND;
 }
-
 }

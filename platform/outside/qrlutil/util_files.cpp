@@ -120,8 +120,8 @@ std::int16_t UtilSearchFile(std::uint16_t, const char* name, char* path, std::ui
         return Put(Absolute(name), path, size) ? 1 : 0;
     }
     std::error_code ec;
-    std::string dirs[4] = {WithSlash(fs::current_path(ec).string()), {}, ProgramDirectory(),
-                           ProgramDirectory()};
+    std::string dirs[4] = {
+        WithSlash(fs::current_path(ec).string()), {}, ProgramDirectory(), ProgramDirectory()};
     if (const char* work = UtilGetWorkDirectory(); work && *work) dirs[1] = WithSlash(work);
     for (const std::string& dir : dirs) {
         if (dir.empty()) continue;

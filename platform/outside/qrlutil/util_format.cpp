@@ -18,9 +18,9 @@ enum : std::uint16_t { kCodeCustom = 0, kCodeFirst = 14, kCodeGeneral = 31 };
 
 // Codes 14 to 30, in order.
 constexpr const char* kPredefined[] = {
-    "General Number", "Currency",    "Fixed",      "Standard",   "Percent",     "Scientific",
-    "Yes/No",         "True/False",  "On/Off",     "General Date", "Long Time", "Medium Time",
-    "Short Time",     "Short Date",  "Medium Date", "Long Date",  "dddddd ttttt",
+    "General Number", "Currency",   "Fixed",       "Standard",     "Percent",      "Scientific",
+    "Yes/No",         "True/False", "On/Off",      "General Date", "Long Time",    "Medium Time",
+    "Short Time",     "Short Date", "Medium Date", "Long Date",    "dddddd ttttt",
 };
 
 }  // namespace

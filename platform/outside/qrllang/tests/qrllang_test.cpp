@@ -52,8 +52,9 @@ protected:
         EXPECT_EQ(Compile(source, m), 0) << source;
         std::uint16_t main = 0;
         EXPECT_EQ(ZSIMODULEPROCFIND(session_, m, "MAIN", &main), 0);
-        host_.answer = [this, mode](ZSISESSION, const merok::testkit::RecordingHost::Event& e)
-            -> std::uint16_t {
+        host_.answer = [this, mode](
+                           ZSISESSION,
+                           const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code != ZSI_EVENT_HOST_PROCEDURE) return 0;
             status_ = LangReportError(nullptr, nullptr, 2, mode, 0, kLangFlagRequest, 0, 5166,
                                       "no row", &answer_);
@@ -144,9 +145,8 @@ TEST_F(LangTest, WithoutAScriptABoxAsksAndRetryIsAnswered) {
         boxes_.clear();
         box_answer_ = c.pressed;
         std::uint16_t answer = 9;
-        EXPECT_EQ(LangReportError(nullptr, nullptr, 2, 2, 0, c.flags, c.extra, 5150, c.text,
-                                  &answer),
-                  0);
+        EXPECT_EQ(
+            LangReportError(nullptr, nullptr, 2, 2, 0, c.flags, c.extra, 5150, c.text, &answer), 0);
         EXPECT_EQ(answer, c.answer);
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].text, c.shown);
@@ -288,8 +288,14 @@ TEST(ObjectNameTest, NamesAreIdentifiersThatAreNoKeywords) {
         const char* name;
         bool ok;
     };
-    const Case cases[] = {{"Button1", true}, {"a_b", true},  {"1abc", false}, {"a b", false},
-                          {"", false},       {"Dim", false}, {"Print", false}, {nullptr, false},
+    const Case cases[] = {{"Button1", true},
+                          {"a_b", true},
+                          {"1abc", false},
+                          {"a b", false},
+                          {"", false},
+                          {"Dim", false},
+                          {"Print", false},
+                          {nullptr, false},
                           {"x234567890123456789012345678901234567890", true},
                           {"x2345678901234567890123456789012345678901", false}};
     for (const Case& c : cases)

@@ -34,8 +34,9 @@ TEST_F(ScreenUnitsTest, EachAxisConvertsAtItsOwnResolution) {
         std::int16_t x, y;
     };
     // 1440 twips are an inch; halves round away from zero.
-    const Case cases[] = {{1440, 96, 120}, {7, 0, 1},        {8, 1, 1},        {6, 0, 1},
-                          {-8, -1, -1},    {-1440, -96, -120}, {14400000, 32767, 32767}};
+    const Case cases[] = {
+        {1440, 96, 120},         {7, 0, 1}, {8, 1, 1}, {6, 0, 1}, {-8, -1, -1}, {-1440, -96, -120},
+        {14400000, 32767, 32767}};
     for (const Case& c : cases) {
         EXPECT_EQ(UtilTwipsToPixelsX(c.twips), c.x) << c.twips;
         EXPECT_EQ(UtilTwipsToPixelsY(c.twips), c.y) << c.twips;
@@ -411,11 +412,12 @@ std::uintptr_t AnswerScreen(std::uint32_t handle, std::uint16_t request) {
 TEST(ContextTest, TheRunningScreenComesFromTheLanguageModule) {
     EXPECT_EQ(UtilGetRunningScreen(0, 0), nullptr);
     static int screen_stand_in;
-    UtilSetLangCallback(AnswerScreen,
-                        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&screen_stand_in)));
+    UtilSetLangCallback(AnswerScreen, static_cast<std::uint32_t>(
+                                          reinterpret_cast<std::uintptr_t>(&screen_stand_in)));
     // The handle carries only the low 32 bits; compare those.
-    EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(UtilGetRunningScreen(0, 0))),
-              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&screen_stand_in)));
+    EXPECT_EQ(
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(UtilGetRunningScreen(0, 0))),
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&screen_stand_in)));
     UtilSetLangCallback(nullptr, 0);
     auto* record = reinterpret_cast<ApplicationRecord*>(&screen_stand_in);
     EXPECT_EQ(UtilRegisterApplication(7, record), 0);
