@@ -17,9 +17,9 @@ extern "C" {
 
 std::int16_t QLABOUT(user::HWND owner, user::HINSTANCE instance) {
     // The product's other windows wait while the box shows.
-    UtilEnterModal(QLQUERYDEFHEAP());
+    void* modal = UtilEnterModal(QLQUERYDEFHEAP());
     const int answer = user::DialogBox(instance, kAboutTemplate, owner, QLABOUTDLGPROC);
-    UtilLeaveModal();
+    UtilLeaveModal(modal);
     return static_cast<std::int16_t>(answer);
 }
 

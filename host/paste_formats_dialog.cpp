@@ -310,11 +310,11 @@ user::BOOL CBPASTESPECIALDLGPROC(user::HWND dialog, user::UINT message, user::WP
 std::uint16_t CBPASTESPECIALFROMCLIPBOARD() {
     ScreenRecord* screen = UtilGetDesignScreen();
     if (!screen || screen->mode != kScreenDesign) return 0;
-    UtilEnterModal(screen->heap);
+    void* modal = UtilEnterModal(screen->heap);
     const user::HWND owner{screen->application ? screen->application->owner_window : 0};
     user::DialogBoxParam(ClipboardModule(), user::ResourceName(kPasteSpecialTemplate), owner,
                          &CBPASTESPECIALDLGPROC, reinterpret_cast<user::LPARAM>(screen));
-    UtilLeaveModal();
+    UtilLeaveModal(modal);
     return 1;
 }
 

@@ -209,9 +209,11 @@ std::uint32_t UtilLastActivity();
 
 // --- Other.
 
-// #603, #604 Modal state around a dialog: the product's windows are disabled and come back.
-void UtilEnterModal(HeapHandle heap);
-void UtilLeaveModal();
+// #603 Right before a modal dialog, message box or preview: the product's windows (the
+// manager, the running screen and the designer) that are enabled are disabled; answers what
+// was done (null without memory). #604 with that value right after: they are enabled again.
+void* UtilEnterModal(HeapHandle heap);
+void UtilLeaveModal(void* state);
 std::int16_t UtilModalDepth();
 // #120 Fills count bytes of destination with value.
 void UtilFillBytes(void* destination, std::uint8_t value, std::uint16_t count);

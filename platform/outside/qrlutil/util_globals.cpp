@@ -8,9 +8,12 @@
 #include <deque>
 #include <limits>
 #include <map>
-#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/kernel/tick_count.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ struct IdleWork {
     std::uint32_t id;
     UtilIdleProc step;
     void* data;
+};
+
+// The windows one modal bracket disabled, enabled again when it ends.
+struct ModalState {
+    std::vector<std::uint32_t> disabled;
 };
 
 struct Context {
@@ -216,11 +224,29 @@ std::uint32_t UtilLastActivity() {
     return C().last_activity;
 }
 
-void UtilEnterModal(HeapHandle) {
+void* UtilEnterModal(HeapHandle) {
     ++C().modal_depth;
+    auto* saved = new (std::nothrow) ModalState{};
+    if (!saved) return nullptr;
+    const ApplicationGlobals& g = *UtilGetAppGlobals();
+    for (std::uint32_t w : {g.manager_window, g.active_screen_window, C().designer_window}) {
+        const merok::user::HWND hwnd{w};
+        if (!w || !merok::user::IsWindow(hwnd) || !merok::user::IsWindowEnabled(hwnd)) continue;
+        if (std::find(saved->disabled.begin(), saved->disabled.end(), w) != saved->disabled.end())
+            continue;
+        merok::user::EnableWindow(hwnd, merok::kernel::kFalse);
+        saved->disabled.push_back(w);
+    }
+    return saved;
 }
-void UtilLeaveModal() {
+void UtilLeaveModal(void* state) {
     if (C().modal_depth > 0) --C().modal_depth;
+    auto* saved = static_cast<ModalState*>(state);
+    if (!saved) return;
+    for (std::uint32_t w : saved->disabled)
+        if (merok::user::IsWindow(merok::user::HWND{w}))
+            merok::user::EnableWindow(merok::user::HWND{w}, merok::kernel::kTrue);
+    delete saved;
 }
 std::int16_t UtilModalDepth() {
     return C().modal_depth;

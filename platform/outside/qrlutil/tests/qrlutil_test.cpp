@@ -9,6 +9,9 @@
 
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "testkit/message_log.h"
 
 using merok::kernel::POINT;
 using merok::kernel::RECT;
@@ -424,6 +427,33 @@ TEST(ContextTest, TheRunningScreenComesFromTheLanguageModule) {
     EXPECT_EQ(UtilGetApplicationRecord(7), record);
     UtilUnregisterApplication(7);
     EXPECT_EQ(UtilGetApplicationRecord(7), nullptr);
+}
+
+TEST(ModalTest, TheProductsWindowsWaitAndComeBack) {
+    namespace u = merok::user;
+    ASSERT_NE(merok::testkit::RegisterLoggingClass("ModalHolder"), 0);
+    const auto make = [] {
+        return u::CreateWindow("ModalHolder", "w", u::WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, u::HWND{},
+                               u::HMENU{}, 1, nullptr);
+    };
+    const u::HWND manager = make(), screen = make();
+    u::EnableWindow(screen, merok::kernel::kFalse);  // already waiting for something else
+    ApplicationGlobals& g = *UtilGetAppGlobals();
+    g.manager_window = manager.value;
+    g.active_screen_window = screen.value;
+    void* outer = UtilEnterModal(0);
+    EXPECT_FALSE(u::IsWindowEnabled(manager));
+    void* inner = UtilEnterModal(0);  // nested: nothing more to disable
+    EXPECT_EQ(UtilModalDepth(), 2);
+    UtilLeaveModal(inner);
+    EXPECT_FALSE(u::IsWindowEnabled(manager));
+    UtilLeaveModal(outer);
+    EXPECT_TRUE(u::IsWindowEnabled(manager));
+    EXPECT_FALSE(u::IsWindowEnabled(screen));  // it was not this bracket's to enable
+    EXPECT_EQ(UtilModalDepth(), 0);
+    g.manager_window = g.active_screen_window = 0;
+    u::DestroyWindow(manager);
+    u::DestroyWindow(screen);
 }
 
 TEST(ModuleTest, ExportsAreReachedByOrdinal) {
