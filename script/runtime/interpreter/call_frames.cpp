@@ -241,8 +241,11 @@ void ReleaseFrameContents(ScriptThread& t) {
     DropSlotsAbove(t, end);
     if (ready) {
         cs.floor = end;
-        ReleaseScopeVariables(t, *cs.module, cs.procedure, StackBytes(t) + cs.locals);
-        std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
+        // A procedure without local storage has no locals to release: its walk is skipped.
+        if (cs.local_size) {
+            ReleaseScopeVariables(t, *cs.module, cs.procedure, StackBytes(t) + cs.locals);
+            std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
+        }
     }
     if (cs.temps) {
         FrameRecord* fr = FindFrame(t, cs.frame);
