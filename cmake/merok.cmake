@@ -10,6 +10,10 @@ function(merok_test name)
                                              MEROK_BINDIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${T_PROPERTIES})
+  # Printing loads the PDF output by name from beside the program: tests may print.
+  if(TARGET platform_pdf)
+    add_dependencies(${name} platform_pdf)
+  endif()
 endfunction()
 
 # merok_platform_module(<name> SOURCES <files...> [LIBS <targets...>])

@@ -184,9 +184,15 @@ struct PageSetup {
     bool color = true;
 };
 
-// Null (with result set) when the output cannot be started.
+// Null (with result set) when the output cannot be started. The PDF output lives in a module
+// of its own (`platform_pdf`, on cairo), loaded by the first PDF job from beside the program,
+// so that a process that prints no PDF loads neither cairo nor the X libraries it brings.
 std::unique_ptr<PageOutput> MakePdfOutput(OutputFiles files, const PageSetup& setup,
                                           const std::string& title, int& result);
+// The PDF module's entry: a new output (the caller owns it), or null with *result set.
+inline constexpr const char* kMakePdfOutputSymbol = "MerokMakePdfOutput";
+using MakePdfOutputProc = PageOutput* (*)(OutputFiles* files, const PageSetup* setup,
+                                          const char* title, int* result);
 std::unique_ptr<PageOutput> MakePngOutput(OutputFiles files, const PageSetup& setup);
 
 struct PrintJob {

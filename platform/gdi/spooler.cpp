@@ -5,6 +5,7 @@
 
 #include "platform/gdi/page_output.h"
 #include "platform/kernel/dos_file.h"
+#include "platform/kernel/module_loader.h"
 
 namespace merok::gdi {
 
@@ -163,6 +164,22 @@ void DropJob(DeviceContext& dc) {
 
 void SetPrintFileCalls(const PrintFileCalls& calls) {
     FileCalls() = calls;
+}
+
+std::unique_ptr<PageOutput> MakePdfOutput(OutputFiles files, const PageSetup& setup,
+                                          const std::string& title, int& result) {
+    // Loaded once, for the rest of the process.
+    static const MakePdfOutputProc make = [] {
+        const kernel::HMODULE module = kernel::LoadLibrary("platform_pdf");
+        return module < 32 ? nullptr
+                           : reinterpret_cast<MakePdfOutputProc>(
+                                 kernel::GetProcAddress(module, kMakePdfOutputSymbol));
+    }();
+    if (!make) {
+        result = SP_ERROR;
+        return nullptr;
+    }
+    return std::unique_ptr<PageOutput>(make(&files, &setup, title.c_str(), &result));
 }
 
 int StartDoc(HDC hdc, const DOCINFO* info) {

@@ -2,7 +2,7 @@
 // recorded in device pixels while it is drawn and placed on a PDF page of the device's size
 // (72 points an inch) when it ends: text as text in the face the page used (so it can be
 // selected and extracted), regions of one colour as rectangles, other pixels as images at the
-// device resolution.
+// device resolution. A module of its own, loaded by the first PDF job (page_output.h).
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -16,6 +16,7 @@
 
 #include "platform/gdi/page_output.h"
 #include "platform/gdi/real_font.h"
+#include "platform/gdi/spooler.h"
 #include "platform/kernel/ansi.h"
 #include "platform/kernel/dos_file.h"
 
@@ -333,15 +334,22 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PageOutput> MakePdfOutput(OutputFiles files, const PageSetup& setup,
-                                          const std::string& title, int& result) {
-    auto output = std::make_unique<PdfOutput>(std::move(files), setup, title);
-    result = output->Open();
-    if (result < 0) {
-        output->Abort();
+}  // namespace merok::gdi
+
+extern "C" merok::gdi::PageOutput* MerokMakePdfOutput(merok::gdi::OutputFiles* files,
+                                                      const merok::gdi::PageSetup* setup,
+                                                      const char* title, int* result) {
+    using merok::gdi::PdfOutput;
+    try {
+        auto output = std::make_unique<PdfOutput>(std::move(*files), *setup, title ? title : "");
+        *result = output->Open();
+        if (*result < 0) {
+            output->Abort();
+            return nullptr;
+        }
+        return output.release();
+    } catch (...) {
+        *result = merok::gdi::SP_ERROR;
         return nullptr;
     }
-    return output;
 }
-
-}  // namespace merok::gdi
