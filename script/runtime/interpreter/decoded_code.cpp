@@ -223,9 +223,11 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         case BC_CVT_INTEGER + 1:
         case BC_CVT_INTEGER + 2:
         case BC_CVT_INTEGER + 3:
-        case BC_CVT_STRING:
             d.handler = kDecodedConvert;
             d.type = static_cast<std::uint8_t>(op - 120);
+            return;
+        case BC_CVT_STRING:
+            d.handler = kDecodedTextConvert;
             return;
         case BC_ADD_T:
             d.handler = kDecodedAdd;

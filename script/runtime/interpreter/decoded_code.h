@@ -46,6 +46,7 @@ enum DecodedHandler : std::uint8_t {
     kDecodedEndProcedure,
     kDecodedDivide,
     kDecodedConcat,
+    kDecodedTextConvert,
     kDecodedHandlers
 };
 

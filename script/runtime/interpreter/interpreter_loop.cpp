@@ -60,6 +60,10 @@ public:
     // handler runs through Step.
     bool RunDecoded();
     bool WaitForSuspendRequest();
+    // The decoded concatenation's case of `s = s & t`, the target reference below the pair:
+    // appends t to the variable's text in place when it holds the only other reference to it
+    // and answers true; false leaves everything to the step.
+    [[gnu::noinline]] bool AppendInPlace(ValueSlot* pair);
     // The poll a trapped error passes on its way to the handler, so that a script that traps
     // and resumes the same error forever is still stopped by its host; true: leave the loop.
     bool PollAfterTrap() { return Poll(); }
@@ -329,6 +333,24 @@ void Loop::Info() {
         default:
             break;  // the converted argument stays as the result
     }
+}
+
+bool Loop::AppendInPlace(ValueSlot* pair) {
+    ValueSlot& l = pair[0];
+    ValueSlot& r = pair[1];
+    const ValueSlot& target = pair[-1];
+    if (l.type != VtString || r.type != VtString || ((l.flags | r.flags) & kSlotFixed) ||
+        !target.isIndirect() || target.type != VtString || (target.flags & kSlotFixed) ||
+        !target.v.ptr || LoadU32(target.v.ptr) != l.v.str || s_.strings.RefCount(l.v.str) != 2 ||
+        SlotText(s_, l).size() + SlotText(s_, r).size() > kMaxStringLength)
+        return false;
+    const StringHandle h = l.v.str;
+    s_.strings.Append(h, SlotText(s_, r));
+    ReleaseSlotString(s_, r);
+    r.setEmpty();
+    l.setString(h);
+    l.markVariant();
+    return true;
 }
 
 bool Loop::Run() {
@@ -1016,7 +1038,7 @@ bool Loop::RunDecoded() {
         &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
         &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
         &&nop,       &&element,    &&frame,      &&call,           &&end_procedure, &&divide,
-        &&concat,
+        &&concat,    &&text_convert,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
     ValueSlot* const stack = t_.stack.get();
@@ -1189,10 +1211,7 @@ bool Loop::RunDecoded() {
             ValueSlot& v = stack[top / kSlotBytes];
             if (v.isIndirect()) goto step;
             const std::uint8_t from = v.type;
-            if (e->type == VtString) {
-                // A text stays as it is, flags and all; anything else converts in the step.
-                if (from != VtString || (v.flags & kSlotHostText)) goto step;
-            } else if (from == e->type) {
+            if (from == e->type) {
                 v.setTypeWord(from);  // a value of its own type loses its flags only
             } else if (from == VtInteger || from == VtLong) {
                 const std::int32_t n = from == VtInteger ? v.v.i16 : v.v.i32;
@@ -1332,29 +1351,25 @@ bool Loop::RunDecoded() {
         }
         MEROK_ADVANCE();
 
+    text_convert:
+        // A text stays as it is, flags and all; anything else converts in the step.
+        if (top <= frame) goto step;
+        {
+            const ValueSlot& v = stack[top / kSlotBytes];
+            if (v.isIndirect() || v.type != VtString || (v.flags & kSlotHostText)) goto step;
+        }
+        MEROK_ADVANCE();
+
     concat:
         // `s = s & t` where the variable holds the only other reference to its text: the
         // text grows in place and the assignment stores the same string back. Every other
         // concatenation makes a new string in the step.
         MEROK_PAIR();
         if (e->a && top >= floor + 3 * kSlotBytes) {
-            ValueSlot& l = pair[0];
-            ValueSlot& r = pair[1];
-            const ValueSlot& target = pair[-1];
-            if (l.type == VtString && r.type == VtString && !((l.flags | r.flags) & kSlotFixed) &&
-                target.isIndirect() && target.type == VtString && !(target.flags & kSlotFixed) &&
-                target.v.ptr && LoadU32(target.v.ptr) == l.v.str &&
-                s_.strings.RefCount(l.v.str) == 2 &&
-                SlotText(s_, l).size() + SlotText(s_, r).size() <= kMaxStringLength) {
-                // No memory raises 14 before anything changed.
-                cs().ip = ip;
-                cs().top = top;
-                const StringHandle h = l.v.str;
-                s_.strings.Append(h, SlotText(s_, r));
-                ReleaseSlotString(s_, r);
-                r.setEmpty();
-                l.setString(h);
-                l.markVariant();
+            // No memory raises 14 before anything changed.
+            cs().ip = ip;
+            cs().top = top;
+            if (AppendInPlace(pair)) {
                 top -= kSlotBytes;
                 MEROK_ADVANCE();
             }
