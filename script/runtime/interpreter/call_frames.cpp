@@ -21,10 +21,10 @@ std::uint16_t RoundToSlots(std::uint16_t bytes) {
 // Pushes the five slots of a frame record; answers the offset of its top slot.
 std::uint16_t PushRecord(ScriptThread& t) {
     if (t.cs.top + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
-    for (int i = 0; i < kFrameSlots; ++i) {
-        t.cs.top += kSlotBytes;
-        t.top() = MakeEmptySlot();
-    }
+    // Five empty slots (an empty slot is all zero bytes), the top one the frame's mark.
+    std::memset(static_cast<void*>(&t.slot(static_cast<std::uint16_t>(t.cs.top + kSlotBytes))), 0,
+                kRecordBytes);
+    t.cs.top += kRecordBytes;
     t.top().type = kCallFrameMark;
     return t.cs.top;
 }
@@ -112,7 +112,7 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
     if (function) TypeResultSlot(t, m, sym, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
-    std::memset(StackBytes(t) + n.locals, 0, n.local_size);
+    if (n.local_size) std::memset(StackBytes(t) + n.locals, 0, n.local_size);
     t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
     t.cs.flags |= kRfFrameReady;
     // Objects made during the call die with it unless they gain a reference.
