@@ -3,6 +3,7 @@
 // view's fields and the selection of the current cell and row. While the grid's window has no
 // parts laid out, a repaint of parts repaints the whole window.
 #include "dataobject/internal.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlstat/qrlstat.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/painting.h"
@@ -55,6 +56,50 @@ void DestroyStatusBar(DataObjectState* state) {
 void ShowEditIndicator(DataObjectState*) {}
 
 void PlaceFormField(DataObjectState*, DataColumn*, DataColumn*) {}
+
+std::int16_t ReinitializeGraphics(DataObjectState* state) {
+    DataDescription* d = state ? state->current : nullptr;
+    if (!d) return 0;
+    d->top_row = 0;
+    std::int32_t rows = 0;
+    if (d->cell_matrix != MatrixHandle{}) {
+        std::uint16_t kind = 0;
+        std::int32_t columns = 0;
+        MatrixGetSize(d->cell_matrix, &kind, &rows, &columns);
+    }
+    if (d == &state->query) {
+        d->left_column = 0;
+        d->current_row = d->cell_matrix != MatrixHandle{} && rows > 0 ? 1 : 0;
+        d->current_column =
+            d->current_row ? static_cast<DataColumn*>(ListAt(d->columns, 0)) : nullptr;
+    } else {
+        const std::int16_t first = DBGETFIRSTVISIBLECOL(state, d->columns);
+        d->left_column = static_cast<std::uint16_t>(first < 0 ? 0 : first);
+        if (d->cell_matrix == MatrixHandle{} || rows <= 5) {
+            d->total_rows = 0;
+            d->current_row = 0;
+            d->current_column = nullptr;
+        } else {
+            d->current_row = 1;
+            d->current_column = DBGETNTHDBCOL(state, kSelectResult,
+                                              static_cast<std::uint16_t>(d->left_column + 1));
+        }
+    }
+    d->previous_row = d->current_row;
+    state->pressed_column = nullptr;
+    if (d->view_type == kViewTable) {
+        ScreenRecord* screen = ScreenOf(state);
+        const std::uint8_t modified = screen ? screen->modified : 0;
+        LayoutColumns(state);
+        UpdateScrollBars(state);
+        if (screen) screen->modified = modified;
+    }
+    return 0;
+}
+
+std::int16_t RaiseRequestCompleted(DataObjectState*, std::uint16_t) {
+    return 0;
+}
 
 std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag) {
     if (!state || !state->current) return -1;

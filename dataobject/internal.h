@@ -112,3 +112,21 @@ std::uint16_t ReadStoredRecord(DataObjectState* state, std::span<const std::uint
                                std::uint16_t version, std::size_t* used);
 
 }  // namespace merok::grid
+
+namespace merok::grid {
+
+// Results (the result description's cell matrix and the columns fitted to it).
+// The ColumnDataType of a type name (case-blind; unknown names 1).
+std::uint8_t DataTypeOf(const char* name);
+// Makes result the object's result: keep is the number of result columns kept (-1: a request
+// of SQL text, keeping the query's own columns and reading field names up to the first empty
+// one); fields beyond it become run-only pairs. 0, -1 (null object or a header that cannot be
+// read: the object then has no result), -2 (no state), -5002.
+std::uint16_t ApplyResultMatrix(ScreenObjectRecord* object, MatrixHandle result, std::int16_t keep);
+// Puts the current description's scroll position, current row and column back to their start
+// after its rows changed; 0, or -5002 from a selection that unwinds.
+std::int16_t ReinitializeGraphics(DataObjectState* state);
+// Raises "request completed" (event 11) for a request of the kind; the handler's status.
+std::int16_t RaiseRequestCompleted(DataObjectState* state, std::uint16_t kind);
+
+}  // namespace merok::grid

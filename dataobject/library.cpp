@@ -2,6 +2,7 @@
 #include "dataobject/internal.h"
 #include "platform/kernel/module_loader.h"
 #include "qrlgrid/qrlgrid.h"
+#include "qrlhost/neighbour_links.h"
 
 namespace merok::grid {
 extern const kernel::ResourceEntry kGridResources[];
@@ -46,6 +47,32 @@ std::uint16_t DBDELETE(ScreenObjectRecord* object) {
 }
 
 std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
+    merok::host::DataObjectLinks links;
+    links.get_connection_alias = [](DataObjectState* s, std::int16_t one) -> const char* {
+        return DBGETCONNALIAS(s, static_cast<std::uint16_t>(one));
+    };
+    links.reset_connection_info = [](DataObjectState* s, std::int16_t one) {
+        return DBRESETCONNINFO(s, static_cast<std::uint16_t>(one));
+    };
+    links.set_connection_alias = [](DataObjectState* s, std::int16_t one, const char* name) {
+        return DBSETCONNALIAS(s, static_cast<std::uint16_t>(one), name);
+    };
+    links.has_database = DBHASDATABASE;
+    links.contents_get = [](ScreenObjectRecord* o, ScreenRecord* screen, void* value) -> void* {
+        return DBADTCONTENTSGET(o, screen, static_cast<ScriptStringValue*>(value));
+    };
+    links.contents_set = DBADTCONTENTSSET;
+    links.get_window = [](DataObjectState* s, std::uint16_t) {
+        return merok::user::HWND{s ? s->window : 0};
+    };
+    links.set_edit_global_handle = DBSETEDITGLOBALHANDLE;
+    links.set_is_navigating = [](DataObjectState* s, std::uint16_t, std::uint16_t flag) {
+        return DBSETISNAVIGATING(s, 0, flag);
+    };
+    links.get_is_in_edit_state = [](DataObjectState* s, std::uint16_t selector) -> std::uint16_t {
+        return DBGETISINEDITSTATE(s, selector);
+    };
+    merok::host::SetDataObjectLinks(links);
     return 1;
 }
 
@@ -63,6 +90,13 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {102, "DBDELETE", reinterpret_cast<void*>(&DBDELETE)},
         {103, "DBWRITE", reinterpret_cast<void*>(&DBWRITE)},
         {104, "DBREAD", reinterpret_cast<void*>(&DBREAD)},
+        {122, "DBTRANSFER", reinterpret_cast<void*>(&DBTRANSFER)},
+        {141, "DBCREATEFAKERESULT", reinterpret_cast<void*>(&DBCREATEFAKERESULT)},
+        {300, "DBHASDATABASE", reinterpret_cast<void*>(&DBHASDATABASE)},
+        {0, "DBGETDDEDATA", reinterpret_cast<void*>(&DBGETDDEDATA)},
+        {0, "DBSETDDEDATA", reinterpret_cast<void*>(&DBSETDDEDATA)},
+        {0, "DBADTCONTENTSGET", reinterpret_cast<void*>(&DBADTCONTENTSGET)},
+        {0, "DBADTCONTENTSSET", reinterpret_cast<void*>(&DBADTCONTENTSSET)},
         {502, "DBGETCELLVALUE", reinterpret_cast<void*>(&DBGETCELLVALUE)},
         {503, "DBTOTALREVERT", reinterpret_cast<void*>(&DBTOTALREVERT)},
         {504, "DBGETCELLVALUEFORMAT", reinterpret_cast<void*>(&DBGETCELLVALUEFORMAT)},

@@ -16,6 +16,7 @@
 extern "C" {
 
 struct ContainerDataRecord;
+struct ScreenRecord;
 
 // Makes the data object of the screen object in the view (0 table, 1 form) and stores it in
 // the object: 0, or the heap's code (nothing is then linked to the object). [100]
@@ -63,10 +64,36 @@ DataColumn* DBCOLPREV(DataObjectState* state, UtilList* list, DataColumn* c);  /
 std::uint16_t DBGETNUMRESULTCOLUMNS(DataObjectState* state, UtilList* list);   // [3008]
 std::uint16_t DBGETNUMQUERYCOLUMNS(DataObjectState* state, UtilList* list);    // [3009]
 
+// True when the object has a database: a server other than "LOCAL", or a connection alias. [300]
+std::uint16_t DBHASDATABASE(ScreenObjectRecord* object);
+// A result of the query columns' headers only (row 3 labels, row 4 types, row 5 the size
+// 32000) and no rows; 0 or -1. [141]
+std::uint16_t DBCREATEFAKERESULT(DataObjectState* state);
+// Copies the source matrix, from the offsets on, into a new result of an object without a
+// database (data object types only); empty source cells stay unset. [122]
+void DBTRANSFER(ScreenObjectRecord* object, MatrixHandle source, std::int16_t column_offset,
+                std::int16_t row_offset);
+
+// Contents as text: cells separated by tabs, every row ended by CR LF, at most 65280 bytes
+// with the NUL. DBGETDDEDATA answers a CF_TEXT DDE data handle (0 when there is nothing or too
+// much); DBSETDDEDATA parses a text into the object's result (columns "Column<n>", type
+// "TEXT", at least three), for objects without a database: 0, 5199 (no text or object), 5172
+// (the object has a database), or a matrix code, each reported through the language module.
+// DBADTCONTENTSGET fills value with the contents as a string of the screen's script session
+// (5063 reported and the empty string when too large); DBADTCONTENTSSET answers -1 when the
+// text is refused, else the status of the "request completed" event.
+std::uint32_t DBGETDDEDATA(ScreenObjectRecord* object, std::uint32_t instance, std::uint32_t item);
+std::uint16_t DBSETDDEDATA(const char* text, ScreenObjectRecord* object);
+struct ScriptStringValue;
+ScriptStringValue* DBADTCONTENTSGET(ScreenObjectRecord* object, ScreenRecord* screen,
+                                    ScriptStringValue* value);
+std::int16_t DBADTCONTENTSSET(ScreenObjectRecord* object, const char* text);
+
 // Registers the window class QL_DATAOBJ for the program instance; true in the low byte. [6000]
 std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance);
 
-// The library's entry and exit.
+// The library's entry (which hands the host services the data object's calls they make) and
+// exit.
 std::uint16_t QRLGRIDLIBMAIN(std::uint16_t instance);
 std::uint16_t QRLGRIDWEP(std::uint16_t reason);
 
