@@ -114,6 +114,27 @@ TEST_F(DialogSystemKeys, AltSpaceOpensTheDialogsSystemMenuNotTheEdits) {
     EXPECT_EQ(after, before);
 }
 
+TEST_F(SystemKeys, AltAndALetterInAChildOpenTheTopLevelWindowsMenu) {
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 100, "&Open");
+    AppendMenu(bar, MF_POPUP, file.value, "&File");
+    SetMenu(holder_, bar);
+    HWND edit = Make("Edit", "", WS_BORDER, 4, 4, 100, 20, kEditId);
+    SetFocus(edit);
+    log().Clear();
+    desktop_.WhenIdle([&] { desktop_.Key(VK_RETURN); });  // Open
+    AltKey('F');
+    desktop_.Pump();
+    bool init_menu = false, open = false;
+    for (const auto& m : log().Entries()) {
+        if (m.hwnd == holder_ && m.message == WM_INITMENU) init_menu = true;
+        if (m.hwnd == holder_ && m.message == WM_COMMAND && m.wParam == 100) open = true;
+    }
+    EXPECT_TRUE(init_menu);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(GetWindowTextLength(edit), 0);  // nothing typed into the edit
+}
+
 TEST_F(SystemKeys, AChildWindowHasNoSystemMenu) {
     // A plain child under a top-level window without a system-menu box: Alt+Space beeps.
     HWND top = CreateWindow("Holder", "bare", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 200, 100,
