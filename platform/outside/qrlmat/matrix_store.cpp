@@ -92,6 +92,9 @@ void Column::Clear() {
 }
 
 void Column::Compact() {
+    types_.shrink_to_fit();
+    slots_.shrink_to_fit();
+    if (!dead_ && arena_.size() == arena_.capacity()) return;
     std::vector<char> packed;
     packed.reserve(arena_.size() - dead_);
     for (std::size_t r = 0; r < types_.size(); ++r) {
@@ -105,8 +108,6 @@ void Column::Compact() {
     Wipe(arena_);
     arena_.swap(packed);
     dead_ = 0;
-    types_.shrink_to_fit();
-    slots_.shrink_to_fit();
 }
 
 void Column::Forget(std::size_t row) {

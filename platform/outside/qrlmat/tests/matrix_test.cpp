@@ -103,6 +103,17 @@ TEST_F(MatrixTest, RowsAndColumnsGoInAtAPositionOrAtTheEnd) {
     EXPECT_EQ(MatrixDeleteColumn(m, 4), kMatrixBadColumn);
 }
 
+TEST_F(MatrixTest, RowsAddedBeforeAnyColumnAreThereForColumnsAddedLater) {
+    ASSERT_EQ(MatrixAddRows(m, 0, 5), kMatrixOk);
+    EXPECT_EQ(Size(), std::make_pair(5, 0));
+    EXPECT_EQ(MatrixMarkRow(m, 5), kMatrixOk);
+    ASSERT_EQ(MatrixAddColumns(m, 0, 2), kMatrixOk);
+    EXPECT_EQ(Size(), std::make_pair(5, 2));
+    Put(5, 2, "last");
+    EXPECT_EQ(Row(5), "<empty>|last");
+    EXPECT_EQ(Row(1), "<empty>|<empty>");
+}
+
 TEST_F(MatrixTest, CellsKeepTheirTypeAndLength) {
     Shape(1, 6);
     std::int32_t l = 7;
