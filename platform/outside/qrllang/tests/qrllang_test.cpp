@@ -9,6 +9,7 @@
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/message_box.h"
+#include "testkit/module_fake.h"
 #include "testkit/recording_host.h"
 #include "zsi_register.h"
 
@@ -209,6 +210,29 @@ TEST_F(LangTest, ClassesReachEverySessionServed) {
               ZSI_S_BADARG);
     LangEndSession(session_);
     LangTerm(1);
+}
+
+// The object classes library's registration entry, as a fake: two classes, Object first.
+void FakeAdtRegister(LangAdtRegistration* record, std::uint8_t all) {
+    static const LangClassBinding binding{"QRLADT", 200};
+    ASSERT_EQ(all, 1);
+    LangRegisterClass(record->language, "Object", 256, 0, nullptr, 0, nullptr, 5, &binding);
+    LangRegisterClass(record->language, "Gadget", 263, 0, nullptr, 0, nullptr, 5, &binding);
+    record->flags |= 2;
+}
+
+TEST_F(LangTest, StartingLoadsTheObjectClassesAndServesThemToSessions) {
+    static const merok::kernel::ModuleExport exports[] = {
+        {100, "ADTREGISTER", merok::kernel::ExportAddress(&FakeAdtRegister)}};
+    static const merok::kernel::ModuleDefinition adt{"QRLADT", exports, 1};
+    merok::testkit::ModuleFake fake(adt);
+    std::uint32_t handle = 0;
+    ASSERT_EQ(LangInit(0, &handle, 1), 0);
+    ASSERT_EQ(LangServeSession(session_), 0);
+    ZSIMODULE m = 0;
+    EXPECT_EQ(Compile("Sub Main\n  Dim o As Object\n  Dim g As Gadget\nEnd Sub\n", m), 0);
+    LangEndSession(session_);
+    LangTerm(handle);
 }
 
 TEST_F(LangTest, TheContextNamesTheRunningScreenAndItsBusyState) {
