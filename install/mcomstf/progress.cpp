@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "install/mcomstf/copy_list.h"
 #include "install/mcomstf/library.h"
@@ -334,7 +336,74 @@ void ShowFile(const FileDescriptionEntry& entry) {
                           reinterpret_cast<LPARAM>(&entry));
 }
 
+namespace {
+
+bool PersonAtTerminal() {
+    return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
+}
+
+// A line read from in without its line end; nullopt at the end of input.
+std::optional<std::string> ReadAnswer(std::FILE* in) {
+    char line[kSourceEditMax + 2];
+    if (!std::fgets(line, sizeof line, in)) return std::nullopt;
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+PromptAnswer NobodyToAsk(std::FILE* out) {
+    std::fputs("Nobody to answer: Exit Install.\n", out);
+    std::fflush(out);
+    return PromptAnswer::kExit;
+}
+
+}  // namespace
+
+PromptAnswer AskForDiskAtTerminal(const FileDescriptionEntry& entry, std::FILE* in,
+                                  std::FILE* out, bool person) {
+    std::string source = entry.source_dir ? *entry.source_dir : std::string();
+    merok::kernel::AnsiUpperBuff(source.data(), source.size());
+    std::fprintf(out,
+                 "Merok Install\nInsert Disk: %s\nin the drive (Source Path:) you are installing "
+                 "from.\n",
+                 merok::kernel::AnsiToUtf8(DiskDescription(entry)).c_str());
+    if (!person) return NobodyToAsk(out);
+    std::fprintf(out, "Source Path [%s] (end of input: Exit Install): ",
+                 merok::kernel::AnsiToUtf8(source).c_str());
+    std::fflush(out);
+    const std::optional<std::string> typed = ReadAnswer(in);
+    if (!typed) return PromptAnswer::kExit;
+    std::string path = typed->empty() ? source : *typed;
+    path.resize(std::min<std::size_t>(path.size(), kSourceEditMax));
+    auto& scratch = Lib().scratch;
+    const std::size_t n = std::min(path.size(), scratch.size() - 1);
+    std::copy_n(path.begin(), n, scratch.begin());
+    scratch[n] = 0;
+    merok::kernel::AnsiLower(scratch.data());
+    return PromptAnswer::kOk;
+}
+
+PromptAnswer AskAboutSharedFileAtTerminal(const std::string& path, std::FILE* in, std::FILE* out,
+                                          bool person) {
+    std::fprintf(out,
+                 "Merok Install\n%s\nThis file is in use by another application and cannot be "
+                 "updated.  Please close all open applications before continuing.\n",
+                 merok::kernel::AnsiToUtf8(path).c_str());
+    if (!person) return NobodyToAsk(out);
+    std::fputs("[O]K or E[x]it Install? ", out);
+    std::fflush(out);
+    const std::optional<std::string> typed = ReadAnswer(in);
+    if (!typed) return PromptAnswer::kExit;
+    const std::size_t first = typed->find_first_not_of(" \t");
+    const char c = first == std::string::npos ? 'O' : (*typed)[first];
+    return c == 'x' || c == 'X' ? PromptAnswer::kExit : PromptAnswer::kOk;
+}
+
 PromptAnswer AskForDisk(const FileDescriptionEntry& entry) {
+    if (!user::HasMessageBoxProvider()) {
+        EndTerminalGauge();
+        return AskForDiskAtTerminal(entry, stdin, stderr, PersonAtTerminal());
+    }
     int answer = user::DialogBoxParam(LibraryInstance(), kNewDiskTemplate, Frame(), &NEWDISKDLGPROC,
                                       reinterpret_cast<LPARAM>(&entry));
     return answer == 1   ? PromptAnswer::kOk
@@ -343,6 +412,10 @@ PromptAnswer AskForDisk(const FileDescriptionEntry& entry) {
 }
 
 PromptAnswer AskAboutSharedFile(const std::string& path) {
+    if (!user::HasMessageBoxProvider()) {
+        EndTerminalGauge();
+        return AskAboutSharedFileAtTerminal(path, stdin, stderr, PersonAtTerminal());
+    }
     int answer = user::DialogBoxParam(LibraryInstance(), kSharedTemplate, Frame(), &SHAREDDLGPROC,
                                       reinterpret_cast<LPARAM>(path.c_str()));
     return answer == 1   ? PromptAnswer::kOk

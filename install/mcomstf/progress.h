@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -54,6 +55,13 @@ enum class PromptAnswer { kOk, kExit, kNoDialog };
 PromptAnswer AskForDisk(const FileDescriptionEntry& entry);
 // The prompt for a shared file in use.
 PromptAnswer AskAboutSharedFile(const std::string& path);
+// The same two prompts where no screen shows dialogs: written to out and, when a person sits
+// at a terminal, answered from in (the end of input is Exit Install); otherwise the question
+// is written and the answer is Exit Install, which stops the copy cleanly.
+PromptAnswer AskForDiskAtTerminal(const FileDescriptionEntry& entry, std::FILE* in,
+                                  std::FILE* out, bool person);
+PromptAnswer AskAboutSharedFileAtTerminal(const std::string& path, std::FILE* in, std::FILE* out,
+                                          bool person);
 
 // "Install is not yet complete. ... Exit Install?": true for Yes or a box that could not be
 // shown.

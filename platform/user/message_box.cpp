@@ -64,6 +64,11 @@ int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::
     return provider ? provider(owner, t, c, style) : DefaultProvider(owner, t, c, style);
 }
 
+bool HasMessageBoxProvider() {
+    std::lock_guard lock(g_mu);
+    return static_cast<bool>(g_provider);
+}
+
 int DefaultMessageBoxAnswer(std::uint16_t style) {
     auto buttons = MessageBoxButtons(style);
     std::size_t index = (style & MB_DEFMASK) >> 8;

@@ -31,6 +31,8 @@ using MessageBoxProvider = std::function<int(std::uint16_t owner, std::string_vi
 void SetMessageBoxProvider(MessageBoxProvider provider);
 
 int MessageBox(std::uint16_t owner, const char* text, const char* caption, std::uint16_t style);
+// Whether a provider is installed: a screen (or a test's desktop) shows boxes and dialogs.
+bool HasMessageBoxProvider();
 
 // The buttons of a box of the style, in order, with their labels ("&" before a mnemonic).
 struct MessageBoxButton {

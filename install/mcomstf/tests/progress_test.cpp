@@ -1,4 +1,9 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -264,6 +269,107 @@ TEST_F(ProgressTest, NewDiskPrompt) {
     PressWhenIdle(IDCANCEL);
     EXPECT_EQ(AskForDisk(e), PromptAnswer::kExit);
     EXPECT_EQ(desktop().MessageBoxesShown().size(), 2u);
+}
+
+std::string AnsiUpperName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The new-disk prompt's one-line labels are wide enough for their text in the dialog's font.
+TEST_F(ProgressTest, NewDiskLabelsFit) {
+    ASSERT_EQ(Open(std::string(kMedia) + "[Files]\r\n" + Line("2", "a.txt")), 1);
+    FileDescriptionEntry& e = *Lib().model.all_entries;
+    ASSERT_TRUE(AddToCopyList(e, "d:\\src", "d:\\dst"));
+    std::vector<std::string> cut;
+    int labels = 0;
+    desktop().WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = {}, text[128] = {};
+            GetClassName(c, cls, sizeof cls);
+            GetWindowText(c, text, sizeof text);
+            std::string label(text);
+            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+            if (AnsiUpperName(cls) != "STATIC" || label.empty()) continue;
+            ++labels;
+            RECT r{};
+            GetClientRect(c, &r);
+            gdi::HDC hdc = GetDC(c);
+            const auto font =
+                gdi::HFONT{static_cast<std::uint32_t>(SendMessage(c, WM_GETFONT, 0, 0))};
+            const gdi::HGDIOBJ old = font ? gdi::SelectObject(hdc, font) : gdi::HGDIOBJ{};
+            if (LOWORD(gdi::GetTextExtent(hdc, label)) > r.right - r.left) cut.push_back(label);
+            if (font) gdi::SelectObject(hdc, old);
+            ReleaseDC(c, hdc);
+        }
+    });
+    PressWhenIdle(IDOK);
+    EXPECT_EQ(AskForDisk(e), PromptAnswer::kOk);
+    EXPECT_EQ(labels, 4);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// Where no screen shows dialogs the prompts ask at the terminal, and with nobody there they
+// write the question and answer Exit Install.
+TEST_F(ProgressTest, PromptsWithoutAScreen) {
+    ASSERT_EQ(Open(std::string(kMedia) + "[Files]\r\n" + Line("2", "a.txt")), 1);
+    FileDescriptionEntry& e = *Lib().model.all_entries;
+    ASSERT_TRUE(AddToCopyList(e, "d:\\src", "d:\\dst"));
+    struct Streams {
+        explicit Streams(const std::string& typed) : in(std::tmpfile()), out(std::tmpfile()) {
+            std::fputs(typed.c_str(), in);
+            std::rewind(in);
+        }
+        ~Streams() {
+            std::fclose(in);
+            std::fclose(out);
+        }
+        std::string Written() const {
+            std::rewind(out);
+            std::string text;
+            for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+            return text;
+        }
+        std::FILE* in;
+        std::FILE* out;
+    };
+    {
+        Streams t("E:\\DISK2\n");
+        EXPECT_EQ(AskForDiskAtTerminal(e, t.in, t.out, true), PromptAnswer::kOk);
+        EXPECT_STREQ(Lib().scratch.data(), "e:\\disk2");
+        EXPECT_NE(t.Written().find("Insert Disk: Disk 2\n"), std::string::npos) << t.Written();
+        EXPECT_NE(t.Written().find("Source Path [D:\\SRC]"), std::string::npos) << t.Written();
+    }
+    {
+        Streams t("\n");  // an empty line keeps the source path
+        EXPECT_EQ(AskForDiskAtTerminal(e, t.in, t.out, true), PromptAnswer::kOk);
+        EXPECT_STREQ(Lib().scratch.data(), "d:\\src");
+    }
+    for (bool person : {true, false}) {
+        Streams t("");  // the end of input, or nobody at all
+        EXPECT_EQ(AskForDiskAtTerminal(e, t.in, t.out, person), PromptAnswer::kExit);
+        EXPECT_NE(t.Written().find("Insert Disk: Disk 2"), std::string::npos);
+        Streams u("");
+        EXPECT_EQ(AskAboutSharedFileAtTerminal("c:\\x.dll", u.in, u.out, person),
+                  PromptAnswer::kExit);
+        EXPECT_NE(u.Written().find("c:\\x.dll\nThis file is in use"), std::string::npos);
+    }
+    for (const auto& [typed, answer] :
+         {std::pair{"\n", PromptAnswer::kOk}, {"o\n", PromptAnswer::kOk}, {" x\n", PromptAnswer::kExit}}) {
+        Streams t(typed);
+        EXPECT_EQ(AskAboutSharedFileAtTerminal("c:\\x.dll", t.in, t.out, true), answer) << typed;
+    }
+    // Through the prompts themselves: no provider, and standard input at its end.
+    SetMessageBoxProvider({});
+    std::FILE* empty = std::tmpfile();
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(::fileno(empty), STDIN_FILENO);
+    EXPECT_EQ(AskForDisk(e), PromptAnswer::kExit);
+    EXPECT_EQ(AskAboutSharedFile("c:\\x.dll"), PromptAnswer::kExit);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    std::fclose(empty);
 }
 
 TEST_F(ProgressTest, SharedFilePrompt) {
