@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -468,20 +470,19 @@ user::HINSTANCE BootstrapInstance() {
     return kernel::LoadLibrary("INSTALL");
 }
 
-// Only one bootstrap runs at a time on this system: an advisory lock on a file of the Windows
-// directory, held while it runs.
+// Only one bootstrap of a user runs at a time: an advisory lock on a file of the user's
+// runtime directory, held while it runs. A lock file that cannot be opened (or is not the
+// user's own) says nothing about another copy, so the run goes on without the lock.
 class OneCopy {
 public:
     OneCopy() {
-        char dir[260] = {};
-        kernel::GetWindowsDirectory(dir, sizeof dir);
-        dos::HostPath hp;
-        if (dos::Resolve(dir, hp) != dos::kOk || !hp.exists) {
-            held_ = true;  // nowhere to keep the lock: nothing to compare with
-            return;
+        fd_ = ::open(OneCopyLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat st;
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+            ::close(fd_);
+            fd_ = -1;
         }
-        fd_ = ::open((hp.host / "merok-install.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        held_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     }
     ~OneCopy() {
         if (fd_ >= 0) ::close(fd_);
@@ -540,6 +541,15 @@ bool ReadList(const std::string& path) {
 }
 
 }  // namespace
+
+std::filesystem::path OneCopyLockPath() {
+    std::error_code ec;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime == '/' && std::filesystem::is_directory(runtime, ec))
+        return std::filesystem::path(runtime) / "merok-install.lck";
+    return std::filesystem::temp_directory_path(ec) /
+           ("merok-install-" + std::to_string(::getuid()) + ".lck");
+}
 
 int BootstrapMain(const std::string& program_path, const std::string& command_line,
                   std::uint16_t show) {

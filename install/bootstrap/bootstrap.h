@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace merok::bootstrap {
@@ -26,6 +27,10 @@ enum ExitCode : int {
     kExitFailed = 1,  // a step failed; its message was shown
     kExitBusy = 2,    // another copy of the bootstrap is running
 };
+
+// The file whose lock one running bootstrap of the user holds: "merok-install.lck" in
+// $XDG_RUNTIME_DIR, else "merok-install-<user id>.lck" in the temporary directory.
+std::filesystem::path OneCopyLockPath();
 
 // Runs the bootstrap. program_path is the program's own path (a DOS path: the list file is
 // that path with its extension replaced by ".lst", lower-cased); command_line is the program's

@@ -8,7 +8,8 @@ file(COPY ${SRC}/install.lst DESTINATION ${OUT})
 file(CREATE_LINK ${BIN}/install ${OUT}/install SYMBOLIC)
 set(ZSIRUN ${BIN}/zsirun)
 configure_file(${SRC}/zsirun.in ${OUT}/zsirun @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
 file(WRITE ${OUT}/disk1.tag "")
 find_program(ARJ arj REQUIRED)
 set(stage ${OUT}/.stage)

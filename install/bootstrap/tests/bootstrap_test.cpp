@@ -2,7 +2,10 @@
 // candidate drives for the temporary directory (E the temporary and the Windows drive), their
 // kinds and free space set per case. The program started is a shell script of the
 // distribution that writes down what it saw.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +48,8 @@ protected:
         fs::create_directories(e_.path() / "windows");
         const char* old = std::getenv(kernel::kWindowsDirVariable);
         if (old) old_windir_ = old;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = runtime;
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
         ::setenv(kernel::kWindowsDirVariable, "E:\\WINDOWS", 1);
         // The started program: records its arguments and the directory's files, then leaves
         // the compiled script a runner would have written.
@@ -69,6 +74,10 @@ protected:
             ::unsetenv(kernel::kWindowsDirVariable);
         else
             ::setenv(kernel::kWindowsDirVariable, old_windir_.c_str(), 1);
+        if (old_runtime_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
         dos::ResetDriveSettings();
         dos::ResetDrives();
     }
@@ -97,10 +106,31 @@ protected:
         return out;
     }
 
-    testkit::TempDir dist_, e_, f_;
+    testkit::TempDir dist_, e_, f_, runtime_;
     testkit::Desktop desktop_;
-    std::string old_windir_;
+    std::string old_windir_, old_runtime_;
 };
+
+// One bootstrap of a user at a time, by a lock in the user's runtime directory; a lock file
+// that cannot be opened is no other copy.
+TEST_F(BootstrapTest, OneCopyAtATimeByALockOfTheUser) {
+    List("");
+    const fs::path lock = OneCopyLockPath();
+    EXPECT_EQ(lock, runtime_.path() / "merok-install.lck");
+    const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Run(), kExitBusy);
+    ASSERT_EQ(Boxes().size(), 1u);
+    ::close(other);
+    EXPECT_EQ(Run(), kExitDone);
+    EXPECT_EQ(Boxes().size(), 1u);
+    fs::remove(lock);
+    fs::create_directory(lock);  // nothing that can be opened for writing
+    EXPECT_EQ(Run(), kExitDone);
+    EXPECT_EQ(Boxes().size(), 1u);
+    fs::remove(lock);
+}
 
 TEST_F(BootstrapTest, CopiesExtractsStartsWaitsAndCleansUp) {
     List("TmpDirSize=100\n");
