@@ -547,7 +547,8 @@ std::filesystem::path OneCopyLockPath() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime && *runtime == '/' && std::filesystem::is_directory(runtime, ec))
         return std::filesystem::path(runtime) / "merok-install.lck";
-    return std::filesystem::temp_directory_path(ec) /
+    // The same place for every copy of the user, whatever TMPDIR each was given.
+    return std::filesystem::path("/tmp") /
            ("merok-install-" + std::to_string(::getuid()) + ".lck");
 }
 

@@ -29,7 +29,7 @@ enum ExitCode : int {
 };
 
 // The file whose lock one running bootstrap of the user holds: "merok-install.lck" in
-// $XDG_RUNTIME_DIR, else "merok-install-<user id>.lck" in the temporary directory.
+// $XDG_RUNTIME_DIR, else "merok-install-<user id>.lck" in /tmp.
 std::filesystem::path OneCopyLockPath();
 
 // Runs the bootstrap. program_path is the program's own path (a DOS path: the list file is
