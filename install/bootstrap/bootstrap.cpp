@@ -433,6 +433,8 @@ extern "C" LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         case user::WM_TIMER:
             if (!g_boot->waiting) return 0;
             if (!kernel::IsInstanceRunning(g_boot->started)) {
+                // A program that ended in failure fails the installation.
+                if (kernel::InstanceExitCode(g_boot->started) != 0) g_boot->failed = true;
                 user::DestroyWindow(hwnd);
             } else if (user::GetActiveWindow() != hwnd) {
                 user::ShowWindow(hwnd, user::SW_HIDE);

@@ -24,7 +24,7 @@ inline constexpr std::uint16_t kMsgInitFailed = 1, kMsgOneCopy = 2, kMsgNoListFi
 // The program's exit codes.
 enum ExitCode : int {
     kExitDone = 0,    // the started program ran and the temporary directory was cleaned up
-    kExitFailed = 1,  // a step failed; its message was shown
+    kExitFailed = 1,  // a step failed (its message was shown), or the started program failed
     kExitBusy = 2,    // another copy of the bootstrap is running
 };
 

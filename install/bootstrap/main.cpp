@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             "ARGUMENTS, waits for it to end and removes the set-up directory.\n"
             "The sample distribution's install script takes the target directory:\n"
             "  install /absolute/dir\n"
-            "Exit codes: 0 done, 1 a step failed (its message was shown), 2 another copy runs.\n",
+            "Exit codes: 0 done, 1 a step failed (its message was shown) or the set-up\n"
+            "program ended in failure, 2 another copy runs.\n",
             stdout);
         return 0;
     }

@@ -26,6 +26,7 @@ struct Instances {
     std::mutex mu;
     std::map<std::uint16_t, std::uint16_t> show;  // instance -> show state, the most recent ones
     std::set<std::uint16_t> running;              // started instances whose process lives
+    std::map<std::uint16_t, int> exit_codes;      // how the ended ones ended
     std::deque<std::uint16_t> order;
     std::uint16_t next = 32;
 };
@@ -45,6 +46,7 @@ std::uint16_t Remember(std::uint16_t show) {
     if (in.order.size() > 256) {
         in.show.erase(in.order.front());
         in.running.erase(in.order.front());
+        in.exit_codes.erase(in.order.front());
         in.order.pop_front();
     }
     return h;
@@ -156,12 +158,16 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show) {
     // zombie, and marks the instance gone.
     try {
         std::thread([pid, instance] {
-            int status;
+            int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             Instances& in = instances();
             std::lock_guard lock(in.mu);
             in.running.erase(instance);
+            if (in.show.count(instance))
+                in.exit_codes[instance] = WIFEXITED(status)     ? WEXITSTATUS(status)
+                                          : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                                                : -1;
         }).detach();
     } catch (...) {
         // Without a thread the child is collected by nobody, which costs a process slot only.
@@ -170,6 +176,13 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show) {
         in.running.erase(instance);
     }
     return instance;
+}
+
+int InstanceExitCode(std::uint16_t instance) {
+    Instances& in = instances();
+    std::lock_guard lock(in.mu);
+    const auto it = in.exit_codes.find(instance);
+    return it == in.exit_codes.end() ? -1 : it->second;
 }
 
 bool IsInstanceRunning(std::uint16_t instance) {

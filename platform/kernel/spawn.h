@@ -23,6 +23,9 @@ std::uint16_t WinExec(const char* command_line, std::uint16_t show);
 
 // True while the program that WinExec started as this instance has not ended.
 bool IsInstanceRunning(std::uint16_t instance);
+// How the program of an instance ended: its exit status, 128 + the signal that ended it, or
+// -1 while it runs and for an unknown instance.
+int InstanceExitCode(std::uint16_t instance);
 
 // The show state that a started program was given; 0 for an unknown instance.
 std::uint16_t GetInstanceShowState(std::uint16_t instance);

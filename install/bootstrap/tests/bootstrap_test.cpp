@@ -145,6 +145,16 @@ TEST_F(BootstrapTest, CopiesExtractsStartsWaitsAndCleansUp) {
     EXPECT_FALSE(fs::exists(e_.path() / "setup.000"));
 }
 
+// A started program that ends in failure fails the bootstrap, which still cleans up.
+TEST_F(BootstrapTest, AFailedProgramFailsTheBootstrap) {
+    testkit::write_file(dist_.path() / "probe.sh", "#!/bin/sh\ntouch setup.zso\nexit 3\n");
+    fs::permissions(dist_.path() / "probe.sh", fs::perms::owner_all);
+    List("");
+    EXPECT_EQ(Run(), kExitFailed);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(fs::exists(e_.path() / "setup.000"));
+}
+
 TEST_F(BootstrapTest, ATakenNameCountsTheExtensionUp) {
     fs::create_directories(e_.path() / "setup.000");
     List("TmpDirSize=100\n");
