@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
             argc < 2 ? stderr : stdout);
         return argc < 2 ? merok::zsirun::kExitUsage : merok::zsirun::kExitDone;
     }
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
+    // The script is the first argument as it was passed (blanks and all); the rest is the
+    // script's argument string.
+    std::string arguments;
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2) arguments += ' ';
+        arguments += argv[i];
     }
     merok::zsirun::RunnerOptions options;
     // On a display the script's boxes and dialogs are shown there; else the terminal asks.
@@ -36,5 +38,5 @@ int main(int argc, char** argv) {
     else
         options.prompts = isatty(STDIN_FILENO) ? merok::zsirun::PromptMode::kTerminal
                                                : merok::zsirun::PromptMode::kDefault;
-    return merok::zsirun::RunnerMain(line, options);
+    return merok::zsirun::RunnerMain(argv[1], arguments, options);
 }

@@ -583,6 +583,11 @@ void SplitCommandLine(const std::string& line, std::string& path, std::string& r
 int RunnerMain(const std::string& command_line, const RunnerOptions& options) {
     std::string path, arguments;
     SplitCommandLine(command_line, path, arguments);
+    return RunnerMain(path, arguments, options);
+}
+
+int RunnerMain(const std::string& path, const std::string& arguments,
+               const RunnerOptions& options) {
     if (path.empty()) return kExitUsage;
 
     const kernel::HMODULE dialogs = kernel::LoadLibrary("mrkdlg02.dll");

@@ -48,5 +48,8 @@ inline constexpr std::size_t kMaxUseNames = 100;
 // Runs the runner on a command line: the script's path, then the script's argument string.
 // Answers an ExitCode.
 int RunnerMain(const std::string& command_line, const RunnerOptions& options);
+// The same with the script's path given as it is (blanks and all) and the argument string.
+int RunnerMain(const std::string& script, const std::string& arguments,
+               const RunnerOptions& options);
 
 }  // namespace merok::zsirun
