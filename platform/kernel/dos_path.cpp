@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "platform/kernel/ansi.h"
@@ -238,8 +239,9 @@ void DefaultMap(State& st) {
     st.drives[3].mapped = true;
     st.drives[3].root = "/";
     std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (!ec)
+    const fs::path cwd = fs::current_path(ec);
+    const bool have_cwd = !ec;
+    if (have_cwd)
         for (const auto& part : cwd.relative_path())
             st.drives[3].cwd.push_back(Utf8ToAnsi(part.string()));
     st.default_drive = 3;
@@ -258,6 +260,22 @@ void DefaultMap(State& st) {
         d = Drive{};
         d.mapped = true;
         d.root = root;
+    }
+    // A program started in a directory of one of those drives starts there, as the program
+    // that started it saw that directory (the drive of the deepest root holding it).
+    std::size_t deepest = 0;
+    for (int drive = 1; drive < static_cast<int>(st.drives.size()); ++drive) {
+        const Drive& d = st.drives[drive];
+        if (!have_cwd || drive == 3 || !d.mapped) continue;
+        const fs::path inside = cwd.lexically_relative(d.root);
+        if (inside.empty() || *inside.begin() == "..") continue;
+        const std::size_t depth = static_cast<std::size_t>(std::distance(d.root.begin(), d.root.end()));
+        if (depth <= deepest) continue;
+        deepest = depth;
+        st.default_drive = drive;
+        st.drives[drive].cwd.clear();
+        for (const auto& part : inside)
+            if (part != ".") st.drives[drive].cwd.push_back(Utf8ToAnsi(part.string()));
     }
 }
 

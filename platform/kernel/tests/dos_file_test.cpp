@@ -416,4 +416,25 @@ TEST(DosErrors, FromErrno) {
     for (const auto& c : cases) EXPECT_EQ(dos::ErrorFromErrno(c.err), c.dos) << c.err;
 }
 
+// A program started in a directory of a drive its starter mapped for it (MEROK_DRIVES) starts
+// there, as its starter saw that directory: T:\SETUP.000, not the host path on drive C.
+TEST(DosDrives, AProgramStartedInAMappedDirectoryStartsThere) {
+    merok::testkit::TempDir t;
+    const fs::path root = fs::canonical(t.path());
+    fs::create_directories(root / "SETUP.000");
+    const fs::path before = fs::current_path();
+    ::setenv(dos::kDrivesVariable, ("A=/nonexistent;T=" + root.string()).c_str(), 1);
+    fs::current_path(root / "SETUP.000");
+    dos::ResetDrives();
+    dos::HostPath here;
+    ASSERT_EQ(dos::Resolve(".", here), dos::kOk);
+    EXPECT_EQ(here.dos, "T:\\SETUP.000");
+    EXPECT_EQ(dos::GetDefaultDrive(), 20);
+    fs::current_path(before);
+    ::unsetenv(dos::kDrivesVariable);
+    dos::ResetDrives();
+    ASSERT_EQ(dos::Resolve(".", here), dos::kOk);
+    EXPECT_EQ(here.drive, 3);
+}
+
 }  // namespace
