@@ -11,6 +11,7 @@
 #include "include/merok/bytes.h"
 #include "platform/gdi/metafile_format.h"
 #include "platform/gdi/tests/canvas.h"
+#include "testkit/testkit.h"
 
 namespace merok::gdi {
 namespace {
@@ -297,7 +298,10 @@ TEST(GdiMetaFile, LibwmfReadsOurMetaFile) {
     if (std::system("command -v wmf2svg > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
     const std::vector<std::uint8_t> bytes = Bits(RecordScene());
-    const std::string base = ::testing::TempDir() + "merok_scene";
+    // wmf2svg writes the scene's bitmaps as PNG files beside the SVG: all of it goes with the
+    // directory.
+    const merok::testkit::TempDir dir;
+    const std::string base = (dir.path() / "merok_scene").string();
     {
         std::ofstream out(base + ".wmf", std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -310,8 +314,6 @@ TEST(GdiMetaFile, LibwmfReadsOurMetaFile) {
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("ellipse"), std::string::npos);
     EXPECT_NE(svg.find("Mf"), std::string::npos);
-    std::remove((base + ".wmf").c_str());
-    std::remove((base + ".svg").c_str());
 }
 
 }  // namespace
