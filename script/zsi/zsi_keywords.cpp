@@ -1,7 +1,9 @@
-// The keyword exports: a parser handle carries the built keyword table.
+// The keyword exports: a parser handle carries the built keyword table. A handle belongs to
+// the task (thread) that made it, as a session does: only that task asks and deletes it.
 #include <memory>
 #include <new>
 
+#include "platform/kernel/task.h"
 #include "script/compiler/keyword_table.h"
 #include "script/runtime/interpreter/live_handles.h"
 #include "zsi.h"
@@ -10,9 +12,21 @@ using namespace merok::script;
 
 namespace {
 
-LiveHandles<KeywordTable>& Parsers() {
-    static LiveHandles<KeywordTable> table;
+struct ParserHandle {
+    KeywordTable table;
+    merok::kernel::HTASK owner = 0;
+};
+
+LiveHandles<ParserHandle>& Parsers() {
+    static LiveHandles<ParserHandle> table;
     return table;
+}
+
+// The handle when the calling task owns it.
+ParserHandle* OwnParser(ZSIPARSER handle) {
+    if (!handle) return nullptr;
+    const merok::kernel::HTASK task = merok::kernel::GetCurrentTask();
+    return Parsers().get_if(handle, [&](const ParserHandle& p) { return p.owner == task; });
 }
 
 std::uint16_t Lookup(const KeywordTable& table, const char* text) {
@@ -28,28 +42,31 @@ extern "C" {
 ZSISTATUS ZSIPARSERHANDLECREATE(ZSISESSION, ZSIPARSER* out) {
     if (!out) return ZSI_S_BADARG;
     *out = 0;
-    auto* table = new (std::nothrow) KeywordTable{};
-    if (!table) return ZSI_S_NOMEMORY;
-    BuildKeywordTable(*table);
-    *out = Parsers().add(table);
+    auto* parser = new (std::nothrow) ParserHandle{};
+    if (!parser) return ZSI_S_NOMEMORY;
+    BuildKeywordTable(parser->table);
+    parser->owner = merok::kernel::GetCurrentTask();
+    *out = Parsers().add(parser);
     if (!*out) {
-        delete table;
+        delete parser;
         return ZSI_S_NOMEMORY;
     }
     return ZSI_S_OK;
 }
 
 uint16_t ZSIPARSERISKEYWORD(ZSISESSION, ZSIPARSER handle, const char* text) {
-    const KeywordTable* table = handle ? Parsers().get(handle) : nullptr;
-    return table ? Lookup(*table, text) : 0;
+    const ParserHandle* parser = OwnParser(handle);
+    return parser ? Lookup(parser->table, text) : 0;
 }
 
 ZSISTATUS ZSIPARSERHANDLEDELETE(ZSISESSION, ZSIPARSER handle) {
-    if (KeywordTable* table = handle ? Parsers().get(handle) : nullptr) {
+    if (ParserHandle* parser = OwnParser(handle)) {
         Parsers().remove(handle);
-        delete table;
+        delete parser;
+        return ZSI_S_OK;
     }
-    return ZSI_S_OK;
+    // Another task's handle stays with it.
+    return handle && Parsers().get(handle) ? ZSI_S_ACCESS : ZSI_S_OK;
 }
 
 uint16_t ZSIISKEYWORD(ZSISESSION, const char* text) {

@@ -1,6 +1,8 @@
 // The modules exports: names, finding, unloading, enumeration, look-ups and USE links.
 #include "script/runtime/tests/script_fixture.h"
 
+#include <thread>
+
 #include "script/compiler/tokens.h"
 #include "script/core/use_graph.h"
 
@@ -188,6 +190,19 @@ TEST(Keywords, ParserHandlesAnswerTokenCodes) {
     EXPECT_EQ(ZSIPARSERHANDLEDELETE(0, p), 0);
     EXPECT_EQ(ZSIPARSERISKEYWORD(0, p, "print"), 0);  // the handle is gone
     EXPECT_EQ(ZSIPARSERHANDLECREATE(0, nullptr), ZSI_S_BADARG);
+
+    // A handle is its thread's: another thread neither asks it nor deletes it.
+    ASSERT_EQ(ZSIPARSERHANDLECREATE(0, &p), 0);
+    std::uint16_t asked = 1;
+    ZSISTATUS deleted = 0;
+    std::thread([&] {
+        asked = ZSIPARSERISKEYWORD(0, p, "print");
+        deleted = ZSIPARSERHANDLEDELETE(0, p);
+    }).join();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(deleted, ZSI_S_ACCESS);
+    EXPECT_NE(ZSIPARSERISKEYWORD(0, p, "print"), 0);
+    EXPECT_EQ(ZSIPARSERHANDLEDELETE(0, p), 0);
 }
 
 }  // namespace
