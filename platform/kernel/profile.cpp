@@ -5,6 +5,7 @@
 #include "platform/kernel/environment.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -289,23 +291,37 @@ int CopyList(const std::string& list, char* buf, int size) {
     return size - 2;
 }
 
+// Profile writes of this process run one at a time, each reading the file, changing it and
+// putting it back whole, so that no thread's change is lost to another's.
+std::mutex g_write_lock;
+
+// The new text goes to a temporary file of its own beside the file and is renamed over it.
 bool WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    fs::path tmp = p;
-    tmp += ".new";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f.flush()) return false;
+    std::string name = p.string() + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    const fs::path tmp = name;
+    bool written = true;
+    for (std::size_t at = 0; written && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
     }
+    struct stat st;
+    // The file keeps its permissions; a new one may be read by all, as files made here are.
+    if (written) ::fchmod(fd, ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+    written = ::close(fd) == 0 && written;
     std::error_code ec;
-    fs::rename(tmp, p, ec);
-    if (ec) fs::remove(tmp, ec);
+    if (written) fs::rename(tmp, p, ec);
+    if (!written || ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
     g_writes.fetch_add(1, std::memory_order_release);
     dos::ForgetNames(p.parent_path());
-    return !ec;
+    return true;
 }
 
 }  // namespace
@@ -363,6 +379,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (!section) return true;
     auto path = ProfilePath(file);
     if (!path) return false;
+    std::lock_guard write_lock(g_write_lock);
     std::vector<std::string> lines = ReadLines(*path);
     auto range = FindSection(lines, section);
     if (!key) {

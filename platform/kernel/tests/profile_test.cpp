@@ -200,4 +200,28 @@ TEST_F(Profile, ThreadsReadWhileOneWrites) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Two threads writing one file lose none of each other's keys, and leave no temporary file.
+TEST_F(Profile, WritesOfTwoThreadsAllLand) {
+    auto writer = [](char who) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string key = std::string(1, who) + std::to_string(i);
+            ASSERT_TRUE(merok::kernel::WritePrivateProfileString("keys", key.c_str(), "1",
+                                                                 "MEROK.INI"));
+        }
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    int missing = 0;
+    for (char who : {'a', 'b'})
+        for (int i = 0; i < 100; ++i) {
+            const std::string key = std::string(1, who) + std::to_string(i);
+            missing += merok::kernel::GetPrivateProfileInt("keys", key.c_str(), 0, "MEROK.INI") != 1;
+        }
+    EXPECT_EQ(missing, 0);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir_.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 2);
+}
+
 }  // namespace
