@@ -46,7 +46,7 @@ std::vector<std::unique_ptr<OpenApplication>>& Open() {
     static std::vector<std::unique_ptr<OpenApplication>> open;
     return open;
 }
-ClassLinks g_classes;
+HostProcedureLinks g_host_procedures;
 std::string g_last_error;
 std::string g_compile_error;
 
@@ -90,8 +90,8 @@ std::uint16_t ClientProc(ZSISESSION session, std::uint16_t event, uintptr_t arg1
             return 0;
         }
         case ZSI_EVENT_HOST_PROCEDURE:
-            if (g_classes.host_procedure && OwnerOfSession(session))
-                return g_classes.host_procedure(session, static_cast<std::uint16_t>(arg1),
+            if (g_host_procedures.call && OwnerOfSession(session))
+                return g_host_procedures.call(session, static_cast<std::uint16_t>(arg1),
                                                 reinterpret_cast<ZSIHOSTCALLBLOCK*>(arg2));
             return 1;
         default:
@@ -244,7 +244,10 @@ bool Shut(OpenApplication& app) {
     app.ended = true;
     app.record.closing = 1;
     while (!app.record.screens.empty()) ScreenCloseWindow(app.record.screens.back());
-    if (app.record.script_session) ZSICLOSE(app.record.script_session);
+    if (app.record.script_session) {
+        LangEndSession(app.record.script_session);
+        ZSICLOSE(app.record.script_session);
+    }
     app.record.script_session = 0;
     app.record.global_module = 0;
     const auto& data = host::DataObject();
@@ -353,8 +356,8 @@ std::int16_t ReportHandlerError(ScreenObjectRecord* object, std::uint16_t error,
 }  // namespace
 
 namespace merok::qrlappl {
-void ApplSetClassLinks(const ClassLinks& links) {
-    g_classes = links;
+void ApplSetHostProcedureLinks(const HostProcedureLinks& links) {
+    g_host_procedures = links;
 }
 const char* ApplLastErrorText() {
     return g_last_error.c_str();
@@ -410,7 +413,9 @@ ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode)
             if (mode == kApplicationRun) {
                 if (ZSIOPEN("Jor", r.name.c_str(), &ClientProc, &r.script_session) != ZSI_S_OK)
                     throw ImageError("no script session can be opened");
-                if (g_classes.register_classes) g_classes.register_classes(r.script_session);
+                // The object classes, which the language module keeps for every session.
+                LangServeSession(r.script_session);
+                if (g_host_procedures.opened) g_host_procedures.opened(r.script_session);
                 const bool global = !image.global_source.empty();
                 if (global) r.global_module = Compile(r.script_session, "Global", image.global_source, false);
                 for (const auto& s : image.screens) Compile(r.script_session, s.name, s.source, global);

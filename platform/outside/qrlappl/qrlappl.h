@@ -38,7 +38,7 @@ std::uint16_t ApplRegister(std::uint16_t instance);
 // the whole file is read and checked first, and a damaged file is refused (the user is told
 // its name and what is wrong) before anything is built; design refuses a locked file. For a
 // run: the connections (DBREGINIT, DBREGLOAD), one script session, the object classes
-// registered (ADTREGISTER), the global module and each screen's module compiled and their
+// registered (through the language module, which has them from ADTREGISTER), the global module and each screen's module compiled and their
 // module-level statements run, the main screen realised, its Load event, DBACTIVATE of its
 // data objects. Null on failure. manager: the manager's record, kept in the record.
 ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode);
@@ -65,16 +65,17 @@ void ApplDisplayName(char* buffer, const char* path, std::uint16_t size);
 
 namespace merok::qrlappl {
 
-// The object classes library (QRLADT), which links above this module and hands over its table
-// as it starts (tests hand over fakes): the classes registered with a new script session
-// (ADTREGISTER), and the host procedures it registered there, called with their number and
-// the call's block (answer 0, or nonzero for a failed call).
-struct ClassLinks {
-    void (*register_classes)(std::uint32_t session) = nullptr;
-    std::uint16_t (*host_procedure)(std::uint32_t session, std::uint16_t number,
-                                    ZSIHOSTCALLBLOCK* block) = nullptr;
+// Host procedures that a library adds to every application's script session: `opened` is told
+// of each new session (where it registers them with ZSIPROCREGISTER as host procedures), and
+// `call` runs one when a script calls it (event 30 of the interpreter), with its number and the
+// call's block: 0, or nonzero for a failed call. The object classes reach the sessions through
+// the language module instead (LangServeSession).
+struct HostProcedureLinks {
+    void (*opened)(std::uint32_t session) = nullptr;
+    std::uint16_t (*call)(std::uint32_t session, std::uint16_t number,
+                          ZSIHOSTCALLBLOCK* block) = nullptr;
 };
-void ApplSetClassLinks(const ClassLinks& links);
+void ApplSetHostProcedureLinks(const HostProcedureLinks& links);
 // What the last refusal or handler error said.
 const char* ApplLastErrorText();
 

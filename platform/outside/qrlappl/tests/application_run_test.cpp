@@ -42,7 +42,7 @@ std::string Sample() {
     return testkit::read_file(testkit::testdata("applications/two_screens.txt"));
 }
 
-// The object classes' stand-in: one host procedure SetText(object name, text) on the screens
+// In place of the object classes: one host procedure SetText(object name, text) on the screens
 // of the application whose script runs.
 struct FakeClasses {
     static std::uint16_t HostProcedure(std::uint32_t session, std::uint16_t number,
@@ -139,7 +139,7 @@ protected:
         ASSERT_TRUE(ScreenRegister(kInstance) & 0xFF);
         ASSERT_TRUE(ApplRegister(kInstance));
         UtilSetMainInstance(kInstance);
-        ApplSetClassLinks({&FakeClasses::Register, &FakeClasses::HostProcedure});
+        ApplSetHostProcedureLinks({&FakeClasses::Register, &FakeClasses::HostProcedure});
         outside::ScrnSetDataObjectLinks({&FakeDataObject::Initialize, &FakeDataObject::CreateWindow,
                                          &FakeDataObject::Read, nullptr, &FakeDataObject::Activate,
                                          &FakeDataObject::Remove});
@@ -155,7 +155,7 @@ protected:
         while (ApplicationRecord* open = ApplFind(nullptr, path_.c_str(), 0)) ApplFree(open);
         UtilGetAppGlobals()->manager_window = 0;
         user::DestroyWindow(manager_);
-        ApplSetClassLinks({});
+        ApplSetHostProcedureLinks({});
         outside::ScrnSetDataObjectLinks({});
         ScreenTerminate();
     }
