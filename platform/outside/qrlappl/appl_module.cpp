@@ -107,19 +107,41 @@ std::uint16_t CompileError(ZSISESSION, ZSIMODULE, std::uint16_t, std::uint16_t i
     return 0;
 }
 
-// Compiles a module from its source and runs its module-level statements.
-ZSIMODULE Compile(ZSISESSION session, const std::string& name, const std::string& source,
-                  bool uses_global) {
+ZSIMODULE CompileOnly(ZSISESSION session, const std::string& name, const std::string& source,
+                      bool uses_global, std::uint16_t flags) {
     ZSISOURCESTREAM stream{source.c_str(), nullptr, 0};
     const char* uses[] = {"Global", nullptr};
     ZSIMODULE module = 0;
     g_compile_error.clear();
     const ZSISTATUS status =
         ZSICOMPILE(session, name.c_str(), reinterpret_cast<uintptr_t>(&stream),
-                   uses_global ? uses : nullptr, ZSI_READ_STREAM, CompileError, 0, &module);
+                   uses_global ? uses : nullptr, ZSI_READ_STREAM, CompileError, flags, &module);
     if (status != ZSI_S_OK)
         throw ImageError("the script of " + name + " does not compile: " +
                          (g_compile_error.empty() ? "status " + std::to_string(status) : g_compile_error));
+    return module;
+}
+
+void Handlers(const std::vector<ObjectImage>& objects, std::vector<std::string>& out) {
+    for (const auto& o : objects) {
+        for (const auto& e : o.events) out.push_back(e.procedure);
+        Handlers(o.members, out);
+    }
+}
+
+// Compiles a module from its source and runs its module-level statements. A screen's module
+// is compiled again with the wrappers its handlers with arguments need.
+ZSIMODULE Compile(ZSISESSION session, const std::string& name, const std::string& source,
+                  bool uses_global, const ScreenImage* screen = nullptr) {
+    ZSIMODULE module = CompileOnly(session, name, source, uses_global, 0);
+    if (screen) {
+        std::vector<std::string> handlers;
+        for (const auto& e : screen->events) handlers.push_back(e.procedure);
+        Handlers(screen->objects, handlers);
+        const std::string wrappers = outside::ScriptArgumentWrappers(session, module, handlers);
+        if (!wrappers.empty())
+            module = CompileOnly(session, name, source + "\n" + wrappers, uses_global, ZSI_COMPILE_REPLACE);
+    }
     if (ZSIRUN(session, module, 0, 0, nullptr) == ZSI_S_ABORT)
         throw ImageError("the script of " + name + " stopped with an error");
     return module;
@@ -418,7 +440,7 @@ ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode)
                 if (g_host_procedures.opened) g_host_procedures.opened(r.script_session);
                 const bool global = !image.global_source.empty();
                 if (global) r.global_module = Compile(r.script_session, "Global", image.global_source, false);
-                for (const auto& s : image.screens) Compile(r.script_session, s.name, s.source, global);
+                for (const auto& s : image.screens) Compile(r.script_session, s.name, s.source, global, &s);
             }
             UtilSetCurrentApplicationRecord(&r);
             UtilSetActiveApplication(&r);

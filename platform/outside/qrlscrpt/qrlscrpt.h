@@ -23,8 +23,8 @@ constexpr std::int16_t kScriptUnwind = -5002;
 // 0, or -5002 when the handler raised an error.
 std::int16_t ScriptFireEvent(ScreenObjectRecord* object, std::uint16_t event);
 // args: count + 1 pointers to 16-bit slots, the result slot first (set to 0 by the caller),
-// then the arguments in order. The handler receives the arguments by value; its result (a
-// FUNCTION's) goes into the result slot.
+// then the arguments in order. The handler receives the arguments by reference: what it
+// changes is written back into the slots, and a FUNCTION's result goes into the result slot.
 std::int16_t ScriptFireEventArgs(ScreenObjectRecord* object, std::uint16_t event,
                                  std::uint16_t count, std::int16_t** args);
 // The host's form: fires and forgets (the controls do not unwind).
@@ -48,6 +48,13 @@ namespace merok::outside {
 using ScriptErrorReporter = std::int16_t (*)(ScreenObjectRecord* object, std::uint16_t error,
                                              const char* text);
 void ScriptSetErrorReporter(ScriptErrorReporter reporter);
+// The source the application module adds to a screen's module, once compiled, so that the
+// handlers named that take arguments can give changed ones back: per handler a SUB
+// QlFire_<handler> that passes module variables QlArg1, QlArg2, ... (and takes a FUNCTION's
+// result into QlResult). Empty when no handler takes arguments. The names are reserved in
+// scripts.
+std::string ScriptArgumentWrappers(std::uint32_t session, std::uint32_t module,
+                                   const std::vector<std::string>& handlers);
 // The application module tells the last untrapped error of a session's run (event 3 of the
 // interpreter) so that the firing can report it.
 void ScriptNoteRunError(std::uint16_t error, const char* text);

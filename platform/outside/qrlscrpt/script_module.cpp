@@ -1,6 +1,7 @@
 // Event tables and the firing of events through the interpreter.
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "zsi.h"
@@ -60,13 +61,51 @@ bool FindProcedure(const ScreenRecord* s, const std::string& name, ZSIMODULE* mo
     return false;
 }
 
-ZSIVALUESLOT IntegerSlot(std::int16_t v) {
-    ZSIVALUESLOT slot{};
+void PutInteger(ZSIVALUESLOT& slot, std::int16_t v) {
+    slot = ZSIVALUESLOT{};
     const auto u = static_cast<std::uint16_t>(v);
     slot.bytes[0] = static_cast<std::uint8_t>(u & 0xFF);
     slot.bytes[1] = static_cast<std::uint8_t>(u >> 8);
     slot.bytes[10] = 2;  // INTEGER
-    return slot;
+}
+bool GetInteger(const ZSIVALUESLOT& slot, std::int16_t& v) {
+    if (slot.bytes[10] != 2) return false;
+    v = static_cast<std::int16_t>(slot.bytes[0] | (slot.bytes[1] << 8));
+    return true;
+}
+
+// The procedure's description, found among the module's procedures by name.
+bool ProcedureInfo(ZSISESSION s, ZSIMODULE m, const std::string& name, ZSIPROCINFO& out) {
+    ZSIENUM e = 0;
+    if (ZSIMODULEPROCENUMBEGIN(s, m, 0, &e) != ZSI_S_OK) return false;
+    bool found = false;
+    for (ZSIPROCINFO info{}; !found && ZSIMODULEPROCENUMNEXT(s, e, &info) == ZSI_S_OK; info = {})
+        if (info.name && SameText(info.name, name.c_str())) {
+            out = info;
+            found = true;
+        }
+    ZSIMODULEPROCENUMEND(s, e);
+    return found;
+}
+
+constexpr char kWrapperPrefix[] = "QlFire_";
+constexpr char kArgumentPrefix[] = "QlArg";
+constexpr char kResultName[] = "QlResult";
+
+// A module-level INTEGER variable of the module: its two bytes in the module's data.
+std::uint8_t* Variable(ZSISESSION s, ZSIMODULE m, const std::string& name) {
+    ZSIVARINFO info{};
+    if (ZSIDEBUGVARINFO(s, m, name.c_str(), 1, 0, &info) != ZSI_S_OK || (info.type & 0xFF) != 1)
+        return nullptr;
+    return static_cast<std::uint8_t*>(info.value);
+}
+void PutVariable(std::uint8_t* at, std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    at[0] = static_cast<std::uint8_t>(u & 0xFF);
+    at[1] = static_cast<std::uint8_t>(u >> 8);
+}
+std::int16_t GetVariable(const std::uint8_t* at) {
+    return static_cast<std::int16_t>(at[0] | (at[1] << 8));
 }
 
 }  // namespace
@@ -89,6 +128,32 @@ bool ScriptEventByName(const char* name, std::uint16_t* event) {
 }
 void ScriptSetErrorReporter(ScriptErrorReporter reporter) {
     g_reporter = reporter;
+}
+std::string ScriptArgumentWrappers(std::uint32_t session, std::uint32_t module,
+                                   const std::vector<std::string>& handlers) {
+    std::string wrappers;
+    std::uint16_t most = 0;
+    for (const std::string& h : handlers) {
+        ZSIPROCINFO info{};
+        if (!ProcedureInfo(session, module, h, info)) continue;
+        const bool function = (info.kind_word >> 8) == 1;
+        // The first type entry is the result, for a SUB too.
+        const std::uint16_t count = static_cast<std::uint16_t>(info.entry_count ? info.entry_count - 1 : 0);
+        if (count == 0 || count > 30) continue;
+        most = std::max(most, count);
+        std::string list;
+        for (std::uint16_t i = 1; i <= count; ++i)
+            list += (i > 1 ? ", " : "") + std::string(kArgumentPrefix) + std::to_string(i);
+        wrappers += "SUB " + std::string(kWrapperPrefix) + h + "\n";
+        wrappers += function ? "  " + std::string(kResultName) + " = " + h + "(" + list + ")\n"
+                             : "  CALL " + h + "(" + list + ")\n";
+        wrappers += "END SUB\n";
+    }
+    if (wrappers.empty()) return "";
+    std::string variables;
+    for (std::uint16_t i = 1; i <= most; ++i)
+        variables += "DIM " + std::string(kArgumentPrefix) + std::to_string(i) + " AS INTEGER\n";
+    return variables + "DIM " + kResultName + " AS INTEGER\n" + wrappers;
 }
 void ScriptNoteRunError(std::uint16_t error, const char* text) {
     g_run_error = error;
@@ -114,13 +179,22 @@ std::int16_t ScriptFireEventArgs(ScreenObjectRecord* o, std::uint16_t event, std
         ZSIMODULE module = 0;
         std::uint16_t symbol = 0;
         if (!FindProcedure(s, handler->procedure, &module, &symbol)) return 0;
-        std::vector<ZSIVALUESLOT> slots;
-        for (std::uint16_t i = 1; args && i <= count; ++i)
-            slots.push_back(IntegerSlot(args[i] ? *args[i] : 0));
+        const std::uint16_t n = args ? count : 0;
+        // With arguments, the handler's wrapper passes them by reference from module
+        // variables, so that what it changes can be read back.
+        std::uint16_t wrapper = 0;
+        if (n) ZSIMODULEPROCFIND(s->script_session, module, (kWrapperPrefix + handler->procedure).c_str(), &wrapper);
+        auto variable = [&](const std::string& name) { return Variable(s->script_session, module, name); };
+        std::vector<ZSIVALUESLOT> slots(wrapper ? 0 : n);
+        for (std::uint16_t i = 1; i <= n; ++i) {
+            const std::int16_t v = args[i] ? *args[i] : 0;
+            if (!wrapper) PutInteger(slots[i - 1], v);
+            else if (std::uint8_t* var = variable(kArgumentPrefix + std::to_string(i))) PutVariable(var, v);
+        }
         g_run_error = 0;
         // The run is the language module's current context while it lasts.
         LangContext* context = LangEnterContext(s, s->script_session, 0);
-        const ZSISTATUS status = ZSIRUN(s->script_session, module, symbol,
+        const ZSISTATUS status = ZSIRUN(s->script_session, module, wrapper ? wrapper : symbol,
                                         static_cast<std::uint16_t>(slots.size()), slots.data());
         LangLeaveContext(context);
         if (status == ZSI_S_ABORT) {
@@ -129,10 +203,17 @@ std::int16_t ScriptFireEventArgs(ScreenObjectRecord* o, std::uint16_t event, std
             if (g_reporter) g_reporter(o, error, text.c_str());
             return kScriptUnwind;
         }
-        if (status == ZSI_S_OK && args && args[0]) {
-            const ZSIVALUESLOT* result = ZSIRETURNVALUEGET(s->script_session);
-            if (result && result->bytes[10] == 2)
-                *args[0] = static_cast<std::int16_t>(result->bytes[0] | (result->bytes[1] << 8));
+        if (status != ZSI_S_OK) return 0;
+        // The arguments the handler changed, and its result, go back to the caller.
+        for (std::uint16_t i = 1; wrapper && i <= n; ++i)
+            if (std::uint8_t* var = variable(kArgumentPrefix + std::to_string(i)))
+                if (args[i]) *args[i] = GetVariable(var);
+        if (args && args[0]) {
+            if (wrapper) {
+                if (std::uint8_t* var = variable(kResultName)) *args[0] = GetVariable(var);
+            } else if (const ZSIVALUESLOT* result = ZSIRETURNVALUEGET(s->script_session)) {
+                GetInteger(*result, *args[0]);
+            }
         }
         return 0;
     } catch (...) {

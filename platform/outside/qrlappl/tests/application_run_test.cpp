@@ -300,6 +300,29 @@ TEST_F(ApplicationRunTest, AHandlerErrorUnwindsAndIsReported) {
     EXPECT_EQ(ScriptFireEvent(b, kScriptEventDoubleClick), 0);
 }
 
+TEST_F(ApplicationRunTest, EventArgumentsComeBackChanged) {
+    const std::string path = Write(
+        "application\nmain = M\nend\nscreen M\nsource <<END\n"
+        "SUB D_Done(Cancel AS INTEGER, Rows AS INTEGER)\n  Cancel = Rows + 1\nEND SUB\n"
+        "FUNCTION D_Edit(Col AS INTEGER) AS INTEGER\n  D_Edit = Col * 2\nEND FUNCTION\nEND\n"
+        "object StaticText D\nevent QueryDone = D_Done\nevent CellEditEnding = D_Edit\nend\nend\n");
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    ScreenObjectRecord* d = Object(app, 0, "D");
+    ASSERT_NE(d, nullptr);
+    for (int round = 0; round < 2; ++round) {  // the second time through the same wrapper
+        std::int16_t result = 0, cancel = 0, rows = static_cast<std::int16_t>(4 + round);
+        std::int16_t* args[] = {&result, &cancel, &rows};
+        EXPECT_EQ(ScriptFireEventArgs(d, kScriptEventQueryDone, 2, args), 0);
+        EXPECT_EQ(cancel, 5 + round);
+        EXPECT_EQ(rows, 4 + round);
+    }
+    std::int16_t result = 0, col = 21;
+    std::int16_t* args[] = {&result, &col};
+    EXPECT_EQ(ScriptFireEventArgs(d, kScriptEventCellEditEnding, 1, args), 0);
+    EXPECT_EQ(result, 42);
+}
+
 TEST_F(ApplicationRunTest, DesignIsRefusedForALockedFileAndDamageBeforeAnythingIsBuilt) {
     std::string locked = Sample();
     locked.replace(locked.find("locked = 0"), 10, "locked = 1");
