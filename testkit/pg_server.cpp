@@ -23,9 +23,11 @@ std::string FindBin() {
     std::vector<std::filesystem::path> found;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
-        if (std::filesystem::exists(e.path() / "bin" / "initdb", ec)) found.push_back(e.path() / "bin");
+        if (std::filesystem::exists(e.path() / "bin" / "initdb", ec))
+            found.push_back(e.path() / "bin");
     }
-    if (found.empty()) throw std::runtime_error("no PostgreSQL server installed (scripts/install-deps)");
+    if (found.empty())
+        throw std::runtime_error("no PostgreSQL server installed (scripts/install-deps)");
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return std::stoi(a.parent_path().filename().string()) <
                std::stoi(b.parent_path().filename().string());

@@ -22,8 +22,9 @@ MatrixHandle Make(const std::vector<std::vector<std::string>>& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             if (!rows[r][c].empty())
-                MatrixStoreCell(m, static_cast<std::int32_t>(r + 1), static_cast<std::int32_t>(c + 1),
-                                kMatrixString, rows[r][c].c_str(), 0);
+                MatrixStoreCell(m, static_cast<std::int32_t>(r + 1),
+                                static_cast<std::int32_t>(c + 1), kMatrixString, rows[r][c].c_str(),
+                                0);
     return m;
 }
 
@@ -79,18 +80,20 @@ int main(int argc, char** argv) {
                                     {"", "Model", model},
                                     {"", "Server", server},
                                     {"", "Database", database, user}});
-    MatrixHandle request = Make({{"SELECT"},
-                                 {"OPTIONS"},
-                                 {"TABLE", "{" + table + "}"},
-                                 {"COLUMNS", "{id}", "{a}", "{b}", "{c}", "{d}", "{e}", "{f}", "{g}"},
-                                 {"ATTRIBUTES"},
-                                 {"JOIN"},
-                                 {"WHERE"}});
+    MatrixHandle request =
+        Make({{"SELECT"},
+              {"OPTIONS"},
+              {"TABLE", "{" + table + "}"},
+              {"COLUMNS", "{id}", "{a}", "{b}", "{c}", "{d}", "{e}", "{f}", "{g}"},
+              {"ATTRIBUTES"},
+              {"JOIN"},
+              {"WHERE"}});
     MatrixHandle result{};
     char message[kQrlMqMessageSize];
     auto start = std::chrono::steady_clock::now();
     std::uint16_t status = QrlMqExecute(session, connection, request, &result, message);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status) {
         std::fprintf(stderr, "QrlMqExecute %u: %s\n", status, message);
         return 1;

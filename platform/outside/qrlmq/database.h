@@ -38,15 +38,15 @@ public:
 };
 
 struct RunOptions {
-    std::int32_t limit = 0;                          // rows handed on at most (0: all)
+    std::int32_t limit = 0;                                // rows handed on at most (0: all)
     const std::vector<ResultColumnHint>* hints = nullptr;  // names and types that win
     bool cursor = false;  // a query of ours: PostgreSQL may read it through a cursor
 };
 
 struct RunResult {
-    std::int64_t rows = 0;     // rows handed on, or changed by a statement without rows
-    bool more = false;         // the limit cut the result
-    bool had_rows = false;     // the statement produced a result set
+    std::int64_t rows = 0;  // rows handed on, or changed by a statement without rows
+    bool more = false;      // the limit cut the result
+    bool had_rows = false;  // the statement produced a result set
 };
 
 class Connection {

@@ -123,11 +123,17 @@ bool HasParentStep(const std::filesystem::path& p) {
 }  // namespace
 
 Engine::Engine(std::string base) : base_(std::move(base)) {}
-Engine::~Engine() { CloseAll(); }
+Engine::~Engine() {
+    CloseAll();
+}
 
-void Engine::CloseAll() { pool_.clear(); }
+void Engine::CloseAll() {
+    pool_.clear();
+}
 
-std::size_t Engine::OpenCount() const { return pool_.size(); }
+std::size_t Engine::OpenCount() const {
+    return pool_.size();
+}
 
 int Engine::References(const ConnectionSpec& spec) const {
     try {
@@ -145,7 +151,8 @@ Engine::Target Engine::Resolve(const ConnectionSpec& spec) const {
     static const char* kKinds[3] = {"Model", "Server", "Database"};
     for (std::size_t i = 0; i < spec.levels.size() && i < 3; ++i) {
         for (int k = 0; k < 3; ++k)
-            if (EqualsNoCase(TrimView(spec.levels[i].kind), kKinds[k])) by_kind[k] = &spec.levels[i];
+            if (EqualsNoCase(TrimView(spec.levels[i].kind), kKinds[k]))
+                by_kind[k] = &spec.levels[i];
     }
     for (int k = 0; k < 3; ++k)
         if (!by_kind[k] && static_cast<std::size_t>(k) < spec.levels.size() &&
@@ -179,7 +186,8 @@ Engine::Target Engine::Resolve(const ConnectionSpec& spec) const {
         std::filesystem::path dir = base_;
         if (t.model == Model::kDravi && !t.server.empty() && !EqualsNoCase(t.server, "[Local]")) {
             std::filesystem::path s = t.server;
-            if (!s.is_absolute()) throw RequestError(kStatusConnect, "the Dravi server is not reachable");
+            if (!s.is_absolute())
+                throw RequestError(kStatusConnect, "the Dravi server is not reachable");
             dir = s;
         }
         std::filesystem::path p = name;
@@ -219,7 +227,8 @@ std::unique_ptr<Connection> Engine::Open(const Target& t) {
             used_password_ = !t.password.empty();
             return OpenPostgres(std::move(p));
         }
-        case Model::kCorvane: break;
+        case Model::kCorvane:
+            break;
     }
     throw RequestError(kStatusUnsupported, "this model runs no statements");
 }
@@ -235,9 +244,8 @@ std::uint16_t Engine::Execute(const ConnectionSpec& spec, const Grid& request, R
         Run(spec, request, reply);
     } catch (const CredentialError& e) {
         // The rows the connection registry reads: ID and password needed ("1") or refused ("?").
-        std::vector<FieldInfo> fields = {TextField("LEVEL"), TextField("KIND"),
-                                         TextField("VALUE"), TextField("ID"),
-                                         TextField("PASSWORD")};
+        std::vector<FieldInfo> fields = {TextField("LEVEL"), TextField("KIND"), TextField("VALUE"),
+                                         TextField("ID"), TextField("PASSWORD")};
         std::string id = e.missing() & 4 ? "?" : e.missing() & 1 ? "1" : "";
         std::string pw = e.missing() & 4 ? "?" : e.missing() & 2 ? "1" : "";
         Emit(reply, fields, {{std::string("3"), std::string("Database"), std::string(), id, pw}});
@@ -283,7 +291,8 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
                  word == "DELETE_ROW" || word == "VENDOR_SELECT" || word == "VENDOR_COMMAND" ||
                  word == "VENDOR" || word == "LIST_OBJECTS" || word == "DESCRIBE_OBJECT" ||
                  word == "LIST_CHARSETS";
-    if (!known) throw RequestError(kStatusUnknownRequest, "unknown request \"" + word.substr(0, 40) + "\"");
+    if (!known)
+        throw RequestError(kStatusUnknownRequest, "unknown request \"" + word.substr(0, 40) + "\"");
     if (t.model == Model::kCorvane)
         throw RequestError(kStatusUnsupported, "the export model answers only exports");
     if (t.model == Model::kDravi && word != "SELECT" && word != "LIST_OBJECTS" &&
@@ -305,7 +314,8 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
         if (r.more) reply.Note("LIMIT REACHED");
     } else if (word == "INSERT_ROW" || word == "UPDATE_ROW" || word == "DELETE_ROW") {
         if (c.InTransaction())
-            throw RequestError(kStatusDatabase, "a transaction is open: rows are not edited inside it");
+            throw RequestError(kStatusDatabase,
+                               "a transaction is open: rows are not edited inside it");
         RunEdit(c, ParseEdit(request), reply);
     } else if (word == "VENDOR_SELECT" || word == "VENDOR_COMMAND" || word == "VENDOR") {
         std::string text = word == "VENDOR" ? CellString(request, 1, 2) : CellString(request, 2, 1);
@@ -313,12 +323,14 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
         reply.QueryText(text);
         c.RunVendor(text, word == "VENDOR_SELECT", &reply);
     } else if (word == "LIST_OBJECTS") {
-        Statement s = pg ? Fixed("SELECT table_schema, table_name, CASE table_type WHEN 'VIEW' "
-                                 "THEN 'VIEW' ELSE 'TABLE' END FROM information_schema.tables "
-                                 "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
-                                 "ORDER BY 1, 2")
-                         : Fixed("SELECT '', name, upper(type) FROM sqlite_schema WHERE type IN "
-                                 "('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY 2");
+        Statement s = pg ? Fixed(
+                               "SELECT table_schema, table_name, CASE table_type WHEN 'VIEW' "
+                               "THEN 'VIEW' ELSE 'TABLE' END FROM information_schema.tables "
+                               "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') "
+                               "ORDER BY 1, 2")
+                         : Fixed(
+                               "SELECT '', name, upper(type) FROM sqlite_schema WHERE type IN "
+                               "('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY 2");
         Collector rows;
         c.Run(s, &rows);
         reply.QueryText(s.text);
@@ -341,17 +353,22 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
                 "c.ordinal_position",
                 {owner.empty() ? Value::Null() : Value::Text(owner), Value::Text(name)});
         } else if (owner.empty()) {
-            s = Fixed("SELECT name, type, NULL, CASE WHEN \"notnull\" = 0 AND pk = 0 THEN 'YES' ELSE 'NO' END, "
-                      "CASE WHEN pk > 0 THEN 'YES' ELSE 'NO' END FROM pragma_table_info(?1)",
-                      {Value::Text(name)});
+            s = Fixed(
+                "SELECT name, type, NULL, CASE WHEN \"notnull\" = 0 AND pk = 0 THEN 'YES' ELSE "
+                "'NO' END, "
+                "CASE WHEN pk > 0 THEN 'YES' ELSE 'NO' END FROM pragma_table_info(?1)",
+                {Value::Text(name)});
         } else {
-            s = Fixed("SELECT name, type, NULL, CASE WHEN \"notnull\" = 0 AND pk = 0 THEN 'YES' ELSE 'NO' END, "
-                      "CASE WHEN pk > 0 THEN 'YES' ELSE 'NO' END FROM pragma_table_info(?1, ?2)",
-                      {Value::Text(name), Value::Text(owner)});
+            s = Fixed(
+                "SELECT name, type, NULL, CASE WHEN \"notnull\" = 0 AND pk = 0 THEN 'YES' ELSE "
+                "'NO' END, "
+                "CASE WHEN pk > 0 THEN 'YES' ELSE 'NO' END FROM pragma_table_info(?1, ?2)",
+                {Value::Text(name), Value::Text(owner)});
         }
         Collector rows;
         c.Run(s, &rows);
-        if (rows.rows.empty()) throw RequestError(kStatusDatabase, "no such object: " + name.substr(0, 64));
+        if (rows.rows.empty())
+            throw RequestError(kStatusDatabase, "no such object: " + name.substr(0, 64));
         for (auto& r : rows.rows) {
             std::string declared = r[1].value_or("");
             std::string type = TypeNameOfDeclared(declared);
@@ -360,24 +377,30 @@ void Engine::Run(const ConnectionSpec& spec, const Grid& request, Reply& reply) 
             if (size.empty()) {
                 std::size_t open = declared.find('(');
                 size = type == "INTEGER" ? "4"
-                       : type == "TEXT"  ? (open != std::string::npos
-                                                ? std::to_string(std::atoi(declared.c_str() + open + 1))
-                                                : "32000")
-                       : type == "BYTE"  ? "0"
-                                         : "8";
+                       : type == "TEXT"
+                           ? (open != std::string::npos
+                                  ? std::to_string(std::atoi(declared.c_str() + open + 1))
+                                  : "32000")
+                       : type == "BYTE" ? "0"
+                                        : "8";
             }
             r = {r[0], type, size, r[3], r[4], declared};
         }
         reply.QueryText(s.text);
         Emit(reply,
-             {TextField("NAME"), TextField("TYPE", 16), {"SIZE", "INTEGER", 4},
-              TextField("NULLABLE", 3), TextField("KEY", 3), TextField("DECLARED")},
+             {TextField("NAME"),
+              TextField("TYPE", 16),
+              {"SIZE", "INTEGER", 4},
+              TextField("NULLABLE", 3),
+              TextField("KEY", 3),
+              TextField("DECLARED")},
              rows.rows);
     } else {  // LIST_CHARSETS
         Collector rows;
         if (pg) {
-            Statement s = Fixed("SELECT pg_encoding_to_char(i) FROM generate_series(0, 63) AS i "
-                                "WHERE pg_encoding_to_char(i) <> '' ORDER BY 1");
+            Statement s = Fixed(
+                "SELECT pg_encoding_to_char(i) FROM generate_series(0, 63) AS i "
+                "WHERE pg_encoding_to_char(i) <> '' ORDER BY 1");
             c.Run(s, &rows);
         } else {
             rows.rows.push_back({std::string("WIN1252")});
@@ -397,7 +420,8 @@ void Engine::RunLevel(const std::string& word, const Target& t, const Grid& requ
         if (t.model == Model::kCorvane) {
             std::error_code ec;
             if (!std::filesystem::is_directory(t.database, ec))
-                throw RequestError(kStatusConnect, "no such directory: " + t.database.substr(0, 128));
+                throw RequestError(kStatusConnect,
+                                   "no such directory: " + t.database.substr(0, 128));
             return;
         }
         if (p) return;  // reused
@@ -439,7 +463,8 @@ void Engine::Browse(const Target& t, const ConnectionSpec& spec, std::string_vie
     } else if (what != "LEVEL") {
         throw RequestError(kStatusSyntax, "unknown browse");
     } else if (depth == 1) {
-        if (t.model != Model::kPostgres) rows.push_back({std::string("LOCAL"), std::string("Server")});
+        if (t.model != Model::kPostgres)
+            rows.push_back({std::string("LOCAL"), std::string("Server")});
     } else if (depth == 2) {
         if (t.model == Model::kPostgres) {
             Target server = t;
@@ -478,28 +503,36 @@ void Engine::Export(const Target& t, const Grid& g, Reply& reply) {
     }
     auto text_of = [](const Cell& cell) -> std::optional<std::string> {
         switch (cell.kind) {
-            case Cell::Kind::kEmpty: return std::nullopt;
+            case Cell::Kind::kEmpty:
+                return std::nullopt;
             case Cell::Kind::kText:
-            case Cell::Kind::kBytes: return cell.text;
-            case Cell::Kind::kLong: return std::to_string(static_cast<long long>(cell.number));
+            case Cell::Kind::kBytes:
+                return cell.text;
+            case Cell::Kind::kLong:
+                return std::to_string(static_cast<long long>(cell.number));
             case Cell::Kind::kDouble: {
                 char buf[40];
                 std::snprintf(buf, sizeof buf, "%.15g", cell.number);
                 return std::string(buf);
             }
-            case Cell::Kind::kDate: return DateText(cell.number, 5);
-            case Cell::Kind::kTime: return DateText(cell.number, 6);
-            case Cell::Kind::kDateTime: return DateText(cell.number, 7);
+            case Cell::Kind::kDate:
+                return DateText(cell.number, 5);
+            case Cell::Kind::kTime:
+                return DateText(cell.number, 6);
+            case Cell::Kind::kDateTime:
+                return DateText(cell.number, 7);
         }
         return std::nullopt;
     };
     if (t.model == Model::kCorvane) {
         if (format != 1 && format != 2)
-            throw RequestError(kStatusUnsupported, "export formats: 1 comma-separated, 2 tab-separated");
+            throw RequestError(kStatusUnsupported,
+                               "export formats: 1 comma-separated, 2 tab-separated");
         if (name.find_first_of("/\\:") != std::string::npos || name == "." || name == ".." ||
             name.find('\0') != std::string::npos)
             throw RequestError(kStatusFile, "an export name is a bare file name");
-        std::filesystem::path dir = t.database.empty() ? std::filesystem::path(base_) : std::filesystem::path(t.database);
+        std::filesystem::path dir =
+            t.database.empty() ? std::filesystem::path(base_) : std::filesystem::path(t.database);
         std::filesystem::path file = dir / (name + (format == 1 ? ".csv" : ".txt"));
         std::filesystem::path temp = file;
         temp += ".part" + std::to_string(::getpid());
@@ -543,7 +576,8 @@ void Engine::Export(const Target& t, const Grid& g, Reply& reply) {
         reply.Fields({TextField("FILE")});
         return;
     }
-    if (t.model == Model::kDravi) throw RequestError(kStatusUnsupported, "the connection database is read only");
+    if (t.model == Model::kDravi)
+        throw RequestError(kStatusUnsupported, "the connection database is read only");
     // Into a table of the database: made when missing, the rows added in one transaction.
     std::unique_ptr<Connection> transient;
     Pooled* pooled = Find(t);
@@ -579,8 +613,9 @@ void Engine::Export(const Target& t, const Grid& g, Reply& reply) {
             for (int col = 1; col <= columns; ++col) {
                 Cell cell = g.At(r, col);
                 auto v = text_of(cell);
-                s.params.push_back(!v                                 ? Value::Null()
-                                   : cell.kind == Cell::Kind::kLong   ? Value::Integer(static_cast<std::int64_t>(cell.number))
+                s.params.push_back(!v ? Value::Null()
+                                   : cell.kind == Cell::Kind::kLong
+                                       ? Value::Integer(static_cast<std::int64_t>(cell.number))
                                    : cell.kind == Cell::Kind::kDouble ? Value::Real(cell.number)
                                                                       : Value::Text(*v));
             }
@@ -601,8 +636,9 @@ class RowIds : public ResultSink {
 public:
     void Fields(const std::vector<FieldInfo>&) override {}
     void Row(const RowView& row) override {
-        ids.push_back(row.KindOf(0) == Value::Kind::kInteger ? Value::Integer(row.Integer(0))
-                                                             : Value::Text(std::string(row.Text(0))));
+        ids.push_back(row.KindOf(0) == Value::Kind::kInteger
+                          ? Value::Integer(row.Integer(0))
+                          : Value::Text(std::string(row.Text(0))));
     }
     std::vector<Value> ids;
 };
@@ -641,9 +677,10 @@ void ConvertCell(const RowView& row, int i, int type,
             if (k == Value::Kind::kText) {
                 double serial = 0;
                 if (ParseDateText(text, type, serial))
-                    return put(context,
-                               static_cast<Cell::Kind>(static_cast<int>(Cell::Kind::kDate) + type - 5),
-                               {}, serial);
+                    return put(
+                        context,
+                        static_cast<Cell::Kind>(static_cast<int>(Cell::Kind::kDate) + type - 5), {},
+                        serial);
             }
             break;
         case 8:
@@ -663,11 +700,13 @@ void ConvertCell(const RowView& row, int i, int type,
     char buf[40];
     if (k == Value::Kind::kInteger) {
         auto r = std::to_chars(buf, buf + sizeof buf, row.Integer(i));
-        return put(context, Cell::Kind::kText, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), 0);
+        return put(context, Cell::Kind::kText,
+                   std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), 0);
     }
     if (k == Value::Kind::kReal) {
         int n = std::snprintf(buf, sizeof buf, "%.15g", row.Real(i));
-        return put(context, Cell::Kind::kText, std::string_view(buf, static_cast<std::size_t>(n)), 0);
+        return put(context, Cell::Kind::kText, std::string_view(buf, static_cast<std::size_t>(n)),
+                   0);
     }
     put(context, Cell::Kind::kText, text, 0);
 }
@@ -727,21 +766,25 @@ void RunEdit(Connection& c, const EditTree& tree, Reply& reply) {
                     every = every && has;
                 }
                 if (!every)
-                    throw RequestError(kStatusRowAmbiguous, "the old values match more than one row");
+                    throw RequestError(kStatusRowAmbiguous,
+                                       "the old values match more than one row");
             }
             change = plan.change_by_id;
             change.params.back() = found.ids[0];
         } else {
             Collector count;
             c.Run(plan.count_matches, &count);
-            long long n = count.rows.empty() || !count.rows[0][0] ? 0 : std::atoll(count.rows[0][0]->c_str());
+            long long n =
+                count.rows.empty() || !count.rows[0][0] ? 0 : std::atoll(count.rows[0][0]->c_str());
             if (n == 0) throw RequestError(kStatusRowGone, "the row is no longer there");
-            if (n > 1) throw RequestError(kStatusRowAmbiguous, "the old values match more than one row");
+            if (n > 1)
+                throw RequestError(kStatusRowAmbiguous, "the old values match more than one row");
             change = plan.change_by_match;
         }
         reply.QueryText(change.text);
         RunResult r = c.Run(change, nullptr);
-        if (r.rows != 1) throw RequestError(kStatusRowAmbiguous, "the change did not meet exactly one row");
+        if (r.rows != 1)
+            throw RequestError(kStatusRowAmbiguous, "the change did not meet exactly one row");
         c.Commit();
     } catch (...) {
         c.Rollback();

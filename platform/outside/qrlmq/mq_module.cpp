@@ -84,7 +84,7 @@ public:
             default: {
                 double v = 0;
                 Check(MatrixGetCell(m_, row, column, &v, 8, type, nullptr));
-                c.kind = type == kMatrixDouble  ? Cell::Kind::kDouble
+                c.kind = type == kMatrixDouble ? Cell::Kind::kDouble
                          : type == kMatrixDate ? Cell::Kind::kDate
                          : type == kMatrixTime ? Cell::Kind::kTime
                                                : Cell::Kind::kDateTime;
@@ -107,8 +107,11 @@ void SetText(MatrixHandle m, int row, int column, std::string_view text) {
 void SetCell(MatrixHandle m, int row, int column, Cell::Kind kind, std::string_view text,
              double number) {
     switch (kind) {
-        case Cell::Kind::kEmpty: return;
-        case Cell::Kind::kText: SetText(m, row, column, text); return;
+        case Cell::Kind::kEmpty:
+            return;
+        case Cell::Kind::kText:
+            SetText(m, row, column, text);
+            return;
         case Cell::Kind::kBytes:
             Check(MatrixSetCell(m, row, column, kMatrixBytes, text.data(),
                                 static_cast<std::int32_t>(text.size())));
@@ -139,7 +142,8 @@ public:
         MatrixDestroy(m_);
         m_ = MatrixHandle{};
         Check(MatrixCreate(3, 5, static_cast<std::int32_t>(fields.size()), -1, -1, &m_));
-        Check(MatrixAddColumns(m_, 0, std::max<std::int32_t>(1, static_cast<std::int32_t>(fields.size()))));
+        Check(MatrixAddColumns(
+            m_, 0, std::max<std::int32_t>(1, static_cast<std::int32_t>(fields.size()))));
         Check(MatrixAddRows(m_, 0, 5));
         types_.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -283,7 +287,8 @@ std::uint16_t QrlMqExecute(std::uint32_t handle, MatrixHandle connection, Matrix
         MatrixReply reply;
         std::string text;
         std::uint16_t status = session->engine.Execute(spec, grid, reply, text);
-        if (status == 0 || (status == kStatusCredentials && reply.Started())) *result = reply.Take();
+        if (status == 0 || (status == kStatusCredentials && reply.Started()))
+            *result = reply.Take();
         if (status == 0 && session->engine.UsedPassword()) {
             // The open connection holds what it needs: the matrix keeps no password.
             for (int r = 2; r <= 4 && r <= static_cast<int>(spec.levels.size()) + 1; ++r)
@@ -314,15 +319,16 @@ std::uint16_t QrlMqPrepareRead(QrlMqReadRecord* record, MatrixHandle result) {
 std::uint16_t QrlMqReadCell(const QrlMqReadRecord* record, HeapHandle heap, std::int32_t row,
                             std::int32_t column, char** out) {
     if (out) *out = nullptr;
-    if (!record || !out || row < 1 || row > record->rows || column < 1 ||
-        column > record->columns)
+    if (!record || !out || row < 1 || row > record->rows || column < 1 || column > record->columns)
         return kQrlMqBadArgument;
     try {
         Cell c = MatrixGrid(record->result).At(row + 5, column);
-        std::string text = c.kind == Cell::Kind::kText || c.kind == Cell::Kind::kBytes ? c.text : "";
+        std::string text =
+            c.kind == Cell::Kind::kText || c.kind == Cell::Kind::kBytes ? c.text : "";
         if (c.kind == Cell::Kind::kLong) text = std::to_string(static_cast<long long>(c.number));
         if (text.size() > 65534) text.resize(65534);
-        auto* block = static_cast<char*>(LangHeapAlloc(heap, static_cast<std::uint16_t>(text.size() + 1)));
+        auto* block =
+            static_cast<char*>(LangHeapAlloc(heap, static_cast<std::uint16_t>(text.size() + 1)));
         if (!block) return kQrlMqMatrix;
         std::memcpy(block, text.c_str(), text.size() + 1);
         *out = block;

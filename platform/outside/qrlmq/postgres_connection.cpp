@@ -28,7 +28,9 @@ public:
     std::string_view Text(int i) const override {
         return {PQgetvalue(r_, row_, i), static_cast<std::size_t>(PQgetlength(r_, row_, i))};
     }
-    std::int64_t Integer(int i) const override { return std::strtoll(PQgetvalue(r_, row_, i), nullptr, 10); }
+    std::int64_t Integer(int i) const override {
+        return std::strtoll(PQgetvalue(r_, row_, i), nullptr, 10);
+    }
     double Real(int i) const override { return std::strtod(PQgetvalue(r_, row_, i), nullptr); }
 
 private:
@@ -36,16 +38,36 @@ private:
     int row_ = 0;
 };
 
+// libpq's messages without their line end.
+std::string Trimmed(std::string m) {
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m;
+}
+
 // Type names of the result's type row from the server's type ids.
 std::string TypeNameOfOid(Oid oid) {
     switch (oid) {
-        case 16: case 20: case 21: case 23: case 26: return "INTEGER";
-        case 700: case 701: return "DOUBLE";
-        case 1700: return "NUMBER";
-        case 1082: return "DATE";
-        case 1083: case 1266: return "TIME";
-        case 1114: case 1184: return "DATETIME";
-        case 17: return "BYTE";
+        case 16:
+        case 20:
+        case 21:
+        case 23:
+        case 26:
+            return "INTEGER";
+        case 700:
+        case 701:
+            return "DOUBLE";
+        case 1700:
+            return "NUMBER";
+        case 1082:
+            return "DATE";
+        case 1083:
+        case 1266:
+            return "TIME";
+        case 1114:
+        case 1184:
+            return "DATETIME";
+        case 17:
+            return "BYTE";
     }
     return "TEXT";
 }
@@ -63,8 +85,8 @@ bool StartsWithWord(std::string_view text, std::initializer_list<const char*> wo
                                text[i] == '\n' || text[i] == '('))
         ++i;
     std::size_t b = i;
-    while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') ||
-                               (text[i] >= 'a' && text[i] <= 'z')))
+    while (i < text.size() &&
+           ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
         ++i;
     for (const char* w : words)
         if (EqualsNoCase(text.substr(b, i - b), w)) return true;
@@ -85,15 +107,20 @@ public:
         for (std::size_t i = 0; i < s.params.size(); ++i) {
             const Value& v = s.params[i];
             switch (v.kind) {
-                case Value::Kind::kNull: values[i] = nullptr; continue;
+                case Value::Kind::kNull:
+                    values[i] = nullptr;
+                    continue;
                 case Value::Kind::kReal: {
                     char buf[40];
                     std::snprintf(buf, sizeof buf, "%.17g", v.real);
                     texts[i] = buf;
                     break;
                 }
-                case Value::Kind::kBytes: formats[i] = 1; [[fallthrough]];
-                default: texts[i] = v.text;
+                case Value::Kind::kBytes:
+                    formats[i] = 1;
+                    [[fallthrough]];
+                default:
+                    texts[i] = v.text;
             }
             if (!formats[i] && texts[i].find('\0') != std::string::npos)
                 throw RequestError(kStatusDatabase, "a text value holds a NUL");
@@ -115,8 +142,7 @@ public:
         if (read_only) {
             if (!StartsWithWord(sql, {"SELECT", "WITH", "VALUES", "TABLE"}))
                 throw RequestError(kStatusVendorRefused, "the text is not a query");
-            if (InTransaction())
-                throw RequestError(kStatusVendorRefused, "a transaction is open");
+            if (InTransaction()) throw RequestError(kStatusVendorRefused, "a transaction is open");
         }
         // The read-only transaction first: a simple query drops the unnamed statement.
         if (read_only) Simple("BEGIN READ ONLY");
@@ -149,7 +175,7 @@ public:
 private:
     [[noreturn]] void Fail(std::uint16_t status) {
         std::string m = PQerrorMessage(c_);
-        while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+        m = Trimmed(std::move(m));
         throw RequestError(status, m);
     }
     void Simple(const char* sql) {
@@ -198,9 +224,9 @@ private:
             }
         }
         if (failed) {
-            while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
             // 25006: a change tried in a read-only transaction.
-            throw RequestError(sqlstate_ == "25006" ? kStatusVendorRefused : kStatusDatabase, error);
+            throw RequestError(sqlstate_ == "25006" ? kStatusVendorRefused : kStatusDatabase,
+                               Trimmed(error));
         }
         return out;
     }
@@ -228,7 +254,8 @@ private:
             bool ended = false, failed = false;
             std::string error;
             auto send = [&] {
-                if (!PQsendQueryParams(c_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                if (!PQsendQueryParams(c_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                                       0) ||
                     !PQsendFlushRequest(c_) || PQflush(c_) != 0)
                     return false;
                 ++in_flight;
@@ -276,8 +303,8 @@ private:
             }
             PQexitPipelineMode(c_);
             if (failed || !ok) {
-                while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-                throw RequestError(kStatusDatabase, error.empty() ? PQerrorMessage(c_) : error);
+                throw RequestError(kStatusDatabase,
+                                   Trimmed(error.empty() ? PQerrorMessage(c_) : error));
             }
             Simple("CLOSE merok_rows");
             if (own) Simple("COMMIT");
@@ -289,7 +316,7 @@ private:
     }
     [[noreturn]] void FailWith(PGresult* r) {
         std::string m = PQresultErrorMessage(r);
-        while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+        m = Trimmed(std::move(m));
         throw RequestError(kStatusDatabase, m);
     }
     void SendFields(PGresult* r, ResultSink* sink, const RunOptions& o) {
@@ -349,7 +376,7 @@ std::unique_ptr<Connection> OpenPostgres(ConnectParams p) {
     if (!c) throw RequestError(kStatusConnect, "out of memory");
     if (PQstatus(c) != CONNECTION_OK) {
         std::string m = PQerrorMessage(c);
-        while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+        m = Trimmed(std::move(m));
         bool needs = PQconnectionNeedsPassword(c), used = PQconnectionUsedPassword(c);
         bool refused = m.find("authentication failed") != std::string::npos;
         PQfinish(c);

@@ -26,19 +26,19 @@
 
 extern "C" {
 
-inline constexpr std::uint16_t kQrlMqBadArgument = 5700;     // a bad handle, matrix or buffer
+inline constexpr std::uint16_t kQrlMqBadArgument = 5700;  // a bad handle, matrix or buffer
 inline constexpr std::uint16_t kQrlMqUnknownRequest = 5701;
-inline constexpr std::uint16_t kQrlMqSyntax = 5702;          // a cell the grammar refuses
+inline constexpr std::uint16_t kQrlMqSyntax = 5702;  // a cell the grammar refuses
 inline constexpr std::uint16_t kQrlMqUnknownModel = 5703;
-inline constexpr std::uint16_t kQrlMqConnect = 5704;         // the database cannot be reached
-inline constexpr std::uint16_t kQrlMqCredentials = 5705;     // ID or password missing or refused
-inline constexpr std::uint16_t kQrlMqDatabase = 5706;        // the database refused
-inline constexpr std::uint16_t kQrlMqVendorRefused = 5707;   // not one (read-only) statement
-inline constexpr std::uint16_t kQrlMqUnsupported = 5708;     // the model cannot do this
-inline constexpr std::uint16_t kQrlMqRowGone = 5709;         // the row to change is gone
-inline constexpr std::uint16_t kQrlMqRowAmbiguous = 5710;    // the old values match several rows
-inline constexpr std::uint16_t kQrlMqMatrix = 5711;          // the matrix module refused
-inline constexpr std::uint16_t kQrlMqFile = 5712;            // an export file cannot be written
+inline constexpr std::uint16_t kQrlMqConnect = 5704;        // the database cannot be reached
+inline constexpr std::uint16_t kQrlMqCredentials = 5705;    // ID or password missing or refused
+inline constexpr std::uint16_t kQrlMqDatabase = 5706;       // the database refused
+inline constexpr std::uint16_t kQrlMqVendorRefused = 5707;  // not one (read-only) statement
+inline constexpr std::uint16_t kQrlMqUnsupported = 5708;    // the model cannot do this
+inline constexpr std::uint16_t kQrlMqRowGone = 5709;        // the row to change is gone
+inline constexpr std::uint16_t kQrlMqRowAmbiguous = 5710;   // the old values match several rows
+inline constexpr std::uint16_t kQrlMqMatrix = 5711;         // the matrix module refused
+inline constexpr std::uint16_t kQrlMqFile = 5712;           // an export file cannot be written
 
 // The message buffers the callers hand over hold this many bytes.
 inline constexpr std::uint32_t kQrlMqMessageSize = 256;
@@ -56,7 +56,7 @@ std::uint16_t QrlMqExecute(std::uint32_t handle, MatrixHandle connection, Matrix
 // Reading a result's cells as texts (the connection refresh from the platform's database).
 struct QrlMqReadRecord {
     MatrixHandle result;
-    std::int32_t rows;     // data rows (matrix rows less the five of the header)
+    std::int32_t rows;  // data rows (matrix rows less the five of the header)
     std::int32_t columns;
 };
 // Fills the record for the result matrix. [15]

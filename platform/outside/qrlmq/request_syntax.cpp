@@ -10,12 +10,22 @@ namespace merok::qrlmq {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw RequestError(kStatusSyntax, what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw RequestError(kStatusSyntax, what);
+}
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) { return IsAlpha(c) || IsDigit(c) || c == '$' || c == '#'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsAlpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsIdentChar(char c) {
+    return IsAlpha(c) || IsDigit(c) || c == '$' || c == '#';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -260,10 +270,9 @@ private:
     }
     static void CheckCall(const Expr& e) {
         static const std::map<std::string, std::pair<std::size_t, std::size_t>> kArity = {
-            {"UPPER", {1, 1}},  {"LOWER", {1, 1}},  {"TRIM", {1, 1}},
-            {"LENGTH", {1, 1}}, {"ABS", {1, 1}},    {"ROUND", {1, 2}},
-            {"SUBSTR", {2, 3}}, {"COALESCE", {2, 8}}, {"SUM", {1, 1}},
-            {"MIN", {1, 1}},    {"MAX", {1, 1}},    {"AVG", {1, 1}},
+            {"UPPER", {1, 1}}, {"LOWER", {1, 1}}, {"TRIM", {1, 1}},   {"LENGTH", {1, 1}},
+            {"ABS", {1, 1}},   {"ROUND", {1, 2}}, {"SUBSTR", {2, 3}}, {"COALESCE", {2, 8}},
+            {"SUM", {1, 1}},   {"MIN", {1, 1}},   {"MAX", {1, 1}},    {"AVG", {1, 1}},
             {"COUNT", {1, 1}},
         };
         auto it = kArity.find(e.function);
@@ -411,10 +420,11 @@ bool ParseDateText(std::string_view t, int kind, double& serial) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     double days = 0;
     if (kind != 6) {
-        if (!digits(4, y) || !sep('-') || !digits(2, mo) || !sep('-') || !digits(2, d)) return false;
+        if (!digits(4, y) || !sep('-') || !digits(2, mo) || !sep('-') || !digits(2, d))
+            return false;
         if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
-        days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
-                                   kEpoch);
+        days = static_cast<double>(
+            DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kEpoch);
         if (kind == 7 && pos < t.size() && !(sep(' ') || sep('T'))) return false;
     }
     if (kind == 6 || (kind == 7 && pos < t.size())) {
@@ -428,7 +438,8 @@ bool ParseDateText(std::string_view t, int kind, double& serial) {
 
 Value CellValue(const Cell& cell, bool edit_value) {
     switch (cell.kind) {
-        case Cell::Kind::kEmpty: return Value::Null();
+        case Cell::Kind::kEmpty:
+            return Value::Null();
         case Cell::Kind::kText: {
             if (!edit_value) return ParseCriterion(cell.text, false).value;
             // An edit value: a quoted text, a number, NULL, or else the text as it is.
@@ -443,12 +454,18 @@ Value CellValue(const Cell& cell, bool edit_value) {
             if (EqualsNoCase(t, "NULL")) return Value::Null();
             return Value::Text(cell.text);
         }
-        case Cell::Kind::kLong: return Value::Integer(static_cast<std::int64_t>(cell.number));
-        case Cell::Kind::kDouble: return Value::Real(cell.number);
-        case Cell::Kind::kDate: return Value::Text(DateText(cell.number, 5));
-        case Cell::Kind::kTime: return Value::Text(DateText(cell.number, 6));
-        case Cell::Kind::kDateTime: return Value::Text(DateText(cell.number, 7));
-        case Cell::Kind::kBytes: return {Value::Kind::kBytes, cell.text, 0, 0};
+        case Cell::Kind::kLong:
+            return Value::Integer(static_cast<std::int64_t>(cell.number));
+        case Cell::Kind::kDouble:
+            return Value::Real(cell.number);
+        case Cell::Kind::kDate:
+            return Value::Text(DateText(cell.number, 5));
+        case Cell::Kind::kTime:
+            return Value::Text(DateText(cell.number, 6));
+        case Cell::Kind::kDateTime:
+            return Value::Text(DateText(cell.number, 7));
+        case Cell::Kind::kBytes:
+            return {Value::Kind::kBytes, cell.text, 0, 0};
     }
     return Value::Null();
 }
@@ -464,7 +481,8 @@ int FormulaType(const Expr& e) {
             return e.literal.kind == Value::Kind::kText      ? 2
                    : e.literal.kind == Value::Kind::kInteger ? 4
                                                              : 3;
-        case Expr::Kind::kColumn: return 1;
+        case Expr::Kind::kColumn:
+            return 1;
         case Expr::Kind::kNegate: {
             int t = FormulaType(*e.args[0]);
             return t == 4 ? 4 : 3;
@@ -528,8 +546,7 @@ void ParseAttributes(std::string_view text, Column& col) {
             if (pos < text.size() && text[pos] == '(') {
                 std::string n = arg(false);
                 auto v = ParseNumber(Trim(n));
-                if (!v || v->kind != Value::Kind::kInteger || v->integer < 0 ||
-                    v->integer > 32767)
+                if (!v || v->kind != Value::Kind::kInteger || v->integer < 0 || v->integer > 32767)
                     Fail("bad sort order");
                 col.sort_order = static_cast<int>(v->integer);
             }
@@ -596,8 +613,7 @@ SelectTree ParseSelect(const Grid& g) {
         } else if (EqualsNoCase(opt, "HIGH_PERFORMANCE") || opt == "1") {
         } else if (EqualsNoCase(opt.substr(0, 6), "LIMIT=")) {
             auto v = ParseNumber(opt.substr(6));
-            if (!v || v->kind != Value::Kind::kInteger || v->integer < 0 ||
-                v->integer > 0x7FFFFFFF)
+            if (!v || v->kind != Value::Kind::kInteger || v->integer < 0 || v->integer > 0x7FFFFFFF)
                 Fail("bad LIMIT=");
             tree.limit = static_cast<std::int32_t>(v->integer);
         } else if (EqualsNoCase(opt.substr(0, 6), "PARMS=")) {

@@ -6,26 +6,27 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outside/qrlmq/qrlmq.h"
 #include "platform/outside/qrlmq/request_tree.h"
 
 namespace merok::qrlmq {
 
-// The engine's status codes.
+// The engine's status codes, named in qrlmq.h.
 enum Status : std::uint16_t {
     kStatusOk = 0,
-    kStatusBadArgument = 5700,    // bad handle, missing matrix or buffer
-    kStatusUnknownRequest = 5701,
-    kStatusSyntax = 5702,         // a cell the grammar does not accept
-    kStatusUnknownModel = 5703,
-    kStatusConnect = 5704,        // the database could not be opened or reached
-    kStatusCredentials = 5705,    // ID or password missing or refused
-    kStatusDatabase = 5706,       // the database refused the statement
-    kStatusVendorRefused = 5707,  // a vendor text that is not one (read-only) statement
-    kStatusUnsupported = 5708,    // the model cannot answer this request
-    kStatusRowGone = 5709,        // the row to change no longer matches
-    kStatusRowAmbiguous = 5710,   // the old values match more than one distinct row
-    kStatusMatrix = 5711,         // the matrix module refused a call
-    kStatusFile = 5712,           // an export file could not be written
+    kStatusBadArgument = kQrlMqBadArgument,
+    kStatusUnknownRequest = kQrlMqUnknownRequest,
+    kStatusSyntax = kQrlMqSyntax,
+    kStatusUnknownModel = kQrlMqUnknownModel,
+    kStatusConnect = kQrlMqConnect,
+    kStatusCredentials = kQrlMqCredentials,
+    kStatusDatabase = kQrlMqDatabase,
+    kStatusVendorRefused = kQrlMqVendorRefused,
+    kStatusUnsupported = kQrlMqUnsupported,
+    kStatusRowGone = kQrlMqRowGone,
+    kStatusRowAmbiguous = kQrlMqRowAmbiguous,
+    kStatusMatrix = kQrlMqMatrix,
+    kStatusFile = kQrlMqFile,
 };
 
 class RequestError : public std::runtime_error {

@@ -14,7 +14,7 @@ namespace merok::qrlmq {
 struct Cell {
     enum class Kind { kEmpty, kText, kLong, kDouble, kDate, kTime, kDateTime, kBytes };
     Kind kind = Kind::kEmpty;
-    std::string text;  // kText, kBytes
+    std::string text;   // kText, kBytes
     double number = 0;  // kLong (exact), kDouble and the date kinds (days from 30 Dec 1899)
 
     static Cell Text(std::string t) { return {Kind::kText, std::move(t), 0}; }
@@ -68,9 +68,9 @@ struct Table {
 enum class SortDirection { kNone, kAscending, kDescending };
 
 struct Column {
-    std::optional<Name> field;     // an ordinary column
+    std::optional<Name> field;      // an ordinary column
     std::unique_ptr<Expr> formula;  // a calculated column (CALC)
-    std::string label;             // the label as it came (field name or formula text)
+    std::string label;              // the label as it came (field name or formula text)
     bool reference = false;
     std::string alias;
     std::string type_name;  // TYPE(...), upper case; empty when not given

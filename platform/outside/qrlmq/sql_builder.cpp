@@ -57,21 +57,28 @@ private:
 
 const char* CompareText(Compare op) {
     switch (op) {
-        case Compare::kEqual: return " = ";
-        case Compare::kLess: return " < ";
-        case Compare::kGreater: return " > ";
-        case Compare::kLessEqual: return " <= ";
-        case Compare::kGreaterEqual: return " >= ";
-        case Compare::kNotEqual: return " <> ";
-        case Compare::kLike: return " LIKE ";
+        case Compare::kEqual:
+            return " = ";
+        case Compare::kLess:
+            return " < ";
+        case Compare::kGreater:
+            return " > ";
+        case Compare::kLessEqual:
+            return " <= ";
+        case Compare::kGreaterEqual:
+            return " >= ";
+        case Compare::kNotEqual:
+            return " <> ";
+        case Compare::kLike:
+            return " LIKE ";
     }
     return " = ";
 }
 
 bool IsAggregate(const Expr& e) {
     if (e.kind == Expr::Kind::kCall &&
-        (e.function == "SUM" || e.function == "MIN" || e.function == "MAX" ||
-         e.function == "AVG" || e.function == "COUNT"))
+        (e.function == "SUM" || e.function == "MIN" || e.function == "MAX" || e.function == "AVG" ||
+         e.function == "COUNT"))
         return true;
     for (const auto& a : e.args)
         if (IsAggregate(*a)) return true;
@@ -81,8 +88,12 @@ bool IsAggregate(const Expr& e) {
 void WriteExpr(Writer& w, const Expr& e) {
     bool pg = w.dialect() == Dialect::kPostgres;
     switch (e.kind) {
-        case Expr::Kind::kLiteral: w.Param(e.literal, true); return;
-        case Expr::Kind::kColumn: w << QuoteName(e.column); return;
+        case Expr::Kind::kLiteral:
+            w.Param(e.literal, true);
+            return;
+        case Expr::Kind::kColumn:
+            w << QuoteName(e.column);
+            return;
         case Expr::Kind::kNegate:
             w << "(-";
             WriteExpr(w, *e.args[0]);
@@ -347,8 +358,8 @@ std::string TypeNameOfDeclared(std::string_view declared) {
 
 int TypeCodeOfName(std::string_view n) {
     static const std::pair<const char*, int> kCodes[] = {
-        {"TEXT", 2},    {"DATETIME", 7}, {"DATE", 5}, {"TIME", 6},   {"NUMBER", 3},
-        {"DOUBLE", 3},  {"INTEGER", 4},  {"BYTE", 8}, {"RTF", 9},    {"GRAPHIC", 10},
+        {"TEXT", 2},   {"DATETIME", 7}, {"DATE", 5}, {"TIME", 6}, {"NUMBER", 3},
+        {"DOUBLE", 3}, {"INTEGER", 4},  {"BYTE", 8}, {"RTF", 9},  {"GRAPHIC", 10},
     };
     for (const auto& [name, code] : kCodes)
         if (EqualsNoCase(n, name)) return code;
@@ -357,15 +368,24 @@ int TypeCodeOfName(std::string_view n) {
 
 const char* TypeNameOfCode(int code) {
     switch (code) {
-        case 2: return "TEXT";
-        case 3: return "NUMBER";
-        case 4: return "INTEGER";
-        case 5: return "DATE";
-        case 6: return "TIME";
-        case 7: return "DATETIME";
-        case 8: return "BYTE";
-        case 9: return "RTF";
-        case 10: return "GRAPHIC";
+        case 2:
+            return "TEXT";
+        case 3:
+            return "NUMBER";
+        case 4:
+            return "INTEGER";
+        case 5:
+            return "DATE";
+        case 6:
+            return "TIME";
+        case 7:
+            return "DATETIME";
+        case 8:
+            return "BYTE";
+        case 9:
+            return "RTF";
+        case 10:
+            return "GRAPHIC";
     }
     return "";
 }

@@ -27,10 +27,14 @@ public:
         int t = sqlite3_column_type(st_, i);
         types_[static_cast<std::size_t>(i)] = t;
         switch (t) {
-            case SQLITE_INTEGER: return Value::Kind::kInteger;
-            case SQLITE_FLOAT: return Value::Kind::kReal;
-            case SQLITE_BLOB: return Value::Kind::kBytes;
-            case SQLITE_NULL: return Value::Kind::kNull;
+            case SQLITE_INTEGER:
+                return Value::Kind::kInteger;
+            case SQLITE_FLOAT:
+                return Value::Kind::kReal;
+            case SQLITE_BLOB:
+                return Value::Kind::kBytes;
+            case SQLITE_NULL:
+                return Value::Kind::kNull;
         }
         return Value::Kind::kText;
     }
@@ -114,8 +118,8 @@ private:
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (text.size() > 1000000) throw RequestError(kStatusVendorRefused, "statement too long");
-        int rc = sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), 0, &raw,
-                                    &tail);
+        int rc =
+            sqlite3_prepare_v3(db_, text.data(), static_cast<int>(text.size()), 0, &raw, &tail);
         Stmt st(raw);
         if (rc != SQLITE_OK) Fail(ours ? kStatusDatabase : kStatusVendorRefused);
         if (!st) throw RequestError(kStatusVendorRefused, "no statement");
@@ -129,16 +133,21 @@ private:
             const Value& v = params[i];
             int k = static_cast<int>(i + 1), rc = SQLITE_OK;
             switch (v.kind) {
-                case Value::Kind::kNull: rc = sqlite3_bind_null(st, k); break;
-                case Value::Kind::kInteger: rc = sqlite3_bind_int64(st, k, v.integer); break;
-                case Value::Kind::kReal: rc = sqlite3_bind_double(st, k, v.real); break;
+                case Value::Kind::kNull:
+                    rc = sqlite3_bind_null(st, k);
+                    break;
+                case Value::Kind::kInteger:
+                    rc = sqlite3_bind_int64(st, k, v.integer);
+                    break;
+                case Value::Kind::kReal:
+                    rc = sqlite3_bind_double(st, k, v.real);
+                    break;
                 case Value::Kind::kText:
-                    rc = sqlite3_bind_text64(st, k, v.text.data(), v.text.size(),
-                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                    rc = sqlite3_bind_text64(st, k, v.text.data(), v.text.size(), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
                     break;
                 case Value::Kind::kBytes:
-                    rc = sqlite3_bind_blob64(st, k, v.text.data(), v.text.size(),
-                                             SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob64(st, k, v.text.data(), v.text.size(), SQLITE_TRANSIENT);
                     break;
             }
             if (rc != SQLITE_OK) Fail(kStatusDatabase);
@@ -159,10 +168,9 @@ private:
             std::vector<FieldInfo> fields(static_cast<std::size_t>(columns));
             for (int i = 0; i < columns; ++i) {
                 FieldInfo& f = fields[static_cast<std::size_t>(i)];
-                const ResultColumnHint* h =
-                    o.hints && static_cast<std::size_t>(i) < o.hints->size()
-                        ? &(*o.hints)[static_cast<std::size_t>(i)]
-                        : nullptr;
+                const ResultColumnHint* h = o.hints && static_cast<std::size_t>(i) < o.hints->size()
+                                                ? &(*o.hints)[static_cast<std::size_t>(i)]
+                                                : nullptr;
                 const char* name = sqlite3_column_name(st, i);
                 f.name = h && !h->name.empty() ? h->name : name ? name : "";
                 const char* decl = sqlite3_column_decltype(st, i);

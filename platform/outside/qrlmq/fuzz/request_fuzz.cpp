@@ -23,7 +23,8 @@ public:
         auto flush = [&] {
             Cell c;
             if (cell.size() > 2 && cell[0] == '#' && cell[1] == 'L')
-                c = Cell::Long(static_cast<std::int32_t>(std::strtol(cell.c_str() + 2, nullptr, 10)));
+                c = Cell::Long(
+                    static_cast<std::int32_t>(std::strtol(cell.c_str() + 2, nullptr, 10)));
             else if (cell.size() > 2 && cell[0] == '#' && cell[1] == 'D')
                 c = Cell::Double(std::strtod(cell.c_str() + 2, nullptr));
             else if (!cell.empty())
@@ -52,8 +53,9 @@ public:
     Cell At(int r, int c) const override {
         if (r < 1 || r > Rows()) return {};
         const auto& row = rows_[static_cast<std::size_t>(r - 1)];
-        return c >= 1 && static_cast<std::size_t>(c) <= row.size() ? row[static_cast<std::size_t>(c - 1)]
-                                                                  : Cell{};
+        return c >= 1 && static_cast<std::size_t>(c) <= row.size()
+                   ? row[static_cast<std::size_t>(c - 1)]
+                   : Cell{};
     }
 
 private:
@@ -62,11 +64,16 @@ private:
 
 Value Other(const Value& v) {
     switch (v.kind) {
-        case Value::Kind::kText: return Value::Text("v");
-        case Value::Kind::kInteger: return Value::Integer(1);
-        case Value::Kind::kReal: return Value::Real(1.5);
-        case Value::Kind::kBytes: return {Value::Kind::kBytes, "v", 0, 0};
-        case Value::Kind::kNull: break;
+        case Value::Kind::kText:
+            return Value::Text("v");
+        case Value::Kind::kInteger:
+            return Value::Integer(1);
+        case Value::Kind::kReal:
+            return Value::Real(1.5);
+        case Value::Kind::kBytes:
+            return {Value::Kind::kBytes, "v", 0, 0};
+        case Value::Kind::kNull:
+            break;
     }
     return v;
 }
@@ -82,14 +89,61 @@ bool IsWordChar(char c) {
 
 // The statement holds nothing but the builder's own tokens and quoted names.
 void CheckTokens(const std::string& sql) {
-    static const std::set<std::string> kWords = {
-        "SELECT", "DISTINCT", "FROM", "AS", "WHERE", "AND", "OR", "LIKE", "GROUP", "BY",
-        "ORDER", "ASC", "DESC", "LIMIT", "CAST", "REAL", "DOUBLE", "PRECISION", "BIGINT",
-        "TEXT", "NUMERIC", "INTEGER", "IS", "NOT", "INSERT", "INTO", "VALUES", "UPDATE",
-        "SET", "DELETE", "FOR", "rowid", "ctid", "tid", "COUNT", "name", "column_name",
-        "pragma_table_info", "information_schema", "columns", "table_name", "table_schema",
-        "current_schema", "UPPER", "LOWER", "TRIM", "LENGTH", "ABS", "ROUND", "SUBSTR",
-        "COALESCE", "SUM", "MIN", "MAX", "AVG"};
+    static const std::set<std::string> kWords = {"SELECT",
+                                                 "DISTINCT",
+                                                 "FROM",
+                                                 "AS",
+                                                 "WHERE",
+                                                 "AND",
+                                                 "OR",
+                                                 "LIKE",
+                                                 "GROUP",
+                                                 "BY",
+                                                 "ORDER",
+                                                 "ASC",
+                                                 "DESC",
+                                                 "LIMIT",
+                                                 "CAST",
+                                                 "REAL",
+                                                 "DOUBLE",
+                                                 "PRECISION",
+                                                 "BIGINT",
+                                                 "TEXT",
+                                                 "NUMERIC",
+                                                 "INTEGER",
+                                                 "IS",
+                                                 "NOT",
+                                                 "INSERT",
+                                                 "INTO",
+                                                 "VALUES",
+                                                 "UPDATE",
+                                                 "SET",
+                                                 "DELETE",
+                                                 "FOR",
+                                                 "rowid",
+                                                 "ctid",
+                                                 "tid",
+                                                 "COUNT",
+                                                 "name",
+                                                 "column_name",
+                                                 "pragma_table_info",
+                                                 "information_schema",
+                                                 "columns",
+                                                 "table_name",
+                                                 "table_schema",
+                                                 "current_schema",
+                                                 "UPPER",
+                                                 "LOWER",
+                                                 "TRIM",
+                                                 "LENGTH",
+                                                 "ABS",
+                                                 "ROUND",
+                                                 "SUBSTR",
+                                                 "COALESCE",
+                                                 "SUM",
+                                                 "MIN",
+                                                 "MAX",
+                                                 "AVG"};
     std::size_t i = 0;
     while (i < sql.size()) {
         char c = sql[i];
@@ -122,7 +176,9 @@ void CheckTokens(const std::string& sql) {
     }
 }
 
-void CheckStatement(const Statement& s) { CheckTokens(s.text); }
+void CheckStatement(const Statement& s) {
+    CheckTokens(s.text);
+}
 
 }  // namespace
 

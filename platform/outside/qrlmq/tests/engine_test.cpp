@@ -43,7 +43,8 @@ public:
     explicit Backend(bool postgres) : engine(dir.path) {
         if (postgres) {
             server = std::make_unique<testkit::PgServer>();
-            spec = Spec("POSTGRES", server->server(), "postgres", server->user(), server->password());
+            spec =
+                Spec("POSTGRES", server->server(), "postgres", server->user(), server->password());
         } else {
             spec = Spec("LOCAL", "LOCAL", "test.db");
         }
@@ -152,42 +153,67 @@ TEST_P(BothDatabases, AnswerTheSameQueriesAndEdits) {
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"EMP\""), std::vector<std::string>{"4"});
 
     // Inserting, updating and deleting one row; a quoted "NULL" is a text.
-    db.Must(TextGrid::Of({{"INSERT_ROW"}, {"OPTIONS"}, {"TABLE", "{EMP}"},
-                          {"COLUMNS", "{ID}", "{NAME}", "{DEPTNO}"}, {"ATTRIBUTES"},
+    db.Must(TextGrid::Of({{"INSERT_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{EMP}"},
+                          {"COLUMNS", "{ID}", "{NAME}", "{DEPTNO}"},
+                          {"ATTRIBUTES"},
                           {"WHERE", "5", "'NULL'", "NULL"}}));
     EXPECT_EQ(db.Rows("SELECT \"NAME\", \"DEPTNO\" FROM \"EMP\" WHERE \"ID\" = 5"),
               std::vector<std::string>{"NULL|-"});
-    db.Must(TextGrid::Of({{"UPDATE_ROW"}, {"OPTIONS"}, {"TABLE", "{EMP}"},
-                          {"COLUMNS", "{ID}", "{NAME}", "{DEPTNO}"}, {"ATTRIBUTES"},
+    db.Must(TextGrid::Of({{"UPDATE_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{EMP}"},
+                          {"COLUMNS", "{ID}", "{NAME}", "{DEPTNO}"},
+                          {"ATTRIBUTES"},
                           {"WHERE", "5", "'NULL'", "NULL"},
                           {"CHANGETO", "", "'Ng'", "30"}}));
     EXPECT_EQ(db.Rows("SELECT \"NAME\", \"DEPTNO\" FROM \"EMP\" WHERE \"ID\" = 5"),
               std::vector<std::string>{"Ng|30"});
-    db.Must(TextGrid::Of({{"DELETE_ROW"}, {"OPTIONS"}, {"TABLE", "{EMP}"},
-                          {"COLUMNS", "{ID}", "{NAME}"}, {"ATTRIBUTES"}, {"WHERE", "5", "'Ng'"}}));
+    db.Must(TextGrid::Of({{"DELETE_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{EMP}"},
+                          {"COLUMNS", "{ID}", "{NAME}"},
+                          {"ATTRIBUTES"},
+                          {"WHERE", "5", "'Ng'"}}));
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"EMP\""), std::vector<std::string>{"4"});
 
     // One of two identical rows changes; a row matched by some of its columns only does not.
-    db.Must(TextGrid::Of({{"UPDATE_ROW"}, {"OPTIONS"}, {"TABLE", "{DUP}"},
-                          {"COLUMNS", "{A}", "{B}"}, {"ATTRIBUTES"}, {"WHERE", "1", "'x'"},
+    db.Must(TextGrid::Of({{"UPDATE_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{DUP}"},
+                          {"COLUMNS", "{A}", "{B}"},
+                          {"ATTRIBUTES"},
+                          {"WHERE", "1", "'x'"},
                           {"CHANGETO", "", "'y'"}}));
     EXPECT_EQ(db.Rows("SELECT \"B\", COUNT(*) FROM \"DUP\" WHERE \"A\" = 1 GROUP BY 1 ORDER BY 1"),
               (std::vector<std::string>{"x|1", "y|1"}));
     TextReply r;
     std::string message;
-    EXPECT_EQ(db.Try(TextGrid::Of({{"DELETE_ROW"}, {"OPTIONS"}, {"TABLE", "{EMP}"},
-                                   {"COLUMNS", "{DEPTNO}"}, {"ATTRIBUTES"}, {"WHERE", "20"}}),
+    EXPECT_EQ(db.Try(TextGrid::Of({{"DELETE_ROW"},
+                                   {"OPTIONS"},
+                                   {"TABLE", "{EMP}"},
+                                   {"COLUMNS", "{DEPTNO}"},
+                                   {"ATTRIBUTES"},
+                                   {"WHERE", "20"}}),
                      r, message),
               kStatusRowAmbiguous);
-    EXPECT_EQ(db.Try(TextGrid::Of({{"DELETE_ROW"}, {"OPTIONS"}, {"TABLE", "{EMP}"},
-                                   {"COLUMNS", "{ID}", "{NAME}"}, {"ATTRIBUTES"},
+    EXPECT_EQ(db.Try(TextGrid::Of({{"DELETE_ROW"},
+                                   {"OPTIONS"},
+                                   {"TABLE", "{EMP}"},
+                                   {"COLUMNS", "{ID}", "{NAME}"},
+                                   {"ATTRIBUTES"},
                                    {"WHERE", "1", "'Smyth'"}}),
                      r, message),
               kStatusRowGone);
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"EMP\""), std::vector<std::string>{"4"});
     // A row whose B is null matches by null.
-    db.Must(TextGrid::Of({{"DELETE_ROW"}, {"OPTIONS"}, {"TABLE", "{DUP}"},
-                          {"COLUMNS", "{A}", "{B}"}, {"ATTRIBUTES"}, {"WHERE", "2", "NULL"}}));
+    db.Must(TextGrid::Of({{"DELETE_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{DUP}"},
+                          {"COLUMNS", "{A}", "{B}"},
+                          {"ATTRIBUTES"},
+                          {"WHERE", "2", "NULL"}}));
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"DUP\""), std::vector<std::string>{"2"});
 
     // Vendor texts: one statement; a query only where a query is asked for.
@@ -196,13 +222,15 @@ TEST_P(BothDatabases, AnswerTheSameQueriesAndEdits) {
     EXPECT_EQ(db.Try(TextGrid::Of({{"VENDOR_SELECT", "1"}, {"SELECT 1; DELETE FROM \"EMP\""}}), r,
                      message),
               kStatusVendorRefused);
-    EXPECT_EQ(db.Try(TextGrid::Of({{"VENDOR_COMMAND", "1"}, {"DELETE FROM \"DUP\"; DELETE FROM \"EMP\""}}),
+    EXPECT_EQ(db.Try(TextGrid::Of(
+                         {{"VENDOR_COMMAND", "1"}, {"DELETE FROM \"DUP\"; DELETE FROM \"EMP\""}}),
                      r, message),
               kStatusVendorRefused);
-    EXPECT_EQ(db.Try(TextGrid::Of({{"VENDOR_SELECT", "1"},
-                                   {"WITH d AS (DELETE FROM \"EMP\" RETURNING 1) SELECT * FROM d"}}),
-                     r, message),
-              kStatusVendorRefused);
+    EXPECT_EQ(
+        db.Try(TextGrid::Of({{"VENDOR_SELECT", "1"},
+                             {"WITH d AS (DELETE FROM \"EMP\" RETURNING 1) SELECT * FROM d"}}),
+               r, message),
+        kStatusVendorRefused);
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"EMP\""), std::vector<std::string>{"4"});
 
     // The catalogue.
@@ -254,7 +282,8 @@ TEST(ConnectionPool, LevelsAreCountedAndTheConnectionReused) {
     TempDir dir;
     testkit::PgServer server;
     Engine engine(dir.path);
-    ConnectionSpec spec = Spec("POSTGRES", server.server(), "postgres", server.user(), server.password());
+    ConnectionSpec spec =
+        Spec("POSTGRES", server.server(), "postgres", server.user(), server.password());
     auto run = [&](const std::vector<std::vector<std::string>>& rows) {
         TextReply r;
         std::string message;
@@ -290,7 +319,8 @@ TEST(Models, LocalNamesStayInTheirDirectoryAndUnknownModelsAreRefused) {
     TextGrid establish = TextGrid::Of({{"ESTABLISH", "1"}, {"LEVEL", "3"}});
     EXPECT_EQ(engine.Execute(Spec("LOCAL", "LOCAL", "../outside.db"), establish, r, message),
               kStatusConnect);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path).parent_path() / "outside.db"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(dir.path).parent_path() / "outside.db"));
     EXPECT_EQ(engine.Execute(Spec("ORACLE", "x", "y"), establish, r, message), kStatusUnknownModel);
     EXPECT_EQ(engine.Execute(Spec("LOCAL", "LOCAL", "a.db"), TextGrid::Of({{"REPLICATE", "1"}}), r,
                              message),
@@ -309,13 +339,14 @@ TEST(Models, DraviReadsTheConnectionDocumentsReadOnly) {
     TextReply r;
     std::string message;
     ConnectionSpec local = Spec("LOCAL", "LOCAL", "JORCONN.QDF");
-    ASSERT_EQ(engine.Execute(local,
-                             TextGrid::Of({{"VENDOR_COMMAND", "1"},
-                                           {"CREATE TABLE Connection (ConnectName TEXT, Model TEXT, "
-                                            "Server TEXT, ServerID TEXT, ServerPW TEXT, Database TEXT, "
-                                            "DatabaseID TEXT, DatabasePW TEXT, CharSet TEXT)"}}),
-                             r, message),
-              0)
+    ASSERT_EQ(
+        engine.Execute(local,
+                       TextGrid::Of({{"VENDOR_COMMAND", "1"},
+                                     {"CREATE TABLE Connection (ConnectName TEXT, Model TEXT, "
+                                      "Server TEXT, ServerID TEXT, ServerPW TEXT, Database TEXT, "
+                                      "DatabaseID TEXT, DatabasePW TEXT, CharSet TEXT)"}}),
+                       r, message),
+        0)
         << message;
     ASSERT_EQ(engine.Execute(local,
                              TextGrid::Of({{"VENDOR_COMMAND", "1"},
@@ -338,10 +369,10 @@ TEST(Models, DraviReadsTheConnectionDocumentsReadOnly) {
     TextReply rows;
     ASSERT_EQ(engine.Execute(dravi, g, rows, message), 0) << message;
     EXPECT_EQ(rows.rows, std::vector<std::string>{"Sales|POSTGRES|db1|YES|NO|sales|NO|YES|"});
-    EXPECT_EQ(engine.Execute(dravi,
-                             TextGrid::Of({{"VENDOR_COMMAND", "1"}, {"DELETE FROM Connection"}}),
-                             r, message),
-              kStatusUnsupported);
+    EXPECT_EQ(
+        engine.Execute(dravi, TextGrid::Of({{"VENDOR_COMMAND", "1"}, {"DELETE FROM Connection"}}),
+                       r, message),
+        kStatusUnsupported);
 }
 
 TEST(Models, CorvaneWritesDelimitedFilesUnderBareNames) {

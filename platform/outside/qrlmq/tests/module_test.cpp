@@ -79,9 +79,11 @@ TEST_F(QueryModule, ResultsHaveTheHeaderRowsAndTypedCells) {
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(rows, 7);
     EXPECT_EQ(columns, 4);
-    EXPECT_EQ(Text(r, 1, 1), "SELECT \"N\", \"S\", \"D\", \"X\" FROM \"T\" ORDER BY 1 ASC LIMIT ?1");
+    EXPECT_EQ(Text(r, 1, 1),
+              "SELECT \"N\", \"S\", \"D\", \"X\" FROM \"T\" ORDER BY 1 ASC LIMIT ?1");
     EXPECT_EQ(Text(r, 3, 2), "S");
-    EXPECT_EQ(Text(r, 4, 1) + Text(r, 4, 2) + Text(r, 4, 3) + Text(r, 4, 4), "INTEGERTEXTDATEDOUBLE");
+    EXPECT_EQ(Text(r, 4, 1) + Text(r, 4, 2) + Text(r, 4, 3) + Text(r, 4, 4),
+              "INTEGERTEXTDATEDOUBLE");
     EXPECT_EQ(Text(r, 5, 2), "8");
     std::uint16_t type = 0;
     std::int32_t length = 0;
@@ -115,7 +117,8 @@ TEST_F(QueryModule, FailuresAnswerTheirStatusAndMessageWithoutAResult) {
     EXPECT_EQ(QrlMqExecute(handle_, connection_, request, &result, message), kQrlMqDatabase);
     EXPECT_EQ(result, MatrixHandle{});
     EXPECT_STREQ(message, "no such table: nope");
-    EXPECT_EQ(QrlMqExecute(handle_ + 100, connection_, request, &result, message), kQrlMqBadArgument);
+    EXPECT_EQ(QrlMqExecute(handle_ + 100, connection_, request, &result, message),
+              kQrlMqBadArgument);
     MatrixDestroy(request);
     Run({{"FROBNICATE"}}, kQrlMqUnknownRequest);
 }

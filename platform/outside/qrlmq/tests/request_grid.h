@@ -31,8 +31,9 @@ public:
     Cell At(int r, int c) const override {
         if (r < 1 || r > Rows()) return {};
         const auto& row = rows_[static_cast<std::size_t>(r - 1)];
-        return c >= 1 && static_cast<std::size_t>(c) <= row.size() ? row[static_cast<std::size_t>(c - 1)]
-                                                                  : Cell{};
+        return c >= 1 && static_cast<std::size_t>(c) <= row.size()
+                   ? row[static_cast<std::size_t>(c - 1)]
+                   : Cell{};
     }
     void Set(int r, int c, Cell cell) {
         rows_.resize(std::max<std::size_t>(rows_.size(), static_cast<std::size_t>(r)));
@@ -49,14 +50,24 @@ private:
 inline std::string Show(const Cell& c) {
     char buf[40];
     switch (c.kind) {
-        case Cell::Kind::kEmpty: return "-";
-        case Cell::Kind::kText: return c.text;
-        case Cell::Kind::kBytes: return "bytes:" + c.text;
-        case Cell::Kind::kLong: std::snprintf(buf, sizeof buf, "%.0f", c.number); return buf;
-        case Cell::Kind::kDouble: std::snprintf(buf, sizeof buf, "%.15g", c.number); return buf;
-        case Cell::Kind::kDate: return "date:" + DateText(c.number, 5);
-        case Cell::Kind::kTime: return "time:" + DateText(c.number, 6);
-        case Cell::Kind::kDateTime: return "datetime:" + DateText(c.number, 7);
+        case Cell::Kind::kEmpty:
+            return "-";
+        case Cell::Kind::kText:
+            return c.text;
+        case Cell::Kind::kBytes:
+            return "bytes:" + c.text;
+        case Cell::Kind::kLong:
+            std::snprintf(buf, sizeof buf, "%.0f", c.number);
+            return buf;
+        case Cell::Kind::kDouble:
+            std::snprintf(buf, sizeof buf, "%.15g", c.number);
+            return buf;
+        case Cell::Kind::kDate:
+            return "date:" + DateText(c.number, 5);
+        case Cell::Kind::kTime:
+            return "time:" + DateText(c.number, 6);
+        case Cell::Kind::kDateTime:
+            return "datetime:" + DateText(c.number, 7);
     }
     return "?";
 }
@@ -70,7 +81,9 @@ public:
         std::string line;
         for (int i = 0; i < row.Count(); ++i) {
             if (i) line += "|";
-            int type = i < static_cast<int>(fields.size()) ? TypeCodeOfName(fields[static_cast<std::size_t>(i)].type_name) : 1;
+            int type = i < static_cast<int>(fields.size())
+                           ? TypeCodeOfName(fields[static_cast<std::size_t>(i)].type_name)
+                           : 1;
             line += Show(ResultCell(row, i, type));
         }
         rows.push_back(line);

@@ -15,11 +15,21 @@ std::string Params(const Statement& s) {
     for (const Value& v : s.params) {
         if (!out.empty()) out += ",";
         switch (v.kind) {
-            case Value::Kind::kNull: out += "null"; break;
-            case Value::Kind::kText: out += "'" + v.text + "'"; break;
-            case Value::Kind::kInteger: out += std::to_string(v.integer); break;
-            case Value::Kind::kReal: out += std::to_string(v.real); break;
-            case Value::Kind::kBytes: out += "bytes"; break;
+            case Value::Kind::kNull:
+                out += "null";
+                break;
+            case Value::Kind::kText:
+                out += "'" + v.text + "'";
+                break;
+            case Value::Kind::kInteger:
+                out += std::to_string(v.integer);
+                break;
+            case Value::Kind::kReal:
+                out += std::to_string(v.real);
+                break;
+            case Value::Kind::kBytes:
+                out += "bytes";
+                break;
         }
     }
     return out;
@@ -119,12 +129,17 @@ TEST(RequestSyntax, RefusesWhatTheGrammarDoesNotHave) {
         {"no table", {{"SELECT"}, {"COLUMNS", "{A}"}}},
         {"no column", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS"}}},
         {"an unknown row", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"DROP", "x"}}},
-        {"a criterion where no column is", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "", "1"}}},
-        {"an unterminated quote", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "'abc"}}},
-        {"text after a quoted value", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "'a' OR 1=1"}}},
+        {"a criterion where no column is",
+         {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "", "1"}}},
+        {"an unterminated quote",
+         {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "'abc"}}},
+        {"text after a quoted value",
+         {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"WHERE", "'a' OR 1=1"}}},
         {"an unknown function", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "CALC(EXEC({A}))"}}},
-        {"a join without an operator", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"JOIN", "{T}.{A}  {U}.{B}"}}},
-        {"an unknown attribute", {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"ATTRIBUTES", " SQL(x)"}}},
+        {"a join without an operator",
+         {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"JOIN", "{T}.{A}  {U}.{B}"}}},
+        {"an unknown attribute",
+         {{"SELECT"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}, {"ATTRIBUTES", " SQL(x)"}}},
         {"query parameters", {{"SELECT", "PARMS=x"}, {"TABLE", "{T}"}, {"COLUMNS", "{A}"}}},
     };
     for (const Bad& b : cases)
@@ -169,7 +184,8 @@ TEST(RequestSyntax, EditsMatchOnEveryOldValue) {
                                {"WHERE", "1", "NULL"},
                                {"CHANGETO", "", "'x'"}});
     EditPlan p = BuildEdit(ParseEdit(g), Dialect::kSqlite);
-    EXPECT_EQ(p.find_rows.text, "SELECT rowid FROM \"DUP\" WHERE \"A\" IS ?1 AND \"B\" IS ?2 LIMIT 2");
+    EXPECT_EQ(p.find_rows.text,
+              "SELECT rowid FROM \"DUP\" WHERE \"A\" IS ?1 AND \"B\" IS ?2 LIMIT 2");
     EXPECT_EQ(p.change_by_id.text,
               "UPDATE \"DUP\" SET \"B\" = ?1 WHERE \"A\" IS ?2 AND \"B\" IS ?3 AND rowid = ?4");
     EXPECT_EQ(Params(p.change_by_id), "'x',1,null,null");
