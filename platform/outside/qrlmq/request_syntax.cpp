@@ -693,26 +693,29 @@ EditTree ParseEdit(const Grid& g) {
     tree.kind = word == "INSERT_ROW"   ? EditKind::kInsert
                 : word == "UPDATE_ROW" ? EditKind::kUpdate
                                        : EditKind::kDelete;
-    int columns_row = 0, where_row = 0, change_row = 0, tables = 0;
+    int columns_row = 0, attributes_row = 0, where_row = 0, change_row = 0;
+    std::vector<Table> tables;
     for (int r = 2; r <= g.Rows(); ++r) {
         std::string w = Upper(Trim(CellText(g, r, 1)));
         if (w == "TABLE") {
-            if (Trim(CellText(g, r, 2)).empty()) continue;
-            if (++tables > 1) Fail("an edit changes one table");
-            tree.table = ReadTable(g, r);
+            if (!Trim(CellText(g, r, 2)).empty()) tables.push_back(ReadTable(g, r));
         } else if (w == "COLUMNS") {
             columns_row = r;
+        } else if (w == "ATTRIBUTES") {
+            attributes_row = r;
         } else if (w == "WHERE") {
             where_row = r;
         } else if (w == "CHANGETO") {
             change_row = r;
-        } else if (!w.empty() && w != "OPTIONS" && w != "ATTRIBUTES") {
+        } else if (!w.empty() && w != "OPTIONS") {
             Fail("unknown request row " + w.substr(0, 40));
         }
     }
-    if (!tables) Fail("no table");
+    if (tables.empty()) Fail("no table");
     if (!columns_row || !where_row) Fail("an edit needs COLUMNS and WHERE");
     if (tree.kind == EditKind::kUpdate && !change_row) Fail("an update needs CHANGETO");
+    // With several tables, the one that every column with a value names in TABLE(...).
+    const Table* target = tables.size() == 1 ? &tables[0] : nullptr;
     for (int c = 2; c <= g.Columns(); ++c) {
         std::string text = CellText(g, columns_row, c);
         std::string_view t = Trim(text);
@@ -731,8 +734,22 @@ EditTree ParseEdit(const Grid& g) {
             if (!where.empty()) col.old_value = CellValue(where, true);
             if (!change.empty()) col.new_value = CellValue(change, true);
         }
-        if (col.old_value || col.new_value) tree.columns.push_back(std::move(col));
+        if (!col.old_value && !col.new_value) continue;
+        if (tables.size() > 1) {
+            Column attributes;
+            if (attributes_row) ParseAttributes(CellText(g, attributes_row, c), attributes);
+            const Table* named = nullptr;
+            for (const Table& tb : tables)
+                if (!attributes.table.empty() && (EqualsNoCase(attributes.table, tb.alias) ||
+                                                  EqualsNoCase(attributes.table, tb.name.last())))
+                    named = &tb;
+            if (!named || (target && target != named))
+                Fail("the values of an edit belong to one table");
+            target = named;
+        }
+        tree.columns.push_back(std::move(col));
     }
+    if (target) tree.table = *target;
     if (tree.columns.empty()) Fail("an edit without values");
     return tree;
 }

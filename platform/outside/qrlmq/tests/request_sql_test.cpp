@@ -175,6 +175,23 @@ TEST(RequestSyntax, EditValuesAndCriteriaReadNullDifferently) {
     EXPECT_DOUBLE_EQ(serial, 45000.25);
 }
 
+TEST(RequestSyntax, AnEditOfSeveralTablesChangesTheOneItsColumnsName) {
+    auto edit = [](const char* second_table) {
+        return TextGrid::Of({{"DELETE_ROW"},
+                             {"OPTIONS"},
+                             {"TABLE", "{EMP}", "{E}"},
+                             {"TABLE", "{DEPT}", "{D}"},
+                             {"COLUMNS", "{ID}", "{DNAME}"},
+                             {"ATTRIBUTES", " TABLE({E})", second_table},
+                             {"WHERE", "1", "'x'"}});
+    };
+    EditTree one = ParseEdit(edit(" TABLE({E})"));
+    EXPECT_EQ(one.table.name.last(), "EMP");
+    EXPECT_EQ(one.columns.size(), 2u);
+    EXPECT_THROW(ParseEdit(edit(" TABLE({D})")), RequestError);
+    EXPECT_THROW(ParseEdit(edit("")), RequestError);
+}
+
 TEST(RequestSyntax, EditsMatchOnEveryOldValue) {
     TextGrid g = TextGrid::Of({{"UPDATE_ROW"},
                                {"OPTIONS"},
