@@ -1,6 +1,7 @@
 // The library's entry and exit, its instance for resources, and its ordinal table.
 #include "dataobject/internal.h"
 #include "platform/kernel/module_loader.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "qrlgrid/qrlgrid.h"
 #include "qrlhost/neighbour_links.h"
 
@@ -73,6 +74,16 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
         return DBGETISINEDITSTATE(s, selector);
     };
     merok::host::SetDataObjectLinks(links);
+
+    // The screen module makes, reads, writes and deletes the data objects of its screens.
+    merok::outside::ScreenDataObjectLinks screens = merok::outside::ScrnDataObject();
+    screens.initialize = DBINITIALIZE;
+    screens.read = [](ScreenObjectRecord* o, ContainerDataRecord* value, std::uint16_t version) {
+        DBREAD(o, value, version);
+    };
+    screens.write = DBWRITE;
+    screens.remove = DBDELETE;
+    merok::outside::ScrnSetDataObjectLinks(screens);
     return 1;
 }
 

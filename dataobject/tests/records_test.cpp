@@ -8,6 +8,7 @@
 
 #include "dataobject/internal.h"
 #include "dataobject/tests/grid_fixture.h"
+#include "qrlhost/neighbour_links.h"
 
 namespace merok::grid::testing {
 namespace {
@@ -293,6 +294,33 @@ TEST_F(GridTest, DeletingLeavesANamedConnectionsMatrixAlone) {
     std::int32_t rows = 0, columns = 0;
     EXPECT_EQ(MatrixGetSize(connection, &kind, &rows, &columns), 0);
     MatrixDestroy(connection);
+}
+
+}  // namespace
+}  // namespace merok::grid::testing
+
+namespace merok::grid::testing {
+namespace {
+
+TEST_F(GridTest, TheLibrarysEntryHandsItsCallsToTheHostAndTheScreens) {
+    ASSERT_EQ(QRLGRIDLIBMAIN(1), 1);
+    const auto& screens = outside::ScrnDataObject();
+    EXPECT_EQ(screens.initialize, &DBINITIALIZE);
+    EXPECT_EQ(screens.write, &DBWRITE);
+    EXPECT_EQ(screens.remove, &DBDELETE);
+    ASSERT_NE(screens.read, nullptr);
+    const auto& host = host::DataObject();
+    EXPECT_EQ(host.has_database, &DBHASDATABASE);
+    ASSERT_NE(host.get_connection_alias, nullptr);
+    DataObjectState* s = Make();
+    EXPECT_EQ(screens.initialize(&object_, 0, 0), 0);  // a second object on the same record
+    DBDELETE(&object_);
+    object_.data_state = s;
+    UtilStringAssign(&s->connection_alias, "sales");
+    EXPECT_STREQ(host.get_connection_alias(s, 1), "sales");
+    EXPECT_EQ(host.has_database(&object_), 1);
+    host::SetDataObjectLinks({});
+    outside::ScrnSetDataObjectLinks({});
 }
 
 }  // namespace
