@@ -1,7 +1,11 @@
 #include "script/runtime/interpreter/decoded_code.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "script/core/opcodes.h"
 #include "script/core/symbol_records.h"
@@ -307,13 +311,40 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
 
 }  // namespace
 
+void DecodedOps::Reset(std::size_t n) {
+    Release();
+    constexpr std::size_t kMappedBytes = 64 * 1024;
+    const std::size_t bytes = n * sizeof(DecodedOp);
+    void* p = nullptr;
+    if (bytes >= kMappedBytes) {
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        mapped_ = true;
+    } else {
+        p = std::calloc(n ? n : 1, sizeof(DecodedOp));
+        if (!p) throw std::bad_alloc();
+    }
+    ops_ = static_cast<DecodedOp*>(p);
+    size_ = n;
+}
+
+void DecodedOps::Release() {
+    if (ops_ && mapped_)
+        ::munmap(ops_, size_ * sizeof(DecodedOp));
+    else
+        std::free(ops_);
+    ops_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+}
+
 DecodedCode& RenewDecodedCode(ScriptModule& m) {
     auto* c = static_cast<DecodedCode*>(m.run_cache.get());
     if (!c) {
         m.run_cache = std::make_unique<DecodedCode>();
         c = static_cast<DecodedCode*>(m.run_cache.get());
     }
-    c->ops.assign(std::size_t{m.code.used} + 1, DecodedOp{});  // and one after the end
+    c->ops.Reset(std::size_t{m.code.used} + 1);  // and one after the end
     c->code_version = m.code.version;
     c->symbol_version = m.symbols.version;
     c->code_used = m.code.used;

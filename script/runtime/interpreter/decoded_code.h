@@ -6,8 +6,9 @@
 // of its own runs through the loop's step of the code itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <type_traits>
 
 #include "script/core/script_module.h"
 #include "script/core/values/value_session.h"
@@ -66,10 +67,34 @@ struct DecodedOp {
 inline constexpr std::uint64_t kElementReference = 1, kElementLocal = 2, kElementDynamic = 4;
 static_assert(sizeof(DecodedOp) == 16);
 
+static_assert(std::is_trivially_copyable_v<DecodedOp>);
+
+// The records, all zero bytes (DecodedOp{}) when made: a table of 64 KB or more is mapped
+// from the system's zero pages, so only the pages of the instructions that run take memory
+// (a module whose entry code alone runs costs a page, not 16 bytes per byte of its code).
+class DecodedOps {
+public:
+    DecodedOps() = default;
+    DecodedOps(const DecodedOps&) = delete;
+    DecodedOps& operator=(const DecodedOps&) = delete;
+    ~DecodedOps() { Release(); }
+    // n records anew; throws std::bad_alloc when there is no room (the old ones are gone).
+    void Reset(std::size_t n);
+    DecodedOp* data() { return ops_; }
+    std::size_t size() const { return size_; }
+    DecodedOp& operator[](std::size_t i) { return ops_[i]; }
+
+private:
+    void Release();
+    DecodedOp* ops_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+};
+
 class DecodedCode final : public ModuleRunCache {
 public:
     // By code offset (only instruction starts are filled), and one past the code's end.
-    std::vector<DecodedOp> ops;
+    DecodedOps ops;
     std::uint32_t code_version = 0, symbol_version = 0;
     std::uint16_t code_used = 0, symbols_used = 0;
 };
