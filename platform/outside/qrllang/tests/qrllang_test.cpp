@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,9 @@ protected:
                            ZSISESSION,
                            const merok::testkit::RecordingHost::Event& e) -> std::uint16_t {
             if (e.code != ZSI_EVENT_HOST_PROCEDURE) return 0;
-            status_ = LangReportError(nullptr, nullptr, 2, mode, 0, kLangFlagRequest, 0, 5166,
-                                      "no row", &answer_);
+            status_ = fail_ ? fail_()
+                            : LangReportError(nullptr, nullptr, 2, mode, 0, kLangFlagRequest, 0,
+                                              5166, "no row", &answer_);
             return 0;
         };
         LangContext* c = LangEnterContext(&screen_, session_, 0);
@@ -74,6 +76,7 @@ protected:
     std::vector<Box> boxes_;
     int box_answer_ = u::IDOK;
     std::uint16_t status_ = 0, answer_ = 7;
+    std::function<std::uint16_t()> fail_;  // what "Fail" does instead of reporting 5166
 };
 
 TEST_F(LangTest, AnErrorInARunningScriptGoesToItsHandlerAndUnwinds) {
@@ -96,6 +99,22 @@ TEST_F(LangTest, AnErrorInARunningScriptGoesToItsHandlerAndUnwinds) {
     EXPECT_EQ(host_.printed(), "trapped 5166 no row\n");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(LangGetCurrentContext(0, 0), nullptr);
+}
+
+TEST_F(LangTest, RaisesReachTheRunningScriptsHandler) {
+    const std::string source =
+        "Sub Main\n  On Error Goto Trap\n  Fail\nDone:\n  Exit Sub\n"
+        "Trap:\n  Print Err\n  Resume Done\nEnd Sub\n";
+    fail_ = [] { return LangRaiseError(0, 5030); };
+    EXPECT_EQ(RunOnScreen(source), 0);
+    EXPECT_EQ(status_, kLangUnwind);
+    EXPECT_EQ(host_.printed(), " 5030 \n");
+    const ZSIOBJECTCONTEXT reference{1, session_, 300};
+    fail_ = [&reference] { return LangRaiseObjectError(&reference, 5033); };
+    host_.clear();
+    EXPECT_EQ(RunOnScreen(source), 0);
+    EXPECT_EQ(status_, kLangUnwind);
+    EXPECT_EQ(host_.printed(), " 5033 \n");
 }
 
 TEST_F(LangTest, AnUntrappedErrorEndsTheRun) {
