@@ -1,6 +1,7 @@
 // Open applications: the file read and checked whole, the connections, one script session
 // with the global module and a module per screen, the main screen realised; the end in the
 // reverse order and message 1025 to the manager.
+#include "platform/kernel/module_loader.h"
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -519,6 +520,30 @@ std::int16_t ApplHalt(ApplicationRecord* application, std::uint16_t) {
 
 std::int16_t ApplTerminate(ApplicationRecord* application) {
     return ApplHalt(application, 0);
+}
+
+// The module's ordinal table, read by the module loader (the design's ordinals where it gives
+// them, ours otherwise).
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {1, "ApplRegister", ExportAddress(ApplRegister)},
+        {2, "ApplOpen", ExportAddress(ApplOpen)},
+        {3, "ApplFree", ExportAddress(ApplFree)},
+        {4, "ApplFind", ExportAddress(ApplFind)},
+        {5, "ApplCheckRun", ExportAddress(ApplCheckRun)},
+        {6, "ApplCheckDesign", ExportAddress(ApplCheckDesign)},
+        {7, "ApplQueryClose", ExportAddress(ApplQueryClose)},
+        {8, "ApplCloseWindows", ExportAddress(ApplCloseWindows)},
+        {9, "ApplMinimize", ExportAddress(ApplMinimize)},
+        {10, "ApplReadHeader", ExportAddress(ApplReadHeader)},
+        {11, "ApplWriteHeader", ExportAddress(ApplWriteHeader)},
+        {12, "ApplDisplayName", ExportAddress(ApplDisplayName)},
+        {13, "ApplHalt", ExportAddress(ApplHalt)},
+        {14, "ApplTerminate", ExportAddress(ApplTerminate)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLAPPL", kExports, std::size(kExports)};
+    return &kDefinition;
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // the screen window and hit by the mouse there, repaints, text and value, and the release of
 // an object, which resets every cell that refers to it. Each call the host services make is
 // also noted in DrawCalls.
+#include "platform/kernel/module_loader.h"
 #include <algorithm>
 #include <string>
 
@@ -230,6 +231,23 @@ ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point
     return hit;
 }
 
+std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object) {
+    return object ? object->window : 0;
+}
+
+void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style) {
+    if (!object) return;
+    object->style = style;
+    if (object->window && user::IsWindow(HWND{object->window})) {
+        // The window keeps its child and visible bits; the object's own bits change.
+        const auto kept = static_cast<std::uint32_t>(user::GetWindowLong(HWND{object->window}, user::GWL_STYLE)) &
+                          (user::WS_CHILD | user::WS_VISIBLE);
+        user::SetWindowLong(HWND{object->window}, user::GWL_STYLE,
+                            static_cast<user::LONG>((style & ~(user::WS_CHILD | user::WS_VISIBLE)) | kept));
+    }
+    DrawInvalidateObject(object);
+}
+
 std::uint8_t DrawIsEnabled(ScreenObjectRecord* object) {
     return object && object->enabled;
 }
@@ -246,6 +264,46 @@ void DrawReleaseObject(ScreenObjectRecord* object) {
     }
     object->cells.clear();
     for (ScreenObjectRecord* m : object->members) DrawReleaseObject(m);
+}
+
+// The module's ordinal table, read by the module loader (the design's ordinals where it gives
+// them, ours otherwise).
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {1, "DrawCommandButton", ExportAddress(DrawCommandButton)},
+        {2, "DrawGroup", ExportAddress(DrawGroup)},
+        {3, "DrawResetDefaultButton", ExportAddress(DrawResetDefaultButton)},
+        {4, "DrawSetGroupValue", ExportAddress(DrawSetGroupValue)},
+        {5, "DrawClickObject", ExportAddress(DrawClickObject)},
+        {6, "DrawSetObjectCursor", ExportAddress(DrawSetObjectCursor)},
+        {7, "DrawPaintObjects", ExportAddress(DrawPaintObjects)},
+        {8, "DrawHitTest", ExportAddress(DrawHitTest)},
+        {9, "DrawReleaseObject", ExportAddress(DrawReleaseObject)},
+        {10, "DrawInvalidateObject", ExportAddress(DrawInvalidateObject)},
+        {15, "DrawRepaintObject", ExportAddress(DrawRepaintObject)},
+        {16, "DrawGetObjectText", ExportAddress(DrawGetObjectText)},
+        {17, "DrawSetObjectText", ExportAddress(DrawSetObjectText)},
+        {18, "DrawGetObjectPicture", ExportAddress(DrawGetObjectPicture)},
+        {19, "DrawSetObjectPicture", ExportAddress(DrawSetObjectPicture)},
+        {22, "DrawGetGroupMembers", ExportAddress(DrawGetGroupMembers)},
+        {24, "DrawIsEnabled", ExportAddress(DrawIsEnabled)},
+        {25, "DrawGetObjectValue", ExportAddress(DrawGetObjectValue)},
+        {28, "DrawGetSelection", ExportAddress(DrawGetSelection)},
+        {35, "DrawSetObjectRect", ExportAddress(DrawSetObjectRect)},
+        {36, "DrawSetObjectSelected", ExportAddress(DrawSetObjectSelected)},
+        {37, "DrawSelectObject", ExportAddress(DrawSelectObject)},
+        {38, "DrawScreenHasSelection", ExportAddress(DrawScreenHasSelection)},
+        {39, "DrawScreenSelectionEmpty", ExportAddress(DrawScreenSelectionEmpty)},
+        {40, "DrawIsNameFree", ExportAddress(DrawIsNameFree)},
+        {41, "DrawMakeObjectName", ExportAddress(DrawMakeObjectName)},
+        {42, "DrawGetOwnerGroup", ExportAddress(DrawGetOwnerGroup)},
+        {61, "DrawSetObjectStyle", ExportAddress(DrawSetObjectStyle)},
+        {88, "DrawGetObjectWindow", ExportAddress(DrawGetObjectWindow)},
+        {152, "DrawColumnDeleted", ExportAddress(DrawColumnDeleted)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLDRAW", kExports, std::size(kExports)};
+    return &kDefinition;
 }
 
 }  // extern "C"

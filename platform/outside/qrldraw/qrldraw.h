@@ -46,6 +46,10 @@ void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc);
 // The topmost object without a window at the point of the screen window's client area.
 ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point);
 std::uint8_t DrawIsEnabled(ScreenObjectRecord* object);
+// #88 The object's window (0 for an object painted on its screen).
+std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object);
+// #61 The object's style; a window takes the new bits (its child and visible bits stay).
+void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style);
 std::int16_t DrawGetObjectValue(ScreenObjectRecord* object);
 // Resets every cell that refers to the object (and to its members) and empties the list; the
 // screen module calls it when an object is deleted.

@@ -1,5 +1,6 @@
 // The screen module: open screens, their windows, their objects' windows and timers, and the
 // routing of focus, keys, commands and timers into script events.
+#include "platform/kernel/module_loader.h"
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -466,6 +467,46 @@ void ScreenDeleteObject(ScreenObjectRecord* o) {
     if (o->screen && o->screen->default_button == o) o->screen->default_button = nullptr;
     if (o->screen && o->screen->current_object == o) o->screen->current_object = nullptr;
     ScrnForgetObject(o);
+}
+
+// The module's ordinal table, read by the module loader (the design's ordinals where it gives
+// them, ours otherwise).
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {1, "ScreenRegister", ExportAddress(ScreenRegister)},
+        {2, "ScreenTerminate", ExportAddress(ScreenTerminate)},
+        {100, "ScreenFindByName", ExportAddress(ScreenFindByName)},
+        {101, "ScreenCreate", ExportAddress(ScreenCreate)},
+        {102, "ScreenShow", ExportAddress(ScreenShow)},
+        {103, "ScreenOpenWindow", ExportAddress(ScreenOpenWindow)},
+        {104, "ScreenCloseWindow", ExportAddress(ScreenCloseWindow)},
+        {105, "ScreenLastErrorText", ExportAddress(ScreenLastErrorText)},
+        {106, "ScreenNextTabObject", ExportAddress(ScreenNextTabObject)},
+        {107, "ScreenPrevTabObject", ExportAddress(ScreenPrevTabObject)},
+        {108, "ScreenDeleteObject", ExportAddress(ScreenDeleteObject)},
+        {109, "ScreenInvalidate", ExportAddress(ScreenInvalidate)},
+        {118, "ScreenFindObject", ExportAddress(ScreenFindObject)},
+        {120, "ScrnObjectKey", ExportAddress(ScrnObjectKey)},
+        {121, "ScrnObjectFromKey", ExportAddress(ScrnObjectFromKey)},
+        {122, "ScrnForgetObject", ExportAddress(ScrnForgetObject)},
+        {123, "ScrnNextChildId", ExportAddress(ScrnNextChildId)},
+        {124, "ScrnFocusIn", ExportAddress(ScrnFocusIn)},
+        {125, "ScrnFocusOut", ExportAddress(ScrnFocusOut)},
+        {126, "ScrnRouteKey", ExportAddress(ScrnRouteKey)},
+        {127, "ScrnDesignMouse", ExportAddress(ScrnDesignMouse)},
+        {128, "ScrnSelectObject", ExportAddress(ScrnSelectObject)},
+        {129, "ScrnRouteCommand", ExportAddress(ScrnRouteCommand)},
+        {130, "ScrnRouteScroll", ExportAddress(ScrnRouteScroll)},
+        {140, "ScreenNewAliasId", ExportAddress(ScreenNewAliasId)},
+        {141, "ScreenAddAlias", ExportAddress(ScreenAddAlias)},
+        {142, "ScreenRenameAlias", ExportAddress(ScreenRenameAlias)},
+        {143, "ScreenFindAlias", ExportAddress(ScreenFindAlias)},
+        {144, "ScreenFreeAliases", ExportAddress(ScreenFreeAliases)},
+        {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};
+    return &kDefinition;
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
 // Event tables and the firing of events through the interpreter.
+#include "platform/kernel/module_loader.h"
 #include <cctype>
 #include <cstring>
 #include <algorithm>
@@ -258,6 +259,24 @@ void ScriptSetHandler(ScreenObjectRecord* o, std::uint16_t event, const char* pr
             break;
         }
     if (procedure && *procedure) o->events.push_back({event, procedure});
+}
+
+// The module's ordinal table, read by the module loader (the design's ordinals where it gives
+// them, ours otherwise).
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {30, "ScriptEventCount", ExportAddress(ScriptEventCount)},
+        {33, "ScriptFindEvent", ExportAddress(ScriptFindEvent)},
+        {34, "ScriptGetEvent", ExportAddress(ScriptGetEvent)},
+        {36, "ScriptGetEventName", ExportAddress(ScriptGetEventName)},
+        {40, "ScriptFireEvent", ExportAddress(ScriptFireEvent)},
+        {41, "ScriptFireEventArgs", ExportAddress(ScriptFireEventArgs)},
+        {50, "ScriptSetHandler", ExportAddress(ScriptSetHandler)},
+        {51, "ScrptFireEvent", ExportAddress(ScrptFireEvent)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRPT", kExports, std::size(kExports)};
+    return &kDefinition;
 }
 
 }  // extern "C"

@@ -6,7 +6,11 @@
 
 #include "platform/outside/qrlappl/application_file.h"
 #include "platform/outside/qrlappl/application_text.h"
+#include "platform/outside/bind_export.h"
 #include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "qrlhost/container.h"
 #include "qrlhost/heap.h"
@@ -215,3 +219,15 @@ TEST(Jorpack, PackAndDumpRoundTrip) {
 }
 
 }  // namespace
+
+// The screen modules are reached by module name and ordinal, as their callers bind them.
+TEST(ScreenModules, BoundByOrdinal) {
+    using merok::outside::BindExport;
+    EXPECT_EQ(BindExport<decltype(ScreenFindObject)>("QRLSCRN", 118), &ScreenFindObject);
+    EXPECT_EQ(BindExport<decltype(ScreenIsValid)>("QRLSCRN", 891), &ScreenIsValid);
+    EXPECT_EQ(BindExport<decltype(DrawRepaintObject)>("QRLDRAW", 15), &DrawRepaintObject);
+    EXPECT_EQ(BindExport<decltype(DrawColumnDeleted)>("QRLDRAW", 152), &DrawColumnDeleted);
+    EXPECT_EQ(BindExport<decltype(ScriptFireEvent)>("QRLSCRPT", 40), &ScriptFireEvent);
+    EXPECT_EQ(BindExport<decltype(ScriptFireEventArgs)>("QRLSCRPT", 41), &ScriptFireEventArgs);
+    EXPECT_EQ(BindExport<decltype(ApplOpen)>("QRLAPPL", 2), &ApplOpen);
+}
