@@ -7,7 +7,10 @@ set -u
 dist=$1 product=$2
 # Names of at most eight characters: the copy engine takes DOS directories only.
 work=$(mktemp -d /tmp/mrkXXXXX)
-mkdir "$work/tmp"
+mkdir "$work/tmp" "$work/run"
+# A runtime directory of its own: the bootstrap's one-copy lock of this run is no other run's.
+XDG_RUNTIME_DIR="$work/run"
+export XDG_RUNTIME_DIR
 # A target that is no absolute DOS directory is refused before anything is made: the
 # installation fails, says why, and leaves nothing behind.
 for bad in app "$work/Long Directory"; do
