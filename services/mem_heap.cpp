@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <new>
@@ -216,10 +217,15 @@ MmBlock Commit(MmHeapHeader* heap, MmHeapHeader::Entry& e, std::uint32_t off, st
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> g_live_heaps{0};
+}  // namespace
+
 MmHeap HeapCreate(const char* name, std::uint16_t flags) {
     if (!name) name = "";
     auto* heap = new (std::nothrow) MmHeapHeader{};
     if (!heap) return nullptr;
+    g_live_heaps.fetch_add(1, std::memory_order_relaxed);
     heap->self = heap;
     if (!AddSegment(heap)) {
         delete heap;
@@ -245,6 +251,11 @@ void HeapDestroy(MmHeap heap) {
     for (int i = heap->segment_count - 1; i >= 0; --i)
         UnmapSegment(heap->table[static_cast<std::size_t>(i)].base);
     delete heap;
+    g_live_heaps.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::size_t LiveHeapCount() {
+    return g_live_heaps.load(std::memory_order_relaxed);
 }
 
 MmBlock BlockAlloc(MmHeap heap, std::uint16_t size, std::uint16_t flags) {

@@ -5,6 +5,7 @@
 
 #include "zas.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace merok::services {
@@ -25,5 +26,7 @@ struct HeapStats {
     std::uint16_t segments;
 };
 HeapStats HeapStatsOf(MmHeap heap);
+// The heaps of the process made and not destroyed yet.
+std::size_t LiveHeapCount();
 
 }  // namespace merok::services

@@ -5,7 +5,9 @@
 #include "services/service_object.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 
 namespace merok::services {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 struct MemObject : ServiceObject {
     MmHeap general;
     std::uint16_t refs;
+    std::mutex lock;
+    std::set<MmHeap> made;  // the heaps made through this object and not destroyed yet
 };
 
 MemObject* Mem(ServiceObject* s) {
@@ -23,19 +27,38 @@ MmHeap HeapOr(ServiceObject* s, MmHeap heap) {
 }
 
 void DestroyMem(MemObject* m) {
-    // Every service object of the task that was allocated here goes with "General Heap".
+    // The heaps made here go with the service, each once; every service object of the task
+    // that was allocated here goes with "General Heap".
+    for (MmHeap heap : m->made) HeapDestroy(heap);
+    m->made.clear();
     HeapDestroy(m->general);
     delete m;
 }
 
 using Common = CommonSlots<MemObject, merok::zas::MakeServiceId("MEM "), DestroyMem>;
 
-MmHeap SlotHeapCreate(ServiceObject*, const char* name, std::uint16_t flags) {
-    return HeapCreate(name, flags);
+MmHeap SlotHeapCreate(ServiceObject* s, const char* name, std::uint16_t flags) {
+    MmHeap heap = HeapCreate(name, flags);
+    if (!heap) return heap;
+    std::lock_guard guard(Mem(s)->lock);
+    try {
+        Mem(s)->made.insert(heap);
+    } catch (const std::bad_alloc&) {
+        HeapDestroy(heap);
+        return nullptr;
+    }
+    return heap;
 }
-std::uint16_t SlotHeapDestroy(ServiceObject*, MmHeap heap) {
-    // Destroying "General Heap" would take every service object of the task with it.
-    if (heap) HeapDestroy(heap);
+std::uint16_t SlotHeapDestroy(ServiceObject* s, MmHeap heap) {
+    // Destroying "General Heap" would take every service object of the task with it. A heap
+    // this object did not make (or made and destroyed already, when the service that made it
+    // has ended) is left alone: each heap is destroyed once.
+    if (!heap) return 0;
+    {
+        std::lock_guard guard(Mem(s)->lock);
+        if (Mem(s)->made.erase(heap) == 0) return 0;
+    }
+    HeapDestroy(heap);
     return 0;
 }
 MmBlock SlotBlkAlloc(ServiceObject* s, MmHeap heap, std::uint16_t size, std::uint16_t flags) {

@@ -12,6 +12,22 @@ namespace {
 
 using Mem = TaskTest;
 
+// The heaps made through a task's MEM service go when the service ends, each once: one
+// destroyed before is not destroyed again.
+TEST(MemService, EndingDestroysTheHeapsItMade) {
+    merok::kernel::TaskContext task(servicetest::NextTask());
+    const std::size_t before = merok::services::LiveHeapCount();
+    ServiceObject* mem = ZASSERVICEINIT(merok::zas::kMem);
+    ASSERT_NE(mem, nullptr);
+    ASSERT_NE(ZASMMHEAPCREATE(mem, "kept", 0), nullptr);
+    MmHeap gone = ZASMMHEAPCREATE(mem, "gone", 0);
+    ASSERT_NE(ZASMMBLKALLOC(mem, gone, 100, 0), nullptr);
+    ZASMMHEAPDESTROY(mem, gone);
+    EXPECT_EQ(merok::services::LiveHeapCount(), before + 2);  // "General Heap" and "kept"
+    ZASSERVICETERM(merok::zas::kMem);
+    EXPECT_EQ(merok::services::LiveHeapCount(), before);
+}
+
 TEST_F(Mem, NewHeapHoldsOnlyItsName) {
     MmHeap heap = ZASMMHEAPCREATE(nullptr, "Report Heap", 0);
     ASSERT_NE(heap, nullptr);
