@@ -1,6 +1,8 @@
 // The ZSI exports of sessions, runs, threads and strings. Every export checks its handles
 // and catches whatever is raised inside it.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "script/core/builtin_routines.h"
 #include "script/core/values/value_strings.h"
@@ -26,6 +28,17 @@ R GuardedValue(R fallback, F&& f) {
         return fallback;
     }
 }
+
+// The sessions a thread opened. When the thread ends, those still open that belong to its own
+// task are closed there: no other thread may close them, and they would be lost.
+struct ThreadSessions {
+    std::vector<ZSISESSION> open;
+    ~ThreadSessions() {
+        const std::vector<ZSISESSION> left = std::move(open);
+        for (ZSISESSION h : left) ZSICLOSE(h);
+    }
+};
+thread_local ThreadSessions t_sessions;
 
 void ToSlots(const ZSIVALUESLOT* argv, std::uint16_t argc, std::vector<ValueSlot>& out) {
     out.resize(argc);
@@ -63,6 +76,7 @@ ZSISTATUS ZSIOPEN(const char* host_name, const char* host_text, ZSICLIENTPROC pr
         AttachRecordLayouts(*s);
         if (RegisterSession(s.get())) {
             s->objects_rt->setSession(s->handle);
+            t_sessions.open.push_back(s->handle);
             *out = s.release()->handle;
             return ZSI_S_OK;
         }
@@ -88,6 +102,7 @@ ZSISTATUS ZSICLOSE(ZSISESSION h) {
     const std::uint32_t owner = s->owner_task;
     delete s;
     EndSessionServices(owner);
+    std::erase(t_sessions.open, h);
     return ZSI_S_OK;
 }
 

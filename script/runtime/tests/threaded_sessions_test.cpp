@@ -79,6 +79,34 @@ protected:
     ~ThreadedSessions() override { ::unsetenv(merok::kernel::kWindowsDirVariable); }
 };
 
+std::atomic<int> g_modules_gone{0};
+
+uint16_t CountModulesGone(ZSISESSION, uint16_t event, uintptr_t, uintptr_t) {
+    if (event == ZSI_EVENT_MODULE_GONE) ++g_modules_gone;
+    return 0;
+}
+
+// A session its thread leaves open is closed when the thread ends (its modules go), for no
+// other thread may close it.
+TEST_F(ThreadedSessions, ASessionLeftOpenClosesWithItsThread) {
+    ZSISESSION left = 0;
+    g_modules_gone = 0;
+    std::thread([&] { ASSERT_EQ(ZSIOPEN("left", "", CountModulesGone, &left), ZSI_S_OK); }).join();
+    ASSERT_NE(left, 0u);
+    EXPECT_GT(g_modules_gone.load(), 0);
+    // One closed by its thread is not closed again.
+    g_modules_gone = 0;
+    std::thread([] {
+        ZSISESSION s = 0;
+        ASSERT_EQ(ZSIOPEN("closed", "", CountModulesGone, &s), ZSI_S_OK);
+        EXPECT_EQ(ZSICLOSE(s), ZSI_S_OK);
+    }).join();
+    const int after_close = g_modules_gone.load();
+    EXPECT_GT(after_close, 0);
+    std::thread([] {}).join();
+    EXPECT_EQ(g_modules_gone.load(), after_close);
+}
+
 TEST_F(ThreadedSessions, ProgramsRunSideBySideWithTheirOwnResults) {
     constexpr int kThreads = 6, kRounds = 8;
     std::vector<std::vector<std::string>> results(kThreads);
