@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install/zsirun/runner.h"
+#include "install/zsirun/tests/runner_fixture.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/kernel/task.h"
@@ -34,47 +35,6 @@ std::string Main(const std::string& statements) {
     return "Sub Initialize\n" + statements + "End Sub\n";
 }
 
-class RunnerTest : public ::testing::Test {
-protected:
-    RunnerTest() : task_(4713) {
-        dos::MapDrive(4, dir_.path());
-        dos::SetDefaultDrive(4);
-        out_ = std::tmpfile();
-        options_.prompts = PromptMode::kDefault;
-        options_.out = out_;
-    }
-    ~RunnerTest() override {
-        std::fclose(out_);
-        dos::ResetDrives();
-    }
-    void Write(const std::string& name, const std::string& text) {
-        testkit::write_file(dir_.path() / name, text);
-    }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(dir_.path() / name);
-    }
-    int Run(const std::string& command_line) { return RunnerMain(command_line, options_); }
-    void ClearPrinted() {
-        std::fflush(out_);
-        std::rewind(out_);
-        ASSERT_EQ(ftruncate(fileno(out_), 0), 0);
-    }
-    // What the script printed.
-    std::string Printed() const {
-        std::fflush(out_);
-        std::rewind(out_);
-        std::string text;
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out_)) text.append(buffer, n);
-        return text;
-    }
-
-    kernel::TaskContext task_;
-    testkit::TempDir dir_;
-    testkit::Desktop desktop_;
-    std::FILE* out_ = nullptr;
-    RunnerOptions options_;
-};
 
 TEST_F(RunnerTest, RunsASourceWithItsArgumentsAndSavesTheCompiledModule) {
     Write("hello.zss", Main("Print \"hello\";\nPrint \" world\"\nPrint Command$\nPrint 6 * 7\n"));
