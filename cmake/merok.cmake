@@ -36,12 +36,18 @@ endif()
 # merok_fuzz_target(<name> SOURCE <target file> REPLAY <driver file> CORPUS <dir> LIBS <targets...>)
 # A libFuzzer binary when MEROK_FUZZ is on (clang); otherwise the target linked with a driver
 # that replays the corpus directory. Either way ctest runs it over the corpus as <name>_corpus.
+# Every fuzz target also joins `fuzz_targets`, the build of the fuzz preset that CI makes.
+if(NOT TARGET fuzz_targets)
+  add_custom_target(fuzz_targets)
+endif()
 function(merok_fuzz_target name)
   cmake_parse_arguments(F "" "SOURCE;REPLAY;CORPUS" "LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCE})
+  add_dependencies(fuzz_targets ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(MEROK_FUZZ)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testkit/fuzz_suppressions.cpp)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${F_CORPUS})
