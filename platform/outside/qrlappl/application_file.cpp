@@ -135,7 +135,9 @@ bool WriteApplication(ContainerHandle c, const ApplicationImage& image) {
         if (!WriteBytes(v.get(), EncodeAppData(image.data))) return false;
         Picture none{};
         QLINITPICTURE(&none);
-        if (!QLSTOREPICTURE(v.get(), &none)) return false;
+        const bool stored = QLSTOREPICTURE(v.get(), &none);
+        QLDELETEPICTURE(&none);
+        if (!stored) return false;
     }
     if (!image.global_source.empty()) {
         Object g(CONTAINEROBJECTNEW(c, kObjectGlobalModule, "Global"));
