@@ -294,7 +294,8 @@ void ScreenClosed(ScreenRecord* screen) {
     const bool main = !list.empty() && list.front() == screen;
     list.erase(std::remove(list.begin(), list.end(), screen), list.end());
     if (UtilGetActiveScreen() == screen) UtilSetActiveScreen(list.empty() ? nullptr : list.back());
-    app->record.run_window = list.empty() ? 0 : list.front()->window;
+    if (UtilGetDesignScreen() == screen) UtilSetDesignScreen(nullptr);
+    if (app->record.mode == kApplicationRun) app->record.run_window = list.empty() ? 0 : list.front()->window;
     std::erase_if(app->screens, [&](const auto& s) { return &s->record == screen; });
     if (main || list.empty()) EndApplication(*app);
 }
@@ -450,7 +451,13 @@ ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode)
                                                               : image.screens.front().name;
             if (!first.empty()) {
                 ScreenRecord* main = OpenScreenOf(*raw, image, places, container, first);
-                r.run_window = main->window;
+                if (mode == kApplicationRun) {
+                    r.run_window = main->window;
+                } else {
+                    // The designer (QRLAUTH) works on the screen open in design.
+                    UtilSetDesignScreen(main);
+                    r.designer_window = UtilGetDesignerWindow();
+                }
             }
         } catch (const ImageError& e) {
             CONTAINERCLOSE(container, 1);

@@ -333,7 +333,24 @@ TEST_F(ApplicationRunTest, DesignIsRefusedForALockedFileAndDamageBeforeAnythingI
     ApplicationRecord* run = ApplOpen(nullptr, path.c_str(), kApplicationRun);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(ApplCheckDesign(path.c_str(), nullptr), 0);
+    EXPECT_EQ(desktop_.MessageBoxesShown().back(),
+              "Dravi Jor: The application two cannot be opened for design because you are running it.");
     ApplFree(run);
+
+    // Unlocked, the same file opens for design: its main screen in design mode, no scripts run,
+    // the designer's screen set; it may not be run meanwhile.
+    const std::string open = Write(Sample(), "open.jor");
+    ApplicationRecord* design = ApplOpen(nullptr, open.c_str(), kApplicationDesign);
+    ASSERT_NE(design, nullptr) << ApplLastErrorText();
+    ASSERT_EQ(design->screens.size(), 1u);
+    EXPECT_EQ(design->screens[0]->mode, kScreenDesign);
+    EXPECT_EQ(design->script_session, 0u);
+    EXPECT_EQ(UtilGetDesignScreen(), design->screens[0]);
+    EXPECT_EQ(Text(Object(design, 0, "Answer")->window), "waiting");
+    EXPECT_EQ(ApplCheckRun(open.c_str(), nullptr), 0);
+    ApplFree(design);
+    EXPECT_EQ(UtilGetDesignScreen(), nullptr);
+    path_ = path;
 
     // A screen's objects cut short: refused with the file's name, and no window was made.
     ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerUpdate);
