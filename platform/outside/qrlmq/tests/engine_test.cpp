@@ -149,6 +149,22 @@ TEST_P(BothDatabases, AnswerTheSameQueriesAndEdits) {
         EXPECT_EQ(r.note, q.note) << q.what;
         EXPECT_EQ(r.query.find('\''), std::string::npos) << q.what << ": " << r.query;
     }
+    // Names with quotes, braces, semicolons and comment marks are names on both databases.
+    db.Must(
+        TextGrid::Of({{"VENDOR_COMMAND", "1"}, {"CREATE TABLE \"od\"\"d}t\" (\"c;--\" INTEGER)"}}));
+    db.Must(TextGrid::Of({{"INSERT_ROW"},
+                          {"OPTIONS"},
+                          {"TABLE", "{od\"d}t}"},
+                          {"COLUMNS", "{c;--}"},
+                          {"ATTRIBUTES"},
+                          {"WHERE", "3"}}));
+    TextReply odd = db.Must(TextGrid::Of({{"SELECT"},
+                                          {"TABLE", "{od\"d}t}", "{x/*}"},
+                                          {"COLUMNS", "{c;--}"},
+                                          {"ATTRIBUTES", " TABLE({x/*})"}}));
+    EXPECT_EQ(odd.Header(), "c;--:INTEGER");
+    EXPECT_EQ(odd.rows, std::vector<std::string>{"3"});
+
     // The tables are still there after the hostile criteria.
     EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM \"EMP\""), std::vector<std::string>{"4"});
 
@@ -235,7 +251,7 @@ TEST_P(BothDatabases, AnswerTheSameQueriesAndEdits) {
 
     // The catalogue.
     TextReply objects = db.Must(TextGrid::Of({{"LIST_OBJECTS", "1"}}));
-    ASSERT_EQ(objects.rows.size(), 3u);
+    ASSERT_EQ(objects.rows.size(), 4u);
     EXPECT_NE(objects.rows[0].find("DEPT|TABLE"), std::string::npos);
     TextReply desc = db.Must(TextGrid::Of({{"DESCRIBE_OBJECT", "1"}, {"TABLE", "", "EMP"}}));
     ASSERT_EQ(desc.rows.size(), 5u);
