@@ -1,0 +1,61 @@
+// The library's entry and exit, the handle slots and its ordinal table.
+#include <iterator>
+
+#include "platform/kernel/module_loader.h"
+#include "platform/outside/qrlutil/app_globals.h"
+#include "qrlapi/qrlapi.h"
+
+extern "C" {
+
+std::uintptr_t APISETPRINTHANDLE(std::uintptr_t handle) {
+    return UtilGetAppGlobals()->print_handle = handle;
+}
+
+std::uintptr_t APIPRINTHANDLE() {
+    return UtilGetAppGlobals()->print_handle;
+}
+
+std::uintptr_t APISETQUERYHANDLE(std::uintptr_t handle) {
+    return UtilGetAppGlobals()->query_handle = handle;
+}
+
+std::uintptr_t APIGETQUERYHANDLE() {
+    return UtilGetAppGlobals()->query_handle;
+}
+
+std::uintptr_t APISETCALCENGHANDLE(std::uintptr_t handle) {
+    return UtilGetAppGlobals()->calc_handle = handle;
+}
+
+std::uintptr_t APIGETCALCENGHANDLE() {
+    return UtilGetAppGlobals()->calc_handle;
+}
+
+// The data segment needs no unlocking in a flat address space.
+std::uint16_t QRLAPILIBMAIN(std::uint16_t, std::uint16_t, std::uint16_t, const char*) {
+    return 1;
+}
+
+std::uint16_t QRLAPIWEP(std::uint16_t) {
+    return 1;
+}
+
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {4, "APISETPRINTHANDLE", ExportAddress(APISETPRINTHANDLE)},
+        {5, "APIPRINTHANDLE", ExportAddress(APIPRINTHANDLE)},
+        {7, "APISETQUERYHANDLE", ExportAddress(APISETQUERYHANDLE)},
+        {8, "APIGETQUERYHANDLE", ExportAddress(APIGETQUERYHANDLE)},
+        {11, "APISETCALCENGHANDLE", ExportAddress(APISETCALCENGHANDLE)},
+        {12, "APIGETCALCENGHANDLE", ExportAddress(APIGETCALCENGHANDLE)},
+        {100, "APICOUNT", ExportAddress(APICOUNT)},
+        {101, "APIGETFUNCTIONDECLARE", ExportAddress(APIGETFUNCTIONDECLARE)},
+        {0, "QRLAPILIBMAIN", ExportAddress(QRLAPILIBMAIN)},
+        {0, "QRLAPIWEP", ExportAddress(QRLAPIWEP)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLAPI", kExports,
+                                                             std::size(kExports)};
+    return &kDefinition;
+}
+}
