@@ -67,6 +67,13 @@ ScreenObjectRecord* ScreenPrevTabObject(ScreenRecord* screen, ScreenObjectRecord
 // Deletes one object: the cells that refer to it reset, its data object deleted, its window
 // destroyed, its key forgotten. The record itself stays the caller's.
 void ScreenDeleteObject(ScreenObjectRecord* object);
+// The drag of the screen's drag record (its limit and tracked rectangle filled by the caller)
+// from the point on; 0, or -1 while another drag runs.
+std::int16_t ScreenDragStart(ScreenRecord* screen, std::uint16_t kind, merok::kernel::POINT point);
+// Shifts the tracked rectangle by the pointer's move as the kind allows, kept within the limit.
+void ScreenDragMove(ScreenRecord* screen, merok::kernel::POINT point);
+void ScreenDragEnd(ScreenRecord* screen);
+std::uint8_t ScreenDragActive(const ScreenRecord* screen);
 }
 
 namespace merok::outside {

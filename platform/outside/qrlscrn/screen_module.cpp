@@ -469,6 +469,37 @@ void ScreenDeleteObject(ScreenObjectRecord* o) {
     ScrnForgetObject(o);
 }
 
+std::int16_t ScreenDragStart(ScreenRecord* screen, std::uint16_t kind, merok::kernel::POINT point) {
+    if (!screen || screen->drag.active) return -1;
+    DragTrackingRecord& d = screen->drag;
+    d.kind = kind;
+    d.start = point;
+    d.origin = d.tracked;
+    d.active = 1;
+    return 0;
+}
+
+void ScreenDragMove(ScreenRecord* screen, merok::kernel::POINT point) {
+    if (!screen || !screen->drag.active) return;
+    DragTrackingRecord& d = screen->drag;
+    const kernel::RECT& o = d.origin;
+    int dx = point.x - d.start.x, dy = point.y - d.start.y;
+    if (d.kind == kDragVerticalLine || d.kind == kDragColumn) dy = 0;
+    if (d.kind == kDragHorizontalLine) dx = 0;
+    // The rectangle's edges stay within the limit.
+    dx = std::max(std::min(dx, d.limit.right - o.right), d.limit.left - o.left);
+    dy = std::max(std::min(dy, d.limit.bottom - o.bottom), d.limit.top - o.top);
+    d.tracked = {o.left + dx, o.top + dy, o.right + dx, o.bottom + dy};
+}
+
+void ScreenDragEnd(ScreenRecord* screen) {
+    if (screen) screen->drag.active = 0;
+}
+
+std::uint8_t ScreenDragActive(const ScreenRecord* screen) {
+    return screen && screen->drag.active;
+}
+
 // The module's ordinal table, read by the module loader (the design's ordinals where it gives
 // them, ours otherwise).
 const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
@@ -503,6 +534,10 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {142, "ScreenRenameAlias", ExportAddress(ScreenRenameAlias)},
         {143, "ScreenFindAlias", ExportAddress(ScreenFindAlias)},
         {144, "ScreenFreeAliases", ExportAddress(ScreenFreeAliases)},
+        {150, "ScreenDragStart", ExportAddress(ScreenDragStart)},
+        {151, "ScreenDragMove", ExportAddress(ScreenDragMove)},
+        {152, "ScreenDragEnd", ExportAddress(ScreenDragEnd)},
+        {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
         {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};

@@ -120,6 +120,26 @@ struct OleRecord {
     std::uint16_t paste_state = 0;  // 0 none, 1 pasted as a link, 2 pasted
 };
 
+// The screen's drag of a line or a rectangle (one per screen): the caller fills the limit and
+// the tracked rectangle (a line has left == right or top == bottom) and starts the drag; each
+// move shifts the tracked rectangle with the pointer, kept within the limit, and the caller
+// reads it when the drag ends.
+enum : std::uint16_t {
+    kDragMove = 10,          // both ways
+    kDragVerticalLine = 12,  // left and right follow the pointer's x
+    kDragHorizontalLine = 13,  // top and bottom follow the pointer's y
+    kDragColumn = 20,        // sideways
+};
+struct DragTrackingRecord {
+    merok::kernel::RECT limit{};
+    merok::kernel::RECT tracked{};
+    ScreenObjectRecord* object = nullptr;
+    std::uint16_t kind = 0;
+    merok::kernel::RECT origin{};   // the tracked rectangle when the drag started
+    merok::kernel::POINT start{};   // the pointer then
+    std::uint8_t active = 0;
+};
+
 // Screen modes (the mode word of a ScreenRecord).
 enum : std::int16_t { kScreenDesign = 0, kScreenRun = 1 };
 
@@ -154,6 +174,7 @@ struct ScreenRecord {
     std::uint16_t open_dialogs = 0;
     std::uint8_t closing = 0;  // set while the screen's windows go
     ScreenObjectRecord* default_button = nullptr;
+    DragTrackingRecord drag;
 };
 
 // One entry of an object's event table: the event and the script procedure that handles it.

@@ -231,3 +231,34 @@ TEST(ScreenModules, BoundByOrdinal) {
     EXPECT_EQ(BindExport<decltype(ScriptFireEventArgs)>("QRLSCRPT", 41), &ScriptFireEventArgs);
     EXPECT_EQ(BindExport<decltype(ApplOpen)>("QRLAPPL", 2), &ApplOpen);
 }
+
+// The screen's drag record: the tracked line or rectangle follows the pointer as the kind
+// allows and stays within the limit.
+TEST(ScreenDrag, TrackedRectangleStaysWithinTheLimit) {
+    const struct {
+        std::uint16_t kind;
+        merok::kernel::POINT to;
+        merok::kernel::RECT tracked;
+    } cases[] = {
+        {kDragMove, {60, 70}, {60, 70, 80, 90}},
+        {kDragMove, {500, -50}, {180, 0, 200, 20}},  // stopped at the right and top edges
+        {kDragVerticalLine, {75, 300}, {75, 50, 95, 70}},
+        {kDragHorizontalLine, {300, 75}, {50, 75, 70, 95}},
+        {kDragColumn, {-40, 75}, {0, 50, 20, 70}},
+    };
+    for (const auto& c : cases) {
+        ScreenRecord screen;
+        screen.drag.limit = {0, 0, 200, 150};
+        screen.drag.tracked = {50, 50, 70, 70};
+        ASSERT_EQ(ScreenDragStart(&screen, c.kind, {50, 50}), 0);
+        EXPECT_EQ(ScreenDragStart(&screen, c.kind, {50, 50}), -1);
+        EXPECT_TRUE(ScreenDragActive(&screen));
+        ScreenDragMove(&screen, {55, 55});
+        ScreenDragMove(&screen, c.to);
+        ScreenDragEnd(&screen);
+        EXPECT_FALSE(ScreenDragActive(&screen));
+        EXPECT_EQ(screen.drag.tracked, c.tracked) << c.kind << " to " << c.to.x << "," << c.to.y;
+        ScreenDragMove(&screen, {0, 0});  // no drag: nothing moves
+        EXPECT_EQ(screen.drag.tracked, c.tracked);
+    }
+}
