@@ -119,20 +119,6 @@ bool DeleteColumnPair(ScreenObjectRecord* object, std::uint16_t position) {
     return true;
 }
 
-void LayoutColumns(DataObjectState* state) {
-    DataDescription* d = state ? state->current : nullptr;
-    if (!d || d->view_type != kViewTable) return;
-    std::int16_t x = 0;
-    std::int32_t twips = 0;
-    for (UtilListNode* n = d->columns ? d->columns->first : nullptr; n; n = n->next) {
-        auto* c = static_cast<DataColumn*>(n->element);
-        c->x_left = x;
-        c->twips_x_left = twips;
-        x = static_cast<std::int16_t>(x + c->width);
-        twips += c->twips_width;
-    }
-}
-
 void RepaintObject(DataObjectState* state) {
     ScreenRecord* screen = ScreenOf(state);
     if (screen && screen->mode == kScreenRun) {

@@ -14,12 +14,8 @@
 
 namespace merok::grid {
 
-void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t>) {
-    if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
-}
-
 void InvalidateFormCells(DataObjectState* state) {
-    InvalidateParts(state, {});
+    if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
 }
 
 void UpdateScrollBars(DataObjectState*) {}
