@@ -1,4 +1,5 @@
 // The library's entry and exit, its instance for resources, and its ordinal table.
+#include "dataobject/connection_registry.h"
 #include "dataobject/internal.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
@@ -49,6 +50,22 @@ std::uint16_t DBDELETE(ScreenObjectRecord* object) {
 
 std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
     merok::host::DataObjectLinks links;
+    links.reg_init = [](void** registry, std::uint32_t application) {
+        return DBREGINIT(reinterpret_cast<ConnectionRegistry**>(registry), application);
+    };
+    links.reg_term = [](void** registry) {
+        return DBREGTERM(reinterpret_cast<ConnectionRegistry**>(registry));
+    };
+    links.reg_save = [](void* registry, ContainerHandle container) {
+        return DBREGSAVE(static_cast<ConnectionRegistry*>(registry), container);
+    };
+    links.reg_load = [](void* registry, ContainerHandle container) {
+        return DBREGLOAD(static_cast<ConnectionRegistry*>(registry), container);
+    };
+    links.reg_copy_connection = [](void* source, void* target, const char* name, char* out) {
+        return DBREGCOPYCONN_(static_cast<ConnectionRegistry*>(source),
+                              static_cast<ConnectionRegistry*>(target), name, out);
+    };
     links.get_connection_alias = [](DataObjectState* s, std::int16_t one) -> const char* {
         return DBGETCONNALIAS(s, static_cast<std::uint16_t>(one));
     };
@@ -122,6 +139,29 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {3008, "DBGETNUMRESULTCOLUMNS", reinterpret_cast<void*>(&DBGETNUMRESULTCOLUMNS)},
         {3009, "DBGETNUMQUERYCOLUMNS", reinterpret_cast<void*>(&DBGETNUMQUERYCOLUMNS)},
         {6000, "QLDATAOBJREGISTER", reinterpret_cast<void*>(&QLDATAOBJREGISTER)},
+        {0, "DBREGINIT", reinterpret_cast<void*>(&DBREGINIT)},
+        {0, "DBREGTERM", reinterpret_cast<void*>(&DBREGTERM)},
+        {0, "DBREGSAVE", reinterpret_cast<void*>(&DBREGSAVE)},
+        {0, "DBREGLOAD", reinterpret_cast<void*>(&DBREGLOAD)},
+        {0, "DBREGCOPYCONN_", reinterpret_cast<void*>(&DBREGCOPYCONN_)},
+        {0, "DBREGREGISTER", reinterpret_cast<void*>(&DBREGREGISTER)},
+        {0, "DBREGUNREGISTER", reinterpret_cast<void*>(&DBREGUNREGISTER)},
+        {0, "DBREGMAKETEMPCONN", reinterpret_cast<void*>(&DBREGMAKETEMPCONN)},
+        {0, "DBREGNEXTCONNNAME", reinterpret_cast<void*>(&DBREGNEXTCONNNAME)},
+        {0, "DBREGGETNUMLEVELS", reinterpret_cast<void*>(&DBREGGETNUMLEVELS)},
+        {0, "DBREGSETNUMLEVELS", reinterpret_cast<void*>(&DBREGSETNUMLEVELS)},
+        {0, "DBREGGETCHARSET", reinterpret_cast<void*>(&DBREGGETCHARSET)},
+        {0, "DBREGSETCHARSET", reinterpret_cast<void*>(&DBREGSETCHARSET)},
+        {0, "DBREGGETFLAGS", reinterpret_cast<void*>(&DBREGGETFLAGS)},
+        {0, "DBREGSETFLAGS", reinterpret_cast<void*>(&DBREGSETFLAGS)},
+        {0, "DBREGGETLEVEL", reinterpret_cast<void*>(&DBREGGETLEVEL)},
+        {0, "DBREGSETLEVEL", reinterpret_cast<void*>(&DBREGSETLEVEL)},
+        {0, "DBREGCONNECTX", reinterpret_cast<void*>(&DBREGCONNECTX)},
+        {0, "DBREGCONNECT", reinterpret_cast<void*>(&DBREGCONNECT)},
+        {0, "DBREGDISCONNECT", reinterpret_cast<void*>(&DBREGDISCONNECT)},
+        {0, "DBREGGETCONNDEF", reinterpret_cast<void*>(&DBREGGETCONNDEF)},
+        {0, "DBREGSETCONNDEF", reinterpret_cast<void*>(&DBREGSETCONNDEF)},
+        {0, "DBREGGETIDPWDDLG", reinterpret_cast<void*>(&IdPasswordDialogProc)},
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
         {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},
         MEROK_DATA_OBJECT_ACCESSORS(MEROK_GRID_EXPORT)
