@@ -287,6 +287,12 @@ void EndApplication(OpenApplication& app) {
                           reinterpret_cast<user::LPARAM>(&app.record));
 }
 
+bool ScriptRuns(const ApplicationRecord& app) {
+    for (ScreenRecord* s : app.screens)
+        if (LangIsScreenBusy(s)) return true;
+    return false;
+}
+
 void ScreenClosed(ScreenRecord* screen) {
     OpenApplication* app = screen ? Owner(screen->application) : nullptr;
     if (!app) return;
@@ -506,7 +512,7 @@ std::uint16_t ApplCheckDesign(const char* path, void* manager) {
 }
 
 std::uint16_t ApplQueryClose(ApplicationRecord* application) {
-    return Owner(application) ? 1 : 0;
+    return Owner(application) && !ScriptRuns(*application) ? 1 : 0;
 }
 
 void ApplCloseWindows(ApplicationRecord* application) {
@@ -521,6 +527,13 @@ void ApplMinimize(ApplicationRecord* application) {
 std::int16_t ApplHalt(ApplicationRecord* application, std::uint16_t) {
     OpenApplication* app = Owner(application);
     if (!app) return -1;
+    // Called from a script of the application: its runs are told to stop and the main window
+    // closes once they have returned, never under a running script.
+    if (ScriptRuns(*application) && !application->screens.empty()) {
+        for (ScreenRecord* s : application->screens) LangStopScreen(s);
+        LangCloseMain(application->screens.front());
+        return 0;
+    }
     EndApplication(*app);
     return 0;
 }

@@ -49,12 +49,14 @@ ApplicationRecord* ApplFind(void* manager, const char* path, std::uint16_t);
 // Nonzero when the file may be opened in that mode; otherwise the user is told why.
 std::uint16_t ApplCheckRun(const char* path, void* manager);
 std::uint16_t ApplCheckDesign(const char* path, void* manager);
-// Nonzero when the application agrees to close.
+// Nonzero when the application agrees to close: no script of it runs.
 std::uint16_t ApplQueryClose(ApplicationRecord* application);
 // Closes every screen of the application; it ends (message 1025).
 void ApplCloseWindows(ApplicationRecord* application);
 void ApplMinimize(ApplicationRecord* application);
-// Ends the application (both: its screens closed, message 1025); 0, -1 for an unknown record.
+// Ends the application (both: its screens closed, message 1025); called while a script of it
+// runs, the runs are told to stop and the main window is asked to close (WM_CLOSE posted), so
+// that the end comes once they have returned. 0, -1 for an unknown record.
 std::int16_t ApplHalt(ApplicationRecord* application, std::uint16_t code);
 std::int16_t ApplTerminate(ApplicationRecord* application);
 

@@ -47,6 +47,12 @@ std::string Sample() {
 struct FakeClasses {
     static std::uint16_t HostProcedure(std::uint32_t session, std::uint16_t number,
                                        ZSIHOSTCALLBLOCK* block) {
+        ApplicationRecord* current = UtilGetCurrentApplicationRecord();
+        if (number == 2) {  // Halt: the application is ended from inside its own script
+            halt_answer = ApplHalt(current, 0);
+            query_close = ApplQueryClose(current);
+            return 0;
+        }
         // A SUB's block holds only its arguments.
         if (number != 1 || !block || block->count != 2) return 1;
         auto text = [&](int i) {
@@ -55,8 +61,7 @@ struct FakeClasses {
             const char* t = ZSISTRINGTEXT(session, s);
             return std::string(t ? t : "");
         };
-        ApplicationRecord* app = UtilGetCurrentApplicationRecord();
-        for (ScreenRecord* s : app ? app->screens : std::vector<ScreenRecord*>{})
+        for (ScreenRecord* s : current ? current->screens : std::vector<ScreenRecord*>{})
             if (ScreenObjectRecord* o = ScreenFindObject(s, text(0).c_str())) {
                 DrawSetObjectText(o, text(1).c_str());
                 return 0;
@@ -66,7 +71,10 @@ struct FakeClasses {
     static void Register(std::uint32_t session) {
         static const ZSITYPEENTRY types[] = {{10, 0}, {6 | 0x0800, 0}, {6 | 0x0800, 0}};
         ZSIPROCREGISTER(session, "SetText", nullptr, 1, ZSI_PROC_HOST, 2, types);
+        ZSIPROCREGISTER(session, "Halt", nullptr, 2, ZSI_PROC_HOST, 0, types);
     }
+    static inline std::int16_t halt_answer = -9;
+    static inline std::uint16_t query_close = 9;
 };
 
 // The data object's stand-in: its record names an SQLite file's table; activation counts its
@@ -298,6 +306,23 @@ TEST_F(ApplicationRunTest, AHandlerErrorUnwindsAndIsReported) {
     EXPECT_EQ(desktop_.MessageBoxesShown().back(), "Run-time Error: Error 5: M+2: Illegal function call");
     // An event without a handler does nothing.
     EXPECT_EQ(ScriptFireEvent(b, kScriptEventDoubleClick), 0);
+}
+
+TEST_F(ApplicationRunTest, HaltFromItsOwnScriptEndsTheApplicationOnceTheScriptReturned) {
+    const std::string path = Write(
+        "application\nmain = M\nend\nscreen M\nsource <<END\nSUB B_Click\n  Halt\nEND SUB\nEND\n"
+        "object CommandButton B\nrect = 0 0 1440 480\nevent Click = B_Click\nend\nend\n");
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    EXPECT_EQ(ApplQueryClose(app), 1);
+    testkit::MessageLog::Current().Reset();
+    EXPECT_EQ(ScriptFireEvent(Object(app, 0, "B"), kScriptEventClick), 0);
+    EXPECT_EQ(FakeClasses::halt_answer, 0);
+    EXPECT_EQ(FakeClasses::query_close, 0);  // refused while its script ran
+    EXPECT_EQ(app->screens.size(), 1u);      // still there when the script returned
+    desktop_.Pump();
+    EXPECT_TRUE(app->screens.empty());
+    EXPECT_TRUE(ManagerHeardTheEnd(app));
 }
 
 TEST_F(ApplicationRunTest, EventArgumentsComeBackChanged) {
