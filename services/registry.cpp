@@ -1,7 +1,10 @@
 // The service registry: one table of service slots per task, shared by all tasks.
 //
-// Tasks here are threads that really run at once, so the registry's shared state is guarded
-// by one lock (recursive: creators call back into the registry).
+// Tasks here are threads that really run at once. The shared state (the block of tables,
+// their owners, the counts) is guarded by the registry's lock, held only briefly; each table's
+// slots by a guard of their own, held while a service of that task is made or freed, so that
+// tasks start and stop their services side by side. Both are recursive: creators and
+// destroyers call back into the registry.
 #include "services/registry.h"
 
 #include "platform/kernel/module_loader.h"
@@ -41,6 +44,8 @@ struct TaskServiceTable {
 struct Registry {
     std::recursive_mutex lock;
     std::unique_ptr<std::array<TaskServiceTable, kMaxTasks>> block;
+    std::array<std::recursive_mutex, kMaxTasks> guards;  // one per table of the block
+    std::uint32_t users = 0;  // calls inside a table: the block stays while there are any
     merok::kernel::HTASK cached_task = 0;
     TaskServiceTable* cached_table = nullptr;
     // Occupied slots over all tasks: a slot counts from the moment it holds an object until
@@ -80,33 +85,74 @@ TaskServiceTable* FindTable(Registry& r, bool claim) {
     return nullptr;
 }
 
+// A task's table in use: the block stays while a call is inside it, and the table's guard is
+// held. get() is null when the task has no table (and none could be claimed).
+class TableUse {
+public:
+    TableUse(Registry& r, bool claim) : r_(r) {
+        const merok::kernel::HTASK task = merok::kernel::GetCurrentTask();
+        for (;;) {
+            {
+                std::lock_guard g(r.lock);
+                table_ = FindTable(r, claim);
+                if (!table_) return;
+                index_ = static_cast<std::size_t>(table_ - r.block->data());
+                ++r.users;
+            }
+            r.guards[index_].lock();
+            std::lock_guard g(r.lock);
+            // Given back by another thread of the task while this one waited: look again.
+            if (table_->owner == task) return;
+            --r.users;
+            r.guards[index_].unlock();
+        }
+    }
+    ~TableUse() {
+        if (!table_) return;
+        r_.guards[index_].unlock();
+        std::lock_guard g(r_.lock);
+        // The block goes when no task has a live service and no call is inside it.
+        if (--r_.users == 0 && r_.live == 0) {
+            r_.block.reset();
+            r_.cached_table = nullptr;
+            r_.cached_task = 0;
+        }
+    }
+    TableUse(const TableUse&) = delete;
+    TableUse& operator=(const TableUse&) = delete;
+    TaskServiceTable* get() const { return table_; }
+
+private:
+    Registry& r_;
+    TaskServiceTable* table_ = nullptr;
+    std::size_t index_ = 0;
+};
+
 void Occupy(Registry& r, ServiceSlot& slot, ServiceObject* obj, std::uint16_t module) {
     slot.object = obj;
     slot.module = module;
+    std::lock_guard g(r.lock);
     ++r.live;
 }
 
 // A table claimed for a start that failed is given back when it holds nothing.
-// Answers false when the shared block went with it.
-bool Tidy(Registry& r, TaskServiceTable& table) {
-    if (!table.empty()) return true;
+void Tidy(Registry& r, TaskServiceTable& table) {
+    std::lock_guard g(r.lock);
+    if (!table.empty()) return;
     table = TaskServiceTable{};
     if (r.cached_table == &table) r.cached_table = nullptr, r.cached_task = 0;
-    if (r.live > 0) return true;
-    r.block.reset();
-    r.cached_table = nullptr;
-    r.cached_task = 0;
-    return false;
 }
 
-// Empties a slot whose object has gone; gives the table back once every slot is empty and
-// frees the shared block when no task has a live service.
-bool Vacate(Registry& r, TaskServiceTable& table, ServiceSlot& slot) {
+// Empties a slot whose object has gone, and gives the table back once every slot is empty.
+void Vacate(Registry& r, TaskServiceTable& table, ServiceSlot& slot) {
     std::uint16_t module = slot.module;
     slot = ServiceSlot{};
     if (module) merok::kernel::FreeLibrary(module);
-    --r.live;
-    return Tidy(r, table);
+    {
+        std::lock_guard g(r.lock);
+        --r.live;
+    }
+    Tidy(r, table);
 }
 
 constexpr int kMemSlot = SlotOf(merok::zas::MakeServiceId("MEM "));
@@ -134,7 +180,8 @@ std::uint16_t ReleaseSlot(Registry& r, TaskServiceTable& table, int index) {
     }
     std::uint16_t left = obj->methods->Release(obj);
     if (left != 0) return left;
-    if (!Vacate(r, table, slot) || index == kMemSlot || !table.mem_terms_pending) return 0;
+    Vacate(r, table, slot);
+    if (index == kMemSlot || !table.mem_terms_pending) return 0;
     if (OthersLive(table)) return 0;
     // The last service that lived in "MEM "'s heap has ended: the stops of "MEM " that
     // waited for it take effect now.
@@ -153,10 +200,8 @@ std::uint16_t ReleaseSlot(Registry& r, TaskServiceTable& table, int index) {
 ServiceObject* ObjectOf(ServiceId id) {
     int index = SlotOf(id);
     if (index < 0) return nullptr;
-    Registry& r = registry();
-    std::lock_guard g(r.lock);
-    TaskServiceTable* t = FindTable(r, false);
-    return t ? t->slots[static_cast<std::size_t>(index)].object : nullptr;
+    TableUse use(registry(), false);
+    return use.get() ? use.get()->slots[static_cast<std::size_t>(index)].object : nullptr;
 }
 
 }  // namespace
@@ -167,16 +212,15 @@ ServiceObject* InitService(ServiceId id, merok::zas::StartResult& result) {
         int index = SlotOf(id);
         if (index < 0) return nullptr;
         Registry& r = registry();
-        std::lock_guard g(r.lock);
-        TaskServiceTable* table = FindTable(r, true);
+        TableUse use(r, true);
+        TaskServiceTable* table = use.get();
         if (!table) {
             result = merok::zas::StartResult::kNoTaskTable;
             return nullptr;
         }
         if (index != kMemSlot && !table->slots[kMemSlot].object) {
             if (!InitService(merok::zas::kMem, result)) return nullptr;
-            table = FindTable(r, true);
-            if (!table) return nullptr;
+            if (!table->slots[kMemSlot].object) return nullptr;
         }
         ServiceSlot& slot = table->slots[static_cast<std::size_t>(index)];
         if (!slot.object) {
@@ -216,10 +260,9 @@ std::uint16_t ZASSERVICETERM(ServiceId id) {
         int index = SlotOf(id);
         if (index < 0) return 0;
         Registry& r = registry();
-        std::lock_guard g(r.lock);
-        TaskServiceTable* table = FindTable(r, false);
-        if (!table) return 0;
-        return ReleaseSlot(r, *table, index);
+        TableUse use(r, false);
+        if (!use.get()) return 0;
+        return ReleaseSlot(r, *use.get(), index);
     } catch (...) {
         return 0;
     }
@@ -234,8 +277,8 @@ std::uint16_t ZASSERVICEOVERRIDE(ServiceId id, ServiceObject* obj, std::uint32_t
         int index = SlotOf(id);
         if (index < 0 || !obj) return 0;
         Registry& r = registry();
-        std::lock_guard g(r.lock);
-        TaskServiceTable* table = FindTable(r, true);
+        TableUse use(r, true);
+        TaskServiceTable* table = use.get();
         if (!table) return 0;
         ServiceSlot& slot = table->slots[static_cast<std::size_t>(index)];
         if (slot.object) return 0;

@@ -4,6 +4,11 @@
 #include "zas.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using servicetest::NextTask;
@@ -162,6 +167,62 @@ TEST(Registry, TableIsGivenBackWhenItsLastServiceEnds) {
         ZASSERVICETERM(merok::zas::kMem);
     }
     ZASSERVICETERM(merok::zas::kMem);
+}
+
+// A service object whose last release waits until it is let go.
+struct SlowObject : ServiceObject {
+    std::uint16_t refs = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool releasing = false, let_go = false;
+    SlowObject() { methods = &kTable; }
+    static std::uint16_t AddRef(ServiceObject* s) { return ++static_cast<SlowObject*>(s)->refs; }
+    static std::uint16_t Release(ServiceObject* s) {
+        auto* o = static_cast<SlowObject*>(s);
+        if (--o->refs > 0) return o->refs;
+        std::unique_lock l(o->lock);
+        o->releasing = true;
+        o->changed.notify_all();
+        o->changed.wait(l, [o] { return o->let_go; });
+        return 0;
+    }
+    static std::uint16_t GetInfo(ServiceObject*, ServiceId, ServiceDescriptor*) { return 1; }
+    static std::uint32_t GetVectorCnt(ServiceObject*) { return 0; }
+    static void* GetVector(ServiceObject*, std::uint32_t) { return nullptr; }
+    static constexpr ServiceMethodTable kTable{AddRef, Release, GetInfo, GetVectorCnt, GetVector};
+};
+
+// A service that takes its time to go holds up no other task: the registry frees (and makes)
+// services outside the lock that all tasks share.
+TEST(Registry, AServiceGoingSlowlyHoldsUpNoOtherTask) {
+    SlowObject slow;
+    std::thread a([&] {
+        merok::kernel::TaskContext t(NextTask());
+        ASSERT_EQ(ZASSERVICEOVERRIDE(kGs, &slow, 0), 1);
+        ZASSERVICETERM(kGs);
+    });
+    {
+        std::unique_lock l(slow.lock);
+        slow.changed.wait(l, [&] { return slow.releasing; });
+    }
+    std::atomic<bool> b_done{false};
+    std::thread b([&] {
+        merok::kernel::TaskContext t(NextTask());
+        EXPECT_NE(ZASSERVICEINIT(merok::zas::kSam), nullptr);
+        ZASSERVICETERM(merok::zas::kSam);
+        ZASSERVICETERM(merok::zas::kMem);
+        b_done = true;
+    });
+    for (int i = 0; i < 500 && !b_done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(b_done) << "another task's start waited for the slow release";
+    {
+        std::lock_guard l(slow.lock);
+        slow.let_go = true;
+    }
+    slow.changed.notify_all();
+    a.join();
+    b.join();
 }
 
 TEST(Registry, OverrideOnlyIntoAnEmptySlot) {
