@@ -4,6 +4,7 @@
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "qrlgrid/qrlgrid.h"
+#include "qrlgrid/services.h"
 #include "qrlhost/neighbour_links.h"
 
 namespace merok::grid {
@@ -162,6 +163,11 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {0, "DBREGGETCONNDEF", reinterpret_cast<void*>(&DBREGGETCONNDEF)},
         {0, "DBREGSETCONNDEF", reinterpret_cast<void*>(&DBREGSETCONNDEF)},
         {0, "DBREGGETIDPWDDLG", reinterpret_cast<void*>(&IdPasswordDialogProc)},
+        {0, "DBGETCONNECTIONX", reinterpret_cast<void*>(&DBGETCONNECTIONX)},
+        {0, "DBGETCONNECTION", reinterpret_cast<void*>(&DBGETCONNECTION)},
+        {0, "DBLISTOBJECTS", reinterpret_cast<void*>(&DBLISTOBJECTS)},
+        {0, "DBDESCRIBEOBJECT", reinterpret_cast<void*>(&DBDESCRIBEOBJECT)},
+        {0, "DBLISTCHARSETS", reinterpret_cast<void*>(&DBLISTCHARSETS)},
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
         {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},
         MEROK_DATA_OBJECT_ACCESSORS(MEROK_GRID_EXPORT)
