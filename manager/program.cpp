@@ -360,12 +360,20 @@ bool ProgramHost::Run(StartupStep step, ManagerState& state) {
             // Files are not counted on this system: the fifty handles are always there.
             return true;
         case StartupStep::kPostFile:
+            channel_.StartServing(state.manager);
             PostFileArgument(state.manager, state.path);
             return true;
         case StartupStep::kCount:
             break;
     }
     return false;
+}
+
+bool ProgramHost::HandOver(const std::string& path, bool valid_file) {
+    if (channel_.Claim()) return false;
+    if (InstanceChannel::Send({valid_file ? path : std::string()}) == InstanceAnswer::kNoAnswer)
+        std::fputs("jor: the running instance did not answer\n", stderr);
+    return true;
 }
 
 void ProgramHost::Unhook(ManagerState& state) {

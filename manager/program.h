@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "manager/instance.h"
 #include "manager/manager_main.h"
 #include "platform/outside/qrllang/lang_heap.h"
 #include "platform/user/user_types.h"
@@ -44,6 +45,11 @@ public:
     bool Run(StartupStep step, ManagerState& state) override;
     void RefuseFile(std::uint16_t message, const std::string& command_text) override;
     void Unhook(ManagerState& state) override;
+    // The first instance listens for later ones; a later one hands its file to it.
+    bool HandOver(const std::string& path, bool valid_file) override;
+
+private:
+    InstanceChannel channel_;
 };
 
 // The program's instance (its resources and exports).
