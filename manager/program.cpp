@@ -65,10 +65,9 @@ F* BindByName(const char* module, const char* name) {
 }
 
 ServiceId IdOf(const char* id) {
-    ServiceId value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<unsigned char>(id[i]);
-    return value;
+    char name[5] = {};
+    std::memcpy(name, id, 4);
+    return zas::MakeServiceId(name);
 }
 
 std::string LoadText(std::uint16_t id) {
