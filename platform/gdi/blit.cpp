@@ -68,12 +68,8 @@ bool IsEmptyBox(const RECT& r) {
 
 // The part of a device rectangle of the destination that its clip lets through.
 RECT ShownPart(DeviceContext& dc, const RECT& r) {
-    const RegionData& clip = EffectiveClip(dc);
-    if (clip.Empty()) return {r.left, r.top, r.left, r.top};
-    RECT box = clip.Bounds();
-    box = {box.left - dc.origin.x, box.top - dc.origin.y, box.right - dc.origin.x,
-           box.bottom - dc.origin.y};
-    return Meet(r, box);
+    if (EffectiveClip(dc).Empty()) return {r.left, r.top, r.left, r.top};
+    return Meet(r, DeviceClipBox(dc));
 }
 
 // Reads the window `want` (relative to r) of a rectangle r (device coordinates of the source)

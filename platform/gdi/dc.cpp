@@ -178,6 +178,14 @@ const RegionData& EffectiveClip(DeviceContext& dc) {
     return *dc.effective_clip;
 }
 
+RECT DeviceClipBox(DeviceContext& dc) {
+    const RegionData& clip = EffectiveClip(dc);
+    if (clip.Empty()) return {};
+    const RECT r = clip.Bounds();
+    return {r.left - dc.origin.x, r.top - dc.origin.y, r.right - dc.origin.x,
+            r.bottom - dc.origin.y};
+}
+
 Pixel ResolveColor(DeviceContext& dc, COLORREF color) {
     if ((color >> 24) == 1) {
         const auto& entries = PaletteColors(dc.state.palette);

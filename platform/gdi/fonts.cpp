@@ -120,6 +120,9 @@ HFONT CreateFontIndirect(const LOGFONT& log) {
     auto font = std::make_unique<FontObject>();
     font->log = log;
     font->log.lfFaceName[LF_FACESIZE - 1] = 0;
+    // Logical sizes hold 16 bits, as they did.
+    font->log.lfHeight = ToShortRange(log.lfHeight);
+    font->log.lfWidth = ToShortRange(log.lfWidth);
     return HFONT{RegisterObject(std::move(font))};
 }
 

@@ -171,6 +171,9 @@ DeviceContext* LookupDC(HDC hdc);
 Raster* TargetRaster(DeviceContext& dc);
 bool TargetIsMono(DeviceContext& dc);
 const RegionData& EffectiveClip(DeviceContext& dc);
+// The bounds of the effective clip in the context's device coordinates; an empty box at 0, 0
+// when nothing may be drawn.
+RECT DeviceClipBox(DeviceContext& dc);
 // The screen raster that display contexts and compatible bitmaps follow.
 Raster& ScreenRasterStorage();
 

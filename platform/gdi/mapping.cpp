@@ -33,7 +33,7 @@ int DeviceCoordinate(long long logical, long long window_org, long long viewport
                      long long window_ext, long long viewport_org) {
     const long long device =
         ScaleRoundWide(logical - window_org, viewport_ext, window_ext) + viewport_org;
-    return static_cast<int>(std::clamp(device, kMinDeviceCoordinate, kMaxDeviceCoordinate));
+    return ToShortRange(device);
 }
 
 bool FixedScale(int mode) {

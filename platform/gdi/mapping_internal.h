@@ -5,8 +5,6 @@
 
 namespace merok::gdi {
 
-// Device coordinates are 16-bit: a logical point that maps beyond is held at the range's end.
-inline constexpr long long kMinDeviceCoordinate = -32768, kMaxDeviceCoordinate = 32767;
 POINT ToDevice(const DCState& s, POINT logical);
 POINT ToLogical(const DCState& s, POINT device);
 // A logical length along x (pen widths, ellipse corners) in device pixels, never negative.

@@ -175,8 +175,7 @@ int GetClipBox(HDC hdc, RECT* box) {
     if (box) {
         RECT r = clip.Bounds();
         if (!clip.Empty()) {
-            r = {r.left - dc->origin.x, r.top - dc->origin.y, r.right - dc->origin.x,
-                 r.bottom - dc->origin.y};
+            r = DeviceClipBox(*dc);
             const POINT a = ToLogical(dc->state, {r.left, r.top});
             const POINT b = ToLogical(dc->state, {r.right, r.bottom});
             r = Ordered(a.x, a.y, b.x, b.y);

@@ -111,14 +111,33 @@ void PaintTextRun(DeviceContext& dc, const RealFont& font, std::string_view text
                          {paint.x, paint.top, paint.x + width, paint.top + tm.tmHeight})),
                      Ink::Solid(DevicePixel(dc, dc.state.bk_color)), R2_COPYPEN);
     std::map<int, std::vector<Span>> rows;
+    // Only the glyphs whose cell (widened by what a glyph may reach beyond it) meets the clip
+    // are rendered and drawn: a huge font costs nothing for what is not seen.
+    RECT shown = DeviceClipBox(dc);
+    if (paint.clip)
+        shown = {std::max(shown.left, paint.clip->left), std::max(shown.top, paint.clip->top),
+                 std::min(shown.right, paint.clip->right),
+                 std::min(shown.bottom, paint.clip->bottom)};
+    const long long reach = static_cast<long long>(tm.tmHeight) + tm.tmMaxCharWidth;
+    const bool rows_shown = paint.top + tm.tmHeight + reach > shown.top &&
+                            paint.top - reach < shown.bottom && shown.left < shown.right;
     int pen = paint.x;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!rows_shown || pen + advances[i] + reach <= shown.left || pen - reach >= shown.right) {
+            pen += advances[i];
+            continue;
+        }
         const GlyphImage& g = font.Glyph(static_cast<std::uint8_t>(text[i]));
         for (int y = 0; y < g.height; ++y) {
             auto& row = rows[baseline - g.top + y];
-            for (int x = 0; x < g.width; ++x)
-                if (g.bits[static_cast<std::size_t>(y * g.width + x)])
-                    row.push_back({pen + g.left + x, pen + g.left + x + 1});
+            for (int x = 0; x < g.width; ++x) {
+                if (!g.bits[static_cast<std::size_t>(y * g.width + x)]) continue;
+                const int at = pen + g.left + x;
+                if (!row.empty() && row.back().right == at)
+                    ++row.back().right;
+                else
+                    row.push_back({at, at + 1});
+            }
         }
         if (static_cast<int>(i) == paint.underline_index) {
             auto& row = rows[baseline + font.UnderlineOffset()];

@@ -67,6 +67,11 @@ constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b) {
     return 0x02000000u | RGB(r, g, b);
 }
 
+// A coordinate or size held to the 16-bit range it had: a value beyond stays at the range's end.
+constexpr int ToShortRange(long long value) {
+    return value < -32768 ? -32768 : value > 32767 ? 32767 : static_cast<int>(value);
+}
+
 // Coordinates were 16-bit ints; in memory they are ints, and stored layouts write 16 bits.
 struct POINT {
     int x = 0;

@@ -64,6 +64,15 @@ void DefaultPlacement(CREATESTRUCT& cs) {
     }
 }
 
+// Positions and sizes hold 16 bits, as they did: a create record asking for more is held to
+// the range.
+void HoldToShortRange(CREATESTRUCT& cs) {
+    cs.x = ToShortRange(cs.x);
+    cs.y = ToShortRange(cs.y);
+    cs.cx = ToShortRange(cs.cx);
+    cs.cy = ToShortRange(cs.cy);
+}
+
 void ApplyCreateRecord(Window* w, const CREATESTRUCT& cs) {
     w->style = static_cast<DWORD>(cs.style) & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     if (!(w->style & (WS_CHILD | WS_POPUP))) w->style |= WS_CAPTION | WS_CLIPSIBLINGS;
@@ -192,6 +201,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
         if (cs.x == CW_USEDEFAULT) cs.x = cs.y = 0;
         if (cs.cx == CW_USEDEFAULT) cs.cx = cs.cy = 0;
     }
+    HoldToShortRange(cs);
 
     auto record = std::make_unique<Window>();
     Window* w = record.get();
@@ -216,6 +226,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
         return HWND{};
     }
     if (!(w = Win(hwnd))) return HWND{};
+    HoldToShortRange(cs);
     ApplyCreateRecord(w, cs);
 
     if (WantsMinMaxInfo(w->style)) {
@@ -233,6 +244,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
                            info.ptMaxTrackSize.x);
         cs.cy = std::clamp(cs.cy, std::min(info.ptMinTrackSize.y, info.ptMaxTrackSize.y),
                            info.ptMaxTrackSize.y);
+        HoldToShortRange(cs);
         w->rect = w->normal = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     }
 
@@ -249,7 +261,11 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
     SendMessage(hwnd, WM_NCCALCSIZE, kFalse, reinterpret_cast<LPARAM>(&client));
     if (!(w = Win(hwnd))) return HWND{};
     w->client = Offset(client, -w->rect.left, -w->rect.top);
-    ResizeSurface(w);
+    // A window whose surface cannot be had is not made.
+    if (!ResizeSurface(w)) {
+        DestroyWindow(hwnd);
+        return HWND{};
+    }
 
     if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);

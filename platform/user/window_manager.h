@@ -35,7 +35,8 @@ void InvalidateWhole(Window* w, bool erase);
 // Pixels of the parent under a window's old place are to be painted again.
 void ExposeInParent(Window* w, const RECT& rect_in_parent);
 // The window's surface follows its new size (top-level windows keep their own raster).
-void ResizeSurface(Window* w);
+// False when the surface cannot be allocated (the old one stays).
+bool ResizeSurface(Window* w);
 void ForgetSurface(Window* w);
 
 // Timers, queues and hooks forget a destroyed window.

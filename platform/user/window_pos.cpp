@@ -150,7 +150,9 @@ BOOL SetWindowPosCore(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy
     CallDepth depth;
     Window* w = Win(hwnd);
     if (!w || !w->parent) return kFalse;
-    WINDOWPOS wp{hwnd, insert_after, x, y, std::max(cx, 0), std::max(cy, 0), flags};
+    // Positions and sizes hold 16 bits, as they did.
+    WINDOWPOS wp{hwnd,          insert_after, ToShortRange(x), ToShortRange(y),
+                 ToShortRange(std::max(cx, 0)), ToShortRange(std::max(cy, 0)), flags};
     if (w->style & WS_VISIBLE)
         wp.flags &= ~SWP_SHOWWINDOW;
     else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fills.h"
@@ -120,23 +121,32 @@ UpdateRegion VisibleRegion(const Window* w, bool client_only) {
     return region;
 }
 
-void ResizeSurface(Window* w) {
+bool ResizeSurface(Window* w) {
     if (!w->parent) {
         // The desktop paints the screen raster with its background.
         SIZE size = ScreenSize();
         if (gdi::ScreenWidth() != size.cx || gdi::ScreenHeight() != size.cy)
             gdi::SetScreenSize(size.cx, size.cy);
         gdi::FillScreen(gdi::PixelFromColor(SystemColour(1)));
-        return;
+        return true;
     }
-    if (!IsTopLevel(w)) return;
+    if (!IsTopLevel(w)) return true;
+    // A surface covers at most twice the screen each way (a maximised window's frame lies
+    // partly off the screen); what a larger window would show beyond is never seen.
+    const SIZE screen = ScreenSize();
+    const int cx = std::clamp(Width(w->rect), 0, 2 * screen.cx);
+    const int cy = std::clamp(Height(w->rect), 0, 2 * screen.cy);
     Raster& r = Surfaces()[w->hwnd.value];
-    int cx = std::max(Width(w->rect), 0), cy = std::max(Height(w->rect), 0);
-    if (r.Width() == cx && r.Height() == cy) return;
-    Raster fresh(cx, cy, gdi::kWhitePixel);
-    for (int y = 0; y < std::min(cy, r.Height()); ++y)
-        std::copy_n(r.Row(y), std::min(cx, r.Width()), fresh.Row(y));
-    r = std::move(fresh);
+    if (r.Width() == cx && r.Height() == cy) return true;
+    try {
+        Raster fresh(cx, cy, gdi::kWhitePixel);
+        for (int y = 0; y < std::min(cy, r.Height()); ++y)
+            std::copy_n(r.Row(y), std::min(cx, r.Width()), fresh.Row(y));
+        r = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        return false;  // the old surface stays
+    }
+    return true;
 }
 
 void ForgetSurface(Window* w) {

@@ -1,7 +1,7 @@
 // Where windows' pixels live, and the device contexts over them (not part of the interface).
 //
-// Each top-level window keeps a raster of its own size; its children draw into it at their
-// places, clipped as their styles say. The screen is the graphics layer's screen raster (the
+// Each top-level window keeps a raster of its own size (at most twice the screen each way); its
+// children draw into it at their places, clipped as their styles say. The screen is the graphics layer's screen raster (the
 // desktop's background, and what display contexts drew) with the top-level rasters over it,
 // back to front. The device contexts are the graphics layer's surface contexts over these
 // rasters.

@@ -111,6 +111,22 @@ TEST(GdiFonts, HeightsAskForTheEmOrTheWholeCell) {
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
 }
 
+// A 29,264-point font (found by fuzzing a dialog template) asked for more than a terabyte:
+// logical sizes hold 16 bits, and a line of it renders only the glyphs the canvas shows.
+TEST(GdiFonts, HugeFontsHoldSixteenBitsAndDrawOnlyWhatTheClipShows) {
+    const HFONT huge = Font("Arial", -39000, FW_NORMAL, 0, 70000);
+    LOGFONT log;
+    ASSERT_TRUE(GetObject(huge, &log));
+    EXPECT_EQ(log.lfHeight, -32768);
+    EXPECT_EQ(log.lfWidth, 32767);
+    DeleteObject(huge);
+    Canvas canvas(16, 16);
+    testing::Selected font(canvas.dc(), Font("Arial", -39000));
+    const std::string line(200, 'W');
+    EXPECT_TRUE(TextOut(canvas.dc(), -200, -200, line));
+    EXPECT_LT(Ink(canvas.dc(), {0, 0, 16, 16}).left, 16);  // the first glyph covers the canvas
+}
+
 TEST(GdiFonts, WeightWidthAndEffectsReachTheMetrics) {
     Canvas canvas(1, 1);
     TEXTMETRIC tm;
