@@ -1,5 +1,8 @@
 #include "manager/program.h"
 
+#include <fenv.h>
+#include <unistd.h>
+
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -384,13 +387,22 @@ void ProgramHost::Unhook(ManagerState& state) {
 
 namespace {
 extern "C" void FloatSignal(int signal, siginfo_t* info, void*) {
-    ReportFloatTrap(static_cast<std::int16_t>(signal),
-                    static_cast<std::int16_t>(info ? info->si_code : 0));
+    const int sub_code = info ? info->si_code : 0;
+    if (sub_code > 0) {
+        // A fault of an instruction (an integer division by zero): returning would run it
+        // again, so the program ends with a line saying why.
+        static constexpr char kText[] = "jor: Floating Point Exception in an instruction\n";
+        (void)!::write(2, kText, sizeof kText - 1);
+        ::_exit(1);
+    }
+    // Raised on purpose (the interpreter's own checks): reported, and the program goes on.
+    ReportFloatTrap(static_cast<std::int16_t>(signal), static_cast<std::int16_t>(sub_code));
 }
 }  // namespace
 
 bool InstallFloatTrap() {
     // The exceptions stay masked: an unmasked fault would return to the faulting instruction.
+    fedisableexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     struct sigaction action {};
     action.sa_sigaction = FloatSignal;
