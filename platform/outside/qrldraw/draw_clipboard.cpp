@@ -202,6 +202,28 @@ UtilList* DrawGetSelection(ScreenRecord* screen) {
     return list;
 }
 
+ScreenObjectRecord* DrawGetCurrentSelected(ScreenRecord* screen) {
+    if (!screen) return nullptr;
+    if (screen->current_object && screen->current_object->selected) return screen->current_object;
+    ScreenObjectRecord* first = nullptr;
+    Walk(screen->objects, [&](ScreenObjectRecord* o) {
+        if (!first && o->selected) first = o;
+    });
+    return first;
+}
+
+void DrawAddObjectCell(ScreenObjectRecord* object, ObjectCell* cell) {
+    if (!object || !cell) return;
+    if (std::find(object->cells.begin(), object->cells.end(), cell) == object->cells.end())
+        object->cells.push_back(cell);
+}
+
+void DrawUnlinkObjectCell(ScreenObjectRecord* object, ObjectCell* cell) {
+    if (!object) return;
+    object->cells.erase(std::remove(object->cells.begin(), object->cells.end(), cell),
+                        object->cells.end());
+}
+
 void DrawSetObjectSelected(ScreenObjectRecord* object, std::uint8_t selected) {
     if (!object) return;
     object->selected = selected ? 1 : 0;

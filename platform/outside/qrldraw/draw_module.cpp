@@ -290,6 +290,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {24, "DrawIsEnabled", ExportAddress(DrawIsEnabled)},
         {25, "DrawGetObjectValue", ExportAddress(DrawGetObjectValue)},
         {28, "DrawGetSelection", ExportAddress(DrawGetSelection)},
+        {29, "DrawGetCurrentSelected", ExportAddress(DrawGetCurrentSelected)},
         {35, "DrawSetObjectRect", ExportAddress(DrawSetObjectRect)},
         {36, "DrawSetObjectSelected", ExportAddress(DrawSetObjectSelected)},
         {37, "DrawSelectObject", ExportAddress(DrawSelectObject)},
@@ -300,6 +301,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {42, "DrawGetOwnerGroup", ExportAddress(DrawGetOwnerGroup)},
         {61, "DrawSetObjectStyle", ExportAddress(DrawSetObjectStyle)},
         {88, "DrawGetObjectWindow", ExportAddress(DrawGetObjectWindow)},
+        {150, "DrawUnlinkObjectCell", ExportAddress(DrawUnlinkObjectCell)},
+        {151, "DrawAddObjectCell", ExportAddress(DrawAddObjectCell)},
         {152, "DrawColumnDeleted", ExportAddress(DrawColumnDeleted)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLDRAW", kExports, std::size(kExports)};

@@ -71,6 +71,12 @@ std::uint8_t DrawScreenSelectionEmpty(ScreenRecord* screen);
 // A new list of the selected objects in screen order (top level, then each group's members);
 // the caller destroys it.
 UtilList* DrawGetSelection(ScreenRecord* screen);
+// #29 The designer's current selected object: the screen's current object when it is
+// selected, else the first selected object in screen order; null when nothing is selected.
+ScreenObjectRecord* DrawGetCurrentSelected(ScreenRecord* screen);
+// #151 (ours) and #150: a cell that refers to the object joins or leaves its referencing list.
+void DrawAddObjectCell(ScreenObjectRecord* object, ObjectCell* cell);
+void DrawUnlinkObjectCell(ScreenObjectRecord* object, ObjectCell* cell);
 void DrawSetObjectSelected(ScreenObjectRecord* object, std::uint8_t selected);
 // Selects the object and makes it the screen's current one (select 0: deselects it).
 void DrawSelectObject(ScreenObjectRecord* object, std::uint8_t select);

@@ -74,6 +74,8 @@ std::int16_t ScreenDragStart(ScreenRecord* screen, std::uint16_t kind, merok::ke
 void ScreenDragMove(ScreenRecord* screen, merok::kernel::POINT point);
 void ScreenDragEnd(ScreenRecord* screen);
 std::uint8_t ScreenDragActive(const ScreenRecord* screen);
+// #204 The screen's current link in the designer; null when none.
+ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
 }
 
 namespace merok::outside {

@@ -456,6 +456,10 @@ ScreenObjectRecord* ScreenPrevTabObject(ScreenRecord* screen, ScreenObjectRecord
     return Step(screen, from, true);
 }
 
+ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
+    return screen ? screen->current_link : nullptr;
+}
+
 void ScreenDeleteObject(ScreenObjectRecord* o) {
     if (!o) return;
     DrawReleaseObject(o);
@@ -466,6 +470,7 @@ void ScreenDeleteObject(ScreenObjectRecord* o) {
     o->data_state = nullptr;
     if (o->screen && o->screen->default_button == o) o->screen->default_button = nullptr;
     if (o->screen && o->screen->current_object == o) o->screen->current_object = nullptr;
+    if (o->screen && o->screen->current_link == o) o->screen->current_link = nullptr;
     ScrnForgetObject(o);
 }
 
@@ -538,6 +543,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {151, "ScreenDragMove", ExportAddress(ScreenDragMove)},
         {152, "ScreenDragEnd", ExportAddress(ScreenDragEnd)},
         {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
+        {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
         {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};

@@ -175,6 +175,7 @@ struct ScreenRecord {
     std::uint8_t closing = 0;  // set while the screen's windows go
     ScreenObjectRecord* default_button = nullptr;
     DragTrackingRecord drag;
+    ScreenObjectRecord* current_link = nullptr;  // the designer's current link (a Link object)
 };
 
 // One entry of an object's event table: the event and the script procedure that handles it.
@@ -224,6 +225,9 @@ struct ScreenObjectRecord {
     std::uint32_t ole_field = 0;
     std::uint8_t selected = 0;
     std::uint8_t placed_flag = 0;  // cleared when a paste or an undo places the object
+    // Made by a script while its screen runs (not placed in the designer): deleted with the
+    // last reference to it.
+    std::uint8_t run_time_object = 0;
     // The 32-bit key that window words hold in place of the record's address.
     std::uint32_t key = 0;
 

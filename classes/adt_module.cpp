@@ -1,0 +1,185 @@
+// QRLADT's ordinal table, read by the module loader: the registration, the control procedures
+// (one per class, each the shared protocol of cells.cpp), the property functions, the method
+// exports built so far and the design-time family.
+#include "classes/cells.h"
+#include "classes/design_time.h"
+#include "classes/qrladt.h"
+#include "platform/kernel/module_loader.h"
+
+namespace {
+
+template <std::uint16_t Ordinal>
+std::uint16_t ControlProcedure(ZSISESSION session, std::uint16_t code, std::uintptr_t context,
+                               std::uintptr_t block) {
+    return merok::adt::Control(Ordinal, session, code, context, block);
+}
+
+}  // namespace
+
+extern "C" {
+
+#define MEROK_ADT_CONTROL(name, ordinal)                                               \
+    std::uint16_t name(ZSISESSION session, std::uint16_t code, std::uintptr_t context, \
+                       std::uintptr_t block) {                                         \
+        return ControlProcedure<ordinal>(session, code, context, block);               \
+    }
+MEROK_ADT_CONTROL(OBJADTCONTROL, 200)
+MEROK_ADT_CONTROL(ANYADTCONTROL, 201)
+MEROK_ADT_CONTROL(LBADTCONTROL, 202)
+MEROK_ADT_CONTROL(GRADTCONTROL, 203)
+MEROK_ADT_CONTROL(BUTADTCONTROL, 204)
+MEROK_ADT_CONTROL(PBADTCONTROL, 205)
+MEROK_ADT_CONTROL(RBADTCONTROL, 206)
+MEROK_ADT_CONTROL(SBADTCONTROL, 207)
+MEROK_ADT_CONTROL(CHADTCONTROL, 208)
+MEROK_ADT_CONTROL(EFADTCONTROL, 209)
+MEROK_ADT_CONTROL(CBADTCONTROL, 210)
+MEROK_ADT_CONTROL(SCREENADTCONTROL, 211)
+MEROK_ADT_CONTROL(LINKADTCONTROL, 212)
+MEROK_ADT_CONTROL(MATRIXADTCONTROL, 213)
+MEROK_ADT_CONTROL(LINEADTCONTROL, 215)
+MEROK_ADT_CONTROL(OLEADTCONTROL, 216)
+MEROK_ADT_CONTROL(CHTADTCONTROL, 217)
+MEROK_ADT_CONTROL(DRWADTCONTROL, 218)
+MEROK_ADT_CONTROL(CLPADTCONTROL, 219)
+MEROK_ADT_CONTROL(TIMERADTCONTROL, 220)
+MEROK_ADT_CONTROL(GROUPADTCONTROL, 221)
+MEROK_ADT_CONTROL(STATICADTCONTROL, 222)
+MEROK_ADT_CONTROL(DBADTCONTROL, 223)
+#undef MEROK_ADT_CONTROL
+
+const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    using merok::kernel::ExportAddress;
+    static const merok::kernel::ModuleExport kExports[] = {
+        {3, "AUTHORI_IIIL", ExportAddress(AUTHORI_IIIL)},
+        {4, "AUTHORI_ILII", ExportAddress(AUTHORI_ILII)},
+        {7, "AUTHORL_III", ExportAddress(AUTHORL_III)},
+        {8, "AUTHORL_ILI", ExportAddress(AUTHORL_ILI)},
+        {9, "AUTHORL_ISS", ExportAddress(AUTHORL_ISS)},
+        {10, "AUTHORV_IIII", ExportAddress(AUTHORV_IIII)},
+        {11, "AUTHORI_ISSS", ExportAddress(AUTHORI_ISSS)},
+        {12, "AUTHORI_IISI", ExportAddress(AUTHORI_IISI)},
+        {13, "AUTHORI_ILIL", ExportAddress(AUTHORI_ILIL)},
+        {14, "AUTHORI_SSSS", ExportAddress(AUTHORI_SSSS)},
+        {15, "AUTHORI_LLLL", ExportAddress(AUTHORI_LLLL)},
+        {16, "AUTHORI_PIPI", ExportAddress(AUTHORI_PIPI)},
+        {17, "AUTHORI_IIII", ExportAddress(AUTHORI_IIII)},
+        {18, "AUTHORI_IPSPSPS", ExportAddress(AUTHORI_IPSPSPS)},
+        {19, "AUTHORI_LALL", ExportAddress(AUTHORI_LALL)},
+        {20, "AUTHORI_SIS", ExportAddress(AUTHORI_SIS)},
+        {21, "AUTHORV_IIIII", ExportAddress(AUTHORV_IIIII)},
+        {22, "AUTHORI_SSS", ExportAddress(AUTHORI_SSS)},
+        {23, "AUTHORS_SI", ExportAddress(AUTHORS_SI)},
+        {24, "AUTHORS_IL", ExportAddress(AUTHORS_IL)},
+        {25, "AUTHORS_II", ExportAddress(AUTHORS_II)},
+        {26, "AUTHORS_LS", ExportAddress(AUTHORS_LS)},
+        {27, "AUTHORS_LL", ExportAddress(AUTHORS_LL)},
+        {28, "AUTHORV_II", ExportAddress(AUTHORV_II)},
+        {29, "AUTHORV_IS", ExportAddress(AUTHORV_IS)},
+        {30, "AUTHORV_SI", ExportAddress(AUTHORV_SI)},
+        {31, "AUTHORI_SI", ExportAddress(AUTHORI_SI)},
+        {32, "AUTHORI_SS", ExportAddress(AUTHORI_SS)},
+        {33, "AUTHORI_PI", ExportAddress(AUTHORI_PI)},
+        {34, "AUTHORI_IL", ExportAddress(AUTHORI_IL)},
+        {35, "AUTHORI_II", ExportAddress(AUTHORI_II)},
+        {36, "AUTHORI_IS", ExportAddress(AUTHORI_IS)},
+        {37, "AUTHORI_LS", ExportAddress(AUTHORI_LS)},
+        {38, "AUTHORI_LL", ExportAddress(AUTHORI_LL)},
+        {39, "AUTHORI_LI", ExportAddress(AUTHORI_LI)},
+        {40, "AUTHORI_AA", ExportAddress(AUTHORI_AA)},
+        {41, "AUTHORI_AI", ExportAddress(AUTHORI_AI)},
+        {42, "AUTHORI_AS", ExportAddress(AUTHORI_AS)},
+        {43, "AUTHORI_IID", ExportAddress(AUTHORI_IID)},
+        {44, "AUTHORI_IIL", ExportAddress(AUTHORI_IIL)},
+        {45, "AUTHORI_III", ExportAddress(AUTHORI_III)},
+        {46, "AUTHORI_IIS", ExportAddress(AUTHORI_IIS)},
+        {47, "AUTHORI_ILS", ExportAddress(AUTHORI_ILS)},
+        {48, "AUTHORI_ILL", ExportAddress(AUTHORI_ILL)},
+        {49, "AUTHORI_ILI", ExportAddress(AUTHORI_ILI)},
+        {50, "AUTHORI_IPI", ExportAddress(AUTHORI_IPI)},
+        {51, "AUTHORI_ISS", ExportAddress(AUTHORI_ISS)},
+        {52, "AUTHORL_IL", ExportAddress(AUTHORL_IL)},
+        {53, "AUTHORL_II", ExportAddress(AUTHORL_II)},
+        {54, "AUTHORS_V", ExportAddress(AUTHORS_V)},
+        {55, "AUTHORS_S", ExportAddress(AUTHORS_S)},
+        {56, "AUTHORS_L", ExportAddress(AUTHORS_L)},
+        {57, "AUTHORS_I", ExportAddress(AUTHORS_I)},
+        {58, "AUTHORV_I", ExportAddress(AUTHORV_I)},
+        {59, "AUTHORV_V", ExportAddress(AUTHORV_V)},
+        {60, "AUTHORV_S", ExportAddress(AUTHORV_S)},
+        {61, "AUTHORI_V", ExportAddress(AUTHORI_V)},
+        {62, "AUTHORI_S", ExportAddress(AUTHORI_S)},
+        {63, "AUTHORI_L", ExportAddress(AUTHORI_L)},
+        {64, "AUTHORI_I", ExportAddress(AUTHORI_I)},
+        {65, "AUTHORI_A", ExportAddress(AUTHORI_A)},
+        {66, "AUTHORL_L", ExportAddress(AUTHORL_L)},
+        {67, "AUTHORL_I", ExportAddress(AUTHORL_I)},
+        {68, "AUTHORL_V", ExportAddress(AUTHORL_V)},
+        {69, "AUTHORI_SSISS", ExportAddress(AUTHORI_SSISS)},
+        {70, "AUTHORI_LLSLL", ExportAddress(AUTHORI_LLSLL)},
+        {71, "AUTHORI_LLALL", ExportAddress(AUTHORI_LLALL)},
+        {72, "AUTHORI_IIIII", ExportAddress(AUTHORI_IIIII)},
+        {73, "AUTHORI_LLS", ExportAddress(AUTHORI_LLS)},
+        {74, "AUTHORI_PIPIPIPI", ExportAddress(AUTHORI_PIPIPIPI)},
+        {75, "AUTHORI_IPSPIPS", ExportAddress(AUTHORI_IPSPIPS)},
+        {76, "AUTHORV_IIIS", ExportAddress(AUTHORV_IIIS)},
+        {78, "AUTHORI_IIIS", ExportAddress(AUTHORI_IIIS)},
+        {79, "AUTHORI_SSSI", ExportAddress(AUTHORI_SSSI)},
+        {80, "AUTHORI_ISSISS", ExportAddress(AUTHORI_ISSISS)},
+        {81, "AUTHORI_IPSPSPIPSPS", ExportAddress(AUTHORI_IPSPSPIPSPS)},
+        {84, "AUTHORV_IIS", ExportAddress(AUTHORV_IIS)},
+        {85, "AUTHORI_IIPDPL", ExportAddress(AUTHORI_IIPDPL)},
+        {86, "AUTHORI_IIPLPL", ExportAddress(AUTHORI_IIPLPL)},
+        {87, "AUTHORI_IIPSPL", ExportAddress(AUTHORI_IIPSPL)},
+        {89, "AUTHORI_ISIPI", ExportAddress(AUTHORI_ISIPI)},
+        {91, "AUTHORS_SII", ExportAddress(AUTHORS_SII)},
+        {93, "AUTHORS_IIS", ExportAddress(AUTHORS_IIS)},
+        {97, "AUTHORI_IPIPIPI", ExportAddress(AUTHORI_IPIPIPI)},
+        {82, "ANYOBJADTSCREENOBJECT", ExportAddress(ANYOBJADTSCREENOBJECT)},
+        {83, "AUTHORGETSET", ExportAddress(AUTHORGETSET)},
+        {94, "AUTHORSET", ExportAddress(AUTHORSET)},
+        {95, "AUTHORGET", ExportAddress(AUTHORGET)},
+        {100, "ADTREGISTER", ExportAddress(ADTREGISTER)},
+        {101, "ADTNAME", ExportAddress(ADTNAME)},
+        {115, "OBJADTCREATE", ExportAddress(OBJADTCREATE)},
+        {116, "OBJADTGET", ExportAddress(OBJADTGET)},
+        {117, "OBJADTSET", ExportAddress(OBJADTSET)},
+        {118, "OBJADTASSIGN", ExportAddress(OBJADTASSIGN)},
+        {165, "ADTLOOKUP", ExportAddress(ADTLOOKUP)},
+        {166, "CONVERTANDSETPROPERTYDATA", ExportAddress(CONVERTANDSETPROPERTYDATA)},
+        {171, "GETANDCONVERTPROPERTYDATA", ExportAddress(GETANDCONVERTPROPERTYDATA)},
+        {200, "OBJADTCONTROL", ExportAddress(OBJADTCONTROL)},
+        {201, "ANYADTCONTROL", ExportAddress(ANYADTCONTROL)},
+        {202, "LBADTCONTROL", ExportAddress(LBADTCONTROL)},
+        {203, "GRADTCONTROL", ExportAddress(GRADTCONTROL)},
+        {204, "BUTADTCONTROL", ExportAddress(BUTADTCONTROL)},
+        {205, "PBADTCONTROL", ExportAddress(PBADTCONTROL)},
+        {206, "RBADTCONTROL", ExportAddress(RBADTCONTROL)},
+        {207, "SBADTCONTROL", ExportAddress(SBADTCONTROL)},
+        {208, "CHADTCONTROL", ExportAddress(CHADTCONTROL)},
+        {209, "EFADTCONTROL", ExportAddress(EFADTCONTROL)},
+        {210, "CBADTCONTROL", ExportAddress(CBADTCONTROL)},
+        {211, "SCREENADTCONTROL", ExportAddress(SCREENADTCONTROL)},
+        {212, "LINKADTCONTROL", ExportAddress(LINKADTCONTROL)},
+        {213, "MATRIXADTCONTROL", ExportAddress(MATRIXADTCONTROL)},
+        {215, "LINEADTCONTROL", ExportAddress(LINEADTCONTROL)},
+        {216, "OLEADTCONTROL", ExportAddress(OLEADTCONTROL)},
+        {217, "CHTADTCONTROL", ExportAddress(CHTADTCONTROL)},
+        {218, "DRWADTCONTROL", ExportAddress(DRWADTCONTROL)},
+        {219, "CLPADTCONTROL", ExportAddress(CLPADTCONTROL)},
+        {220, "TIMERADTCONTROL", ExportAddress(TIMERADTCONTROL)},
+        {221, "GROUPADTCONTROL", ExportAddress(GROUPADTCONTROL)},
+        {222, "STATICADTCONTROL", ExportAddress(STATICADTCONTROL)},
+        {223, "DBADTCONTROL", ExportAddress(DBADTCONTROL)},
+        {364, "OBJADTNEXTPROPERTY", ExportAddress(OBJADTNEXTPROPERTY), "sos"},
+        {375, "OBJADTFINDPROPERTY", ExportAddress(OBJADTFINDPROPERTY), "sosh"},
+        {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
+        {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
+        {1800, "ADTDUMPTABLES", ExportAddress(ADTDUMPTABLES)},
+    };
+    static const merok::kernel::ModuleDefinition kDefinition{"QRLADT", kExports,
+                                                             std::size(kExports)};
+    return &kDefinition;
+}
+
+}  // extern "C"
