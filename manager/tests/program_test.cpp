@@ -7,6 +7,7 @@
 #include <string>
 
 #include "manager/program.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
@@ -57,8 +58,8 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
         EXPECT_NE(g->designer_accelerators, 0u);
         EXPECT_NE(g->editor_accelerators, 0u);
         EXPECT_NE(g->dbedit_accelerators, 0u);
-        EXPECT_NE(g->cursors[kCursorSizeFirst], 0u);
-        EXPECT_NE(g->cursors[kCursorArrow], 0u);
+        for (int i = 0; i < kCursorCount; ++i) EXPECT_NE(g->cursors[i], 0u) << "cursor " << i;
+        EXPECT_EQ(g->cursors[kCursorLinkFirst], g->cursors[kCursorLinkFirst + 5]);  // loaded twice
         EXPECT_NE(g->language_handle, 0u);
         EXPECT_NE(g->designer_list, nullptr);
         EXPECT_NE(g->font_list, nullptr);
@@ -71,6 +72,20 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
     EXPECT_EQ(ManagerMain(host, ProgramInstance(), "-noqnc " + app), 0);
     EXPECT_FALSE(user::IsWindow(manager));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JorProgram, CallbacksAreExportedByOrdinal) {
+    const auto instance = merok::manager::ProgramInstance();
+    using merok::kernel::GetProcAddress;
+    using merok::kernel::Ordinal;
+    EXPECT_EQ(GetProcAddress(instance, Ordinal(13)), reinterpret_cast<void*>(&QLKEYFILTERHOOK));
+    EXPECT_EQ(GetProcAddress(instance, Ordinal(17)),
+              reinterpret_cast<void*>(&QLSPECIALPRINTMESSAGELOOP));
+    EXPECT_EQ(GetProcAddress(instance, Ordinal(10)), reinterpret_cast<void*>(&QLMANAGERWNDPROC));
 }
 
 }  // namespace
