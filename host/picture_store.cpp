@@ -268,9 +268,16 @@ bool RestorePictureFromBytes(std::span<const std::uint8_t> bytes, Picture* pictu
     return picture && ReadStoredPicture(source, picture, data_version);
 }
 
-bool PictureFromStorageBytes(std::span<const std::uint8_t> bytes, Picture* picture) {
+bool PictureFromStorageBytes(std::span<const std::uint8_t> bytes, Picture* picture,
+                             std::size_t* used) {
     MemorySource source(bytes);
-    return picture && ReadPlainFilePicture(source, picture);
+    if (!picture || !ReadPlainFilePicture(source, picture)) return false;
+    if (used) *used = bytes.size() - static_cast<std::size_t>(source.Remaining());
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> PictureToStorageBytes(const Picture& picture) {
+    return StoredPictureBytes(picture, true);
 }
 
 std::uint16_t DibDepthForTable(std::uint32_t entries) {

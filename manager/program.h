@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "manager/desktop.h"
 #include "manager/instance.h"
 #include "manager/manager_main.h"
 #include "platform/outside/qrllang/lang_heap.h"
@@ -20,14 +21,6 @@ enum : user::UINT {
     kMgrRunFile = 1032,  // lParam a string of the manager heap (path, separator, text), freed here
 };
 
-// The manager window's record, kept as the window's property "ManagerRecord".
-struct ManagerRecord {
-    HeapHandle heap = 0;
-    std::uint32_t cleared = 0;
-    user::RECT saved_rect{};  // the normal rectangle the desktop file keeps
-    std::uint16_t saved_show = 0;
-};
-inline constexpr const char* kManagerRecordProperty = "ManagerRecord";
 inline constexpr const char* kManagerClass = "QLManager";
 
 ManagerRecord* ManagerRecordOf(user::HWND window);

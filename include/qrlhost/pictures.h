@@ -9,8 +9,11 @@
 // and leaves the picture as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/kernel/global_memory.h"
@@ -108,6 +111,11 @@ bool MetafileFromWmfFile(std::span<const std::uint8_t> file, MetafilePicture* ou
 // file. The same readers serve the container and storage calls.
 bool RestorePictureFromBytes(std::span<const std::uint8_t> bytes, Picture* picture,
                              std::uint16_t data_version);
-bool PictureFromStorageBytes(std::span<const std::uint8_t> bytes, Picture* picture);
+// used (when given) receives the bytes the picture took.
+bool PictureFromStorageBytes(std::span<const std::uint8_t> bytes, Picture* picture,
+                             std::size_t* used = nullptr);
+// The plain-file form of a picture, as QLPICTURETOSTORAGE writes it; nothing when its bitmap
+// cannot be read.
+std::optional<std::vector<std::uint8_t>> PictureToStorageBytes(const Picture& picture);
 
 }  // namespace merok::host

@@ -136,7 +136,7 @@ std::uint16_t UtilGetAuxDirectory(char* buffer, std::uint16_t size);
 // #612 The full path of the product's INI file: ApplicationGlobals.product_ini when set,
 // else "JOR.INI" in the program's directory. Its length, 0 when it does not fit.
 std::uint16_t UtilGetIniFileName(char* buffer, std::uint16_t size);
-// #601 The name of the desktop file, "JOR.DSK" (0: none).
+// #601 The name of the desktop file, "JORMGR.CFG" (0: none).
 const char* UtilGetDesktopFileName();
 // #605 The working directory (the heap string of ApplicationGlobals); null when none.
 char* UtilGetWorkDirectory();

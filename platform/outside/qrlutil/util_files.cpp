@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kIniName = "JOR.INI";
-constexpr const char* kDesktopName = "JOR.DSK";
+constexpr const char* kDesktopName = "JORMGR.CFG";
 constexpr std::size_t kDialogPath = 260;
 
 // Copies text with its NUL when it fits; answers its length, else 0 with an empty buffer.

@@ -373,7 +373,7 @@ TEST_F(ProductPathTest, ProductFilesLieBesideTheProgram) {
     ASSERT_GT(UtilGetIniFileName(ini, sizeof ini), 0);
     EXPECT_EQ(std::string(ini), std::string(dir) + "JOR.INI");
     EXPECT_EQ(UtilMakeProductPath(0, UtilGetDesktopFileName(), path, sizeof path), 0);
-    EXPECT_EQ(std::string(path), std::string(dir) + "JOR.DSK");
+    EXPECT_EQ(std::string(path), std::string(dir) + "JORMGR.CFG");
     UtilGetAppGlobals()->product_ini = "/elsewhere/JOR.INI";
     UtilGetIniFileName(ini, sizeof ini);
     EXPECT_STREQ(ini, "/elsewhere/JOR.INI");
