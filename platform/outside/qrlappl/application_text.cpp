@@ -79,7 +79,7 @@ int HexDigit(char c) {
 
 class Parser {
 public:
-    explicit Parser(const std::string& text) {
+    Parser(const std::string& text, const DataRecordCodec* codec) : codec_(codec) {
         std::size_t at = 0;
         while (at <= text.size()) {
             const std::size_t end = text.find('\n', at);
@@ -275,6 +275,10 @@ private:
                 o.members.push_back(ParseObject(inner, depth + 1));
                 continue;
             }
+            if (inner == std::vector<std::string>{"data"}) {
+                ParseData(o);
+                continue;
+            }
             std::string key, value;
             if (!Field(key, value)) Fail("expected a field of the object");
             if (key.rfind("event ", 0) == 0) {
@@ -340,6 +344,25 @@ private:
         return bytes;
     }
 
+    // A data object's fields, built into its record by the codec.
+    void ParseData(ObjectImage& o) {
+        const long start = line_;
+        if (!codec_) Fail("a data block needs the data object library");
+        if (!o.data_record.empty()) Fail("the object's record is given twice");
+        DataRecordCodec::Fields fields;
+        for (NeedBlock("data"); !IsEnd(); NeedBlock("data")) {
+            std::string key, value;
+            if (!Field(key, value)) Fail("expected a field of the data object");
+            fields.emplace_back(key, value);
+        }
+        try {
+            o.data_record = codec_->Build(o, fields);
+        } catch (const ImageError& e) {
+            line_ = start;
+            Fail(std::string("data: ") + e.what());
+        }
+    }
+
     void ParseConnection(ConnectionImage& c) {
         for (NeedBlock("connection"); !IsEnd(); NeedBlock("connection")) {
             std::string key, value;
@@ -356,6 +379,7 @@ private:
 
     std::vector<std::string> lines_;
     long line_ = -1;
+    const DataRecordCodec* codec_;
 };
 
 void Put(std::string& out, const std::string& key, const std::string& value) {
@@ -388,7 +412,7 @@ void PutEvents(std::string& out, const std::vector<EventImage>& events) {
     }
 }
 
-void DumpObject(std::string& out, const ObjectImage& o) {
+void DumpObject(std::string& out, const ObjectImage& o, const DataRecordCodec* codec) {
     const std::string type = ObjectTypeName(o.type);
     out += "object " + (type.empty() ? std::to_string(o.type) : type) + " " + o.name + "\n";
     Put(out, "text", o.text);
@@ -407,7 +431,12 @@ void DumpObject(std::string& out, const ObjectImage& o) {
     Put(out, "interval", std::to_string(o.interval));
     Put(out, "font", std::to_string(o.font_size) + (o.font_name.empty() ? "" : " " + o.font_name));
     PutEvents(out, o.events);
-    if (!o.data_record.empty()) {
+    DataRecordCodec::Fields fields;
+    if (!o.data_record.empty() && codec && codec->Describe(o, &fields)) {
+        out += "data\n";
+        for (const auto& [key, value] : fields) Put(out, key, value);
+        out += "end\n";
+    } else if (!o.data_record.empty()) {
         std::string hex;
         char pair[4];
         for (std::uint8_t b : o.data_record) {
@@ -416,7 +445,7 @@ void DumpObject(std::string& out, const ObjectImage& o) {
         }
         Put(out, "record", hex);
     }
-    for (const auto& m : o.members) DumpObject(out, m);
+    for (const auto& m : o.members) DumpObject(out, m, codec);
     out += "end\n";
 }
 
@@ -441,11 +470,11 @@ bool ObjectTypeByName(const std::string& name, std::uint16_t* type) {
     return true;
 }
 
-ApplicationImage ParseDescription(const std::string& text) {
-    return Parser(text).Parse();
+ApplicationImage ParseDescription(const std::string& text, const DataRecordCodec* codec) {
+    return Parser(text, codec).Parse();
 }
 
-std::string DumpDescription(const ApplicationImage& image) {
+std::string DumpDescription(const ApplicationImage& image, const DataRecordCodec* codec) {
     std::string out = "application\n";
     Put(out, "title", image.data.title);
     Put(out, "main", image.data.main_screen);
@@ -461,7 +490,7 @@ std::string DumpDescription(const ApplicationImage& image) {
         Put(out, "style", Hex32(s.style));
         PutEvents(out, s.events);
         PutSource(out, "source", s.source);
-        for (const auto& o : s.objects) DumpObject(out, o);
+        for (const auto& o : s.objects) DumpObject(out, o, codec);
         out += "end\n";
     }
     for (const auto& c : image.connections) {

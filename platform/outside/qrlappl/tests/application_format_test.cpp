@@ -1,6 +1,7 @@
 // The application file format: descriptions, values and files, intact and damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -216,6 +217,43 @@ TEST(Jorpack, PackAndDumpRoundTrip) {
     const std::string err = (dir.path() / "err.txt").string();
     EXPECT_NE(std::system((tool + " " + bad + " " + jor + " 2> " + err).c_str()), 0);
     EXPECT_EQ(merok::testkit::read_file(err), "jorpack: " + bad + ": line 2: unknown field what\n");
+}
+
+// A data object described by its fields: jorpack builds its record through the data object
+// library and --dump reads it back into the same fields; a bad field is refused with its block.
+TEST_F(ApplicationFileTest, JorpackDataObjectFieldsRoundTrip) {
+    merok::testkit::TempDir dir;
+    const std::string jor = (dir.path() / "data.jor").string();
+    const std::string out = (dir.path() / "data.txt").string();
+    const std::string tool = std::string(MEROK_BINDIR) + "/jorpack";
+    const auto sample = merok::testkit::testdata("applications/data_object.txt");
+    ASSERT_EQ(std::system((tool + " " + sample.string() + " " + jor).c_str()), 0);
+    ASSERT_EQ(std::system((tool + " --dump " + jor + " > " + out).c_str()), 0);
+    const std::string text = merok::testkit::read_file(sample);
+    EXPECT_EQ(merok::testkit::read_file(out), text);
+
+    // The record in the file is the data object's, not the text of its fields.
+    ContainerHandle c = CONTAINEROPEN(jor.c_str(), kContainerRead);
+    ASSERT_NE(c, nullptr);
+    const ApplicationImage image = ReadApplication(c);
+    CONTAINERCLOSE(c, 1);
+    const Bytes& record = image.screens.at(0).objects.at(0).data_record;
+    EXPECT_GT(record.size(), 200u);
+    EXPECT_EQ(std::string(record.begin(), record.end()).find("column ="), std::string::npos);
+    // Without the data object library the record stays hexadecimal, and still reads back.
+    const std::string hex = DumpDescription(image);
+    EXPECT_NE(hex.find("\nrecord = "), std::string::npos);
+    EXPECT_EQ(ParseDescription(hex), image);
+
+    const std::string bad = (dir.path() / "bad.txt").string();
+    std::string broken = text;
+    broken.replace(broken.find("Name|Customer|TEXT|2000"), 23, "Name|TEXT|2000");
+    merok::testkit::write_file(bad, broken);
+    const std::string err = (dir.path() / "err.txt").string();
+    EXPECT_NE(std::system((tool + " " + bad + " " + jor + " 2> " + err).c_str()), 0);
+    const std::string data_line = std::to_string(std::count(text.begin(), text.begin() + std::ptrdiff_t(text.find("\ndata\n")) + 1, '\n') + 1);
+    EXPECT_EQ(merok::testkit::read_file(err), "jorpack: " + bad + ": line " + data_line +
+                                                  ": data: column needs QUERY LABEL|RESULT LABEL|TYPE|WIDTH\n");
 }
 
 }  // namespace

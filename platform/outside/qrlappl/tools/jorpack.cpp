@@ -8,6 +8,7 @@
 
 #include "platform/outside/qrlappl/application_file.h"
 #include "platform/outside/qrlappl/application_text.h"
+#include "platform/outside/qrlappl/tools/data_records.h"
 #include "qrlhost/container.h"
 #include "qrlhost/heap.h"
 
@@ -21,7 +22,7 @@ int Usage() {
     return 2;
 }
 
-int Dump(const std::string& path) {
+int Dump(const std::string& path, const DataRecordCodec& codec) {
     ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerRead);
     if (!c) {
         std::cerr << "jorpack: " << path << " is not an application file\n";
@@ -29,7 +30,7 @@ int Dump(const std::string& path) {
     }
     int rc = 0;
     try {
-        std::cout << DumpDescription(ReadApplication(c));
+        std::cout << DumpDescription(ReadApplication(c), &codec);
     } catch (const ImageError& e) {
         std::cerr << "jorpack: " << path << ": " << e.what() << "\n";
         rc = 1;
@@ -38,7 +39,7 @@ int Dump(const std::string& path) {
     return rc;
 }
 
-int Pack(const std::string& description, const std::string& path) {
+int Pack(const std::string& description, const std::string& path, const DataRecordCodec& codec) {
     std::ifstream in(description, std::ios::binary);
     if (!in) {
         std::cerr << "jorpack: " << description << " cannot be read\n";
@@ -48,7 +49,7 @@ int Pack(const std::string& description, const std::string& path) {
     text << in.rdbuf();
     ApplicationImage image;
     try {
-        image = ParseDescription(text.str());
+        image = ParseDescription(text.str(), &codec);
     } catch (const ImageError& e) {
         std::cerr << "jorpack: " << description << ": " << e.what() << "\n";
         return 1;
@@ -80,7 +81,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string first = argv[1];
-    const int rc = first == "--dump" ? Dump(argv[2]) : Pack(first, argv[2]);
+    int rc = 0;
+    {
+        const GridRecordCodec codec;
+        rc = first == "--dump" ? Dump(argv[2], codec) : Pack(first, argv[2], codec);
+    }
     CONTAINERTERM();
     return rc;
 }
