@@ -4,6 +4,7 @@
 // parts laid out, a repaint of parts repaints the whole window.
 #include "dataobject/internal.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlstat/qrlstat.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/painting.h"
@@ -93,8 +94,12 @@ std::int16_t ReinitializeGraphics(DataObjectState* state) {
     return 0;
 }
 
-std::int16_t RaiseRequestCompleted(DataObjectState*, std::uint16_t) {
-    return 0;
+std::int16_t RaiseRequestCompleted(DataObjectState* state, std::uint16_t kind) {
+    ScreenObjectRecord* object = state ? state->screen_object : nullptr;
+    if (!object) return 0;
+    std::int16_t result = 0, argument = static_cast<std::int16_t>(kind);
+    std::int16_t* args[] = {&result, &argument};
+    return ScriptFireEventArgs(object, kScriptEventQueryDone, 1, args);
 }
 
 std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag) {

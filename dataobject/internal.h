@@ -128,5 +128,7 @@ std::uint16_t ApplyResultMatrix(ScreenObjectRecord* object, MatrixHandle result,
 std::int16_t ReinitializeGraphics(DataObjectState* state);
 // Raises "request completed" (event 11) for a request of the kind; the handler's status.
 std::int16_t RaiseRequestCompleted(DataObjectState* state, std::uint16_t kind);
+// Raises "current row changed" (event 12); the handler's status.
+std::int16_t RaiseRowChanged(DataObjectState* state);
 
 }  // namespace merok::grid

@@ -119,6 +119,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {102, "DBDELETE", reinterpret_cast<void*>(&DBDELETE)},
         {103, "DBWRITE", reinterpret_cast<void*>(&DBWRITE)},
         {104, "DBREAD", reinterpret_cast<void*>(&DBREAD)},
+        {121, "DBQUERYEXECUTE3", reinterpret_cast<void*>(&DBQUERYEXECUTE3)},
+        {127, "DBPREPUPDATEMAT", reinterpret_cast<void*>(&DBPREPUPDATEMAT)},
         {122, "DBTRANSFER", reinterpret_cast<void*>(&DBTRANSFER)},
         {141, "DBCREATEFAKERESULT", reinterpret_cast<void*>(&DBCREATEFAKERESULT)},
         {300, "DBHASDATABASE", reinterpret_cast<void*>(&DBHASDATABASE)},

@@ -89,6 +89,19 @@ ScriptStringValue* DBADTCONTENTSGET(ScreenObjectRecord* object, ScreenRecord* sc
                                     ScriptStringValue* value);
 std::int16_t DBADTCONTENTSSET(ScreenObjectRecord* object, const char* text);
 
+// Runs the object's query (kind 1) or its pending insert, update or delete (2, 3, 4) on its
+// connection; a query's result becomes the shown result, an edit is applied to it (without a
+// database directly). A failure keeps the engine's message as the last error and is reported
+// to the user or the script (retry runs it again). With fire set, "request completed" (11) and,
+// after a query or delete, "current row changed" (12) are raised. 0, the refusal or engine
+// code, or -5002 when a script handler raised an error. [121]
+struct LangContext;
+std::uint16_t DBQUERYEXECUTE3(LangContext* context, ScreenObjectRecord* object, std::uint16_t kind,
+                              std::uint8_t fire);
+// Gives the current description a fresh update matrix, one cell per column (none while the
+// object has SQL text or no columns). [127]
+std::uint16_t DBPREPUPDATEMAT(ScreenObjectRecord* object);
+
 // Registers the window class QL_DATAOBJ for the program instance; true in the low byte. [6000]
 std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance);
 
