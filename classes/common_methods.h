@@ -1,0 +1,92 @@
+// The rules of the common methods every class inherits: the class names by type, where New
+// places an object, the rectangle Position gives, the event FindEvent answers, the answers of
+// DoEvent and DoEventArgs, and the script utility functions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/kernel/win_types.h"
+
+extern "C" {
+
+struct ScreenObjectRecord;
+struct ScreenRecord;
+
+// #376 Copies the class name of the type (the empty text for an unknown type) into output,
+// which holds at least kClassNameSize bytes; answers output.
+char* OBJGETCLASSNAMEFROMID(std::uint8_t type, char* output);
+// #1700 The colour red + 256 * green + 65536 * blue when all three lie in 0 to 255, else 0.
+std::int32_t QLRGB(std::int16_t red, std::int16_t green, std::int16_t blue);
+}
+
+namespace merok::adt {
+
+// Errors and answers of the methods.
+enum : std::uint16_t {
+    kErrNewFailed = 5031,      // New answers it when the object could not be placed
+    kErrCannotPlace = 5035,    // reported when New cannot place the object
+    kErrNoEventMemory = 5007,  // no memory for an event's arguments
+    kErrEventUnwind = 5010,    // the event's script raised an error
+    kErrDisabled = 5051,       // the object is disabled
+    kErrEventFailed = 5052,    // the event failed or its arguments did not match
+    kErrNoScript = 5053,       // GetScript: the object has no such event
+    kErrNoEvent = 5054,        // DoEvent, DoEventArgs: the object has no such event
+};
+// The answer of a report or a firing that tells the calling script to unwind.
+inline constexpr std::int16_t kUnwind = -5002;
+
+inline constexpr std::size_t kClassNameSize = 51;  // names of up to 50 characters
+// The class name of the type code (0 to 33); the empty text for one without a name.
+const char* ClassNameForType(std::uint16_t type);
+
+// Where New places an object. The placement name arrives split at its first "!" or "\";
+// the lookups are the screen module's.
+struct PlacementLookup {
+    std::function<ScreenRecord*()> design_screen;                  // the screen being designed
+    std::function<ScreenRecord*()> owner_screen;                   // the reference's, made valid
+    std::function<ScreenRecord*(std::string_view)> find_screen;    // in the current application
+    std::function<ScreenObjectRecord*(ScreenRecord*, std::string_view)> find_object;
+};
+struct Placement {
+    ScreenRecord* screen = nullptr;
+    ScreenObjectRecord* container = nullptr;
+};
+// The screen and container of the placement; false when none fits (then New reports
+// kErrCannotPlace and answers kErrNewFailed). A container must be a Group or the AppWindow
+// object.
+bool ResolvePlacement(bool missing, bool separator, std::string_view screen_name,
+                      std::string_view object_name, const PlacementLookup& lookup,
+                      Placement& out);
+// True when New may place an object of the type (2 to 33) with the size.
+bool CanCreate(std::uint16_t type, std::int32_t width, std::int32_t height);
+
+// The rectangle Position gives an object whose current rectangle is current: a right edge
+// left of the left edge (or a bottom above the top) is kept so, which keeps a line's direction.
+merok::kernel::RECT OrientedRect(const merok::kernel::RECT& current, std::int32_t x,
+                                 std::int32_t y, std::int32_t width, std::int32_t height);
+
+// FindEvent's choice among count events in table order; named_index is the named event's
+// index (-1 when the name is empty or unknown). Answers the index, kNoEventFound for the empty
+// result or kBadEventDirection for a direction other than -1 to -4.
+inline constexpr std::int32_t kNoEventFound = -1;
+inline constexpr std::int32_t kBadEventDirection = -2;
+std::int32_t FindEventIndex(std::int32_t count, bool has_name, std::int32_t named_index,
+                            std::int16_t direction);
+
+// DoEvent's answer for the firing's answer: 0, kErrEventUnwind for kUnwind, else
+// kErrEventFailed.
+std::uint16_t DoEventAnswer(std::int16_t fired);
+// DoEventArgs' answer for the firing's answer, 0 when the arguments are copied back.
+std::uint16_t DoEventArgsAnswer(std::int16_t fired);
+// The answer of both for an unknown event, from the answer of its report: kUnwind is passed
+// back, anything else gives kErrNoEvent.
+std::int16_t UnknownEventAnswer(std::int16_t report);
+
+// WindowsHelp's data for a command: the data argument, 0 or the key text; kRefused for a
+// command WinHelp is not called with.
+enum class HelpData { kNumber, kZero, kKey, kRefused };
+HelpData HelpDataForCommand(std::uint16_t command);
+
+}  // namespace merok::adt
