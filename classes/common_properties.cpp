@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/screen_records.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
 
 namespace merok::adt {
 namespace {
@@ -21,6 +23,40 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsThreeStateCheckBox(std::uint16_t type, std::uint32_t style) {
     return type == kObjectCheckBox && (style & kThreeStateBits) == kThreeStateBits;
+}
+
+std::int16_t Boolean(bool b) {
+    return b ? -1 : 0;
+}
+
+// The types whose line style and width are their own bytes.
+bool HasOwnLine(std::uint16_t type) {
+    return type == kObjectRectangle || type == kObjectLine || type == kObjectEllipse ||
+           type == kObjectGroup;
+}
+
+enum : std::uint16_t {
+    kIdTransparent = 4,
+    kIdJustify = 5,
+    kIdState = 6,
+    kIdLineStyle = 7,
+    kIdLineWidth = 8,
+    kIdHwnd = 19,
+    kIdFontName = 23,
+    kIdFontSize = 24,
+    kIdTabStop = 46,
+    kIdParent = 48,
+};
+
+std::uint16_t SetState(ScreenObjectRecord& o, std::int32_t value) {
+    const std::int16_t before = DrawGetObjectValue(&o);
+    if (const std::uint16_t code = CheckStateValue(value, o.type, o.style)) return code;
+    o.value = static_cast<std::int16_t>(static_cast<std::int8_t>(value));
+    DrawRepaintObject(&o);
+    if (DrawGetObjectValue(&o) != before)
+        if (ScreenObjectRecord* group = DrawGetOwnerGroup(&o))
+            ScriptFireEvent(group, kEventCheckStateChanged);
+    return 0;
 }
 
 }  // namespace
@@ -80,6 +116,89 @@ RenameStep ClassifyRename(std::string_view current, std::string_view wanted,
     if (current == wanted) return RenameStep::kUnchanged;
     if (screen_mode == kScreenRun) return RenameStep::kRunning;
     return SameIgnoringCase(current, wanted) ? RenameStep::kStore : RenameStep::kCheck;
+}
+
+bool GetObjectField(ScreenObjectRecord& o, std::uint16_t id, PropertyValue& value) {
+    switch (id) {
+        case kIdTransparent:
+            if (o.type == kObjectDataObjectTable) return false;
+            value.integer = Boolean(o.transparent != 0);
+            return true;
+        case kIdJustify:
+            value.integer = JustifyFromDrawing(o.justify);
+            return true;
+        case kIdState:
+            value.integer = StateReading(DrawGetObjectValue(&o), o.type, o.style);
+            return true;
+        case kIdLineStyle:
+            value.integer = HasOwnLine(o.type) ? o.line_style : 0;
+            return true;
+        case kIdLineWidth:
+            value.integer = HasOwnLine(o.type) ? o.line_width : 0;
+            return true;
+        case kIdHwnd:
+            value.integer = static_cast<std::int32_t>(o.window);
+            return true;
+        case kIdFontName:
+            value.text = o.font_name.c_str();
+            return true;
+        case kIdFontSize:
+            value.integer = o.font_size;
+            return true;
+        case kIdTabStop:
+            value.integer = Boolean(o.tab_stop != 0);
+            return true;
+        case kIdParent: {
+            ScreenObjectRecord* group = DrawGetOwnerGroup(&o);
+            if (group && group->type != kObjectAppWindow) {
+                value.text = group->name.c_str();
+            } else {
+                value.text = o.screen ? o.screen->name.c_str() : "";
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id,
+                             const PropertyValue& value, bool& handled) {
+    handled = true;
+    const std::int32_t v = value.integer;
+    switch (id) {
+        case kIdTransparent:
+            if (o.type == kObjectDataObjectTable) break;
+            if (o.type != kObjectStaticText) o.transparent = static_cast<std::uint8_t>(v);
+            DrawRepaintObject(&o);
+            return 0;
+        case kIdJustify:
+            o.justify = JustifyToDrawing(v);
+            DrawRepaintObject(&o);
+            return 0;
+        case kIdState:
+            return SetState(o, v);
+        case kIdLineStyle:
+        case kIdLineWidth:
+            (id == kIdLineStyle ? o.line_style : o.line_width) = static_cast<std::uint8_t>(v);
+            DrawRepaintObject(&o);
+            return 0;
+        case kIdHwnd:
+        case kIdParent:
+            return 0;
+        case kIdFontSize:
+            if (const std::uint16_t code = CheckFontSize(v)) return code;
+            o.font_size = static_cast<std::int16_t>(v);
+            DrawRepaintObject(&o);
+            return 0;
+        case kIdTabStop:
+            if (o.type != kObjectAppWindow) o.tab_stop = v ? 1 : 0;
+            return 0;
+        default:
+            break;
+    }
+    handled = false;
+    return 0;
 }
 
 }  // namespace merok::adt

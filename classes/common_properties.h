@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "classes/qrladt.h"
+
 namespace merok::adt {
 
 // Errors of property sets.
@@ -56,5 +58,14 @@ enum class RenameStep {
 };
 RenameStep ClassifyRename(std::string_view current, std::string_view wanted,
                           std::int16_t screen_mode);
+
+// The common properties kept in the object's own fields (Transparent, Justify, State,
+// LineStyle, LineWidth, Hwnd, FontName, FontSize, TabStop, Parent). Get: false for an
+// id left to the caller; texts stay valid while the object and its parent keep their names.
+bool GetObjectField(ScreenObjectRecord& object, std::uint16_t id, PropertyValue& value);
+// Set: handled is false for an id left to the caller; answers the error code. A State that
+// changes fires kEventCheckStateChanged on the owning group when there is one.
+std::uint16_t SetObjectField(ScreenObjectRecord& object, std::uint16_t id,
+                             const PropertyValue& value, bool& handled);
 
 }  // namespace merok::adt

@@ -11,6 +11,7 @@
 
 #include "classes/cells.h"
 #include "classes/class_table.h"
+#include "classes/common_properties.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/outside/qrldraw/qrldraw.h"
@@ -246,6 +247,7 @@ std::uint16_t OBJADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue
                 value->integer = static_cast<std::int32_t>(o->back_color);
                 break;
             default:
+                GetObjectField(*o, id, *value);
                 break;
         }
         if (value->text) value->length = static_cast<std::uint16_t>(std::strlen(value->text));
@@ -270,8 +272,17 @@ std::uint16_t OBJADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue
             case kIdVisible:
                 o->visible = value->integer ? 1 : 0;
                 break;
-            default:
-                return 0;
+            default: {
+                bool handled = false;
+                const std::uint16_t code = SetObjectField(*o, id, *value, handled);
+                if (!handled) return 0;
+                if (code) {
+                    if (!SetReportsError(id)) return 0;
+                    return LangReportError(nullptr, o, 2, 0, 0, kLangFlagMethod, id, code, "",
+                                           nullptr);
+                }
+                break;
+            }
         }
         if (o->screen && o->screen->mode == kScreenDesign) o->screen->modified = 1;
     } catch (...) {
