@@ -2,6 +2,7 @@
 // (one per class, each the shared protocol of cells.cpp), the property functions, the method
 // exports built so far and the design-time family.
 #include "classes/cells.h"
+#include "classes/common_methods.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/kernel/module_loader.h"
@@ -171,10 +172,21 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {221, "GROUPADTCONTROL", ExportAddress(GROUPADTCONTROL)},
         {222, "STATICADTCONTROL", ExportAddress(STATICADTCONTROL)},
         {223, "DBADTCONTROL", ExportAddress(DBADTCONTROL)},
+        {300, "OBJADTCLASS", ExportAddress(OBJADTCLASS), "so"},
+        {301, "OBJADTMOVE", ExportAddress(OBJADTMOVE), "holl"},
+        {302, "OBJADTPOSITION", ExportAddress(OBJADTPOSITION), "hollll"},
+        {314, "OBJADTDOEVENT", ExportAddress(OBJADTDOEVENT), "hos"},
+        {320, "OBJADTGETADTADDR", ExportAddress(OBJADTGETADTADDR), "lo"},
+        {325, "QLSETPROPERTYVALUE", ExportAddress(QLSETPROPERTYVALUE), "hoss"},
+        {326, "QLGETPROPERTYVALUE", ExportAddress(QLGETPROPERTYVALUE), "sos"},
+        {330, "OBJADTFINDEVENT", ExportAddress(OBJADTFINDEVENT), "sosh"},
+        {332, "OBJADTREPAINT", ExportAddress(OBJADTREPAINT), "ho"},
         {364, "OBJADTNEXTPROPERTY", ExportAddress(OBJADTNEXTPROPERTY), "sos"},
         {375, "OBJADTFINDPROPERTY", ExportAddress(OBJADTFINDPROPERTY), "sosh"},
+        {376, "OBJGETCLASSNAMEFROMID", ExportAddress(OBJGETCLASSNAMEFROMID)},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
+        {1700, "QLRGB", ExportAddress(QLRGB), "lhhh"},
         {1800, "ADTDUMPTABLES", ExportAddress(ADTDUMPTABLES)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLADT", kExports,

@@ -2,10 +2,21 @@
 #include "classes/common_methods.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "classes/cells.h"
+#include "classes/design_time.h"
+#include "classes/qrladt.h"
+#include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrn/screen_records.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/painting.h"
 
 namespace merok::adt {
 namespace {
@@ -127,5 +138,264 @@ std::int32_t QLRGB(std::int16_t red, std::int16_t green, std::int16_t blue) {
     const auto in_range = [](std::int16_t v) { return v >= 0 && v <= 255; };
     if (!in_range(red) || !in_range(green) || !in_range(blue)) return 0;
     return red + 256 * green + 65536 * blue;
+}
+}
+
+namespace merok::adt {
+namespace {
+
+// How a method's reference stands: a live object, a class reference or an empty one (5030
+// already raised).
+enum class Held { kLive, kClass, kEmpty };
+
+Held Hold(std::uint32_t reference, AdtCell*& cell, ScreenObjectRecord*& object) {
+    object = nullptr;
+    cell = FindCell(reference);
+    if (!cell) return Held::kEmpty;
+    if ((object = LiveObject(*cell))) return Held::kLive;
+    if (IsClassReference(*cell)) return Held::kClass;
+    RaiseEmptyReference(*cell);
+    return Held::kEmpty;
+}
+
+// A class reference takes the design-time member with the method's pending byte.
+template <typename Member, typename... Args>
+auto ThroughDesigner(AdtCell& cell, std::uint8_t pending, Member member, Args... args) {
+    cell.pending = pending;
+    return member(args...);
+}
+
+const char* KeepText(std::string text) {
+    thread_local std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
+
+void MarkScreenModified(ScreenObjectRecord& o) {
+    if (o.screen && o.screen->mode == kScreenDesign) o.screen->modified = 1;
+}
+
+// Reports a method's run-time error; the report's answer (60534 when the running script
+// unwinds) is passed back.
+std::uint16_t ReportMethodError(ScreenObjectRecord* o, std::uint32_t extra, std::uint16_t code) {
+    return LangReportError(nullptr, o, 0, 0, 0, kLangFlagMethod, extra, code, "", nullptr);
+}
+
+constexpr std::uint16_t kEventCloseAppWindow = 53;
+constexpr std::uint32_t kExtraFindEvent = 2032;
+constexpr std::uint32_t kExtraGetProperty = 2044;
+constexpr std::uint16_t kErrNoSuchProperty = 5044;
+constexpr std::uint16_t kErrFindDirection = 5062;
+constexpr std::size_t kEventNameSize = 256;
+constexpr std::size_t kPropertyTextSize = 4096;
+
+}  // namespace
+}  // namespace merok::adt
+
+using namespace merok::adt;
+
+extern "C" {
+
+const char* OBJADTCLASS(std::uint32_t reference) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive:
+                return KeepText(ClassNameForType(o->type));
+            case Held::kClass:
+                return ThroughDesigner(*cell, 1, AUTHORS_V, &OBJADTCLASS, reference);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return "";
+}
+
+std::int16_t OBJADTMOVE(std::uint32_t reference, std::int32_t x, std::int32_t y) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                const merok::kernel::RECT& r = o->rect;
+                const bool scaled = o->screen && o->screen->scale_twips;
+                const merok::kernel::RECT& size = scaled ? o->twips : r;
+                return OBJADTPOSITION(reference, x, y, std::abs(size.right - size.left),
+                                      std::abs(size.bottom - size.top));
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_LL, &OBJADTMOVE, reference, x, y);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+std::int16_t OBJADTPOSITION(std::uint32_t reference, std::int32_t x, std::int32_t y,
+                            std::int32_t width, std::int32_t height) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                if (width < 0 || height < 0 || o->type == kObjectAppWindow) return -1;
+                const bool scaled = o->screen && o->screen->scale_twips;
+                const merok::kernel::RECT given = OrientedRect(o->rect, x, y, width, height);
+                merok::kernel::RECT pixels = given;
+                if (scaled) {
+                    pixels = OrientedRect(o->rect, UtilTwipsToPixelsX(x), UtilTwipsToPixelsY(y),
+                                          UtilTwipsToPixelsX(width), UtilTwipsToPixelsY(height));
+                }
+                DrawSetObjectRect(o, &pixels);
+                if (scaled) o->twips = given;
+                MarkScreenModified(*o);
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_LLLL, &OBJADTPOSITION, reference, x, y,
+                                       width, height);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+std::int16_t OBJADTDOEVENT(std::uint32_t reference, const char* name) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        if (Hold(reference, cell, o) != Held::kLive || !name) return -1;
+        if (!DrawIsEnabled(o)) return static_cast<std::int16_t>(kErrDisabled);
+        const std::int16_t index = ScriptFindEvent(o, name);
+        const std::uint16_t event =
+            index < 0 ? 0 : ScriptGetEvent(o, static_cast<std::uint16_t>(index));
+        if (index < 0 || (o->type == kObjectAppWindow && event == kEventCloseAppWindow)) {
+            const auto report = static_cast<std::int16_t>(ReportMethodError(o, 0, kErrNoEvent));
+            return UnknownEventAnswer(report);
+        }
+        return static_cast<std::int16_t>(DoEventAnswer(ScriptFireEvent(o, event)));
+    } catch (...) {
+    }
+    return -1;
+}
+
+std::int32_t OBJADTGETADTADDR(std::uint32_t reference) {
+    return FindCell(reference) ? static_cast<std::int32_t>(reference) : 0;
+}
+
+std::int16_t QLSETPROPERTYVALUE(std::uint32_t reference, const char* name, const char* text) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                AdtPropertyRow row{};
+                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row))
+                    return -1;
+                CONVERTANDSETPROPERTYDATA(reference, text ? text : "", &row);
+                MarkScreenModified(*o);
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_SS, &QLSETPROPERTYVALUE, reference, name,
+                                       text);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+const char* QLGETPROPERTYVALUE(std::uint32_t reference, const char* name) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                AdtPropertyRow row{};
+                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row)) {
+                    ReportMethodError(o, kExtraGetProperty, kErrNoSuchProperty);
+                    return "";
+                }
+                std::string text(kPropertyTextSize, '\0');
+                GETANDCONVERTPROPERTYDATA(reference, text.data(),
+                                          static_cast<std::uint16_t>(text.size()), &row);
+                text.resize(std::strlen(text.c_str()));
+                return KeepText(std::move(text));
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 1, AUTHORS_S, &QLGETPROPERTYVALUE, reference, name);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return "";
+}
+
+const char* OBJADTFINDEVENT(std::uint32_t reference, const char* name, std::int16_t direction) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                const bool has_name = name && *name;
+                const std::int32_t named = has_name ? ScriptFindEvent(o, name) : -1;
+                const std::int32_t index =
+                    FindEventIndex(ScriptEventCount(o), has_name, named, direction);
+                if (index == kBadEventDirection) {
+                    ReportMethodError(o, kExtraFindEvent, kErrFindDirection);
+                    return "";
+                }
+                if (index == kNoEventFound) return "";
+                char text[kEventNameSize] = {};
+                ScriptGetEventName(ScriptGetEvent(o, static_cast<std::uint16_t>(index)), text,
+                                   sizeof text);
+                return KeepText(text);
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 1, AUTHORS_SI, &OBJADTFINDEVENT, reference, name,
+                                       direction);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return "";
+}
+
+std::int16_t OBJADTREPAINT(std::uint32_t reference) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                ScreenRecord* s = o->screen;
+                if (o->type == kObjectAppWindow) {
+                    if (s) ScreenInvalidate(s, nullptr, 1);
+                } else {
+                    DrawRepaintObject(o);
+                }
+                const std::uint32_t window = o->type != kObjectAppWindow && o->window
+                                                 ? o->window
+                                                 : (s ? s->window : 0);
+                if (window) merok::user::UpdateWindow(merok::user::HWND{window});
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 2, AUTHORI_V, &OBJADTREPAINT, reference);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
 }
 }

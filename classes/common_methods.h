@@ -90,3 +90,32 @@ enum class HelpData { kNumber, kZero, kKey, kRefused };
 HelpData HelpDataForCommand(std::uint16_t command);
 
 }  // namespace merok::adt
+
+// The common methods' exports. Each takes the reference's key first; on a class reference it
+// is applied in the designer through the design-time family, and an empty reference raises
+// 5030. Texts answered stay valid until the next text answer on the thread.
+extern "C" {
+// #300 Class: the class name of the object's type.
+const char* OBJADTCLASS(std::uint32_t reference);
+// #301 Move: Position at (x, y) with the current width and height.
+std::int16_t OBJADTMOVE(std::uint32_t reference, std::int32_t x, std::int32_t y);
+// #302 Position: -1 for a negative size; a line keeps its direction; on a screen keeping
+// twips the values are twips, converted, and kept as the object's twips rectangle.
+std::int16_t OBJADTPOSITION(std::uint32_t reference, std::int32_t x, std::int32_t y,
+                            std::int32_t width, std::int32_t height);
+// #314 DoEvent: fires the named event of the object's event table (5051 disabled, 5054
+// reported for an unknown event, -5002 passed back from that report).
+std::int16_t OBJADTDOEVENT(std::uint32_t reference, const char* name);
+// #320 GetADTaddr: the reference's key.
+std::int32_t OBJADTGETADTADDR(std::uint32_t reference);
+// #325 SetProperty: sets the named property from its text; -1 for an unknown name.
+std::int16_t QLSETPROPERTYVALUE(std::uint32_t reference, const char* name, const char* text);
+// #326 GetProperty: the named property as text; 5044 reported and the empty text for an
+// unknown name.
+const char* QLGETPROPERTYVALUE(std::uint32_t reference, const char* name);
+// #330 FindEvent: the first (-1), last (-2), next (-4) or previous (-3) event of the object's
+// table by name; 5062 reported for another direction.
+const char* OBJADTFINDEVENT(std::uint32_t reference, const char* name, std::int16_t direction);
+// #332 Repaint: the object (an AppWindow: its whole screen) repainted and its window updated.
+std::int16_t OBJADTREPAINT(std::uint32_t reference);
+}
