@@ -1,6 +1,7 @@
 // Custom cursors of screen objects: made from ".cur" files and cursor DIBs, stored in
-// container values, copied and destroyed. A cursor DIB must be exactly what a cursor is here,
-// 32 x 32 pixels at 1 bit a pixel, and every size in it must lie inside its block.
+// container values, copied and destroyed. A cursor DIB must be 32 x 32 pixels, at 1, 4, 8 or
+// 24 bits a pixel, and every part of it must lie inside its block; the DIB a record keeps
+// (and stores) is always the one-bit form with both planes.
 #include "qrlhost/cursors.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ constexpr std::size_t kHeadBytes = host::kDibHeaderSize + kTableBytes;
 constexpr std::uint32_t kMaxImage = 60000;
 constexpr std::uint16_t kCursorFileType = 2;
 
-// The bytes of colour image and mask a cursor header promises (its image size, or both
+// The bytes of colour image and mask a stored cursor header promises (its image size, or both
 // planes when it gives none); nullopt for any header that is not a 32 x 32 monochrome one.
 std::optional<std::uint32_t> CursorImageBytes(const BITMAPINFOHEADER& h) {
     if (h.biSize != host::kDibHeaderSize || h.biWidth != kSide || h.biHeight != 2 * kSide ||
@@ -43,6 +44,31 @@ std::optional<std::uint32_t> CursorImageBytes(const BITMAPINFOHEADER& h) {
     const std::uint32_t image = h.biSizeImage ? h.biSizeImage : 2 * kPlaneBytes;
     if (image < 2 * kPlaneBytes) return std::nullopt;
     return image;
+}
+
+// Where a cursor DIB of any depth keeps its parts: the colour table, then the colour image,
+// whose size follows from depth and width (the header's image size is often that of the
+// colour image alone), then the mask of one bit a pixel.
+struct CursorParts {
+    std::size_t colours = 0;       // entries of the colour table
+    std::size_t image_bytes = 0;   // the colour image
+    std::size_t ImageAt() const { return host::kDibHeaderSize + 4 * colours; }
+    std::size_t MaskAt() const { return ImageAt() + image_bytes; }
+    std::size_t Total() const { return MaskAt() + kPlaneBytes; }
+};
+
+std::optional<CursorParts> PartsOf(const BITMAPINFOHEADER& h) {
+    const std::uint16_t bits = h.biBitCount;
+    if (h.biSize != host::kDibHeaderSize || h.biWidth != kSide || h.biHeight != 2 * kSide ||
+        h.biPlanes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
+        h.biCompression != BI_RGB || h.biSizeImage > kMaxImage)
+        return std::nullopt;
+    CursorParts p;
+    const std::size_t depth_colours = bits == 24 ? 0 : std::size_t{1} << bits;
+    if (h.biClrUsed > depth_colours) return std::nullopt;
+    p.colours = h.biClrUsed ? h.biClrUsed : depth_colours;
+    p.image_bytes = (std::size_t{bits} * kSide + 31) / 32 * 4 * kSide;
+    return p;
 }
 
 std::optional<BITMAPINFOHEADER> HeaderOf(std::span<const std::uint8_t> dib) {
@@ -93,40 +119,84 @@ void InstallCustom(CustomCursor* record, HCURSOR cursor, std::uint8_t* dib, std:
 
 namespace merok::host {
 
-HCURSOR CursorFromDibBytes(std::span<const std::uint8_t> dib, std::int16_t hot_x,
-                           std::int16_t hot_y) {
-    const auto header = HeaderOf(dib);
-    const auto image = header ? CursorImageBytes(*header) : std::nullopt;
-    if (!image || dib.size() < kHeadBytes + *image) return HCURSOR{};
-    const auto colour = dib.subspan(kHeadBytes, kPlaneBytes);
-    const auto mask = dib.subspan(kHeadBytes + kPlaneBytes, kPlaneBytes);
+namespace {
 
-    // The colour image set into a monochrome bitmap comes out as one bit a pixel.
+// The cursor DIB's colour image reduced to one bit a pixel by setting it into a monochrome
+// bitmap: its bits, top row first (1 is white); nullopt when graphics cannot do it.
+std::optional<std::vector<std::uint8_t>> OneBitImage(std::span<const std::uint8_t> dib,
+                                                     const BITMAPINFOHEADER& header,
+                                                     const CursorParts& parts) {
     BITMAPINFO info;
-    info.bmiHeader = *header;
+    info.bmiHeader = header;
     info.bmiHeader.biHeight = kSide;
-    info.bmiHeader.biSizeImage = kPlaneBytes;
-    info.bmiHeader.biClrUsed = 0;
-    for (std::size_t i = 0; i < 2; ++i)
-        info.bmiColors[i] = {dib[kDibHeaderSize + 4 * i], dib[kDibHeaderSize + 4 * i + 1],
-                             dib[kDibHeaderSize + 4 * i + 2], 0};
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(parts.image_bytes);
+    info.bmiHeader.biClrUsed = static_cast<DWORD>(parts.colours);
+    for (std::size_t i = 0; i < parts.colours; ++i) {
+        const std::size_t at = kDibHeaderSize + 4 * i;
+        info.bmiColors[i] = {dib[at], dib[at + 1], dib[at + 2], 0};
+    }
     const HDC memory = CreateCompatibleDC(HDC{});
     const HBITMAP mono = CreateBitmap(kSide, kSide, 1, 1, nullptr);
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(BitmapRowBytes(kSide, 1)) * kSide);
-    const bool made = memory && mono &&
-                      SetDIBits(memory, mono, 0, kSide, colour, info, DIB_RGB_COLORS) &&
-                      GetBitmapBits(mono, static_cast<long>(bits.size()), bits.data()) ==
-                          static_cast<long>(bits.size());
+    const bool made =
+        memory && mono &&
+        SetDIBits(memory, mono, 0, kSide, dib.subspan(parts.ImageAt(), parts.image_bytes), info,
+                  DIB_RGB_COLORS) &&
+        GetBitmapBits(mono, static_cast<long>(bits.size()), bits.data()) ==
+            static_cast<long>(bits.size());
     if (mono) DeleteObject(mono);
     if (memory) DeleteDC(memory);
-    if (!made) return HCURSOR{};
-    // The mask's rows are stored from the bottom.
-    std::vector<std::uint8_t> and_plane(kPlaneBytes);
+    if (!made) return std::nullopt;
+    return bits;
+}
+
+// Rows stored from the bottom, as the DIB keeps them, turned top row first (or back).
+std::vector<std::uint8_t> FlippedRows(std::span<const std::uint8_t> plane) {
+    std::vector<std::uint8_t> out(kPlaneBytes);
     for (std::size_t row = 0; row < static_cast<std::size_t>(kSide); ++row)
-        std::copy_n(mask.begin() + static_cast<std::ptrdiff_t>(row * kRowBytes), kRowBytes,
-                    and_plane.begin() + static_cast<std::ptrdiff_t>((kSide - 1 - row) * kRowBytes));
+        std::copy_n(plane.begin() + static_cast<std::ptrdiff_t>(row * kRowBytes), kRowBytes,
+                    out.begin() + static_cast<std::ptrdiff_t>((kSide - 1 - row) * kRowBytes));
+    return out;
+}
+
+}  // namespace
+
+HCURSOR CursorFromDibBytes(std::span<const std::uint8_t> dib, std::int16_t hot_x,
+                           std::int16_t hot_y) {
+    const auto header = HeaderOf(dib);
+    const auto parts = header ? PartsOf(*header) : std::nullopt;
+    if (!parts || dib.size() < parts->Total()) return HCURSOR{};
+    const auto bits = OneBitImage(dib, *header, *parts);
+    if (!bits) return HCURSOR{};
+    const std::vector<std::uint8_t> and_plane =
+        FlippedRows(dib.subspan(parts->MaskAt(), kPlaneBytes));
     return user::CreateCursor(UtilGetMainInstance(), hot_x, hot_y, kSide, kSide, and_plane.data(),
-                              bits.data());
+                              bits->data());
+}
+
+// The cursor DIB a record keeps: 32 x 32 at one bit a pixel, black and white, both planes
+// whole. A colour cursor is reduced to one bit as its cursor was made.
+std::optional<std::vector<std::uint8_t>> MonochromeCursorDib(std::span<const std::uint8_t> dib) {
+    const auto header = HeaderOf(dib);
+    const auto parts = header ? PartsOf(*header) : std::nullopt;
+    if (!parts || dib.size() < parts->Total()) return std::nullopt;
+    BITMAPINFOHEADER mono = *header;
+    mono.biBitCount = 1;
+    mono.biSizeImage = 2 * kPlaneBytes;
+    mono.biClrUsed = 0;
+    mono.biClrImportant = 0;
+    ByteWriter w;
+    WriteDibHeader(w, mono);
+    if (header->biBitCount == 1 && parts->colours == 2) {
+        w.bytes(dib.subspan(kDibHeaderSize, kTableBytes + kPlaneBytes));
+    } else {
+        const auto bits = OneBitImage(dib, *header, *parts);
+        if (!bits) return std::nullopt;
+        w.u32(0x00000000).u32(0x00FFFFFF);
+        w.bytes(FlippedRows(*bits));
+    }
+    w.bytes(dib.subspan(parts->MaskAt(), kPlaneBytes));
+    return w.take();
 }
 
 bool CursorFromFileBytes(std::span<const std::uint8_t> file, CustomCursor* record) {
@@ -149,15 +219,15 @@ bool CursorFromFileBytes(std::span<const std::uint8_t> file, CustomCursor* recor
     } catch (const ByteRangeError&) {
         return false;
     }
-    std::uint8_t* dib = HeapCopy(image);
+    const auto kept = MonochromeCursorDib(image);
+    if (!kept) return false;
+    std::uint8_t* dib = HeapCopy(*kept);
     if (!dib) return false;
-    const HCURSOR cursor = CursorFromDibBytes(image, hot_x, hot_y);
+    const HCURSOR cursor = CursorFromDibBytes(*kept, hot_x, hot_y);
     if (!cursor) {
         QLFREE(dib);
         return false;
     }
-    // A header that gave no image size gets it, so that the stored form carries the image.
-    if (load_u32(dib + 20) == 0) store_u32(dib + 20, 2 * kPlaneBytes);
     InstallCustom(record, cursor, dib, hot_x, hot_y);
     return true;
 }

@@ -167,9 +167,24 @@ bool MetafileFromWmfFile(std::span<const std::uint8_t> file, MetafilePicture* ou
             return false;
     }
     const std::span<const std::uint8_t> data = file.subspan(data_offset);
-    const std::size_t size = CheckedMetaFileSize(data);
+    std::vector<std::uint8_t> bits;
+    std::size_t size = CheckedMetaFileSize(data);
+    if (size == 0 && data_offset == kPlaceableHeaderSize && data.size() >= 18 &&
+        data.size() % 2 == 0) {
+        // Common writers count the placeable header in the metafile's size (11 words more
+        // than the records); such a file is read with the size of what is there.
+        ByteReader header(data);
+        header.skip(6);
+        if (header.u32() == (data.size() + kPlaceableHeaderSize) / 2) {
+            bits.assign(data.begin(), data.end());
+            ByteWriter words;
+            words.u32(static_cast<std::uint32_t>(data.size() / 2));
+            std::copy(words.data().begin(), words.data().end(), bits.begin() + 6);
+            size = CheckedMetaFileSize(bits);
+        }
+    }
     if (size == 0) return false;
-    const HGLOBAL block = BlockOf(data.first(size));
+    const HGLOBAL block = BlockOf(bits.empty() ? data.first(size) : std::span(bits).first(size));
     if (!block) return false;
     m.metafile = SetMetaFileBits(block);
     if (!m.metafile) {

@@ -1,7 +1,8 @@
 # The layers of the interpreter library, checked over the include lines of its sources:
 # core includes only core; the compiler and the run time stand on core and never include each
-# other; the ZSI exports may include all three. Tests, tools and fuzz drivers drive the library
-# as a whole and are not checked.
+# other; the ZSI exports may include all three. Tools keep to the layer of their folder (a tool
+# that needs the compiler and the run time together stands beside the exports); tests and fuzz
+# drivers drive the library as a whole and are not checked.
 # Run as: cmake -DSCRIPT_DIR=<repository>/script -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SCRIPT_DIR)
@@ -18,7 +19,7 @@ foreach(layer core compiler runtime zsi)
   file(GLOB_RECURSE sources RELATIVE ${SCRIPT_DIR} ${SCRIPT_DIR}/${layer}/*.h
        ${SCRIPT_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
-    if(source MATCHES "/(tests|tools|fuzz)/")
+    if(source MATCHES "/(tests|fuzz)/")
       continue()
     endif()
     file(STRINGS ${SCRIPT_DIR}/${source} lines REGEX "^#include \"script/")

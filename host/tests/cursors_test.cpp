@@ -106,7 +106,7 @@ TEST_F(CursorTest, ACursorFileGivesImageMaskAndHotSpot) {
     ASSERT_TRUE(QLCURSORFROMFILE(FixturePath("cur", "arrow.cur").c_str(), &record_));
 }
 
-TEST_F(CursorTest, FilesAndDibsThatAreNoSmallMonochromeCursorAreRefused) {
+TEST_F(CursorTest, FilesAndDibsThatAreNoSmallCursorAreRefused) {
     const Bytes good = Fixture("cur", "arrow.cur");
     const auto with = [&](std::size_t at, Bytes bytes) {
         Bytes b = good;
@@ -129,12 +129,11 @@ TEST_F(CursorTest, FilesAndDibsThatAreNoSmallMonochromeCursorAreRefused) {
         {"width 64", with(h + 4, {64, 0, 0, 0})},
         {"height 32: no room for a mask", with(h + 8, {32, 0, 0, 0})},
         {"height 128", with(h + 8, {128, 0, 0, 0})},
-        {"4 bits a pixel", with(h + 14, {4, 0})},
+        {"4 bits a pixel, with no room for the colour image", with(h + 14, {4, 0})},
+        {"5 bits a pixel", with(h + 14, {5, 0})},
         {"2 planes", with(h + 12, {2, 0})},
         {"compressed", with(h + 16, {1, 0, 0, 0})},
         {"image size above 60000", with(h + 20, {0x61, 0xEA, 0, 0})},
-        {"image size larger than the image", with(h + 20, {0, 2, 0, 0})},
-        {"image size smaller than two planes", with(h + 20, {0xFF, 0, 0, 0})},
         {"3 colours used", with(h + 32, {3, 0, 0, 0})},
         {"a core header", with(h, {12, 0, 0, 0})},
     };
@@ -146,6 +145,35 @@ TEST_F(CursorTest, FilesAndDibsThatAreNoSmallMonochromeCursorAreRefused) {
     EXPECT_FALSE(QLCURSORFROMFILE(nullptr, &record_));
     EXPECT_FALSE(QLCURSORFROMFILE((dir / "missing.cur").string().c_str(), &record_));
     EXPECT_FALSE(QLCURSORFROMDIB(nullptr, 0));
+}
+
+// Whatever image size a monochrome header gives (here the colour image's 128 bytes, or more
+// than there is), and at 4 bits a pixel: the same cursor, kept and stored in the one-bit form
+// with both planes.
+TEST_F(CursorTest, AnyImageSizeAndColourCursorsGiveTheOneBitCursor) {
+    ASSERT_TRUE(QLCURSORFROMFILE(FixturePath("cur", "arrow.cur").c_str(), &record_));
+    const Bytes golden = Stored(record_);
+    Bytes larger = Fixture("cur", "arrow.cur");
+    larger[kImageAt + 21] = 2;  // an image size of 512
+    for (const std::string& path :
+         {FixturePath("cur", "arrow128.cur"), FixturePath("cur", "arrow4.cur"),
+          Write("larger.cur", larger)}) {
+        CustomCursor record{};
+        ASSERT_TRUE(QLCURSORFROMFILE(path.c_str(), &record)) << path;
+        EXPECT_EQ(Shape(record.cursor), kArrow) << path;
+        EXPECT_EQ(Stored(record), golden) << path;
+        QLDESTROYCURSOR(&record);
+    }
+    // A colour cursor DIB in a heap block makes its cursor too.
+    const Bytes file = Fixture("cur", "arrow4.cur");
+    void* block = nullptr;
+    ASSERT_EQ(QLALLOC(QLQUERYDEFHEAP(), static_cast<std::uint16_t>(file.size() - kImageAt), &block),
+              0);
+    std::memcpy(block, file.data() + kImageAt, file.size() - kImageAt);
+    const HCURSOR cursor = QLCURSORFROMDIB(block, 0);
+    EXPECT_EQ(Shape(cursor), kArrow);
+    merok::user::DestroyCursor(cursor);
+    QLFREE(block);
 }
 
 TEST_F(CursorTest, ADibInAHeapBlockMakesACursorCheckedAgainstTheBlock) {

@@ -176,6 +176,33 @@ TEST_F(PictureTest, StoredFormsAreTheirGoldenBytes) {
     QLDELETEPICTURE(&m);
 }
 
+// A placeable metafile whose size counts its 22-byte header, as common writers make them, is
+// read with the size of its records; any other size past the end is refused.
+TEST_F(PictureTest, APlaceableMetafileMayCountItsHeaderInItsSize) {
+    const Bytes plain = Fixture("wmf", "plain.wmf");
+    const auto with_size = [&](std::uint32_t words) {
+        Bytes b = Fixture("wmf", "placeable.wmf");
+        ByteWriter w;
+        w.u32(words);
+        std::copy(w.data().begin(), w.data().end(), b.begin() + 22 + 6);
+        return b;
+    };
+    const std::uint32_t records = static_cast<std::uint32_t>(plain.size() / 2);
+    const std::string path = (dir / "counted.wmf").string();
+    WriteFile(path, with_size(records + 11));
+    Picture m;
+    QLINITPICTURE(&m);
+    ASSERT_TRUE(QLLOADPICTURE(path.c_str(), &m));
+    ByteWriter head;
+    head.u8(3).u8(0).u16(6).i16(8).i16(2540).i16(1270).u32(static_cast<std::uint32_t>(plain.size()));
+    EXPECT_EQ(Stored(m), Concat({head.take(), plain}));
+    for (std::uint32_t words : {records + 1, records + 10, records + 12}) {
+        WriteFile(path, with_size(words));
+        EXPECT_FALSE(QLLOADPICTURE(path.c_str(), &m)) << words;
+    }
+    QLDELETEPICTURE(&m);
+}
+
 // A table whose entry count is no depth's (here 3) stores the bitmap at 24 bits with no table
 // at all, so that the reader, which sizes the table by the header, finds the bits in place.
 TEST_F(PictureTest, ATableOfAnyOtherCountIsStoredAsTheHeaderDescribesIt) {

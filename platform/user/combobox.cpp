@@ -31,6 +31,7 @@ struct ComboState {
     bool extended_ui = false;
     bool button_down = false;  // the press that dropped the list is still held
     bool showing = false;      // the box itself is setting its edit's text
+    bool fitting = false;      // the box itself is setting its height
     int field_height = 0;      // the edit or selection field
     int list_height = 0;       // of the dropped list
     gdi::HFONT font;
@@ -280,8 +281,8 @@ bool Create(HWND hwnd, const CREATESTRUCT* cs) {
         s->field_height = static_cast<int>(mis.itemHeight) + 6;
     }
     s->list_height = std::max(cs->cy - s->field_height, s->field_height);
-    // The box sizes its list itself.
-    DWORD list_style = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    // The box sizes its list itself; the box's WS_VSCROLL is the list's.
+    DWORD list_style = WS_BORDER | (style & WS_VSCROLL) | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     if (style & CBS_SORT) list_style |= LBS_SORT;
     if (style & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;
     if (style & CBS_OWNERDRAWVARIABLE) list_style |= LBS_OWNERDRAWVARIABLE;
@@ -312,14 +313,34 @@ bool Create(HWND hwnd, const CREATESTRUCT* cs) {
     return true;
 }
 
+// The parts laid out for the box's size: the edit across the field (less the button), the
+// list of a simple box below it. A drop-down box given more height than its field takes the
+// rest as its dropped list's height.
+void Layout(HWND hwnd, ComboState& s, int cx, int cy) {
+    DWORD kind = Kind(hwnd);
+    if (kind == CBS_SIMPLE || cy > s.field_height)
+        s.list_height = std::max(cy - s.field_height, kind == CBS_SIMPLE ? 0 : s.field_height);
+    if (s.edit)
+        SetWindowPos(s.edit, HWND{}, 0, 0,
+                     kind == CBS_SIMPLE ? cx : std::max(cx - ButtonWidth(), 0), s.field_height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (kind == CBS_SIMPLE)
+        SetWindowPos(s.list, HWND{}, 0, s.field_height, cx, s.list_height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    else if (s.dropped)
+        CloseUp(hwnd, s, false);
+}
+
 // The box's own height: the field for the drop-down kinds, field and list for a simple one.
-void FitHeight(HWND hwnd, const ComboState& s) {
+void FitHeight(HWND hwnd, ComboState& s) {
     RECT r;
     GetWindowRect(hwnd, &r);
     int height = Kind(hwnd) == CBS_SIMPLE ? s.field_height + s.list_height : s.field_height;
-    if (Height(r) != height)
-        SetWindowPos(hwnd, HWND{}, 0, 0, Width(r), height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Height(r) == height || s.fitting) return;
+    // The size that comes back (a top-level box keeps a least size) is taken as it is.
+    s.fitting = true;
+    SetWindowPos(hwnd, HWND{}, 0, 0, Width(r), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (auto kept = States().Find(hwnd)) kept->fitting = false;
 }
 
 // The CB_ messages that are the list's LB_ ones.
@@ -419,6 +440,13 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto s = States().Find(hwnd)) FitHeight(hwnd, *s);
         return 0;
     }
+    if (message == WM_NCCREATE) {
+        // The scroll bar goes to the list, not round the box.
+        SetWindowLong(
+            hwnd, GWL_STYLE,
+            static_cast<LONG>(StyleOf(hwnd) & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
     auto s = States().Find(hwnd);
     if (!s || !s->list) return DefWindowProc(hwnd, message, wParam, lParam);
     if (UINT lb = ListMessage(message)) {
@@ -441,6 +469,14 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (s->dropped) code |= DLGC_WANTALLKEYS;
             return code;
         }
+        case WM_SIZE:
+            // Sized (or first placed) anew: the parts follow, and a drop-down box keeps only
+            // its field's height.
+            if (s->fitting) return 0;
+            Layout(hwnd, *s, LOWORD(static_cast<std::uint64_t>(lParam)),
+                   HIWORD(static_cast<std::uint64_t>(lParam)));
+            FitHeight(hwnd, *s);
+            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
@@ -588,6 +624,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (static_cast<std::int16_t>(wParam) < 0) {
                 s->field_height = LOWORD(static_cast<std::uint64_t>(lParam)) + 6;
                 FitHeight(hwnd, *s);
+                RECT r;
+                GetClientRect(hwnd, &r);
+                Layout(hwnd, *s, r.right, r.bottom);
                 return CB_OKAY;
             }
             return SendMessage(s->list, LB_SETITEMHEIGHT, wParam, lParam);

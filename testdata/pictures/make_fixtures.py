@@ -127,21 +127,28 @@ def metafiles():
     write('wmf', 'placeable.wmf', head + struct.pack('<H', checksum) + body)
 
 
-def cursor_image():
+def cursor_image(bits=1, image_size=0):
     """A 32 x 32 cursor: an 8 x 8 white square at the top left, a black 4 x 4 square below it,
-    the rest transparent. XOR image, then AND mask, bottom row first."""
+    the rest transparent. XOR image, then AND mask, bottom row first. At 4 bits a pixel the
+    colour image uses entry 15 (white) and entry 0 (black) of a 16-entry table of greys."""
     xor_rows, and_rows = [], []
     for y in range(32):
-        xor_bits = 0
+        white = 8 if y < 8 else 0
         and_bits = 0xFFFFFFFF
         if y < 8:
-            xor_bits = 0xFF000000
             and_bits = 0x00FFFFFF
         elif y < 12:
             and_bits = 0x0FFFFFFF
-        xor_rows.append(struct.pack('>I', xor_bits))
+        if bits == 1:
+            xor_rows.append(struct.pack('>I', (0xFF000000 if white else 0)))
+        else:
+            xor_rows.append(bytes([0xFF] * (white // 2) + [0] * (16 - white // 2)))
         and_rows.append(struct.pack('>I', and_bits))
-    image = info_header(32, 64, 1) + quads('#.')
+    if bits == 1:
+        table = quads('#.')
+    else:
+        table = b''.join(bytes([g, g, g, 0]) for g in (i * 17 for i in range(16)))
+    image = info_header(32, 64, bits, image_size=image_size) + table
     return image + b''.join(reversed(xor_rows)) + b''.join(reversed(and_rows))
 
 
@@ -156,6 +163,9 @@ def cursors():
     write('cur', 'arrow.cur', cursor_file(2, image))
     write('cur_refused', 'icon.ico', cursor_file(1, image))
     write('cur_refused', 'huge.cur', cursor_file(2, image, size=60001))
+    # The header's image size counting the colour image only, as many writers give it.
+    write('cur', 'arrow128.cur', cursor_file(2, cursor_image(image_size=128)))
+    write('cur', 'arrow4.cur', cursor_file(2, cursor_image(bits=4)))
 
 
 def stored():

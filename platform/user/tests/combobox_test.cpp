@@ -5,6 +5,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/tests/control_fixture.h"
 
 namespace merok::user {
@@ -145,6 +146,54 @@ TEST_F(ComboBoxTest, SimpleKeepsItsListShownAndNotifiesDoubleClicks) {
     EXPECT_EQ(Text(c), "green");
     std::vector<WORD> notes = Notes();
     EXPECT_EQ(notes.back(), CBN_DBLCLK);
+}
+
+}  // namespace
+}  // namespace merok::user
+
+namespace merok::user {
+namespace {
+
+// Screens make their boxes at 200 x 200 and place them after: the parts follow the box.
+TEST_F(ComboBoxTest, PlacedAfterCreationItsPartsFollow) {
+    for (DWORD vscroll : {WS_VSCROLL, DWORD{0}}) {
+        HWND c = Make(kComboBoxClass, "", CBS_DROPDOWN | vscroll, 0, 0, 200, 200);
+        for (int i = 0; i < 20; ++i)  // more than the list shows
+            SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("red"));
+        EXPECT_FALSE(StyleOf(c) & WS_VSCROLL);  // the box has no scroll bar round it
+        SetWindowPos(c, HWND{}, 30, 40, 120, 90, SWP_NOZORDER);
+        desktop_.Pump();
+        RECT box, edit;
+        GetWindowRect(c, &box);
+        GetWindowRect(GetDlgItem(c, kComboEditId), &edit);
+        const int field = box.bottom - box.top;
+        EXPECT_LT(field, 90);
+        EXPECT_EQ(box.right - box.left, 120);
+        EXPECT_EQ(edit.left, box.left);
+        EXPECT_EQ(edit.right, box.right - GetSystemMetrics(SM_CXVSCROLL));  // the button's room
+        EXPECT_EQ(edit.bottom - edit.top, field);
+        // The button at the new right edge drops a list as wide as the box and as tall as the
+        // rest of the height it was given, with the box's scroll bar.
+        desktop_.Click(POINT{box.right - 3, box.top + field / 2});
+        ASSERT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) << vscroll;
+        RECT dropped;
+        SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped, (RECT{box.left, box.top, box.right, box.top + 90}));
+        HWND list = WindowFromPoint(POINT{box.left + 5, box.bottom + 5});
+        EXPECT_NE(list, holder_);
+        EXPECT_EQ(StyleOf(list) & WS_VSCROLL, vscroll);
+        desktop_.Key(VK_ESCAPE);
+        DestroyWindow(c);
+    }
+    // A simple box's list fills the height below its edit.
+    HWND simple = Make(kComboBoxClass, "", CBS_SIMPLE | WS_VSCROLL, 0, 0, 200, 200);
+    SetWindowPos(simple, HWND{}, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+    RECT box, list;
+    GetWindowRect(simple, &box);
+    GetWindowRect(GetDlgItem(simple, kComboListId), &list);
+    EXPECT_EQ(box, (RECT{box.left, box.top, box.left + 100, box.top + 80}));
+    EXPECT_EQ(list.right - list.left, 100);
+    EXPECT_EQ(list.bottom, box.bottom);
 }
 
 }  // namespace

@@ -143,6 +143,12 @@ inline std::uint32_t LoadU32(const void* p) {
 inline void StoreU32(void* p, std::uint32_t v) {
     std::memcpy(p, &v, 4);
 }
+// A Variant's slot in storage, which may lie at any 4-byte boundary, read as a copy.
+inline ValueSlot LoadSlot(const void* p) {
+    ValueSlot v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 inline bool IsNumericType(std::uint8_t t) {
     return t >= VtInteger && t <= VtDate;

@@ -42,8 +42,7 @@ namespace {
 // becomes a value of its own, so a store never shares a buffer or a string.
 void OwnSource(ValueSession& s, ValueSlot& src) {
     if (src.isIndirect()) {
-        const auto* target = static_cast<const ValueSlot*>(src.v.ptr);
-        ValueSlot copy = target ? *target : MakeEmptySlot();
+        ValueSlot copy = src.v.ptr ? LoadSlot(src.v.ptr) : MakeEmptySlot();
         if (copy.type == VtString && !(copy.flags & kSlotFixed)) {
             copy.setString(NewString(s, SlotText(s, copy)));
         }

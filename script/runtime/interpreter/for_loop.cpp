@@ -13,7 +13,7 @@ namespace {
 
 // The current value of the loop variable as a slot of its declared type.
 ValueSlot Current(const ForLoopState& st) {
-    if (st.declaredType == VtEmpty) return *static_cast<const ValueSlot*>(st.target.v.ptr);
+    if (st.declaredType == VtEmpty) return LoadSlot(st.target.v.ptr);
     ValueSlot v = MakeEmptySlot();
     std::memcpy(&v.v, st.target.v.ptr, st.declaredType == VtSingle ? 4 : 8);
     v.setTypeWord(st.declaredType);

@@ -281,4 +281,9 @@ TEST(ForLoops, CountersStepAndOverflow) {
     EXPECT_EQ(run(AssignTarget::Make(&v, VtEmpty), Int(32760), Lng(32770), Int(1), error), 11);
     EXPECT_EQ(error, 0) << error;
     EXPECT_EQ(Show(s, v), "L:32771");
+    // a Variant counter in storage at a 4-byte boundary, as variables are laid out
+    alignas(16) std::uint8_t storage[4 + sizeof(ValueSlot)] = {};
+    EXPECT_EQ(run(AssignTarget::Make(storage + 4, VtEmpty), Int(1), Int(3), Int(1), error), 3);
+    EXPECT_EQ(error, 0) << error;
+    EXPECT_EQ(Show(s, LoadSlot(storage + 4)), "I:4");
 }
