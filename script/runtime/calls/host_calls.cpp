@@ -217,6 +217,7 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
         auto* cell = dynamic_cast<HostObjectCell*>(rt.find(handle));
         const std::uint32_t key = cell ? cell->context.key : 0;
         CallExternalProcedure(t, m, symbol, function ? slots : nullptr, object + 1, nargs, &key);
+        RaisePendingHostError(s);
         return;
     }
     TypeEntry result;
@@ -244,6 +245,7 @@ void CallHostMember(ScriptThread& t, ScriptModule& mod, std::uint16_t symbol, Va
             rt.callHostMethod(handle, id, passed_count, passed);
         }
     }
+    RaisePendingHostError(s);
     if (!function) return;
     ValueSlot r = *object;
     *object = held;  // the frame releases the object reference it holds
@@ -277,6 +279,7 @@ void NewHostObject(ValueSlot& out, ScriptModule& m, std::uint16_t class_symbol, 
         HostFormScope host(args, argc, t);
         h = rt.createHostObject(*cls, argc, args);
     }
+    RaisePendingHostError(*t.session);
     if (rt.isNothing(h)) return;  // the keyless cell stays with the call's temporaries
     ObjectBase* obj = rt.find(h);
     out.v.object = h;
@@ -296,8 +299,10 @@ std::uint16_t GetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint
         cls = (tw & kTwClassId) ? HostClassById(*t.session, second)
                                 : HostClassOf(*t.session, m, second);
     }
-    return Objects(t).getHostProperty(object, m.symbols.u16(property + hostprop::kId),
-                                      st == 0xFF ? 0 : st, cls, dest);
+    const std::uint16_t answer = Objects(t).getHostProperty(
+        object, m.symbols.u16(property + hostprop::kId), st == 0xFF ? 0 : st, cls, dest);
+    RaisePendingHostError(*t.session);
+    return answer;
 }
 
 void SetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t property,
@@ -306,6 +311,7 @@ void SetHostPropertyValue(ScriptThread& t, ScriptModule& mod, std::uint16_t prop
     ValueSlot host = value;
     PrepareValueForHost(*t.session, host);
     Objects(t).setHostProperty(object, m.symbols.u16(property + hostprop::kId), host);
+    RaisePendingHostError(*t.session);
 }
 
 }  // namespace merok::script

@@ -67,6 +67,9 @@ ScriptSession* RunningSession();
 // Calls the session's ClientProc; an error the host recorded meanwhile is raised here.
 std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr_t a1,
                              std::uintptr_t a2);
+// Raises an error the host recorded (ZSIRAISEERROR) while the interpreter called into it: a
+// client callback, a host class's control procedure or a library method.
+void RaisePendingHostError(ScriptSession& s);
 
 // --- runs and frames ---
 void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t);

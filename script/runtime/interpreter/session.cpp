@@ -108,13 +108,16 @@ std::uint16_t CallClientProc(ScriptSession& s, std::uint16_t event, std::uintptr
     ++s.callback_depth;
     std::uint16_t answer = s.client(s.handle, event, a1, a2);
     --s.callback_depth;
-    if (s.pending_error.set) {
-        // An error the host raised during the callback: raised now, on the interpreter's side.
-        std::uint16_t n = s.pending_error.number;
-        s.pending_error = {};
-        RaiseRunError(n);
-    }
+    RaisePendingHostError(s);
     return answer;
+}
+
+void RaisePendingHostError(ScriptSession& s) {
+    if (!s.pending_error.set) return;
+    // An error the host raised during the call: raised now, on the interpreter's side.
+    const std::uint16_t n = s.pending_error.number;
+    s.pending_error = {};
+    RaiseRunError(n);
 }
 
 ScriptModule* CreateModule(ScriptSession& s, std::string_view name) {

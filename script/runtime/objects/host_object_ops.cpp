@@ -4,6 +4,7 @@
 #include "script/core/opcodes.h"
 #include "script/core/symbol_records.h"
 #include "script/runtime/calls/host_calls.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/objects/host_registration.h"
 #include "script/runtime/objects/object_ops.h"
 #include "script/runtime/operators/operators.h"
@@ -142,6 +143,8 @@ void BindObject(ScriptThread& t, std::uint16_t classSymbol) {
     ObjectRunTime& rt = ObjectsOf(*t.session);
     const std::uint32_t h = rt.bindNamedObject(cls, top.v.str);
     ReleaseSlot(*t.session, top);
+    top = MakeEmptySlot();
+    RaisePendingHostError(*t.session);
     if (!h) RaiseRunError(kErrNoNamedObject);
     top = ObjectSlot(rt, h);
 }
