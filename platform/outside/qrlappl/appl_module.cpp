@@ -18,6 +18,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
+#include "qrlhost/heap.h"
 #include "qrlhost/ql_controls.h"
 #include "qrlhost/neighbour_links.h"
 #include "zsi.h"
@@ -30,8 +31,21 @@ namespace {
 
 constexpr char kCaption[] = "Dravi Jor";
 
-// An open screen with the records it owns.
+// An open screen with the records it owns, and its heap, in which its data objects live; the
+// heap goes once the screen's objects went.
 struct OpenScreen {
+    OpenScreen() {
+        if (QLCREATEHEAP(0, &heap) != 0) throw ImageError("there is no memory for a screen");
+        record.heap = heap;
+    }
+    ~OpenScreen() {
+        objects.clear();
+        QLDESTROYHEAP(heap);
+    }
+    OpenScreen(const OpenScreen&) = delete;
+    OpenScreen& operator=(const OpenScreen&) = delete;
+
+    HeapHandle heap = 0;
     ScreenRecord record;
     ScreenObjectRecord app_window;
     std::vector<std::unique_ptr<ScreenObjectRecord>> objects;

@@ -148,6 +148,8 @@ void Teardown(ScreenRecord* s) {
         if (o->type == kObjectTimer && o->child_id) user::KillTimer(w, o->child_id);
     });
     for (ScreenObjectRecord* o : s->objects) ScreenDeleteObject(o);
+    // The alias table goes with the screen, so that no later screen finds its entries.
+    ScreenFreeAliases(s);
     if (s->app_window) ScrnForgetObject(s->app_window);
     Live().erase(std::find(Live().begin(), Live().end(), s));
     s->window = 0;
