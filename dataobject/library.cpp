@@ -120,6 +120,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {103, "DBWRITE", reinterpret_cast<void*>(&DBWRITE)},
         {104, "DBREAD", reinterpret_cast<void*>(&DBREAD)},
         {121, "DBQUERYEXECUTE3", reinterpret_cast<void*>(&DBQUERYEXECUTE3)},
+        {133, "DBPREVIEWDATA", reinterpret_cast<void*>(&DBPREVIEWDATA)},
         {127, "DBPREPUPDATEMAT", reinterpret_cast<void*>(&DBPREPUPDATEMAT)},
         {122, "DBTRANSFER", reinterpret_cast<void*>(&DBTRANSFER)},
         {141, "DBCREATEFAKERESULT", reinterpret_cast<void*>(&DBCREATEFAKERESULT)},

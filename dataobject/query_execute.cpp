@@ -160,6 +160,33 @@ std::uint16_t ExecuteOnce(ScreenObjectRecord* object, std::uint16_t kind, char* 
     return status == 0 ? ApplyEdit(object, kind) : status;
 }
 
+// A sample row for the preview of an object without a database: "Merok" for texts, 123 for
+// numbers, day 0 for dates and times.
+std::uint16_t PreviewSample(ScreenObjectRecord* object) {
+    DataObjectState* s = object->data_state;
+    if (DBCREATEFAKERESULT(s) != 0) return static_cast<std::uint16_t>(-1);
+    MatrixHandle m = s->result.cell_matrix;
+    if (const std::uint16_t status = MatrixAddRows(m, 0, 1)) return status;
+    std::int32_t column = 0;
+    for (UtilListNode* n = s->query.columns ? s->query.columns->first : nullptr; n; n = n->next) {
+        auto* c = static_cast<DataColumn*>(n->element);
+        ++column;
+        const double number = 123.0, day = 0.0;
+        const std::int32_t integer = 123;
+        switch (DataTypeOf(c->data_type)) {
+        case kColumnText: MatrixSetCell(m, 6, column, kMatrixString, "Merok", 0); break;
+        case kColumnNumber: MatrixSetCell(m, 6, column, kMatrixDouble, &number, 8); break;
+        case kColumnInteger: MatrixSetCell(m, 6, column, kMatrixLong, &integer, 4); break;
+        case kColumnDate: MatrixSetCell(m, 6, column, kMatrixDate, &day, 8); break;
+        case kColumnTime: MatrixSetCell(m, 6, column, kMatrixTime, &day, 8); break;
+        case kColumnDateTime: MatrixSetCell(m, 6, column, kMatrixDateTime, &day, 8); break;
+        default: break;
+        }
+    }
+    s->result.cell_matrix = MatrixHandle{};
+    return ApplyResultMatrix(object, m, -1);
+}
+
 }  // namespace
 
 std::int16_t RaiseRowChanged(DataObjectState* state) {
@@ -233,6 +260,26 @@ std::uint16_t DBQUERYEXECUTE3(LangContext* context, ScreenObjectRecord* object,
         }
         return status;
     }
+}
+
+std::uint16_t DBPREVIEWDATA(ScreenObjectRecord* object, std::int16_t row_limit) {
+    DataObjectState* s = object ? object->data_state : nullptr;
+    if (!s || !s->current) return static_cast<std::uint16_t>(-1);
+    DataDescription* d = s->current;
+    const std::int32_t kept_limit = d->row_limit;
+    if (row_limit > 0) d->row_limit = row_limit;
+    std::uint16_t status = 0;
+    if (DBHASDATABASE(object)) {
+        const std::uint16_t command = s->result.row_command;
+        s->result.row_command = kRowPrinting;
+        status = DBQUERYEXECUTE3(nullptr, object, kRequestQuery, s->current == &s->result);
+        s->result.row_command = command;
+    } else if (s->result.cell_matrix == MatrixHandle{}) {
+        status = PreviewSample(object);
+    }
+    if (status == kUnwind) return kUnwind;
+    d->row_limit = kept_limit;
+    return status;
 }
 
 }  // extern "C"

@@ -66,9 +66,16 @@ std::uint16_t ApplyResultMatrix(ScreenObjectRecord* object, MatrixHandle result,
     state->current = shown;
     for (std::int32_t i = 1; i <= columns; ++i) {
         std::string name, type;
-        if (!ReadHeader(result, 3, i, 128, name)) return static_cast<std::uint16_t>(-1);
+        // A header that cannot be read leaves the object without a result: the new matrix goes.
+        if (!ReadHeader(result, 3, i, 128, name)) {
+            MatrixDestroy(result);
+            return static_cast<std::uint16_t>(-1);
+        }
         if (sql_text ? name.empty() : i > keep) break;
-        if (!ReadHeader(result, 4, i, 16, type)) return static_cast<std::uint16_t>(-1);
+        if (!ReadHeader(result, 4, i, 16, type)) {
+            MatrixDestroy(result);
+            return static_cast<std::uint16_t>(-1);
+        }
         const std::uint8_t code = DataTypeOf(type.c_str());
         if (i > keep) {
             DataColumn* q = DBCOLADD(object, name.c_str(), name.c_str(), type.c_str(),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataobject/connection_registry.h"
+#include "dataobject/internal.h"
 #include "dataobject/requests.h"
 #include "dataobject/tests/grid_fixture.h"
 #include "qrlgrid/services.h"
@@ -221,6 +222,39 @@ TEST_F(LocalQueryTest, WithoutADatabaseAQueryIsRefusedAndAnInsertIsShown) {
     std::string text;
     MatrixText(s->result.cell_matrix, 6, 1, text);
     EXPECT_EQ(text, "local");
+}
+
+}  // namespace
+}  // namespace merok::grid
+
+namespace merok::grid {
+namespace {
+
+TEST_F(LocalQueryTest, APreviewWithoutADatabaseShowsOneSampleRow) {
+    DataObjectState* s = Make();
+    UtilStringAssign(&s->server, "LOCAL");
+    DataColumn* n = Add("N");
+    UtilStringAssign(&n->data_type, "INTEGER");
+    Add("Name");
+    ASSERT_EQ(DBPREVIEWDATA(&object_, 5), 0);
+    EXPECT_EQ(s->result.total_rows, 1);
+    std::string text;
+    MatrixText(s->result.cell_matrix, 6, 1, text);
+    EXPECT_EQ(text, "123");
+    MatrixText(s->result.cell_matrix, 6, 2, text);
+    EXPECT_EQ(text, "Merok");
+    EXPECT_EQ(s->current->row_limit, 0);
+}
+
+TEST_F(LocalQueryTest, AResultWhoseHeaderCannotBeReadIsDestroyed) {
+    Make();
+    Add("Name");
+    MatrixHandle m{};
+    ASSERT_EQ(MatrixCreate(3, 2, 1, -1, -1, &m), 0);
+    MatrixStoreCell(m, 2, 1, kMatrixString, "short", 0);
+    EXPECT_EQ(ApplyResultMatrix(&object_, m, 0), static_cast<std::uint16_t>(-1));
+    EXPECT_EQ(object_.data_state->result.cell_matrix, MatrixHandle{});
+    EXPECT_EQ(MatrixGetSize(m, nullptr, nullptr, nullptr), kMatrixBadHandle);
 }
 
 }  // namespace

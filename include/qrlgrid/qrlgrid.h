@@ -98,6 +98,9 @@ std::int16_t DBADTCONTENTSSET(ScreenObjectRecord* object, const char* text);
 struct LangContext;
 std::uint16_t DBQUERYEXECUTE3(LangContext* context, ScreenObjectRecord* object, std::uint16_t kind,
                               std::uint8_t fire);
+// A preview: the query run with the row limit (above 0) for the call; without a database and
+// with no result yet, one sample row ("Merok", 123, day 0 by column type). [133]
+std::uint16_t DBPREVIEWDATA(ScreenObjectRecord* object, std::int16_t row_limit);
 // Gives the current description a fresh update matrix, one cell per column (none while the
 // object has SQL text or no columns). [127]
 std::uint16_t DBPREPUPDATEMAT(ScreenObjectRecord* object);
