@@ -55,12 +55,7 @@ Geometry Measure(const DataObjectState* state) {
 }
 
 RECT Rect(int l, int t, int r, int b) {
-    RECT rc;
-    rc.left = l;
-    rc.top = t;
-    rc.right = r;
-    rc.bottom = b;
-    return rc;
+    return MakeRect(l, t, r, b);
 }
 
 std::int16_t Empty(RECT* out, std::int16_t code) {
@@ -116,6 +111,15 @@ std::int16_t ColumnSpan(const Geometry& g, const DataColumn* c, int top, int bot
 }
 
 }  // namespace
+
+RECT MakeRect(int left, int top, int right, int bottom) {
+    RECT rc;
+    rc.left = left;
+    rc.top = top;
+    rc.right = right;
+    rc.bottom = bottom;
+    return rc;
+}
 
 bool TitleButtonShown(const DataObjectState* state) {
     return state->allow_minimise || state->current == &state->query;

@@ -59,6 +59,7 @@ std::int16_t CellVisibility(const DataObjectState* state, const DataColumn* colu
 // place on the screen window too.
 void InvalidatePart(DataObjectState* state, const DataColumn* column, std::int32_t row,
                     std::uint16_t part);
+kernel::RECT MakeRect(int left, int top, int right, int bottom);
 // Whether the title button is shown.
 bool TitleButtonShown(const DataObjectState* state);
 

@@ -7,6 +7,7 @@
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlstat/qrlstat.h"
 #include "platform/user/dispatch.h"
+#include "platform/user/messages.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
@@ -18,8 +19,6 @@ namespace merok::grid {
 void InvalidateFormCells(DataObjectState* state) {
     if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
 }
-
-void UpdateScrollBars(DataObjectState*) {}
 
 void PlaceEntryField(DataObjectState* state) {
     if (!state || !state->entry_field) return;
@@ -43,6 +42,15 @@ bool LeaveCurrentCell(DataObjectState* state) {
 void EnterCurrentCell(DataObjectState*) {}
 
 void SelectCurrentRow(DataObjectState*) {}
+
+bool RowModified(const DataObjectState* state) {
+    const DataDescription* d = state ? state->current : nullptr;
+    if (!d) return false;
+    if (d->in_edit_state && state->entry_field &&
+        user::SendMessage(user::HWND{state->entry_field}, user::EM_GETMODIFY, 0, 0))
+        return true;
+    return d->update_matrix != MatrixHandle{} && d->row_command == kRowNew;
+}
 
 void DestroyStatusBar(DataObjectState* state) {
     if (!state || state->status_bar == StatusBarHandle{}) return;
@@ -116,23 +124,4 @@ std::uint16_t CancelRowOperation(DataObjectState* state) {
     return 0;
 }
 
-namespace {
-
-kernel::LRESULT DataObjectWindowProc(user::HWND hwnd, kernel::UINT message, kernel::WPARAM wParam,
-                                     kernel::LPARAM lParam) {
-    return user::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-}  // namespace
 }  // namespace merok::grid
-
-extern "C" std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance) {
-    using namespace merok;
-    user::WNDCLASS wc{};
-    wc.style = user::CS_BYTEALIGNWINDOW | user::CS_DBLCLKS;
-    wc.lpfnWndProc = grid::DataObjectWindowProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.lpszClassName = "QL_DATAOBJ";
-    return user::RegisterClass(&wc) ? 1 : 0;
-}

@@ -11,6 +11,11 @@ struct ScreenRecord;
 
 namespace merok::grid {
 
+// A script event raised by a handler failed: handlers answer kScriptUnwind, the exports the
+// same 16 bits unsigned.
+enum : std::int16_t { kScriptUnwind = -5002 };
+enum : std::uint16_t { kScriptFailed = 60534 };
+
 // Selector 1 the query description, 2 the result description, any other the current one
 // (null for a null state).
 DataDescription* SelectDescription(DataObjectState* state, std::uint16_t selector);
@@ -95,6 +100,8 @@ bool LeaveCurrentCell(DataObjectState* state);
 void EnterCurrentCell(DataObjectState* state);
 // Selects the current row again without events.
 void SelectCurrentRow(DataObjectState* state);
+// Whether the current row has pending changes (an edited entry field, a new row).
+bool RowModified(const DataObjectState* state);
 // The status bar shows the edit-state indicator for editing.
 void ShowEditIndicator(DataObjectState* state);
 

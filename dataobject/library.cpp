@@ -14,6 +14,36 @@ extern const std::size_t kGridResourcesCount;
 
 extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
 
+// The window's entries in the ordinal table.
+#define MEROK_GRID_WINDOW_EXPORTS                                                          \
+    {6001, "QLDATAOBJUNREGISTER", reinterpret_cast<void*>(&QLDATAOBJUNREGISTER)},          \
+    {6002, "QLCREATEWINDOW_QL_DATAOBJ", reinterpret_cast<void*>(&QLCREATEWINDOW_QL_DATAOBJ)}, \
+    {105, "DBTYPEGET", reinterpret_cast<void*>(&DBTYPEGET)},                                \
+    {106, "DBRENDER", reinterpret_cast<void*>(&DBRENDER)},                                  \
+    {107, "DBCANMOVE", reinterpret_cast<void*>(&DBCANMOVE)},                                \
+    {108, "DBSHOWEXTERNALHANDLES", reinterpret_cast<void*>(&DBSHOWEXTERNALHANDLES)},        \
+    {109, "DBUSEEXTERNALHANDLES", reinterpret_cast<void*>(&DBUSEEXTERNALHANDLES)},          \
+    {110, "DBMOUSEDOWN", reinterpret_cast<void*>(&DBMOUSEDOWN)},                            \
+    {111, "DBMOUSEUP", reinterpret_cast<void*>(&DBMOUSEUP)},                                \
+    {112, "DBDOUBLECLICK", reinterpret_cast<void*>(&DBDOUBLECLICK)},                        \
+    {113, "DBMOUSEMOVE", reinterpret_cast<void*>(&DBMOUSEMOVE)},                            \
+    {114, "DBPARTDETECT", reinterpret_cast<void*>(&DBPARTDETECT)},                          \
+    {116, "DBSHAPEOF", reinterpret_cast<void*>(&DBSHAPEOF)},                                \
+    {117, "DBINVALIDATE", reinterpret_cast<void*>(&DBINVALIDATE)},                          \
+    {118, "DBSCROLLEVENT", reinterpret_cast<void*>(&DBSCROLLEVENT)},                        \
+    {119, "DBMODE", reinterpret_cast<void*>(&DBMODE)},                                      \
+    {120, "DBMOVE", reinterpret_cast<void*>(&DBMOVE)},                                      \
+    {123, "DBFIELDDELETE", reinterpret_cast<void*>(&DBFIELDDELETE)},                        \
+    {124, "DBADJUSTWIDTHS", reinterpret_cast<void*>(&DBADJUSTWIDTHS)},                      \
+    {137, "DBMINIMIZE", reinterpret_cast<void*>(&DBMINIMIZE)},                              \
+    {138, "DBDEMINIMIZE", reinterpret_cast<void*>(&DBDEMINIMIZE)},                          \
+    {139, "FLDLISTWRITE", reinterpret_cast<void*>(&FLDLISTWRITE)},                          \
+    {140, "FLDLISTREAD", reinterpret_cast<void*>(&FLDLISTREAD)},                            \
+    {143, "DBREINITIALIZEGRAPHICS", reinterpret_cast<void*>(&DBREINITIALIZEGRAPHICS)},      \
+    {146, "DBREPAINT", reinterpret_cast<void*>(&DBREPAINT)},                                \
+    {501, "DBNAVIGATECELL", reinterpret_cast<void*>(&DBNAVIGATECELL)},                      \
+    {1297, "DBGETMINTEXTHEIGHT", reinterpret_cast<void*>(&DBGETMINTEXTHEIGHT)},
+
 namespace merok::grid {
 
 std::uint16_t LibraryInstance() {
@@ -96,6 +126,7 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
     // The screen module makes, reads, writes and deletes the data objects of its screens.
     merok::outside::ScreenDataObjectLinks screens = merok::outside::ScrnDataObject();
     screens.initialize = DBINITIALIZE;
+    screens.create_window = QLCREATEWINDOW_QL_DATAOBJ;
     screens.read = [](ScreenObjectRecord* o, ContainerDataRecord* value, std::uint16_t version) {
         DBREAD(o, value, version);
     };
@@ -171,6 +202,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {0, "DBLISTOBJECTS", reinterpret_cast<void*>(&DBLISTOBJECTS)},
         {0, "DBDESCRIBEOBJECT", reinterpret_cast<void*>(&DBDESCRIBEOBJECT)},
         {0, "DBLISTCHARSETS", reinterpret_cast<void*>(&DBLISTCHARSETS)},
+        MEROK_GRID_WINDOW_EXPORTS
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
         {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},
         MEROK_DATA_OBJECT_ACCESSORS(MEROK_GRID_EXPORT)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/app_globals.h"
@@ -17,6 +19,26 @@
 #include "testkit/desktop.h"
 
 namespace merok::grid::testing {
+
+// A result matrix with the header rows for the fields and rows data rows ("<field><row>").
+inline MatrixHandle ResultMatrix(const std::vector<std::pair<const char*, const char*>>& fields,
+                                 std::int32_t rows) {
+    MatrixHandle m{};
+    MatrixCreate(3, 0, 0, -1, -1, &m);
+    MatrixAddColumns(m, 0, static_cast<std::int32_t>(fields.size()));
+    MatrixAddRows(m, 0, 5 + rows);
+    std::int32_t j = 0;
+    for (const auto& [name, type] : fields) {
+        ++j;
+        MatrixSetCell(m, 3, j, kMatrixString, name, 0);
+        MatrixSetCell(m, 4, j, kMatrixString, type, 0);
+        for (std::int32_t r = 1; r <= rows; ++r) {
+            const std::string v = std::string(name) + std::to_string(r);
+            MatrixSetCell(m, 5 + r, j, kMatrixString, v.c_str(), 0);
+        }
+    }
+    return m;
+}
 
 class GridTest : public ::testing::Test {
 protected:

@@ -12,26 +12,6 @@
 namespace merok::grid::testing {
 namespace {
 
-// A result matrix with the header rows for the fields and rows data rows.
-MatrixHandle Result(const std::vector<std::pair<const char*, const char*>>& fields,
-                    std::int32_t rows) {
-    MatrixHandle m{};
-    MatrixCreate(3, 0, 0, -1, -1, &m);
-    MatrixAddColumns(m, 0, static_cast<std::int32_t>(fields.size()));
-    MatrixAddRows(m, 0, 5 + rows);
-    std::int32_t j = 0;
-    for (const auto& [name, type] : fields) {
-        ++j;
-        MatrixSetCell(m, 3, j, kMatrixString, name, 0);
-        MatrixSetCell(m, 4, j, kMatrixString, type, 0);
-        for (std::int32_t r = 1; r <= rows; ++r) {
-            const std::string v = std::string(name) + std::to_string(r);
-            MatrixSetCell(m, 5 + r, j, kMatrixString, v.c_str(), 0);
-        }
-    }
-    return m;
-}
-
 std::string Text(const DataObjectState* s, std::int32_t row, std::int32_t column) {
     char text[600] = {};
     MatrixGetCell(s->result.cell_matrix, row, column, text, sizeof text, kMatrixString, nullptr);
@@ -50,7 +30,7 @@ TEST_F(GridTest, AResultIsFittedToTheQueryColumns) {
     DataObjectState* s = Make();
     Add("a");
     Add("b");
-    ASSERT_EQ(ApplyResultMatrix(&object_, Result({{"a", "TEXT"}, {"b", "double"}}, 3), 2), 0);
+    ASSERT_EQ(ApplyResultMatrix(&object_, ResultMatrix({{"a", "TEXT"}, {"b", "double"}}, 3), 2), 0);
     EXPECT_EQ(s->result.total_rows, 3);
     EXPECT_EQ(DBGETNTHDBCOL(s, kSelectResult, 2)->data_type_value, kColumnNumber);
     EXPECT_STREQ(DBGETNTHDBCOL(s, kSelectResult, 2)->data_type, "double");
@@ -63,7 +43,7 @@ TEST_F(GridTest, AnSqlTextResultAddsRunOnlyPairsForItsExtraFields) {
     Add("b");
     ASSERT_EQ(ApplyResultMatrix(
                   &object_,
-                  Result({{"a", "TEXT"}, {"b", "TEXT"}, {"quantity", "INTEGER"}, {"x", "DATE"}}, 1),
+                  ResultMatrix({{"a", "TEXT"}, {"b", "TEXT"}, {"quantity", "INTEGER"}, {"x", "DATE"}}, 1),
                   -1),
               0);
     ASSERT_EQ(s->result.columns->count, 4u);
@@ -75,7 +55,7 @@ TEST_F(GridTest, AnSqlTextResultAddsRunOnlyPairsForItsExtraFields) {
     EXPECT_EQ(quantity->width, ColumnWidthForChars(quantity->cell.font, 10));
     EXPECT_EQ(DBGETNTHDBCOL(s, kSelectQuery, 4)->run_only, 1);
     // The next SQL text keeps only the query's own columns.
-    ASSERT_EQ(ApplyResultMatrix(&object_, Result({{"a", "TEXT"}}, 0), -1), 0);
+    ASSERT_EQ(ApplyResultMatrix(&object_, ResultMatrix({{"a", "TEXT"}}, 0), -1), 0);
     EXPECT_EQ(s->result.columns->count, 2u);
     EXPECT_EQ(s->result.total_rows, 0);
 }

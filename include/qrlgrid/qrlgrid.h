@@ -12,6 +12,7 @@
 
 #include "qrlgrid/accessors.h"
 #include "qrlgrid/records.h"
+#include "qrlgrid/window.h"
 
 extern "C" {
 
@@ -104,9 +105,6 @@ std::uint16_t DBPREVIEWDATA(ScreenObjectRecord* object, std::int16_t row_limit);
 // Gives the current description a fresh update matrix, one cell per column (none while the
 // object has SQL text or no columns). [127]
 std::uint16_t DBPREPUPDATEMAT(ScreenObjectRecord* object);
-
-// Registers the window class QL_DATAOBJ for the program instance; true in the low byte. [6000]
-std::uint16_t QLDATAOBJREGISTER(std::uint16_t instance);
 
 // The library's entry (which hands the host services the data object's calls they make) and
 // exit.

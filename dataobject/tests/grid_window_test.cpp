@@ -1,0 +1,251 @@
+// The data object's window on the headless desktop: its painting compared with golden
+// pictures, scrolling by the scroll codes, and line and header drags by injected mouse input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "dataobject/grid_layout.h"
+#include "dataobject/grid_paint.h"
+#include "dataobject/grid_view.h"
+#include "dataobject/internal.h"
+#include "dataobject/tests/grid_fixture.h"
+#include "platform/user/scroll_bars.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/ql_controls.h"
+#include "testkit/message_log.h"
+
+namespace merok::grid::testing {
+namespace {
+
+constexpr std::uint16_t kInstance = 1;
+
+class WindowTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        QLDATAOBJREGISTER(kInstance);
+        QLREGISTER_QL_SCROLLBAR(user::HINSTANCE{kInstance});
+        testkit::RegisterLoggingClass("GridScreen");
+        user::HWND w = user::CreateWindow("GridScreen", "screen", user::WS_POPUP | user::WS_VISIBLE,
+                                          20, 20, 440, 320, user::HWND{}, user::HMENU{}, kInstance,
+                                          nullptr);
+        ASSERT_TRUE(w);
+        screen_.window = w.value;
+        screen_.instance = kInstance;
+        object_.type = kObjectDataObject;
+    }
+    void TearDown() override {
+        GridTest::TearDown();
+        ScrnForgetObject(&object_);
+        user::DestroyWindow(user::HWND{screen_.window});
+    }
+
+    // A grid of three columns at (10, 10), 360 x 240, its window made and placed.
+    DataObjectState* MakeGrid(std::int16_t mode) {
+        screen_.mode = mode;
+        DataObjectState* s = Make();
+        for (const char* label : {"name", "city", "amount"}) Add(label);
+        object_.rect = {10, 10, 370, 250};
+        s->status_bar_visible = 0;
+        QLCREATEWINDOW_QL_DATAOBJ("", 0, &screen_, &object_);
+        user::MoveWindow(Window(), 10, 10, 360, 240, 1);
+        if (mode == kScreenRun) DBMODE(&object_, 1);
+        return s;
+    }
+    void Load(std::int32_t rows) {
+        ASSERT_EQ(ApplyResultMatrix(
+                      &object_,
+                      ResultMatrix({{"name", "TEXT"}, {"city", "TEXT"}, {"amount", "TEXT"}}, rows), 3),
+                  0);
+        LayoutColumns(object_.data_state);
+    }
+    user::HWND Window() const { return user::HWND{object_.data_state->window}; }
+    void Redraw() {
+        user::InvalidateRect(Window(), nullptr, 0);
+        desktop_.Pump();
+    }
+    std::string Golden(const std::string& name) {
+        Redraw();
+        return desktop_.CompareWithGolden(Window(),
+                                          std::string(MEROK_TESTDATA) + "/grid/" + name + ".png");
+    }
+    // A point of the object window in screen coordinates.
+    kernel::POINT At(int x, int y) {
+        kernel::POINT p{x, y};
+        user::ClientToScreen(Window(), &p);
+        return p;
+    }
+};
+
+TEST_F(WindowTest, GoldenCriteriaView) {
+    MakeGrid(kScreenDesign);
+    EXPECT_EQ(Golden("criteria_view"), "");
+    EXPECT_GT(object_.data_state->title_button_width, 0);
+}
+
+TEST_F(WindowTest, GoldenResultViewWithACurrentCell) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(30);
+    s->result.row_numbers = 1;
+    s->result.current_row = 3;
+    s->result.current_column = DBGETNTHDBCOL(s, kSelectResult, 2);
+    EXPECT_EQ(Golden("result_view"), "");
+    EXPECT_TRUE(s->result.vscroll_visible);
+    EXPECT_TRUE(user::IsWindowVisible(user::HWND{s->vscroll_window}));
+}
+
+TEST_F(WindowTest, GoldenResultViewWithAHiddenColumn) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(5);
+    DBCOLSETCOLHIDDEN(DBGETNTHDBCOL(s, kSelectResult, 2), 1);
+    LayoutColumns(s);
+    EXPECT_EQ(Golden("hidden_column"), "");
+}
+
+TEST_F(WindowTest, GoldenMinimisedObject) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    ASSERT_EQ(DBMINIMIZE(&object_), 0);
+    EXPECT_TRUE(s->is_minimised);
+    EXPECT_EQ(object_.rect.right - object_.rect.left, 32);
+    EXPECT_EQ(Golden("minimised"), "");
+    ASSERT_EQ(DBDEMINIMIZE(&object_), 0);
+    EXPECT_FALSE(s->is_minimised);
+    EXPECT_EQ((std::array{object_.rect.left, object_.rect.top, object_.rect.right, object_.rect.bottom}),
+              (std::array{10, 10, 370, 250}));
+}
+
+TEST_F(WindowTest, AResultViewWhoseQueryBodyIsInvisiblePaintsNothing) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(30);
+    Redraw();
+    ASSERT_TRUE(s->result.vscroll_visible);
+    s->query.body.visible = 0;
+    Redraw();
+    EXPECT_FALSE(user::IsWindowVisible(user::HWND{s->vscroll_window}));
+}
+
+TEST(ScrollStep, IsTheTotalOver32767RoundedUp) {
+    const std::pair<std::int32_t, std::uint16_t> cases[] = {
+        {0, 1}, {1, 1}, {32767, 1}, {32768, 2}, {100000, 4}, {1000000, 31}};
+    for (const auto& [total, step] : cases) EXPECT_EQ(VerticalScrollStep(total), step) << total;
+}
+
+TEST_F(WindowTest, ScrollingRowsByEachCode) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(100);
+    Redraw();
+    DataDescription* d = &s->result;
+    const std::int32_t V = VisibleRowCount(s) - 1;
+    // At the top, up does nothing.
+    EXPECT_EQ(ScrollRows(s, kScrollLineBack, 0), 1);
+    EXPECT_EQ(ScrollRows(s, kScrollPageBack, 0), 1);
+    EXPECT_EQ(ScrollRows(s, kScrollLineOn, 0), 0);
+    EXPECT_EQ(d->top_row, 1);
+    EXPECT_EQ(d->current_row, 2);  // the current row was the top row
+    EXPECT_EQ(ScrollRows(s, kScrollPageOn, 0), 0);
+    EXPECT_EQ(d->top_row, 1 + V - 1);
+    EXPECT_EQ(d->current_row, 1 + V);
+    EXPECT_EQ(ScrollRows(s, kScrollPageBack, 0), 0);
+    EXPECT_EQ(d->current_row, 2);
+    EXPECT_EQ(d->top_row, 1);
+    EXPECT_EQ(ScrollRows(s, kScrollPageBack, 0), 0);
+    EXPECT_EQ(d->current_row, 1);
+    EXPECT_EQ(d->top_row, 0);
+    // The thumb at the end, and a line on from the last row does nothing.
+    EXPECT_EQ(ScrollRows(s, kScrollThumb, 500), 0);
+    EXPECT_EQ(d->top_row, 99);
+    EXPECT_EQ(d->current_row, 100);
+    EXPECT_EQ(ScrollRows(s, kScrollLineOn, 1), 1);
+    EXPECT_EQ(ScrollRows(s, 7, 1), 1);
+}
+
+TEST_F(WindowTest, ThumbScrollingAHundredThousandRowsUsesTheStep) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(100000);
+    Redraw();
+    EXPECT_EQ(s->vscroll_step, 4);
+    int low = 0, high = 0;
+    user::GetScrollRange(user::HWND{s->vscroll_window}, user::SB_CTL, &low, &high);
+    EXPECT_EQ(high, 25000);
+    EXPECT_EQ(ScrollRows(s, kScrollThumb, 1000), 0);
+    EXPECT_EQ(s->result.top_row, 4000);
+    EXPECT_EQ(s->result.current_row, 4001);
+    EXPECT_EQ(user::GetScrollPos(user::HWND{s->vscroll_window}, user::SB_CTL), 1000);
+}
+
+TEST_F(WindowTest, ScrollingColumnsStopsAtTheLastShownColumn) {
+    screen_.mode = kScreenRun;
+    DataObjectState* s = MakeGrid(kScreenRun);
+    for (int i = 0; i < 7; ++i) Add(("extra" + std::to_string(i)).c_str());
+    s->current = &s->query;  // ten columns, all shown
+    LayoutColumns(s);
+    DataDescription* d = &s->query;
+    EXPECT_EQ(ScrollColumns(s, kScrollLineBack, 0), 1);
+    EXPECT_EQ(ScrollColumns(s, kScrollLineOn, 0), 0);
+    EXPECT_EQ(d->left_column, 1);
+    d->left_column = 0;
+    EXPECT_EQ(ScrollColumns(s, kScrollLineOn, 20), 0);
+    EXPECT_EQ(d->left_column, 9);
+    EXPECT_EQ(ScrollColumns(s, kScrollLineOn, 1), 1);
+    EXPECT_EQ(ScrollColumns(s, kScrollThumb, 2), 0);
+    EXPECT_EQ(d->left_column, 2);
+    EXPECT_EQ(static_cast<const DataColumn*>(ListAt(d->columns, 1))->x_left, -1);
+}
+
+TEST_F(WindowTest, DraggingAColumnLineSetsItsWidth) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(10);
+    s->result.sizeable = 1;
+    Redraw();
+    DataColumn* first = DBGETNTHDBCOL(s, kSelectResult, 1);
+    const std::int16_t width = first->width;
+    kernel::RECT line, row;
+    TableViewPartRect(s, kPartColumnLine, first, 0, &line);
+    TableViewPartRect(s, kPartRowStrip, nullptr, 3, &row);
+    const int y = (row.top + row.bottom) / 2;  // away from the row lines
+    EXPECT_EQ(TableViewHitTest(s, DataPoint{static_cast<std::int16_t>(line.left),
+                                            static_cast<std::int16_t>(y)}),
+              std::uint32_t{kPartColumnLine});
+    // Released where it was pressed: unchanged.
+    desktop_.Drag(At(line.left, y), At(line.left, y));
+    EXPECT_EQ(first->width, width);
+    desktop_.Advance(1000);  // not a double click
+    desktop_.Drag(At(line.left, y), At(line.left + 25, y));
+    EXPECT_EQ(first->width, width + 25);
+    EXPECT_EQ(DBGETNTHDBCOL(s, kSelectResult, 2)->x_left, width + 25 + 1);
+}
+
+TEST_F(WindowTest, DraggingARowLineSetsTheRowHeight) {
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(10);
+    s->result.sizeable = 1;
+    Redraw();
+    const std::int16_t height = s->result.row_height;
+    kernel::RECT line;
+    TableViewPartRect(s, kPartRowLine, nullptr, 1, &line);
+    desktop_.Drag(At(100, line.top), At(100, line.top + 10));
+    EXPECT_EQ(s->result.row_height, height + 10);
+    // Not below the smallest height the fonts allow.
+    TableViewPartRect(s, kPartRowLine, nullptr, 1, &line);
+    desktop_.Advance(1000);
+    desktop_.Drag(At(100, line.top), At(100, line.top - 200));
+    EXPECT_EQ(s->result.row_height, MinRowHeight(&s->result));
+}
+
+TEST_F(WindowTest, DraggingAHeaderInDesignMovesTheColumn) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    Redraw();
+    DataColumn* name = DBGETNTHDBCOL(s, kSelectQuery, 1);
+    kernel::RECT header, target;
+    TableViewPartRect(s, kPartHeaderCell, name, 0, &header);
+    TableViewPartRect(s, kPartHeaderCell, DBGETNTHDBCOL(s, kSelectQuery, 3), 0, &target);
+    desktop_.Drag(At(header.left + 5, header.top + 5), At(target.left + 5, header.top + 5));
+    EXPECT_EQ(DBGETNTHDBCOL(s, kSelectQuery, 3), name);
+    EXPECT_EQ(name->order, 3);
+    EXPECT_EQ(DBGETNTHDBCOL(s, kSelectResult, 3), name->twin);
+}
+
+}  // namespace
+}  // namespace merok::grid::testing
