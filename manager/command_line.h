@@ -23,7 +23,9 @@ CommandLine ParseCommandLine(const std::string& text);
 enum : std::uint16_t {
     kMsgNotValid = 110,  // "%s does not exist or is not a valid Merok Dravi Jor file."
     kMsgNotFound = 111,  // "The file %s cannot be found."
+    kMsgVersion = 100,   // "1.0"
     kMsgCaption = 102,   // "Dravi Jor"
+    kMsgProduct = 106,   // "Merok Dravi Jor Runtime - v"
 };
 
 inline constexpr std::size_t kMaxPath = 260;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/objects.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/task.h"
@@ -23,6 +25,11 @@
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/user/painting.h"
 #include "manager/command_line.h"
+#include "manager/desktop_file.h"
+#include "manager/manager_messages.h"
+#include "manager/manager_window.h"
+#include "platform/user/menu.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/accel.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
@@ -57,15 +64,6 @@ namespace merok::manager {
 namespace {
 
 using user::HWND;
-
-// An entry of a library that may not be there yet, bound by its name; null without it.
-template <class F>
-F* BindByName(const char* module, const char* name) {
-    kernel::HMODULE h = kernel::GetModuleHandle(module);
-    if (!h) h = kernel::LoadLibrary(module);
-    if (h < 32) return nullptr;
-    return reinterpret_cast<F*>(kernel::GetProcAddress(h, name));
-}
 
 ServiceId IdOf(const char* id) {
     char name[5] = {};
@@ -108,17 +106,33 @@ bool CreateManagerWindow(ManagerState& state) {
         delete record;
         return false;
     }
-    state.manager = user::CreateWindow(kManagerClass, LoadText(kMsgCaption).c_str(),
-                                       user::WS_OVERLAPPEDWINDOW, 40, 40, 480, 320, HWND{},
-                                       user::HMENU{}, state.instance, nullptr);
+    record->instance = state.instance;
+    ComputeIconCell(*record);
+    UtilSetManagerRecord(record);
+    g->desktop_option = 1;
+    const bool loaded = LoadDesktop(*record);
+    ComputeIconCell(*record);
+    const std::string caption = LoadText(kMsgProduct) + LoadText(kMsgVersion);
+    const user::RECT& saved = record->saved_rect;
+    state.manager = user::CreateWindow(
+        kManagerClass, caption.c_str(),
+        user::WS_OVERLAPPEDWINDOW | user::WS_HSCROLL | user::WS_VSCROLL | user::WS_CLIPCHILDREN,
+        loaded ? saved.left : user::CW_USEDEFAULT, loaded ? saved.top : user::CW_USEDEFAULT,
+        loaded ? saved.right - saved.left : 480, loaded ? saved.bottom - saved.top : 320, HWND{},
+        user::LoadMenu(state.instance, "ManagerMenu"), state.instance, nullptr);
     if (!state.manager) {
+        UtilSetManagerRecord(nullptr);
+        FreeDesktop(*record);
         QLDESTROYHEAP(record->heap);
         delete record;
         return false;
     }
+    record->window = state.manager;
     user::SetProp(state.manager, kManagerRecordProperty, reinterpret_cast<std::uintptr_t>(record));
-    UtilSetManagerRecord(record);
     g->manager_window = state.manager.value;
+    if (!loaded) AddSampleApplications(*record, state.manager);
+    user::SetScrollRange(state.manager, user::SB_HORZ, 0, 0, kernel::kFalse);
+    user::SetScrollRange(state.manager, user::SB_VERT, 0, 0, kernel::kFalse);
     return true;
 }
 
@@ -234,9 +248,12 @@ bool ProgramHost::Run(StartupStep step, ManagerState& state) {
             return (QLDATAOBJREGISTER(instance) & 0xFF) != 0;
         case StartupStep::kManagerClass: {
             user::WNDCLASS wc{};
+            wc.style = user::CS_HREDRAW | user::CS_VREDRAW | user::CS_DBLCLKS;
             wc.lpfnWndProc = QLMANAGERWNDPROC;
+            wc.cbWndExtra = 4;
             wc.hInstance = instance;
             wc.hCursor = user::LoadCursor(0, user::IDC_ARROW);
+            wc.hbrBackground = gdi::HBRUSH{gdi::GetStockObject(gdi::LTGRAY_BRUSH).value};
             wc.lpszClassName = kManagerClass;
             return user::RegisterClass(&wc) != 0;
         }
@@ -493,6 +510,7 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             UtilManagerDestroyed();
             UtilSetManagerRecord(nullptr);
             if (record) {
+                FreeDesktop(*record);
                 QLDESTROYHEAP(record->heap);
                 delete record;
             }
@@ -500,6 +518,11 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             return 0;
         }
         default:
+            if (ManagerRecord* record = ManagerRecordOf(hwnd)) {
+                user::LRESULT result = 0;
+                if (DesktopWindowMessage(hwnd, *record, message, wParam, lParam, &result))
+                    return result;
+            }
             return user::DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

@@ -9,10 +9,20 @@
 #include "manager/desktop.h"
 #include "manager/instance.h"
 #include "manager/manager_main.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/outside/qrllang/lang_heap.h"
 #include "platform/user/user_types.h"
 
 namespace merok::manager {
+
+// An entry of a library that may not be there yet, bound by its name; null without it.
+template <class F>
+F* BindByName(const char* module, const char* name) {
+    kernel::HMODULE h = kernel::GetModuleHandle(module);
+    if (!h) h = kernel::LoadLibrary(module);
+    if (h < 32) return nullptr;
+    return reinterpret_cast<F*>(kernel::GetProcAddress(h, name));
+}
 
 // Messages of the manager window.
 enum : user::UINT {

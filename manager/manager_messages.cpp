@@ -1,0 +1,376 @@
+#include "manager/manager_messages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "manager/desktop_file.h"
+#include "manager/manager_window.h"
+#include "manager/program.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/lines.h"
+#include "platform/gdi/objects.h"
+#include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/cursor.h"
+#include "platform/user/cursor_create.h"
+#include "platform/user/focus.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/menu.h"
+#include "platform/user/menu_window.h"
+#include "platform/user/message_box.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/resource.h"
+#include "platform/user/scroll_bars.h"
+#include "platform/user/sys_colors.h"
+#include "platform/user/system_metrics.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/intl.h"
+
+namespace merok::manager {
+
+namespace {
+
+using user::HWND;
+using user::LRESULT;
+
+constexpr int kDragThreshold = 8;
+constexpr const char* kHelpFile = "qrl_help.hlp";
+
+// Menu commands whose state follows the selection and the options.
+enum : user::UINT {
+    kCmdRunSelected = 2068,
+    kCmdDesignSelected = 2073,
+    kCmdRemoveSelected = 2088,
+    kCmdInfo = 2093,
+    kCmdMakeUserApplication = 2095,
+    kCmdMinimizeOnUse = 2148,
+    kCmdShowFileNames = 2149,
+};
+
+// The mouse: one press, one drag at a time.
+struct MouseState {
+    bool button_down = false;
+    bool dragging = false;
+    user::POINT press{};
+    DesktopIcon* missing_at_press = nullptr;
+    DesktopIcon* dragged = nullptr;
+    user::RECT outline{};
+    int dx = 0, dy = 0;
+    user::HCURSOR cannot_drop;
+    user::HCURSOR cursor_before;
+};
+MouseState g_mouse;
+
+std::uint16_t g_timer_ticks = 0;
+
+user::POINT PointOf(user::LPARAM lParam) {
+    return {static_cast<std::int16_t>(kernel::LOWORD(static_cast<std::uint64_t>(lParam))),
+            static_cast<std::int16_t>(kernel::HIWORD(static_cast<std::uint64_t>(lParam)))};
+}
+
+void ShowHelp(HWND window, std::uint16_t topic) {
+    using Show = std::uint16_t(HWND, const char*, std::uint16_t, std::uint32_t);
+    if (auto* show = BindByName<Show>("QRLHELP", "HelpShowTopic")) show(window, kHelpFile, 1, topic);
+}
+
+void Paint(HWND window, ManagerRecord& record) {
+    user::PAINTSTRUCT ps;
+    const gdi::HDC hdc = user::BeginPaint(window, &ps);
+    PaintDesktop(record, hdc, ps.rcPaint);
+    user::EndPaint(window, &ps);
+}
+
+void FitScrollBars(HWND window, ManagerRecord& record) {
+    user::RECT client;
+    user::GetClientRect(window, &client);
+    const std::int16_t old_column = record.scroll_column, old_row = record.scroll_row;
+    if (client.right < ColumnStep(record) * (record.highest_column + 1)) {
+        UpdateScrollBars(window, record, nullptr, 0);
+    } else {
+        user::SetScrollRange(window, user::SB_HORZ, 0, 0, kernel::kTrue);
+        record.scroll_column = 0;
+    }
+    if (client.bottom < RowStep(record) * (record.highest_row + 1)) {
+        UpdateScrollBars(window, record, nullptr, 1);
+    } else {
+        user::SetScrollRange(window, user::SB_VERT, 0, 0, kernel::kTrue);
+        record.scroll_row = 0;
+    }
+    if (old_column != record.scroll_column || old_row != record.scroll_row)
+        user::InvalidateRect(window, nullptr, kernel::kTrue);
+}
+
+void Scroll(HWND window, ManagerRecord& record, int bar, user::WPARAM wParam, user::LPARAM lParam) {
+    int minimum = 0, maximum = 0;
+    user::GetScrollRange(window, bar, &minimum, &maximum);
+    std::int16_t& position = bar == user::SB_HORZ ? record.scroll_column : record.scroll_row;
+    int next = position;
+    switch (wParam) {
+        case user::SB_LINEUP:
+        case user::SB_PAGEUP:
+            --next;
+            break;
+        case user::SB_LINEDOWN:
+        case user::SB_PAGEDOWN:
+            ++next;
+            break;
+        case user::SB_THUMBPOSITION:
+        case user::SB_THUMBTRACK:
+            next = kernel::LOWORD(static_cast<std::uint64_t>(lParam));
+            break;
+        default:
+            break;
+    }
+    next = std::clamp(next, minimum, maximum);
+    if (next == position) return;
+    const int step = bar == user::SB_HORZ ? ColumnStep(record) : RowStep(record);
+    const int delta = (position - next) * step;
+    position = static_cast<std::int16_t>(next);
+    user::SetScrollPos(window, bar, next, kernel::kTrue);
+    if (bar == user::SB_HORZ)
+        user::ScrollWindow(window, delta, 0, nullptr, nullptr);
+    else
+        user::ScrollWindow(window, 0, delta, nullptr, nullptr);
+}
+
+// --- Dragging.
+
+void DrawDragOutline(HWND window) {
+    const gdi::HDC hdc = user::GetDC(window);
+    const gdi::HPEN pen = gdi::CreatePen(gdi::PS_DOT, 1, user::GetSysColor(user::COLOR_HIGHLIGHTTEXT));
+    const gdi::HGDIOBJ old = gdi::SelectObject(hdc, pen);
+    const int old_rop = gdi::SetROP2(hdc, gdi::R2_NOT);
+    const user::RECT& r = g_mouse.outline;
+    gdi::MoveTo(hdc, r.left, r.top);
+    gdi::LineTo(hdc, r.right, r.top);
+    gdi::LineTo(hdc, r.right, r.bottom);
+    gdi::LineTo(hdc, r.left, r.bottom);
+    gdi::LineTo(hdc, r.left, r.top);
+    gdi::SetROP2(hdc, old_rop);
+    gdi::SelectObject(hdc, old);
+    gdi::DeleteObject(pen);
+    user::ReleaseDC(window, hdc);
+}
+
+bool CanDropAt(HWND window, int x, int y) {
+    user::POINT screen{x, y};
+    user::ClientToScreen(window, &screen);
+    if (user::WindowFromPoint(screen) != window) return false;
+    user::RECT client;
+    user::GetClientRect(window, &client);
+    user::POINT origin{0, 0};
+    user::ClientToScreen(window, &origin);
+    return screen.x >= origin.x && screen.x < origin.x + client.right && screen.y >= origin.y &&
+           screen.y < origin.y + client.bottom;
+}
+
+void BeginIconDrag(HWND window, ManagerRecord& record) {
+    g_mouse.dragged = HitTestIcon(record, g_mouse.press.x, g_mouse.press.y);
+    if (!g_mouse.dragged) return;
+    g_mouse.dragging = true;
+    user::SetCapture(window);
+    if (!g_mouse.cannot_drop)
+        g_mouse.cannot_drop = user::LoadCursor(record.instance, "CannotDropHere");
+    g_mouse.cursor_before = user::GetCursor();
+    const DesktopIcon& icon = *g_mouse.dragged;
+    user::RECT& o = g_mouse.outline;
+    o.left = ColumnStep(record) * (icon.column - record.scroll_column) + record.gap_x;
+    o.top = RowStep(record) * (icon.row - record.scroll_row) + record.gap_y;
+    o.right = o.left + record.cell_width - 1;
+    o.bottom = o.top + record.cell_height - 1;
+    g_mouse.dx = g_mouse.press.x - o.left;
+    g_mouse.dy = g_mouse.press.y - o.top;
+    DrawDragOutline(window);
+}
+
+void DragIconMove(HWND window, int x, int y) {
+    if (CanDropAt(window, x, y)) {
+        DrawDragOutline(window);
+        const int width = g_mouse.outline.right - g_mouse.outline.left;
+        const int height = g_mouse.outline.bottom - g_mouse.outline.top;
+        g_mouse.outline.left = x - g_mouse.dx;
+        g_mouse.outline.top = y - g_mouse.dy;
+        g_mouse.outline.right = g_mouse.outline.left + width;
+        g_mouse.outline.bottom = g_mouse.outline.top + height;
+        DrawDragOutline(window);
+        user::SetCursor(g_mouse.cursor_before);
+    } else if (g_mouse.cannot_drop) {
+        user::SetCursor(g_mouse.cannot_drop);
+    }
+}
+
+void DropIcon(HWND window, ManagerRecord& record, int x, int y) {
+    DrawDragOutline(window);
+    if (g_mouse.cannot_drop) user::DestroyCursor(g_mouse.cannot_drop);
+    g_mouse.cannot_drop = user::HCURSOR{};
+    user::ReleaseCapture();
+    user::SetCursor(g_mouse.cursor_before);
+    DesktopIcon* icon = g_mouse.dragged;
+    g_mouse.dragged = nullptr;
+    if (!icon || !CanDropAt(window, x, y)) return;
+    MoveIconTo(record, *icon, DropColumn(record, x), DropRow(record, y), [&](int column, int row) {
+        const user::RECT cell =
+            IconCellRect(record, column - record.scroll_column, row - record.scroll_row);
+        user::InvalidateRect(window, &cell, kernel::kTrue);
+    });
+    FitScrollBars(window, record);
+}
+
+// --- Menus.
+
+void InitMenu(ManagerRecord& record, user::HMENU menu) {
+    const bool none = record.selected == nullptr;
+    const user::UINT gray = none ? user::MF_GRAYED : user::MF_ENABLED;
+    for (user::UINT id : {kCmdInfo, kCmdRunSelected, kCmdDesignSelected, kCmdMakeUserApplication})
+        user::EnableMenuItem(menu, id, user::MF_BYCOMMAND | gray);
+    // The manager keeps no list of open applications yet: a selected icon is never open.
+    user::EnableMenuItem(menu, kCmdRemoveSelected, user::MF_BYCOMMAND | gray);
+    user::CheckMenuItem(menu, kCmdMinimizeOnUse,
+                        user::MF_BYCOMMAND | (record.minimize_on_use ? user::MF_CHECKED : user::MF_UNCHECKED));
+    user::CheckMenuItem(menu, kCmdShowFileNames,
+                        user::MF_BYCOMMAND | (record.show_file_names ? user::MF_CHECKED : user::MF_UNCHECKED));
+}
+
+void MenuSelect(HWND window, user::WPARAM wParam, user::LPARAM lParam) {
+    const auto flags = kernel::LOWORD(static_cast<std::uint64_t>(lParam));
+    std::uint16_t help_id = 0;
+    if (flags & user::MF_POPUP) {
+        // The pop-ups of the bar by their place: File, Options, Window, Help; the Desktop
+        // sub-menu of File.
+        const user::HMENU bar = user::GetMenu(window);
+        const user::HMENU file = user::GetSubMenu(bar, 0);
+        const user::HMENU popup{static_cast<std::uint32_t>(wParam)};
+        for (int i = 0; i < 4; ++i)
+            if (user::GetSubMenu(bar, i) == popup) help_id = static_cast<std::uint16_t>(100 + i);
+        if (file && user::GetSubMenu(file, 3) == popup) help_id = 104;
+    } else {
+        help_id = wParam > 10000 ? 199 : static_cast<std::uint16_t>(wParam);
+    }
+    using Select = void(HWND, std::uint16_t, std::uint32_t);
+    if (auto* select = BindByName<Select>("QRLHELP", "HelpMenuSelect"))
+        select(window, help_id, static_cast<std::uint32_t>(lParam));
+}
+
+}  // namespace
+
+bool IconDragActive() {
+    return g_mouse.dragging;
+}
+
+bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message,
+                          user::WPARAM wParam, user::LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    const user::POINT at = PointOf(lParam);
+    switch (message) {
+        case user::WM_PAINT:
+            Paint(window, record);
+            return true;
+        case user::WM_MOVE:
+            record.desktop_changed = 1;
+            return true;
+        case user::WM_SIZE:
+            FitScrollBars(window, record);
+            record.desktop_changed = 1;
+            return true;
+        case user::WM_HSCROLL:
+            Scroll(window, record, user::SB_HORZ, wParam, lParam);
+            return true;
+        case user::WM_VSCROLL:
+            Scroll(window, record, user::SB_VERT, wParam, lParam);
+            return true;
+        case user::WM_ACTIVATE:
+            LangActivate();
+            return true;
+        case user::WM_QUERYENDSESSION:
+            if (UtilGetAppGlobals()->end_session_refusal) {
+                user::MessageBeep(0xFFFF);
+                return true;
+            }
+            *result = 1;
+            return true;
+        case user::WM_ENDSESSION:
+            if (wParam) SaveDesktop(record);
+            return true;
+        case user::WM_WININICHANGE:
+            QLGETPROFILEINFO(reinterpret_cast<const char*>(lParam));
+            return true;
+        case user::WM_TIMER:
+            if (wParam == 1) {
+                if (auto* timer = BindByName<void(std::uint16_t)>("QRLSTAT", "StatusBarTimer")) timer(100);
+            } else if (wParam == 2 && UtilGetAppGlobals()->tick_limit) {
+                if (++g_timer_ticks >= UtilGetAppGlobals()->tick_limit) {
+                    g_timer_ticks = 0;
+                    if (auto* timer = BindByName<void(std::uint16_t)>("QRLSTAT", "StatusBarTimer")) timer(200);
+                }
+            }
+            return true;
+        case user::WM_KEYDOWN:
+            switch (wParam) {
+                case user::VK_F1:
+                    ShowHelp(window, 3005);
+                    return true;
+                case user::VK_END:
+                case user::VK_HOME:
+                case user::VK_LEFT:
+                case user::VK_UP:
+                case user::VK_RIGHT:
+                case user::VK_DOWN:
+                    if (DesktopIcon* icon = NavigateIcons(record, static_cast<std::uint16_t>(wParam))) {
+                        ScrollIconIntoView(record, *icon);
+                        SelectIcon(record, icon);
+                    }
+                    return true;
+                default:
+                    return false;
+            }
+        case user::WM_LBUTTONDOWN: {
+            DesktopIcon* hit = HitTestIcon(record, at.x, at.y);
+            if (hit && !CheckIconFile(record, *hit)) g_mouse.missing_at_press = hit;
+            g_mouse.button_down = hit != nullptr;
+            g_mouse.press = at;
+            SelectIcon(record, hit);
+            return true;
+        }
+        case user::WM_MOUSEMOVE:
+            if (g_mouse.dragging)
+                DragIconMove(window, at.x, at.y);
+            else if (g_mouse.button_down && (std::abs(at.x - g_mouse.press.x) >= kDragThreshold ||
+                                             std::abs(at.y - g_mouse.press.y) >= kDragThreshold))
+                BeginIconDrag(window, record);
+            return true;
+        case user::WM_LBUTTONUP:
+            if (g_mouse.dragging) {
+                DropIcon(window, record, at.x, at.y);
+                g_mouse.dragging = false;
+            }
+            g_mouse.button_down = false;
+            g_mouse.missing_at_press = nullptr;
+            return true;
+        case user::WM_RBUTTONDOWN:
+            SelectIcon(record, HitTestIcon(record, at.x, at.y));
+            return true;
+        case user::WM_RBUTTONUP:
+        case user::WM_RBUTTONDBLCLK:
+            return true;
+        case user::WM_INITMENU:
+            InitMenu(record, user::HMENU{static_cast<std::uint32_t>(wParam)});
+            return true;
+        case user::WM_MENUSELECT:
+            MenuSelect(window, wParam, lParam);
+            return false;  // and on to the default processing
+        case kMgrSelectIcon: {
+            auto* icon = reinterpret_cast<DesktopIcon*>(lParam);
+            if (icon && std::find(record.icons.begin(), record.icons.end(), icon) == record.icons.end())
+                return true;
+            SelectIcon(record, icon);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace merok::manager
