@@ -63,4 +63,77 @@ const std::uint8_t* APIGETFUNCTIONDECLARE(std::int16_t index);
 std::uint16_t QRLAPILIBMAIN(std::uint16_t instance, std::uint16_t data_segment,
                             std::uint16_t heap_size, const char* command_line);
 std::uint16_t QRLAPIWEP(std::uint16_t);
+
+// --- Screens, objects, scripts, the designer and application windows. Their screen comes from
+// the utility module: the running screen (the one whose script runs) or the screen being
+// designed. A string result is made into the caller's result area (the last argument, which
+// is answered) with the script session of the screen named beside it; a missing screen or
+// object gives the empty string.
+struct ScreenRecord;
+struct ScreenObjectRecord;
+struct ScriptStringValue;
+
+// Errors reported by _NCREATEWINDOW: the screen module's answer when the user cancelled
+// (not reported), the code given for an opening that failed without one, and the message.
+enum : std::int16_t { kScreenOpenCancelled = 5010, kErrorWindowNotOpened = 5011 };
+enum : std::uint16_t { kMessageWindowNotOpened = 4009 };
+
+// #2004 The running screen; without one, the running application's main screen.
+ScreenRecord* APISCREEN();
+// #6 The screen being designed; null when none.
+ScreenRecord* APIAUTHORSCREEN();
+// #2003, #2002 APISCREEN's name (a screen has one name: it is also its bind name).
+ScriptStringValue* APISCREENNAME(ScriptStringValue* result);
+ScriptStringValue* APISCREENLAUNCHNAME(ScriptStringValue* result);
+// #10 On the screen being designed (not while it runs): the last selected data object of
+// types 16, 19 or 33 in list order; null when none.
+ScreenObjectRecord* APIGETSELECTEDTABLE();
+// #8501 -1 without a screen being designed; the type of its first selected object; 0 when
+// none is selected.
+std::int16_t CURRENTSELECTION();
+// #2007 The name of the object after previous (null or empty: the first) on the screen
+// being designed for a null selector, on the running screen for any other (also an empty
+// one); empty past the last and for a name no object has.
+ScriptStringValue* APIGETNEXTOBJECT(const char* selector, const char* previous,
+                                    ScriptStringValue* result);
+// #2006 The name of the object's event after previous (null or empty: its first); the screen
+// as APIGETNEXTOBJECT chooses it; made with APISCREEN's session.
+ScriptStringValue* APIGETNEXTEVENT(const char* selector, const char* object_name,
+                                   const char* previous, ScriptStringValue* result);
+// #2005 The procedure that handles the object's event, on the screen being designed for a null
+// or empty selector, else on the running screen; for an object or event that has none,
+// "Bogus Object Name(<object>) or Event Name(<event>)". Made with APISCREEN's session.
+ScriptStringValue* APIGETSCRIPT(const char* selector, const char* object_name,
+                                const char* event_name, ScriptStringValue* result);
+// #3 UtilAuthor's answer for both values.
+std::uint32_t APIAUTHOR(std::uint16_t a, std::uint16_t b);
+// #138 Sets the designer-tool flag of ApplicationGlobals.
+void AUTHORNEXTOBJECT(std::uint8_t tool);
+// #139 The running screen joins the designer registration list of ApplicationGlobals (once).
+void AUTHORREGISTER();
+
+// #1022 Opens the running application's screen named by title (a copy of it cut to 95
+// characters and "..." when it has 100 or more; the caller's text is not changed). The
+// answer is the new screen's name for a modeless opening, else the empty string; an opening
+// that failed is reported to the running script (message 4009, its code or 5011).
+ScriptStringValue* _NCREATEWINDOW(const char* title, std::int16_t modal, std::uint16_t a,
+                                  std::uint32_t b, std::uint32_t c, ScriptStringValue* result);
+// #1003 Closes the current application's window of that name (null or empty: its main
+// window): 0, or -1 when there is none, a script runs on it or it refuses.
+std::int16_t NCLOSE(const char* name);
+// #1007 Ends the running screen's application (code 0) or halts it; the module's answer.
+std::int16_t APIAPPLHALT(std::int16_t code);
+// #1006 Dispatches every message waiting in the queue, then returns.
+void NDOEVENTS();
+// #8000, #8001 Help for APISCREEN's window: a topic by key or by context number.
+void DISPLAYHELPONKEY(const char* file, const char* key);
+void DISPLAYHELPONID(const char* file, std::uint32_t context);
+// #8100 The directory of base (0 the Windows directory, 1 the program's, 2 the auxiliary
+// files') without its trailing separator, then "\" and name when a name is given; empty for
+// another base or when the path would not fit in 128 characters. Empty without a running
+// screen.
+ScriptStringValue* EXPANDPATH(std::int16_t base, const char* name, ScriptStringValue* result);
+// #8101, #8102 Debugging hooks that do nothing (JORDBGCTL answers 0).
+std::int16_t JORDBGCTL(const char* text);
+void JORDBGOUT(std::int16_t, std::int16_t, const char*, const char*);
 }

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/api_strings.h"
+#include "platform/outside/qrlhelp/qrlhelp.h"
+#include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/screen_records.h"
+#include "platform/outside/qrlscrpt/script_events.h"
+#include "platform/outside/qrlutil/app_globals.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "qrlapi/qrlapi.h"
+#include "testkit/recording_host.h"
+
+namespace {
+
+std::string Text(const ScriptStringValue& v) {
+    return v.text ? std::string(v.text, v.length) : std::string("<null>");
+}
+
+// A running screen and a screen being designed, each with its own session and objects.
+class ApiOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (ZSISESSION* s : {&run_session_, &design_session_}) {
+            ASSERT_EQ(ZSIOPEN("Test host", "", merok::testkit::RecordingHost::proc(), s), 0);
+            host_.attach(*s);
+        }
+        running_.name = "Main";
+        running_.mode = kScreenRun;
+        running_.script_session = run_session_;
+        designed_.name = "Draft";
+        designed_.script_session = design_session_;
+        Add(running_, "RunA", kObjectCommandButton, {{kScriptEventClick, "RunA_Click"}});
+        Add(running_, "RunB", kObjectTextBox,
+            {{kScriptEventGotFocus, "RunB_Got"}, {kScriptEventChange, "RunB_Change"}});
+        Add(designed_, "Btn1", kObjectCommandButton, {{kScriptEventClick, "Btn1_Click"}});
+        Add(designed_, "Grid", kObjectDataObjectTable, {});
+        Add(designed_, "Btn2", kObjectCommandButton, {});
+        UtilSetLangCallback(LangUtilCallback, 1);
+        UtilSetDesignScreen(&designed_);
+        context_ = LangEnterContext(&running_, run_session_, 0);
+    }
+    void TearDown() override {
+        if (context_) LangLeaveContext(context_);
+        UtilSetDesignScreen(nullptr);
+        for (ScreenRecord* s : {&running_, &designed_})
+            for (ScreenObjectRecord* o : s->objects) delete o;
+        ZSICLOSE(run_session_);
+        ZSICLOSE(design_session_);
+    }
+    void Add(ScreenRecord& screen, const char* name, std::uint16_t type,
+             std::vector<ScriptEventEntry> events) {
+        auto* o = new ScreenObjectRecord;
+        o->name = name;
+        o->type = type;
+        o->screen = &screen;
+        o->events = std::move(events);
+        screen.objects.push_back(o);
+    }
+    void StopRunning() {
+        LangLeaveContext(context_);
+        context_ = nullptr;
+    }
+
+    merok::testkit::RecordingHost host_;
+    ZSISESSION run_session_ = 0, design_session_ = 0;
+    ScreenRecord running_, designed_;
+    LangContext* context_ = nullptr;
+    ScriptStringValue v_{};
+};
+
+TEST_F(ApiOperationsTest, ObjectWalkKeepsANullSelectorApartFromAnEmptyOne) {
+    struct Case {
+        const char* selector;
+        const char* previous;
+        const char* answer;
+        bool designed;  // the answer is made with the designed screen's session
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Btn1", true},
+        {nullptr, "", "Btn1", true},
+        {nullptr, "Btn1", "Grid", true},
+        {nullptr, "Btn2", "", true},
+        {nullptr, "Nope", "", true},
+        {"", nullptr, "RunA", false},
+        {"x", "RunA", "RunB", false},
+        {"x", "RunB", "", false},
+        {"x", "Btn1", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selector ? c.selector : "<null>") + "/" +
+                     (c.previous ? c.previous : "<null>"));
+        ASSERT_EQ(APIGETNEXTOBJECT(c.selector, c.previous, &v_), &v_);
+        EXPECT_EQ(Text(v_), c.answer);
+        EXPECT_EQ(v_.session, c.designed ? design_session_ : run_session_);
+    }
+    UtilSetDesignScreen(nullptr);
+    EXPECT_EQ(Text(*APIGETNEXTOBJECT(nullptr, nullptr, &v_)), "");
+}
+
+TEST_F(ApiOperationsTest, EventWalkGoesThroughTheObjectsTable) {
+    struct Case {
+        const char* selector;
+        const char* object;
+        const char* previous;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"", "RunB", nullptr, "GotFocus"},
+        {"", "runb", "", "GotFocus"},
+        {"", "RunB", "GotFocus", "Change"},
+        {"", "RunB", "Change", ""},
+        {"", "RunB", "Click", ""},
+        {"", "RunA", "Timer", ""},
+        {"", "Nobody", nullptr, ""},
+        {"", "", nullptr, ""},
+        {"", nullptr, nullptr, ""},
+        {nullptr, "Btn1", nullptr, "Click"},
+        {nullptr, "Btn2", nullptr, ""},
+        {nullptr, "RunB", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object ? c.object : "<null>") + "/" +
+                     (c.previous ? c.previous : "<null>"));
+        EXPECT_EQ(Text(*APIGETNEXTEVENT(c.selector, c.object, c.previous, &v_)), c.answer);
+        EXPECT_EQ(v_.session, run_session_);  // always the running screen's
+    }
+}
+
+TEST_F(ApiOperationsTest, ScriptsAreTheHandlersAndUnknownNamesGiveTheBogusText) {
+    EXPECT_EQ(Text(*APIGETSCRIPT(nullptr, "Btn1", "Click", &v_)), "Btn1_Click");
+    EXPECT_EQ(v_.session, run_session_);
+    // An empty selector is the screen being designed too.
+    EXPECT_EQ(Text(*APIGETSCRIPT("", "Btn1", "Click", &v_)), "Btn1_Click");
+    EXPECT_EQ(Text(*APIGETSCRIPT("run", "RunB", "Change", &v_)), "RunB_Change");
+    EXPECT_EQ(Text(*APIGETSCRIPT(nullptr, "Btn9", "Click", &v_)),
+              "Bogus Object Name(Btn9) or Event Name(Click)");
+    EXPECT_EQ(Text(*APIGETSCRIPT(nullptr, "Btn1", "Timer", &v_)),
+              "Bogus Object Name(Btn1) or Event Name(Timer)");
+    EXPECT_EQ(Text(*APIGETSCRIPT("run", "Btn1", "Click", &v_)),
+              "Bogus Object Name(Btn1) or Event Name(Click)");
+    EXPECT_EQ(Text(*APIGETSCRIPT(nullptr, nullptr, nullptr, &v_)),
+              "Bogus Object Name() or Event Name()");
+    // Names far longer than the message itself are kept whole.
+    const std::string longer(300, 'o');
+    EXPECT_EQ(merok::api::BogusNameText(longer.c_str(), "Click"),
+              "Bogus Object Name(" + longer + ") or Event Name(Click)");
+}
+
+TEST_F(ApiOperationsTest, ScreensAndSelectionFollowTheUtilityModule) {
+    EXPECT_EQ(APISCREEN(), &running_);
+    EXPECT_EQ(APIAUTHORSCREEN(), &designed_);
+    EXPECT_EQ(Text(*APISCREENNAME(&v_)), "Main");
+    EXPECT_EQ(Text(*APISCREENLAUNCHNAME(&v_)), "Main");
+
+    EXPECT_EQ(CURRENTSELECTION(), 0);
+    EXPECT_EQ(APIGETSELECTEDTABLE(), nullptr);
+    designed_.objects[2]->selected = 1;  // Btn2
+    designed_.objects[1]->selected = 1;  // Grid
+    EXPECT_EQ(CURRENTSELECTION(), kObjectDataObjectTable);  // the first in list order
+    EXPECT_EQ(APIGETSELECTEDTABLE(), designed_.objects[1]);
+    designed_.objects[1]->type = kObjectDataObjectTable2;  // not a table type
+    EXPECT_EQ(APIGETSELECTEDTABLE(), nullptr);
+    designed_.objects[1]->type = kObjectDataObjectForm;
+    designed_.mode = kScreenRun;
+    EXPECT_EQ(APIGETSELECTEDTABLE(), nullptr);
+    UtilSetDesignScreen(nullptr);
+    EXPECT_EQ(CURRENTSELECTION(), -1);
+    EXPECT_EQ(APIAUTHORSCREEN(), nullptr);
+}
+
+TEST_F(ApiOperationsTest, DesignerCallsReachTheGlobals) {
+    AUTHORNEXTOBJECT(7);
+    EXPECT_EQ(UtilGetAppGlobals()->designer_tool, 7);
+    AUTHORNEXTOBJECT(0);
+    AUTHORREGISTER();
+    AUTHORREGISTER();
+    UtilList* list = UtilGetAppGlobals()->designer_list;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(UtilListCount(list), 1u);
+    EXPECT_EQ(UtilListFirst(list), &running_);
+    UtilListRemove(list, &running_);
+}
+
+TEST_F(ApiOperationsTest, ExpandPathJoinsTheBaseDirectoryAndTheName) {
+    char program[256] = {};
+    ASSERT_GT(UtilGetProgramDirectory(program, sizeof program), 0);
+    std::string dir = program;
+    if (dir.back() == '/' || dir.back() == '\\') dir.pop_back();
+    EXPECT_EQ(Text(*EXPANDPATH(1, "x.ini", &v_)), dir + "\\x.ini");
+    EXPECT_EQ(v_.session, run_session_);
+    EXPECT_EQ(Text(*EXPANDPATH(1, "", &v_)), dir);
+    EXPECT_EQ(Text(*EXPANDPATH(1, nullptr, &v_)), dir);
+    EXPECT_EQ(Text(*EXPANDPATH(2, "x.ini", &v_)), dir + "\\x.ini");
+    EXPECT_EQ(Text(*EXPANDPATH(3, "x.ini", &v_)), "");
+    EXPECT_EQ(Text(*EXPANDPATH(-1, "x.ini", &v_)), "");
+    // Directory, separator, name and the terminating NUL in 129 characters at most.
+    const std::size_t room = 129 - dir.size() - 2;
+    EXPECT_EQ(Text(*EXPANDPATH(1, std::string(room, 'n').c_str(), &v_)),
+              dir + "\\" + std::string(room, 'n'));
+    EXPECT_EQ(Text(*EXPANDPATH(1, std::string(room + 1, 'n').c_str(), &v_)), "");
+    StopRunning();
+    EXPECT_EQ(Text(*EXPANDPATH(1, "x.ini", &v_)), "");
+}
+
+TEST(ApiTitleTest, LongTitlesAreCutToNinetyFiveAndAnEllipsisInACopy) {
+    const std::string t99(99, 't'), t100(100, 't'), t300(300, 'u');
+    EXPECT_EQ(merok::api::CutTitle(t99.c_str()), t99);
+    EXPECT_EQ(merok::api::CutTitle(t100.c_str()), std::string(95, 't') + "...");
+    EXPECT_EQ(merok::api::CutTitle(t300.c_str()), std::string(95, 'u') + "...");
+    EXPECT_EQ(merok::api::CutTitle(t300.c_str()).size(), 98u);
+    EXPECT_EQ(merok::api::CutTitle(nullptr), "");
+}
+
+TEST_F(ApiOperationsTest, HelpTakesEmptyTextsForMissingOnes) {
+    merok::outside::HelpCalls().Take();
+    DISPLAYHELPONID(nullptr, 42);
+    DISPLAYHELPONKEY("app.hlp", nullptr);
+    DISPLAYHELPONKEY(nullptr, "Index");
+    EXPECT_EQ(merok::outside::HelpCalls().Take(),
+              (std::vector<std::string>{"HelpShowTopic  1 42", "HelpShowTopic app.hlp 257 \"\"",
+                                        "HelpShowTopic  257 \"Index\""}));
+}
+
+}  // namespace
