@@ -11,6 +11,7 @@
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/message_box.h"
+#include "zsi.h"
 
 namespace {
 
@@ -351,6 +352,101 @@ TEST_F(DesignTimeTest, PropertiesAreReadFromOneObjectAndWrittenToEverySelectedOn
     OBJADTGET(combo, 10, &v);  // nothing of the class: the value stays
     EXPECT_EQ(v.integer, 5);
     for (auto r : {ref, any, combo}) FreeCell(FindCell(r));
+}
+
+}  // namespace
+
+namespace {
+
+// Bind strings that need no open screen: class references, long names, a screen by a name
+// with a colon; the messages of the failures.
+TEST_F(CellsTest, BindStringsWithoutAnOpenScreen) {
+    ZSISESSION session = 0;
+    ASSERT_EQ(ZSIOPEN("Test host", "", nullptr, &session), 0);
+    struct Case {
+        std::string bind;
+        bool class_reference;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"", true, nullptr},
+        {"!", true, nullptr},
+        {std::string(300, 'x'), true, nullptr},  // a part of 256 or more stays empty
+        {"S:x", false, "Error 5034: Bind: Can't find object.  S:x"},
+        {"Nowhere!o", false, "Error 5034: Bind: Can't find object.  Bind string: Nowhere!o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bind.substr(0, 20));
+        boxes_.clear();
+        const ZSISTRING name =
+            ZSISTRINGCREATE(session, c.bind.c_str(), static_cast<std::int16_t>(c.bind.size()));
+        ZSIOBJECTCONTEXT ref{0, session, kTextBoxClass};
+        OBJADTCONTROL(session, ZSI_ADT_BIND, reinterpret_cast<std::uintptr_t>(&ref), name);
+        AdtCell* cell = FindCell(ref.key);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(IsClassReference(*cell), c.class_reference);
+        if (c.box) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], c.box);
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+        }
+        FreeCell(cell);
+    }
+    // A bind string of 511 characters: the message is cut at its buffer.
+    boxes_.clear();
+    const std::string long_bind = "S!" + std::string(509, 'y');
+    const ZSISTRING name = ZSISTRINGCREATE(session, long_bind.c_str(), 511);
+    ZSIOBJECTCONTEXT ref{0, session, kTextBoxClass};
+    OBJADTCONTROL(session, ZSI_ADT_BIND, reinterpret_cast<std::uintptr_t>(&ref), name);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_LT(boxes_[0].size(), 256u + 16u);
+    FreeCell(FindCell(ref.key));
+    ZSICLOSE(session);
+}
+
+// FindProperty walks the class's own rows, then the common ones the type keeps.
+TEST_F(CellsTest, FindPropertyWalksOwnThenCommonProperties) {
+    ScreenObjectRecord* button = Add(kObjectCommandButton, "Press");
+    ZSIOBJECTCONTEXT ref = Reference(button, 256 + kObjectCommandButton);
+    struct Case {
+        const char* name;
+        std::int16_t direction;
+        const char* answer;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"", -4, "CommandButtonStyle", nullptr},
+        {"CommandButtonStyle", -4, "Hwnd", nullptr},
+        {"hwnd", -4, "State", nullptr},
+        {"Cancel", -4, "Enabled", nullptr},  // the last own row, then the first common kept
+        {"Enabled", -3, "Cancel", nullptr},
+        {"", -2, "Parent", nullptr},
+        {"Parent", -4, "", nullptr},
+        {"", -3, "Parent", nullptr},
+        {"CommandButtonStyle", -3, "", nullptr},
+        {"ForeColor", -4, "", "Error 5044"},  // excluded for command buttons
+        {"Hwnd", 5, "", "Error 5062"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.direction));
+        boxes_.clear();
+        EXPECT_STREQ(OBJADTFINDPROPERTY(ref.key, c.name, c.direction), c.answer);
+        if (c.box) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], c.box);
+        }
+    }
+    Send(ZSI_ADT_RELEASED, ref);
+    // A data object's row "Object" is not in its sequence.
+    ScreenObjectRecord* data = Add(kObjectDataObjectTable, "Orders");
+    ZSIOBJECTCONTEXT d = Reference(data, 256 + kObjectDataObjectTable);
+    EXPECT_STREQ(OBJADTFINDPROPERTY(d.key, "", -1), "VendorRetrieval");
+    boxes_.clear();
+    EXPECT_STREQ(OBJADTFINDPROPERTY(d.key, "Object", -4), "");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "Error 5044");
+    Send(ZSI_ADT_RELEASED, d);
 }
 
 }  // namespace
