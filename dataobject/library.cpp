@@ -202,6 +202,10 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {0, "DBLISTOBJECTS", reinterpret_cast<void*>(&DBLISTOBJECTS)},
         {0, "DBDESCRIBEOBJECT", reinterpret_cast<void*>(&DBDESCRIBEOBJECT)},
         {0, "DBLISTCHARSETS", reinterpret_cast<void*>(&DBLISTCHARSETS)},
+        {0, "DBBROWSE", reinterpret_cast<void*>(&DBBROWSE)},
+        {0, "DBEXPORTTOFILE", reinterpret_cast<void*>(&DBEXPORTTOFILE)},
+        {0, "DBEXPORT", reinterpret_cast<void*>(&DBEXPORT)},
+        {0, "DBREPLICATE", reinterpret_cast<void*>(&DBREPLICATE)},
         MEROK_GRID_WINDOW_EXPORTS
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
         {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},

@@ -120,5 +120,49 @@ TEST_F(ServicesTest, CatalogueServicesNeedAFullConnectionAndShowTheirResults) {
     EXPECT_EQ(object_.data_state->result.cell_matrix, MatrixHandle{});
 }
 
+TEST_F(ServicesTest, BrowsingTheLevelsAndExportingTheShownResult) {
+    Make();
+    std::uint16_t is_database = 7;
+    EXPECT_EQ(DBBROWSE(nullptr, &object_, 1, "Shop", 3, &is_database), kBrowse);
+    EXPECT_EQ(is_database, 0);
+    std::int16_t cancelled = 0, reached = 0;
+    char message[256] = "";
+    ASSERT_EQ(EstablishConnection(registry_, "Shop", 0, 3, &cancelled, &reached, message), 0)
+        << message;
+    ASSERT_EQ(DBBROWSE(nullptr, &object_, 1, "Shop", 3, &is_database), 0);
+    EXPECT_EQ(is_database, 1);
+    ASSERT_EQ(DBBROWSE(nullptr, &object_, 1, "Shop", 1, &is_database), 0)
+        << object_.data_state->last_error;
+    EXPECT_EQ(is_database, 0);
+    EXPECT_GE(object_.data_state->result.total_rows, 1);  // the model's servers
+
+    ConnectionEntry* e = nullptr;
+    ASSERT_EQ(FindConnection(registry_, "Shop", &e), 0);
+    Command(e->live, "CREATE TABLE Items (Id INTEGER, Label VARCHAR(20))");
+    Command(e->live, "INSERT INTO Items VALUES (1, 'one'), (2, 'two')");
+    ASSERT_EQ(DBDESCRIBEOBJECT(nullptr, &object_, 1, "Shop", "", "Items"), 0);
+    EXPECT_EQ(DBEXPORTTOFILE(nullptr, nullptr, 1, "", (dir_ / "x.txt").string().c_str(), nullptr,
+                             nullptr),
+              kExportToFile);
+    ASSERT_EQ(DBEXPORTTOFILE(nullptr, &object_, 1, "", (dir_ / "columns.txt").string().c_str(),
+                             nullptr, nullptr),
+              0)
+        << object_.data_state->last_error;
+    bool written = false;
+    for (const auto& f : std::filesystem::directory_iterator(dir_.path()))
+        written = written || f.path().filename().string().rfind("columns", 0) == 0;
+    EXPECT_TRUE(written);
+    EXPECT_NE(object_.data_state->result.cell_matrix, MatrixHandle{});  // still shown
+
+    ASSERT_EQ(DBEXPORT(nullptr, &object_, 1, "described", "Shop"), 0)
+        << object_.data_state->last_error;
+    ASSERT_EQ(DBDESCRIBEOBJECT(nullptr, &object_, 1, "Shop", "", "described"), 0);
+    EXPECT_GE(object_.data_state->result.total_rows, 1);
+
+    boxes_.clear();
+    EXPECT_EQ(DBREPLICATE(nullptr, nullptr, 1, "[Local]", "JORCONN.QDF"), 5708);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
 }  // namespace
 }  // namespace merok::grid
