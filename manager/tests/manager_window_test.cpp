@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "manager/manager_messages.h"
+#include "manager/manager_window.h"
+#include "manager/program.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/fills.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/objects.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/dispatch.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_pos.h"
+#include "qrlhost/heap.h"
+#include "testkit/desktop.h"
+
+namespace {
+
+using namespace merok;
+using namespace merok::manager;
+
+// A manager window of the program's class over a record of its own, 280 x 250 pixels.
+class ManagerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        user::WNDCLASS wc{};
+        wc.style = user::CS_DBLCLKS;
+        wc.lpfnWndProc = QLMANAGERWNDPROC;
+        wc.hInstance = ProgramInstance();
+        wc.hbrBackground = gdi::HBRUSH{gdi::GetStockObject(gdi::LTGRAY_BRUSH).value};
+        wc.lpszClassName = kManagerClass;
+        user::RegisterClass(&wc);
+        record_ = new ManagerRecord;
+        QLCREATEHEAP(0, &record_->heap);
+        record_->instance = ProgramInstance();
+        ComputeIconCell(*record_);
+        window_ = user::CreateWindow(kManagerClass, "Merok Dravi Jor Runtime - v1.0",
+                                     user::WS_OVERLAPPEDWINDOW | user::WS_HSCROLL | user::WS_VSCROLL,
+                                     20, 20, 280, 250, user::HWND{}, user::HMENU{},
+                                     ProgramInstance(), nullptr);
+        record_->window = window_;
+        user::SetProp(window_, kManagerRecordProperty, reinterpret_cast<std::uintptr_t>(record_));
+        user::ShowWindow(window_, user::SW_SHOWNORMAL);
+    }
+    void TearDown() override {
+        user::DestroyWindow(window_);
+        desktop_.Pump();
+    }
+    DesktopIcon* Add(const std::string& name, const std::string& title) {
+        DesktopIcon* icon = AddDesktopIcon(*record_, window_, ("/nowhere/" + name).c_str());
+        icon->title = title;
+        return icon;
+    }
+    // The centre of an icon's cell on the screen.
+    user::POINT Centre(const DesktopIcon* icon) {
+        const user::RECT cell = IconWindowRect(*record_, *icon);
+        user::POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        user::ClientToScreen(window_, &p);
+        return p;
+    }
+    std::string Golden(const std::string& name) {
+        user::InvalidateRect(window_, nullptr, kernel::kTrue);
+        desktop_.Pump();
+        return desktop_.CompareWithGolden(window_,
+                                          std::string(MEROK_TESTDATA) + "/manager/" + name + ".png");
+    }
+    static std::pair<int, int> Place(const DesktopIcon* icon) { return {icon->column, icon->row}; }
+    testkit::Desktop desktop_;
+    ManagerRecord* record_ = nullptr;
+    user::HWND window_;
+};
+
+TEST_F(ManagerWindow, PaintsIconsWithTheSelectionAndAMissingFile) {
+    DesktopIcon* a = Add("orders.jor", "Orders");
+    Add("a/very/long/directory/name/stock.jor", "Stock Keeping Application");
+    DesktopIcon* c = Add("gone.jor", "Gone");
+    Add("report.jor", "Reports");
+    Add("five.jor", "Five");
+    c->found = 0;
+    SelectIcon(*record_, a);
+    // Adding moved the bar to the last icon's column; back to the first.
+    user::SendMessage(window_, user::WM_HSCROLL, user::SB_THUMBPOSITION, 0);
+    EXPECT_EQ(record_->scroll_column, 0);
+    EXPECT_EQ(Golden("desktop_icons"), "");
+    // Scrolled one column on: the first column leaves the window.
+    user::SendMessage(window_, user::WM_HSCROLL, user::SB_LINEDOWN, 0);
+    EXPECT_EQ(record_->scroll_column, 1);
+    EXPECT_EQ(Golden("desktop_scrolled"), "");
+}
+
+TEST_F(ManagerWindow, ArrowKeysAndClicksSelect) {
+    DesktopIcon* a = Add("a.jor", "A");
+    DesktopIcon* b = Add("b.jor", "B");
+    desktop_.Pump();
+    desktop_.Click(Centre(b));
+    EXPECT_EQ(record_->selected, b);
+    EXPECT_EQ(b->found, 0);  // checked at the press
+    desktop_.Key(user::VK_LEFT);
+    EXPECT_EQ(record_->selected, a);
+    user::SendMessage(window_, kMgrSelectIcon, 0, 0);
+    EXPECT_EQ(record_->selected, nullptr);
+}
+
+TEST_F(ManagerWindow, DraggingStartsAtEightPixelsAndPushesTheColumnDown) {
+    DesktopIcon* a = Add("a.jor", "A");
+    DesktopIcon* b = Add("b.jor", "B");
+    DesktopIcon* c = Add("c.jor", "C");
+    desktop_.Pump();
+    ASSERT_EQ(Place(b), std::make_pair(1, 0));
+    const user::POINT from = Centre(b);
+    // The outline's top-left corner, where the R2_NOT pen inverts the pixel it draws.
+    const user::RECT cell = IconWindowRect(*record_, *b);
+    const auto pixel = [&] {
+        const gdi::HDC hdc = user::GetDC(window_);
+        // Eight pixels of the top edge: the dotted pen draws every other one.
+        std::string colour;
+        for (int x = cell.left; x < cell.left + 8; ++x)
+            colour += std::to_string(gdi::GetPixel(hdc, x, cell.top)) + " ";
+        user::ReleaseDC(window_, hdc);
+        return colour;
+    };
+    desktop_.MoveMouse(from);
+    desktop_.Press(user::MouseButton::kLeft);
+    desktop_.MoveMouse({from.x + 7, from.y - 7});
+    EXPECT_FALSE(IconDragActive());
+    const auto before = pixel();  // the pressed icon painted selected
+    desktop_.MoveMouse({from.x, from.y + 8});
+    EXPECT_TRUE(IconDragActive());
+    desktop_.MoveMouse(from);
+    EXPECT_NE(pixel(), before);
+    desktop_.MoveMouse(Centre(a));
+    desktop_.Release(user::MouseButton::kLeft);
+    desktop_.Pump();
+    EXPECT_FALSE(IconDragActive());
+    EXPECT_EQ(Place(b), std::make_pair(0, 0));
+    EXPECT_EQ(Place(a), std::make_pair(0, 1));
+    EXPECT_EQ(Place(c), std::make_pair(0, 2));
+}
+
+TEST_F(ManagerWindow, ADropOutsideTheClientAreaChangesNothing) {
+    DesktopIcon* a = Add("a.jor", "A");
+    DesktopIcon* b = Add("b.jor", "B");
+    desktop_.Pump();
+    user::RECT frame;
+    user::GetWindowRect(window_, &frame);
+    desktop_.Drag(Centre(b), {frame.left + 40, frame.top + 5});  // the caption
+    desktop_.Pump();
+    EXPECT_EQ(Place(a), std::make_pair(0, 0));
+    EXPECT_EQ(Place(b), std::make_pair(1, 0));
+}
+
+}  // namespace
