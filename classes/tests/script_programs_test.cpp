@@ -98,4 +98,22 @@ TEST_F(ScriptProgramsTest, HandlersBindObjectsUseTheirPropertiesAndTrapBindError
     ApplFree(app);
 }
 
+TEST_F(ScriptProgramsTest, HandlersUseTheCommonPropertiesAndMethods) {
+    ApplicationRecord* app = ApplOpen(nullptr, path_.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    desktop_.Pump();
+    ScreenRecord* main = app->screens[0];
+    ScreenObjectRecord* answer = ScreenFindObject(main, "Answer");
+    ScreenObjectRecord* count = ScreenFindObject(main, "Count");
+    ScreenObjectRecord* common = ScreenFindObject(main, "Common");
+    ASSERT_TRUE(answer && count && common);
+    // Justify set and read back, Position in twips, properties by name, the first event of the
+    // text box (none) and its new left edge in pixels.
+    Click(common);
+    EXPECT_EQ(Text(count), "TextBox, 2, 0,Answer,-1,, " + std::to_string(answer->rect.left))
+        << ApplLastErrorText();
+    EXPECT_EQ(answer->twips.left, 120);
+    ApplFree(app);
+}
+
 }  // namespace
