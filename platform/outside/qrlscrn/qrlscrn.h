@@ -128,3 +128,33 @@ std::uint8_t ScreenRenameAlias(ScreenRecord* screen, std::uint32_t id, const cha
 std::uint8_t ScreenFindAlias(ScreenRecord* screen, std::uint32_t id, const char** name);
 void ScreenFreeAliases(ScreenRecord* screen);
 }
+
+// The screen's menu: a menu bar on its window, made by the first insert. Every item has an id
+// of its screen (1 to 9999, the lowest free one), pop-ups too; plain items send it as their
+// command. Answers: the true ones 1, a missing screen or item 0.
+extern "C" {
+// Inserts an item into the bar (parent 0) or into the pop-up with that id, at the 0-based
+// position (-1 or past the end: at the end); a pop-up when popup is non-zero. The new id, or 0.
+std::int16_t ScreenMenuInsert(ScreenRecord* screen, std::int16_t parent, std::int16_t position,
+                              const char* text, std::int16_t popup);
+// Deletes the item, and a pop-up's items with it.
+std::uint8_t ScreenMenuDelete(ScreenRecord* screen, std::int16_t id);
+// 1 for an item of the bar, 2 for one of its pop-ups, ...; 0 when there is no such item.
+std::int16_t ScreenMenuGetLevel(ScreenRecord* screen, std::int16_t id);
+// The item after id in the order the menu shows them, each pop-up followed by its items; the
+// first for 0; 0 after the last.
+std::int16_t ScreenMenuNextId(ScreenRecord* screen, std::int16_t id);
+// The item at the 1-based position of the bar, then of that pop-up, then of the next (a
+// position below 1 ends the path); 0 when there is none.
+std::int16_t ScreenMenuFindId(ScreenRecord* screen, std::int16_t first, std::int16_t second,
+                              std::int16_t third);
+// Whether the item is checked (state 8, MF_CHECKED) or, for any other state, enabled.
+std::uint8_t ScreenMenuGetState(ScreenRecord* screen, std::int16_t id, std::uint16_t state);
+std::uint8_t ScreenMenuSetEnabled(ScreenRecord* screen, std::int16_t id, std::int16_t flag);
+std::uint8_t ScreenMenuSetChecked(ScreenRecord* screen, std::int16_t id, std::int16_t flag);
+// The item's text into buffer (size bytes with the NUL): its length, -1 when there is no item.
+std::int16_t ScreenMenuGetText(ScreenRecord* screen, std::int16_t id, char* buffer, std::int16_t size);
+std::uint8_t ScreenMenuSetText(ScreenRecord* screen, std::int16_t id, const char* text);
+// The menu goes with the screen (its window loses the bar).
+void ScreenFreeMenu(ScreenRecord* screen);
+}

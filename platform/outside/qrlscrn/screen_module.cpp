@@ -150,6 +150,7 @@ void Teardown(ScreenRecord* s) {
     for (ScreenObjectRecord* o : s->objects) ScreenDeleteObject(o);
     // The alias table goes with the screen, so that no later screen finds its entries.
     ScreenFreeAliases(s);
+    ScreenFreeMenu(s);
     if (s->app_window) ScrnForgetObject(s->app_window);
     Live().erase(std::find(Live().begin(), Live().end(), s));
     s->window = 0;
@@ -336,6 +337,8 @@ void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t 
     if (!Running(screen)) return;
     const auto code = static_cast<std::uint16_t>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF);
     const auto id = static_cast<std::uint16_t>(wParam & 0xFFFF);
+    // Menus and accelerators send no window: their ids are not the controls' child ids.
+    if ((static_cast<std::uint64_t>(lParam) & 0xFFFF) == 0) return;
     ScreenObjectRecord* o = Find(screen, [&](ScreenObjectRecord* x) { return x->window && x->child_id == id; });
     if (!o || code != user::BN_CLICKED) return;
     if (o->type == kObjectCommandButton || o->type == kObjectPushBitmap) {
@@ -546,6 +549,17 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {152, "ScreenDragEnd", ExportAddress(ScreenDragEnd)},
         {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
         {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
+        {702, "ScreenMenuInsert", ExportAddress(ScreenMenuInsert)},
+        {703, "ScreenMenuDelete", ExportAddress(ScreenMenuDelete)},
+        {708, "ScreenMenuGetLevel", ExportAddress(ScreenMenuGetLevel)},
+        {709, "ScreenMenuNextId", ExportAddress(ScreenMenuNextId)},
+        {710, "ScreenMenuGetState", ExportAddress(ScreenMenuGetState)},
+        {711, "ScreenMenuSetEnabled", ExportAddress(ScreenMenuSetEnabled)},
+        {712, "ScreenMenuSetChecked", ExportAddress(ScreenMenuSetChecked)},
+        {713, "ScreenMenuGetText", ExportAddress(ScreenMenuGetText)},
+        {714, "ScreenMenuSetText", ExportAddress(ScreenMenuSetText)},
+        {715, "ScreenMenuFindId", ExportAddress(ScreenMenuFindId)},
+        {716, "ScreenFreeMenu", ExportAddress(ScreenFreeMenu)},
         {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};

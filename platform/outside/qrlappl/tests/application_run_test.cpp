@@ -19,6 +19,8 @@
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/menu.h"
+#include "platform/user/menu_window.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
@@ -393,6 +395,105 @@ TEST_F(ApplicationRunTest, DesignIsRefusedForALockedFileAndDamageBeforeAnythingI
         << desktop_.MessageBoxesShown().back();
     EXPECT_EQ(desktop_.DumpTree(), before);
     EXPECT_TRUE(FakeDataObject::calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's menu bar as scripts build it: pop-ups and items by id, their levels, order,
+// states and texts, deletion with a pop-up's items, commands by the mouse, and the bar gone
+// with the screen.
+TEST_F(ApplicationRunTest, ScreenMenusKeepTheirItemsById) {
+    const std::string path = Write(
+        "application\nmain = M\nend\nscreen M\nrect = 1440 1440 5760 4320\nsource <<END\nSUB B_Click\n"
+        "  SetText \"B\", \"pressed\"\nEND SUB\nEND\nobject CommandButton B\ntext = B\n"
+        "rect = 0 0 1440 480\nevent Click = B_Click\nend\nend\n");
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    ScreenRecord* s = app->screens.at(0);
+    EXPECT_EQ(user::GetMenu(HWND{s->window}), user::HMENU{});
+
+    ASSERT_EQ(ScreenMenuInsert(s, 0, -1, "&File", 1), 1);
+    ASSERT_EQ(ScreenMenuInsert(s, 1, -1, "&Open", 0), 2);
+    ASSERT_EQ(ScreenMenuInsert(s, 1, 0, "&New", 0), 3);  // before Open
+    ASSERT_EQ(ScreenMenuInsert(s, 0, 99, "&Help", 0), 4);
+    EXPECT_EQ(ScreenMenuInsert(s, 4, -1, "no pop-up", 0), 0);
+    EXPECT_EQ(ScreenMenuInsert(s, 77, -1, "no item", 0), 0);
+
+    const user::HMENU bar = user::GetMenu(HWND{s->window});
+    ASSERT_TRUE(user::IsMenu(bar));
+    ASSERT_EQ(user::GetMenuItemCount(bar), 2);
+    char text[32];
+    user::GetMenuString(user::GetSubMenu(bar, 0), 0, text, sizeof text, user::MF_BYPOSITION);
+    EXPECT_STREQ(text, "&New");
+    EXPECT_EQ(user::GetMenuItemID(bar, 1), 4u);
+
+    const struct {
+        std::int16_t id, level, next;
+    } items[] = {{1, 1, 3}, {3, 2, 2}, {2, 2, 4}, {4, 1, 0}, {9, 0, 0}};
+    for (const auto& item : items) {
+        EXPECT_EQ(ScreenMenuGetLevel(s, item.id), item.level) << item.id;
+        EXPECT_EQ(ScreenMenuNextId(s, item.id), item.next) << item.id;
+    }
+    EXPECT_EQ(ScreenMenuNextId(s, 0), 1);
+    EXPECT_EQ(ScreenMenuFindId(s, 1, 2, 0), 2);
+    EXPECT_EQ(ScreenMenuFindId(s, 2, 0, 0), 4);
+    EXPECT_EQ(ScreenMenuFindId(s, 2, 1, 0), 0);
+    EXPECT_EQ(ScreenMenuFindId(s, 3, 0, 0), 0);
+
+    EXPECT_EQ(ScreenMenuGetState(s, 2, 0), 1);
+    EXPECT_EQ(ScreenMenuSetEnabled(s, 2, 0), 1);
+    EXPECT_EQ(ScreenMenuGetState(s, 2, 0), 0);
+    EXPECT_EQ(ScreenMenuSetChecked(s, 4, 1), 1);
+    EXPECT_EQ(ScreenMenuGetState(s, 4, user::MF_CHECKED), 1);
+    EXPECT_EQ(user::GetMenuState(bar, 4, user::MF_BYCOMMAND) & user::MF_CHECKED, user::MF_CHECKED);
+    EXPECT_EQ(ScreenMenuSetEnabled(s, 9, 1), 0);
+
+    // A new text keeps the pop-up and the states.
+    EXPECT_EQ(ScreenMenuSetText(s, 1, "&Files"), 1);
+    EXPECT_EQ(ScreenMenuSetText(s, 4, "&About"), 1);
+    EXPECT_EQ(ScreenMenuGetText(s, 1, text, sizeof text), 6);
+    EXPECT_STREQ(text, "&Files");
+    EXPECT_EQ(user::GetMenuItemCount(user::GetSubMenu(bar, 0)), 2);
+    EXPECT_EQ(ScreenMenuGetState(s, 4, user::MF_CHECKED), 1);
+    EXPECT_EQ(ScreenMenuGetText(s, 9, text, sizeof text), -1);
+    EXPECT_STREQ(text, "");
+
+    // Deleting the pop-up takes its items; ids come free again.
+    EXPECT_EQ(ScreenMenuDelete(s, 1), 1);
+    EXPECT_EQ(ScreenMenuGetLevel(s, 2), 0);
+    EXPECT_EQ(ScreenMenuDelete(s, 3), 0);
+    EXPECT_EQ(ScreenMenuNextId(s, 0), 4);
+    EXPECT_EQ(user::GetMenuItemCount(bar), 1);
+    EXPECT_EQ(ScreenMenuInsert(s, 0, 0, "&Edit", 0), 1);
+
+    // A click on the bar's item sends its command to the screen; a menu command never reaches
+    // the control whose child id it shares.
+    desktop_.Pump();
+    outside::ScrnCalls().clear();
+    user::RECT item;
+    ASSERT_TRUE(user::GetShownMenuItemRect(HWND{s->window}, bar, 1, &item));
+    // The press on the bar starts the menu's loop, which takes the release.
+    const user::POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    desktop_.WhenIdle([this] { desktop_.Release(user::MouseButton::kLeft); });
+    desktop_.WhenIdle([this, centre] { desktop_.Click(centre); });
+    desktop_.MoveMouse({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    desktop_.Press(user::MouseButton::kLeft);
+    desktop_.Pump();
+    EXPECT_NE(std::find(outside::ScrnCalls().begin(), outside::ScrnCalls().end(), "command 4"),
+              outside::ScrnCalls().end());
+    ScreenObjectRecord* b = Object(app, 0, "B");
+    ASSERT_NE(b, nullptr);
+    user::SendMessage(HWND{s->window}, user::WM_COMMAND, b->child_id, 0);
+    EXPECT_EQ(Text(b->window), "B");
+    user::SendMessage(HWND{s->window}, user::WM_COMMAND, b->child_id,
+                      static_cast<user::LPARAM>(user::HwndImage(HWND{b->window})));
+    EXPECT_EQ(Text(b->window), "pressed");
+
+    // The bar goes with the screen.
+    EXPECT_EQ(ScreenCloseWindow(s), 0);
+    EXPECT_FALSE(user::IsMenu(bar));
 }
 
 }  // namespace
