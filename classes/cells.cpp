@@ -16,8 +16,10 @@
 #include "classes/qrladt.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlmat/qrlmat.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/message_box.h"
 
 namespace merok::adt {
 namespace {
@@ -148,6 +150,38 @@ std::uint16_t AddReference(AdtCell& cell, const ZSIOBJECTCONTEXT* reference) {
     return 0;
 }
 
+// A Matrix reference's matrix goes with the reference.
+std::uint16_t DestroyMatrix(AdtCell& cell) {
+    const std::uint32_t matrix = cell.matrix;
+    cell.matrix = 0;
+    return matrix ? MatrixDestroy(static_cast<MatrixHandle>(matrix)) : 0;
+}
+
+std::uint16_t MatrixControl(std::uint16_t code, ZSIOBJECTCONTEXT* reference, std::uintptr_t block,
+                            AdtCell* cell) {
+    switch (code) {
+        case ZSI_ADT_CREATE:
+        case ZSI_ADT_DESTROY:
+            return MATRIXOBJCREATE(code, reference, reference->class_id);
+        case ZSI_ADT_RELEASED:
+            if (!cell) return 0;
+            DestroyMatrix(*cell);
+            FreeCell(cell);
+            return 0;
+        case kControlAssign:
+            MATRIXOBJCOPY(0, 0, 0, 0);
+            return 0;
+        case ZSI_ADT_BIND:
+        case ZSI_ADT_REFERENCED:
+        case ZSI_ADT_GETPROPERTY:
+        case ZSI_ADT_SETPROPERTY:
+            return 0;
+        default:
+            (void)block;
+            return kNotHandled;
+    }
+}
+
 std::uint16_t Release(AdtCell* cell) {
     if (!cell) return 0;
     ScreenObjectRecord* object = LiveObject(*cell);
@@ -254,6 +288,8 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
     try {
         const std::uint32_t class_id = reference->class_id & ~0x1000u;
         AdtCell* cell = FindCell(reference->key);
+        if (class_ordinal == kMatrixControlOrdinal)
+            return MatrixControl(code, reference, block, cell);
         switch (code) {
             case ZSI_ADT_CREATE: {
                 const std::uint16_t r = OBJADTCREATE(code, reference, class_id);
@@ -268,7 +304,6 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
                                                             reference->key,
                                                             static_cast<std::int32_t>(class_id)));
             case ZSI_ADT_BIND: {
-                if (class_ordinal == kMatrixControlOrdinal) return 0;
                 const char* text = ZSISTRINGTEXT(session, static_cast<ZSISTRING>(block));
                 return BindByName(reference, class_id, text);
             }
@@ -282,7 +317,7 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
             case ZSI_ADT_GETPROPERTY:
             case ZSI_ADT_SETPROPERTY: {
                 auto* b = reinterpret_cast<ZSIADTPROPERTYBLOCK*>(block);
-                if (!b || !b->slot || class_ordinal == kMatrixControlOrdinal) return 0;
+                if (!b || !b->slot) return 0;
                 if (code == ZSI_ADT_GETPROPERTY)
                     GetPropertyIntoSlot(reference->key, b->property_id,
                                         *static_cast<ZSIVALUESLOT*>(b->slot));
@@ -348,6 +383,36 @@ std::uint16_t OBJADTCREATE(std::uint16_t code, ZSIOBJECTCONTEXT* reference,
     } catch (...) {
         return kNotHandled;
     }
+}
+
+std::uint16_t MATRIXOBJCREATE(std::uint16_t code, ZSIOBJECTCONTEXT* reference, std::uint32_t) {
+    if (!reference) return 0;
+    try {
+        if (code == ZSI_ADT_CREATE) {
+            const std::uint16_t made = OBJADTCREATE(code, reference, kClassIdBase + kTypeMatrix);
+            AdtCell* cell = FindCell(reference->key);
+            if (made || !cell) return made;
+            MatrixHandle matrix{};
+            const std::uint16_t r = MatrixCreate(0, 0, 0, -1, -1, &matrix);
+            cell->matrix = static_cast<std::uint32_t>(matrix);
+            return r;
+        }
+        if (code != ZSI_ADT_DESTROY) return 0;
+        AdtCell* cell = FindCell(reference->key);
+        if (!cell || !cell->matrix) return 0;  // a class reference is left alone
+        const std::uint16_t r = DestroyMatrix(*cell);
+        FreeCell(cell);
+        reference->key = 0;
+        return r;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::uint16_t MATRIXOBJCOPY(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t) {
+    namespace u = merok::user;
+    return static_cast<std::uint16_t>(u::MessageBox(0, "Matrix copying is not allowed",
+                                                    "illegal BASIC operation", u::MB_TASKMODAL));
 }
 
 void OBJADTASSIGN(ZSIOBJECTCONTEXT* destination, const ZSIOBJECTCONTEXT* source) {

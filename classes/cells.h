@@ -23,6 +23,7 @@ struct AdtCell {
     std::uint8_t pending = 0;      // how the designer applies the next call (design_time.h)
     std::uint32_t session = 0;     // the session of the reference that holds the cell
     bool temporary = false;        // made by the design-time family for one call
+    std::uint32_t matrix = 0;      // a Matrix reference's matrix (the matrix module's handle)
 };
 
 // The cell of a key; null for an unknown key.

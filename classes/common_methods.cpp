@@ -22,13 +22,40 @@ namespace merok::adt {
 namespace {
 
 constexpr std::array<const char*, 34> kClassNames = {
-    "",         "AppWindow",   "StaticText",    "Rectangle",     "LineObject",
-    "Ellipse",  "TimerObject", "CommandButton", "PushBitmapADT", "OptionButton",
-    "CheckBox", "ListBox",     "ComboBox",      "TextBox",       "ScrollBar",
-    "Group",    "Table",       "Table",         "Link",          "Form",
-    "",         "Table",       "Form",          "Table",         "Form",
-    "Table",    "Form",        "Ole",           "Window",        "",
-    "Draw",     "Chart",       "ClipboardObject", "Data",
+    "",
+    "AppWindow",
+    "StaticText",
+    "Rectangle",
+    "LineObject",
+    "Ellipse",
+    "TimerObject",
+    "CommandButton",
+    "PushBitmapADT",
+    "OptionButton",
+    "CheckBox",
+    "ListBox",
+    "ComboBox",
+    "TextBox",
+    "ScrollBar",
+    "Group",
+    "Table",
+    "Table",
+    "Link",
+    "Form",
+    "",
+    "Table",
+    "Form",
+    "Table",
+    "Form",
+    "Table",
+    "Form",
+    "Ole",
+    "Window",
+    "",
+    "Draw",
+    "Chart",
+    "ClipboardObject",
+    "Data",
 };
 
 constexpr std::uint16_t kFirstPlacedType = 2;
@@ -45,8 +72,7 @@ const char* ClassNameForType(std::uint16_t type) {
 }
 
 bool ResolvePlacement(bool missing, bool separator, std::string_view screen_name,
-                      std::string_view object_name, const PlacementLookup& lookup,
-                      Placement& out) {
+                      std::string_view object_name, const PlacementLookup& lookup, Placement& out) {
     out = {};
     if (missing || (!separator && object_name.empty())) {
         out.screen = lookup.design_screen();
@@ -69,8 +95,8 @@ bool CanCreate(std::uint16_t type, std::int32_t width, std::int32_t height) {
     return width >= 0 && height >= 0 && type >= kFirstPlacedType && type <= kLastPlacedType;
 }
 
-merok::kernel::RECT OrientedRect(const merok::kernel::RECT& current, std::int32_t x,
-                                 std::int32_t y, std::int32_t width, std::int32_t height) {
+merok::kernel::RECT OrientedRect(const merok::kernel::RECT& current, std::int32_t x, std::int32_t y,
+                                 std::int32_t width, std::int32_t height) {
     merok::kernel::RECT r{x, y, x + width, y + height};
     if (current.right < current.left) std::swap(r.left, r.right);
     if (current.bottom < current.top) std::swap(r.top, r.bottom);
@@ -112,11 +138,20 @@ std::int16_t UnknownEventAnswer(std::int16_t report) {
 
 HelpData HelpDataForCommand(std::uint16_t command) {
     switch (command) {
-        case 1: case 5: case 8: case 0x201: case 0x203:
+        case 1:
+        case 5:
+        case 8:
+        case 0x201:
+        case 0x203:
             return HelpData::kNumber;
-        case 2: case 3: case 4: case 9:
+        case 2:
+        case 3:
+        case 4:
+        case 9:
             return HelpData::kZero;
-        case 0x101: case 0x102: case 0x105:
+        case 0x101:
+        case 0x102:
+        case 0x105:
             return HelpData::kKey;
         default:
             return HelpData::kRefused;
@@ -296,8 +331,7 @@ std::int16_t QLSETPROPERTYVALUE(std::uint32_t reference, const char* name, const
         switch (Hold(reference, cell, o)) {
             case Held::kLive: {
                 AdtPropertyRow row{};
-                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row))
-                    return -1;
+                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row)) return -1;
                 CONVERTANDSETPROPERTYDATA(reference, text ? text : "", &row);
                 MarkScreenModified(*o);
                 return 0;
@@ -383,9 +417,8 @@ std::int16_t OBJADTREPAINT(std::uint32_t reference) {
                 } else {
                     DrawRepaintObject(o);
                 }
-                const std::uint32_t window = o->type != kObjectAppWindow && o->window
-                                                 ? o->window
-                                                 : (s ? s->window : 0);
+                const std::uint32_t window =
+                    o->type != kObjectAppWindow && o->window ? o->window : (s ? s->window : 0);
                 if (window) merok::user::UpdateWindow(merok::user::HWND{window});
                 return 0;
             }

@@ -44,9 +44,9 @@ const char* ClassNameForType(std::uint16_t type);
 // Where New places an object. The placement name arrives split at its first "!" or "\";
 // the lookups are the screen module's.
 struct PlacementLookup {
-    std::function<ScreenRecord*()> design_screen;                  // the screen being designed
-    std::function<ScreenRecord*()> owner_screen;                   // the reference's, made valid
-    std::function<ScreenRecord*(std::string_view)> find_screen;    // in the current application
+    std::function<ScreenRecord*()> design_screen;                // the screen being designed
+    std::function<ScreenRecord*()> owner_screen;                 // the reference's, made valid
+    std::function<ScreenRecord*(std::string_view)> find_screen;  // in the current application
     std::function<ScreenObjectRecord*(ScreenRecord*, std::string_view)> find_object;
 };
 struct Placement {
@@ -57,15 +57,14 @@ struct Placement {
 // kErrCannotPlace and answers kErrNewFailed). A container must be a Group or the AppWindow
 // object.
 bool ResolvePlacement(bool missing, bool separator, std::string_view screen_name,
-                      std::string_view object_name, const PlacementLookup& lookup,
-                      Placement& out);
+                      std::string_view object_name, const PlacementLookup& lookup, Placement& out);
 // True when New may place an object of the type (2 to 33) with the size.
 bool CanCreate(std::uint16_t type, std::int32_t width, std::int32_t height);
 
 // The rectangle Position gives an object whose current rectangle is current: a right edge
 // left of the left edge (or a bottom above the top) is kept so, which keeps a line's direction.
-merok::kernel::RECT OrientedRect(const merok::kernel::RECT& current, std::int32_t x,
-                                 std::int32_t y, std::int32_t width, std::int32_t height);
+merok::kernel::RECT OrientedRect(const merok::kernel::RECT& current, std::int32_t x, std::int32_t y,
+                                 std::int32_t width, std::int32_t height);
 
 // FindEvent's choice among count events in table order; named_index is the named event's
 // index (-1 when the name is empty or unknown). Answers the index, kNoEventFound for the empty

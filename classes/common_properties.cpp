@@ -104,7 +104,16 @@ std::uint16_t FontStyleBits(bool bold, bool italic, bool underline, bool strikeo
 
 bool SetReportsError(std::uint16_t id) {
     switch (id) {
-        case 5: case 6: case 7: case 8: case 18: case 20: case 23: case 24: case 25: case 40:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 18:
+        case 20:
+        case 23:
+        case 24:
+        case 25:
+        case 40:
             return true;
         default:
             return false;
@@ -162,8 +171,8 @@ bool GetObjectField(ScreenObjectRecord& o, std::uint16_t id, PropertyValue& valu
     }
 }
 
-std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id,
-                             const PropertyValue& value, bool& handled) {
+std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const PropertyValue& value,
+                             bool& handled) {
     handled = true;
     const std::int32_t v = value.integer;
     switch (id) {

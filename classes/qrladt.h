@@ -55,10 +55,20 @@ std::uint8_t ADTLOOKUP(std::uint8_t type, const char* name, AdtPropertyRow* out)
 // buttons), with the interpreter's protocol (zsi_adt.h).
 std::uint16_t OBJADTCONTROL(ZSISESSION session, std::uint16_t code, std::uintptr_t context,
                             std::uintptr_t block);
+// #213 The Matrix class's: New makes an empty matrix, a released reference destroys it, bind and
+// the properties do nothing, assign is refused (MATRIXOBJCOPY).
+std::uint16_t MATRIXADTCONTROL(ZSISESSION session, std::uint16_t code, std::uintptr_t context,
+                               std::uintptr_t block);
 // #115 Code 41 makes a cell for the reference, code 42 destroys the cell's object.
 std::uint16_t OBJADTCREATE(std::uint16_t code, ZSIOBJECTCONTEXT* reference, std::uint32_t class_id);
 // #118 The destination's cell takes the source's live object.
 void OBJADTASSIGN(ZSIOBJECTCONTEXT* destination, const ZSIOBJECTCONTEXT* source);
+
+// #114 Code 41 makes the slot's cell an empty matrix, code 42 destroys the matrix it holds and
+// clears the slot; other codes answer 0.
+std::uint16_t MATRIXOBJCREATE(std::uint16_t code, ZSIOBJECTCONTEXT* reference, std::uint32_t);
+// #119 A Matrix is never copied: the box "Matrix copying is not allowed" and its answer.
+std::uint16_t MATRIXOBJCOPY(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t);
 
 // #116, #117 The common property get and set.
 std::uint16_t OBJADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue* value);

@@ -8,6 +8,7 @@
 #include "classes/cells.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
+#include "platform/outside/qrlmat/qrlmat.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/message_box.h"
@@ -447,6 +448,32 @@ TEST_F(CellsTest, FindPropertyWalksOwnThenCommonProperties) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], "Error 5044");
     Send(ZSI_ADT_RELEASED, d);
+}
+
+}  // namespace
+
+namespace {
+
+// A Matrix reference holds a matrix of its own from New on; releasing it destroys the matrix;
+// copying is refused with its box.
+TEST_F(CellsTest, AMatrixGoesWithItsReferenceAndIsNeverCopied) {
+    ZSIOBJECTCONTEXT ref{0, 0, 256 + 29};
+    ASSERT_EQ(MATRIXADTCONTROL(0, ZSI_ADT_CREATE, reinterpret_cast<std::uintptr_t>(&ref), 0), 0);
+    AdtCell* cell = FindCell(ref.key);
+    ASSERT_NE(cell, nullptr);
+    const auto matrix = static_cast<MatrixHandle>(cell->matrix);
+    std::uint16_t kind = 9;
+    std::int32_t rows = -1, columns = -1;
+    EXPECT_EQ(MatrixGetSize(matrix, &kind, &rows, &columns), 0);
+    EXPECT_EQ(rows, 0);
+    ZSIOBJECTCONTEXT other{0, 0, 256 + 29};
+    MATRIXADTCONTROL(0, kControlAssign, reinterpret_cast<std::uintptr_t>(&ref),
+                     reinterpret_cast<std::uintptr_t>(&other));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "Matrix copying is not allowed");
+    EXPECT_EQ(MATRIXADTCONTROL(0, ZSI_ADT_RELEASED, reinterpret_cast<std::uintptr_t>(&ref), 0), 0);
+    EXPECT_EQ(FindCell(ref.key), nullptr);
+    EXPECT_NE(MatrixGetSize(matrix, &kind, &rows, &columns), 0);  // destroyed
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <string>
 
-#include "classes/tests/bound_object.h"
 #include "classes/cells.h"
 #include "classes/class_table.h"
 #include "classes/common_methods.h"
 #include "classes/qrladt.h"
+#include "classes/tests/bound_object.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -69,8 +69,8 @@ TEST_F(CommonMethodsTest, PositionOnATwipsScreenConvertsAndKeepsTheTwips) {
 
 TEST_F(CommonMethodsTest, FindEventWalksTheEventTable) {
     BoundObject b(kObjectCommandButton);
-    b.object.events = {{kScriptEventClick, "A"}, {kScriptEventGotFocus, "B"},
-                     {kScriptEventLostFocus, "C"}};
+    b.object.events = {
+        {kScriptEventClick, "A"}, {kScriptEventGotFocus, "B"}, {kScriptEventLostFocus, "C"}};
     char first[64] = {}, last[64] = {};
     ScriptGetEventName(kScriptEventClick, first, sizeof first);
     ScriptGetEventName(kScriptEventLostFocus, last, sizeof last);

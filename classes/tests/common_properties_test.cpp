@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <string>
 
-#include "classes/tests/bound_object.h"
 #include "classes/cells.h"
 #include "classes/class_table.h"
 #include "classes/common_properties.h"
 #include "classes/qrladt.h"
+#include "classes/tests/bound_object.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 
 using namespace merok::adt;
-
 
 TEST(CommonPropertiesTest, IntegerPropertiesRoundTripWithTheirRepaints) {
     struct Case {
@@ -27,19 +26,16 @@ TEST(CommonPropertiesTest, IntegerPropertiesRoundTripWithTheirRepaints) {
         bool repaint;
     };
     const Case cases[] = {
-        {kObjectRectangle, 4, -1, -1, true},    // Transparent
-        {kObjectRectangle, 4, 0, 0, true},
-        {kObjectCommandButton, 5, 2, 2, true},  // Justify
+        {kObjectRectangle, 4, -1, -1, true},  // Transparent
+        {kObjectRectangle, 4, 0, 0, true},     {kObjectCommandButton, 5, 2, 2, true},  // Justify
         {kObjectCommandButton, 5, 9, 1, true},  // unknown value: code 0, read as 1
         {kObjectRectangle, 7, 2, 2, true},      // LineStyle
         {kObjectLine, 8, 3, 3, true},           // LineWidth
         {kObjectTextBox, 24, 12, 12, true},     // FontSize
         {kObjectTextBox, 46, 0, 0, false},      // TabStop
-        {kObjectTextBox, 46, 1, -1, false},
-        {kObjectCheckBox, 6, 1, -1, true},      // State
-        {kObjectCheckBox, 6, 0, 0, true},
-        {kObjectTextBox, 10, 0, 0, false},      // Enabled
-        {kObjectTextBox, 11, 0, 0, false},      // Visible
+        {kObjectTextBox, 46, 1, -1, false},    {kObjectCheckBox, 6, 1, -1, true},  // State
+        {kObjectCheckBox, 6, 0, 0, true},      {kObjectTextBox, 10, 0, 0, false},  // Enabled
+        {kObjectTextBox, 11, 0, 0, false},                                         // Visible
     };
     for (const Case& c : cases) {
         BoundObject b(c.type);
@@ -56,7 +52,7 @@ TEST(CommonPropertiesTest, ExcludedPropertiesAreSilent) {
     button.object.text_color = 0x123456;
     EXPECT_EQ(button.Get(2), 12345);  // ForeColor: nothing written
     BoundObject list(kObjectListBox);
-    EXPECT_EQ(list.Set(5, 2), 0);     // Justify
+    EXPECT_EQ(list.Set(5, 2), 0);  // Justify
     EXPECT_EQ(list.object.justify, 0);
     EXPECT_EQ(list.Get(5), 12345);
     EXPECT_EQ(list.screen.modified, 0);
@@ -146,23 +142,40 @@ TEST(CommonPropertiesTest, TheThirtyFiveRowsWithTheirIdsTypesAndMasks) {
     };
     constexpr std::uint16_t I = kValueInt16, L = kValueInt32, S = kValueString;
     const Row rows[] = {
-        {"Enabled", 10, I, 0x50000},         {"ForeColor", 2, L, 0x7E839},
-        {"BackColor", 1, L, 0x7E83A},        {"Text", 3, S, 0x7C818},
-        {"Transparent", 4, I, 0x7EF31},      {"Justify", 5, I, 0x7FB19},
-        {"LineStyle", 7, I, 0x7EAF3},        {"LineWidth", 8, I, 0x7EFF3},
-        {"LineColor", 9, L, 0x7EFF3},        {"Visible", 11, I, 0x54010},
-        {"Left", 14, L, 0x54000},            {"Right", 15, L, 0x54000},
-        {"Top", 12, L, 0x54000},             {"Bottom", 13, L, 0x54000},
-        {"Width", 16, L, 0x54000},           {"Height", 17, L, 0x54000},
-        {"Name", 18, S, 0x50000},            {"Cursor", 20, I, 0x56010},
-        {"Description", 21, S, 0x50000},     {"Layer", 22, I, 0x54011},
-        {"FontName", 23, S, 0x7E819},        {"FontSize", 24, I, 0x7E819},
-        {"FontStyle", 25, I, 0x7E819},       {"DDEClientServer", 26, S, 0x7D010},
-        {"DDEClientTopic", 27, S, 0x7D010},  {"DDEClientItem", 28, S, 0x7D010},
-        {"DDEClientMode", 29, I, 0x7D010},   {"DDEClientTimeOut", 30, I, 0x7D010},
-        {"DDEServerEnable", 32, I, 0x7D010}, {"DDEServerActive", 33, I, 0x7D010},
-        {"DDEClientDataType", 41, I, 0x7D010}, {"DDEClientStatus", 44, I, 0x7D010},
-        {"TabIndex", 45, I, 0x7C011},        {"TabStop", 46, I, 0x7D01F},
+        {"Enabled", 10, I, 0x50000},
+        {"ForeColor", 2, L, 0x7E839},
+        {"BackColor", 1, L, 0x7E83A},
+        {"Text", 3, S, 0x7C818},
+        {"Transparent", 4, I, 0x7EF31},
+        {"Justify", 5, I, 0x7FB19},
+        {"LineStyle", 7, I, 0x7EAF3},
+        {"LineWidth", 8, I, 0x7EFF3},
+        {"LineColor", 9, L, 0x7EFF3},
+        {"Visible", 11, I, 0x54010},
+        {"Left", 14, L, 0x54000},
+        {"Right", 15, L, 0x54000},
+        {"Top", 12, L, 0x54000},
+        {"Bottom", 13, L, 0x54000},
+        {"Width", 16, L, 0x54000},
+        {"Height", 17, L, 0x54000},
+        {"Name", 18, S, 0x50000},
+        {"Cursor", 20, I, 0x56010},
+        {"Description", 21, S, 0x50000},
+        {"Layer", 22, I, 0x54011},
+        {"FontName", 23, S, 0x7E819},
+        {"FontSize", 24, I, 0x7E819},
+        {"FontStyle", 25, I, 0x7E819},
+        {"DDEClientServer", 26, S, 0x7D010},
+        {"DDEClientTopic", 27, S, 0x7D010},
+        {"DDEClientItem", 28, S, 0x7D010},
+        {"DDEClientMode", 29, I, 0x7D010},
+        {"DDEClientTimeOut", 30, I, 0x7D010},
+        {"DDEServerEnable", 32, I, 0x7D010},
+        {"DDEServerActive", 33, I, 0x7D010},
+        {"DDEClientDataType", 41, I, 0x7D010},
+        {"DDEClientStatus", 44, I, 0x7D010},
+        {"TabIndex", 45, I, 0x7C011},
+        {"TabStop", 46, I, 0x7D01F},
         {"Parent", 48, S, 0x54001},
     };
     const auto common = CommonProperties();

@@ -82,10 +82,20 @@ TEST(CommonPropertyRules, RenameSteps) {
 
 TEST(CommonMethodRules, ClassNamesByType) {
     const std::map<std::uint8_t, std::string> names = {
-        {0, ""},         {1, "AppWindow"}, {8, "PushBitmapADT"},     {16, "Table"},
-        {17, "Table"},   {19, "Form"},     {20, ""},                 {26, "Form"},
-        {28, "Window"},  {29, ""},         {32, "ClipboardObject"},  {33, "Data"},
-        {34, ""},        {255, ""},
+        {0, ""},
+        {1, "AppWindow"},
+        {8, "PushBitmapADT"},
+        {16, "Table"},
+        {17, "Table"},
+        {19, "Form"},
+        {20, ""},
+        {26, "Form"},
+        {28, "Window"},
+        {29, ""},
+        {32, "ClipboardObject"},
+        {33, "Data"},
+        {34, ""},
+        {255, ""},
     };
     char out[kClassNameSize];
     for (const auto& [type, name] : names) {
@@ -144,7 +154,7 @@ TEST(CommonMethodRules, NewPlacementCases) {
     const Case cases[] = {
         {nullptr, false, "", "", true, true, 0, 0},
         {"", false, "", "", true, true, 0, 0},
-        {"", false, "", "", false, false, 0, 0},        // no designer
+        {"", false, "", "", false, false, 0, 0},  // no designer
         {"!", true, "", "", true, true, 0, 0},
         {"Other!", true, "Other", "", true, true, 1, 0},
         {"Other!Box", true, "Other", "Box", true, true, 1, 1},
@@ -161,8 +171,8 @@ TEST(CommonMethodRules, NewPlacementCases) {
         PlacementFixture f;
         if (!c.designer) f.designed = nullptr;
         Placement p;
-        const bool placed = ResolvePlacement(!c.name, c.separator, c.screen, c.object,
-                                             f.Lookup(), p);
+        const bool placed =
+            ResolvePlacement(!c.name, c.separator, c.screen, c.object, f.Lookup(), p);
         const std::string label = c.name ? c.name : "(missing)";
         ASSERT_EQ(placed, c.placed) << label;
         if (!placed) continue;
@@ -198,10 +208,19 @@ TEST(CommonMethodRules, FindEventDirections) {
     };
     // Three events: 0, 1, 2.
     const Case cases[] = {
-        {false, -1, -1, 0},  {false, -1, -2, 2},  {false, -1, -4, 0},  {false, -1, -3, 2},
-        {true, 0, -4, 1},    {true, 2, -4, kNoEventFound},            {true, 1, -3, 0},
-        {true, 0, -3, kNoEventFound}, {true, -1, -4, kNoEventFound},  {true, -1, -3, kNoEventFound},
-        {true, 1, -1, 0},    {true, 1, 7, kBadEventDirection},        {false, -1, 0, kBadEventDirection},
+        {false, -1, -1, 0},
+        {false, -1, -2, 2},
+        {false, -1, -4, 0},
+        {false, -1, -3, 2},
+        {true, 0, -4, 1},
+        {true, 2, -4, kNoEventFound},
+        {true, 1, -3, 0},
+        {true, 0, -3, kNoEventFound},
+        {true, -1, -4, kNoEventFound},
+        {true, -1, -3, kNoEventFound},
+        {true, 1, -1, 0},
+        {true, 1, 7, kBadEventDirection},
+        {false, -1, 0, kBadEventDirection},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindEventIndex(3, c.has_name, c.named, c.direction), c.answer)
@@ -231,11 +250,12 @@ TEST(ScriptUtilities, RgbAndHelpCommands) {
     EXPECT_EQ(QLRGB(0, -1, 0), 0);
     EXPECT_EQ(QLRGB(0, 0, 256), 0);
     const std::map<std::uint16_t, HelpData> help = {
-        {1, HelpData::kNumber},  {5, HelpData::kNumber},  {8, HelpData::kNumber},
+        {1, HelpData::kNumber},     {5, HelpData::kNumber},     {8, HelpData::kNumber},
         {0x201, HelpData::kNumber}, {0x203, HelpData::kNumber}, {2, HelpData::kZero},
-        {3, HelpData::kZero},    {4, HelpData::kZero},    {9, HelpData::kZero},
-        {0x101, HelpData::kKey}, {0x102, HelpData::kKey}, {0x105, HelpData::kKey},
-        {6, HelpData::kRefused}, {0, HelpData::kRefused}, {0x202, HelpData::kRefused},
+        {3, HelpData::kZero},       {4, HelpData::kZero},       {9, HelpData::kZero},
+        {0x101, HelpData::kKey},    {0x102, HelpData::kKey},    {0x105, HelpData::kKey},
+        {6, HelpData::kRefused},    {0, HelpData::kRefused},    {0x202, HelpData::kRefused},
     };
-    for (const auto& [command, data] : help) EXPECT_EQ(HelpDataForCommand(command), data) << command;
+    for (const auto& [command, data] : help)
+        EXPECT_EQ(HelpDataForCommand(command), data) << command;
 }
