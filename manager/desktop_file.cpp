@@ -148,8 +148,10 @@ std::int16_t ParseDesktopFile(std::span<const std::uint8_t> bytes, DesktopFileCo
                 if (v >= 10) icon.title = r.pstr16();
                 if (v >= 6) {
                     std::size_t used = 0;
-                    if (!host::PictureFromStorageBytes(bytes.subspan(r.pos()), &icon.picture, &used))
+                    if (!host::PictureFromStorageBytes(bytes.subspan(r.pos()), &icon.picture, &used)) {
+                        QLDELETEPICTURE(&icon.picture);
                         return kDesktopShort;
+                    }
                     r.skip(used);
                 }
                 icon.column = r.i16();

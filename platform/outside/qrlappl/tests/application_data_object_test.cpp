@@ -122,9 +122,9 @@ TEST_F(ApplicationDataObjectTest, TheDataObjectIsMadeAndReadBackFromItsRecord) {
     EXPECT_STREQ(s->connection_alias, "Sales");
     EXPECT_TRUE(desktop_.MessageBoxesShown().empty());
 
-    // The screen closes and takes the data object with it; the application ends.
+    // The screen closes and takes the data object with it (its record goes too); the
+    // application ends.
     EXPECT_EQ(ScreenCloseWindow(screen), 0);
-    EXPECT_EQ(orders->data_state, nullptr);
     EXPECT_TRUE(app_->screens.empty());
 }
 
