@@ -205,6 +205,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {0, "DBBROWSE", reinterpret_cast<void*>(&DBBROWSE)},
         {0, "DBEXPORTTOFILE", reinterpret_cast<void*>(&DBEXPORTTOFILE)},
         {0, "DBEXPORT", reinterpret_cast<void*>(&DBEXPORT)},
+        {0, "DBSETCONNECTIONSFROMDRAVI", reinterpret_cast<void*>(&DBSETCONNECTIONSFROMDRAVI)},
         {0, "DBREPLICATE", reinterpret_cast<void*>(&DBREPLICATE)},
         MEROK_GRID_WINDOW_EXPORTS
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},

@@ -404,3 +404,60 @@ TEST_F(PromptTest, CancellingTheDialogAnswers5006) {
 
 }  // namespace
 }  // namespace merok::grid
+
+namespace merok::grid {
+namespace {
+
+// Runs an SQL command on an SQLite file through the query engine.
+void SqliteCommand(const std::string& file, const std::string& sql) {
+    MatrixHandle connection{}, request{}, result{};
+    ASSERT_EQ(MatrixCreate(0, 4, 3, -1, -1, &connection), 0);
+    const char* cells[4][3] = {{"Connect", "", ""}, {"", "Model", "LOCAL"},
+                               {"", "Server", "LOCAL"}, {"", "Database", file.c_str()}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            MatrixStoreCell(connection, r + 1, c + 1, kMatrixString, cells[r][c], 0);
+    ASSERT_EQ(MatrixCreate(2, 2, 2, -1, -1, &request), 0);
+    MatrixStoreCell(request, 1, 1, kMatrixString, "VENDOR_COMMAND", 0);
+    MatrixStoreCell(request, 1, 2, kMatrixString, "1", 0);
+    MatrixStoreCell(request, 2, 1, kMatrixString, sql.c_str(), 0);
+    char message[256] = "";
+    EXPECT_EQ(RunRequest(connection, request, &result, message), 0) << message;
+    MatrixDestroy(result);
+    MatrixDestroy(request);
+    MatrixDestroy(connection);
+}
+
+TEST_F(RegistryTest, ThePlatformsConnectionDocumentsRefreshKnownConnectionsOnly) {
+    testkit::TempDir dir;
+    const std::string file = (dir / "JORCONN.QDF").string();
+    SqliteCommand(file,
+                  "CREATE TABLE Connection (ConnectName TEXT, Model TEXT, Server TEXT, "
+                  "ServerID TEXT, ServerPW TEXT, Database TEXT, DatabaseID TEXT, "
+                  "DatabasePW TEXT, CharSet TEXT)");
+    SqliteCommand(file,
+                  "INSERT INTO Connection VALUES ('Sales', 'POSTGRES', 'db.example', 'YES', "
+                  "'NO', 'sales', 'NO', 'YES', ''), ('Stranger', 'LOCAL', 's', '', '', 'x', "
+                  "'', '', '')");
+    const std::string name = TempName();
+    ASSERT_EQ(DBREGREGISTER(1, name.c_str(), "Sales"), 0);
+    Define("Sales", "LOCAL", "old", "Server", "old.db", "Database");
+    ASSERT_EQ(DBREGSETLEVEL(1, "Sales", 2, "Server", "old", "", "", 2), 0);
+    ASSERT_EQ(DBSETCONNECTIONSFROMDRAVI(dir.path().string().c_str(), ""), 0);
+    ConnectionEntry* e = Entry("Sales");
+    const struct {
+        std::int32_t row, column;
+        const char* text;
+    } cells[] = {{2, 3, "POSTGRES"}, {3, 3, "db.example"}, {3, 6, "1"}, {4, 3, "sales"},
+                 {4, 6, "01"}};
+    for (const auto& cell : cells) {
+        std::string text;
+        MatrixText(e->definition, cell.row, cell.column, text);
+        EXPECT_EQ(text, cell.text) << cell.row << "," << cell.column;
+    }
+    ConnectionEntry* stranger = nullptr;
+    EXPECT_EQ(FindConnection(registry_, "Stranger", &stranger), kRegNotFound);
+}
+
+}  // namespace
+}  // namespace merok::grid

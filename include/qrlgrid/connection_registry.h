@@ -82,4 +82,9 @@ std::int16_t DBREGGETCONNDEF(const char* name, ScriptStringValue* level1, Script
 std::int16_t DBREGSETCONNDEF(const char* name, const char* level1, const char* level2,
                              std::uint16_t flags2, const char* level3, std::uint16_t flags3);
 
+// Refreshes the definitions of the current application's connections from the documents of
+// the platform's connection database on the server ("[Local]" when empty; "[Mail]" the mail
+// server of DRAVI.INI) and database ("JORCONN.QDF" when empty). Never adds connections.
+std::uint16_t DBSETCONNECTIONSFROMDRAVI(const char* server, const char* database);
+
 }  // extern "C"
