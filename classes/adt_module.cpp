@@ -3,6 +3,7 @@
 // exports built so far and the design-time family.
 #include "classes/cells.h"
 #include "classes/common_methods.h"
+#include "classes/common_properties.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/kernel/module_loader.h"
@@ -174,6 +175,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {221, "GROUPADTCONTROL", ExportAddress(GROUPADTCONTROL)},
         {222, "STATICADTCONTROL", ExportAddress(STATICADTCONTROL)},
         {223, "DBADTCONTROL", ExportAddress(DBADTCONTROL)},
+        {224, "OBJADTNAMESET", ExportAddress(OBJADTNAMESET)},
         {300, "OBJADTCLASS", ExportAddress(OBJADTCLASS), "so"},
         {301, "OBJADTMOVE", ExportAddress(OBJADTMOVE), "holl"},
         {302, "OBJADTPOSITION", ExportAddress(OBJADTPOSITION), "hollll"},

@@ -5,7 +5,11 @@
 
 #include <array>
 
+#include <string>
+
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 
@@ -41,6 +45,7 @@ enum : std::uint16_t {
     kIdState = 6,
     kIdLineStyle = 7,
     kIdLineWidth = 8,
+    kIdName = 18,
     kIdHwnd = 19,
     kIdFontName = 23,
     kIdFontSize = 24,
@@ -192,6 +197,9 @@ std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const Prop
             (id == kIdLineStyle ? o.line_style : o.line_width) = static_cast<std::uint8_t>(v);
             DrawRepaintObject(&o);
             return 0;
+        case kIdName:
+            return OBJADTNAMESET(
+                &o, std::string(value.text ? value.text : "", value.text ? value.length : 0).c_str());
         case kIdHwnd:
         case kIdParent:
             return 0;
@@ -211,3 +219,31 @@ std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const Prop
 }
 
 }  // namespace merok::adt
+
+extern "C" std::uint16_t OBJADTNAMESET(ScreenObjectRecord* object, const char* name) {
+    using namespace merok::adt;
+    try {
+        if (!object || !name || object->type == kObjectAppWindow) return kErrBadName;
+        ScreenRecord* screen = object->screen;
+        const std::int16_t mode = screen ? screen->mode : std::int16_t{kScreenDesign};
+        switch (ClassifyRename(object->name, name, mode)) {
+            case RenameStep::kUnchanged:
+                return 0;
+            case RenameStep::kRunning:
+                return kErrRenameRunning;
+            case RenameStep::kCheck: {
+                ScreenObjectRecord* holder = screen ? ScreenFindObject(screen, name) : nullptr;
+                if ((holder && holder != object) || !LangCheckObjectName(name, screen))
+                    return kErrBadName;
+                break;
+            }
+            case RenameStep::kStore:
+                break;
+        }
+        object->name = name;
+        if (screen && screen->designer) screen->designer->names_checked = 0;
+        return 0;
+    } catch (...) {
+        return kErrBadName;
+    }
+}

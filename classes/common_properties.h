@@ -60,7 +60,8 @@ RenameStep ClassifyRename(std::string_view current, std::string_view wanted,
                           std::int16_t screen_mode);
 
 // The common properties kept in the object's own fields (Transparent, Justify, State,
-// LineStyle, LineWidth, Hwnd, FontName, FontSize, TabStop, Parent). Get: false for an
+// LineStyle, LineWidth, Hwnd, FontName, FontSize, TabStop, Parent; Name set through
+// OBJADTNAMESET). Get: false for an
 // id left to the caller; texts stay valid while the object and its parent keep their names.
 bool GetObjectField(ScreenObjectRecord& object, std::uint16_t id, PropertyValue& value);
 // Set: handled is false for an id left to the caller; answers the error code. A State that
@@ -69,3 +70,11 @@ std::uint16_t SetObjectField(ScreenObjectRecord& object, std::uint16_t id,
                              const PropertyValue& value, bool& handled);
 
 }  // namespace merok::adt
+
+extern "C" {
+// #224 Renames the object: 0 when stored or unchanged, kErrRenameRunning on a running screen,
+// kErrBadName for a name another object of the screen has or the script cannot use (checked
+// only when it differs in more than letter case). The screen's own object is renamed by the
+// screen module, which does not offer it yet: kErrBadName.
+std::uint16_t OBJADTNAMESET(ScreenObjectRecord* object, const char* name);
+}

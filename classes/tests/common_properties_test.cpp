@@ -187,3 +187,43 @@ TEST(CommonPropertiesTest, TheThirtyFiveRowsWithTheirIdsTypesAndMasks) {
         EXPECT_EQ(CommonPropertyMask(i), rows[i].mask) << rows[i].name;
     }
 }
+
+TEST(CommonPropertiesTest, RenameRules) {
+    BoundObject b(kObjectTextBox);
+    ScreenObjectRecord other;
+    other.type = kObjectCommandButton;
+    other.name = "Taken";
+    other.screen = &b.screen;
+    b.screen.objects = {&b.object, &other};
+    ScreenDesignerRecord designer;
+    designer.names_checked = 1;
+    b.screen.designer = &designer;
+    struct Case {
+        const char* name;
+        std::int16_t mode;
+        std::uint16_t code;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Thing", kScreenRun, 0, "Thing"},              // the same name
+        {"THING", kScreenRun, kErrRenameRunning, "Thing"},
+        {"Taken", kScreenDesign, kErrBadName, "Thing"},   // another object's name
+        {"9lives", kScreenDesign, kErrBadName, "Thing"},  // not a name a script can use
+        {"THING", kScreenDesign, 0, "THING"},             // only the letter case: no checks
+        {"Renamed", kScreenDesign, 0, "Renamed"},
+    };
+    for (const Case& c : cases) {
+        b.screen.mode = c.mode;
+        EXPECT_EQ(OBJADTNAMESET(&b.object, c.name), c.code) << c.name;
+        EXPECT_EQ(b.object.name, c.stored) << c.name;
+    }
+    EXPECT_EQ(designer.names_checked, 0);
+    // Through the property set.
+    b.screen.mode = kScreenDesign;
+    const std::string name = "Again";
+    PropertyValue v{0, name.c_str(), static_cast<std::uint16_t>(name.size())};
+    EXPECT_EQ(OBJADTSET(b.Ref(), 18, &v), 0);
+    EXPECT_EQ(b.object.name, "Again");
+    EXPECT_EQ(b.GetText(18), "Again");
+    b.screen.objects.clear();
+}
