@@ -26,6 +26,7 @@ enum : std::uint16_t {
     kMsgVersion = 100,   // "1.0"
     kMsgCaption = 102,   // "Dravi Jor"
     kMsgProduct = 106,   // "Merok Dravi Jor Runtime - v"
+    kMsgIconMissing = 152,  // "The application %s cannot be found."
 };
 
 inline constexpr std::size_t kMaxPath = 260;

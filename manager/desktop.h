@@ -13,6 +13,8 @@
 #include "platform/user/user_types.h"
 #include "qrlhost/pictures.h"
 
+struct ApplicationRecord;
+
 namespace merok::manager {
 
 // One icon of the desktop.
@@ -38,6 +40,7 @@ struct ManagerRecord {
     std::uint16_t desktop_changed = 0;
     std::uint16_t minimize_on_use = 1;
     std::uint16_t show_file_names = 1;
+    std::vector<ApplicationRecord*> applications;  // open, in opening order
     std::vector<DesktopIcon*> icons;  // owned, in desktop order
     user::RECT saved_rect{};          // the normal rectangle the desktop file keeps
     std::uint16_t saved_show = 0;

@@ -1,7 +1,9 @@
 #include "manager/manager_messages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "manager/desktop_file.h"
 #include "manager/manager_window.h"
@@ -10,7 +12,10 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/lines.h"
 #include "platform/gdi/objects.h"
+#include "manager/command_line.h"
+#include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/cursor.h"
 #include "platform/user/cursor_create.h"
@@ -74,6 +79,22 @@ user::POINT PointOf(user::LPARAM lParam) {
 void ShowHelp(HWND window, std::uint16_t topic) {
     using Show = std::uint16_t(HWND, const char*, std::uint16_t, std::uint32_t);
     if (auto* show = BindByName<Show>("QRLHELP", "HelpShowTopic")) show(window, kHelpFile, 1, topic);
+}
+
+// "The application %s cannot be found." for a missing icon's file, the icon brought into view.
+void ReportMissingIcon(HWND window, ManagerRecord& record, DesktopIcon& icon) {
+    char format[257];
+    char caption[257];
+    if (user::LoadString(record.instance, kMsgIconMissing, format, sizeof format) <= 0 ||
+        user::LoadString(record.instance, kMsgCaption, caption, sizeof caption) <= 0)
+        return;
+    ScrollIconIntoView(record, icon);
+    user::UpdateWindow(window);
+    char name[33] = "";
+    ApplDisplayName(name, icon.path.c_str(), 32);
+    std::string text = format;
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    user::MessageBox(0, text.c_str(), caption, user::MB_OK | user::MB_TASKMODAL);
 }
 
 void Paint(HWND window, ManagerRecord& record) {
@@ -234,6 +255,33 @@ void InitMenu(ManagerRecord& record, user::HMENU menu) {
                         user::MF_BYCOMMAND | (record.show_file_names ? user::MF_CHECKED : user::MF_UNCHECKED));
 }
 
+// The Window menu: the open applications after a separator, numbered from 1, a design
+// session marked with " *", the active one checked.
+void InitWindowMenu(ManagerRecord& record, user::HMENU menu) {
+    for (int i = user::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+        const user::UINT id = user::GetMenuItemID(menu, i);
+        if (id > 9999 && id != user::kNoMenuItem) user::DeleteMenu(menu, static_cast<user::UINT>(i), user::MF_BYPOSITION);
+    }
+    // A trailing separator goes too.
+    const int count = user::GetMenuItemCount(menu);
+    if (count > 0 && user::GetMenuItemID(menu, count - 1) == 0)
+        user::DeleteMenu(menu, static_cast<user::UINT>(count - 1), user::MF_BYPOSITION);
+    if (record.applications.empty()) return;
+    user::AppendMenu(menu, user::MF_SEPARATOR, 0, nullptr);
+    const ApplicationRecord* active = UtilGetActiveApplication();
+    unsigned number = 0;
+    for (const ApplicationRecord* application : record.applications) {
+        ++number;
+        const std::string& name = application->alt_name_flag ? application->alt_name : application->name;
+        char text[128];
+        std::snprintf(text, sizeof text, application->mode == kApplicationDesign ? "&%u %s *" : "&%u %s",
+                      number, name.c_str());
+        const user::UINT id = 10000 + number;
+        user::AppendMenu(menu, user::MF_STRING, id, text);
+        if (application == active) user::CheckMenuItem(menu, id, user::MF_BYCOMMAND | user::MF_CHECKED);
+    }
+}
+
 void MenuSelect(HWND window, user::WPARAM wParam, user::LPARAM lParam) {
     const auto flags = kernel::LOWORD(static_cast<std::uint64_t>(lParam));
     std::uint16_t help_id = 0;
@@ -346,17 +394,38 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
                 DropIcon(window, record, at.x, at.y);
                 g_mouse.dragging = false;
             }
+            if (DesktopIcon* missing = g_mouse.missing_at_press) {
+                g_mouse.missing_at_press = nullptr;
+                if (!CheckIconFile(record, *missing)) ReportMissingIcon(window, record, *missing);
+            }
             g_mouse.button_down = false;
             g_mouse.missing_at_press = nullptr;
             return true;
-        case user::WM_RBUTTONDOWN:
-            SelectIcon(record, HitTestIcon(record, at.x, at.y));
+        case user::WM_LBUTTONDBLCLK:
+            // Opening a found icon is the manager's command; a missing one is reported.
+            if (DesktopIcon* hit = HitTestIcon(record, at.x, at.y))
+                if (!CheckIconFile(record, *hit)) ReportMissingIcon(window, record, *hit);
             return true;
+        case user::WM_RBUTTONDOWN: {
+            DesktopIcon* hit = HitTestIcon(record, at.x, at.y);
+            SelectIcon(record, hit);
+            if (hit && !CheckIconFile(record, *hit)) {
+                InvalidateIconCell(record, *hit);
+                ReportMissingIcon(window, record, *hit);
+            }
+            return true;
+        }
         case user::WM_RBUTTONUP:
         case user::WM_RBUTTONDBLCLK:
             return true;
         case user::WM_INITMENU:
             InitMenu(record, user::HMENU{static_cast<std::uint32_t>(wParam)});
+            return true;
+        case user::WM_INITMENUPOPUP:
+            // Position 2 of the bar, not the system menu.
+            if (kernel::LOWORD(static_cast<std::uint64_t>(lParam)) == 2 &&
+                kernel::HIWORD(static_cast<std::uint64_t>(lParam)) == 0)
+                InitWindowMenu(record, user::HMENU{static_cast<std::uint32_t>(wParam)});
             return true;
         case user::WM_MENUSELECT:
             MenuSelect(window, wParam, lParam);

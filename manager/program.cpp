@@ -498,12 +498,19 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             if (cut == std::string::npos) cut = path.find(' ');
             if (cut != std::string::npos) path.resize(cut);
             // Checked again here: the text may have come from another process.
-            if (CONTAINERISVALID(path.c_str())) ApplOpen(ManagerRecordOf(hwnd), path.c_str(), 1);
+            ManagerRecord* record = ManagerRecordOf(hwnd);
+            if (record && CONTAINERISVALID(path.c_str()))
+                if (ApplicationRecord* application = ApplOpen(record, path.c_str(), 1))
+                    record->applications.push_back(application);
             return 0;
         }
-        case kMgrApplicationEnded:
-            ApplFree(reinterpret_cast<ApplicationRecord*>(lParam));
+        case kMgrApplicationEnded: {
+            auto* application = reinterpret_cast<ApplicationRecord*>(lParam);
+            if (ManagerRecord* record = ManagerRecordOf(hwnd))
+                std::erase(record->applications, application);
+            ApplFree(application);
             return 0;
+        }
         case user::WM_DESTROY: {
             ManagerRecord* record = ManagerRecordOf(hwnd);
             user::RemoveProp(hwnd, kManagerRecordProperty);

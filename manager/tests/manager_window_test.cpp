@@ -9,7 +9,10 @@
 #include "platform/gdi/fills.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
+#include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/menu.h"
+#include "platform/user/resource.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/messages.h"
 #include "platform/user/painting.h"
@@ -98,9 +101,12 @@ TEST_F(ManagerWindow, ArrowKeysAndClicksSelect) {
     DesktopIcon* a = Add("a.jor", "A");
     DesktopIcon* b = Add("b.jor", "B");
     desktop_.Pump();
+    desktop_.ShowMessageBoxesAsDialogs(false);
     desktop_.Click(Centre(b));
     EXPECT_EQ(record_->selected, b);
-    EXPECT_EQ(b->found, 0);  // checked at the press
+    EXPECT_EQ(b->found, 0);  // checked at the press, reported at the release
+    ASSERT_EQ(desktop_.MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(desktop_.MessageBoxesShown()[0], "Dravi Jor: The application b cannot be found.");
     desktop_.Key(user::VK_LEFT);
     EXPECT_EQ(record_->selected, a);
     user::SendMessage(window_, kMgrSelectIcon, 0, 0);
@@ -153,6 +159,31 @@ TEST_F(ManagerWindow, ADropOutsideTheClientAreaChangesNothing) {
     desktop_.Pump();
     EXPECT_EQ(Place(a), std::make_pair(0, 0));
     EXPECT_EQ(Place(b), std::make_pair(1, 0));
+}
+
+TEST_F(ManagerWindow, TheWindowMenuListsTheOpenApplications) {
+    ApplicationRecord run, design;
+    run.name = "Orders";
+    design.mode = kApplicationDesign;
+    design.name = "Stock";
+    design.alt_name_flag = 1;
+    design.alt_name = "Stock (copy)";
+    record_->applications = {&run, &design};
+    const user::HMENU bar = user::LoadMenu(ProgramInstance(), "ManagerMenu");
+    const user::HMENU window_menu = user::GetSubMenu(bar, 2);
+    for (int round = 0; round < 2; ++round) {  // opened twice: the list is made anew
+        user::SendMessage(window_, user::WM_INITMENUPOPUP, window_menu.value, 2);
+        ASSERT_EQ(user::GetMenuItemCount(window_menu), 4);
+        char text[64];
+        user::GetMenuString(window_menu, 10001, text, sizeof text, user::MF_BYCOMMAND);
+        EXPECT_STREQ(text, "&1 Orders");
+        user::GetMenuString(window_menu, 10002, text, sizeof text, user::MF_BYCOMMAND);
+        EXPECT_STREQ(text, "&2 Stock (copy) *");
+    }
+    record_->applications.clear();
+    user::SendMessage(window_, user::WM_INITMENUPOPUP, window_menu.value, 2);
+    EXPECT_EQ(user::GetMenuItemCount(window_menu), 1);
+    user::DestroyMenu(bar);
 }
 
 }  // namespace
