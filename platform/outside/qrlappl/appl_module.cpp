@@ -11,6 +11,7 @@
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -316,6 +317,7 @@ void ScreenClosed(ScreenRecord* screen) {
     if (UtilGetActiveScreen() == screen) UtilSetActiveScreen(list.empty() ? nullptr : list.back());
     if (UtilGetDesignScreen() == screen) UtilSetDesignScreen(nullptr);
     if (app->record.mode == kApplicationRun) app->record.run_window = list.empty() ? 0 : list.front()->window;
+    LinkFreeScreen(screen);
     std::erase_if(app->screens, [&](const auto& s) { return &s->record == screen; });
     if (main || list.empty()) EndApplication(*app);
 }

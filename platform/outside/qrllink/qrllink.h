@@ -24,3 +24,52 @@ std::int16_t LinkReadLinks(ScreenRecord* screen, void* value, std::uint16_t vers
 namespace merok::outside {
 std::vector<std::string>& LinkCalls();
 }  // namespace merok::outside
+
+// Links between the objects of a screen: a cause on the from end applies a behaviour to the to
+// end (for a data object, an end may name one of its columns). Each object keeps two lists, the
+// links whose from end it is and those whose to end it is, in the order they were made; every
+// link has a name unique on its screen, the lowest free of "Link1", "Link2", ... Links live until deleted, or
+// until their screen's links are freed.
+struct LinkRecord {
+    struct End {
+        ScreenObjectRecord* object = nullptr;
+        void* column = nullptr;  // a data object's column, or null
+    };
+    std::uint16_t type = kObjectLink;
+    std::string name;
+    ScreenRecord* screen = nullptr;
+    std::vector<ScriptEventEntry> events;
+    std::string description;
+    std::uint8_t enabled = 1;
+    std::uint32_t cause = 0;      // the cause's code on the from end
+    std::uint32_t behaviour = 0;  // the behaviour's code on the to end
+    std::uint8_t auto_disable = 0;
+    std::uint8_t line_width = 1;
+    std::uint32_t line_color = 0;
+    End from, to;
+};
+
+enum : std::int16_t { kLinkFromSide = -5, kLinkToSide = -6 };
+
+extern "C" {
+// A link between two objects of the screen; null when the screen is null, an end is missing or
+// not on the screen, is the screen itself or a link, or both ends are the same object and
+// column.
+LinkRecord* LinkCreate(ScreenRecord* screen, ScreenObjectRecord* from, void* from_column,
+                       std::uint32_t cause, ScreenObjectRecord* to, void* to_column,
+                       std::uint32_t behaviour);
+// The link of that name on the screen (names compared exactly); null when none.
+LinkRecord* LinkFindByName(ScreenRecord* screen, const char* name);
+// The object's links on the side (kLinkFromSide, kLinkToSide), one after another: the first
+// for a null previous, the next after previous, null after the last or when previous is not in
+// that list.
+LinkRecord* LinkNextOfObject(ScreenObjectRecord* object, std::int16_t side, LinkRecord* previous);
+// The 1-based place of the link among its from end's links; 0 for null.
+std::uint16_t LinkGetOrder(LinkRecord* link);
+// Moves the link to that place among its from end's links (clamped); 0, or -1 for null.
+std::int16_t LinkSetOrder(LinkRecord* link, std::uint16_t order);
+// Deletes the link from both ends' lists and its screen.
+void LinkDelete(LinkRecord* link);
+// Deletes every link of the screen.
+void LinkFreeScreen(ScreenRecord* screen);
+}

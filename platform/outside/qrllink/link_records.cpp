@@ -1,0 +1,140 @@
+// The links of the screens: records owned here, listed per screen and per object side.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/outside/qrllink/qrllink.h"
+
+namespace {
+
+struct Sides {
+    std::vector<LinkRecord*> from, to;
+};
+
+struct Links {
+    std::mutex lock;
+    std::map<const ScreenRecord*, std::vector<std::unique_ptr<LinkRecord>>> screens;
+    std::map<const ScreenObjectRecord*, Sides> objects;
+};
+
+Links& links() {
+    static Links l;
+    return l;
+}
+
+bool OnScreen(ScreenRecord* screen, ScreenObjectRecord* object) {
+    if (!object || object->type == kObjectAppWindow || object->type == kObjectLink) return false;
+    for (ScreenObjectRecord* o = object; o; o = o->group)
+        if (!o->group) return std::find(screen->objects.begin(), screen->objects.end(), o) != screen->objects.end();
+    return false;
+}
+
+std::vector<LinkRecord*>* SideList(const ScreenObjectRecord* object, std::int16_t side) {
+    auto o = links().objects.find(object);
+    if (o == links().objects.end()) return nullptr;
+    return side == kLinkFromSide ? &o->second.from : &o->second.to;
+}
+
+void Unlist(std::vector<LinkRecord*>& list, const LinkRecord* link) {
+    list.erase(std::remove(list.begin(), list.end(), link), list.end());
+}
+
+void Remove(LinkRecord* link) {
+    for (auto* end : {&link->from, &link->to}) {
+        auto o = links().objects.find(end->object);
+        if (o == links().objects.end()) continue;
+        Unlist(o->second.from, link);
+        Unlist(o->second.to, link);
+        if (o->second.from.empty() && o->second.to.empty()) links().objects.erase(o);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+LinkRecord* LinkCreate(ScreenRecord* screen, ScreenObjectRecord* from, void* from_column,
+                       std::uint32_t cause, ScreenObjectRecord* to, void* to_column,
+                       std::uint32_t behaviour) {
+    if (!screen || !OnScreen(screen, from) || !OnScreen(screen, to)) return nullptr;
+    if (from == to && from_column == to_column) return nullptr;
+    std::lock_guard g(links().lock);
+    auto& list = links().screens[screen];
+    auto link = std::make_unique<LinkRecord>();
+    for (std::size_t n = 1;; ++n) {  // the lowest free number
+        const std::string name = "Link" + std::to_string(n);
+        if (std::none_of(list.begin(), list.end(), [&](const auto& l) { return l->name == name; })) {
+            link->name = name;
+            break;
+        }
+    }
+    link->screen = screen;
+    link->cause = cause;
+    link->behaviour = behaviour;
+    link->from = {from, from_column};
+    link->to = {to, to_column};
+    LinkRecord* raw = link.get();
+    links().objects[from].from.push_back(raw);
+    links().objects[to].to.push_back(raw);
+    list.push_back(std::move(link));
+    return raw;
+}
+
+LinkRecord* LinkFindByName(ScreenRecord* screen, const char* name) {
+    if (!name) return nullptr;
+    std::lock_guard g(links().lock);
+    auto s = links().screens.find(screen);
+    if (s == links().screens.end()) return nullptr;
+    for (const auto& l : s->second)
+        if (l->name == name) return l.get();
+    return nullptr;
+}
+
+LinkRecord* LinkNextOfObject(ScreenObjectRecord* object, std::int16_t side, LinkRecord* previous) {
+    std::lock_guard g(links().lock);
+    const std::vector<LinkRecord*>* list = SideList(object, side);
+    if (!list || list->empty()) return nullptr;
+    if (!previous) return list->front();
+    auto at = std::find(list->begin(), list->end(), previous);
+    return at == list->end() || ++at == list->end() ? nullptr : *at;
+}
+
+std::uint16_t LinkGetOrder(LinkRecord* link) {
+    if (!link) return 0;
+    std::lock_guard g(links().lock);
+    const std::vector<LinkRecord*>* list = SideList(link->from.object, kLinkFromSide);
+    if (!list) return 0;
+    auto at = std::find(list->begin(), list->end(), link);
+    return at == list->end() ? 0 : static_cast<std::uint16_t>(at - list->begin() + 1);
+}
+
+std::int16_t LinkSetOrder(LinkRecord* link, std::uint16_t order) {
+    if (!link) return -1;
+    std::lock_guard g(links().lock);
+    std::vector<LinkRecord*>* list = SideList(link->from.object, kLinkFromSide);
+    if (!list) return -1;
+    Unlist(*list, link);
+    const std::size_t at = std::min<std::size_t>(order ? order - 1u : 0u, list->size());
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), link);
+    return 0;
+}
+
+void LinkDelete(LinkRecord* link) {
+    if (!link) return;
+    std::lock_guard g(links().lock);
+    Remove(link);
+    auto s = links().screens.find(link->screen);
+    if (s != links().screens.end())
+        std::erase_if(s->second, [&](const auto& l) { return l.get() == link; });
+}
+
+void LinkFreeScreen(ScreenRecord* screen) {
+    std::lock_guard g(links().lock);
+    auto s = links().screens.find(screen);
+    if (s == links().screens.end()) return;
+    for (const auto& l : s->second) Remove(l.get());
+    links().screens.erase(s);
+}
+
+}  // extern "C"

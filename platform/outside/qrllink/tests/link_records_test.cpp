@@ -1,0 +1,105 @@
+// Links between the objects of a screen: creation and its refusals, names, the per-side lists
+// walked one after another, order, and deletion.
+#include <gtest/gtest.h>
+
+#include "platform/outside/qrllink/qrllink.h"
+
+namespace {
+
+class LinkRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto* o : {&a_, &b_, &c_}) {
+            o->type = kObjectCommandButton;
+            screen_.objects.push_back(o);
+        }
+        a_.name = "A";
+        b_.name = "B";
+        c_.name = "C";
+        group_.type = kObjectGroup;
+        group_.members.push_back(&member_);
+        member_.group = &group_;
+        member_.type = kObjectOptionButton;
+        screen_.objects.push_back(&group_);
+        window_.type = kObjectAppWindow;
+        screen_.app_window = &window_;
+    }
+    void TearDown() override {
+        LinkFreeScreen(&screen_);
+        LinkFreeScreen(&other_);
+    }
+
+    ScreenRecord screen_, other_;
+    ScreenObjectRecord a_, b_, c_, group_, member_, window_, stranger_;
+};
+
+TEST_F(LinkRecordsTest, CreationIsRefusedForEndsThatCannotBeLinked) {
+    int column = 0;
+    const struct {
+        ScreenRecord* screen;
+        ScreenObjectRecord *from, *to;
+        void *from_column, *to_column;
+    } refused[] = {
+        {nullptr, &a_, &b_, nullptr, nullptr},
+        {&screen_, nullptr, &b_, nullptr, nullptr},
+        {&screen_, &a_, &a_, nullptr, nullptr},          // the same end twice
+        {&screen_, &a_, &window_, nullptr, nullptr},     // the screen itself
+        {&screen_, &a_, &stranger_, nullptr, nullptr},   // not on the screen
+        {&other_, &a_, &b_, nullptr, nullptr},           // not on that screen
+        {&screen_, &a_, &a_, &column, &column},
+    };
+    for (const auto& r : refused) EXPECT_EQ(LinkCreate(r.screen, r.from, r.from_column, 1, r.to, r.to_column, 2), nullptr);
+
+    LinkRecord* one = LinkCreate(&screen_, &a_, nullptr, 3, &member_, nullptr, 4);  // into a group
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->type, kObjectLink);
+    LinkRecord* self = LinkCreate(&screen_, &a_, &column, 3, &a_, nullptr, 4);  // column to object
+    ASSERT_NE(self, nullptr);
+    ScreenObjectRecord link_object;
+    link_object.type = kObjectLink;
+    screen_.objects.push_back(&link_object);
+    EXPECT_EQ(LinkCreate(&screen_, &link_object, nullptr, 1, &b_, nullptr, 2), nullptr);
+}
+
+TEST_F(LinkRecordsTest, LinksAreNamedFoundWalkedOrderedAndDeleted) {
+    LinkRecord* ab = LinkCreate(&screen_, &a_, nullptr, 3, &b_, nullptr, 4);
+    LinkRecord* ac = LinkCreate(&screen_, &a_, nullptr, 3, &c_, nullptr, 4);
+    LinkRecord* cb = LinkCreate(&screen_, &c_, nullptr, 3, &b_, nullptr, 4);
+    ASSERT_TRUE(ab && ac && cb);
+    EXPECT_EQ(ab->name, "Link1");
+    EXPECT_EQ(cb->name, "Link3");
+    EXPECT_EQ(LinkFindByName(&screen_, "Link2"), ac);
+    EXPECT_EQ(LinkFindByName(&screen_, "link2"), nullptr);  // exact
+    EXPECT_EQ(LinkFindByName(&other_, "Link2"), nullptr);
+
+    // A's cause links in order, then none; B is the to end of two.
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, nullptr), ab);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, ab), ac);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, ac), nullptr);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, cb), nullptr);  // not in that list
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkToSide, nullptr), nullptr);
+    EXPECT_EQ(LinkNextOfObject(&b_, kLinkToSide, ab), cb);
+    EXPECT_EQ(LinkNextOfObject(&group_, kLinkFromSide, nullptr), nullptr);
+
+    EXPECT_EQ(LinkGetOrder(ac), 2);
+    EXPECT_EQ(LinkSetOrder(ac, 1), 0);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, nullptr), ac);
+    EXPECT_EQ(LinkGetOrder(ab), 2);
+    EXPECT_EQ(LinkSetOrder(ac, 40), 0);  // clamped to the end
+    EXPECT_EQ(LinkGetOrder(ac), 2);
+    EXPECT_EQ(LinkSetOrder(nullptr, 1), -1);
+
+    // Deleted from both ends; its name comes free for the next link.
+    LinkDelete(ab);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, nullptr), ac);
+    EXPECT_EQ(LinkNextOfObject(&b_, kLinkToSide, nullptr), cb);
+    EXPECT_EQ(LinkFindByName(&screen_, "Link1"), nullptr);
+    LinkRecord* again = LinkCreate(&screen_, &b_, nullptr, 3, &a_, nullptr, 4);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->name, "Link1");
+    LinkFreeScreen(&screen_);
+    EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, nullptr), nullptr);
+    EXPECT_EQ(LinkFindByName(&screen_, "Link2"), nullptr);
+}
+
+}  // namespace
