@@ -98,8 +98,9 @@ std::int16_t NCLOSE(const char* name) {
     if ((target->application && target->application->closing) || LangIsScreenBusy(target))
         return -1;
     if (!(is_main ? LangQueryCloseMain(target) : LangQueryCloseWindow(target))) return -1;
+    // The main window closes through its queue once its runs have stopped; the screen module
+    // marks it closing itself as its windows go (marked earlier, it would skip its teardown).
     if (is_main) {
-        target->closing = 1;
         LangStopScreen(target);
         LangCloseMain(target);
         return 0;
