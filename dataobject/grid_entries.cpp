@@ -7,6 +7,7 @@
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
+#include "dataobject/requests.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlstat/qrlstat.h"
@@ -434,6 +435,14 @@ std::uint16_t DBMOVE(ScreenObjectRecord* object, kernel::RECT* rect) {
     return 0;
 }
 
+std::int16_t DBACTIVATE(ScreenObjectRecord* object) {
+    DataObjectState* state = StateOf(object);
+    if (!state) return -1;
+    if (state->auto_execute && DBHASDATABASE(object))
+        return static_cast<std::int16_t>(DBQUERYEXECUTE3(nullptr, object, kRequestQuery, 1));
+    return 0;
+}
+
 std::int16_t DBMINIMIZE(ScreenObjectRecord* object) {
     DataObjectState* state = StateOf(object);
     if (!state || !state->current) return -1;
@@ -443,10 +452,7 @@ std::int16_t DBMINIMIZE(ScreenObjectRecord* object) {
 std::int16_t DBDEMINIMIZE(ScreenObjectRecord* object) {
     DataObjectState* state = StateOf(object);
     if (!state || !state->current) return -1;
-    if (!Designing(state) || !state->is_minimised) {
-        if (!Designing(state)) return 0;
-        return 0;
-    }
+    if (!Designing(state) || !state->is_minimised) return 0;
     return static_cast<std::int16_t>(Restore(object, state));
 }
 

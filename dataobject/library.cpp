@@ -35,6 +35,7 @@ extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
     {120, "DBMOVE", reinterpret_cast<void*>(&DBMOVE)},                                      \
     {123, "DBFIELDDELETE", reinterpret_cast<void*>(&DBFIELDDELETE)},                        \
     {124, "DBADJUSTWIDTHS", reinterpret_cast<void*>(&DBADJUSTWIDTHS)},                      \
+    {125, "DBACTIVATE", reinterpret_cast<void*>(&DBACTIVATE)},                              \
     {137, "DBMINIMIZE", reinterpret_cast<void*>(&DBMINIMIZE)},                              \
     {138, "DBDEMINIMIZE", reinterpret_cast<void*>(&DBDEMINIMIZE)},                          \
     {139, "FLDLISTWRITE", reinterpret_cast<void*>(&FLDLISTWRITE)},                          \

@@ -10,6 +10,7 @@
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
 #include "dataobject/tests/grid_fixture.h"
+#include "platform/user/messages.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
@@ -245,6 +246,62 @@ TEST_F(WindowTest, DraggingAHeaderInDesignMovesTheColumn) {
     EXPECT_EQ(DBGETNTHDBCOL(s, kSelectQuery, 3), name);
     EXPECT_EQ(name->order, 3);
     EXPECT_EQ(DBGETNTHDBCOL(s, kSelectResult, 3), name->twin);
+}
+
+TEST_F(WindowTest, SwitchingTheModeDropsOnlyTheResultCells) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    Load(5);
+    MatrixHandle criteria{};
+    MatrixCreate(3, 0, 0, -1, -1, &criteria);
+    s->query.cell_matrix = criteria;
+    EXPECT_EQ(DBMODE(&object_, 0), 0);
+    EXPECT_EQ(s->current, &s->query);
+    EXPECT_EQ(s->result.cell_matrix, MatrixHandle{});
+    EXPECT_EQ(s->query.cell_matrix, criteria);
+    EXPECT_EQ(DBMODE(&object_, 1), 0);
+    EXPECT_EQ(s->current, &s->result);
+}
+
+TEST_F(WindowTest, EntriesWithoutEffect) {
+    EXPECT_EQ(DBACTIVATE(&object_), -1);  // no state yet
+    EXPECT_EQ(DBMINIMIZE(&object_), -1);
+    DataObjectState* s = MakeGrid(kScreenRun);
+    Load(50);
+    Redraw();
+    EXPECT_EQ(DBACTIVATE(&object_), 0);  // no automatic query
+    // Only table objects of types 16 and 33 scroll.
+    object_.type = kObjectDataObjectForm;
+    EXPECT_EQ(DBSCROLLEVENT(&object_, user::HwndImage(user::HWND{s->vscroll_window}), 1, 0), 0);
+    EXPECT_EQ(s->result.top_row, 0);
+    object_.type = kObjectDataObject;
+    EXPECT_EQ(DBSCROLLEVENT(&object_, user::HwndImage(user::HWND{s->vscroll_window}), 1, 0), 0);
+    EXPECT_EQ(s->result.top_row, 1);
+    // Minimised in run mode, restoring is the designer's.
+    ASSERT_EQ(DBMINIMIZE(&object_), 0);
+    EXPECT_EQ(DBDEMINIMIZE(&object_), 0);
+    EXPECT_TRUE(s->is_minimised);
+}
+
+TEST_F(WindowTest, RightPressesReachTheScreenOnlyInDesignMode) {
+    MakeGrid(kScreenRun);
+    auto& log = testkit::MessageLog::Current();
+    auto screen_presses = [&] {
+        int n = 0;
+        for (const auto& e : log.Entries())
+            if (e.hwnd.value == screen_.window && e.message == user::WM_RBUTTONDOWN) {
+                ++n;
+                EXPECT_EQ(static_cast<std::int16_t>(e.lParam), 10 + 50);
+                EXPECT_EQ(static_cast<std::int16_t>(e.lParam >> 16), 10 + 60);
+            }
+        return n;
+    };
+    log.Reset();
+    desktop_.Click(At(50, 60), user::MouseButton::kRight);
+    EXPECT_EQ(screen_presses(), 0);
+    screen_.mode = kScreenDesign;
+    desktop_.Advance(1000);
+    desktop_.Click(At(50, 60), user::MouseButton::kRight);
+    EXPECT_EQ(screen_presses(), 1);
 }
 
 }  // namespace

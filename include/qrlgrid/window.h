@@ -47,6 +47,8 @@ std::uint16_t DBMODE(ScreenObjectRecord* object, std::uint16_t run);
 std::uint16_t DBMOVE(ScreenObjectRecord* object, merok::kernel::RECT* rect);  // [120]
 std::uint16_t DBFIELDDELETE(ScreenObjectRecord* object, std::uint16_t position);  // [123]
 void DBADJUSTWIDTHS(ScreenObjectRecord* object);                                  // [124]
+// Runs the query at once when the object executes automatically and has a database. [125]
+std::int16_t DBACTIVATE(ScreenObjectRecord* object);
 std::int16_t DBMINIMIZE(ScreenObjectRecord* object);    // [137] -1 without state
 std::int16_t DBDEMINIMIZE(ScreenObjectRecord* object);  // [138] -1 without state
 void FLDLISTWRITE(ScreenObjectRecord* object, ContainerDataHandle value);  // [139]
