@@ -709,6 +709,11 @@ void PutObject(DataObjectState* st, StoredObject& o, std::uint16_t version) {
     }
     Assign(st->connection_alias, o.alias);
     st->alias_id = o.alias_id;
+    // The screen's alias table learns the stored name, so that the alias id finds it again.
+    ScreenRecord* screen = ScreenOf(st);
+    const char* known = nullptr;
+    if (screen && o.alias_id && !o.alias.empty() && !ScreenFindAlias(screen, o.alias_id, &known))
+        ScreenAddAlias(screen, o.alias_id, kAliasConnection, o.alias.c_str());
     Assign(st->query_text, o.query_text);
     Assign(st->sql, o.sql);
     st->auto_execute = o.auto_execute;

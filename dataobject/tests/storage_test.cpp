@@ -189,6 +189,19 @@ TEST_F(StorageTest, RecordsOfEachLayoutReadBack) {
     }
 }
 
+TEST_F(StorageTest, ANamedConnectionIsFoundAgainAfterReading) {
+    DataObjectState* s = Make();
+    ASSERT_EQ(DBSETCONNALIAS(s, 0, "orders"), 0);
+    const std::vector<std::uint8_t> bytes = StoredRecord(s);
+    EXPECT_EQ(DBDELETE(&object_), 0);
+    object_.data_state = nullptr;
+    ScreenFreeAliases(&screen_);
+    DataObjectState* back = Make();
+    ASSERT_EQ(ReadStoredRecord(back, bytes, 1143, nullptr), 0);
+    EXPECT_NE(back->alias_id, 0u);
+    EXPECT_STREQ(DBGETCONNALIAS(back, 0), "orders");
+}
+
 TEST_F(StorageTest, OlderVersionsReadNothing) {
     DataObjectState* s = Make();
     std::size_t used = 99;
