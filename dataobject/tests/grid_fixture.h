@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dataobject/connection_registry.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/app_globals.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -19,6 +20,20 @@
 #include "testkit/desktop.h"
 
 namespace merok::grid::testing {
+
+// Runs an SQL command (a VENDOR_COMMAND request) over a connection's live matrix.
+inline void RunCommand(MatrixHandle live, const std::string& sql) {
+    MatrixHandle request{};
+    ASSERT_EQ(MatrixCreate(2, 2, 2, -1, -1, &request), 0);
+    MatrixStoreCell(request, 1, 1, kMatrixString, "VENDOR_COMMAND", 0);
+    MatrixStoreCell(request, 1, 2, kMatrixString, "1", 0);
+    MatrixStoreCell(request, 2, 1, kMatrixString, sql.c_str(), 0);
+    MatrixHandle result{};
+    char message[256] = "";
+    EXPECT_EQ(RunRequest(live, request, &result, message), 0) << message;
+    MatrixDestroy(result);
+    MatrixDestroy(request);
+}
 
 // A result matrix with the header rows for the fields and rows data rows ("<field><row>").
 inline MatrixHandle ResultMatrix(const std::vector<std::pair<const char*, const char*>>& fields,

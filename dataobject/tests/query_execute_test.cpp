@@ -62,16 +62,7 @@ protected:
     void Command(const std::string& sql) {
         MatrixHandle live{};
         ASSERT_EQ(DBGETCONNECTION(&object_, &live), 0) << object_.data_state->last_error;
-        MatrixHandle request{};
-        ASSERT_EQ(MatrixCreate(2, 2, 2, -1, -1, &request), 0);
-        MatrixStoreCell(request, 1, 1, kMatrixString, "VENDOR_COMMAND", 0);
-        MatrixStoreCell(request, 1, 2, kMatrixString, "1", 0);
-        MatrixStoreCell(request, 2, 1, kMatrixString, sql.c_str(), 0);
-        MatrixHandle result{};
-        char message[256] = "";
-        EXPECT_EQ(RunRequest(live, request, &result, message), 0) << message;
-        MatrixDestroy(result);
-        MatrixDestroy(request);
+        merok::grid::testing::RunCommand(live, sql);
     }
     char* Str(const char* text) {
         char* s = UtilStringNew(heap_);

@@ -35,19 +35,7 @@ protected:
         GridTest::TearDown();
         EXPECT_EQ(DBREGTERM(&registry_), 0);
     }
-    // Runs an SQL command over the connection's live matrix.
-    void Command(MatrixHandle live, const std::string& sql) {
-        MatrixHandle request{};
-        ASSERT_EQ(MatrixCreate(2, 2, 2, -1, -1, &request), 0);
-        MatrixStoreCell(request, 1, 1, kMatrixString, "VENDOR_COMMAND", 0);
-        MatrixStoreCell(request, 1, 2, kMatrixString, "1", 0);
-        MatrixStoreCell(request, 2, 1, kMatrixString, sql.c_str(), 0);
-        MatrixHandle result{};
-        char message[256] = "";
-        EXPECT_EQ(RunRequest(live, request, &result, message), 0) << message;
-        MatrixDestroy(result);
-        MatrixDestroy(request);
-    }
+    void Command(MatrixHandle live, const std::string& sql) { merok::grid::testing::RunCommand(live, sql); }
     std::string ResultCell(std::int32_t row, std::int32_t column) {
         std::string text;
         MatrixText(object_.data_state->result.cell_matrix, row, column, text);
