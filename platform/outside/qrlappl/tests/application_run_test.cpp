@@ -3,9 +3,9 @@
 // library), keys and clicks injected, the window tree and a golden PNG compared; design refused
 // for a locked file; damaged files refused before anything is built.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "platform/outside/qrlappl/application_file.h"
@@ -28,6 +28,7 @@
 #include "qrlhost/heap.h"
 #include "qrlhost/ql_controls.h"
 #include "testkit/desktop.h"
+#include "testkit/sql_session.h"
 #include "testkit/message_log.h"
 #include "testkit/testkit.h"
 #include "zsi_register.h"
@@ -113,17 +114,11 @@ struct FakeDataObject {
         const auto bar = record.find('|'), bar2 = record.find('|', bar + 1);
         const std::string path = folder + "/" + record.substr(0, bar) + ".db";
         const std::string table = record.substr(bar + 1, bar2 - bar - 1);
-        sqlite3* db = nullptr;
         std::string rows = "?";
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            const std::string sql = "SELECT COUNT(*) FROM \"" + table + "\"";
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                rows = std::to_string(sqlite3_column_int(st, 0));
-            sqlite3_finalize(st);
+        if (std::filesystem::exists(path)) {
+            const auto found = testkit::SqlSession(path).Rows("SELECT COUNT(*) FROM \"" + table + "\"");
+            if (found.size() == 1) rows = found[0][0];
         }
-        sqlite3_close(db);
         user::SetWindowText(HWND{o->window}, (table + ": " + rows + " rows").c_str());
         calls.push_back("activate " + o->name);
         return 0;
@@ -170,14 +165,9 @@ protected:
         ScreenTerminate();
     }
     void MakeDatabase() {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_.path() / "Sales.db").string().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE orders(id INTEGER, name TEXT);"
-                               "INSERT INTO orders VALUES (1, 'a'), (2, 'b'), (3, 'c');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
+        testkit::SqlSession db((dir_.path() / "Sales.db").string());
+        ASSERT_EQ(db.Run("CREATE TABLE orders(id INTEGER, name TEXT)"), "");
+        ASSERT_EQ(db.Run("INSERT INTO orders VALUES (1, 'a'), (2, 'b'), (3, 'c')"), "");
     }
     std::string Write(const std::string& text, const char* name = "two.jor") {
         path_ = (dir_.path() / name).string();
