@@ -1,5 +1,7 @@
 #include "manager/program.h"
 
+#include "manager/application_end.h"
+
 #include <fenv.h>
 #include <unistd.h>
 
@@ -491,26 +493,30 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
         case kMgrRunFile: {
             char* text = reinterpret_cast<char*>(lParam);
             if (!text) return 0;
-            std::string path = text;
+            std::string path = text, command;
             UtilStringFree(&text);
             // The file is the text before the separator; the rest is the application's.
             std::size_t cut = path.find(',');
             if (cut == std::string::npos) cut = path.find(' ');
-            if (cut != std::string::npos) path.resize(cut);
+            if (cut != std::string::npos) {
+                command = path.substr(cut + 1);
+                path.resize(cut);
+            }
             // Checked again here: the text may have come from another process.
             ManagerRecord* record = ManagerRecordOf(hwnd);
             if (record && CONTAINERISVALID(path.c_str()))
-                if (ApplicationRecord* application = ApplOpen(record, path.c_str(), 1))
+                if (ApplicationRecord* application = qrlappl::OpenWithCommand(record, path.c_str(), 1, command.c_str()))
                     record->applications.push_back(application);
             return 0;
         }
-        case kMgrApplicationEnded: {
-            auto* application = reinterpret_cast<ApplicationRecord*>(lParam);
+        case kMgrApplicationEnded:
             if (ManagerRecord* record = ManagerRecordOf(hwnd))
-                std::erase(record->applications, application);
-            ApplFree(application);
+                ApplicationEnded(hwnd, *record, reinterpret_cast<ApplicationRecord*>(lParam));
             return 0;
-        }
+        case user::WM_CLOSE:
+            if (ManagerRecord* record = ManagerRecordOf(hwnd)) CloseManager(hwnd, *record);
+            else user::DestroyWindow(hwnd);
+            return 0;
         case user::WM_DESTROY: {
             ManagerRecord* record = ManagerRecordOf(hwnd);
             user::RemoveProp(hwnd, kManagerRecordProperty);

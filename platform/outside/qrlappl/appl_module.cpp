@@ -4,6 +4,7 @@
 #include "platform/kernel/module_loader.h"
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -105,7 +106,33 @@ std::uint16_t ClientProc(ZSISESSION session, std::uint16_t event, uintptr_t arg1
             if (request) request->module = ZSIMODULEFIND(session, reinterpret_cast<const char*>(arg1));
             return 0;
         }
+        case ZSI_EVENT_PRINT_LINE:
+        case ZSI_EVENT_PRINT_OPEN:
+            // An application's PRINT output goes to the program's standard output, line by line.
+            std::fputs(arg1 ? reinterpret_cast<const char*>(arg1) : "", stdout);
+            if (event == ZSI_EVENT_PRINT_LINE) std::fputc('\n', stdout);
+            std::fflush(stdout);
+            return 0;
+        case ZSI_EVENT_MESSAGEBOX:
+            if (auto* r = reinterpret_cast<ZSIMESSAGEBOXREQUEST*>(arg2))
+                r->answer = static_cast<std::uint16_t>(user::MessageBox(
+                    0, r->text ? r->text : "", r->title ? r->title : kCaption, r->options));
+            return 0;
+        case ZSI_EVENT_INPUTBOX:
+            // No input box of its own: the answer is the suggested text.
+            if (auto* r = reinterpret_cast<ZSIINPUTBOXREQUEST*>(arg2))
+                r->answer_text = r->default_text;
+            return 0;
+        case ZSI_EVENT_COMMAND:
+            if (auto* r = reinterpret_cast<ZSICOMMANDREQUEST*>(arg2)) {
+                OpenApplication* app = OwnerOfSession(session);
+                r->text = app ? app->record.command_text.c_str() : "";
+            }
+            return 0;
         case ZSI_EVENT_HOST_PROCEDURE:
+            if (arg1 >= kLangDeclaredFirst)
+                return LangCallDeclared(session, static_cast<std::uint16_t>(arg1),
+                                        reinterpret_cast<ZSIHOSTCALLBLOCK*>(arg2));
             if (g_host_procedures.call && OwnerOfSession(session))
                 return g_host_procedures.call(session, static_cast<std::uint16_t>(arg1),
                                                 reinterpret_cast<ZSIHOSTCALLBLOCK*>(arg2));
@@ -421,12 +448,22 @@ std::uint16_t ApplRegister(std::uint16_t) {
 }
 
 ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode) {
+    return merok::qrlappl::OpenWithCommand(manager, path, mode, nullptr);
+}
+
+}  // extern "C"
+
+namespace merok::qrlappl {
+
+ApplicationRecord* OpenWithCommand(void* manager, const char* path, std::uint16_t mode,
+                                   const char* command) {
     try {
         if (mode != kApplicationRun && mode != kApplicationDesign) return nullptr;
         auto app = std::make_unique<OpenApplication>();
         ApplicationRecord& r = app->record;
         r.mode = mode;
         r.manager = manager;
+        r.command_text = command ? command : "";
         if (!path) {
             if (mode != kApplicationDesign) return nullptr;
             r.name = r.title = "Untitled";
@@ -494,6 +531,10 @@ ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode)
         return nullptr;
     }
 }
+
+}  // namespace merok::qrlappl
+
+extern "C" {
 
 void ApplFree(ApplicationRecord* application) {
     OpenApplication* app = Owner(application);

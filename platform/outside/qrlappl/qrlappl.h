@@ -78,6 +78,11 @@ struct HostProcedureLinks {
                           ZSIHOSTCALLBLOCK* block) = nullptr;
 };
 void ApplSetHostProcedureLinks(const HostProcedureLinks& links);
+// ApplOpen with the text that followed the file on the command line, which the application's
+// scripts read as COMMAND$ (null: the empty text). The application's PRINT output goes to
+// standard output and its message boxes through the window system's message boxes.
+ApplicationRecord* OpenWithCommand(void* manager, const char* path, std::uint16_t mode,
+                                   const char* command);
 // What the last refusal or handler error said.
 const char* ApplLastErrorText();
 

@@ -60,7 +60,7 @@ std::uint16_t LangServeSession(ZSISESSION session) {
     } catch (...) {
         return ZSI_S_NOMEMORY;
     }
-    std::uint16_t first_refusal = 0;
+    std::uint16_t first_refusal = merok::qrllang::RegisterDeclarations(session);
     for (const auto& c : s.classes)
         if (std::uint16_t r = Register(session, c); r && !first_refusal) first_refusal = r;
     return first_refusal;

@@ -49,6 +49,7 @@ const ModuleExport kExports[] = {
     {238, "LangEndSession", Entry(LangEndSession)},
     {239, "LangFloatError", Entry(LangFloatError)},
     {240, "LangRaiseObjectError", Entry(LangRaiseObjectError)},
+    {241, "LangCallDeclared", Entry(LangCallDeclared)},
 };
 
 const merok::kernel::ModuleDefinition kDefinition = {"QRLLANG", kExports, std::size(kExports)};

@@ -30,6 +30,9 @@ struct State {
 
 State& state();
 
+// Registers the programming interface's declared functions in a session; the first refusal.
+std::uint16_t RegisterDeclarations(ZSISESSION session);
+
 // The session a context's run uses, or of the innermost context when given none.
 LangContext* ContextOrCurrent(LangContext* context);
 

@@ -132,10 +132,17 @@ std::uint16_t LangRegisterClass(void* language, const char* name, std::uint32_t 
                                 std::uint16_t property_count, const ZSICLASSPROPERTY* properties,
                                 std::uint16_t method_count, const ZSICLASSMETHOD* methods,
                                 std::uint16_t kind, const LangClassBinding* binding);
-// Ours (#237, #238): a session the module serves gets every class kept so far; ending it stops
-// the service. 0, or the status of the first class the session refused.
+// Ours (#237, #238): a session the module serves gets every class kept so far and the
+// functions of the programming interface's declaration table (QRLAPI #100, #101) under their
+// names; ending it stops the service. 0, or the status of the first refusal.
 std::uint16_t LangServeSession(ZSISESSION session);
 void LangEndSession(ZSISESSION session);
+// Ours (#241): the declared functions with a string result are host procedures numbered from
+// kLangDeclaredFirst (their table index added); the session's client procedure hands such a
+// call (event 30) here. 0, or nonzero (error 5 in the script) for another number or a failed
+// call.
+inline constexpr std::uint16_t kLangDeclaredFirst = 0xF000;
+std::uint16_t LangCallDeclared(ZSISESSION session, std::uint16_t number, ZSIHOSTCALLBLOCK* block);
 // #103 Nonzero when name may name an object of the screen: a letter, then letters, digits and
 // '_', at most 40 characters, and no keyword of the language.
 std::uint16_t LangCheckObjectName(const char* name, ScreenRecord* screen);

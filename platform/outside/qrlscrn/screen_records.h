@@ -101,6 +101,7 @@ struct ApplicationRecord {
     std::uint32_t designer_window = 0;  // the designer's window of a design session
     std::uint8_t deactivate = 0;        // set through the external interface
     std::uint8_t closing = 0;
+    std::string command_text;  // the text after the file on the command line (COMMAND$)
 };
 
 // The designer's record of a design screen: a flag cleared whenever an object gets a new name.

@@ -280,6 +280,27 @@ TEST_F(ApplicationRunTest, TwoScreensRunWithClicksTimerKeysAndADataObject) {
     EXPECT_EQ(ApplFind(nullptr, path.c_str(), 0), nullptr);
 }
 
+// What a script asks of its host: PRINT on standard output, COMMAND$ the text given with the
+// file, message boxes, and the programming interface's declared functions (a number result
+// called by ordinal, a string result through the host procedure), AppHalt ending it all.
+TEST_F(ApplicationRunTest, ScriptsPrintReadTheirCommandAskAndHaltThemselves) {
+    const std::string path = Write(
+        "application\nmain = M\nend\nscreen M\nevent Load = M_Load\nsource <<END\n"
+        "SUB M_Load\n  PRINT \"args \"; COMMAND$\n  PRINT RGB(1, 2, 3); \" \"; nGetScreenName()\n"
+        "  MessageBox \"hi\", 0, \"Box\"\n  PRINT \"halt\"; AppHalt(0)\nEND SUB\nEND\nend\n");
+    ::testing::internal::CaptureStdout();
+    ApplicationRecord* app = OpenWithCommand(nullptr, path.c_str(), kApplicationRun, "demo 1");
+    desktop_.Pump();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    EXPECT_EQ(printed, "args demo 1\n 197121  M\nhalt 0 \n");
+    ASSERT_FALSE(desktop_.MessageBoxesShown().empty());
+    EXPECT_EQ(desktop_.MessageBoxesShown().back(), "Box: hi");
+    EXPECT_TRUE(app->screens.empty());
+    EXPECT_TRUE(ManagerHeardTheEnd(app));
+    ApplFree(app);
+}
+
 TEST_F(ApplicationRunTest, AHandlerErrorUnwindsAndIsReported) {
     const std::string path = Write(
         "application\nmain = M\nend\nscreen M\nsource <<END\nSUB B_Click\n  ERROR 5\nEND SUB\nEND\n"
