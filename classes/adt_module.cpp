@@ -4,6 +4,7 @@
 #include "classes/cells.h"
 #include "classes/common_methods.h"
 #include "classes/common_properties.h"
+#include "classes/control_classes.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/kernel/module_loader.h"
@@ -149,6 +150,16 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {117, "OBJADTSET", ExportAddress(OBJADTSET)},
         {118, "OBJADTASSIGN", ExportAddress(OBJADTASSIGN)},
         {119, "MATRIXOBJCOPY", ExportAddress(MATRIXOBJCOPY)},
+        {130, "BUTADTGET", ExportAddress(BUTADTGET)},
+        {131, "BUTADTSET", ExportAddress(BUTADTSET)},
+        {132, "PBADTGET", ExportAddress(PBADTGET)},
+        {133, "PBADTSET", ExportAddress(PBADTSET)},
+        {135, "RBADTGET", ExportAddress(RBADTGET)},
+        {136, "RBADTSET", ExportAddress(RBADTSET)},
+        {140, "SBADTGET", ExportAddress(SBADTGET)},
+        {141, "SBADTSET", ExportAddress(SBADTSET)},
+        {145, "CHADTGET", ExportAddress(CHADTGET)},
+        {146, "CHADTSET", ExportAddress(CHADTSET)},
         {165, "ADTLOOKUP", ExportAddress(ADTLOOKUP)},
         {166, "CONVERTANDSETPROPERTYDATA", ExportAddress(CONVERTANDSETPROPERTYDATA)},
         {171, "GETANDCONVERTPROPERTYDATA", ExportAddress(GETANDCONVERTPROPERTYDATA)},
@@ -190,6 +201,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {376, "OBJGETCLASSNAMEFROMID", ExportAddress(OBJGETCLASSNAMEFROMID)},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
+        {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},
         {1700, "QLRGB", ExportAddress(QLRGB), "lhhh"},
         {1800, "ADTDUMPTABLES", ExportAddress(ADTDUMPTABLES)},
     };

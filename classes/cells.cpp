@@ -298,7 +298,9 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
             }
             case ZSI_ADT_DESTROY:
                 if (!cell) return kNotHandled;
-                if (LiveObject(*cell)) return OBJADTCREATE(code, reference, class_id);
+                // The ScrollBar's destroy of a class reference only frees the reference.
+                if (LiveObject(*cell) || class_ordinal == kScrollBarControlOrdinal)
+                    return OBJADTCREATE(code, reference, class_id);
                 cell->pending = 0;
                 return static_cast<std::uint16_t>(AUTHORI_L(&ObjectCellDestroySelected,
                                                             reference->key,

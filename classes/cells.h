@@ -46,6 +46,7 @@ ScreenRecord* ValidOwner(AdtCell& cell);
 bool SetCellObject(AdtCell& cell, ScreenObjectRecord* object);
 
 inline constexpr std::uint16_t kMatrixControlOrdinal = 213;
+inline constexpr std::uint16_t kScrollBarControlOrdinal = 207;
 inline constexpr std::uint16_t kControlAssign = 44;
 
 // The control protocol, shared by every class's control procedure.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "classes/cells.h"
+#include "classes/class_operations.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/outside/qrldraw/qrldraw.h"
@@ -178,33 +179,6 @@ std::int32_t QLRGB(std::int16_t red, std::int16_t green, std::int16_t blue) {
 
 namespace merok::adt {
 namespace {
-
-// How a method's reference stands: a live object, a class reference or an empty one (5030
-// already raised).
-enum class Held { kLive, kClass, kEmpty };
-
-Held Hold(std::uint32_t reference, AdtCell*& cell, ScreenObjectRecord*& object) {
-    object = nullptr;
-    cell = FindCell(reference);
-    if (!cell) return Held::kEmpty;
-    if ((object = LiveObject(*cell))) return Held::kLive;
-    if (IsClassReference(*cell)) return Held::kClass;
-    RaiseEmptyReference(*cell);
-    return Held::kEmpty;
-}
-
-// A class reference takes the design-time member with the method's pending byte.
-template <typename Member, typename... Args>
-auto ThroughDesigner(AdtCell& cell, std::uint8_t pending, Member member, Args... args) {
-    cell.pending = pending;
-    return member(args...);
-}
-
-const char* KeepText(std::string text) {
-    thread_local std::string kept;
-    kept = std::move(text);
-    return kept.c_str();
-}
 
 void MarkScreenModified(ScreenObjectRecord& o) {
     if (o.screen && o.screen->mode == kScreenDesign) o.screen->modified = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classes/cells.h"
+#include "classes/class_operations.h"
 #include "classes/class_table.h"
 #include "classes/common_properties.h"
 #include "classes/design_time.h"
@@ -95,12 +96,12 @@ bool Available(const ScreenObjectRecord& object, std::uint16_t id) {
 }
 
 // The class's get or set operation for objects of the type (null for none).
-using Operation = std::uint16_t (*)(std::uint32_t, std::uint16_t, PropertyValue*);
+using Operation = PropertyOperation;
 Operation GetOperation(std::uint16_t type) {
-    return type == 0 || type >= kTypeCount ? nullptr : &OBJADTGET;
+    return OperationsForType(type).get;
 }
 Operation SetOperation(std::uint16_t type) {
-    return type == 0 || type >= kTypeCount || type == kObjectClipboard ? nullptr : &OBJADTSET;
+    return OperationsForType(type).set;
 }
 
 std::uint16_t RowType(const AdtPropertyRow& row) {

@@ -51,6 +51,24 @@ std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object);
 // #61 The object's style; a window takes the new bits (its child and visible bits stay).
 void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style);
 std::int16_t DrawGetObjectValue(ScreenObjectRecord* object);
+// #50 The object's value (a check or option button's check state, a command button's pushed
+// state), shown by its window. 0.
+std::int16_t DrawSetObjectValue(ScreenObjectRecord* object, std::int8_t value);
+// #78, #79 A scroll bar's low and high end of its range, taken by its control. 0.
+std::int16_t DrawSetScrollMin(ScreenObjectRecord* object, std::int16_t min);
+std::int16_t DrawSetScrollMax(ScreenObjectRecord* object, std::int16_t max);
+// #81 A scroll bar's position, kept within its range; the control redraws when redraw is
+// nonzero. 0.
+std::int16_t DrawSetScrollPosition(ScreenObjectRecord* object, std::int16_t position,
+                                   std::uint8_t redraw);
+// #62 A command button's drawing style; #143 the screen's default button (on) or none (off,
+// when it was); #144 its Cancel flag. 0.
+std::int16_t DrawSetButtonStyle(ScreenObjectRecord* object, std::int16_t style);
+std::int16_t DrawSetDefaultButton(ScreenObjectRecord* object, std::int16_t on);
+std::int16_t DrawSetCancelButton(ScreenObjectRecord* object, std::int16_t on);
+// #106 Starts a timer object's timer on its screen's window under its timer id at its
+// interval (an interval of 0 keeps it stopped): 0, or -1 when it cannot be started.
+std::int16_t DrawStartTimer(ScreenObjectRecord* object);
 // Resets every cell that refers to the object (and to its members) and empties the list; the
 // screen module calls it when an object is deleted.
 void DrawReleaseObject(ScreenObjectRecord* object);

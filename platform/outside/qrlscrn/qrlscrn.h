@@ -76,6 +76,9 @@ void ScreenDragEnd(ScreenRecord* screen);
 std::uint8_t ScreenDragActive(const ScreenRecord* screen);
 // #204 The screen's current link in the designer; null when none.
 ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
+// #847 The id under which the timer object runs on its screen's window; 0 for an object of
+// another screen or that is no timer.
+std::uint16_t ScreenTimerId(const ScreenRecord* screen, const ScreenObjectRecord* timer);
 }
 
 namespace merok::outside {

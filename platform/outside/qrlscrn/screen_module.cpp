@@ -510,6 +510,11 @@ std::uint8_t ScreenDragActive(const ScreenRecord* screen) {
     return screen && screen->drag.active;
 }
 
+std::uint16_t ScreenTimerId(const ScreenRecord* screen, const ScreenObjectRecord* timer) {
+    if (!screen || !timer || timer->screen != screen || timer->type != kObjectTimer) return 0;
+    return timer->child_id;
+}
+
 // The module's ordinal table, read by the module loader (the design's ordinals where it gives
 // them, ours otherwise).
 const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
@@ -560,6 +565,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {714, "ScreenMenuSetText", ExportAddress(ScreenMenuSetText)},
         {715, "ScreenMenuFindId", ExportAddress(ScreenMenuFindId)},
         {716, "ScreenFreeMenu", ExportAddress(ScreenFreeMenu)},
+        {847, "ScreenTimerId", ExportAddress(ScreenTimerId)},
         {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};

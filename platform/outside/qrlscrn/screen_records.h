@@ -246,5 +246,18 @@ struct ScreenObjectRecord {
     std::vector<ScriptEventEntry> events;
     std::vector<ObjectCell*> cells;  // the cells that refer to this object
     std::vector<std::uint8_t> data_record;  // a data object's stored record until it is read
+
+    // A scroll bar's range and steps (its position is value), as its control has them.
+    std::int16_t scroll_min = 0, scroll_max = 100;
+    std::int16_t small_change = 1, large_change = 10;
+    // A command button's drawing style and Cancel flag (its pushed state is value).
+    std::int16_t button_style = 0;
+    std::uint8_t is_cancel = 0;
+    // The fill of rectangles, ellipses and groups; a rectangle's corner rounding (0 to 3).
+    std::uint16_t corner_rounding = 0;
+    std::uint8_t pattern = 0;
+    merok::kernel::COLORREF pattern_color = 0;
+    std::uint16_t arrows = 0;        // a line's arrow heads (0 to 3)
+    std::uint8_t auto_disable = 0;  // a timer's AutoDisable flag
 };
 }
