@@ -1,0 +1,46 @@
+// MerokScript handlers of a packed application using the button, scroll bar, line, group and
+// timer classes on the headless desktop: a click sets and reads their properties, traps a
+// refused style, and starts a timer whose ticks reach the script until it disables itself.
+#include "classes/tests/packed_application.h"
+
+using namespace merok;
+using merok::qrlappl::ApplLastErrorText;
+
+namespace {
+
+class ControlProgramsTest : public adt::PackedApplicationTest {
+protected:
+    void SetUp() override { Pack("control_classes.txt"); }
+};
+
+TEST_F(ControlProgramsTest, AClickSetsTheControlsAndStartsATimerThatStopsItself) {
+    ApplicationRecord* app = ApplOpen(nullptr, path_.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    desktop_.Pump();
+    ScreenRecord* main = app->screens[0];
+    ScreenObjectRecord* press = ScreenFindObject(main, "Press");
+    ScreenObjectRecord* result = ScreenFindObject(main, "Result");
+    ScreenObjectRecord* count = ScreenFindObject(main, "Count");
+    ScreenObjectRecord* line = ScreenFindObject(main, "Diagonal");
+    ASSERT_TRUE(press && result && count && line);
+
+    // No interval yet: the timer does not run.
+    desktop_.Advance(500);
+    desktop_.Pump();
+    EXPECT_EQ(Text(count), "0");
+
+    Click(press);
+    EXPECT_EQ(Text(result), " 5 50 0-1 2 1000 One Two . error 5040") << ApplLastErrorText();
+    EXPECT_EQ(line->twips.right, 1000);
+    EXPECT_EQ(line->rect.right, UtilTwipsToPixelsX(1000));
+
+    // The new interval restarted the timer: a tick each 100 ms, until the second disables it.
+    for (int i = 0; i < 5; ++i) {
+        desktop_.Advance(100);
+        desktop_.Pump();
+    }
+    EXPECT_EQ(Text(count), " 2");
+    ApplFree(app);
+}
+
+}  // namespace
