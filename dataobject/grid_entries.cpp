@@ -274,7 +274,11 @@ std::uint32_t QLCREATEWINDOW_QL_DATAOBJ(const char* name, std::uint32_t, ScreenR
         user::ChildId(ScrnNextChildId(object)), user::HINSTANCE{screen->instance}, nullptr);
     if (!hwnd) return 0;
     user::SetWindowLong(hwnd, 0, static_cast<user::LONG>(ScrnObjectKey(object)));
-    if (object->data_state) object->data_state->window = hwnd.value;
+    if (DataObjectState* state = object->data_state) {
+        state->window = hwnd.value;
+        if (state->status_bar == StatusBarHandle{})
+            state->status_bar = CreateStatusBar(hwnd.value, state);
+    }
     user::SetWindowPos(hwnd, user::HWND_TOP, 0, 0, 0, 0,
                        user::SWP_NOMOVE | user::SWP_NOSIZE | user::SWP_NOREDRAW);
     user::ShowWindow(hwnd, user::SW_SHOW);
@@ -398,6 +402,10 @@ std::uint16_t DBMODE(ScreenObjectRecord* object, std::uint16_t run) {
         state->current = state->query.wysiwyg ? &state->result : &state->query;
     } else {
         state->current = &state->result;
+        if (state->indicator_shows_write && !state->result.in_edit_state) {
+            ShowReadIndicator(state);
+            state->indicator_shows_write = 0;
+        }
     }
     if (state->result.cell_matrix != MatrixHandle{}) MatrixDestroy(state->result.cell_matrix);
     state->result.cell_matrix = MatrixHandle{};

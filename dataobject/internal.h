@@ -79,6 +79,18 @@ void DestroyStatusBar(DataObjectState* state);
 // Gives a new column its default form-view rectangles (twin: the query column a result column
 // pairs with, null for a query column).
 void PlaceFormField(DataObjectState* state, DataColumn* column, DataColumn* twin);
+// The record-set status bar of the object's window (parent), shown unless the object is
+// minimised or its bar hidden; the indicator starts on the write pane.
+StatusBarHandle CreateStatusBar(std::uint32_t parent, DataObjectState* state);
+// The indicator shows the read pane.
+void ShowReadIndicator(DataObjectState* state);
+// Puts a view pane (kPaneTableView or kPaneFormView) behind the indicator.
+void ShowViewPane(DataObjectState* state, std::uint16_t pane);
+// After a pane's action: a failed script event with no script running throws to the main
+// loop's recovery point while one waits; else the focus is set again with an entry field.
+std::int16_t EndPaneClick(DataObjectState* state, std::int16_t answer);
+// A row operation the status bar asks for that editing does not offer yet: -1.
+std::int16_t RowOperationUnavailable(DataObjectState* state);
 // Leaves or enters the edit state of the current description; 0, -1 refused, -5002 unwind.
 std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag);
 // Reverts the current row's pending change.

@@ -5,6 +5,7 @@
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "qrlgrid/qrlgrid.h"
 #include "qrlgrid/services.h"
+#include "qrlgrid/status_bar.h"
 #include "qrlhost/neighbour_links.h"
 
 namespace merok::grid {
@@ -209,6 +210,9 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {0, "DBSETCONNECTIONSFROMDRAVI", reinterpret_cast<void*>(&DBSETCONNECTIONSFROMDRAVI)},
         {0, "DBREPLICATE", reinterpret_cast<void*>(&DBREPLICATE)},
         MEROK_GRID_WINDOW_EXPORTS
+        {5000, "DBOBJSBGETTEXT", reinterpret_cast<void*>(&DBOBJSBGETTEXT)},
+        {5001, "DBOBJSBGETGRAPHIC", reinterpret_cast<void*>(&DBOBJSBGETGRAPHIC)},
+        {5002, "DBOBJSBSGLCLICK", reinterpret_cast<void*>(&DBOBJSBSGLCLICK)},
         {0, "QRLGRIDLIBMAIN", reinterpret_cast<void*>(&QRLGRIDLIBMAIN)},
         {0, "QRLGRIDWEP", reinterpret_cast<void*>(&QRLGRIDWEP)},
         MEROK_DATA_OBJECT_ACCESSORS(MEROK_GRID_EXPORT)

@@ -50,24 +50,21 @@ bool StartupStepChecked(StartupStep step) {
            step != StartupStep::kControlClasses && step != StartupStep::kLinkOleInit;
 }
 
-void ThrowToRecovery(void* buffer, int value) {
-    std::longjmp(static_cast<RecoveryBuffer*>(buffer)->jump, value);
+void ThrowToRecovery(void*, int value) {
+    throw RecoveryThrow{value};
 }
 
-int RunMainLoop(ManagerState& state) {
+namespace {
+
+// The loop's two phases from the point of recovery on: idle work between messages, then
+// waiting for them. Answers WM_QUIT's code.
+int RunLoopPhases(ManagerState& state, bool& quit, std::string& caption, bool& caption_saved) {
     user::MSG msg{};
-    // Kept outside the recovery point: a jump back in must not lose them.
-    static thread_local char caption[133];
-    static thread_local int caption_length;
-    static thread_local bool quit;
-    static thread_local bool caption_saved;
-    quit = false;
-    caption_length = 0;
-    caption_saved = false;
-    setjmp(state.recovery->jump);
     if (!caption_saved) {
         caption_saved = true;
-        caption_length = state.manager ? user::GetWindowText(state.manager, caption, 133) : 0;
+        char text[133] = {};
+        const int length = state.manager ? user::GetWindowText(state.manager, text, 133) : 0;
+        caption.assign(text, length > 0 ? static_cast<std::size_t>(length) : 0);
     }
     // Idle phase.
     for (;;) {
@@ -85,10 +82,25 @@ int RunMainLoop(ManagerState& state) {
         }
     }
     if (!quit) {
-        if (caption_length > 0 && state.manager) user::SetWindowText(state.manager, caption);
+        if (!caption.empty() && state.manager) user::SetWindowText(state.manager, caption.c_str());
         while (user::GetMessage(&msg, user::HWND{}, 0, 0)) Deliver(msg);
     }
     return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+int RunMainLoop(ManagerState& state) {
+    // Kept outside the recovery point: a throw back to it must not lose them.
+    bool quit = false, caption_saved = false;
+    std::string caption;
+    for (;;) {
+        try {
+            return RunLoopPhases(state, quit, caption, caption_saved);
+        } catch (const RecoveryThrow& thrown) {
+            if (state.recovery) state.recovery->last_value = thrown.value;
+        }
+    }
 }
 
 int ManagerMain(StartupHost& host, user::HINSTANCE instance, const std::string& command_line) {

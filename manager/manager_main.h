@@ -3,10 +3,10 @@
 // the tests' one records the calls and fails where told).
 #pragma once
 
-#include <csetjmp>
 #include <cstdint>
 #include <string>
 
+#include "merok/recovery.h"
 #include "platform/user/user_types.h"
 
 namespace merok::manager {
@@ -55,13 +55,14 @@ enum class StartupStep : std::uint8_t {
 const char* StartupStepName(StartupStep step);
 bool StartupStepChecked(StartupStep step);
 
-// The main loop's recovery point: modules abandon a failed script event by a jump to it (its
-// address is ApplicationGlobals.recovery_buffer) with kRecoveryValue.
+// The main loop's recovery point: modules abandon a failed script event by throwing
+// RecoveryThrow (merok/recovery.h) while its address is ApplicationGlobals.recovery_buffer;
+// the loop catches it and goes on.
 struct RecoveryBuffer {
-    std::jmp_buf jump;
+    int last_value = 0;  // the value of the last throw caught
 };
-inline constexpr int kRecoveryValue = 18;
-// Jumps to the recovery point; never returns.
+using merok::kRecoveryValue;
+// Throws to the recovery point; never returns.
 [[noreturn]] void ThrowToRecovery(void* buffer, int value);
 
 // What the program keeps while it runs.

@@ -9,7 +9,7 @@
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
-#include "dataobject/tests/grid_fixture.h"
+#include "dataobject/tests/window_fixture.h"
 #include "platform/user/messages.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
@@ -19,66 +19,6 @@
 
 namespace merok::grid::testing {
 namespace {
-
-constexpr std::uint16_t kInstance = 1;
-
-class WindowTest : public GridTest {
-protected:
-    void SetUp() override {
-        GridTest::SetUp();
-        QLDATAOBJREGISTER(kInstance);
-        QLREGISTER_QL_SCROLLBAR(user::HINSTANCE{kInstance});
-        testkit::RegisterLoggingClass("GridScreen");
-        user::HWND w = user::CreateWindow("GridScreen", "screen", user::WS_POPUP | user::WS_VISIBLE,
-                                          20, 20, 440, 320, user::HWND{}, user::HMENU{}, kInstance,
-                                          nullptr);
-        ASSERT_TRUE(w);
-        screen_.window = w.value;
-        screen_.instance = kInstance;
-        object_.type = kObjectDataObject;
-    }
-    void TearDown() override {
-        GridTest::TearDown();
-        ScrnForgetObject(&object_);
-        user::DestroyWindow(user::HWND{screen_.window});
-    }
-
-    // A grid of three columns at (10, 10), 360 x 240, its window made and placed.
-    DataObjectState* MakeGrid(std::int16_t mode) {
-        screen_.mode = mode;
-        DataObjectState* s = Make();
-        for (const char* label : {"name", "city", "amount"}) Add(label);
-        object_.rect = {10, 10, 370, 250};
-        s->status_bar_visible = 0;
-        QLCREATEWINDOW_QL_DATAOBJ("", 0, &screen_, &object_);
-        user::MoveWindow(Window(), 10, 10, 360, 240, 1);
-        if (mode == kScreenRun) DBMODE(&object_, 1);
-        return s;
-    }
-    void Load(std::int32_t rows) {
-        ASSERT_EQ(ApplyResultMatrix(
-                      &object_,
-                      ResultMatrix({{"name", "TEXT"}, {"city", "TEXT"}, {"amount", "TEXT"}}, rows), 3),
-                  0);
-        LayoutColumns(object_.data_state);
-    }
-    user::HWND Window() const { return user::HWND{object_.data_state->window}; }
-    void Redraw() {
-        user::InvalidateRect(Window(), nullptr, 0);
-        desktop_.Pump();
-    }
-    std::string Golden(const std::string& name) {
-        Redraw();
-        return desktop_.CompareWithGolden(Window(),
-                                          std::string(MEROK_TESTDATA) + "/grid/" + name + ".png");
-    }
-    // A point of the object window in screen coordinates.
-    kernel::POINT At(int x, int y) {
-        kernel::POINT p{x, y};
-        user::ClientToScreen(Window(), &p);
-        return p;
-    }
-};
 
 TEST_F(WindowTest, GoldenCriteriaView) {
     MakeGrid(kScreenDesign);

@@ -71,9 +71,18 @@ void ScreenDeleteObject(ScreenObjectRecord* object);
 // from the point on; 0, or -1 while another drag runs.
 std::int16_t ScreenDragStart(ScreenRecord* screen, std::uint16_t kind, merok::kernel::POINT point);
 // Shifts the tracked rectangle by the pointer's move as the kind allows, kept within the limit.
+// Kinds 0 to 7 are resize handles and move only their edges (0 bottom-left, 1 top-left,
+// 2 bottom-right, 3 top-right corner; 4 left, 5 right, 6 bottom, 7 top edge), each edge kept
+// within the limit.
 void ScreenDragMove(ScreenRecord* screen, merok::kernel::POINT point);
 void ScreenDragEnd(ScreenRecord* screen);
 std::uint8_t ScreenDragActive(const ScreenRecord* screen);
+// Snaps the rectangle to the screen's design grid: with snap_origin its top-left moves to the
+// nearest grid point (the size kept), with snap_size its right and bottom edges then move to
+// the nearest grid lines (never closer than one cell to the other edge). The grid's state is
+// not looked at: the caller decides.
+void ScreenSnapRectToGrid(const ScreenRecord* screen, merok::kernel::RECT* rect,
+                          std::uint16_t snap_origin, std::uint16_t snap_size);
 // #204 The screen's current link in the designer; null when none.
 ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
 // #847 The id under which the timer object runs on its screen's window; 0 for an object of

@@ -494,12 +494,45 @@ void ScreenDragMove(ScreenRecord* screen, merok::kernel::POINT point) {
     DragTrackingRecord& d = screen->drag;
     const kernel::RECT& o = d.origin;
     int dx = point.x - d.start.x, dy = point.y - d.start.y;
+    if (d.kind <= kDragTopEdge) {
+        // The edges a handle moves.
+        static constexpr std::uint8_t kEdges[] = {0b1001, 0b0011, 0b1100, 0b0110,
+                                                  0b0001, 0b0100, 0b1000, 0b0010};
+        const std::uint8_t edges = kEdges[d.kind];
+        kernel::RECT r = o;
+        auto within = [](int v, int low, int high) { return std::max(std::min(v, high), low); };
+        if (edges & 1) r.left = within(o.left + dx, d.limit.left, d.limit.right);
+        if (edges & 2) r.top = within(o.top + dy, d.limit.top, d.limit.bottom);
+        if (edges & 4) r.right = within(o.right + dx, d.limit.left, d.limit.right);
+        if (edges & 8) r.bottom = within(o.bottom + dy, d.limit.top, d.limit.bottom);
+        d.tracked = r;
+        return;
+    }
     if (d.kind == kDragVerticalLine || d.kind == kDragColumn) dy = 0;
     if (d.kind == kDragHorizontalLine) dx = 0;
     // The rectangle's edges stay within the limit.
     dx = std::max(std::min(dx, d.limit.right - o.right), d.limit.left - o.left);
     dy = std::max(std::min(dy, d.limit.bottom - o.bottom), d.limit.top - o.top);
     d.tracked = {o.left + dx, o.top + dy, o.right + dx, o.bottom + dy};
+}
+
+void ScreenSnapRectToGrid(const ScreenRecord* screen, kernel::RECT* rect,
+                          std::uint16_t snap_origin, std::uint16_t snap_size) {
+    if (!screen || !rect) return;
+    const int gx = std::max<int>(1, screen->grid_x), gy = std::max<int>(1, screen->grid_y);
+    auto nearest = [](int v, int g) {
+        const int down = (v >= 0 ? v / g : -((-v + g - 1) / g)) * g;  // rounded towards -inf
+        return (v - down) * 2 >= g ? down + g : down;
+    };
+    if (snap_origin) {
+        const int dx = nearest(rect->left, gx) - rect->left;
+        const int dy = nearest(rect->top, gy) - rect->top;
+        *rect = {rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+    }
+    if (snap_size) {
+        rect->right = std::max(nearest(rect->right, gx), rect->left + gx);
+        rect->bottom = std::max(nearest(rect->bottom, gy), rect->top + gy);
+    }
 }
 
 void ScreenDragEnd(ScreenRecord* screen) {
@@ -553,6 +586,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {151, "ScreenDragMove", ExportAddress(ScreenDragMove)},
         {152, "ScreenDragEnd", ExportAddress(ScreenDragEnd)},
         {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
+        {154, "ScreenSnapRectToGrid", ExportAddress(ScreenSnapRectToGrid)},
         {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
         {702, "ScreenMenuInsert", ExportAddress(ScreenMenuInsert)},
         {703, "ScreenMenuDelete", ExportAddress(ScreenMenuDelete)},

@@ -126,6 +126,8 @@ struct OleRecord {
 // move shifts the tracked rectangle with the pointer, kept within the limit, and the caller
 // reads it when the drag ends.
 enum : std::uint16_t {
+    kDragBottomLeft = 0,     // 0 to 7: resize handles, moving only their edges
+    kDragTopEdge = 7,
     kDragMove = 10,          // both ways
     kDragVerticalLine = 12,  // left and right follow the pointer's x
     kDragHorizontalLine = 13,  // top and bottom follow the pointer's y
@@ -140,6 +142,9 @@ struct DragTrackingRecord {
     merok::kernel::POINT start{};   // the pointer then
     std::uint8_t active = 0;
 };
+
+// Bits of a ScreenRecord's status flags.
+enum : std::uint8_t { kScreenStatusBarBusy = 8 };
 
 // Screen modes (the mode word of a ScreenRecord).
 enum : std::int16_t { kScreenDesign = 0, kScreenRun = 1 };
@@ -177,6 +182,10 @@ struct ScreenRecord {
     ScreenObjectRecord* default_button = nullptr;
     DragTrackingRecord drag;
     ScreenObjectRecord* current_link = nullptr;  // the designer's current link (a Link object)
+    // The design grid: while it is on, what the designer places snaps to it (ScreenSnapRectToGrid).
+    std::uint8_t grid_on = 0;
+    std::uint16_t grid_x = 8, grid_y = 8;  // its cell size in pixels
+    std::uint8_t status_flags = 0;         // kScreenStatusBarBusy while a status-bar click runs
 };
 
 // One entry of an object's event table: the event and the script procedure that handles it.

@@ -107,6 +107,9 @@ std::int16_t StatusBarUpdatePane(StatusBarHandle bar, std::uint16_t pane, std::u
 // Puts the pane (copied) at 0-based position (beyond the last: at the end), in place of a
 // pane with the same id when the bar has one. 0 or -1. [114]
 std::int16_t StatusBarSetPane(StatusBarHandle bar, const StatusPane* pane, std::uint16_t position);
+// Whether pane id is enabled (1) or not (0), and its 0-based position; -1 when there is no
+// such pane. [115]
+std::int16_t StatusBarPaneState(StatusBarHandle bar, std::uint16_t pane, std::uint16_t* position);
 // The owner's timers: 100, the quick one, repeats the click of a held repeating pane; 200, the
 // slow one, draws every bar's text panes again (texts such as the time). [120]
 void StatusBarTimer(std::uint16_t code);

@@ -466,6 +466,14 @@ std::int16_t StatusBarSetPane(StatusBarHandle bar, const StatusPane* pane, std::
     return 0;
 }
 
+std::int16_t StatusBarPaneState(StatusBarHandle bar, std::uint16_t pane, std::uint16_t* position) {
+    Bar* b = Find(bar);
+    const int i = b ? PaneIndex(*b, pane) : -1;
+    if (i < 0) return -1;
+    if (position) *position = static_cast<std::uint16_t>(i);
+    return b->panes[std::size_t(i)].enabled ? 1 : 0;
+}
+
 void StatusBarTimer(std::uint16_t code) {
     std::vector<std::uint32_t> handles;
     Bars().ForEach([&](std::uint32_t h, const Bar&) { handles.push_back(h); });
@@ -498,6 +506,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {112, "StatusBarDropPane", ExportAddress(StatusBarDropPane)},
         {113, "StatusBarUpdatePane", ExportAddress(StatusBarUpdatePane)},
         {114, "StatusBarSetPane", ExportAddress(StatusBarSetPane)},
+        {115, "StatusBarPaneState", ExportAddress(StatusBarPaneState)},
         {120, "StatusBarTimer", ExportAddress(StatusBarTimer)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSTAT", kExports,
