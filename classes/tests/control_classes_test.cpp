@@ -351,6 +351,47 @@ TEST_F(ControlClassesTest, TimerIntervalsAreClampedAndRestartOnlyWhileRunning) {
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Error 5064"});
 }
 
+TEST_F(ControlClassesTest, ClassReferencesReachTheDesignersObjectsOfTheClass) {
+    ApplicationRecord app;
+    ScreenRecord design;
+    design.mode = kScreenDesign;
+    design.application = &app;
+    ScreenObjectRecord bars[2], rect;
+    for (ScreenObjectRecord* o : {&bars[0], &bars[1], &rect}) {
+        o->type = o == &rect ? kObjectRectangle : kObjectScrollBar;
+        o->screen = &design;
+        o->selected = 1;
+        design.objects.push_back(o);
+        ScrnObjectKey(o);
+    }
+    rect.corner_rounding = 2;
+    design.current_object = &rect;  // read from the current object
+    UtilSetDesignScreen(&design);
+    UtilSetCurrentApplicationRecord(&app);
+    auto class_reference = [](std::uint16_t type) {
+        AdtCell* cell = NewCell(kClassIdBase + type);
+        cell->class_word |= kClassReferenceBit;
+        return cell;
+    };
+    AdtCell* bar_class = class_reference(kObjectScrollBar);
+    AdtCell* rect_class = class_reference(kObjectRectangle);
+    PropertyValue v{7, nullptr, 0};
+    SBADTSET(bar_class->id, kIdSmallChange, &v);  // every selected scroll bar
+    EXPECT_EQ(bars[0].small_change, 7);
+    EXPECT_EQ(bars[1].small_change, 7);
+    v = PropertyValue{0, nullptr, 0};
+    GRADTGET(rect_class->id, kIdCornerRounding, &v);
+    EXPECT_EQ(v.integer, 2);
+    // Ids 0 and 99 are never applied through a class reference.
+    v = PropertyValue{0, "Renamed", 7};
+    GRADTSET(rect_class->id, 99, &v);
+    EXPECT_EQ(rect.name, "");
+    UtilSetDesignScreen(nullptr);
+    UtilSetCurrentApplicationRecord(nullptr);
+    for (AdtCell* c : {bar_class, rect_class}) FreeCell(c);
+    for (ScreenObjectRecord* o : {&bars[0], &bars[1], &rect}) ScrnForgetObject(o);
+}
+
 TEST_F(ControlClassesTest, ScrollBarDestroyOfAClassReferenceFreesOnlyTheReference) {
     ScreenRecord design;
     design.mode = kScreenDesign;
