@@ -5,6 +5,7 @@
 #include "classes/common_methods.h"
 #include "classes/common_properties.h"
 #include "classes/control_classes.h"
+#include "classes/data_class.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/kernel/module_loader.h"
@@ -199,6 +200,11 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {364, "OBJADTNEXTPROPERTY", ExportAddress(OBJADTNEXTPROPERTY), "sos"},
         {375, "OBJADTFINDPROPERTY", ExportAddress(OBJADTFINDPROPERTY), "sosh"},
         {376, "OBJGETCLASSNAMEFROMID", ExportAddress(OBJGETCLASSNAMEFROMID)},
+        {186, "DBADTGET", ExportAddress(DBADTGET)},
+        {187, "DBADTSET", ExportAddress(DBADTSET)},
+        {2123, "DBGETQUERYCELL", ExportAddress(DBGETQUERYCELL), "soll"},
+        {2124, "DBSETQUERYCELL", ExportAddress(DBSETQUERYCELL), "holls"},
+        {2126, "DBGETRESULTCELL", ExportAddress(DBGETRESULTCELL), "soll"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},

@@ -158,6 +158,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {122, "DBTRANSFER", reinterpret_cast<void*>(&DBTRANSFER)},
         {141, "DBCREATEFAKERESULT", reinterpret_cast<void*>(&DBCREATEFAKERESULT)},
         {300, "DBHASDATABASE", reinterpret_cast<void*>(&DBHASDATABASE)},
+        {299, "DBUSENEWRESULT", reinterpret_cast<void*>(&DBUSENEWRESULT)},
+        {0, "DBHASROWBEENMODIFIED", reinterpret_cast<void*>(&DBHASROWBEENMODIFIED)},
         {0, "DBGETDDEDATA", reinterpret_cast<void*>(&DBGETDDEDATA)},
         {0, "DBSETDDEDATA", reinterpret_cast<void*>(&DBSETDDEDATA)},
         {0, "DBADTCONTENTSGET", reinterpret_cast<void*>(&DBADTCONTENTSGET)},

@@ -1,0 +1,105 @@
+// The data class: data objects as MerokScript objects. The property operations
+// (data_properties.cpp) and the methods (data_methods.cpp and the files beside it) keep nothing
+// of their own: they take the data object's state from the screen object and act through the
+// data object's exports. The pieces every data class member shares are declared here: holding
+// the reference's data object, the error reports, the guards against unsubmitted rows and
+// printing, and the events, result rebuild and status panes the methods use.
+//
+// A new method goes into a file of its own family (data_<family>.cpp), declares its export in
+// the extern "C" block below and its row in adt_module.cpp's ordinal table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "classes/cells.h"
+#include "classes/class_operations.h"
+#include "classes/qrladt.h"
+#include "qrlgrid/qrlgrid.h"
+
+namespace merok::adt {
+
+// Errors of the data class.
+enum : std::uint16_t {
+    kErrDataLimit = 5040,           // QueryLimit or DesignLimit outside 0 to 32767
+    kErrDataReadOnly = 5103,        // the result is read only and the object has a database
+    kErrDataColumnReadOnly = 5105,  // the column is read only and the object has a database
+    kErrDataNoColumns = 5106,       // the result has no columns
+    kErrDataVendorRequest = 5159,   // the vendor command request could not be built
+    kErrDataPrinting = 5164,        // printed or previewed (row command 5)
+    kErrDataNoDatabase = 5167,      // criteria cells of an object without a database
+    kErrDataRow = 5168,             // row out of range, or not the current row
+    kErrDataColumn = 5169,          // column out of range, or no column of that order
+    kErrDataRowPending = 5170,      // CurrentRow while the row has unsubmitted changes
+    kErrDataSwitchPending = 5171,   // protection switches while the row has unsubmitted changes
+    kErrDataHasDatabase = 5172,     // an object with a database takes no script result
+    kErrDataUnsubmitted = 5173,     // the current result row has unsubmitted changes
+    kErrDataNoSourceResult = 5175,  // no source result matrix
+    kErrDataNoCriteria = 5176,      // no criteria matrix, or its size cannot be read
+    kErrDataNothingToRevert = 5177,
+    kErrDataPrintDialog = 5181,
+    kErrDataPreview = 5182,
+    kErrDataPrintSetup = 5183,
+    kErrDataFailed = 5199,  // the update matrix, the revert or the rebuild failed
+};
+
+// -5002 as the 16-bit status the data object and the script event module answer.
+inline constexpr std::uint16_t kDataUnwind = 60534;
+inline constexpr std::int32_t kResultHeaderRows = 5;  // a result row n is matrix row n + 5
+
+// The data object behind a method's reference.
+struct DataTarget {
+    AdtCell* cell = nullptr;
+    ScreenObjectRecord* object = nullptr;
+    DataObjectState* state = nullptr;
+};
+enum class DataHeld { kLive, kClass, kEmpty };
+// kLive with the object and its state; kClass for a class reference (the caller goes through
+// the designer, ThroughDesigner with the method's pending byte); kEmpty after 5030 was raised,
+// or for an object without a data object state.
+DataHeld HoldData(std::uint32_t reference, DataTarget& out);
+
+// Reports a method's refusal (kind 2, flags 2, extra 0) and answers the code; the report's
+// answer is dropped.
+std::uint16_t ReportDataError(ScreenObjectRecord* object, std::uint16_t code);
+// The report with the report's own answer (60534 when the script unwinds, 1 for retry).
+std::uint16_t ReportDataErrorWith(ScreenObjectRecord* object, std::uint16_t code,
+                                  std::uint16_t flags, std::uint32_t extra, const char* text,
+                                  std::uint16_t* answer);
+
+// Whether the result description's current row has unsubmitted changes.
+bool ResultRowPending(DataObjectState* state);
+// The guards: 5173 while the result row has unsubmitted changes, then 5164 while the result
+// is printed or previewed; 0 otherwise.
+std::uint16_t DataGuards(DataObjectState* state);
+
+// Raises event 11 (request completed, kind 0), 55 (cell edit ending) or 12 (current row
+// changed) for the object: 60534 when the handler raised an error, otherwise the in/out answer
+// (0 for 11 and 12).
+std::uint16_t DataFireEvent(ScreenObjectRecord* object, std::uint16_t event);
+// Empties the result and rebuilds it with every query column; with the result current, then
+// raises event 12 and answers its answer.
+std::uint16_t DataUseNewResult(ScreenObjectRecord* object);
+// Redraws the status bar's edit panes 12 to 15 and then pane 10.
+void DataRefreshStatusPanes(DataObjectState* state);
+
+// The number of query columns, and of result columns of the result list.
+std::int32_t QueryColumnCount(DataObjectState* state);
+std::int32_t ResultColumnCount(DataObjectState* state);
+
+}  // namespace merok::adt
+
+extern "C" {
+// #186, #187 The data class's property operations, which the control procedure (#223) hands
+// codes 47 and 48 to for objects of the data types (16, 17, 19, 33).
+std::uint16_t DBADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue* value);
+std::uint16_t DBADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue* value);
+
+// Methods: cells (numbers from 1; a result row n is matrix row n + 5).
+// #2123 CellGetQuery, #2126 CellGetData: the cell's text; the empty text after a report.
+const char* DBGETQUERYCELL(std::uint32_t reference, std::int32_t row, std::int32_t column);
+const char* DBGETRESULTCELL(std::uint32_t reference, std::int32_t row, std::int32_t column);
+// #2124 CellSetQuery: the criteria cell takes the text, rows appended up to 32,767.
+std::int16_t DBSETQUERYCELL(std::uint32_t reference, std::int32_t row, std::int32_t column,
+                            const char* text);
+}

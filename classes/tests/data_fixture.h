@@ -1,0 +1,105 @@
+// The data object's test fixture (a data object on a screen of its own heap), bound to a data
+// class reference, for the tests of the data class's properties and methods. Reports shown to
+// the user are collected by their code ("Error <code>" boxes).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "classes/cells.h"
+#include "classes/data_class.h"
+#include "dataobject/tests/grid_fixture.h"
+
+namespace merok::adt::testing {
+
+constexpr std::uint16_t kDataType = 33;
+
+class DataClassTest : public grid::testing::GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        screen_.name = "Main";
+        object_.type = kDataType;
+        screen_.objects.push_back(&object_);
+        user::SetMessageBoxProvider(
+            [this](std::uint16_t, std::string_view text, std::string_view, std::uint16_t) {
+                const std::string t(text);
+                if (t.rfind("Error ", 0) == 0) codes_.push_back(std::atoi(t.c_str() + 6));
+                return box_answer_;
+            });
+        ASSERT_NE(Make(), nullptr);
+        ScrnObjectKey(&object_);
+        cell_ = NewCell(kClassIdBase + kDataType);
+        ASSERT_TRUE(SetCellObject(*cell_, &object_));
+    }
+    void TearDown() override {
+        FreeCell(cell_);
+        ScrnForgetObject(&object_);
+        GridTest::TearDown();
+    }
+
+    DataObjectState* State() { return object_.data_state; }
+    std::uint32_t Ref() const { return cell_->id; }
+    void Columns(std::initializer_list<const char*> labels) {
+        for (const char* l : labels) ASSERT_NE(DBCOLADD(&object_, l, l, "TEXT", 10), nullptr);
+    }
+    // The object's result, made current: rows rows of its query columns.
+    void Result(std::int32_t rows) {
+        DBSETCURRENTDATA(State(), kSelectResult);
+        std::vector<std::pair<const char*, const char*>> names;
+        UtilList* list = DBGETCOLUMNLIST(State(), kSelectQuery);
+        for (std::uint32_t i = 0; i < UtilListCount(list); ++i)
+            names.emplace_back(static_cast<DataColumn*>(UtilListGetAt(list, i))->label_string,
+                               "TEXT");
+        ASSERT_EQ(DBUSENEWRESULT(&object_, grid::testing::ResultMatrix(names, rows),
+                                 static_cast<std::uint16_t>(names.size())),
+                  0);
+    }
+    // Gives the object a database (a connection name) and a criteria matrix of rows rows.
+    void Database(std::int32_t criteria_rows) {
+        DBSETSERVER(State(), 0, "SQLITE");
+        MatrixHandle m = DBGETMATRIX(State(), kSelectQuery);
+        if (m == MatrixHandle{}) {
+            MatrixCreate(2, 0, 0, -1, -1, &m);
+            MatrixAddColumns(
+                m, 0,
+                static_cast<std::int32_t>(UtilListCount(DBGETCOLUMNLIST(State(), kSelectQuery))));
+            DBSETMATRIX(State(), kSelectQuery, m);
+        }
+        std::int32_t rows = 0, columns = 0;
+        std::uint16_t kind = 0;
+        MatrixGetSize(m, &kind, &rows, &columns);
+        if (rows < criteria_rows) MatrixAddRows(m, 0, criteria_rows - rows);
+    }
+
+    std::int32_t Get(std::uint16_t id, std::int32_t untouched = 12345) {
+        PropertyValue v{untouched, nullptr, 0};
+        DBADTGET(Ref(), id, &v);
+        return v.integer;
+    }
+    std::string GetText(std::uint16_t id) {
+        PropertyValue v{0, nullptr, 0};
+        DBADTGET(Ref(), id, &v);
+        return v.text ? v.text : "(none)";
+    }
+    void Set(std::uint16_t id, std::int32_t value) {
+        PropertyValue v{value, nullptr, 0};
+        DBADTSET(Ref(), id, &v);
+    }
+    void SetText(std::uint16_t id, const std::string& text) {
+        PropertyValue v{0, text.c_str(), static_cast<std::uint16_t>(text.size())};
+        DBADTSET(Ref(), id, &v);
+    }
+    // The codes reported since the last call.
+    std::vector<int> Reported() { return std::exchange(codes_, {}); }
+
+    AdtCell* cell_ = nullptr;
+    std::vector<int> codes_;
+    int box_answer_ = user::IDCANCEL;
+};
+
+}  // namespace merok::adt::testing
