@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
@@ -56,8 +57,9 @@ enum : std::uint16_t {
 std::uint16_t SetState(ScreenObjectRecord& o, std::int32_t value) {
     const std::int16_t before = DrawGetObjectValue(&o);
     if (const std::uint16_t code = CheckStateValue(value, o.type, o.style)) return code;
-    o.value = static_cast<std::int16_t>(static_cast<std::int8_t>(value));
-    DrawRepaintObject(&o);
+    // The drawing module hands the value to the control's window.
+    if (DrawSetObjectValue(&o, static_cast<std::int8_t>(value)) == kDrawStateAborted) return 0;
+    if (LinkOleHasLinks(&o)) LinkOleNotifyLinks(&o);
     if (DrawGetObjectValue(&o) != before)
         if (ScreenObjectRecord* group = DrawGetOwnerGroup(&o))
             ScriptFireEvent(group, kEventCheckStateChanged);

@@ -1,6 +1,8 @@
 // MerokScript handlers of a packed application using the button, scroll bar, line, group and
 // timer classes on the headless desktop: a click sets and reads their properties, traps a
-// refused style, and starts a timer whose ticks reach the script until it disables itself.
+// refused style, fires a group's check state changed through an option button's State, and
+// starts a timer whose ticks reach the script until it disables itself; the screen is
+// compared with a golden image.
 #include "classes/tests/packed_application.h"
 
 using namespace merok;
@@ -33,6 +35,8 @@ TEST_F(ControlProgramsTest, AClickSetsTheControlsAndStartsATimerThatStopsItself)
     EXPECT_EQ(Text(result), " 5 50 0-1 2 1000 One Two . error 5040") << ApplLastErrorText();
     EXPECT_EQ(line->twips.right, 1000);
     EXPECT_EQ(line->rect.right, UtilTwipsToPixelsX(1000));
+    // Two's State set fired check state changed on its group, whose handler ran.
+    EXPECT_EQ(Text(count), "changed");
 
     // The new interval restarted the timer: a tick each 100 ms, until the second disables it.
     for (int i = 0; i < 5; ++i) {
@@ -40,6 +44,12 @@ TEST_F(ControlProgramsTest, AClickSetsTheControlsAndStartsATimerThatStopsItself)
         desktop_.Pump();
     }
     EXPECT_EQ(Text(count), " 2");
+    // The scroll bar at the end of its new range, the greyed three-state box, the moved line
+    // and the checked option button.
+    EXPECT_EQ(desktop_.CompareWithGolden(
+                  user::HWND{main->window},
+                  testkit::testdata("applications/control_classes_main.png").string()),
+              "");
     ApplFree(app);
 }
 

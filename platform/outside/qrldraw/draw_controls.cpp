@@ -52,7 +52,7 @@ std::int16_t DrawSetObjectValue(ScreenObjectRecord* object, std::int8_t value) {
         else if (object->type == kObjectCommandButton)
             user::SendMessage(w, user::BM_SETSTATE, object->value != 0, 0);
     }
-    DrawInvalidateObject(object);
+    DrawRepaintObject(object);
     return 0;
 }
 

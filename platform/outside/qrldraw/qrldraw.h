@@ -52,7 +52,7 @@ std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object);
 void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style);
 std::int16_t DrawGetObjectValue(ScreenObjectRecord* object);
 // #50 The object's value (a check or option button's check state, a command button's pushed
-// state), shown by its window. 0.
+// state), shown by its window, which is repainted. 0.
 std::int16_t DrawSetObjectValue(ScreenObjectRecord* object, std::int8_t value);
 // #78, #79 A scroll bar's low and high end of its range, taken by its control. 0.
 std::int16_t DrawSetScrollMin(ScreenObjectRecord* object, std::int16_t min);
