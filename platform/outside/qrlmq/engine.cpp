@@ -451,7 +451,11 @@ void Engine::Browse(const Target& t, const ConnectionSpec& spec, std::string_vie
         for (const char* m : {"LOCAL", "POSTGRES", "DRAVI", "CORVANE"})
             rows.push_back({std::string(m), std::string("Model")});
     } else if (what == "TABLES") {
-        std::unique_ptr<Connection> c = Open(t);
+        // The open connection when there is one: its password is no longer in the matrix.
+        std::unique_ptr<Connection> transient;
+        Pooled* pooled = Find(t);
+        if (!pooled) transient = Open(t);
+        Connection* c = pooled ? pooled->connection.get() : transient.get();
         Collector found;
         c->Run(c->dialect() == Dialect::kPostgres
                    ? Fixed("SELECT table_name FROM information_schema.tables WHERE table_schema "

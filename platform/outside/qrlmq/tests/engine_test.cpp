@@ -320,6 +320,16 @@ TEST(ConnectionPool, LevelsAreCountedAndTheConnectionReused) {
     run({{"VENDOR_COMMAND", "1"}, {"SET application_name = 'pooled'"}});
     EXPECT_EQ(run({{"VENDOR_SELECT", "1"}, {"SELECT current_setting('application_name')"}}).rows,
               std::vector<std::string>{"pooled"});
+    // Browsing the tables goes over the open connection too, whose password the connection
+    // matrix no longer holds.
+    {
+        TextReply r;
+        std::string message;
+        EXPECT_EQ(engine.Execute(Spec("POSTGRES", server.server(), "postgres", server.user(), ""),
+                                 TextGrid::Of({{"BROWSE TABLES"}}), r, message),
+                  0)
+            << message;
+    }
     run({{"DECR_REFCOUNT", "1"}, {"LEVEL", "3"}});
     EXPECT_EQ(engine.References(spec), 1);
     run({{"DECR_REFCOUNT", "1"}, {"LEVEL", "3"}});
