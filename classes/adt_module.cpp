@@ -1,6 +1,7 @@
 // QRLADT's ordinal table, read by the module loader: the registration, the control procedures
 // (one per class, each the shared protocol of cells.cpp), the property functions, the method
 // exports built so far and the design-time family.
+#include "classes/app_window_class.h"
 #include "classes/cells.h"
 #include "classes/common_methods.h"
 #include "classes/common_properties.h"
@@ -144,6 +145,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {83, "AUTHORGETSET", ExportAddress(AUTHORGETSET)},
         {94, "AUTHORSET", ExportAddress(AUTHORSET)},
         {95, "AUTHORGET", ExportAddress(AUTHORGET)},
+        {88, "MENUADTNEXTACCELNAME", ExportAddress(MENUADTNEXTACCELNAME), "shl"},
         {100, "ADTREGISTER", ExportAddress(ADTREGISTER)},
         {101, "ADTNAME", ExportAddress(ADTNAME)},
         {114, "MATRIXOBJCREATE", ExportAddress(MATRIXOBJCREATE)},
@@ -162,6 +164,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {141, "SBADTSET", ExportAddress(SBADTSET)},
         {145, "CHADTGET", ExportAddress(CHADTGET)},
         {146, "CHADTSET", ExportAddress(CHADTSET)},
+        {159, "SCREENADTGET", ExportAddress(SCREENADTGET)},
+        {160, "SCREENADTSET", ExportAddress(SCREENADTSET)},
         {165, "ADTLOOKUP", ExportAddress(ADTLOOKUP)},
         {166, "CONVERTANDSETPROPERTYDATA", ExportAddress(CONVERTANDSETPROPERTYDATA)},
         {171, "GETANDCONVERTPROPERTYDATA", ExportAddress(GETANDCONVERTPROPERTYDATA)},
@@ -256,6 +260,27 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {1047, "MATEXECSQL", ExportAddress(MATEXECSQL), "hols"},
         {1048, "ANYMATEXECSQL", ExportAddress(ANYMATEXECSQL)},
         {1049, "MATRIXADTXFERCELL", ExportAddress(MATRIXADTXFERCELL), "holllll"},
+        {903, "SCREENMENUNEXTID", ExportAddress(SCREENMENUNEXTID), "hoh"},
+        {910, "SCREENADTOBJECTCLASS", ExportAddress(SCREENADTOBJECTCLASS), "sos"},
+        {911, "SCREENMENUINSERT", ExportAddress(SCREENMENUINSERT), "hohhsh"},
+        {912, "SCREENMENUDELETE", ExportAddress(SCREENMENUDELETE), "hoh"},
+        {913, "SCREENMENUGETLEVEL", ExportAddress(SCREENMENUGETLEVEL), "hoh"},
+        {914, "SCREENMENUGETENABLED", ExportAddress(SCREENMENUGETENABLED), "hoh"},
+        {915, "SCREENMENUGETCHECKED", ExportAddress(SCREENMENUGETCHECKED), "hoh"},
+        {916, "SCREENMENUSETENABLED", ExportAddress(SCREENMENUSETENABLED), "hohh"},
+        {917, "SCREENMENUSETCHECKED", ExportAddress(SCREENMENUSETCHECKED), "hohh"},
+        {918, "SCREENMENUGETTEXT", ExportAddress(SCREENMENUGETTEXT), "soh"},
+        {919, "SCREENMENUSETTEXT", ExportAddress(SCREENMENUSETTEXT), "hohs"},
+        {920, "SCREENMENUGETACCELID", ExportAddress(SCREENMENUGETACCELID), "hoh"},
+        {921, "SCREENMENUSETACCELID", ExportAddress(SCREENMENUSETACCELID), "hohh"},
+        {922, "SCREENADTNEXTLINK", ExportAddress(SCREENADTNEXTLINK), "sos"},
+        {923, "SCREENADTSETSELECTSTATE", ExportAddress(SCREENADTSETSELECTSTATE), "hosh"},
+        {924, "SCREENADTGETSELECTSTATE", ExportAddress(SCREENADTGETSELECTSTATE), "hos"},
+        {925, "SCREENADTFINDMOSTSELECTED", ExportAddress(SCREENADTFINDMOSTSELECTED), "so"},
+        {926, "SCREENADTGETACTIVECONTROL", ExportAddress(SCREENADTGETACTIVECONTROL), "so"},
+        {927, "SCREENADTFINDSELECTED", ExportAddress(SCREENADTFINDSELECTED), "sosh"},
+        {928, "SCREENADTFINDOBJECT", ExportAddress(SCREENADTFINDOBJECT), "sosh"},
+        {929, "SCREENMENUFINDID", ExportAddress(SCREENMENUFINDID), "hohhh"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},

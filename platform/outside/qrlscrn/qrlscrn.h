@@ -169,4 +169,80 @@ std::int16_t ScreenMenuGetText(ScreenRecord* screen, std::int16_t id, char* buff
 std::uint8_t ScreenMenuSetText(ScreenRecord* screen, std::int16_t id, const char* text);
 // The menu goes with the screen (its window loses the bar).
 void ScreenFreeMenu(ScreenRecord* screen);
+
+// Accelerators: every item has an accelerator record, whose number names a key of the module's
+// table (1 "Ctrl+A" ... 26 "Ctrl+Z", "F1" ... "F12", "Shift+F1" ..., "Ctrl+F1" ..., "Del",
+// "Ins", "Shift+Del", "Shift+Ins", "Ctrl+Ins", "Alt+Backspace"); 0 is none. A pop-up's record
+// is of kind kAcceleratorPopup and takes no key. In run mode a key of the table sends the
+// enabled item that has it as an accelerator command.
+enum : std::uint16_t { kAcceleratorItem = 0, kAcceleratorPopup = 4 };
+// #704 The item's record: 1 with its number and kind, 0 when there is no such item.
+std::uint8_t ScreenMenuGetAccelerator(ScreenRecord* screen, std::int16_t id, std::int16_t* number,
+                                      std::uint16_t* kind);
+// #705 1 when another item of the screen has the number (never for 0).
+std::uint8_t ScreenMenuAcceleratorUsed(ScreenRecord* screen, std::int16_t number);
+// 1 when the item took the number (0 to the table's size; a pop-up takes none).
+std::uint8_t ScreenMenuSetAccelerator(ScreenRecord* screen, std::int16_t id, std::int16_t number);
+// #706 The key's name; the empty text for a number outside the table.
+const char* ScreenAcceleratorName(std::int16_t number);
+// #707 The number after number (0: the first); 0 after the last.
+std::int16_t ScreenAcceleratorNext(std::int16_t number);
+// The enabled item whose key this is (virtual key and the modifiers); 0 for none.
+std::int16_t ScreenMenuTranslateKey(ScreenRecord* screen, std::uint32_t key, std::uint8_t control,
+                                    std::uint8_t shift, std::uint8_t alt);
+}
+
+// The screen window as the AppWindow class reads and sets it (screen_window.cpp). Edges and
+// sizes are in twips on a screen that keeps twips, else in pixels; the setters answer 0, or -1
+// when the value is refused or the screen has no window.
+extern "C" {
+enum : std::uint16_t {
+    kScreenLeft = 0,
+    kScreenRight = 1,
+    kScreenTop = 2,
+    kScreenBottom = 3,
+    kScreenWidth = 4,
+    kScreenHeight = 5,
+    kScreenClientWidth = 6,
+    kScreenClientHeight = 7,
+};
+enum : std::uint16_t {
+    kLookBackColor = 0,
+    kLookPattern = 1,  // 0 (none) to kLastPattern
+    kLookPatternColor = 2,
+    kLookGridActive = 3,
+    kLookGridVisible = 4,
+    kLookGridColor = 5,
+    kLookGridWidth = 6,  // the design grid's cell, at least 1 pixel
+    kLookGridHeight = 7,
+};
+inline constexpr std::int32_t kLastPattern = 7;
+enum : std::int16_t { kWindowNormal = 0, kWindowMinimized = 1, kWindowMaximized = 2 };
+enum : std::int16_t { kScalePixels = 0, kScaleTwips = 1 };
+
+// The frame's window style bits for the window style (0 to 3) and the frame flags.
+std::uint32_t ScreenFrameStyle(std::uint8_t window_style, std::uint8_t frame_flags);
+// The window style and frame flags of the screen's stored style (0: an overlapped window).
+void ScreenTakeFrame(ScreenRecord* screen);
+// Makes the screen's frame from its window style and frame flags (#822).
+std::int16_t ScreenApplyFrame(ScreenRecord* screen);
+std::int32_t ScreenGetExtent(ScreenRecord* screen, std::uint16_t which);
+std::int16_t ScreenSetExtent(ScreenRecord* screen, std::uint16_t which, std::int32_t value);
+// The caption into buffer (size bytes with the NUL): its length, -1 without a screen.
+std::int16_t ScreenGetCaption(ScreenRecord* screen, char* buffer, std::int16_t size);
+std::int16_t ScreenSetCaption(ScreenRecord* screen, const char* text);
+std::uint32_t ScreenGetWindow(const ScreenRecord* screen);
+// -1 while the window is shown, else 0.
+std::int16_t ScreenGetVisible(ScreenRecord* screen);
+std::int16_t ScreenSetVisible(ScreenRecord* screen, std::int16_t visible);
+// The run-time name; a new one must not be empty nor another open screen's of the application.
+const char* ScreenGetName(const ScreenRecord* screen);
+std::int16_t ScreenSetName(ScreenRecord* screen, const char* name);
+// The kept look; a change repaints the window.
+std::int32_t ScreenGetLook(ScreenRecord* screen, std::uint16_t which);
+std::int16_t ScreenSetLook(ScreenRecord* screen, std::uint16_t which, std::int32_t value);
+std::int16_t ScreenGetWindowState(ScreenRecord* screen);
+std::int16_t ScreenSetWindowState(ScreenRecord* screen, std::int16_t state);
+std::int16_t ScreenGetScaleMode(const ScreenRecord* screen);
+std::int16_t ScreenSetScaleMode(ScreenRecord* screen, std::int16_t mode);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/menu.h"
 #include "platform/user/menu_window.h"
 
@@ -23,7 +24,45 @@ constexpr std::int16_t kLastMenuId = 9999;
 struct MenuEntry {
     std::int16_t parent = 0;  // 0: the menu bar
     HMENU submenu;            // pop-ups
+    std::int16_t accelerator = 0;  // the number of its key in the table below; 0 none
 };
+
+// The keys an item may take, numbered from 1 in this order.
+struct AcceleratorKey {
+    const char* name;
+    UINT key;
+    bool control, shift, alt;
+};
+std::vector<AcceleratorKey> MakeAcceleratorKeys() {
+    std::vector<AcceleratorKey> keys;
+    static const char* const kLetters[] = {"Ctrl+A", "Ctrl+B", "Ctrl+C", "Ctrl+D", "Ctrl+E",
+        "Ctrl+F", "Ctrl+G", "Ctrl+H", "Ctrl+I", "Ctrl+J", "Ctrl+K", "Ctrl+L", "Ctrl+M", "Ctrl+N",
+        "Ctrl+O", "Ctrl+P", "Ctrl+Q", "Ctrl+R", "Ctrl+S", "Ctrl+T", "Ctrl+U", "Ctrl+V", "Ctrl+W",
+        "Ctrl+X", "Ctrl+Y", "Ctrl+Z"};
+    for (UINT i = 0; i < 26; ++i) keys.push_back({kLetters[i], 'A' + i, true, false, false});
+    static const char* const kFunctions[] = {"F1", "F2", "F3", "F4", "F5", "F6",
+                                             "F7", "F8", "F9", "F10", "F11", "F12"};
+    static const char* const kShifted[] = {"Shift+F1", "Shift+F2", "Shift+F3", "Shift+F4",
+        "Shift+F5", "Shift+F6", "Shift+F7", "Shift+F8", "Shift+F9", "Shift+F10", "Shift+F11",
+        "Shift+F12"};
+    static const char* const kControlled[] = {"Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4",
+        "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Ctrl+F10", "Ctrl+F11",
+        "Ctrl+F12"};
+    for (UINT i = 0; i < 12; ++i) keys.push_back({kFunctions[i], user::VK_F1 + i, false, false, false});
+    for (UINT i = 0; i < 12; ++i) keys.push_back({kShifted[i], user::VK_F1 + i, false, true, false});
+    for (UINT i = 0; i < 12; ++i) keys.push_back({kControlled[i], user::VK_F1 + i, true, false, false});
+    keys.push_back({"Del", user::VK_DELETE, false, false, false});
+    keys.push_back({"Ins", user::VK_INSERT, false, false, false});
+    keys.push_back({"Shift+Del", user::VK_DELETE, false, true, false});
+    keys.push_back({"Shift+Ins", user::VK_INSERT, false, true, false});
+    keys.push_back({"Ctrl+Ins", user::VK_INSERT, true, false, false});
+    keys.push_back({"Alt+Backspace", user::VK_BACK, false, false, true});
+    return keys;
+}
+const std::vector<AcceleratorKey>& AcceleratorKeys() {
+    static const std::vector<AcceleratorKey> keys = MakeAcceleratorKeys();
+    return keys;
+}
 
 struct ScreenMenu {
     HMENU bar;
@@ -253,6 +292,74 @@ std::uint8_t ScreenMenuSetText(ScreenRecord* screen, std::int16_t id, const char
            })
                ? 1
                : 0;
+}
+
+std::uint8_t ScreenMenuGetAccelerator(ScreenRecord* screen, std::int16_t id, std::int16_t* number,
+                                      std::uint16_t* kind) {
+    std::lock_guard g(menus().lock);
+    ScreenMenu* m = MenuOf(screen);
+    if (!m) return 0;
+    auto e = m->items.find(id);
+    if (e == m->items.end()) return 0;
+    if (number) *number = e->second.accelerator;
+    if (kind) *kind = e->second.submenu ? kAcceleratorPopup : kAcceleratorItem;
+    return 1;
+}
+
+std::uint8_t ScreenMenuAcceleratorUsed(ScreenRecord* screen, std::int16_t number) {
+    if (number == 0) return 0;
+    std::lock_guard g(menus().lock);
+    ScreenMenu* m = MenuOf(screen);
+    if (!m) return 0;
+    for (const auto& [id, e] : m->items)
+        if (e.accelerator == number) return 1;
+    return 0;
+}
+
+std::uint8_t ScreenMenuSetAccelerator(ScreenRecord* screen, std::int16_t id, std::int16_t number) {
+    if (number < 0 || number > static_cast<std::int16_t>(AcceleratorKeys().size())) return 0;
+    std::lock_guard g(menus().lock);
+    ScreenMenu* m = MenuOf(screen);
+    if (!m) return 0;
+    auto e = m->items.find(id);
+    if (e == m->items.end() || e->second.submenu) return 0;
+    e->second.accelerator = number;
+    return 1;
+}
+
+const char* ScreenAcceleratorName(std::int16_t number) {
+    const auto& keys = AcceleratorKeys();
+    if (number < 1 || number > static_cast<std::int16_t>(keys.size())) return "";
+    return keys[static_cast<std::size_t>(number - 1)].name;
+}
+
+std::int16_t ScreenAcceleratorNext(std::int16_t number) {
+    if (number < 0) return 0;
+    return number < static_cast<std::int16_t>(AcceleratorKeys().size()) ? number + 1 : 0;
+}
+
+std::int16_t ScreenMenuTranslateKey(ScreenRecord* screen, UINT key, std::uint8_t control,
+                                    std::uint8_t shift, std::uint8_t alt) {
+    const auto& keys = AcceleratorKeys();
+    std::int16_t number = 0;
+    for (std::size_t i = 0; i < keys.size() && !number; ++i) {
+        const AcceleratorKey& k = keys[i];
+        if (k.key == key && k.control == (control != 0) && k.shift == (shift != 0) && k.alt == (alt != 0))
+            number = static_cast<std::int16_t>(i + 1);
+    }
+    if (!number) return 0;
+    std::lock_guard g(menus().lock);
+    ScreenMenu* m = MenuOf(screen);
+    if (!m) return 0;
+    for (const auto& [id, e] : m->items)
+        if (e.accelerator == number) {
+            HMENU holder;
+            int pos = 0;
+            if (!Locate(*m, id, &holder, &pos)) return 0;
+            const UINT state = user::GetMenuState(holder, UINT(pos), user::MF_BYPOSITION);
+            return (state & (user::MF_GRAYED | user::MF_DISABLED)) ? 0 : id;
+        }
+    return 0;
 }
 
 void ScreenFreeMenu(ScreenRecord* screen) {

@@ -15,6 +15,7 @@
 #include "platform/user/dispatch.h"
 #include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/painting.h"
 #include "platform/user/sys_colors.h"
@@ -139,6 +140,26 @@ void Fire(ScreenObjectRecord* o, std::uint16_t event) {
     if (o) ScriptFireEvent(o, event);
 }
 
+// A key of one of the screen's menu accelerators is sent as that item's accelerator command.
+bool TranslateAccelerator(ScreenRecord* s, UINT message, std::uint32_t key) {
+    if (message != user::WM_KEYDOWN && message != user::WM_SYSKEYDOWN) return false;
+    const std::int16_t id = ScreenMenuTranslateKey(s, key, user::GetKeyState(user::VK_CONTROL) < 0,
+                                                   user::GetKeyState(user::VK_SHIFT) < 0,
+                                                   user::GetKeyState(user::VK_MENU) < 0);
+    if (!id) return false;
+    user::PostMessage(HWND{s->window}, user::WM_COMMAND, static_cast<WPARAM>(id),
+                      static_cast<LPARAM>(user::MAKELONG(0, 1)));
+    return true;
+}
+
+// A menu item chosen or its accelerator: the screen's MenuClick event with the item's id.
+void FireMenuClick(ScreenRecord* s, std::uint16_t id) {
+    if (!s->app_window) return;
+    std::int16_t result = 0, item = static_cast<std::int16_t>(id);
+    std::int16_t* args[] = {&result, &item};
+    ScriptFireEventArgs(s->app_window, kScriptEventMenuClick, 1, args);
+}
+
 void Teardown(ScreenRecord* s) {
     if (!IsLive(s) || s->closing) return;
     Fire(s->app_window, kScriptEventUnload);
@@ -175,6 +196,11 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             user::EndPaint(hwnd, &ps);
             return 0;
         }
+        case user::WM_KEYDOWN:
+        case user::WM_SYSKEYDOWN:
+            if (Running(s) && TranslateAccelerator(s, message, static_cast<std::uint32_t>(wParam)))
+                return 0;
+            return user::DefWindowProc(hwnd, message, wParam, lParam);
         case user::WM_COMMAND:
             ScrnRouteCommand(s, static_cast<std::uint32_t>(wParam), static_cast<std::intptr_t>(lParam));
             return 0;
@@ -304,6 +330,7 @@ std::int16_t ScrnRouteKey(ScreenRecord* screen, std::uint32_t window, std::uint3
     Record("key " + std::to_string(message) + " " + std::to_string(key));
     if (!IsLive(screen)) return g_key_answer;
     if (!Running(screen)) return -1;
+    if (TranslateAccelerator(screen, message, key)) return 0;
     ScreenObjectRecord* from = Find(screen, [&](ScreenObjectRecord* o) { return o->window == window; });
     const bool down = message == user::WM_KEYDOWN, typed = message == user::WM_CHAR;
     if ((down && key == user::VK_TAB) || (typed && key == '\t')) {
@@ -338,7 +365,10 @@ void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t 
     const auto code = static_cast<std::uint16_t>((static_cast<std::uint64_t>(lParam) >> 16) & 0xFFFF);
     const auto id = static_cast<std::uint16_t>(wParam & 0xFFFF);
     // Menus and accelerators send no window: their ids are not the controls' child ids.
-    if ((static_cast<std::uint64_t>(lParam) & 0xFFFF) == 0) return;
+    if ((static_cast<std::uint64_t>(lParam) & 0xFFFF) == 0) {
+        if (code == 0 || code == 1) FireMenuClick(screen, id);
+        return;
+    }
     ScreenObjectRecord* o = Find(screen, [&](ScreenObjectRecord* x) { return x->window && x->child_id == id; });
     if (!o || code != user::BN_CLICKED) return;
     if (o->type == kObjectCommandButton || o->type == kObjectPushBitmap) {
@@ -399,6 +429,7 @@ std::int16_t ScreenCreate(ScreenRecord* s) {
     if (IsLive(s)) return 0;
     Live().push_back(s);
     try {
+        ScreenTakeFrame(s);
         const kernel::RECT r = Pixels(s->twips);
         const user::DWORD style = (s->style ? s->style : user::WS_OVERLAPPEDWINDOW) & ~user::WS_VISIBLE;
         if (!s->instance) s->instance = g_instance;
@@ -590,6 +621,10 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
         {702, "ScreenMenuInsert", ExportAddress(ScreenMenuInsert)},
         {703, "ScreenMenuDelete", ExportAddress(ScreenMenuDelete)},
+        {704, "ScreenMenuGetAccelerator", ExportAddress(ScreenMenuGetAccelerator)},
+        {705, "ScreenMenuAcceleratorUsed", ExportAddress(ScreenMenuAcceleratorUsed)},
+        {706, "ScreenAcceleratorName", ExportAddress(ScreenAcceleratorName)},
+        {707, "ScreenAcceleratorNext", ExportAddress(ScreenAcceleratorNext)},
         {708, "ScreenMenuGetLevel", ExportAddress(ScreenMenuGetLevel)},
         {709, "ScreenMenuNextId", ExportAddress(ScreenMenuNextId)},
         {710, "ScreenMenuGetState", ExportAddress(ScreenMenuGetState)},
@@ -599,7 +634,27 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {714, "ScreenMenuSetText", ExportAddress(ScreenMenuSetText)},
         {715, "ScreenMenuFindId", ExportAddress(ScreenMenuFindId)},
         {716, "ScreenFreeMenu", ExportAddress(ScreenFreeMenu)},
+        {717, "ScreenMenuSetAccelerator", ExportAddress(ScreenMenuSetAccelerator)},
+        {718, "ScreenMenuTranslateKey", ExportAddress(ScreenMenuTranslateKey)},
+        {800, "ScreenGetExtent", ExportAddress(ScreenGetExtent)},
+        {801, "ScreenSetExtent", ExportAddress(ScreenSetExtent)},
+        {815, "ScreenGetCaption", ExportAddress(ScreenGetCaption)},
+        {816, "ScreenSetCaption", ExportAddress(ScreenSetCaption)},
+        {817, "ScreenGetLook", ExportAddress(ScreenGetLook)},
+        {818, "ScreenSetLook", ExportAddress(ScreenSetLook)},
+        {819, "ScreenGetWindow", ExportAddress(ScreenGetWindow)},
+        {820, "ScreenGetVisible", ExportAddress(ScreenGetVisible)},
+        {821, "ScreenFrameStyle", ExportAddress(ScreenFrameStyle)},
+        {822, "ScreenApplyFrame", ExportAddress(ScreenApplyFrame)},
+        {843, "ScreenGetWindowState", ExportAddress(ScreenGetWindowState)},
+        {844, "ScreenSetWindowState", ExportAddress(ScreenSetWindowState)},
+        {845, "ScreenSetVisible", ExportAddress(ScreenSetVisible)},
         {847, "ScreenTimerId", ExportAddress(ScreenTimerId)},
+        {848, "ScreenGetScaleMode", ExportAddress(ScreenGetScaleMode)},
+        {849, "ScreenSetScaleMode", ExportAddress(ScreenSetScaleMode)},
+        {850, "ScreenTakeFrame", ExportAddress(ScreenTakeFrame)},
+        {867, "ScreenGetName", ExportAddress(ScreenGetName)},
+        {868, "ScreenSetName", ExportAddress(ScreenSetName)},
         {891, "ScreenIsValid", ExportAddress(ScreenIsValid)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRN", kExports, std::size(kExports)};

@@ -146,6 +146,28 @@ struct DragTrackingRecord {
 // Bits of a ScreenRecord's status flags.
 enum : std::uint8_t { kScreenStatusBarBusy = 8 };
 
+// The screen window's look as scripts read and set it (screen_window.cpp). The frame flags and
+// the window style make the window's frame; the other values are kept for painting.
+enum : std::uint8_t {
+    kFrameTitleBar = 0x01,
+    kFrameMaxButton = 0x02,
+    kFrameMinButton = 0x04,
+    kFrameSystemMenu = 0x08,
+};
+// Window styles: 0 a sizable frame, 1 a thin border, 2 a dialog frame, 3 no border.
+enum : std::uint8_t { kWindowSizable = 0, kWindowFixed = 1, kWindowDialog = 2, kWindowNoBorder = 3 };
+struct ScreenAppearance {
+    std::uint8_t window_style = kWindowSizable;
+    std::uint8_t frame_flags = kFrameTitleBar | kFrameMaxButton | kFrameMinButton | kFrameSystemMenu;
+    std::uint8_t top_most = 0;
+    std::uint8_t help_button = 0;
+    merok::kernel::COLORREF back_color = 0x00FFFFFF;
+    std::int16_t pattern = 0;
+    merok::kernel::COLORREF pattern_color = 0;
+    std::int16_t grid_visible = 0;  // the design grid (grid_on, grid_x, grid_y) is shown
+    merok::kernel::COLORREF grid_color = 0;
+};
+
 // Screen modes (the mode word of a ScreenRecord).
 enum : std::int16_t { kScreenDesign = 0, kScreenRun = 1 };
 
@@ -186,6 +208,9 @@ struct ScreenRecord {
     std::uint8_t grid_on = 0;
     std::uint16_t grid_x = 8, grid_y = 8;  // its cell size in pixels
     std::uint8_t status_flags = 0;         // kScreenStatusBarBusy while a status-bar click runs
+
+    ScreenAppearance look;
+    ScreenRecord* notice = nullptr;  // set to the screen itself by DesignerNotify
 };
 
 // One entry of an object's event table: the event and the script procedure that handles it.

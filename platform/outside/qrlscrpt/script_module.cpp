@@ -31,6 +31,7 @@ constexpr EventName kEventNames[] = {
     {kScriptEventUnload, "Unload"},
     {kScriptEventCheckChanged, "CheckChanged"},
     {kScriptEventCellEditEnding, "CellEditEnding"},
+    {kScriptEventMenuClick, "MenuClick"},
 };
 
 merok::outside::ScriptErrorReporter g_reporter = nullptr;
