@@ -169,8 +169,9 @@ std::uint16_t CHADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue*
 
 std::uint16_t CHADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue* value) {
     try {
-        // The screen is marked modified by the Button set that the other ids go to.
-        ScreenObjectRecord* o = SetTarget(reference, &CHADTSET, id, value, false);
+        // A design screen is marked modified for the box's own style too, so that the
+        // designer keeps the change.
+        ScreenObjectRecord* o = SetTarget(reference, &CHADTSET, id, value);
         if (!o) return 0;
         if (id != kIdButtonStyle && id != kIdThreeState) return BUTADTSET(reference, id, value);
         if (const std::uint16_t code = SetCheckBoxStyle(*o, id, value->integer))

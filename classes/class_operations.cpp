@@ -53,9 +53,9 @@ ScreenObjectRecord* GetTarget(std::uint32_t reference, PropertyOperation self, s
 }
 
 ScreenObjectRecord* SetTarget(std::uint32_t reference, PropertyOperation self, std::uint16_t id,
-                              PropertyValue* value, bool mark_modified) {
+                              PropertyValue* value) {
     ScreenObjectRecord* o = Prologue(reference, false, self, id, value);
-    if (o && mark_modified && o->screen && o->screen->mode == kScreenDesign) o->screen->modified = 1;
+    if (o && o->screen && o->screen->mode == kScreenDesign) o->screen->modified = 1;
     return o;
 }
 

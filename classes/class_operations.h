@@ -35,10 +35,9 @@ PropertyOperations OperationsForType(std::uint16_t type);
 ScreenObjectRecord* GetTarget(std::uint32_t reference, PropertyOperation self, std::uint16_t id,
                               PropertyValue* value);
 // The prologue of a set: as for a get, except that ids 0 and 99 are never handed to the
-// designer nor raise 5030; with mark_modified, a live object's screen in design mode is marked
-// modified.
+// designer nor raise 5030; a live object's screen in design mode is marked modified.
 ScreenObjectRecord* SetTarget(std::uint32_t reference, PropertyOperation self, std::uint16_t id,
-                              PropertyValue* value, bool mark_modified = true);
+                              PropertyValue* value);
 // Reports a failed set of the property (kind 2, flags 16, the id as extra); the report's answer.
 std::uint16_t ReportSetError(ScreenObjectRecord* object, std::uint16_t id, std::uint16_t code);
 

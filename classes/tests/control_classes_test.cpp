@@ -125,6 +125,7 @@ TEST_F(ControlClassesTest, CheckBoxStylesKeepTheTextOnItsSide) {
         BoundObject box(kObjectCheckBox, 0x50010003);
         box.object.justify = c.justify_code;
         Set(box, c.id, c.value);
+        EXPECT_EQ(box.screen.modified, 1);
         EXPECT_EQ(box.object.style, c.style);
         EXPECT_EQ(Get(box, kIdThreeState), c.three_state);
         EXPECT_EQ(Get(box, kIdButtonStyle), c.style_reading);
