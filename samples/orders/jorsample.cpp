@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
         chmod(pgpass.c_str(), 0600);
         setenv("PGPASSFILE", pgpass.c_str(), 1);
     }
+    // The query engine finds a relative SQLite file in the directory its session began in.
+    if (chdir(product.c_str()) != 0) return 127;
     if (!LoadData(db, source / "orders.sql", password)) return 1;
     {
         std::ofstream out(product / "orders.txt");

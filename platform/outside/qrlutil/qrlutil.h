@@ -119,6 +119,7 @@ struct UtilAppContext {
     ScreenRecord* screen;  // the context's screen
 };
 UtilAppContext* UtilGetDefaultAppContext(std::uint32_t, std::uint32_t);
+// The context set last; without one, that of the screen whose script runs now (null when none).
 UtilAppContext* UtilGetCurrentAppContext(std::uint32_t, std::uint32_t);
 void UtilSetDefaultAppContext(UtilAppContext* context);
 void UtilSetCurrentAppContext(UtilAppContext* context);

@@ -140,7 +140,11 @@ UtilAppContext* UtilGetDefaultAppContext(std::uint32_t, std::uint32_t) {
     return C().default_context;
 }
 UtilAppContext* UtilGetCurrentAppContext(std::uint32_t, std::uint32_t) {
-    return C().current_context;
+    if (C().current_context) return C().current_context;
+    // Without one set, the context of the screen whose script runs now.
+    static thread_local UtilAppContext running;
+    running.screen = UtilGetRunningScreen(0, 0);
+    return running.screen ? &running : nullptr;
 }
 void UtilSetDefaultAppContext(UtilAppContext* context) {
     C().default_context = context;

@@ -12,6 +12,7 @@
 #include "platform/outside/qrlappl/application_text.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/user/focus.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -144,6 +145,7 @@ protected:
         ASSERT_TRUE(ScreenRegister(kInstance) & 0xFF);
         ASSERT_TRUE(ApplRegister(kInstance));
         UtilSetMainInstance(kInstance);
+        UtilSetLangCallback(LangUtilCallback, 0);  // as the program does at start-up
         ApplSetHostProcedureLinks({&FakeClasses::Register, &FakeClasses::HostProcedure});
         outside::ScrnSetDataObjectLinks({&FakeDataObject::Initialize, &FakeDataObject::CreateWindow,
                                          &FakeDataObject::Read, nullptr, &FakeDataObject::Activate,
@@ -161,6 +163,7 @@ protected:
         UtilGetAppGlobals()->manager_window = 0;
         user::DestroyWindow(manager_);
         ApplSetHostProcedureLinks({});
+        UtilSetLangCallback(nullptr, 0);
         outside::ScrnSetDataObjectLinks({});
         ScreenTerminate();
     }
@@ -282,18 +285,20 @@ TEST_F(ApplicationRunTest, TwoScreensRunWithClicksTimerKeysAndADataObject) {
 
 // What a script asks of its host: PRINT on standard output, COMMAND$ the text given with the
 // file, message boxes, and the programming interface's declared functions (a number result
-// called by ordinal, a string result through the host procedure), AppHalt ending it all.
+// called by ordinal, a string result through the host procedure), a second screen opened and
+// closed by name, AppHalt ending it all.
 TEST_F(ApplicationRunTest, ScriptsPrintReadTheirCommandAskAndHaltThemselves) {
     const std::string path = Write(
         "application\nmain = M\nend\nscreen M\nevent Load = M_Load\nsource <<END\n"
         "SUB M_Load\n  PRINT \"args \"; COMMAND$\n  PRINT RGB(1, 2, 3); \" \"; nGetScreenName()\n"
-        "  MessageBox \"hi\", 0, \"Box\"\n  PRINT \"halt\"; AppHalt(0)\nEND SUB\nEND\nend\n");
+        "  MessageBox \"hi\", 0, \"Box\"\n  PRINT OpenAppWindow(\"S\", 0); CloseAppWindow(\"S\")\n"
+        "  PRINT \"halt\"; AppHalt(0)\nEND SUB\nEND\nend\nscreen S\nend\n");
     ::testing::internal::CaptureStdout();
     ApplicationRecord* app = OpenWithCommand(nullptr, path.c_str(), kApplicationRun, "demo 1");
     desktop_.Pump();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(app, nullptr) << ApplLastErrorText();
-    EXPECT_EQ(printed, "args demo 1\n 197121  M\nhalt 0 \n");
+    EXPECT_EQ(printed, "args demo 1\n 197121  M\nS 0 \nhalt 0 \n");
     ASSERT_FALSE(desktop_.MessageBoxesShown().empty());
     EXPECT_EQ(desktop_.MessageBoxesShown().back(), "Box: hi");
     EXPECT_TRUE(app->screens.empty());
