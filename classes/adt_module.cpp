@@ -3,6 +3,7 @@
 // exports built so far and the design-time family.
 #include "classes/app_window_class.h"
 #include "classes/cells.h"
+#include "classes/link_class.h"
 #include "classes/common_methods.h"
 #include "classes/common_properties.h"
 #include "classes/control_classes.h"
@@ -41,7 +42,6 @@ MEROK_ADT_CONTROL(CHADTCONTROL, 208)
 MEROK_ADT_CONTROL(EFADTCONTROL, 209)
 MEROK_ADT_CONTROL(CBADTCONTROL, 210)
 MEROK_ADT_CONTROL(SCREENADTCONTROL, 211)
-MEROK_ADT_CONTROL(LINKADTCONTROL, 212)
 MEROK_ADT_CONTROL(MATRIXADTCONTROL, 213)
 MEROK_ADT_CONTROL(LINEADTCONTROL, 215)
 MEROK_ADT_CONTROL(OLEADTCONTROL, 216)
@@ -281,6 +281,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {927, "SCREENADTFINDSELECTED", ExportAddress(SCREENADTFINDSELECTED), "sosh"},
         {928, "SCREENADTFINDOBJECT", ExportAddress(SCREENADTFINDOBJECT), "sosh"},
         {929, "SCREENMENUFINDID", ExportAddress(SCREENMENUFINDID), "hohhh"},
+        {331, "OBJADTFINDLINK", ExportAddress(OBJADTFINDLINK), "soshh"},
+        {801, "LINKADTSETBEHAVIOR", ExportAddress(LINKADTSETBEHAVIOR), "hos"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},

@@ -24,6 +24,7 @@ struct AdtCell {
     std::uint32_t session = 0;     // the session of the reference that holds the cell
     bool temporary = false;        // made by the design-time family for one call
     std::uint32_t matrix = 0;      // a Matrix reference's matrix (the matrix module's handle)
+    std::uint32_t link = 0;        // a Link reference's link (the link module's key)
 };
 
 // The cell of a key; null for an unknown key.

@@ -16,6 +16,8 @@ struct Links {
     std::mutex lock;
     std::map<const ScreenRecord*, std::vector<std::unique_ptr<LinkRecord>>> screens;
     std::map<const ScreenObjectRecord*, Sides> objects;
+    std::map<std::uint32_t, LinkRecord*> keys;
+    std::uint32_t next_key = 1;
 };
 
 Links& links() {
@@ -41,6 +43,7 @@ void Unlist(std::vector<LinkRecord*>& list, const LinkRecord* link) {
 }
 
 void Remove(LinkRecord* link) {
+    links().keys.erase(link->key);
     for (auto* end : {&link->from, &link->to}) {
         auto o = links().objects.find(end->object);
         if (o == links().objects.end()) continue;
@@ -75,6 +78,8 @@ LinkRecord* LinkCreate(ScreenRecord* screen, ScreenObjectRecord* from, void* fro
     link->from = {from, from_column};
     link->to = {to, to_column};
     LinkRecord* raw = link.get();
+    raw->key = links().next_key++;
+    links().keys[raw->key] = raw;
     links().objects[from].from.push_back(raw);
     links().objects[to].to.push_back(raw);
     list.push_back(std::move(link));
@@ -135,6 +140,29 @@ void LinkFreeScreen(ScreenRecord* screen) {
     if (s == links().screens.end()) return;
     for (const auto& l : s->second) Remove(l.get());
     links().screens.erase(s);
+}
+
+std::uint32_t LinkKey(const LinkRecord* link) {
+    return link ? link->key : 0;
+}
+
+LinkRecord* LinkFromKey(std::uint32_t key) {
+    std::lock_guard g(links().lock);
+    auto k = links().keys.find(key);
+    return key && k != links().keys.end() ? k->second : nullptr;
+}
+
+void LinkRedraw(LinkRecord* link) {
+    if (!link) return;
+    merok::outside::LinkCalls().push_back("redraw " + link->name);
+    if (!link->screen || !link->from.object || !link->to.object) return;
+    const merok::kernel::RECT& a = link->from.object->rect;
+    const merok::kernel::RECT& b = link->to.object->rect;
+    const merok::kernel::RECT span{std::min({a.left, a.right, b.left, b.right}),
+                                   std::min({a.top, a.bottom, b.top, b.bottom}),
+                                   std::max({a.left, a.right, b.left, b.right}),
+                                   std::max({a.top, a.bottom, b.top, b.bottom})};
+    ScreenInvalidate(link->screen, &span, 1);
 }
 
 }  // extern "C"

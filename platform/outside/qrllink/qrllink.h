@@ -47,6 +47,8 @@ struct LinkRecord {
     std::uint8_t line_width = 1;
     std::uint32_t line_color = 0;
     End from, to;
+    std::string behaviour_name;  // the behaviour a script set by name (SetBehavior)
+    std::uint32_t key = 0;       // LinkKey's, given at creation
 };
 
 enum : std::int16_t { kLinkFromSide = -5, kLinkToSide = -6 };
@@ -72,4 +74,9 @@ std::int16_t LinkSetOrder(LinkRecord* link, std::uint16_t order);
 void LinkDelete(LinkRecord* link);
 // Deletes every link of the screen.
 void LinkFreeScreen(ScreenRecord* screen);
+// The link's key, never reused; LinkFromKey finds the link again while it lives (null after).
+std::uint32_t LinkKey(const LinkRecord* link);
+LinkRecord* LinkFromKey(std::uint32_t key);
+// Repaints the part of the link's screen between its two ends (recorded as "redraw <name>").
+void LinkRedraw(LinkRecord* link);
 }
