@@ -150,8 +150,13 @@ std::int16_t CellText(ScreenObjectRecord* object, std::uint16_t selector, std::i
             out.assign(text.data());
             return 0;
         }
-        if (d->update_matrix != MatrixHandle{})
-            return MatrixCellText(d->update_matrix, kCellUpdate, 1, column, c, false, out);
+        // A cell of the update matrix that was never written leaves the stored value shown.
+        std::uint16_t type = kMatrixEmpty;
+        std::int32_t length = 0;
+        if (d->update_matrix != MatrixHandle{} && c &&
+            MatrixGetCellInfo(d->update_matrix, 1, c->order, &type, &length) == 0 &&
+            (type != kMatrixEmpty || length > 0))
+            return MatrixCellText(d->update_matrix, kCellUpdate, 1, c->order, c, false, out);
     }
     if (d->cell_matrix == MatrixHandle{}) return 1;
     std::uint16_t source = kCellQuery;

@@ -3,6 +3,7 @@
 // right, a row's bottom); in design mode a header is dragged to move its column.
 #include <algorithm>
 
+#include "dataobject/editing.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
@@ -59,11 +60,6 @@ void StartDrag(DataObjectState* state, std::uint16_t part, std::uint16_t kind, c
         return;
     }
     if (state->window) user::SetCapture(user::HWND{state->window});
-}
-
-void InvalidateRows(DataObjectState* state) {
-    InvalidatePart(state, nullptr, 0, kPartCellArea);
-    InvalidatePart(state, nullptr, 0, kPartZCol);
 }
 
 // After a change of size: the columns laid out, the bars placed and the object repainted.
@@ -159,35 +155,54 @@ void PressHeader(DataObjectState* state, std::uint32_t index, DataPoint point) {
               MakeRect(band.left, cell.top, band.right, cell.bottom), point);
 }
 
-void PressCells(DataObjectState* state, std::uint16_t part, std::uint32_t index, DataPoint point) {
+// Whether a press past the last row appends a new row there.
+bool CanInsertAtEnd(const DataObjectState* state) {
+    const DataDescription* d = state->current;
+    return d->in_edit_state && (d->protection & kProtectInsert) &&
+           (!Designing(state) || !CellRowIsEmpty(state, d, d->total_rows));
+}
+
+// A new row after the last one, its cell of the column order opened and focused.
+std::int16_t InsertAtEnd(DataObjectState* state, std::int16_t order) {
+    const std::int16_t inserted = InsertNewRow(state, order > 0 ? order : 1, 0);
+    if (inserted != 0) return inserted;
+    return TakeFocus(state) == kScriptUnwind ? kScriptUnwind : 0;
+}
+
+std::int16_t PressCells(DataObjectState* state, std::uint16_t part, std::uint32_t index, DataPoint point) {
     DataDescription* d = state->current;
-    if (RowModified(state)) return;
     const std::int32_t row = RowAtPoint(state, point);
-    if (row < 1 || row > d->total_rows) return;
+    std::int16_t status = 0;
     if (part == kPartZCol || part == kPartZCell) {
         state->mouse_mode = 0;
-        if (row != d->current_row) {
-            d->current_row = row;
-            SelectCurrentRow(state);
-            InvalidateRows(state);
-        }
-        return;
+        if (RowModified(state)) return 0;
+        if (row > d->total_rows && CanInsertAtEnd(state))
+            status = InsertAtEnd(state, d->current_column ? std::int16_t(d->current_column->order) : 1);
+        else if (row >= 1 && row <= d->total_rows)
+            status = SelectRowWithEvents(state, row);
+        RefreshRowCount(state, 0);
+        return status;
     }
+    if (row < 1 || (RowModified(state) && row != d->current_row)) return 0;
     state->navigating = 1;
     state->saved_point = point;
     state->pressed_column = ColumnAt(state, index);
-    if (row != d->current_row || !state->within_row) {
-        if (LeaveCurrentCell(state)) {
-            if (state->pressed_column) d->current_column = state->pressed_column;
-            d->current_row = row;
-            SelectCurrentRow(state);
-            InvalidateRows(state);
+    DataColumn* pressed = state->pressed_column;
+    if (row <= d->total_rows) {
+        if (row != d->current_row || !state->within_row) {
+            status = SetSelectionPhase(state, d, kPhaseLeave, false);
+            if (status == 0) {
+                d->current_column = pressed;
+                status = SelectRowWithEvents(state, row);
+            }
         }
-    } else {
-        if (state->pressed_column) d->current_column = state->pressed_column;
-        PlaceEntryField(state);
+        if (status == 0 && pressed) status = PlaceEntryFieldOn(state, ListIndexOf(d->columns, pressed));
+    } else if (row == d->total_rows + 1 && CanInsertAtEnd(state)) {
+        status = InsertAtEnd(state, pressed ? std::int16_t(pressed->order) : 1);
     }
+    RefreshRowCount(state, 0);
     state->pressed_column = nullptr;
+    return status;
 }
 
 // Where a dragged header was dropped: the column whose span holds x, else the last walked.
@@ -340,6 +355,7 @@ std::int16_t TablePress(DataObjectState* state, DataPoint point) {
     const std::uint32_t hit = TableViewHitTest(state, point);
     const std::uint16_t part = static_cast<std::uint16_t>(hit & 0xFFFF);
     const std::uint32_t index = hit >> 16;
+    std::int16_t status = 0;
     switch (part) {
         case 0: state->mouse_mode = 0; break;
         case kPartMoveArea:
@@ -371,9 +387,10 @@ std::int16_t TablePress(DataObjectState* state, DataPoint point) {
         case kPartZCol:
         case kPartZCell:
         case kPartColumnStrip:
-        case kPartCell: PressCells(state, part, index, point); break;
+        case kPartCell: status = PressCells(state, part, index, point); break;
         default: break;
     }
+    if (status == kScriptUnwind) return kScriptUnwind;
     if (!design && !state->is_minimised && !ScreenDragActive(screen) && state->window &&
         user::GetFocus() != user::HWND{state->entry_field})
         user::SetFocus(user::HWND{state->window});

@@ -1,7 +1,6 @@
-// The data object's window class, and the window-side steps the records and accessors take
-// after a change: repainting parts, the scroll bars, the entry field, the status bar, the form
-// view's fields and the selection of the current cell and row. While the grid's window has no
-// parts laid out, a repaint of parts repaints the whole window.
+// The window-side steps the records and accessors take after a change: repainting parts, the
+// status bar, the form view's fields and the graphics put back after the rows changed. While
+// the grid's window has no parts laid out, a repaint of parts repaints the whole window.
 #include "dataobject/internal.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -20,45 +19,12 @@ void InvalidateFormCells(DataObjectState* state) {
     if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
 }
 
-void PlaceEntryField(DataObjectState* state) {
-    if (!state || !state->entry_field) return;
-    const DataPixelRect& r = state->entry_field_rect;
-    user::MoveWindow(user::HWND{state->entry_field}, r.left, r.top, r.right - r.left,
-                     r.bottom - r.top, 1);
-}
-
-void CloseEntryField(DataObjectState* state) {
-    if (!state || !state->entry_field) return;
-    user::DestroyWindow(user::HWND{state->entry_field});
-    state->entry_field = 0;
-    if (state->current) state->current->selection_phase = 0;
-}
-
-bool LeaveCurrentCell(DataObjectState* state) {
-    CloseEntryField(state);
-    return true;
-}
-
-void EnterCurrentCell(DataObjectState*) {}
-
-void SelectCurrentRow(DataObjectState*) {}
-
-bool RowModified(const DataObjectState* state) {
-    const DataDescription* d = state ? state->current : nullptr;
-    if (!d) return false;
-    if (d->in_edit_state && state->entry_field &&
-        user::SendMessage(user::HWND{state->entry_field}, user::EM_GETMODIFY, 0, 0))
-        return true;
-    return d->update_matrix != MatrixHandle{} && d->row_command == kRowNew;
-}
 
 void DestroyStatusBar(DataObjectState* state) {
     if (!state || state->status_bar == StatusBarHandle{}) return;
     StatusBarDestroy(state->status_bar);
     state->status_bar = StatusBarHandle{};
 }
-
-void ShowEditIndicator(DataObjectState*) {}
 
 void PlaceFormField(DataObjectState*, DataColumn*, DataColumn*) {}
 
@@ -99,28 +65,6 @@ std::int16_t ReinitializeGraphics(DataObjectState* state) {
         UpdateScrollBars(state);
         if (screen) screen->modified = modified;
     }
-    return 0;
-}
-
-std::int16_t RaiseRequestCompleted(DataObjectState* state, std::uint16_t kind) {
-    ScreenObjectRecord* object = state ? state->screen_object : nullptr;
-    if (!object) return 0;
-    std::int16_t result = 0, argument = static_cast<std::int16_t>(kind);
-    std::int16_t* args[] = {&result, &argument};
-    return ScriptFireEventArgs(object, kScriptEventQueryDone, 1, args);
-}
-
-std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag) {
-    if (!state || !state->current) return -1;
-    state->current->in_edit_state = flag ? 1 : 0;
-    return 0;
-}
-
-std::uint16_t CancelRowOperation(DataObjectState* state) {
-    if (!state || !state->current) return static_cast<std::uint16_t>(-1);
-    DataDescription* d = state->current;
-    if (d->update_matrix != MatrixHandle{}) MatrixDestroy(d->update_matrix);
-    d->update_matrix = MatrixHandle{};
     return 0;
 }
 

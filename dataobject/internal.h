@@ -50,6 +50,8 @@ std::int16_t ColumnWidthForChars(std::uint32_t font, std::uint16_t count);
 std::int16_t TextWidth(std::uint32_t font, const char* text);
 // The default font of every region: "MS Sans Serif", 8 point, bold.
 std::uint32_t DefaultFont();
+// A font made from a font id of the screens' font list (null for none); the caller deletes it.
+gdi::HFONT CellFont(std::uint32_t font);
 // The largest line height of the description's cell fonts and z-column font.
 std::int16_t MinRowHeight(const DataDescription* description);
 
@@ -71,9 +73,10 @@ void FreeState(DataObjectState* state);
 bool DeleteColumnPair(ScreenObjectRecord* object, std::uint16_t position);
 
 // The parts of the grid that the window, the keyboard, the status bar and the form view own.
-// The entry field: closed (its window destroyed) with the object.
+// The entry field: destroyed (with its font and text heap) with the object or the rows.
 void CloseEntryField(DataObjectState* state);
-// Moves an open entry field over the current cell's rectangle again.
+// Places an open entry field over the current cell again, its text kept (hidden when no cell
+// is open or the cell is out of view).
 void PlaceEntryField(DataObjectState* state);
 void DestroyStatusBar(DataObjectState* state);
 // Gives a new column its default form-view rectangles (twin: the query column a result column
@@ -91,9 +94,10 @@ void ShowViewPane(DataObjectState* state, std::uint16_t pane);
 std::int16_t EndPaneClick(DataObjectState* state, std::int16_t answer);
 // A row operation the status bar asks for that editing does not offer yet: -1.
 std::int16_t RowOperationUnavailable(DataObjectState* state);
-// Leaves or enters the edit state of the current description; 0, -1 refused, -5002 unwind.
+// Leaves or enters the edit state of the current description; 0, 5171 pending changes, 5105
+// not editable, -1 refused, -5002 unwind.
 std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag);
-// Reverts the current row's pending change.
+// Reverts the current row's pending change (an inserted row removed); 0 or kScriptFailed.
 std::uint16_t CancelRowOperation(DataObjectState* state);
 
 }  // namespace merok::grid
@@ -107,12 +111,14 @@ void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t
 void InvalidateFormCells(DataObjectState* state);
 // Places the scroll bars for the current description's rows and columns.
 void UpdateScrollBars(DataObjectState* state);
-// Leaves the current cell (false: refused) and enters it again.
+// Leaves the current cell, committing the entry field (false: refused), the column kept
+// current; and opens the current column's cell again.
 bool LeaveCurrentCell(DataObjectState* state);
 void EnterCurrentCell(DataObjectState* state);
 // Selects the current row again without events.
 void SelectCurrentRow(DataObjectState* state);
-// Whether the current row has pending changes (an edited entry field, a new row).
+// Whether the current row has pending changes (an edited entry field, a marked, new or
+// changed row).
 bool RowModified(const DataObjectState* state);
 // The status bar shows the edit-state indicator for editing.
 void ShowEditIndicator(DataObjectState* state);

@@ -44,7 +44,18 @@ extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
     {143, "DBREINITIALIZEGRAPHICS", reinterpret_cast<void*>(&DBREINITIALIZEGRAPHICS)},      \
     {146, "DBREPAINT", reinterpret_cast<void*>(&DBREPAINT)},                                \
     {501, "DBNAVIGATECELL", reinterpret_cast<void*>(&DBNAVIGATECELL)},                      \
-    {1297, "DBGETMINTEXTHEIGHT", reinterpret_cast<void*>(&DBGETMINTEXTHEIGHT)},
+    {1297, "DBGETMINTEXTHEIGHT", reinterpret_cast<void*>(&DBGETMINTEXTHEIGHT)},            \
+    {115, "DBSELECTOFF", reinterpret_cast<void*>(&DBSELECTOFF)},                            \
+    {128, "DBSETFOCUS", reinterpret_cast<void*>(&DBSETFOCUS)},                              \
+    {134, "DBPROCESSCHAR", reinterpret_cast<void*>(&DBPROCESSCHAR)},                        \
+    {142, "DBREVERTENTRYFIELD", reinterpret_cast<void*>(&DBREVERTENTRYFIELD)},              \
+    {145, "DBCANGETFOCUS", reinterpret_cast<void*>(&DBCANGETFOCUS)},                        \
+    {148, "DBBENIGNROWSELECT", reinterpret_cast<void*>(&DBBENIGNROWSELECT)},                \
+    {149, "DBBENIGNCELLSELECT", reinterpret_cast<void*>(&DBBENIGNCELLSELECT)},              \
+    {150, "DBSIGNALROWSELECT", reinterpret_cast<void*>(&DBSIGNALROWSELECT)},                \
+    {151, "DBSETEDITTEXT", reinterpret_cast<void*>(&DBSETEDITTEXT)},                        \
+    {0, "DBINSERTNEWROW", reinterpret_cast<void*>(&DBINSERTNEWROW)},                        \
+    {0, "DBSUBMIT", reinterpret_cast<void*>(&DBSUBMIT)},
 
 namespace merok::grid {
 
@@ -122,6 +133,11 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
     };
     links.get_is_in_edit_state = [](DataObjectState* s, std::uint16_t selector) -> std::uint16_t {
         return DBGETISINEDITSTATE(s, selector);
+    };
+    links.process_char = [](void* context, merok::user::HWND control, merok::user::UINT message,
+                            merok::user::WPARAM key) {
+        return DBPROCESSCHAR(static_cast<DataObjectState*>(context), control.value,
+                             static_cast<std::uint16_t>(message), static_cast<std::uint16_t>(key));
     };
     merok::host::SetDataObjectLinks(links);
 

@@ -73,12 +73,14 @@ std::uint16_t ApplyEdit(ScreenObjectRecord* object, std::uint16_t kind) {
     const std::int32_t count = std::int32_t(ListCount(s->query.columns));
     if (kind == kRequestInsert || kind == kRequestUpdate) {
         std::int32_t row = r.current_row + 5;
-        if (kind == kRequestInsert) {
+        // A row inserted in the view already stands as the last row; else one is added.
+        const bool appended = r.row_command == kRowNew && r.current_row == r.total_rows && r.total_rows > 0;
+        if (kind == kRequestInsert && !appended) {
             if (const std::uint16_t status = MatrixAddRows(r.cell_matrix, 0, 1)) return status;
             ++r.total_rows;
-            row = r.total_rows + 5;
             r.current_row = r.total_rows;
         }
+        if (kind == kRequestInsert) row = r.total_rows + 5;
         for (std::int32_t i = 1; i <= count; ++i)
             StoreEditCell(r.update_matrix, r.cell_matrix, row, i, kind == kRequestUpdate);
     } else if (kind == kRequestDelete) {
@@ -188,11 +190,6 @@ std::uint16_t PreviewSample(ScreenObjectRecord* object) {
 }
 
 }  // namespace
-
-std::int16_t RaiseRowChanged(DataObjectState* state) {
-    ScreenObjectRecord* object = state ? state->screen_object : nullptr;
-    return object ? ScriptFireEvent(object, kScriptEventRowChanged) : 0;
-}
 
 }  // namespace merok::grid
 

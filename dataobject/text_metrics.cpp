@@ -74,3 +74,13 @@ std::int16_t MinRowHeight(const DataDescription* d) {
 }
 
 }  // namespace merok::grid
+
+namespace merok::grid {
+
+gdi::HFONT CellFont(std::uint32_t font) {
+    if (!font) return gdi::HFONT{};
+    MeasuringDevice m(font);
+    return m.ok() ? QLFONTCONFIGURE(m.device(), font) : gdi::HFONT{};
+}
+
+}  // namespace merok::grid

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "qrlgrid/accessors.h"
+#include "qrlgrid/editing.h"
 #include "qrlgrid/records.h"
 #include "qrlgrid/window.h"
 
@@ -106,12 +107,9 @@ std::uint16_t DBPREVIEWDATA(ScreenObjectRecord* object, std::int16_t row_limit);
 // object has SQL text or no columns). [127]
 std::uint16_t DBPREPUPDATEMAT(ScreenObjectRecord* object);
 
-// For the script class of data objects. Whether the description's current row has pending
-// changes: an edited entry field, the row marked for deletion, a new row, or a value in the
-// update matrix's row 1. [DBHASROWBEENMODIFIED] Makes result (null: none) the object's result,
-// keeping that many result columns (-1: as for SQL text); the answer of the result's fitting
-// (0, -1, -2, -5002). [299]
-std::uint8_t DBHASROWBEENMODIFIED(DataObjectState* state, DataDescription* description);
+// For the script class of data objects (DBHASROWBEENMODIFIED is in qrlgrid/editing.h). Makes
+// result (null: none) the object's result, keeping that many result columns (-1: as for SQL
+// text); the answer of the result's fitting (0, -1, -2, -5002). [299]
 std::uint16_t DBUSENEWRESULT(ScreenObjectRecord* object, MatrixHandle result, std::uint16_t keep);
 
 // The library's entry (which hands the host services the data object's calls they make) and

@@ -22,6 +22,8 @@ enum : std::uint16_t {
     kScriptEventUnload = 15,
     kScriptEventCheckChanged = 46,
     kScriptEventCellEditEnding = 55,
+    kScriptEventBeforeRowSubmit = 56,
+    kScriptEventRowInserted = 57,
     // A menu item of the screen chosen, or its accelerator key: on the screen's own object,
     // with the item's id as argument.
     kScriptEventMenuClick = 70,

@@ -31,6 +31,8 @@ constexpr EventName kEventNames[] = {
     {kScriptEventUnload, "Unload"},
     {kScriptEventCheckChanged, "CheckChanged"},
     {kScriptEventCellEditEnding, "CellEditEnding"},
+    {kScriptEventBeforeRowSubmit, "BeforeRowSubmit"},
+    {kScriptEventRowInserted, "RowInserted"},
     {kScriptEventMenuClick, "MenuClick"},
 };
 
