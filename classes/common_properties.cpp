@@ -8,14 +8,22 @@
 #include <string>
 
 #include "platform/outside/linkole/linkole.h"
+#include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/focus.h"
+#include "platform/user/painting.h"
 
 namespace merok::adt {
+using namespace property_id;
 namespace {
+
+namespace kernel = merok::kernel;
+namespace user = merok::user;
 
 // Drawing codes by script value.
 constexpr std::array<std::uint16_t, 9> kJustifyCodes = {4, 0, 8, 6, 2, 10, 5, 1, 9};
@@ -40,20 +48,6 @@ bool HasOwnLine(std::uint16_t type) {
            type == kObjectGroup;
 }
 
-enum : std::uint16_t {
-    kIdTransparent = 4,
-    kIdJustify = 5,
-    kIdState = 6,
-    kIdLineStyle = 7,
-    kIdLineWidth = 8,
-    kIdName = 18,
-    kIdHwnd = 19,
-    kIdFontName = 23,
-    kIdFontSize = 24,
-    kIdTabStop = 46,
-    kIdParent = 48,
-};
-
 std::uint16_t SetState(ScreenObjectRecord& o, std::int32_t value) {
     const std::int16_t before = DrawGetObjectValue(&o);
     if (const std::uint16_t code = CheckStateValue(value, o.type, o.style)) return code;
@@ -64,6 +58,100 @@ std::uint16_t SetState(ScreenObjectRecord& o, std::int32_t value) {
         if (ScreenObjectRecord* group = DrawGetOwnerGroup(&o))
             ScriptFireEvent(group, kEventCheckStateChanged);
     return 0;
+}
+
+std::string TextOf(const PropertyValue& value) {
+    return std::string(value.text ? value.text : "", value.text ? value.length : 0);
+}
+
+bool IsAppWindow(const ScreenObjectRecord& o) {
+    return o.type == kObjectAppWindow;
+}
+
+// Visible: the flag with the object's window; then the window it is painted on is updated.
+std::uint16_t SetVisible(ScreenObjectRecord& o, std::int32_t value) {
+    if (IsAppWindow(o)) {
+        ScreenSetVisible(o.screen, value ? -1 : 0);
+        return 0;
+    }
+    if (Boolean(o.visible != 0) == value) return 0;
+    DrawSetObjectVisible(&o, static_cast<std::uint8_t>(value & 0xFF));
+    ScreenObjectRecord* group = DrawGetOwnerGroup(&o);
+    std::uint32_t window = 0;
+    if (!group || group->type == kObjectAppWindow)
+        window = o.screen ? o.screen->window : 0;
+    else if (DrawHasWindow(group))
+        window = DrawGetObjectWindow(group);
+    if (window) user::UpdateWindow(user::HWND{window});
+    return 0;
+}
+
+// One edge or the size of the rectangle: Left and Top move the object, Right and Bottom move
+// that edge, Width and Height size it.
+void SetGeometry(ScreenObjectRecord& o, std::uint16_t id, std::int32_t v) {
+    kernel::RECT r = o.rect;
+    const std::int32_t width = r.right - r.left, height = r.bottom - r.top;
+    switch (id) {
+        case kIdLeft:
+            r.left = v;
+            r.right = v + width;
+            break;
+        case kIdTop:
+            r.top = v;
+            r.bottom = v + height;
+            break;
+        case kIdRight:
+            r.right = v;
+            break;
+        case kIdBottom:
+            r.bottom = v;
+            break;
+        case kIdWidth:
+            r.right = r.left + v;
+            break;
+        default:
+            r.bottom = r.top + v;
+            break;
+    }
+    DrawSetObjectRect(&o, &r);
+    if (o.screen && o.screen->scale_twips) {
+        o.twips = {UtilPixelsToTwipsX(static_cast<std::int16_t>(r.left)),
+                   UtilPixelsToTwipsY(static_cast<std::int16_t>(r.top)),
+                   UtilPixelsToTwipsX(static_cast<std::int16_t>(r.right)),
+                   UtilPixelsToTwipsY(static_cast<std::int16_t>(r.bottom))};
+    }
+}
+
+std::uint16_t SetFont(ScreenObjectRecord& o, std::uint16_t id, const PropertyValue& value) {
+    const std::int32_t v = value.integer;
+    switch (id) {
+        case kIdFontName: {
+            const std::string face = TextOf(value);
+            if (!DrawIsFontFace(face.c_str())) return kErrBadPropertyValue;
+            return static_cast<std::uint16_t>(
+                DrawSetObjectFont(&o, face.c_str(), o.font_size, o.font_style));
+        }
+        case kIdFontSize:
+            if (const std::uint16_t code = CheckFontSize(v)) return code;
+            return static_cast<std::uint16_t>(
+                DrawSetObjectFont(&o, nullptr, static_cast<std::int16_t>(v), o.font_style));
+        default:
+            if (const std::uint16_t code = CheckFontStyle(v)) return code;
+            return static_cast<std::uint16_t>(
+                DrawSetObjectFont(&o, nullptr, o.font_size, static_cast<std::uint16_t>(v)));
+    }
+}
+
+// The focus property: whether the object's window has the focus; set while the screen is not
+// designed, the focus goes to the object's window (a non-zero value) or the screen's.
+std::int16_t HasFocus(ScreenObjectRecord& o) {
+    return Boolean(DrawHasWindow(&o) && user::GetFocus() == user::HWND{DrawGetObjectWindow(&o)});
+}
+void SetFocusTo(ScreenObjectRecord& o, std::int32_t value) {
+    if (!o.screen || o.screen->mode == kScreenDesign) return;
+    const std::uint32_t window =
+        value && DrawHasWindow(&o) ? DrawGetObjectWindow(&o) : o.screen->window;
+    if (window) user::SetFocus(user::HWND{window});
 }
 
 }  // namespace
@@ -164,6 +252,36 @@ bool GetObjectField(ScreenObjectRecord& o, std::uint16_t id, PropertyValue& valu
         case kIdTabStop:
             value.integer = Boolean(o.tab_stop != 0);
             return true;
+        case kIdLineColor:
+            value.integer = static_cast<std::int32_t>(o.line_color);
+            return true;
+        case kIdEnabled:
+            value.integer = Boolean(DrawIsEnabled(&o) != 0);
+            return true;
+        case kIdCursor:
+            value.integer = DrawGetObjectCursor(&o);
+            return true;
+        case kIdDescription:
+            value.text = o.description.c_str();
+            return true;
+        case kIdLayer:
+            value.integer = IsAppWindow(o) ? 0 : DrawGetObjectLayer(&o);
+            return true;
+        case kIdFontStyle:
+            value.integer = o.font_style;
+            return true;
+        case kIdPictureJustify:
+            value.integer = JustifyFromDrawing(DrawGetPictureJustify(&o));
+            return true;
+        case kIdFocus:
+            value.integer = HasFocus(o);
+            return true;
+        case kIdTabIndex:
+            value.integer = IsAppWindow(o) ? 0 : AuthGetTabIndex(&o);
+            return true;
+        case kIdPictureAutoSize:
+            value.integer = DrawGetPictureAutoSize(&o);
+            return true;
         case kIdParent: {
             ScreenObjectRecord* group = DrawGetOwnerGroup(&o);
             if (group && group->type != kObjectAppWindow) {
@@ -205,13 +323,65 @@ std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const Prop
         case kIdHwnd:
         case kIdParent:
             return 0;
+        case kIdFontName:
         case kIdFontSize:
-            if (const std::uint16_t code = CheckFontSize(v)) return code;
-            o.font_size = static_cast<std::int16_t>(v);
-            DrawRepaintObject(&o);
-            return 0;
+        case kIdFontStyle:
+            return SetFont(o, id, value);
         case kIdTabStop:
-            if (o.type != kObjectAppWindow) o.tab_stop = v ? 1 : 0;
+            if (!IsAppWindow(o) && DrawAllowsTabStop(&o)) o.tab_stop = v ? 1 : 0;
+            return 0;
+        case kIdBackColor:
+            if (IsAppWindow(o))
+                ScreenSetLook(o.screen, kLookBackColor, v);
+            else
+                DrawSetObjectBackColor(&o, static_cast<kernel::COLORREF>(v));
+            return 0;
+        case kIdForeColor:
+            DrawSetObjectForeColor(&o, static_cast<kernel::COLORREF>(v));
+            return 0;
+        case kIdLineColor:
+            DrawSetObjectLineColor(&o, static_cast<kernel::COLORREF>(v));
+            return 0;
+        case kIdText:
+            if (IsAppWindow(o)) {
+                ScreenSetCaption(o.screen, TextOf(value).c_str());
+            } else {
+                DrawSetObjectText(&o, TextOf(value).c_str());
+                DrawRepaintObject(&o);
+            }
+            return 0;
+        case kIdEnabled:
+            DrawSetObjectEnabled(&o, static_cast<std::uint8_t>(v & 0xFF));
+            return 0;
+        case kIdVisible:
+            return SetVisible(o, v);
+        case kIdTop:
+        case kIdBottom:
+        case kIdLeft:
+        case kIdRight:
+        case kIdWidth:
+        case kIdHeight:
+            if (IsAppWindow(o)) return 0;
+            SetGeometry(o, id, v);
+            return 0;
+        case kIdCursor:
+            return static_cast<std::uint16_t>(DrawSetObjectCursor(&o, static_cast<std::int16_t>(v)));
+        case kIdDescription:
+            o.description = TextOf(value);
+            return 0;
+        case kIdLayer:
+            if (!IsAppWindow(o)) DrawSetObjectLayer(&o, static_cast<std::int16_t>(v));
+            return 0;
+        case kIdPictureJustify:
+            return static_cast<std::uint16_t>(DrawSetPictureJustify(&o, JustifyToDrawing(v)));
+        case kIdFocus:
+            SetFocusTo(o, v);
+            return 0;
+        case kIdTabIndex:
+            if (!IsAppWindow(o)) AuthSetTabIndex(&o, static_cast<std::int16_t>(v));
+            return 0;
+        case kIdPictureAutoSize:
+            DrawSetPictureAutoSize(&o, static_cast<std::int16_t>(v));
             return 0;
         default:
             break;

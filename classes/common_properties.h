@@ -17,6 +17,45 @@ enum : std::uint16_t {
     kErrRenameRunning = 5071,     // renaming an object of a running screen
 };
 
+// Property ids the Object class's get and set answer.
+namespace property_id {
+enum : std::uint16_t {
+    kIdName0 = 0,
+    kIdBackColor = 1,
+    kIdForeColor = 2,
+    kIdText = 3,
+    kIdTransparent = 4,
+    kIdJustify = 5,
+    kIdState = 6,
+    kIdLineStyle = 7,
+    kIdLineWidth = 8,
+    kIdLineColor = 9,
+    kIdEnabled = 10,
+    kIdVisible = 11,
+    kIdTop = 12,
+    kIdBottom = 13,
+    kIdLeft = 14,
+    kIdRight = 15,
+    kIdWidth = 16,
+    kIdHeight = 17,
+    kIdName = 18,
+    kIdHwnd = 19,
+    kIdCursor = 20,
+    kIdDescription = 21,
+    kIdLayer = 22,
+    kIdFontName = 23,
+    kIdFontSize = 24,
+    kIdFontStyle = 25,
+    kIdPictureJustify = 40,
+    kIdFocus = 42,
+    kIdTabIndex = 45,
+    kIdTabStop = 46,
+    kIdPictureAutoSize = 47,
+    kIdParent = 48,
+    kIdObjectName = 99,
+};
+}  // namespace property_id
+
 // The drawing module's answer to a State set that ends the set quietly.
 inline constexpr std::int16_t kDrawStateAborted = -8001;
 // The event a State change fires on the owning group (check state changed).

@@ -20,6 +20,7 @@
 #include "platform/outside/qrlscrn/qrlscrn.h"
 
 namespace merok::adt {
+using namespace property_id;
 namespace {
 
 // The interpreter's value slot: payload in bytes 0-7, type in byte 10, bytes 12-15 per type.
@@ -29,23 +30,6 @@ constexpr std::size_t kSlotLength = 8;
 constexpr std::uint8_t kSlotInteger = 2, kSlotLong = 3, kSlotString = 8;
 
 constexpr std::uint16_t kMaxCommonId = 100;
-
-enum : std::uint16_t {
-    kIdName0 = 0,
-    kIdBackColor = 1,
-    kIdForeColor = 2,
-    kIdText = 3,
-    kIdEnabled = 10,
-    kIdVisible = 11,
-    kIdTop = 12,
-    kIdBottom = 13,
-    kIdLeft = 14,
-    kIdRight = 15,
-    kIdWidth = 16,
-    kIdHeight = 17,
-    kIdName = 18,
-    kIdObjectName = 99,
-};
 
 bool EqualNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -245,7 +229,9 @@ std::uint16_t OBJADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue
                 value->integer = static_cast<std::int32_t>(o->text_color);
                 break;
             case kIdBackColor:
-                value->integer = static_cast<std::int32_t>(o->back_color);
+                value->integer = o->type == kObjectAppWindow
+                                     ? ScreenGetLook(o->screen, kLookBackColor)
+                                     : static_cast<std::int32_t>(o->back_color);
                 break;
             default:
                 GetObjectField(*o, id, *value);
@@ -263,16 +249,6 @@ std::uint16_t OBJADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue
         ScreenObjectRecord* o = Target(reference, false, &OBJADTSET, id, value);
         if (!o || !Available(*o, id) || id >= kMaxCommonId) return 0;
         switch (id) {
-            case kIdText:
-                DrawSetObjectText(
-                    o, std::string(value->text ? value->text : "", value->length).c_str());
-                break;
-            case kIdEnabled:
-                o->enabled = value->integer ? 1 : 0;
-                break;
-            case kIdVisible:
-                o->visible = value->integer ? 1 : 0;
-                break;
             default: {
                 bool handled = false;
                 const std::uint16_t code = SetObjectField(*o, id, *value, handled);

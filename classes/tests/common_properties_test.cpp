@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "classes/cells.h"
@@ -14,6 +15,10 @@
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
+#include "platform/user/focus.h"
+#include "platform/user/window.h"
+#include "platform/user/window_pos.h"
+#include "testkit/desktop.h"
 
 using namespace merok::adt;
 
@@ -34,8 +39,22 @@ TEST(CommonPropertiesTest, IntegerPropertiesRoundTripWithTheirRepaints) {
         {kObjectTextBox, 24, 12, 12, true},     // FontSize
         {kObjectTextBox, 46, 0, 0, false},      // TabStop
         {kObjectTextBox, 46, 1, -1, false},    {kObjectCheckBox, 6, 1, -1, true},  // State
-        {kObjectCheckBox, 6, 0, 0, true},      {kObjectTextBox, 10, 0, 0, false},  // Enabled
-        {kObjectTextBox, 11, 0, 0, false},                                         // Visible
+        {kObjectCheckBox, 6, 0, 0, true},      {kObjectTextBox, 10, 0, 0, true},  // Enabled
+        {kObjectTextBox, 11, 0, 0, true},                                         // Visible
+        {kObjectTextBox, 2, 0x112233, 0x112233, true},                            // ForeColor
+        {kObjectRectangle, 1, 0x445566, 0x445566, true},                          // BackColor
+        {kObjectRectangle, 9, 0xFF, 0xFF, true},                                  // LineColor
+        {kObjectTextBox, 20, 3, 3, false},                                        // Cursor
+        {kObjectTextBox, 22, 2, 2, true},                                         // Layer
+        {kObjectTextBox, 25, 15, 15, true},                                       // FontStyle
+        {kObjectRectangle, 40, 2, 2, true},  // PictureJustify
+        {kObjectRectangle, 40, 9, 1, true},  // unknown value: code 0, read as 1
+        {kObjectRectangle, 47, 1, -1, true},                                      // PictureAutoSize
+        {kObjectRectangle, 14, 30, 30, false},                                    // Left
+        {kObjectRectangle, 16, 40, 40, false},                                    // Width
+        {kObjectRectangle, 13, 25, 25, false},                                    // Bottom
+        {kObjectTextBox, 45, 0, 0, false},                                        // TabIndex
+        // (moving and sizing invalidate the object's places without asking a repaint)
     };
     for (const Case& c : cases) {
         BoundObject b(c.type);
@@ -226,4 +245,112 @@ TEST(CommonPropertiesTest, RenameRules) {
     EXPECT_EQ(b.object.name, "Again");
     EXPECT_EQ(b.GetText(18), "Again");
     b.screen.objects.clear();
+}
+
+TEST(CommonPropertiesTest, GeometryMovesOrSizesOneEdgeAtATime) {
+    BoundObject b(kObjectRectangle);
+    b.object.rect = {10, 20, 60, 80};
+    b.Set(14, 0);  // Left moves the object
+    EXPECT_EQ(b.object.rect.left, 0);
+    EXPECT_EQ(b.object.rect.right, 50);
+    b.Set(12, 5);  // Top too
+    EXPECT_EQ(b.object.rect.bottom, 65);
+    b.Set(15, 70);  // Right moves its edge
+    EXPECT_EQ(b.object.rect.left, 0);
+    EXPECT_EQ(b.Get(16), 70);
+    b.Set(17, 10);  // Height sizes it
+    EXPECT_EQ(b.object.rect.bottom, 15);
+    EXPECT_EQ(b.Get(12), 5);
+}
+
+TEST(CommonPropertiesTest, CursorFontAndTextsWithTheirErrors) {
+    BoundObject b(kObjectTextBox);
+    b.object.font_name = "Arial";
+    b.object.font_size = 10;
+    bool handled = false;
+    auto set = [&](std::uint16_t id, std::int32_t v, const char* text = nullptr) {
+        PropertyValue value{v, text, static_cast<std::uint16_t>(text ? std::strlen(text) : 0)};
+        return SetObjectField(b.object, id, value, handled);
+    };
+    EXPECT_EQ(set(20, 12), kErrBadPropertyValue);  // no such cursor
+    EXPECT_EQ(set(20, -1), kErrBadPropertyValue);
+    EXPECT_EQ(b.Get(20), 0);
+    EXPECT_EQ(set(20, 2), 0);
+    EXPECT_NE(b.object.cursor, 0u);  // the cross the control shows
+    EXPECT_EQ(set(25, 16), kErrBadPropertyValue);
+    EXPECT_EQ(set(23, 0, "No Such Face"), kErrBadPropertyValue);
+    EXPECT_EQ(b.object.font_name, "Arial");
+    EXPECT_EQ(set(25, 3), 0);
+    EXPECT_EQ(set(23, 0, "courier new"), 0);  // the face kept, with size and style
+    EXPECT_EQ(b.object.font_name, "courier new");
+    EXPECT_EQ(b.object.font_size, 10);
+    EXPECT_EQ(b.Get(25), 3);
+    // Every font error is reported to the script.
+    for (std::uint16_t id : {20, 23, 24, 25, 40}) EXPECT_TRUE(SetReportsError(id)) << id;
+
+    const std::string note = "A note";
+    PropertyValue v{0, note.c_str(), static_cast<std::uint16_t>(note.size())};
+    EXPECT_EQ(OBJADTSET(b.Ref(), 21, &v), 0);
+    EXPECT_EQ(b.GetText(21), "A note");
+    const std::string text = "Hello";
+    PropertyValue t{0, text.c_str(), static_cast<std::uint16_t>(text.size())};
+    merok::outside::DrawCalls().clear();
+    EXPECT_EQ(OBJADTSET(b.Ref(), 3, &t), 0);
+    EXPECT_EQ(b.GetText(3), "Hello");
+    EXPECT_TRUE(b.Repainted());
+}
+
+TEST(CommonPropertiesTest, TabIndexIsThePlaceInTheListThatOrdersTab) {
+    BoundObject b(kObjectTextBox);
+    ScreenObjectRecord first, last;
+    first.type = last.type = kObjectCommandButton;
+    first.screen = last.screen = &b.screen;
+    b.screen.objects = {&first, &b.object, &last};
+    EXPECT_EQ(b.Get(45), 1);
+    b.Set(45, 7);  // past the end: the last
+    EXPECT_EQ(b.screen.objects.back(), &b.object);
+    b.Set(45, 0);
+    EXPECT_EQ(b.screen.objects.front(), &b.object);
+    EXPECT_EQ(b.Get(45), 0);
+    // The screen's own object keeps no place; a group orders its members.
+    ScreenObjectRecord group;
+    group.type = kObjectGroup;
+    group.members = {&last, &b.object};
+    b.object.group = &group;
+    EXPECT_EQ(b.Get(45), 1);
+    b.object.group = nullptr;
+    b.screen.objects.clear();
+}
+
+TEST(CommonPropertiesTest, VisibleAndFocusReachTheWindows) {
+    merok::testkit::Desktop desktop;
+    BoundObject b(kObjectTextBox);
+    namespace user = merok::user;
+    const user::HWND screen = user::CreateWindow("STATIC", "", user::WS_OVERLAPPED | user::WS_VISIBLE, 0,
+                                                 0, 200, 100, user::HWND{}, user::HMENU{}, 0, nullptr);
+    const user::HWND edit = user::CreateWindow("EDIT", "", user::WS_CHILD | user::WS_VISIBLE, 0, 0, 50,
+                                               20, screen, user::HMENU{}, 0, nullptr);
+    b.screen.window = screen.value;
+    b.object.window = edit.value;
+    b.Set(11, 0);
+    EXPECT_FALSE(user::IsWindowVisible(edit));
+    EXPECT_EQ(b.Get(11), 0);
+    b.Set(11, -1);
+    EXPECT_TRUE(user::IsWindowVisible(edit));
+    b.Set(10, 0);
+    EXPECT_FALSE(user::IsWindowEnabled(edit));
+    EXPECT_EQ(b.Get(10), 0);
+    b.Set(10, -1);
+    // The focus moves only while the screen is not designed.
+    b.Set(42, -1);
+    EXPECT_EQ(b.Get(42), 0);
+    b.screen.mode = kScreenRun;
+    b.Set(42, -1);
+    EXPECT_EQ(user::GetFocus(), edit);
+    EXPECT_EQ(b.Get(42), -1);
+    b.Set(42, 0);
+    EXPECT_EQ(user::GetFocus(), screen);
+    EXPECT_EQ(b.Get(42), 0);
+    b.object.window = 0;
+    user::DestroyWindow(screen);
 }

@@ -1,5 +1,7 @@
-// The designer module: calls recorded, no designer open.
+// The designer module: calls recorded, no designer open; the tab order of a screen's objects.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlauth/qrlauth.h"
@@ -19,6 +21,17 @@ CallLog& AuthCalls() {
 
 using merok::outside::AuthCalls;
 namespace user = merok::user;
+
+namespace {
+
+// The list that orders the object for Tab: its group's members, else its screen's objects.
+std::vector<ScreenObjectRecord*>* TabList(ScreenObjectRecord* object) {
+    if (!object) return nullptr;
+    if (object->group) return &object->group->members;
+    return object->screen ? &object->screen->objects : nullptr;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -61,13 +74,23 @@ user::LRESULT AuthDesignerWindowProc(user::HWND hwnd, user::UINT message, user::
     return user::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-std::int16_t AuthGetTabIndex(ScreenObjectRecord*) {
+std::int16_t AuthGetTabIndex(ScreenObjectRecord* object) {
     AuthCalls().Add("AuthGetTabIndex");
-    return 0;
+    std::vector<ScreenObjectRecord*>* list = TabList(object);
+    if (!list) return 0;
+    const auto at = std::find(list->begin(), list->end(), object);
+    return at == list->end() ? 0 : static_cast<std::int16_t>(at - list->begin());
 }
 
-void AuthSetTabIndex(ScreenObjectRecord*, std::int16_t index) {
+void AuthSetTabIndex(ScreenObjectRecord* object, std::int16_t index) {
     AuthCalls().Add("AuthSetTabIndex " + std::to_string(index));
+    std::vector<ScreenObjectRecord*>* list = TabList(object);
+    if (!list) return;
+    const auto at = std::find(list->begin(), list->end(), object);
+    if (at == list->end()) return;
+    list->erase(at);
+    const std::size_t place = std::min<std::size_t>(index < 0 ? 0 : index, list->size());
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(place), object);
 }
 
 void AuthRefreshTools() {

@@ -28,9 +28,10 @@ merok::user::HWND AuthGetDesignerWindow();
 // The window procedure of designer windows (there are none; it answers as DefWindowProc). [11]
 merok::user::LRESULT AuthDesignerWindowProc(merok::user::HWND hwnd, merok::user::UINT message,
                                             merok::user::WPARAM wParam, merok::user::LPARAM lParam);
-// The object's place in the designer's tab order: 0, no designer is open. [56]
+// The object's place in the tab order, from 0: among its group's members, else among its
+// screen's objects (0 for an object in neither). [56]
 std::int16_t AuthGetTabIndex(ScreenObjectRecord* object);
-// Sets the object's place in the tab order. [57]
+// Moves the object to that place of its list (a place past the end: the last). [57]
 void AuthSetTabIndex(ScreenObjectRecord* object, std::int16_t index);
 // The designer's tools show the selection anew. [61]
 void AuthRefreshTools();

@@ -2,6 +2,7 @@
 // the selection, unique names, groups, and objects written to and read from container values.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrlutil/util_screens.h"
 #include "platform/user/window.h"
+#include "platform/user/window_pos.h"
 
 namespace {
 
@@ -176,7 +178,17 @@ std::int16_t DrawSetObjectPicture(ScreenObjectRecord* object, Picture* picture) 
 
 void DrawSetObjectRect(ScreenObjectRecord* object, const merok::kernel::RECT* rect) {
     if (!object || !rect) return;
+    // The place it leaves and the place it takes are painted anew; a window moves along.
+    DrawInvalidateObject(object);
     object->rect = *rect;
+    if (object->window && merok::user::IsWindow(merok::user::HWND{object->window})) {
+        const merok::kernel::RECT& r = *rect;
+        merok::user::MoveWindow(merok::user::HWND{object->window}, std::min(r.left, r.right),
+                                std::min(r.top, r.bottom), std::abs(r.right - r.left),
+                                std::abs(r.bottom - r.top), 1);
+    } else {
+        DrawInvalidateObject(object);
+    }
     Record("rect " + Key(object) + " " + std::to_string(rect->left) + "," +
            std::to_string(rect->top) + "," + std::to_string(rect->right) + "," +
            std::to_string(rect->bottom));

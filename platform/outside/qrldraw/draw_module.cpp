@@ -211,10 +211,6 @@ std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::in
     return g_click_answer;
 }
 
-void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code) {
-    Record("cursor " + Key(object) + " " + std::to_string(code));
-}
-
 void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc) {
     if (!screen || !dc) return;
     Walk(screen->objects, [&](ScreenObjectRecord* o) {
@@ -312,6 +308,24 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {150, "DrawUnlinkObjectCell", ExportAddress(DrawUnlinkObjectCell)},
         {151, "DrawAddObjectCell", ExportAddress(DrawAddObjectCell)},
         {152, "DrawColumnDeleted", ExportAddress(DrawColumnDeleted)},
+        // The common properties' calls (draw_properties.cpp).
+        {170, "DrawCreateObject", ExportAddress(DrawCreateObject)},
+        {58, "DrawSetObjectLineColor", ExportAddress(DrawSetObjectLineColor)},
+        {59, "DrawSetObjectForeColor", ExportAddress(DrawSetObjectForeColor)},
+        {66, "DrawGetObjectCursor", ExportAddress(DrawGetObjectCursor)},
+        {70, "DrawSetObjectBackColor", ExportAddress(DrawSetObjectBackColor)},
+        {82, "DrawGetObjectLayer", ExportAddress(DrawGetObjectLayer)},
+        {83, "DrawSetObjectLayer", ExportAddress(DrawSetObjectLayer)},
+        {87, "DrawSetObjectEnabled", ExportAddress(DrawSetObjectEnabled)},
+        {89, "DrawSetObjectVisible", ExportAddress(DrawSetObjectVisible)},
+        {90, "DrawHasWindow", ExportAddress(DrawHasWindow)},
+        {92, "DrawSetPictureJustify", ExportAddress(DrawSetPictureJustify)},
+        {93, "DrawGetPictureJustify", ExportAddress(DrawGetPictureJustify)},
+        {97, "DrawGetPictureAutoSize", ExportAddress(DrawGetPictureAutoSize)},
+        {98, "DrawSetPictureAutoSize", ExportAddress(DrawSetPictureAutoSize)},
+        {104, "DrawAllowsTabStop", ExportAddress(DrawAllowsTabStop)},
+        {160, "DrawIsFontFace", ExportAddress(DrawIsFontFace)},
+        {161, "DrawSetObjectFont", ExportAddress(DrawSetObjectFont)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLDRAW", kExports, std::size(kExports)};
     return &kDefinition;

@@ -39,8 +39,6 @@ void DrawResetDefaultButton(ScreenRecord* screen);
 void DrawSetGroupValue(ScreenObjectRecord* group, ScreenObjectRecord* button);
 // A release inside a button at (x, y) of its client area: nonzero lets the control see it.
 std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::int16_t y);
-// The object takes a standard cursor, by the module's cursor code.
-void DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code);
 // Paints the screen's objects that have no window into dc (the screen window's paint context).
 void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc);
 // The topmost object without a window at the point of the screen window's client area.
@@ -117,6 +115,43 @@ ScreenObjectRecord* DrawReadObject(void* value, ScreenRecord* screen, std::uint3
 void DrawFreeObject(ScreenObjectRecord* object);
 // The designer is told of an object added to its screen.
 void AuthObjectAdded(ScreenRecord* screen, ScreenObjectRecord* object);
+
+// A new object of the type for the screen (in the container when that is a Group), named
+// base_name with the smallest number that makes it free; the screen module takes it over
+// when it is added (ScreenAddObject). Null without a screen.
+ScreenObjectRecord* DrawCreateObject(std::uint16_t type, ScreenRecord* screen,
+                                     ScreenObjectRecord* container, const char* base_name);
+
+// What the common properties of the object classes change (draw_properties.cpp); every change
+// that shows repaints the object.
+void DrawSetObjectBackColor(ScreenObjectRecord* object, merok::kernel::COLORREF color);
+void DrawSetObjectForeColor(ScreenObjectRecord* object, merok::kernel::COLORREF color);
+void DrawSetObjectLineColor(ScreenObjectRecord* object, merok::kernel::COLORREF color);
+// The object's window is enabled or disabled, shown or hidden, with the flag.
+void DrawSetObjectEnabled(ScreenObjectRecord* object, std::uint8_t enabled);
+void DrawSetObjectVisible(ScreenObjectRecord* object, std::uint8_t visible);
+std::uint8_t DrawHasWindow(ScreenObjectRecord* object);
+// Whether the object may keep a tab stop: objects with a window of their own, not groups.
+std::uint8_t DrawAllowsTabStop(ScreenObjectRecord* object);
+// The object takes a standard cursor by code (0 the screen's, 1 arrow, 2 cross, 3 I-beam,
+// 4 icon, 5 size, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E, 10 up arrow, 11 hourglass): 0, or 5040 for
+// another code.
+std::int16_t DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code);
+std::int16_t DrawGetObjectCursor(ScreenObjectRecord* object);
+std::int16_t DrawGetObjectLayer(ScreenObjectRecord* object);
+void DrawSetObjectLayer(ScreenObjectRecord* object, std::int16_t layer);
+// The placement of the object's picture, by placement code; the set answers 0.
+std::uint16_t DrawGetPictureJustify(ScreenObjectRecord* object);
+std::int16_t DrawSetPictureJustify(ScreenObjectRecord* object, std::uint16_t code);
+// -1 when the object takes its picture's size, else 0.
+std::int16_t DrawGetPictureAutoSize(ScreenObjectRecord* object);
+void DrawSetPictureAutoSize(ScreenObjectRecord* object, std::int16_t flag);
+// True when the screen offers the font face (case-blind).
+std::uint8_t DrawIsFontFace(const char* face);
+// The object's font: face (null keeps it), size in points (0 the screen's, up to 255) and
+// style bits (0 to 15); 0, or 5040 for a size or style out of range.
+std::int16_t DrawSetObjectFont(ScreenObjectRecord* object, const char* face, std::int16_t size,
+                               std::uint16_t style);
 }
 
 namespace merok::outside {

@@ -88,6 +88,20 @@ ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
 // #847 The id under which the timer object runs on its screen's window; 0 for an object of
 // another screen or that is no timer.
 std::uint16_t ScreenTimerId(const ScreenRecord* screen, const ScreenObjectRecord* timer);
+
+// Objects a script places (screen_placed.cpp). The object joins the container's members (a
+// Group) or the screen's objects (no container, or the screen's own object) and gets its key;
+// a record made by DrawCreateObject is the screen module's from then on, freed when it is
+// removed or the screen closes.
+void ScreenAddObject(ScreenRecord* screen, ScreenObjectRecord* object, ScreenObjectRecord* container);
+// Makes the window or timer of an object added to an open screen, at its pixel rectangle: 0,
+// or -1 when it cannot be made (ScreenLastErrorText says why).
+std::int16_t ScreenRealizeObject(ScreenObjectRecord* object);
+// Deletes the object (ScreenDeleteObject) and takes it out of its list; a record the screen
+// module keeps is freed, with its members.
+void ScreenRemoveObject(ScreenObjectRecord* object);
+// Frees the records the screen module keeps for the screen (its objects already deleted).
+void ScreenFreePlacedObjects(ScreenRecord* screen);
 }
 
 namespace merok::outside {

@@ -169,6 +169,7 @@ void Teardown(ScreenRecord* s) {
         if (o->type == kObjectTimer && o->child_id) user::KillTimer(w, o->child_id);
     });
     for (ScreenObjectRecord* o : s->objects) ScreenDeleteObject(o);
+    ScreenFreePlacedObjects(s);
     // The alias table goes with the screen, so that no later screen finds its entries.
     ScreenFreeAliases(s);
     ScreenFreeMenu(s);
@@ -243,10 +244,12 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Realise(ScreenRecord* s, ScreenObjectRecord* o, ScreenObjectRecord* group) {
+// keep_rect: the object's pixel rectangle stands (an object placed by a script).
+void Realise(ScreenRecord* s, ScreenObjectRecord* o, ScreenObjectRecord* group,
+             bool keep_rect = false) {
     o->screen = s;
     o->group = group;
-    o->rect = Pixels(o->twips);
+    if (!keep_rect) o->rect = Pixels(o->twips);
     ScrnObjectKey(o);
     if (o->type == kObjectTimer) {
         o->child_id = g_next_child_id++;
@@ -264,7 +267,7 @@ void Realise(ScreenRecord* s, ScreenObjectRecord* o, ScreenObjectRecord* group) 
         user::ShowWindow(hwnd, o->visible ? user::SW_SHOW : user::SW_HIDE);
     }
     if (o->type == kObjectCommandButton && o->is_default) s->default_button = o;
-    for (ScreenObjectRecord* m : o->members) Realise(s, m, o);
+    for (ScreenObjectRecord* m : o->members) Realise(s, m, o, keep_rect);
 }
 
 }  // namespace
@@ -492,6 +495,17 @@ ScreenObjectRecord* ScreenPrevTabObject(ScreenRecord* screen, ScreenObjectRecord
     return Step(screen, from, true);
 }
 
+std::int16_t ScreenRealizeObject(ScreenObjectRecord* object) {
+    if (!object || !IsLive(object->screen)) return -1;
+    try {
+        Realise(object->screen, object, object->group, true);
+        return 0;
+    } catch (const std::exception& e) {
+        g_last_error = e.what();
+        return -1;
+    }
+}
+
 ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
     return screen ? screen->current_link : nullptr;
 }
@@ -619,6 +633,11 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
         {154, "ScreenSnapRectToGrid", ExportAddress(ScreenSnapRectToGrid)},
         {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
+        // Objects placed by scripts (screen_placed.cpp).
+        {31, "ScreenRealizeObject", ExportAddress(ScreenRealizeObject)},
+        {160, "ScreenAddObject", ExportAddress(ScreenAddObject)},
+        {161, "ScreenRemoveObject", ExportAddress(ScreenRemoveObject)},
+        {162, "ScreenFreePlacedObjects", ExportAddress(ScreenFreePlacedObjects)},
         {702, "ScreenMenuInsert", ExportAddress(ScreenMenuInsert)},
         {703, "ScreenMenuDelete", ExportAddress(ScreenMenuDelete)},
         {704, "ScreenMenuGetAccelerator", ExportAddress(ScreenMenuGetAccelerator)},

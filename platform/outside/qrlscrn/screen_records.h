@@ -293,5 +293,15 @@ struct ScreenObjectRecord {
     merok::kernel::COLORREF pattern_color = 0;
     std::uint16_t arrows = 0;        // a line's arrow heads (0 to 3)
     std::uint8_t auto_disable = 0;  // a timer's AutoDisable flag
+
+    // Kept by the drawing module for the common properties of the object classes.
+    merok::kernel::COLORREF line_color = 0;
+    std::string description;
+    std::int16_t layer = 0;
+    std::int16_t cursor_code = 0;        // the standard cursor it shows (0: the screen's)
+    std::uint16_t font_style = 0;        // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+    std::uint16_t picture_justify = 0;   // placement code of its picture
+    std::uint8_t picture_auto_size = 0;  // the object takes its picture's size
+    std::uint8_t made_by_script = 0;     // made by New: the screen module frees the record
 };
 }
