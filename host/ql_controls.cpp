@@ -22,6 +22,7 @@
 #include "platform/user/painting.h"
 #include "platform/user/proc_table.h"
 #include "platform/user/resource.h"
+#include "qrlhost/window_helpers.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
@@ -293,8 +294,10 @@ LRESULT Handle(Kind kind, const Context& c, HWND hwnd, UINT message, WPARAM wPar
                     kind == Kind::kListBox || kind == Kind::kEdit || kind == Kind::kComboBox;
                 if (bars && (hit == user::HTHSCROLL || hit == user::HTVSCROLL))
                     user::SetCursor(user::LoadCursor(0, user::IDC_ARROW));
-                else
+                else if (c.object->cursor)
                     user::SetCursor(user::HCURSOR{c.object->cursor});
+                else
+                    user::SetCursor(WINLOADWINDOWSCURSOR(c.object->cursor_code));
             }
             return 0;
         case user::WM_KEYDOWN:

@@ -276,7 +276,7 @@ TEST(CommonPropertiesTest, CursorFontAndTextsWithTheirErrors) {
     EXPECT_EQ(set(20, -1), kErrBadPropertyValue);
     EXPECT_EQ(b.Get(20), 0);
     EXPECT_EQ(set(20, 2), 0);
-    EXPECT_NE(b.object.cursor, 0u);  // the cross the control shows
+    EXPECT_EQ(b.Get(20), 2);  // the cross the control shows
     EXPECT_EQ(set(25, 16), kErrBadPropertyValue);
     EXPECT_EQ(set(23, 0, "No Such Face"), kErrBadPropertyValue);
     EXPECT_EQ(b.object.font_name, "Arial");

@@ -3,14 +3,12 @@
 // an object keeps a tab stop. Every change that shows repaints the object.
 #include <strings.h>
 
-#include <array>
 #include <string>
 
 #include "platform/gdi/fonts.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/user/focus.h"
 #include "platform/user/painting.h"
-#include "platform/user/resource.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
 
@@ -21,22 +19,8 @@ namespace {
 
 constexpr std::int16_t kBadValue = 5040;
 
-// Standard cursors by code: 1 arrow, 2 cross, 3 I-beam, 4 icon, 5 size, 6 NE-SW, 7 N-S,
-// 8 NW-SE, 9 W-E, 10 up arrow, 11 hourglass; 0 the screen's own.
-constexpr std::array<user::WORD, 12> kCursors = {
-    0,
-    user::IDC_ARROW,
-    user::IDC_CROSS,
-    user::IDC_IBEAM,
-    user::IDC_ICON,
-    user::IDC_SIZE,
-    user::IDC_SIZENESW,
-    user::IDC_SIZENS,
-    user::IDC_SIZENWSE,
-    user::IDC_SIZEWE,
-    user::IDC_UPARROW,
-    user::IDC_WAIT,
-};
+// Standard cursor codes: 0 the screen's, 1 to 11 the system's (the host's controls show them).
+constexpr std::int16_t kLastCursor = 11;
 
 bool Windowless(const ScreenObjectRecord* o) {
     return o->type == kObjectStaticText || o->type == kObjectRectangle ||
@@ -117,10 +101,8 @@ std::int16_t DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code) 
     merok::outside::DrawCalls().push_back("cursor " + std::to_string(object ? object->key : 0) +
                                           " " + std::to_string(code));
     if (!object) return 0;
-    if (code < 0 || code >= static_cast<std::int16_t>(kCursors.size())) return kBadValue;
+    if (code < 0 || code > kLastCursor) return kBadValue;
     object->cursor_code = code;
-    const user::WORD id = kCursors[static_cast<std::size_t>(code)];
-    object->cursor = id ? user::LoadCursor(user::HINSTANCE{}, id).value : 0;
     return 0;
 }
 

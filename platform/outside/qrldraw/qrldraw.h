@@ -134,8 +134,8 @@ std::uint8_t DrawHasWindow(ScreenObjectRecord* object);
 // Whether the object may keep a tab stop: objects with a window of their own, not groups.
 std::uint8_t DrawAllowsTabStop(ScreenObjectRecord* object);
 // The object takes a standard cursor by code (0 the screen's, 1 arrow, 2 cross, 3 I-beam,
-// 4 icon, 5 size, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E, 10 up arrow, 11 hourglass): 0, or 5040 for
-// another code.
+// 4 icon, 5 size, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E, 10 up arrow, 11 hourglass; a control
+// without a custom cursor shows it): 0, or 5040 for another code.
 std::int16_t DrawSetObjectCursor(ScreenObjectRecord* object, std::int16_t code);
 std::int16_t DrawGetObjectCursor(ScreenObjectRecord* object);
 std::int16_t DrawGetObjectLayer(ScreenObjectRecord* object);
