@@ -318,7 +318,8 @@ bool GroupMessage(const Context& c, HWND hwnd, UINT message, WPARAM wParam, LPAR
             const HWND bar = user::HwndFromImage(static_cast<std::uint16_t>(lParam >> 16));
             if (ScreenObjectRecord* member = MemberByWindow(c, bar))
                 ScrnRouteScroll(c.screen, member, bar.value, message,
-                                static_cast<std::uint32_t>(wParam));
+                                static_cast<std::uint32_t>(wParam),
+                                static_cast<std::int16_t>(lParam & 0xFFFF));
             return false;
         }
         default:

@@ -1,8 +1,8 @@
 // MerokScript handlers of a packed application using the button, scroll bar, line, group and
-// timer classes on the headless desktop: a click sets and reads their properties, traps a
-// refused style, fires a group's check state changed through an option button's State, and
-// starts a timer whose ticks reach the script until it disables itself; the screen is
-// compared with a golden image.
+// timer classes on the headless desktop: a scroll bar moved with the mouse reaches its Change
+// handler; a click sets and reads their properties, traps a refused style, fires a group's
+// check state changed through an option button's State and starts a timer whose ticks reach
+// the script until it disables itself; the screen is compared with a golden image.
 #include "classes/tests/packed_application.h"
 
 using namespace merok;
@@ -30,6 +30,19 @@ TEST_F(ControlProgramsTest, AClickSetsTheControlsAndStartsATimerThatStopsItself)
     desktop_.Advance(500);
     desktop_.Pump();
     EXPECT_EQ(Text(count), "0");
+
+    // The scroll bar's right arrow moves it by its SmallChange, the track right of the thumb
+    // by its LargeChange; each move reaches the Change handler.
+    ScreenObjectRecord* bar = ScreenFindObject(main, "Bar");
+    ASSERT_NE(bar, nullptr);
+    user::RECT r;
+    user::GetWindowRect(user::HWND{bar->window}, &r);
+    const int middle = (r.top + r.bottom) / 2;
+    desktop_.Click({r.right - 3, middle});
+    desktop_.Pump();
+    desktop_.Click({r.left + (r.right - r.left) * 3 / 4, middle});
+    desktop_.Pump();
+    EXPECT_EQ(Text(result), "waiting 1 11");
 
     Click(press);
     EXPECT_EQ(Text(result), " 5 50 0-1 2 1000 One Two . error 5040") << ApplLastErrorText();

@@ -34,8 +34,11 @@ std::int16_t ScrnRouteKey(ScreenRecord* screen, std::uint32_t window, std::uint3
 void ScrnDesignMouse(ScreenRecord* screen, std::uint16_t key_state, merok::kernel::POINT point);
 void ScrnSelectObject(ScreenObjectRecord* object, std::uint16_t extend);
 void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t lParam);
+// A scroll bar's WM_HSCROLL or WM_VSCROLL (wParam its SB_ code, position the thumb's for
+// SB_THUMBPOSITION and SB_THUMBTRACK): on a running screen the bar moves by its SmallChange or
+// LargeChange, to its ends or to the thumb, within its range, and a move fires its Change event.
 void ScrnRouteScroll(ScreenRecord* screen, ScreenObjectRecord* scroll_bar, std::uint32_t window,
-                     std::uint32_t message, std::uint32_t wParam);
+                     std::uint32_t message, std::uint32_t wParam, std::int16_t position);
 // Repaints the screen (rect 0: all of it).
 void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase);
 

@@ -3,6 +3,7 @@
 #include "platform/kernel/module_loader.h"
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/sys_colors.h"
 #include "platform/user/timers.h"
 #include "platform/user/window.h"
@@ -205,6 +207,15 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case user::WM_COMMAND:
             ScrnRouteCommand(s, static_cast<std::uint32_t>(wParam), static_cast<std::intptr_t>(lParam));
             return 0;
+        case user::WM_HSCROLL:
+        case user::WM_VSCROLL: {
+            const HWND bar = user::HwndFromImage(static_cast<std::uint16_t>(lParam >> 16));
+            if (ScreenObjectRecord* o =
+                    bar ? Find(s, [&](ScreenObjectRecord* x) { return x->window == bar.value; }) : nullptr)
+                ScrnRouteScroll(s, o, bar.value, message, static_cast<std::uint32_t>(wParam),
+                                static_cast<std::int16_t>(lParam & 0xFFFF));
+            return 0;
+        }
         case user::WM_TIMER:
             if (Running(s))
                 Fire(Find(s, [&](ScreenObjectRecord* o) {
@@ -383,10 +394,42 @@ void ScrnRouteCommand(ScreenRecord* screen, std::uint32_t wParam, std::intptr_t 
         if (o->value != before && o->group) Fire(o->group, kScriptEventCheckChanged);
     }
 }
-void ScrnRouteScroll(ScreenRecord*, ScreenObjectRecord* scroll_bar, std::uint32_t,
-                     std::uint32_t message, std::uint32_t wParam) {
+void ScrnRouteScroll(ScreenRecord* screen, ScreenObjectRecord* scroll_bar, std::uint32_t,
+                     std::uint32_t message, std::uint32_t wParam, std::int16_t position) {
     Record("scroll " + Key(scroll_bar) + " " + std::to_string(message) + " " +
            std::to_string(wParam));
+    if (!Running(screen) || !scroll_bar || scroll_bar->type != kObjectScrollBar) return;
+    ScreenObjectRecord& o = *scroll_bar;
+    int to = o.value;
+    switch (wParam & 0xFFFF) {
+        case user::SB_LINEUP:
+            to -= o.small_change;
+            break;
+        case user::SB_LINEDOWN:
+            to += o.small_change;
+            break;
+        case user::SB_PAGEUP:
+            to -= o.large_change;
+            break;
+        case user::SB_PAGEDOWN:
+            to += o.large_change;
+            break;
+        case user::SB_THUMBPOSITION:
+        case user::SB_THUMBTRACK:
+            to = position;
+            break;
+        case user::SB_TOP:
+            to = std::min(o.scroll_min, o.scroll_max);
+            break;
+        case user::SB_BOTTOM:
+            to = std::max(o.scroll_min, o.scroll_max);
+            break;
+        default:
+            return;
+    }
+    const std::int16_t before = o.value;
+    DrawSetScrollPosition(&o, static_cast<std::int16_t>(std::clamp(to, INT16_MIN, INT16_MAX)), 1);
+    if (o.value != before) Fire(&o, kScriptEventChange);
 }
 
 void ScreenInvalidate(ScreenRecord* screen, const merok::kernel::RECT* rect, std::uint16_t erase) {
