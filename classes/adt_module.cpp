@@ -8,6 +8,7 @@
 #include "classes/common_properties.h"
 #include "classes/control_classes.h"
 #include "classes/data_class.h"
+#include "classes/data_definition.h"
 #include "classes/design_time.h"
 #include "classes/matrix_class.h"
 #include "classes/qrladt.h"
@@ -283,6 +284,16 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {929, "SCREENMENUFINDID", ExportAddress(SCREENMENUFINDID), "hohhh"},
         {331, "OBJADTFINDLINK", ExportAddress(OBJADTFINDLINK), "soshh"},
         {801, "LINKADTSETBEHAVIOR", ExportAddress(LINKADTSETBEHAVIOR), "hos"},
+        {2100, "DBADDTABLENAME", ExportAddress(DBADDTABLENAME), "hosss"},
+        {2101, "DBCLEARTABLENAMELIST", ExportAddress(DBCLEARTABLENAMELIST), "ho"},
+        {2102, "DBGETTBLNAME", ExportAddress(DBGETTBLNAME), "hohSSS"},
+        {2103, "DBADDJOIN", ExportAddress(DBADDJOIN), "hosshss"},
+        {2104, "DBCLEARJOIN", ExportAddress(DBCLEARJOIN), "ho"},
+        {2105, "DBGETJOIN", ExportAddress(DBGETJOIN), "hohSSHSS"},
+        {2136, "DBSETTBLNAME", ExportAddress(DBSETTBLNAME), "hohsss"},
+        {2137, "DBSETJOIN", ExportAddress(DBSETJOIN), "hohsshss"},
+        {2138, "DBDESTROYTABLENAME", ExportAddress(DBDESTROYTABLENAME), "hoh"},
+        {2139, "DBDESTROYJOIN", ExportAddress(DBDESTROYJOIN), "hoh"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},
