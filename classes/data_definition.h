@@ -43,6 +43,11 @@ Result WithData(std::uint32_t reference, Result failure, Live live, Through thro
     return failure;
 }
 
+// The ColumnDataType of a type name, compared without regard to case (1 for an unknown name),
+// and the name of a code ("UNDEFINED" for one without a name).
+std::uint16_t ColumnTypeFromName(const char* name);
+const char* ColumnTypeName(std::uint16_t code);
+
 }  // namespace merok::adt
 
 // The query-definition methods. Each takes the reference's key first; on a class reference it
@@ -70,4 +75,107 @@ std::int16_t DBSETJOIN(std::uint32_t reference, std::int16_t index, const char* 
                        const char* left_column, std::int16_t op, const char* right_table,
                        const char* right_column);
 std::int16_t DBDESTROYJOIN(std::uint32_t reference, std::int16_t index);
+
+// Query columns, found by their order (0: the first whose label is selected; numbers outside 0
+// to 32767 find none). Getters answer 0 (format type -1, texts empty) without a column; setters
+// 0, or -1 refused (no column or twin, a value out of range, a name or formula the query engine
+// refuses, an unknown type name, unsubmitted changes in the result row).
+std::int16_t DBGETCOLREF(std::uint32_t reference, std::int32_t column);                    // #2106
+std::int16_t DBSETCOLREF(std::uint32_t reference, std::int32_t column, std::int16_t value); // #2107
+std::int16_t DBGETCOLGROUP(std::uint32_t reference, std::int32_t column);                  // #2108
+std::int16_t DBSETCOLGROUP(std::uint32_t reference, std::int32_t column, std::int16_t value);
+std::int16_t DBGETCOLHIDDEN(std::uint32_t reference, std::int32_t column);  // #2110
+std::int16_t DBSETCOLHIDDEN(std::uint32_t reference, std::int32_t column, std::int16_t value);
+std::int16_t DBGETCOLREADONLY(std::uint32_t reference, std::int32_t column);  // #3001
+std::int16_t DBSETCOLREADONLY(std::uint32_t reference, std::int32_t column, std::int16_t value);
+std::int16_t DBGETCOLSORTDIRECTION(std::uint32_t reference, std::int32_t column);  // #2140
+std::int16_t DBSETCOLSORTDIRECTION(std::uint32_t reference, std::int32_t column,
+                                   std::int16_t value);
+std::int16_t DBGETCOLSORTPRIORITY(std::uint32_t reference, std::int32_t column);  // #2142
+std::int16_t DBSETCOLSORTPRIORITY(std::uint32_t reference, std::int32_t column,
+                                  std::int16_t value);
+std::int16_t DBGETCOLFORMATTYPE(std::uint32_t reference, std::int32_t column);  // #3015
+std::int16_t DBSETCOLFORMATTYPE(std::uint32_t reference, std::int32_t column, std::int16_t value);
+const char* DBGETCOLNAME(std::uint32_t reference, std::int32_t column);  // #2112
+std::int16_t DBSETCOLNAME(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBGETCOLLABEL(std::uint32_t reference, std::int32_t column);  // #2121
+std::int16_t DBSETCOLLABEL(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBGETCOLALIAS(std::uint32_t reference, std::int32_t column);  // #2114
+std::int16_t DBSETCOLALIAS(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBGETCOLTABLE(std::uint32_t reference, std::int32_t column);  // #2116
+std::int16_t DBSETCOLTABLE(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBGETCOLTYPE(std::uint32_t reference, std::int32_t column);  // #2118
+std::int16_t DBSETCOLTYPE(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBGETCOLFORMAT(std::uint32_t reference, std::int32_t column);  // #3003
+std::int16_t DBSETCOLFORMAT(std::uint32_t reference, std::int32_t column, const char* text);
+const char* DBCOLGETFORMULA(std::uint32_t reference, std::int32_t column);  // #2155
+std::int16_t DBCOLSETFORMULA(std::uint32_t reference, std::int32_t column, const char* text);
+std::int16_t DBCOLGETUSERCALC(std::uint32_t reference, std::int32_t column);   // #2154
+std::int16_t DBCOLGETDRAVICALC(std::uint32_t reference, std::int32_t column);  // #2153
+// #2156 ColumnNew: kind 0 an ordinary column (text its source table), else a calculated one
+// (text its formula). The new column's order, or 5173 / 5180 / 5007 after a report.
+std::int32_t DBADTCOLUMNNEW(std::uint32_t reference, std::int16_t kind, const char* name,
+                            const char* text);
+std::int16_t DBADTDELETECOLUMN(std::uint32_t reference, std::int32_t column);  // #2130
+// #2120 the order of the first query column whose alias or label is the name; #3025 a column's
+// id; #3026 the order of the column of an id; 0 for none.
+std::int16_t DBGETCOLID(std::uint32_t reference, const char* name);
+std::int32_t DBGETCOLUNIQUEID(std::uint32_t reference, std::int32_t column);
+std::int32_t DBGETCOLPOSFROMID(std::uint32_t reference, std::int32_t id);
+// #3011, #3024, #3023 0 when the query engine accepts the formula (without or with the field
+// it may not name) or the name, else -1.
+std::int16_t DBCHECKFORMULA(std::uint32_t reference, const char* formula);
+std::int16_t DBCHECKFORMULAFIELD(std::uint32_t reference, const char* formula, const char* field);
+std::int16_t DBCHECKID(std::uint32_t reference, const char* name);
 }
+
+// The query-definition methods' rows of the library's ordinal table (adt_module.cpp).
+#define MEROK_QUERY_DEFINITION_EXPORTS \
+    {2100, "DBADDTABLENAME", ExportAddress(DBADDTABLENAME), "hosss"}, \
+    {2101, "DBCLEARTABLENAMELIST", ExportAddress(DBCLEARTABLENAMELIST), "ho"}, \
+    {2102, "DBGETTBLNAME", ExportAddress(DBGETTBLNAME), "hohSSS"}, \
+    {2103, "DBADDJOIN", ExportAddress(DBADDJOIN), "hosshss"}, \
+    {2104, "DBCLEARJOIN", ExportAddress(DBCLEARJOIN), "ho"}, \
+    {2105, "DBGETJOIN", ExportAddress(DBGETJOIN), "hohSSHSS"}, \
+    {2136, "DBSETTBLNAME", ExportAddress(DBSETTBLNAME), "hohsss"}, \
+    {2137, "DBSETJOIN", ExportAddress(DBSETJOIN), "hohsshss"}, \
+    {2138, "DBDESTROYTABLENAME", ExportAddress(DBDESTROYTABLENAME), "hoh"}, \
+    {2139, "DBDESTROYJOIN", ExportAddress(DBDESTROYJOIN), "hoh"}, \
+    {2106, "DBGETCOLREF", ExportAddress(DBGETCOLREF), "hol"}, \
+    {2107, "DBSETCOLREF", ExportAddress(DBSETCOLREF), "holh"}, \
+    {2108, "DBGETCOLGROUP", ExportAddress(DBGETCOLGROUP), "hol"}, \
+    {2109, "DBSETCOLGROUP", ExportAddress(DBSETCOLGROUP), "holh"}, \
+    {2110, "DBGETCOLHIDDEN", ExportAddress(DBGETCOLHIDDEN), "hol"}, \
+    {2111, "DBSETCOLHIDDEN", ExportAddress(DBSETCOLHIDDEN), "holh"}, \
+    {2112, "DBGETCOLNAME", ExportAddress(DBGETCOLNAME), "sol"}, \
+    {2113, "DBSETCOLNAME", ExportAddress(DBSETCOLNAME), "hols"}, \
+    {2114, "DBGETCOLALIAS", ExportAddress(DBGETCOLALIAS), "sol"}, \
+    {2115, "DBSETCOLALIAS", ExportAddress(DBSETCOLALIAS), "hols"}, \
+    {2116, "DBGETCOLTABLE", ExportAddress(DBGETCOLTABLE), "sol"}, \
+    {2117, "DBSETCOLTABLE", ExportAddress(DBSETCOLTABLE), "hols"}, \
+    {2118, "DBGETCOLTYPE", ExportAddress(DBGETCOLTYPE), "sol"}, \
+    {2119, "DBSETCOLTYPE", ExportAddress(DBSETCOLTYPE), "hols"}, \
+    {2120, "DBGETCOLID", ExportAddress(DBGETCOLID), "hos"}, \
+    {2121, "DBGETCOLLABEL", ExportAddress(DBGETCOLLABEL), "sol"}, \
+    {2122, "DBSETCOLLABEL", ExportAddress(DBSETCOLLABEL), "hols"}, \
+    {2130, "DBADTDELETECOLUMN", ExportAddress(DBADTDELETECOLUMN), "hol"}, \
+    {2140, "DBGETCOLSORTDIRECTION", ExportAddress(DBGETCOLSORTDIRECTION), "hol"}, \
+    {2141, "DBSETCOLSORTDIRECTION", ExportAddress(DBSETCOLSORTDIRECTION), "holh"}, \
+    {2142, "DBGETCOLSORTPRIORITY", ExportAddress(DBGETCOLSORTPRIORITY), "hol"}, \
+    {2143, "DBSETCOLSORTPRIORITY", ExportAddress(DBSETCOLSORTPRIORITY), "holh"}, \
+    {2153, "DBCOLGETDRAVICALC", ExportAddress(DBCOLGETDRAVICALC), "hol"}, \
+    {2154, "DBCOLGETUSERCALC", ExportAddress(DBCOLGETUSERCALC), "hol"}, \
+    {2155, "DBCOLGETFORMULA", ExportAddress(DBCOLGETFORMULA), "sol"}, \
+    {2156, "DBADTCOLUMNNEW", ExportAddress(DBADTCOLUMNNEW), "lohss"}, \
+    {3000, "DBSETCOLREADONLY", ExportAddress(DBSETCOLREADONLY), "holh"}, \
+    {3001, "DBGETCOLREADONLY", ExportAddress(DBGETCOLREADONLY), "hol"}, \
+    {3002, "DBSETCOLFORMAT", ExportAddress(DBSETCOLFORMAT), "hols"}, \
+    {3003, "DBGETCOLFORMAT", ExportAddress(DBGETCOLFORMAT), "sol"}, \
+    {3011, "DBCHECKFORMULA", ExportAddress(DBCHECKFORMULA), "hos"}, \
+    {3013, "DBCOLSETFORMULA", ExportAddress(DBCOLSETFORMULA), "hols"}, \
+    {3014, "DBSETCOLFORMATTYPE", ExportAddress(DBSETCOLFORMATTYPE), "holh"}, \
+    {3015, "DBGETCOLFORMATTYPE", ExportAddress(DBGETCOLFORMATTYPE), "hol"}, \
+    {3023, "DBCHECKID", ExportAddress(DBCHECKID), "hos"}, \
+    {3024, "DBCHECKFORMULAFIELD", ExportAddress(DBCHECKFORMULAFIELD), "hoss"}, \
+    {3025, "DBGETCOLUNIQUEID", ExportAddress(DBGETCOLUNIQUEID), "lol"}, \
+    {3026, "DBGETCOLPOSFROMID", ExportAddress(DBGETCOLPOSFROMID), "lol"},

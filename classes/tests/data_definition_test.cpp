@@ -133,3 +133,179 @@ TEST_F(DataDefinitionTest, UnsubmittedRowsStopTheTableChangesAndChangesDiscardTh
 }
 
 }  // namespace
+
+namespace {
+
+using namespace merok::adt;
+
+TEST(ColumnTypeNamesTest, NamesMapToCodesWithoutCaseAndBack) {
+    struct Case {
+        const char* name;
+        std::uint16_t code;
+    };
+    for (const Case& c : {Case{"TEXT", 2}, Case{"text", 2}, Case{"DateTime", 7}, Case{"DATE", 5},
+                          Case{"time", 6}, Case{"NUMBER", 3}, Case{"Double", 3},
+                          Case{"integer", 4}, Case{"BYTE", 8}, Case{"rtf", 9},
+                          Case{"GRAPHIC", 10}, Case{"UNDEFINED", 1}, Case{"NUMERIC", 1},
+                          Case{"", 1}, Case{nullptr, 1}})
+        EXPECT_EQ(ColumnTypeFromName(c.name), c.code) << (c.name ? c.name : "(null)");
+    const char* names[] = {"UNDEFINED", "UNDEFINED", "TEXT", "DOUBLE", "INTEGER", "DATE",
+                           "TIME",      "DATETIME",  "BYTE", "RTF",    "GRAPHIC", "UNDEFINED"};
+    for (std::uint16_t code = 0; code < std::size(names); ++code)
+        EXPECT_STREQ(ColumnTypeName(code), names[code]) << code;
+}
+
+using DataColumnsTest = DataDefinitionTest;
+
+TEST_F(DataColumnsTest, ColumnsTakeTheirTypesFlagsAndTextsInBothDescriptions) {
+    Columns({"Name", "Qty", "City"});
+    auto twin = [&](std::int32_t n) {
+        return DBCOLGETPDBCOLSIBLING(DBGETNTHDBCOL(State(), kSelectQuery, std::uint16_t(n)));
+    };
+    // Type names: the text as given, the code by name; an unknown name changes nothing.
+    EXPECT_EQ(DBSETCOLTYPE(Ref(), 2, "integer"), 0);
+    EXPECT_STREQ(DBGETCOLTYPE(Ref(), 2), "integer");
+    EXPECT_EQ(DBCOLGETDATATYPEVAL(twin(2)), 4);
+    for (const char* bad : {"UNDEFINED", "NUMERIC", ""})
+        EXPECT_EQ(DBSETCOLTYPE(Ref(), 2, bad), -1) << bad;
+    EXPECT_STREQ(DBGETCOLTYPE(Ref(), 2), "integer");
+    DataColumn* name = DBGETNTHDBCOL(State(), kSelectQuery, 1);
+    for (const auto& [code, text] : {std::pair{4, "INTEGER"}, std::pair{3, "DOUBLE"},
+                                     std::pair{12, "UNDEFINED"}}) {
+        DBCOLSETDATATYPE(name, "");
+        DBCOLSETDATATYPEVAL(name, std::uint8_t(code));
+        EXPECT_STREQ(DBGETCOLTYPE(Ref(), 1), text) << code;
+    }
+
+    // Sort direction: -1 stored as 0xFF in both, 2 refused.
+    EXPECT_EQ(DBSETCOLSORTDIRECTION(Ref(), 3, 2), -1);
+    EXPECT_EQ(DBSETCOLSORTDIRECTION(Ref(), 3, -1), 0);
+    EXPECT_EQ(DBCOLGETSORTDIRECTION(twin(3)), 0xFF);
+    EXPECT_EQ(DBGETCOLSORTDIRECTION(Ref(), 3), -1);
+    EXPECT_EQ(DBSETCOLSORTPRIORITY(Ref(), 3, 1), 0);
+    EXPECT_EQ(DBGETCOLSORTPRIORITY(Ref(), 3), 1);
+    EXPECT_EQ(DBSETCOLGROUP(Ref(), 1, 5), 0);
+    EXPECT_EQ(DBGETCOLGROUP(Ref(), 1), -1);
+    EXPECT_EQ(DBCOLGETISGROUP(twin(1)), 1);
+    EXPECT_EQ(DBSETCOLREADONLY(Ref(), 1, 1), 0);
+    EXPECT_EQ(DBGETCOLREADONLY(Ref(), 1), -1);
+    EXPECT_EQ(DBSETCOLFORMATTYPE(Ref(), 1, 0x1203), 0);
+    EXPECT_EQ(DBGETCOLFORMATTYPE(Ref(), 1), 3);
+    EXPECT_EQ(DBGETCOLFORMATTYPE(Ref(), 9), -1);
+    EXPECT_EQ(DBSETCOLFORMAT(Ref(), 1, "0.00"), 0);
+    EXPECT_STREQ(DBGETCOLFORMAT(Ref(), 1), "0.00");  // the stored format string comes back
+    EXPECT_EQ(DBSETCOLREF(Ref(), 40000, 1), -1);
+    EXPECT_EQ(DBGETCOLREF(Ref(), 40000), 0);
+
+    // Hidden walks the result description; 0 the first column whose label is selected.
+    EXPECT_EQ(DBGETCOLHIDDEN(Ref(), 0), 0);
+    EXPECT_EQ(DBSETCOLHIDDEN(Ref(), 2, 1), 0);
+    EXPECT_EQ(DBGETCOLHIDDEN(Ref(), 2), -1);
+    DBCOLSETLABELISSELECTED(twin(2), 1);
+    EXPECT_EQ(DBGETCOLHIDDEN(Ref(), 0), -1);
+
+    // Names, labels, aliases and tables.
+    EXPECT_EQ(DBSETCOLALIAS(Ref(), 1, "nm"), 0);
+    EXPECT_STREQ(DBCOLGETALIAS(twin(1)), "nm");
+    for (const char* bad : {"1x", "SELECT", "a b"}) EXPECT_EQ(DBSETCOLALIAS(Ref(), 1, bad), -1);
+    EXPECT_EQ(DBSETCOLALIAS(Ref(), 1, nullptr), -1);
+    EXPECT_EQ(DBSETCOLNAME(Ref(), 1, "FullName"), 0);
+    EXPECT_STREQ(DBGETCOLNAME(Ref(), 1), "FullName");
+    EXPECT_STREQ(DBCOLGETLABELSTRING(twin(1)), "Name");  // the twin keeps its label
+    EXPECT_EQ(DBSETCOLLABEL(Ref(), 1, "Full name"), 0);
+    EXPECT_STREQ(DBGETCOLLABEL(Ref(), 1), "Full name");
+    EXPECT_EQ(DBSETCOLTABLE(Ref(), 1, "EMP"), 0);
+    EXPECT_STREQ(DBCOLGETTABLE(twin(1)), "EMP");
+    EXPECT_STREQ(DBGETCOLTABLE(Ref(), 1), "");  // stored in the result column only
+    EXPECT_EQ(DBGETCOLID(Ref(), "nm"), 1);
+    EXPECT_EQ(DBGETCOLID(Ref(), "FullName"), 1);
+    EXPECT_EQ(DBGETCOLID(Ref(), "fullname"), 0);
+    EXPECT_EQ(DBGETCOLID(Ref(), "City"), 3);
+    EXPECT_EQ(DBGETCOLID(Ref(), nullptr), 0);
+    const std::int32_t id = DBGETCOLUNIQUEID(Ref(), 3);
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(DBGETCOLPOSFROMID(Ref(), id), 3);
+    EXPECT_EQ(DBGETCOLPOSFROMID(Ref(), 0x7FFF), 0);
+
+    // Nothing changes while the result row has unsubmitted changes.
+    Result(2);
+    PendingRow();
+    EXPECT_EQ(DBSETCOLTYPE(Ref(), 1, "TEXT"), -1);
+    EXPECT_EQ(DBSETCOLSORTPRIORITY(Ref(), 1, 2), -1);
+    EXPECT_EQ(DBSETCOLNAME(Ref(), 1, "x"), -1);
+    EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 1), -1);
+    EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 0, "Extra", ""), 5173);
+    EXPECT_EQ(Reported(), std::vector<int>{5173});
+}
+
+TEST_F(DataColumnsTest, CalculatedColumnsAreCheckedBeforeTheyAreMade) {
+    Columns({"Name", "Qty"});
+    // A calculated column: the type of its formula in both, the formula as query label, the
+    // name as result label and alias.
+    EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 1, "Len", "LENGTH(Name)"), 3);
+    DataColumn* c = DBGETNTHDBCOL(State(), kSelectQuery, 3);
+    DataColumn* twin = DBCOLGETPDBCOLSIBLING(c);
+    EXPECT_EQ(DBCOLGETDATATYPEVAL(c), 4);
+    EXPECT_STREQ(DBCOLGETDATATYPE(twin), "INTEGER");
+    EXPECT_EQ(DBCOLGETCALCTYPE(twin), 1);
+    EXPECT_STREQ(DBCOLGETLABELSTRING(c), "LENGTH(Name)");
+    EXPECT_STREQ(DBCOLGETLABELSTRING(twin), "Len");
+    EXPECT_STREQ(DBCOLGETALIAS(twin), "Len");
+    EXPECT_STREQ(DBGETCOLNAME(Ref(), 3), "Len");
+    EXPECT_STREQ(DBCOLGETFORMULA(Ref(), 3), "LENGTH(Name)");
+    EXPECT_EQ(DBCOLGETUSERCALC(Ref(), 3), -1);
+    EXPECT_EQ(DBCOLGETDRAVICALC(Ref(), 3), 0);
+    EXPECT_EQ(DBGETCOLID(Ref(), "Len"), 3);
+
+    // Refused names and formulas make no column and are reported.
+    const std::size_t before = UtilListCount(DBGETCOLUMNLIST(State(), kSelectQuery));
+    struct Case {
+        const char *name, *formula;
+    };
+    for (const Case& k : {Case{"Bad name", "1 + 2"}, Case{"Twice", "Twice * 2"},
+                          Case{"Broken", "1 +"}, Case{"NoFormula", nullptr}}) {
+        EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 1, k.name, k.formula), 5180) << k.name;
+        EXPECT_EQ(Reported(), std::vector<int>{5180}) << k.name;
+    }
+    EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 0, nullptr, "EMP"), 5180);
+    EXPECT_EQ(Reported(), std::vector<int>{5180});
+    EXPECT_EQ(UtilListCount(DBGETCOLUMNLIST(State(), kSelectQuery)), before);
+
+    // An ordinary column: its text is the table of both, an empty text none.
+    EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 0, "City", "EMP"), 4);
+    EXPECT_STREQ(DBGETCOLTABLE(Ref(), 4), "EMP");
+    EXPECT_EQ(DBADTCOLUMNNEW(Ref(), 0, "Zip", ""), 5);
+    EXPECT_STREQ(DBGETCOLTABLE(Ref(), 5), "");
+    EXPECT_STREQ(DBCOLGETFORMULA(Ref(), 4), "");
+    EXPECT_EQ(DBCOLGETUSERCALC(Ref(), 4), 0);
+
+    // Formulas: only on calculated columns, checked, the type following them.
+    EXPECT_EQ(DBCOLSETFORMULA(Ref(), 4, "1 + 1"), -1);
+    EXPECT_EQ(DBCOLSETFORMULA(Ref(), 3, "Len + 1"), -1);  // names its own column
+    EXPECT_EQ(DBCOLSETFORMULA(Ref(), 3, "UPPER(Name)"), 0);
+    EXPECT_STREQ(DBCOLGETDATATYPE(twin), "TEXT");
+    EXPECT_STREQ(DBCOLGETFORMULA(Ref(), 3), "UPPER(Name)");
+    EXPECT_EQ(DBSETCOLNAME(Ref(), 3, "Up"), 0);  // a calculated column's name is its alias
+    EXPECT_STREQ(DBGETCOLNAME(Ref(), 3), "Up");
+    EXPECT_EQ(DBSETCOLNAME(Ref(), 3, "no good"), -1);
+    EXPECT_EQ(DBCHECKFORMULA(Ref(), "Qty * 2"), 0);
+    EXPECT_EQ(DBCHECKFORMULA(Ref(), "Qty *"), -1);
+    EXPECT_EQ(DBCHECKFORMULAFIELD(Ref(), "Qty * 2", "Qty"), -1);
+    EXPECT_EQ(DBCHECKFORMULAFIELD(Ref(), "Qty * 2", "Name"), 0);
+    EXPECT_EQ(DBCHECKID(Ref(), "Good_1"), 0);
+    EXPECT_EQ(DBCHECKID(Ref(), "LIKE"), -1);
+    EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(DataColumnsTest, RemovingTheLastColumnMakesTheNewLastOneCurrent) {
+    Columns({"A", "B", "C"});
+    EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 4), -1);
+    EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 3), 0);
+    EXPECT_EQ(UtilListCount(DBGETCOLUMNLIST(State(), kSelectQuery)), 2u);
+    EXPECT_EQ(DBGETDBCOLCURRENTPTR(State(), kSelectCurrent),
+              DBGETNTHDBCOL(State(), kSelectCurrent, 2));
+    EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 1), 0);
+    EXPECT_EQ(DBGETCOLID(Ref(), "B"), 1);
+}
+
+}  // namespace
