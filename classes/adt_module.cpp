@@ -205,6 +205,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {332, "OBJADTREPAINT", ExportAddress(OBJADTREPAINT), "ho"},
         {364, "OBJADTNEXTPROPERTY", ExportAddress(OBJADTNEXTPROPERTY), "sos"},
         {375, "OBJADTFINDPROPERTY", ExportAddress(OBJADTFINDPROPERTY), "sosh"},
+        {374, "OBJADTCREATEOBJECT", ExportAddress(OBJADTCREATEOBJECT)},
         {376, "OBJGETCLASSNAMEFROMID", ExportAddress(OBJGETCLASSNAMEFROMID)},
         {186, "DBADTGET", ExportAddress(DBADTGET)},
         {187, "DBADTSET", ExportAddress(DBADTSET)},

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "classes/common_methods.h"
 #include "classes/design_time.h"
 #include "classes/properties.h"
 #include "classes/qrladt.h"
@@ -272,13 +273,7 @@ void DestroyObject(ScreenObjectRecord* object, bool destroy) {
     const bool design = screen->mode == kScreenDesign;
     // An object placed in the designer goes only when destroyed on a screen in design mode.
     if (!object->run_time_object && !(destroy && design)) return;
-    ScreenDeleteObject(object);
-    auto& top = screen->objects;
-    top.erase(std::remove(top.begin(), top.end(), object), top.end());
-    if (object->group) {
-        auto& members = object->group->members;
-        members.erase(std::remove(members.begin(), members.end(), object), members.end());
-    }
+    ScreenRemoveObject(object);
 }
 
 std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint16_t code,
@@ -293,8 +288,11 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
         switch (code) {
             case ZSI_ADT_CREATE: {
                 const std::uint16_t r = OBJADTCREATE(code, reference, class_id);
-                if (AdtCell* made = FindCell(reference->key)) made->session = reference->session;
-                return r;
+                AdtCell* made = FindCell(reference->key);
+                if (made) made->session = reference->session;
+                if (r || !made || !ConstructsObjects(class_ordinal)) return r;
+                return ConstructObject(session, reference->key,
+                                       reinterpret_cast<const ZSIADTCREATEBLOCK*>(block));
             }
             case ZSI_ADT_DESTROY:
                 if (!cell) return kNotHandled;

@@ -406,3 +406,138 @@ std::int16_t OBJADTREPAINT(std::uint32_t reference) {
     return -1;
 }
 }
+
+namespace merok::adt {
+namespace {
+
+constexpr std::uint16_t kObjectControlOrdinal = 200;
+constexpr std::uint16_t kLinkControlOrdinal = 212;
+constexpr std::uint16_t kMatrixOrdinal = 213;
+constexpr std::uint32_t kChildWindow = 0x40000000;
+constexpr std::uint32_t kVerticalBar = 0x1;
+constexpr std::size_t kPlacementSize = 256;
+
+// The interpreter's value slots: payload in bytes 0-7, type in byte 10.
+enum : std::uint8_t { kSlotInteger = 2, kSlotLong = 3, kSlotSingle = 4, kSlotDouble = 5, kSlotString = 8 };
+
+std::int16_t SlotNumber(const ZSIVALUESLOT& slot) {
+    switch (slot.bytes[10]) {
+        case kSlotInteger: {
+            std::int16_t v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return v;
+        }
+        case kSlotLong: {
+            std::int32_t v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return static_cast<std::int16_t>(v);
+        }
+        case kSlotSingle: {
+            float v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return static_cast<std::int16_t>(v);
+        }
+        case kSlotDouble: {
+            double v;
+            std::memcpy(&v, slot.bytes, sizeof v);
+            return static_cast<std::int16_t>(v);
+        }
+        default:
+            return 0;
+    }
+}
+
+ScreenRecord* FindScreenNamed(AdtCell& cell, std::string_view name) {
+    ApplicationRecord* app = UtilGetCurrentApplicationRecord();
+    if (!app) {
+        ScreenRecord* owner = ValidOwner(cell);
+        app = owner ? owner->application : nullptr;
+    }
+    return app ? ScreenFindByName(app, std::string(name).c_str()) : nullptr;
+}
+
+}  // namespace
+
+bool ConstructsObjects(std::uint16_t control_ordinal) {
+    return control_ordinal != kObjectControlOrdinal && control_ordinal != kLinkControlOrdinal &&
+           control_ordinal != kMatrixOrdinal;
+}
+
+std::uint16_t ConstructObject(ZSISESSION session, std::uint32_t reference,
+                              const ZSIADTCREATEBLOCK* block) {
+    if (!block || block->count == 0 || !block->arguments) return 0;
+    const auto* slots = static_cast<const ZSIVALUESLOT*>(block->arguments);
+    std::string placement;
+    bool named = false;
+    if (slots[0].bytes[10] == kSlotString) {
+        ZSISTRING s;
+        std::memcpy(&s, slots[0].bytes, sizeof s);
+        const char* text = ZSISTRINGTEXT(session, s);
+        placement = text ? text : "";
+        named = true;
+    }
+    std::int16_t n[5] = {};
+    for (std::uint16_t i = 1; i < block->count && i <= 5; ++i) n[i - 1] = SlotNumber(slots[i]);
+    return OBJADTCREATEOBJECT(reference, named ? placement.c_str() : nullptr, n[0], n[1], n[2],
+                              n[3], n[4]);
+}
+
+}  // namespace merok::adt
+
+extern "C" std::uint16_t OBJADTCREATEOBJECT(std::uint32_t reference, const char* placement,
+                                            std::int16_t x, std::int16_t y, std::int16_t width,
+                                            std::int16_t height, std::int16_t visible) {
+    try {
+        AdtCell* cell = FindCell(reference);
+        ScreenObjectRecord* o = nullptr;
+        Placement where;
+        const std::uint16_t type = cell ? cell->class_word & 0x7F : 0;
+        if (cell && !LiveObject(*cell) && CanCreate(type, width, height)) {
+            char screen_name[kPlacementSize] = {};
+            char object_name[kPlacementSize] = {};
+            const bool separator =
+                placement && QLNAMEEXTRACT(placement, screen_name, object_name) != 0;
+            const PlacementLookup lookup{
+                [] { return UtilGetDesignScreen(); },
+                [&] { return ValidOwner(*cell); },
+                [&](std::string_view name) { return FindScreenNamed(*cell, name); },
+                [](ScreenRecord* s, std::string_view name) {
+                    return ScreenFindObject(s, std::string(name).c_str());
+                },
+            };
+            if (ResolvePlacement(!placement || !*placement, separator, screen_name, object_name,
+                                 lookup, where))
+                o = DrawCreateObject(type, where.screen, where.container, ClassNameForType(type));
+        }
+        if (!o) {
+            LangReportError(nullptr, nullptr, 0, 0, 0, 0, 0, kErrCannotPlace, "", nullptr);
+            return kErrNewFailed;
+        }
+        ScreenRecord* s = where.screen;
+        const bool running = s->mode == kScreenRun;
+        o->run_time_object = running ? 1 : 0;
+        merok::kernel::RECT r{x, y, x + width, y + height};
+        if (s->scale_twips) {
+            o->twips = r;
+            r = {UtilTwipsToPixelsX(x), UtilTwipsToPixelsY(y),
+                 UtilTwipsToPixelsX(x) + UtilTwipsToPixelsX(width),
+                 UtilTwipsToPixelsY(y) + UtilTwipsToPixelsY(height)};
+        }
+        o->rect = r;
+        if (type == kObjectScrollBar)
+            DrawSetObjectStyle(o, kChildWindow | (width < height ? kVerticalBar : 0));
+        o->visible = visible ? 1 : 0;
+        ScreenAddObject(s, o, where.container);
+        if (running && ScreenRealizeObject(o) != 0) {
+            ScreenRemoveObject(o);
+            LangReportError(nullptr, nullptr, 0, 0, 0, 0, 0, kErrCannotPlace, "", nullptr);
+            return kErrNewFailed;
+        }
+        if (!running) MarkScreenModified(*o);
+        SetCellObject(*cell, o);
+        cell->base.screen = s;
+        return 0;
+    } catch (...) {
+        return kErrNewFailed;
+    }
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/kernel/win_types.h"
+#include "zsi_adt.h"
 
 extern "C" {
 
@@ -83,6 +84,15 @@ std::uint16_t DoEventArgsAnswer(std::int16_t fired);
 // back, anything else gives kErrNoEvent.
 std::int16_t UnknownEventAnswer(std::int16_t report);
 
+// The control procedures whose New places a screen object: every class's but the Object
+// class's (and those of Link and Matrix, which make their own).
+bool ConstructsObjects(std::uint16_t control_ordinal);
+// New's step after the cell is made: the placement name, x, y, width, height and visible
+// from the create block's argument slots go to OBJADTCREATEOBJECT; without arguments the
+// reference stays empty (0).
+std::uint16_t ConstructObject(ZSISESSION session, std::uint32_t reference,
+                              const ZSIADTCREATEBLOCK* block);
+
 // WindowsHelp's data for a command: the data argument, 0 or the key text; kRefused for a
 // command WinHelp is not called with.
 enum class HelpData { kNumber, kZero, kKey, kRefused };
@@ -117,4 +127,11 @@ const char* QLGETPROPERTYVALUE(std::uint32_t reference, const char* name);
 const char* OBJADTFINDEVENT(std::uint32_t reference, const char* name, std::int16_t direction);
 // #332 Repaint: the object (an AppWindow: its whole screen) repainted and its window updated.
 std::int16_t OBJADTREPAINT(std::uint32_t reference);
+// #374 New's placement: a new object of the empty reference's type on the screen and in the
+// container the placement name chooses, at (x, y) with the size (twips on a screen keeping
+// twips), visible or not; realised when the screen runs, and then deleted with its last
+// reference. 0, or kErrNewFailed with kErrCannotPlace reported.
+std::uint16_t OBJADTCREATEOBJECT(std::uint32_t reference, const char* placement, std::int16_t x,
+                                 std::int16_t y, std::int16_t width, std::int16_t height,
+                                 std::int16_t visible);
 }
