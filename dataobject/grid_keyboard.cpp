@@ -24,7 +24,8 @@ bool Down(int key) {
 
 void SelectAllText(const DataObjectState* state, bool all) {
     if (state->entry_field)
-        user::SendMessage(user::HWND{state->entry_field}, user::EM_SETSEL, 0, all ? -1 : 0);
+        user::SendMessage(user::HWND{state->entry_field}, user::EM_SETSEL, 0,
+                          kernel::MAKELONG(0, all ? 0xFFFF : 0));
 }
 
 // Ctrl+Tab: the next or previous control of the screen, when one takes the focus.

@@ -158,7 +158,7 @@ std::int16_t ShowField(DataObjectState* state, DataDescription* d, DataColumn* c
     if (state->mouse_mode && d->in_edit_state && (d->protection & (kProtectUpdate | kProtectInsert)))
         user::SendMessage(field, user::EM_SETSEL, 0, 0);
     else if (state->navigating && !modified && !text.empty())
-        user::SendMessage(field, user::EM_SETSEL, 0, -1);
+        user::SendMessage(field, user::EM_SETSEL, 0, kernel::MAKELONG(0, 0xFFFF));
     return 0;
 }
 

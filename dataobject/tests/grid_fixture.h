@@ -18,8 +18,33 @@
 #include "qrlhost/fonts.h"
 #include "qrlhost/heap.h"
 #include "testkit/desktop.h"
+#include "testkit/pg_server.h"
 
 namespace merok::grid::testing {
+
+// Defines the connection "Shop" of the registry: three levels to an SQLite file, or, with a
+// server, to its "postgres" database with its user and password.
+inline void DefineShopConnection(ConnectionRegistry* registry, const std::string& sqlite_file,
+                                 const testkit::PgServer* server) {
+    ConnectionEntry* e = CreateConnectionEntry(registry, "Shop");
+    ASSERT_NE(e, nullptr);
+    e->level_count = 3;
+    auto level = [](std::uint16_t n, const char* kind, const std::string& value) {
+        ASSERT_EQ(DBREGSETLEVEL(1, "Shop", n, kind, value.c_str(), "", "", 0), 0);
+    };
+    if (!server) {
+        level(1, "Model", "LOCAL");
+        level(2, "Server", "LOCAL");
+        level(3, "Database", sqlite_file);
+        return;
+    }
+    level(1, "Model", "POSTGRES");
+    level(2, "Server", server->server());
+    ASSERT_EQ(DBREGSETLEVEL(1, "Shop", 3, "Database", "postgres", server->user().c_str(),
+                            server->password().c_str(), 0),
+              0);
+    ASSERT_EQ(DBREGSETFLAGS(1, "Shop", 1), 0);
+}
 
 // Runs an SQL command (a VENDOR_COMMAND request) over a connection's live matrix.
 inline void RunCommand(MatrixHandle live, const std::string& sql) {

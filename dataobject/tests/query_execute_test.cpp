@@ -27,22 +27,8 @@ protected:
         app_.connections = registry_;
         screen_.application = &app_;
         UtilSetCurrentApplicationRecord(&app_);
-        ConnectionEntry* e = CreateConnectionEntry(registry_, "Shop");
-        ASSERT_NE(e, nullptr);
-        e->level_count = 3;
-        if (GetParam() == Engine::kSqlite) {
-            Level(1, "Model", "LOCAL");
-            Level(2, "Server", "LOCAL");
-            Level(3, "Database", (dir_ / "shop.db").string());
-        } else {
-            server_ = std::make_unique<testkit::PgServer>();
-            Level(1, "Model", "POSTGRES");
-            Level(2, "Server", server_->server());
-            ASSERT_EQ(DBREGSETLEVEL(1, "Shop", 3, "Database", "postgres",
-                                    server_->user().c_str(), server_->password().c_str(), 0),
-                      0);
-            ASSERT_EQ(DBREGSETFLAGS(1, "Shop", 1), 0);
-        }
+        if (GetParam() == Engine::kPostgres) server_ = std::make_unique<testkit::PgServer>();
+        testing::DefineShopConnection(registry_, (dir_ / "shop.db").string(), server_.get());
         Make();
         object_.data_state->screen_object = &object_;
         ASSERT_EQ(DBSETCONNALIAS(object_.data_state, 1, "Shop"), 0);
@@ -55,9 +41,6 @@ protected:
         GridTest::TearDown();
         UtilSetCurrentApplicationRecord(nullptr);
         EXPECT_EQ(DBREGTERM(&registry_), 0);
-    }
-    void Level(std::uint16_t level, const char* kind, const std::string& value) {
-        ASSERT_EQ(DBREGSETLEVEL(1, "Shop", level, kind, value.c_str(), "", "", 0), 0);
     }
     void Command(const std::string& sql) {
         MatrixHandle live{};

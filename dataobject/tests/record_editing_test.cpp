@@ -49,12 +49,12 @@ TEST_F(EditingTest, TheEntryFieldOpensOverTheCurrentCellCommitsAndReverts) {
     ASSERT_NE(Result().update_matrix, MatrixHandle{});
     std::string text;
     MatrixText(Result().update_matrix, 1, 1, text);
-    EXPECT_EQ(text, "pearname1");
+    EXPECT_EQ(text, "pear");
     EXPECT_TRUE(DBHASROWBEENMODIFIED(s, &Result()));
     // The cell shows the pending value, not the stored one.
     char* value = nullptr;
     ASSERT_EQ(DBGETCELLVALUE(&object_, kSelectResult, 1, 1, &value), 0);
-    EXPECT_STREQ(value, "pearname1");
+    EXPECT_STREQ(value, "pear");
     UtilStringFree(&value);
 
     // Esc twice: the first reverts the cell being typed in only, the second the whole row.
@@ -121,7 +121,7 @@ TEST_F(EditingTest, TheKeysOfTheTableView) {
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_DOWN), -1);
     EXPECT_EQ(Result().current_row, 1);
     EXPECT_EQ(Press(WM_CHAR, '\r', {user::VK_SHIFT}), 0);
-    EXPECT_EQ(Cell(1, 1), "qa1");
+    EXPECT_EQ(Cell(1, 1), "q");
     EXPECT_FALSE(DBHASROWBEENMODIFIED(s, &Result()));
     EXPECT_EQ(Result().update_matrix, MatrixHandle{});
     EXPECT_EQ(Result().row_command, kRowEdit);
@@ -243,7 +243,7 @@ TEST_F(EditingTest, SubmitCodesProtectionAndTheDeletionQuestion) {
 
     desktop_.Type("kiwi");
     EXPECT_EQ(DBSUBMIT(nullptr, &object_), 0);
-    EXPECT_EQ(Cell(1, 1), "kiwiname1");
+    EXPECT_EQ(Cell(1, 1), "kiwi");
     EXPECT_EQ(Result().update_matrix, MatrixHandle{});
     EXPECT_EQ(Result().selection_phase, kPhaseCell);
 
@@ -298,7 +298,7 @@ TEST_F(EditingTest, HandlersVetoTheCellAndTheRowSubmit) {
     EXPECT_EQ(Press(WM_CHAR, '\t'), -1);
     EXPECT_EQ(CurrentOrder(), 1);
     EXPECT_EQ(Result().selection_phase, kPhaseCell);
-    EXPECT_EQ(FieldText(), "plumname1");
+    EXPECT_EQ(FieldText(), "plum");
     EXPECT_EQ(DBSUBMIT(nullptr, &object_), 5006);
     EXPECT_EQ(s->event_guard, 0);
 
