@@ -207,11 +207,6 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {375, "OBJADTFINDPROPERTY", ExportAddress(OBJADTFINDPROPERTY), "sosh"},
         {374, "OBJADTCREATEOBJECT", ExportAddress(OBJADTCREATEOBJECT)},
         {376, "OBJGETCLASSNAMEFROMID", ExportAddress(OBJGETCLASSNAMEFROMID)},
-        {186, "DBADTGET", ExportAddress(DBADTGET)},
-        {187, "DBADTSET", ExportAddress(DBADTSET)},
-        {2123, "DBGETQUERYCELL", ExportAddress(DBGETQUERYCELL), "soll"},
-        {2124, "DBSETQUERYCELL", ExportAddress(DBSETQUERYCELL), "holls"},
-        {2126, "DBGETRESULTCELL", ExportAddress(DBGETRESULTCELL), "soll"},
         {1000, "MATRIXADTADDROW", ExportAddress(MATRIXADTADDROW), "holl"},
         {1001, "MATRIXADTADDCOLUMN", ExportAddress(MATRIXADTADDCOLUMN), "holl"},
         {1002, "MATRIXADTDELETEROW", ExportAddress(MATRIXADTDELETEROW), "hol"},
@@ -291,6 +286,8 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},
         {1700, "QLRGB", ExportAddress(QLRGB), "lhhh"},
         {1800, "ADTDUMPTABLES", ExportAddress(ADTDUMPTABLES)},
+        // The data class keeps its rows beside its declarations.
+        MEROK_DATA_CLASS_EXPORTS
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLADT", kExports,
                                                              std::size(kExports)};

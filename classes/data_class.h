@@ -6,7 +6,7 @@
 // printing, and the events, result rebuild and status panes the methods use.
 //
 // A new method goes into a file of its own family (data_<family>.cpp), declares its export in
-// the extern "C" block below and its row in adt_module.cpp's ordinal table.
+// the extern "C" block below and its row in MEROK_DATA_CLASS_EXPORTS at the end.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ namespace merok::adt {
 // Errors of the data class.
 enum : std::uint16_t {
     kErrDataLimit = 5040,           // QueryLimit or DesignLimit outside 0 to 32767
+    kErrDataNotData = 5061,         // the named source object is not a data object
     kErrDataReadOnly = 5103,        // the result is read only and the object has a database
     kErrDataColumnReadOnly = 5105,  // the column is read only and the object has a database
     kErrDataNoColumns = 5106,       // the result has no columns
@@ -46,6 +47,7 @@ enum : std::uint16_t {
 // -5002 as the 16-bit status the data object and the script event module answer.
 inline constexpr std::uint16_t kDataUnwind = 60534;
 inline constexpr std::int32_t kResultHeaderRows = 5;  // a result row n is matrix row n + 5
+inline constexpr std::uint16_t kDataClassType = 33;
 
 // The data object behind a method's reference.
 struct DataTarget {
@@ -58,6 +60,28 @@ enum class DataHeld { kLive, kClass, kEmpty };
 // the designer, ThroughDesigner with the method's pending byte); kEmpty after 5030 was raised,
 // or for an object without a data object state.
 DataHeld HoldData(std::uint32_t reference, DataTarget& out);
+
+// A method export's frame: live with the reference's data object; for a class reference the
+// pending byte stored (unless kKeepPending) and designer called; failed for an empty reference
+// or when anything throws.
+inline constexpr int kKeepPending = -1;
+template <typename R, typename Live, typename Designer>
+R RunDataMethod(std::uint32_t reference, int pending, R failed, Live live, Designer designer) {
+    try {
+        DataTarget t;
+        switch (HoldData(reference, t)) {
+            case DataHeld::kLive:
+                return live(t);
+            case DataHeld::kClass:
+                if (pending != kKeepPending) t.cell->pending = static_cast<std::uint8_t>(pending);
+                return designer();
+            case DataHeld::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return failed;
+}
 
 // Reports a method's refusal (kind 2, flags 2, extra 0) and answers the code; the report's
 // answer is dropped.
@@ -83,6 +107,10 @@ std::uint16_t DataUseNewResult(ScreenObjectRecord* object);
 // Redraws the status bar's edit panes 12 to 15 and then pane 10.
 void DataRefreshStatusPanes(DataObjectState* state);
 
+// The data object of that name on the target's screen: 0, 5034 when there is none, 5061 when
+// it is not a data object.
+std::uint16_t FindDataSource(const DataTarget& target, const char* name, DataTarget& source);
+
 // The number of query columns, and of result columns of the result list.
 std::int32_t QueryColumnCount(DataObjectState* state);
 std::int32_t ResultColumnCount(DataObjectState* state);
@@ -102,4 +130,36 @@ const char* DBGETRESULTCELL(std::uint32_t reference, std::int32_t row, std::int3
 // #2124 CellSetQuery: the criteria cell takes the text, rows appended up to 32,767.
 std::int16_t DBSETQUERYCELL(std::uint32_t reference, std::int32_t row, std::int32_t column,
                             const char* text);
+// #3022 CellSetQueryFromResult: the criteria cell takes the named data object's result cell,
+// a text in the form of a criterion, another value with its type.
+std::int16_t DBCELLSETQUERYFROMRESULT(std::uint32_t reference, std::int32_t row,
+                                      std::int32_t column, const char* source,
+                                      std::int32_t source_row, std::int32_t source_column);
+
+// Results and criteria. Answers: 0, a reported code, or -1 when an event's handler raised an
+// error.
+// #2125 SetResults: matrix is the Matrix reference's record (its key first); the data object
+// (without a database) takes the matrix, the Matrix object a new empty one.
+std::int16_t DBSETRESULTS(std::uint32_t reference, void* matrix);
+// #3020 ResultTransfer: the named data object's result becomes this one's; the source is left
+// with an empty result.
+std::int16_t DBRESULTTRANSFER(std::uint32_t reference, const char* source);
+// #3010 ResultDestroy: the pending change dropped, the result emptied and rebuilt.
+std::int16_t DBRESULTDESTROY(std::uint32_t reference);
+// #3009 QueryDestroy: the criteria emptied to two rows.
+std::int16_t DBQUERYDESTROY(std::uint32_t reference);
 }
+
+// The data class's rows of the library's ordinal table (adt_module.cpp): ordinal, name,
+// address and, for the methods, the machine signature.
+#define MEROK_DATA_CLASS_EXPORTS                                                              \
+    {186, "DBADTGET", ExportAddress(DBADTGET)},                                               \
+        {187, "DBADTSET", ExportAddress(DBADTSET)},                                           \
+        {2123, "DBGETQUERYCELL", ExportAddress(DBGETQUERYCELL), "soll"},                      \
+        {2124, "DBSETQUERYCELL", ExportAddress(DBSETQUERYCELL), "holls"},                     \
+        {2125, "DBSETRESULTS", ExportAddress(DBSETRESULTS)},                                  \
+        {2126, "DBGETRESULTCELL", ExportAddress(DBGETRESULTCELL), "soll"},                    \
+        {3009, "DBQUERYDESTROY", ExportAddress(DBQUERYDESTROY), "ho"},                        \
+        {3010, "DBRESULTDESTROY", ExportAddress(DBRESULTDESTROY), "ho"},                      \
+        {3020, "DBRESULTTRANSFER", ExportAddress(DBRESULTTRANSFER), "hos"},                   \
+        {3022, "DBCELLSETQUERYFROMRESULT", ExportAddress(DBCELLSETQUERYFROMRESULT), "hollsll"},

@@ -3,6 +3,7 @@
 #include "classes/data_class.h"
 #include "classes/design_time.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlstat/qrlstat.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -70,6 +71,15 @@ void DataRefreshStatusPanes(DataObjectState* state) {
     const StatusBarHandle bar = DBGETSTATBARDATAOBJ(state, 0);
     if (bar == StatusBarHandle{}) return;
     for (const std::uint16_t pane : {12, 13, 14, 15, 10}) StatusBarUpdatePane(bar, pane, 0);
+}
+
+std::uint16_t FindDataSource(const DataTarget& target, const char* name, DataTarget& source) {
+    ScreenRecord* screen = target.object ? target.object->screen : nullptr;
+    ScreenObjectRecord* o = screen ? ScreenFindObject(screen, name ? name : "") : nullptr;
+    if (!o) return kErrNotFound;
+    if (o->type != kDataClassType || !o->data_state) return kErrDataNotData;
+    source = DataTarget{nullptr, o, o->data_state};
+    return 0;
 }
 
 std::int32_t QueryColumnCount(DataObjectState* state) {

@@ -10,6 +10,7 @@
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlmq/qrlmq.h"
 #include "platform/outside/qrlscrn/screen_records.h"
+#include "platform/outside/qrlutil/app_globals.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/message_box.h"
 #include "platform/user/resource.h"
@@ -244,6 +245,9 @@ std::uint16_t SetMatrixText(MatrixHandle matrix, std::int32_t row, std::int32_t 
 }
 
 std::uint32_t QueryHandle() {
+    // The process's query session, once the program has made it; else one of the library's.
+    if (const std::uintptr_t process = UtilGetAppGlobals()->query_handle)
+        return static_cast<std::uint32_t>(process);
     static std::uint32_t handle = [] {
         std::uint32_t h = 0;
         QrlMqInit(&h, nullptr);

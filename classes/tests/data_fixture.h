@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,10 +40,29 @@ protected:
     void TearDown() override {
         FreeCell(cell_);
         ScrnForgetObject(&object_);
+        for (auto& o : others_) {
+            if (o->data_state) {
+                EXPECT_EQ(DBDELETE(o.get()), 0);
+            }
+            ScrnForgetObject(o.get());
+        }
         GridTest::TearDown();
     }
 
     DataObjectState* State() { return object_.data_state; }
+    // Another data object of the screen, with the columns.
+    ScreenObjectRecord* Another(const char* name, std::initializer_list<const char*> labels) {
+        others_.push_back(std::make_unique<ScreenObjectRecord>());
+        ScreenObjectRecord* o = others_.back().get();
+        o->type = kDataType;
+        o->screen = &screen_;
+        o->name = name;
+        screen_.objects.push_back(o);
+        ScrnObjectKey(o);
+        EXPECT_EQ(DBINITIALIZE(o, 0, 0), 0);
+        for (const char* l : labels) EXPECT_NE(DBCOLADD(o, l, l, "TEXT", 10), nullptr);
+        return o;
+    }
     std::uint32_t Ref() const { return cell_->id; }
     void Columns(std::initializer_list<const char*> labels) {
         for (const char* l : labels) ASSERT_NE(DBCOLADD(&object_, l, l, "TEXT", 10), nullptr);
@@ -98,6 +118,7 @@ protected:
     std::vector<int> Reported() { return std::exchange(codes_, {}); }
 
     AdtCell* cell_ = nullptr;
+    std::vector<std::unique_ptr<ScreenObjectRecord>> others_;
     std::vector<int> codes_;
     int box_answer_ = user::IDCANCEL;
 };
