@@ -3,6 +3,7 @@
 // AutoDisable and Enabled; the timer of a running screen restarted or stopped to match).
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "classes/class_operations.h"
@@ -156,7 +157,8 @@ std::uint16_t TIMERADTGET(std::uint32_t reference, std::uint16_t id, PropertyVal
         if (!o) return 0;
         switch (id) {
             case kIdInterval:
-                value->integer = static_cast<std::int32_t>(o->interval & kMaxInterval);
+                // An interval read from a file may be wider than a timer keeps.
+                value->integer = static_cast<std::int32_t>(std::min(o->interval, kMaxInterval));
                 return 0;
             case kIdAutoDisable:
                 value->integer = o->auto_disable ? -1 : 0;

@@ -322,6 +322,9 @@ TEST_F(ControlClassesTest, TimerIntervalsAreClampedAndRestartOnlyWhileRunning) {
         Set(timer, kIdInterval, c.value);
         EXPECT_EQ(Get(timer, kIdInterval), c.reading) << c.value;
     }
+    timer.object.interval = 70000;  // as a file may hold it
+    EXPECT_EQ(Get(timer, kIdInterval), 65535);
+    timer.object.interval = 1000;
     // In design mode only the stored values change.
     Set(timer, 10, 0);
     Set(timer, 10, -1);
