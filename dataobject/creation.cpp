@@ -6,6 +6,7 @@
 #include "qrlgrid/report_link.h"
 #include "platform/kernel/resource_table.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/app_globals.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -206,6 +207,8 @@ void FreeColumn(DataColumn* column) {
     UtilStringFree(&column->alias);
     UtilStringFree(&column->table);
     UtilStringFree(&column->format_string);
+    LinkFreeAnchor(&column->label_anchor);
+    LinkFreeAnchor(&column->cell_anchor);
     QLFREE(column);
 }
 
@@ -369,6 +372,7 @@ std::uint16_t Delete(ScreenObjectRecord* object) {
     DataObjectState* state = object ? object->data_state : nullptr;
     if (!state) return static_cast<std::uint16_t>(-1);
     FreeState(state);
+    LinkFreeAnchor(&object->link_anchor);
     return static_cast<std::uint16_t>(QLFREE(state));
 }
 

@@ -3,6 +3,7 @@
 // at the current description's view and hands the work to the table view or the form view.
 #include <cstring>
 
+#include "dataobject/form_view.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
@@ -306,6 +307,7 @@ std::uint8_t DBCANMOVE(ScreenObjectRecord* object, DataPoint* point) {
     DataObjectState* state = StateOf(object);
     if (!state || !state->current || !point || !Designing(state)) return 0;
     if (state->is_minimised) return 1;
+    if (ViewOf(state) == kViewForm) return FormViewHitTest(state, *point) == kFormMoveArea ? 1 : 0;
     if (ViewOf(state) != kViewTable) return 0;
     return TableViewHitTest(state, *point) == kPartMoveArea ? 1 : 0;
 }
@@ -320,13 +322,17 @@ std::uint8_t DBUSEEXTERNALHANDLES(ScreenObjectRecord*) {
 
 std::uint16_t DBMOUSEDOWN(ScreenObjectRecord* object, DataPoint* point) {
     DataObjectState* state = StateOf(object);
-    if (!point || ViewOf(state) != kViewTable) return 0;
+    if (!point) return 0;
+    if (ViewOf(state) == kViewForm) return ToStatus(FormPress(state, *point));
+    if (ViewOf(state) != kViewTable) return 0;
     return ToStatus(TablePress(state, *point));
 }
 
 std::uint16_t DBMOUSEUP(ScreenObjectRecord* object, DataPoint* point) {
     DataObjectState* state = StateOf(object);
-    if (!point || ViewOf(state) != kViewTable) return 0;
+    if (!point) return 0;
+    if (ViewOf(state) == kViewForm) return ToStatus(FormRelease(state, *point));
+    if (ViewOf(state) != kViewTable) return 0;
     return ToStatus(TableRelease(state, *point));
 }
 
@@ -334,6 +340,7 @@ std::int16_t DBMOUSEMOVE(ScreenObjectRecord* object, DataPoint* point) {
     DataObjectState* state = StateOf(object);
     const int view = ViewOf(state);
     if (view < 0 || !point || state->event_guard) return 0;
+    if (view == kViewForm) return FormDrag(state, *point);
     if (view != kViewTable) return static_cast<std::int16_t>(view - 1);
     return TableDrag(state, *point);
 }
@@ -354,7 +361,9 @@ std::int16_t DBDOUBLECLICK(ScreenObjectRecord* object, DataPoint* point) {
 
 std::uint32_t DBPARTDETECT(ScreenObjectRecord* object, DataPoint* point) {
     DataObjectState* state = StateOf(object);
-    if (!point || ViewOf(state) != kViewTable) return 0;
+    if (!point) return 0;
+    if (ViewOf(state) == kViewForm) return FormViewHitTest(state, *point);
+    if (ViewOf(state) != kViewTable) return 0;
     return TableViewHitTest(state, *point);
 }
 
@@ -363,12 +372,14 @@ std::int16_t DBSHAPEOF(ScreenObjectRecord* object, std::uint16_t part, DataColum
     DataObjectState* state = StateOf(object);
     const int view = ViewOf(state);
     if (view < 0 || !out) return -1;
+    if (view == kViewForm) return FormViewPartRect(state, part, column, out);
     if (view != kViewTable) return static_cast<std::int16_t>(view - 1);
     return TableViewPartRect(state, part, column, row, out);
 }
 
 void DBINVALIDATE(ScreenObjectRecord* object, DataColumn* column, std::uint16_t part) {
     DataObjectState* state = StateOf(object);
+    if (ViewOf(state) == kViewForm) InvalidateFormPart(state, column, part);
     if (!state || !state->window || ViewOf(state) != kViewTable) return;
     RECT r;
     TableViewPartRect(state, part, column, 0, &r);
@@ -424,6 +435,8 @@ std::uint16_t DBMOVE(ScreenObjectRecord* object, kernel::RECT* rect) {
             if (answer == kScriptUnwind) return kScriptFailed;
             SelectCurrentRow(state);
         }
+    } else if (ViewOf(state) == kViewForm) {
+        FormLayout(state);
     }
     if (state->is_minimised) {
         state->upper_left_icon = DataPoint{static_cast<std::int16_t>(rect->left),

@@ -379,7 +379,7 @@ void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t
 
 void LayoutColumns(DataObjectState* state) {
     DataDescription* d = state ? state->current : nullptr;
-    if (!d || d->view_type != kViewTable) return;
+    if (!d) return;
     const Geometry g = Measure(state);
     const int a = g.W - g.Vs;
     int sum = 0;

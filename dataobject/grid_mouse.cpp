@@ -39,29 +39,6 @@ DataColumn* ColumnAt(const DataObjectState* state, std::uint32_t index) {
     return static_cast<DataColumn*>(ListAt(state->current->columns, state->current->left_column + index));
 }
 
-void RedrawTitleButton(DataObjectState* state) {
-    InvalidatePart(state, nullptr, 0, kPartTitleButton);
-    if (state->window) user::UpdateWindow(user::HWND{state->window});
-}
-
-// Starts a drag of the tracked rectangle within the limit; the window holds the mouse.
-void StartDrag(DataObjectState* state, std::uint16_t part, std::uint16_t kind, const RECT& line,
-               const RECT& limit, DataPoint point) {
-    ScreenRecord* screen = ScreenOf(state);
-    if (!screen) return;
-    state->mouse_mode = 1;
-    state->track_mode = part;
-    screen->drag.limit = limit;
-    screen->drag.tracked = line;
-    screen->drag.object = state->screen_object;
-    if (ScreenDragStart(screen, kind, kernel::POINT{point.x, point.y}) != 0) {
-        state->mouse_mode = 0;
-        state->track_mode = 0;
-        return;
-    }
-    if (state->window) user::SetCapture(user::HWND{state->window});
-}
-
 // After a change of size: the columns laid out, the bars placed and the object repainted.
 void Repaint(DataObjectState* state) {
     LayoutColumns(state);
@@ -329,28 +306,112 @@ void ApplyDrag(DataObjectState* state, const RECT& tracked, const RECT& limit, D
     }
 }
 
+}  // namespace
+
+void RedrawTitleButton(DataObjectState* state) {
+    InvalidatePart(state, nullptr, 0, kPartTitleButton);
+    if (state->window) user::UpdateWindow(user::HWND{state->window});
+}
+
+void StartDrag(DataObjectState* state, std::uint16_t part, std::uint16_t kind, const RECT& line,
+               const RECT& limit, DataPoint point) {
+    ScreenRecord* screen = ScreenOf(state);
+    if (!screen) return;
+    state->mouse_mode = 1;
+    state->track_mode = part;
+    screen->drag.limit = limit;
+    screen->drag.tracked = line;
+    screen->drag.object = state->screen_object;
+    if (ScreenDragStart(screen, kind, kernel::POINT{point.x, point.y}) != 0) {
+        state->mouse_mode = 0;
+        state->track_mode = 0;
+        return;
+    }
+    if (state->window) user::SetCapture(user::HWND{state->window});
+}
+
 user::HCURSOR AppCursor(std::uint16_t index) {
     const std::uint32_t value = UtilGetAppGlobals()->cursors[index];
     return value ? user::HCURSOR{value} : user::LoadCursor(user::HINSTANCE{}, user::IDC_ARROW);
 }
 
-}  // namespace
-
-std::int16_t TablePress(DataObjectState* state, DataPoint point) {
-    DataDescription* d = state->current;
-    ScreenObjectRecord* o = state->screen_object;
+bool BeginPress(DataObjectState* state, DataPoint point) {
+    const DataDescription* d = state->current;
+    const ScreenObjectRecord* o = state->screen_object;
     ScreenRecord* screen = ScreenOf(state);
-    const bool design = Designing(state);
-    if (!design && (!o->visible || !o->enabled || !d->body.visible)) return 0;
+    if (!Designing(state) && (!o->visible || !o->enabled || !d->body.visible)) return false;
     if (state->is_minimised) {
         if (screen && screen->window) user::UpdateWindow(user::HWND{screen->window});
         state->mouse_mode = 0;
         if (state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
-        return 0;
+        return false;
     }
     state->busy = 1;
     state->saved_point = point;
     state->track_mode = 0;
+    return true;
+}
+
+void EndPress(DataObjectState* state) {
+    if (!Designing(state) && !state->is_minimised && !ScreenDragActive(ScreenOf(state)) &&
+        state->window && user::GetFocus() != user::HWND{state->entry_field})
+        user::SetFocus(user::HWND{state->window});
+    if (!state->mouse_mode && !state->capture_part) state->busy = 0;
+}
+
+bool EndDragOrButton(DataObjectState* state, DataPoint point, ViewHitTest hit,
+                     std::uint16_t button, RECT* tracked, RECT* limit) {
+    ScreenRecord* screen = ScreenOf(state);
+    if (ScreenDragActive(screen)) {
+        ScreenDragMove(screen, kernel::POINT{point.x, point.y});
+        *tracked = screen->drag.tracked;
+        *limit = screen->drag.limit;
+        ScreenDragEnd(screen);
+        screen->drag.object = nullptr;
+        user::ReleaseCapture();
+        return true;
+    }
+    if (state->capture_part == button) {
+        user::ReleaseCapture();
+        state->capture_part = 0;
+        state->title_button.flag = 0;
+        if ((hit(state, point) & 0xFFFF) == button)
+            DBMINIMIZE(state->screen_object);
+        else
+            RedrawTitleButton(state);
+    }
+    return false;
+}
+
+bool MoveReachesParts(DataObjectState* state, DataPoint point, ViewHitTest hit,
+                      std::uint16_t button, std::uint32_t* found) {
+    const DataDescription* d = state->current;
+    if (!Designing(state) && (!d->body.visible || !state->screen_object->enabled)) return false;
+    if (state->mouse_mode) {
+        ScreenDragMove(ScreenOf(state), kernel::POINT{point.x, point.y});
+        return false;
+    }
+    if (state->is_minimised) {
+        user::SetCursor(user::LoadCursor(user::HINSTANCE{}, user::IDC_ARROW));
+        return false;
+    }
+    state->busy = 1;
+    *found = hit(state, point);
+    if (state->capture_part == button) {
+        const std::uint8_t pressed = (*found & 0xFFFF) == button ? 1 : 0;
+        if (pressed != state->title_button.flag) {
+            state->title_button.flag = pressed;
+            RedrawTitleButton(state);
+        }
+        return false;
+    }
+    return true;
+}
+
+std::int16_t TablePress(DataObjectState* state, DataPoint point) {
+    DataDescription* d = state->current;
+    const bool design = Designing(state);
+    if (!BeginPress(state, point)) return 0;
     const bool sizing = Sizing(state);
     const std::uint32_t hit = TableViewHitTest(state, point);
     const std::uint16_t part = static_cast<std::uint16_t>(hit & 0xFFFF);
@@ -391,40 +452,19 @@ std::int16_t TablePress(DataObjectState* state, DataPoint point) {
         default: break;
     }
     if (status == kScriptUnwind) return kScriptUnwind;
-    if (!design && !state->is_minimised && !ScreenDragActive(screen) && state->window &&
-        user::GetFocus() != user::HWND{state->entry_field})
-        user::SetFocus(user::HWND{state->window});
-    if (!state->mouse_mode && !state->capture_part) state->busy = 0;
+    EndPress(state);
     return 0;
 }
 
 std::int16_t TableRelease(DataObjectState* state, DataPoint point) {
     if (!state->mouse_mode && !state->capture_part) return 0;
-    ScreenRecord* screen = ScreenOf(state);
     if (state->is_minimised && state->capture_part != kPartTitleButton) {
         state->mouse_mode = 0;
         return 0;
     }
     RECT tracked{}, limit{};
-    const bool dragged = ScreenDragActive(screen);
-    if (dragged) {
-        ScreenDragMove(screen, kernel::POINT{point.x, point.y});
-        tracked = screen->drag.tracked;
-        limit = screen->drag.limit;
-        ScreenDragEnd(screen);
-        screen->drag.object = nullptr;
-        user::ReleaseCapture();
-    } else if (state->capture_part == kPartTitleButton) {
-        user::ReleaseCapture();
-        state->capture_part = 0;
-        state->title_button.flag = 0;
-        if ((TableViewHitTest(state, point) & 0xFFFF) == kPartTitleButton) {
-            DBMINIMIZE(state->screen_object);
-        } else {
-            RedrawTitleButton(state);
-        }
-    }
-    if (dragged) ApplyDrag(state, tracked, limit, point);
+    if (EndDragOrButton(state, point, TableViewHitTest, kPartTitleButton, &tracked, &limit))
+        ApplyDrag(state, tracked, limit, point);
     state->mouse_mode = 0;
     state->track_mode = 0;
     state->busy = 0;
@@ -433,29 +473,11 @@ std::int16_t TableRelease(DataObjectState* state, DataPoint point) {
 
 std::int16_t TableDrag(DataObjectState* state, DataPoint point) {
     DataDescription* d = state->current;
-    const ScreenObjectRecord* o = state->screen_object;
-    ScreenRecord* screen = ScreenOf(state);
     const bool design = Designing(state);
-    if (!design && (!d->body.visible || !o->enabled)) return 0;
-    if (state->mouse_mode) {
-        ScreenDragMove(screen, kernel::POINT{point.x, point.y});
-        return 0;
-    }
+    std::uint32_t hit = 0;
+    if (!MoveReachesParts(state, point, TableViewHitTest, kPartTitleButton, &hit)) return 0;
+    const std::uint16_t part = static_cast<std::uint16_t>(hit & 0xFFFF);
     const user::HCURSOR arrow = user::LoadCursor(user::HINSTANCE{}, user::IDC_ARROW);
-    if (state->is_minimised) {
-        user::SetCursor(arrow);
-        return 0;
-    }
-    state->busy = 1;
-    const std::uint16_t part = static_cast<std::uint16_t>(TableViewHitTest(state, point) & 0xFFFF);
-    if (state->capture_part == kPartTitleButton) {
-        const std::uint8_t pressed = part == kPartTitleButton ? 1 : 0;
-        if (pressed != state->title_button.flag) {
-            state->title_button.flag = pressed;
-            RedrawTitleButton(state);
-        }
-        return 0;
-    }
     user::HCURSOR cursor = arrow;
     if (state->current == &state->query || d->sizeable) {
         switch (part) {

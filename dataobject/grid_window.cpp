@@ -1,6 +1,7 @@
 // The window-side steps the records and accessors take after a change: repainting parts, the
 // status bar, the form view's fields and the graphics put back after the rows changed. While
 // the grid's window has no parts laid out, a repaint of parts repaints the whole window.
+#include "dataobject/form_view.h"
 #include "dataobject/internal.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -16,7 +17,7 @@
 namespace merok::grid {
 
 void InvalidateFormCells(DataObjectState* state) {
-    if (state && state->window) user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
+    InvalidateFormPart(state, nullptr, kFormAllCells);
 }
 
 
@@ -26,7 +27,6 @@ void DestroyStatusBar(DataObjectState* state) {
     state->status_bar = StatusBarHandle{};
 }
 
-void PlaceFormField(DataObjectState*, DataColumn*, DataColumn*) {}
 
 std::int16_t ReinitializeGraphics(DataObjectState* state) {
     DataDescription* d = state ? state->current : nullptr;

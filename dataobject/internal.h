@@ -39,7 +39,8 @@ std::int16_t MoveColumnPair(DataObjectState* state, std::uint32_t from, std::uin
 // Frees one column record and what it owns.
 void FreeColumn(DataColumn* column);
 
-// Table view geometry of the current description's columns (left edges from the widths).
+// Table view geometry of the current description's columns (left edges from the widths); the
+// form view paints with it too.
 void LayoutColumns(DataObjectState* state);
 // Repaint after a structural change: the window in run mode, the screen object in design.
 void RepaintObject(DataObjectState* state);

@@ -40,9 +40,9 @@ protected:
     // A grid of three columns at (10, 10), 360 x 240, its window made and placed.
     DataObjectState* MakeGrid(std::int16_t mode) {
         screen_.mode = mode;
-        DataObjectState* s = Make();
-        for (const char* label : {"name", "city", "amount"}) Add(label);
         object_.rect = {10, 10, 370, 250};
+        DataObjectState* s = Make(view_);
+        for (const char* label : {"name", "city", "amount"}) Add(label);
         s->status_bar_visible = status_bar_ ? 1 : 0;
         QLCREATEWINDOW_QL_DATAOBJ("", 0, &screen_, &object_);
         user::MoveWindow(Window(), 10, 10, 360, 240, 1);
@@ -57,6 +57,7 @@ protected:
         LayoutColumns(object_.data_state);
     }
     bool status_bar_ = false;  // the window is made with its status bar shown
+    std::uint16_t view_ = kViewTable;  // the view the grid is made in
     user::HWND Window() const { return user::HWND{object_.data_state->window}; }
     void Redraw() {
         user::InvalidateRect(Window(), nullptr, 0);

@@ -194,6 +194,18 @@ void DrawColumnDeleted(DataColumn* column) {
     Record("column-deleted " + std::to_string(reinterpret_cast<std::uintptr_t>(column) != 0));
 }
 
+void DrawMakeHandles(const merok::kernel::RECT* rect, merok::kernel::RECT* handles) {
+    if (!rect || !handles) return;
+    const int l = rect->left, t = rect->top, r = rect->right - 1, b = rect->bottom - 1;
+    const int mx = (l + r) / 2, my = (t + b) / 2;
+    const int centres[8][2] = {{l, b}, {l, t}, {r, b}, {r, t}, {l, my}, {r, my}, {mx, b}, {mx, t}};
+    constexpr int kHalf = kHandleSize / 2;
+    for (int k = 0; k < 8; ++k) {
+        const int x = centres[k][0] - kHalf, y = centres[k][1] - kHalf;
+        handles[k] = merok::kernel::RECT{x, y, x + kHandleSize, y + kHandleSize};
+    }
+}
+
 void DrawResetDefaultButton(ScreenRecord* screen) {
     Record("reset-default");
     if (screen && screen->default_button) DrawRepaintObject(screen->default_button);
@@ -326,6 +338,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {104, "DrawAllowsTabStop", ExportAddress(DrawAllowsTabStop)},
         {160, "DrawIsFontFace", ExportAddress(DrawIsFontFace)},
         {161, "DrawSetObjectFont", ExportAddress(DrawSetObjectFont)},
+        {153, "DrawMakeHandles", ExportAddress(DrawMakeHandles)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLDRAW", kExports, std::size(kExports)};
     return &kDefinition;

@@ -33,6 +33,11 @@ void DrawInvalidateObject(ScreenObjectRecord* object);
 // A data object's column goes away (#152): what the module keeps of it is dropped.
 struct DataColumn;
 void DrawColumnDeleted(DataColumn* column);
+// The eight resize handles of a rectangle (right and bottom exclusive), squares of
+// kHandleSize pixels centred on its corners and edge midpoints: 0 bottom-left, 1 top-left,
+// 2 bottom-right, 3 top-right, 4 left, 5 right, 6 bottom, 7 top. (#153, ours)
+inline constexpr int kHandleSize = 5;
+void DrawMakeHandles(const merok::kernel::RECT* rect, merok::kernel::RECT* handles);
 // Takes the default-button mark of the screen back to its default button.
 void DrawResetDefaultButton(ScreenRecord* screen);
 // The group's value becomes the button's.

@@ -79,4 +79,14 @@ std::uint32_t LinkKey(const LinkRecord* link);
 LinkRecord* LinkFromKey(std::uint32_t key);
 // Repaints the part of the link's screen between its two ends (recorded as "redraw <name>").
 void LinkRedraw(LinkRecord* link);
+
+// Design-time anchors: where the links of an object, or of a data object's form field, meet it
+// on the screen window. An anchor is made on first placing (*anchor null) and kept in the
+// caller's slot; placing it elsewhere repaints the screen where it was and where it goes, so
+// the links are drawn again around the change.
+void LinkPlaceAnchor(ScreenRecord* screen, void** anchor, const merok::kernel::RECT* rect);
+// The anchor's rectangle (empty for null).
+merok::kernel::RECT LinkAnchorRect(const void* anchor);
+// Frees the anchor of the slot and empties it.
+void LinkFreeAnchor(void** anchor);
 }

@@ -280,6 +280,7 @@ struct ScreenObjectRecord {
     std::vector<ScriptEventEntry> events;
     std::vector<ObjectCell*> cells;  // the cells that refer to this object
     std::vector<std::uint8_t> data_record;  // a data object's stored record until it is read
+    void* link_anchor = nullptr;  // where the link module's design-time links meet the object
 
     // A scroll bar's range and steps (its position is value), as its control has them.
     std::int16_t scroll_min = 0, scroll_max = 100;
