@@ -149,6 +149,8 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
         DBREAD(o, value, version);
     };
     screens.write = DBWRITE;
+    // Activated as its screen opens: one that executes automatically runs its query.
+    screens.activate = [](ScreenObjectRecord* o) { return static_cast<std::uint16_t>(DBACTIVATE(o)); };
     screens.remove = DBDELETE;
     merok::outside::ScrnSetDataObjectLinks(screens);
     return 1;

@@ -247,6 +247,9 @@ bool ProgramHost::Run(StartupStep step, ManagerState& state) {
             QLREGISTER_QL_OLE(instance);
             return true;
         case StartupStep::kDataObjectClass:
+            // The library's entry, which its loading runs on the platform: it hands the screen
+            // module and the host services the data object's calls.
+            QRLGRIDLIBMAIN(instance);
             return (QLDATAOBJREGISTER(instance) & 0xFF) != 0;
         case StartupStep::kManagerClass: {
             user::WNDCLASS wc{};

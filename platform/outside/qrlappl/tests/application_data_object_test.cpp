@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/outside/qrlappl/qrlappl.h"
@@ -19,6 +20,7 @@
 #include "qrlhost/heap.h"
 #include "qrlhost/ql_controls.h"
 #include "testkit/desktop.h"
+#include "testkit/sql_session.h"
 #include "testkit/testkit.h"
 
 using namespace merok;
@@ -42,6 +44,13 @@ protected:
         dc_ = user::GetDC(user::HWND{});
         fonts_ = _QLFONTCREATELIST(nullptr, dc_);
         UtilGetAppGlobals()->font_list = fonts_;
+        // The application's connection names sales.db in its directory: the one the query
+        // engine's session begins in.
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        testkit::SqlSession db((dir_.path() / "sales.db").string());
+        ASSERT_EQ(db.Run("CREATE TABLE orders (id INTEGER, name TEXT)"), "");
+        ASSERT_EQ(db.Run("INSERT INTO orders VALUES (4, 'd'), (6, 'f'), (7, 'g')"), "");
     }
     void TearDown() override {
         if (app_) ApplFree(app_);
@@ -50,6 +59,7 @@ protected:
         _QLFONTDESTROYLIST(fonts_);
         user::ReleaseDC(user::HWND{}, dc_);
         ScreenTerminate();
+        std::filesystem::current_path(home_);
     }
     // The file jorpack makes of the data object fixture.
     std::string Pack() {
@@ -69,6 +79,7 @@ protected:
 
     testkit::Desktop desktop_;
     testkit::TempDir dir_;
+    std::filesystem::path home_;
     gdi::HDC dc_;
     FontList* fonts_ = nullptr;
     ApplicationRecord* app_ = nullptr;
@@ -121,6 +132,9 @@ TEST_F(ApplicationDataObjectTest, TheDataObjectIsMadeAndReadBackFromItsRecord) {
     EXPECT_STREQ(DBGETTITLESTRING(s, kSelectQuery), "Orders");
     EXPECT_STREQ(s->connection_alias, "Sales");
     EXPECT_TRUE(desktop_.MessageBoxesShown().empty());
+    // Activated with its screen, it ran its query over the application's connection.
+    EXPECT_EQ(DBGETTOTALROWS(s, kSelectResult), 3);
+    EXPECT_EQ(Cell(orders, kSelectResult, 2, 2), "f");
 
     // The screen closes and takes the data object with it (its record goes too); the
     // application ends.
