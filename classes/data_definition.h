@@ -48,6 +48,30 @@ Result WithData(std::uint32_t reference, Result failure, Live live, Through thro
 std::uint16_t ColumnTypeFromName(const char* name);
 const char* ColumnTypeName(std::uint16_t code);
 
+// The region methods' prologue: a column number outside 0 to 32767 answers failure; a class
+// reference takes the design-time member with the pending byte; a live object that is not a
+// data object (types 16, 19, 33) answers failure.
+template <typename Result, typename Live, typename Through>
+Result WithRegion(std::uint32_t reference, std::int32_t column, Result failure, Live live,
+                  Through through, std::uint8_t pending = 1) {
+    if (column < 0 || column > 32767) return failure;
+    return WithData<Result>(
+        reference, failure,
+        [&](const DataTarget& t) {
+            const std::uint16_t type = t.object->type;
+            return type == 16 || type == 19 || type == 33 ? live(t) : failure;
+        },
+        [&](AdtCell& cell) {
+            cell.pending = pending;
+            return through();
+        });
+}
+
+// The value kind of a criterion for a query column's type name, compared exactly: "TEXT" and
+// "NOTEID" 2, "NUMERIC", "NUMBER" and "DOUBLE" 3, "BOOLEAN" and "INTEGER" 4, "DATETIME" 7,
+// "BYTE" 8; any other name 1 (the value is taken as it is).
+std::uint16_t ColumnKindFromTypeName(const char* name);
+
 }  // namespace merok::adt
 
 // The query-definition methods. Each takes the reference's key first; on a class reference it
@@ -129,6 +153,38 @@ std::int16_t DBCHECKFORMULAFIELD(std::uint32_t reference, const char* formula, c
 std::int16_t DBCHECKID(std::uint32_t reference, const char* name);
 }
 
+extern "C" {
+// #2150 FormatCriteria: the value written as a criterion of the query column's kind (the value
+// itself for kind 1; the empty text for an empty value). #2151 ColumnContents: the texts of the
+// result column, one a line, CR between them. #2152 ColumnContentsUnique: each distinct text
+// once, each line ended by CR LF. Failures (5169 no column, 5063 more than one text holds,
+// 5007, a read's code) are reported and answer the empty text.
+const char* DBFORMATCRITERIA(std::uint32_t reference, std::int32_t column, const char* value);
+const char* DBCOLUMNCONTENTS(std::uint32_t reference, std::int32_t column);
+const char* DBCOLUMNCONTENTSUNIQUE(std::uint32_t reference, std::int32_t column);
+
+// Region geometry (regions 3, a column's label, and 4, its cells), in the units of the object's
+// screen. #2177, #2178 the table view's column width; #2179 to #2190 the form view's
+// rectangles: set and get of the top, left, right, bottom, width and height (a label's change
+// moves its cell too). Setters answer 0 or -1 (refused: a column missing in either
+// description, a width below 1, another region, unsubmitted changes in the result row);
+// getters the value or -1.
+std::int16_t DBRGNSETGRIDWIDTH(std::uint32_t reference, std::int16_t region, std::int32_t column,
+                               std::int16_t width);
+std::int16_t DBRGNGETGRIDWIDTH(std::uint32_t reference, std::int16_t region, std::int32_t column);
+#define MEROK_FORM_DECLARATIONS(set, get)                                                      \
+    std::int16_t set(std::uint32_t reference, std::int16_t region, std::int32_t column,       \
+                     std::int16_t value);                                                     \
+    std::int16_t get(std::uint32_t reference, std::int16_t region, std::int32_t column);
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMTOP, DBRGNGETFORMTOP)
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMLEFT, DBRGNGETFORMLEFT)
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMRIGHT, DBRGNGETFORMRIGHT)
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMBOTTOM, DBRGNGETFORMBOTTOM)
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMWIDTH, DBRGNGETFORMWIDTH)
+MEROK_FORM_DECLARATIONS(DBRGNSETFORMHEIGHT, DBRGNGETFORMHEIGHT)
+#undef MEROK_FORM_DECLARATIONS
+}
+
 // The query-definition methods' rows of the library's ordinal table (adt_module.cpp).
 #define MEROK_QUERY_DEFINITION_EXPORTS \
     {2100, "DBADDTABLENAME", ExportAddress(DBADDTABLENAME), "hosss"}, \
@@ -178,4 +234,21 @@ std::int16_t DBCHECKID(std::uint32_t reference, const char* name);
     {3023, "DBCHECKID", ExportAddress(DBCHECKID), "hos"}, \
     {3024, "DBCHECKFORMULAFIELD", ExportAddress(DBCHECKFORMULAFIELD), "hoss"}, \
     {3025, "DBGETCOLUNIQUEID", ExportAddress(DBGETCOLUNIQUEID), "lol"}, \
-    {3026, "DBGETCOLPOSFROMID", ExportAddress(DBGETCOLPOSFROMID), "lol"},
+    {3026, "DBGETCOLPOSFROMID", ExportAddress(DBGETCOLPOSFROMID), "lol"}, \
+    {2150, "DBFORMATCRITERIA", ExportAddress(DBFORMATCRITERIA), "sols"}, \
+    {2151, "DBCOLUMNCONTENTS", ExportAddress(DBCOLUMNCONTENTS), "sol"}, \
+    {2152, "DBCOLUMNCONTENTSUNIQUE", ExportAddress(DBCOLUMNCONTENTSUNIQUE), "sol"}, \
+    {2177, "DBRGNSETGRIDWIDTH", ExportAddress(DBRGNSETGRIDWIDTH), "hohlh"}, \
+    {2178, "DBRGNGETGRIDWIDTH", ExportAddress(DBRGNGETGRIDWIDTH), "hohl"}, \
+    {2179, "DBRGNSETFORMTOP", ExportAddress(DBRGNSETFORMTOP), "hohlh"}, \
+    {2180, "DBRGNGETFORMTOP", ExportAddress(DBRGNGETFORMTOP), "hohl"}, \
+    {2181, "DBRGNSETFORMLEFT", ExportAddress(DBRGNSETFORMLEFT), "hohlh"}, \
+    {2182, "DBRGNGETFORMLEFT", ExportAddress(DBRGNGETFORMLEFT), "hohl"}, \
+    {2183, "DBRGNSETFORMRIGHT", ExportAddress(DBRGNSETFORMRIGHT), "hohlh"}, \
+    {2184, "DBRGNGETFORMRIGHT", ExportAddress(DBRGNGETFORMRIGHT), "hohl"}, \
+    {2185, "DBRGNSETFORMBOTTOM", ExportAddress(DBRGNSETFORMBOTTOM), "hohlh"}, \
+    {2186, "DBRGNGETFORMBOTTOM", ExportAddress(DBRGNGETFORMBOTTOM), "hohl"}, \
+    {2187, "DBRGNSETFORMWIDTH", ExportAddress(DBRGNSETFORMWIDTH), "hohlh"}, \
+    {2188, "DBRGNGETFORMWIDTH", ExportAddress(DBRGNGETFORMWIDTH), "hohl"}, \
+    {2189, "DBRGNSETFORMHEIGHT", ExportAddress(DBRGNSETFORMHEIGHT), "hohlh"}, \
+    {2190, "DBRGNGETFORMHEIGHT", ExportAddress(DBRGNGETFORMHEIGHT), "hohl"},

@@ -11,16 +11,6 @@ using merok::adt::testing::DataClassTest;
 
 class DataDefinitionTest : public DataClassTest {
 protected:
-    // The result row gets a pending value in its update matrix.
-    void PendingRow() {
-        MatrixHandle update{};
-        ASSERT_EQ(MatrixCreate(2, 0, 0, -1, -1, &update), 0);
-        MatrixAddRows(update, 0, 1);
-        MatrixAddColumns(update, 0, ResultColumnCount(State()));
-        MatrixSetCell(update, 1, 1, 2, "changed", 0);
-        DBSETMATRIXUPDATE(State(), kSelectResult, update);
-        ASSERT_TRUE(ResultRowPending(State()));
-    }
     // The data rows of the shown result (0 without one).
     std::int32_t ResultRows() {
         std::int32_t rows = 0;

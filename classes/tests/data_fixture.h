@@ -79,6 +79,16 @@ protected:
                                  static_cast<std::uint16_t>(names.size())),
                   0);
     }
+    // The result row gets a pending value in its update matrix.
+    void PendingRow() {
+        MatrixHandle update{};
+        ASSERT_EQ(MatrixCreate(2, 0, 0, -1, -1, &update), 0);
+        MatrixAddRows(update, 0, 1);
+        MatrixAddColumns(update, 0, ResultColumnCount(State()));
+        MatrixSetCell(update, 1, 1, 2, "changed", 0);
+        DBSETMATRIXUPDATE(State(), kSelectResult, update);
+        ASSERT_TRUE(ResultRowPending(State()));
+    }
     // Gives the object a database (a connection name) and a criteria matrix of rows rows.
     void Database(std::int32_t criteria_rows) {
         DBSETSERVER(State(), 0, "SQLITE");

@@ -30,16 +30,6 @@ enum : std::uint16_t {
 
 class DataPropertiesTest : public DataClassTest {
 protected:
-    // The result row gets a pending value in its update matrix.
-    void PendingRow() {
-        MatrixHandle update{};
-        ASSERT_EQ(MatrixCreate(2, 0, 0, -1, -1, &update), 0);
-        MatrixAddRows(update, 0, 1);
-        MatrixAddColumns(update, 0, ResultColumnCount(State()));
-        MatrixSetCell(update, 1, 1, 2, "changed", 0);
-        DBSETMATRIXUPDATE(State(), kSelectResult, update);
-        ASSERT_TRUE(ResultRowPending(State()));
-    }
     int Fired(std::uint16_t event) {
         auto& calls = merok::outside::ScrptCalls();
         const std::string want =
