@@ -3,6 +3,7 @@
 // exports built so far and the design-time family.
 #include "classes/app_window_class.h"
 #include "classes/cells.h"
+#include "classes/clipboard_class.h"
 #include "classes/link_class.h"
 #include "classes/common_methods.h"
 #include "classes/common_properties.h"
@@ -48,7 +49,6 @@ MEROK_ADT_CONTROL(LINEADTCONTROL, 215)
 MEROK_ADT_CONTROL(OLEADTCONTROL, 216)
 MEROK_ADT_CONTROL(CHTADTCONTROL, 217)
 MEROK_ADT_CONTROL(DRWADTCONTROL, 218)
-MEROK_ADT_CONTROL(CLPADTCONTROL, 219)
 MEROK_ADT_CONTROL(TIMERADTCONTROL, 220)
 MEROK_ADT_CONTROL(GROUPADTCONTROL, 221)
 MEROK_ADT_CONTROL(STATICADTCONTROL, 222)
@@ -281,6 +281,10 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {331, "OBJADTFINDLINK", ExportAddress(OBJADTFINDLINK), "soshh"},
         {801, "LINKADTSETBEHAVIOR", ExportAddress(LINKADTSETBEHAVIOR), "hos"},
         MEROK_QUERY_DEFINITION_EXPORTS
+        {321, "QLCLP_COPY", ExportAddress(QLCLP_COPY), "hoh"},
+        {322, "QLCLP_PASTE", ExportAddress(QLCLP_PASTE), "hoh"},
+        {1600, "QLCLP_EMPTY", ExportAddress(QLCLP_EMPTY), "ho"},
+        {1601, "QLCLP_FORMATAVAILABLE", ExportAddress(QLCLP_FORMATAVAILABLE), "hoh"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},
