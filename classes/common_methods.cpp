@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "classes/cells.h"
 #include "classes/class_operations.h"
@@ -17,7 +18,11 @@
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/outside/qrlhelp/qrlhelp.h"
+#include "platform/user/focus.h"
 #include "platform/user/painting.h"
+#include "platform/user/sound.h"
+#include "qrlhost/color_chooser.h"
 
 namespace merok::adt {
 namespace {
@@ -191,6 +196,9 @@ std::uint16_t ReportMethodError(ScreenObjectRecord* o, std::uint32_t extra, std:
 }
 
 constexpr std::uint16_t kEventCloseAppWindow = 53;
+
+// Fires the event; a handler that takes arguments gets their defaults.
+std::int16_t FireWithDefaults(ScreenObjectRecord* o, std::uint16_t event);
 constexpr std::uint32_t kExtraFindEvent = 2032;
 constexpr std::uint32_t kExtraGetProperty = 2044;
 constexpr std::uint16_t kErrNoSuchProperty = 5044;
@@ -288,7 +296,7 @@ std::int16_t OBJADTDOEVENT(std::uint32_t reference, const char* name) {
             const auto report = static_cast<std::int16_t>(ReportMethodError(o, 0, kErrNoEvent));
             return UnknownEventAnswer(report);
         }
-        return static_cast<std::int16_t>(DoEventAnswer(ScriptFireEvent(o, event)));
+        return static_cast<std::int16_t>(DoEventAnswer(FireWithDefaults(o, event)));
     } catch (...) {
     }
     return -1;
@@ -540,4 +548,250 @@ extern "C" std::uint16_t OBJADTCREATEOBJECT(std::uint32_t reference, const char*
     } catch (...) {
         return kErrNewFailed;
     }
+}
+
+namespace merok::adt {
+namespace {
+
+constexpr std::uint32_t kExtraGetScript = 2045;
+constexpr std::int16_t kWinHelpRefused = -1;
+
+// The event of the object's table by name, or null after reporting kErrNoEvent (its report's
+// answer in *answer).
+bool KnownEvent(ScreenObjectRecord* o, const char* name, std::uint16_t& event,
+                std::int16_t& answer) {
+    const std::int16_t index = ScriptFindEvent(o, name);
+    event = index < 0 ? 0 : ScriptGetEvent(o, static_cast<std::uint16_t>(index));
+    if (index >= 0 && !(o->type == kObjectAppWindow && event == kEventCloseAppWindow)) return true;
+    answer = UnknownEventAnswer(static_cast<std::int16_t>(ReportMethodError(o, 0, kErrNoEvent)));
+    return false;
+}
+
+// The interpreter's data types of the variable part of a call.
+enum : std::uint32_t { kDtInteger = 2, kDtLong = 3, kDtSingle = 4, kDtDouble = 5 };
+
+// The caller's argument as the value slot the language module's argument blocks take; false
+// for a type that is no number.
+bool ArgumentSlot(std::uint32_t type, const void* value, ZSIVALUESLOT& slot) {
+    slot = ZSIVALUESLOT{};
+    std::size_t size = 0;
+    switch (type & 0xFF) {
+        case kDtInteger: size = 2; break;
+        case kDtLong: size = 4; break;
+        case kDtSingle: size = 4; break;
+        case kDtDouble: size = 8; break;
+        default: return false;
+    }
+    if (!value) return false;
+    std::memcpy(slot.bytes, value, size);
+    slot.bytes[10] = static_cast<std::uint8_t>(type & 0xFF);
+    return true;
+}
+
+// Writes the slot's Integer back into the caller's variable, in the variable's own type.
+void PutArgument(std::uint32_t type, void* value, const ZSIVALUESLOT& slot) {
+    std::int16_t v;
+    std::memcpy(&v, slot.bytes, sizeof v);
+    switch (type & 0xFF) {
+        case kDtInteger: std::memcpy(value, &v, sizeof v); break;
+        case kDtLong: { const std::int32_t w = v; std::memcpy(value, &w, sizeof w); break; }
+        case kDtSingle: { const float w = v; std::memcpy(value, &w, sizeof w); break; }
+        case kDtDouble: { const double w = v; std::memcpy(value, &w, sizeof w); break; }
+        default: break;
+    }
+}
+
+// An event's argument block of count + 1 entries, released whatever happens.
+struct ArgumentBlock {
+    explicit ArgumentBlock(std::uint16_t n) : count(n), entries(n + 1u, nullptr) {}
+    ~ArgumentBlock() { LangEventArgsRelease(count, entries.data()); }
+    std::uint16_t count;
+    std::vector<std::int16_t*> entries;
+};
+
+std::int16_t FireWithDefaults(ScreenObjectRecord* o, std::uint16_t event) {
+    const std::uint16_t count = ScriptEventArgCount(o, event);
+    if (count == 0) return ScriptFireEvent(o, event);
+    const std::vector<std::uint16_t> by_reference(count, 0);
+    const LangEventDescription description{count, by_reference.data()};
+    ArgumentBlock block(count);
+    if (LangEventArgsBuild(nullptr, count, &description, nullptr, block.entries.data()))
+        return static_cast<std::int16_t>(kErrNoEventMemory);
+    LangEventArgsDefaults(nullptr, &description, block.entries.data());
+    return ScriptFireEventArgs(o, event, count, block.entries.data());
+}
+
+}  // namespace
+}  // namespace merok::adt
+
+extern "C" {
+
+std::int16_t OBJADTSETFOCUS(std::uint32_t reference) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                namespace user = merok::user;
+                if (o->type == kObjectAppWindow) {
+                    if (o->screen && o->screen->window) user::SetFocus(user::HWND{o->screen->window});
+                    return 0;
+                }
+                if (!DrawHasWindow(o)) return -1;
+                user::SetFocus(user::HWND{DrawGetObjectWindow(o)});
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 2, AUTHORI_V, &OBJADTSETFOCUS, reference);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+std::int32_t OBJADTGETHANDLE(std::uint32_t reference) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive:
+                return static_cast<std::int32_t>(reference);
+            case Held::kClass:
+                return AUTHORL_V(&OBJADTGETHANDLE, reference);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return 0;
+}
+
+const char* OBJADTGETSCRIPT(std::uint32_t reference, const char* name) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                const std::int16_t index = name ? ScriptFindEvent(o, name) : -1;
+                if (index < 0) {
+                    ReportMethodError(o, kExtraGetScript, kErrNoScript);
+                    return "";
+                }
+                return KeepText(
+                    ScriptGetHandler(o, ScriptGetEvent(o, static_cast<std::uint16_t>(index))));
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 1, AUTHORS_S, &OBJADTGETSCRIPT, reference, name);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return "";
+}
+
+std::int16_t OBJADTSETSCRIPT(std::uint32_t reference, const char* name, const char* script) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                if (!o->screen || o->screen->mode != kScreenDesign) return -1;
+                std::uint16_t event = 0;
+                if (!name || !merok::outside::ScriptEventByName(name, &event)) return -1;
+                o->screen->modified = 1;
+                ScriptSetHandler(o, event, script ? script : "");
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_SS, &OBJADTSETSCRIPT, reference, name,
+                                       script);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+std::int16_t _OBJADTDOEVENTARGS(std::uint32_t reference, const char* name, std::uint16_t count,
+                                const std::uint32_t* types, void* const* values) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        if (Hold(reference, cell, o) != Held::kLive || !name) return kErrEventFailed;
+        if (!DrawIsEnabled(o)) return kErrDisabled;
+        std::uint16_t event = 0;
+        std::int16_t answer = 0;
+        if (!KnownEvent(o, name, event, answer)) return answer;
+        const std::uint16_t wanted = ScriptEventArgCount(o, event);
+        if (count != wanted || (count && (!types || !values))) return kErrEventFailed;
+        if (count == 0)
+            return static_cast<std::int16_t>(DoEventArgsAnswer(ScriptFireEventArgs(o, event, 0, nullptr)));
+        std::vector<ZSIVALUESLOT> slots(count);
+        for (std::uint16_t i = 0; i < count; ++i)
+            if (!ArgumentSlot(types[i], values[i], slots[i])) return kErrNoEvent;
+        const std::vector<std::uint16_t> by_reference(count, 0);
+        const LangEventDescription description{count, by_reference.data()};
+        ArgumentBlock block(count);
+        if (LangEventArgsBuild(nullptr, count, &description, slots.data(), block.entries.data()))
+            return kErrNoEventMemory;
+        if (LangEventArgsCheck(&description, count, slots.data(), 0, 0)) return kErrNoEvent;
+        const std::int16_t fired = ScriptFireEventArgs(o, event, count, block.entries.data());
+        if (fired < 0) return static_cast<std::int16_t>(DoEventArgsAnswer(fired));
+        LangEventArgsCopyBack(nullptr, &description, count, slots.data(), 0, 0, block.entries.data());
+        for (std::uint16_t i = 0; i < count; ++i) PutArgument(types[i], values[i], slots[i]);
+        return 0;
+    } catch (...) {
+    }
+    return kErrEventFailed;
+}
+
+std::int16_t QLWINHELP(const char* file, std::uint16_t command, const char* key, std::int32_t data) {
+    try {
+        std::uintptr_t value = 0;
+        switch (HelpDataForCommand(command)) {
+            case HelpData::kNumber:
+                value = static_cast<std::uint32_t>(data);
+                break;
+            case HelpData::kZero:
+                break;
+            case HelpData::kKey:
+                value = reinterpret_cast<std::uintptr_t>(key ? key : "");
+                break;
+            case HelpData::kRefused:
+                return kWinHelpRefused;
+        }
+        ScreenRecord* main = LangGetMainScreen();
+        const merok::user::HWND window{main ? main->window : 0};
+        return HelpShowTopic(window, file, command, value) ? 0 : kWinHelpRefused;
+    } catch (...) {
+        return kWinHelpRefused;
+    }
+}
+
+std::int32_t QLCOLORSELECT(std::int32_t color) {
+    std::uint32_t chosen = 0;
+    if (!WINCOLORSELECT(static_cast<std::uint32_t>(color), &chosen)) return -1;
+    return static_cast<std::int32_t>(chosen);
+}
+
+std::int16_t QLPLAYSOUND(const char* name) {
+    if (!name) return 0;
+    return static_cast<std::int16_t>(merok::user::sndPlaySound(name, merok::user::SND_SYNC));
+}
+
+std::int16_t ANYOBJADTCREATENEW(std::uint32_t, std::int16_t, std::int16_t, std::int16_t,
+                                std::int16_t, std::int16_t) {
+    return 0;
+}
+void ANYOBJADTAUTHORCREATE(std::uint32_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
+                           std::int16_t) {}
+void ANYOBJADTDESTROY(std::uint32_t) {}
+void ANYOBJADTSETFOCUS(std::uint32_t) {}
+std::int32_t ANYOBJADTGETADTADDR(std::uint32_t reference) {
+    return OBJADTGETADTADDR(reference);
+}
 }

@@ -127,6 +127,38 @@ const char* QLGETPROPERTYVALUE(std::uint32_t reference, const char* name);
 const char* OBJADTFINDEVENT(std::uint32_t reference, const char* name, std::int16_t direction);
 // #332 Repaint: the object (an AppWindow: its whole screen) repainted and its window updated.
 std::int16_t OBJADTREPAINT(std::uint32_t reference);
+// #312 SetFocus: the screen's window for an AppWindow, else the object's window; -1 for an
+// object without a window.
+std::int16_t OBJADTSETFOCUS(std::uint32_t reference);
+// #323 GetHandle: the reference's key while it holds a live object.
+std::int32_t OBJADTGETHANDLE(std::uint32_t reference);
+// #304 GetScript: the procedure that handles the named event; 5053 reported and the empty
+// text when the object has no such event.
+const char* OBJADTGETSCRIPT(std::uint32_t reference, const char* name);
+// #305 SetScript: on a screen in design mode the named event is handled by the procedure
+// (an empty one: no longer handled); -1 on a running screen or for an unknown event name.
+std::int16_t OBJADTSETSCRIPT(std::uint32_t reference, const char* name, const char* script);
+// #327 DoEventArgs: the named event fired with the call's further arguments (Integers by
+// reference, as many as its handler takes, else 5052), which come back changed; the
+// argument block is freed on every path. 5051 disabled, 5054 for an unknown event or an
+// argument that is no number, 5010 when the handler raised an error.
+std::int16_t _OBJADTDOEVENTARGS(std::uint32_t reference, const char* name, std::uint16_t count,
+                                const std::uint32_t* types, void* const* values);
+// #1701 WindowsHelp: the help file for the main screen's window; the data by command (the
+// number, 0 or the key text); -1 for another command or when help cannot be shown.
+std::int16_t QLWINHELP(const char* file, std::uint16_t command, const char* key, std::int32_t data);
+// #1702 ColorSelect: the colour chosen from the starting colour; -1 when cancelled.
+std::int32_t QLCOLORSELECT(std::int32_t color);
+// #1703 PlaySound: the sound played (1) or not (0); 0 for no name.
+std::int16_t QLPLAYSOUND(const char* name);
+// #307, #309, #311, #313 do nothing (the first answers 0); #345 answers as GetADTaddr.
+std::int16_t ANYOBJADTCREATENEW(std::uint32_t, std::int16_t, std::int16_t, std::int16_t,
+                                std::int16_t, std::int16_t);
+void ANYOBJADTAUTHORCREATE(std::uint32_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
+                           std::int16_t);
+void ANYOBJADTDESTROY(std::uint32_t);
+void ANYOBJADTSETFOCUS(std::uint32_t);
+std::int32_t ANYOBJADTGETADTADDR(std::uint32_t reference);
 // #374 New's placement: a new object of the empty reference's type on the screen and in the
 // container the placement name chooses, at (x, y) with the size (twips on a screen keeping
 // twips), visible or not; realised when the screen runs, and then deleted with its last

@@ -14,9 +14,8 @@ protected:
 };
 
 TEST_F(NewObjectsTest, NewPlacesObjectsOnTheScreenAndInAGroup) {
-    ApplicationRecord* app = ApplOpen(nullptr, path_.c_str(), kApplicationRun);
-    ASSERT_NE(app, nullptr) << ApplLastErrorText();
-    desktop_.Pump();
+    ApplicationRecord* app = OpenToRun();
+    ASSERT_NE(app, nullptr);
     ScreenRecord* main = app->screens[0];
     ScreenObjectRecord* press = ScreenFindObject(main, "Press");
     ScreenObjectRecord* count = ScreenFindObject(main, "Count");

@@ -51,6 +51,14 @@ protected:
         ScreenTerminate();
         LangTerm(1);
     }
+    // The packed application opened to run, its first screen shown and its queue emptied;
+    // null (and a failure noted) when it does not open.
+    ApplicationRecord* OpenToRun() {
+        ApplicationRecord* app = ApplOpen(nullptr, path_.c_str(), kApplicationRun);
+        if (!app) ADD_FAILURE() << qrlappl::ApplLastErrorText();
+        desktop_.Pump();
+        return app;
+    }
     static std::string Text(const ScreenObjectRecord* o) {
         if (o->window) {
             char text[256] = {};

@@ -37,6 +37,12 @@ std::uint16_t ScriptEventCount(const ScreenObjectRecord* object);
 std::uint16_t ScriptGetEvent(const ScreenObjectRecord* object, std::uint16_t index);
 // Copies the event's name (at most size - 1 bytes); answers its length, 0 for an unknown id.
 std::int16_t ScriptGetEventName(std::uint16_t event, char* buffer, std::uint16_t size);
+// How many arguments the event's handler takes (each an Integer passed by reference); 0 when
+// the object has no handler for it or its screen no script.
+std::uint16_t ScriptEventArgCount(const ScreenObjectRecord* object, std::uint16_t event);
+// The procedure that handles the event (the empty text for none); valid until the table
+// changes.
+const char* ScriptGetHandler(const ScreenObjectRecord* object, std::uint16_t event);
 // Adds or replaces the handler of an event; an empty procedure removes it.
 void ScriptSetHandler(ScreenObjectRecord* object, std::uint16_t event, const char* procedure);
 }

@@ -254,6 +254,29 @@ std::int16_t ScriptGetEventName(std::uint16_t event, char* buffer, std::uint16_t
     buffer[n] = 0;
     return static_cast<std::int16_t>(n);
 }
+std::uint16_t ScriptEventArgCount(const ScreenObjectRecord* o, std::uint16_t event) {
+    try {
+        const ScriptEventEntry* handler = o ? Handler(o, event) : nullptr;
+        const ScreenRecord* s = o ? o->screen : nullptr;
+        if (!handler || !s || !s->script_session) return 0;
+        ZSIMODULE module = 0;
+        std::uint16_t symbol = 0;
+        ZSIPROCINFO info{};
+        if (!FindProcedure(s, handler->procedure, &module, &symbol) ||
+            !ProcedureInfo(s->script_session, module, handler->procedure, info))
+            return 0;
+        // The first type entry is the result, for a SUB too.
+        return static_cast<std::uint16_t>(info.entry_count ? info.entry_count - 1 : 0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+const char* ScriptGetHandler(const ScreenObjectRecord* o, std::uint16_t event) {
+    const ScriptEventEntry* handler = o ? Handler(o, event) : nullptr;
+    return handler ? handler->procedure.c_str() : "";
+}
+
 void ScriptSetHandler(ScreenObjectRecord* o, std::uint16_t event, const char* procedure) {
     if (!o) return;
     for (auto it = o->events.begin(); it != o->events.end(); ++it)
@@ -275,7 +298,9 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {36, "ScriptGetEventName", ExportAddress(ScriptGetEventName)},
         {40, "ScriptFireEvent", ExportAddress(ScriptFireEvent)},
         {41, "ScriptFireEventArgs", ExportAddress(ScriptFireEventArgs)},
+        {42, "ScriptEventArgCount", ExportAddress(ScriptEventArgCount)},
         {50, "ScriptSetHandler", ExportAddress(ScriptSetHandler)},
+        {73, "ScriptGetHandler", ExportAddress(ScriptGetHandler)},
         {51, "ScrptFireEvent", ExportAddress(ScrptFireEvent)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRPT", kExports, std::size(kExports)};
