@@ -3,6 +3,7 @@
 // at the current description's view and hands the work to the table view or the form view.
 #include <cstring>
 
+#include "dataobject/editing.h"
 #include "dataobject/form_view.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_paint.h"
@@ -461,7 +462,10 @@ std::int16_t DBACTIVATE(ScreenObjectRecord* object) {
     if (!state) return -1;
     if (state->auto_execute && DBHASDATABASE(object))
         return static_cast<std::int16_t>(DBQUERYEXECUTE3(nullptr, object, kRequestQuery, 1));
-    return 0;
+    if (CanEditDataObject(state) || !state->current) return 0;
+    // A query that cannot be edited shows its rows read-only.
+    state->current->read_only = 1;
+    return SetEditState(state, 0);
 }
 
 std::int16_t DBMINIMIZE(ScreenObjectRecord* object) {

@@ -2,11 +2,13 @@
 // code, and bringing a row or a column into view.
 #include <algorithm>
 
+#include "dataobject/editing.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
+#include "platform/user/focus.h"
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window_pos.h"
@@ -221,16 +223,30 @@ std::int16_t ScrollRows(DataObjectState* state, std::uint16_t code, std::int32_t
     }
     if (top == old_top && current == old_current) return 1;
     d->top_row = top;
-    d->current_row = current;
     state->navigating = 1;
+    const bool shown = state->entry_field && user::IsWindowVisible(user::HWND{state->entry_field});
     if (current != old_current) {
+        // The new current row is selected with its events, the view left where it scrolled.
         state->pressed_column = d->current_column;
-        SelectCurrentRow(state);
+        std::int16_t selected = 0;
+        {
+            ByteRestore busy(state->busy, 1), scrolling(state->scroll_in_progress, 1);
+            selected = SelectRowWithEvents(state, current);
+        }
+        state->pressed_column = nullptr;
+        if (selected == kScriptUnwind) return kScriptUnwind;
     }
     HideEntryField(state);
     SetVerticalPosition(state);
     InvalidateRows(state);
     if (state->window) user::UpdateWindow(user::HWND{state->window});
+    if (shown && d->current_column) {
+        const std::int16_t v = CellVisibility(state, d->current_column, kVisibleAcross | kVisibleDown);
+        if (v == kPartVisible || v == kPartClipped) {
+            PlaceEntryField(state);
+            user::SetFocus(user::HWND{state->entry_field});
+        }
+    }
     return 0;
 }
 

@@ -431,3 +431,117 @@ TEST_F(EditingTest, FocusFollowsTheObjectsState) {
 
 }  // namespace
 }  // namespace merok::grid::testing
+
+namespace merok::grid::testing {
+namespace {
+
+TEST_F(EditingTest, PageDownSelectsTheRowWithItsEventAndRefillsTheField) {
+    DataObjectState* s = MakeGrid(kScreenRun, 30);
+    Edit();
+    ASSERT_TRUE(Result().vscroll_visible);
+    outside::ScrptCalls().clear();
+    EXPECT_EQ(Press(user::WM_KEYDOWN, user::VK_NEXT), 0);
+    EXPECT_GT(Result().current_row, 1);
+    EXPECT_EQ(Fired(), std::vector<std::uint16_t>{kScriptEventRowChanged});
+    EXPECT_EQ(FieldText(), "name" + std::to_string(Result().current_row));
+    EXPECT_TRUE(user::IsWindowVisible(Field()));
+    EXPECT_EQ(user::GetFocus(), Field());
+    EXPECT_EQ(s->scroll_in_progress, 0);
+    EXPECT_EQ(s->busy, 0);
+}
+
+TEST_F(EditingTest, APressPastTheLastRowInsertsARow) {
+    DataObjectState* s = MakeGrid(kScreenRun, 2);
+    Edit();
+    kernel::RECT r;
+    ASSERT_NE(TableViewPartRect(s, kPartCell, static_cast<DataColumn*>(ListAt(Result().columns, 1)), 3, &r),
+              kPartNone);
+    kernel::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    user::ClientToScreen(Window(), &p);
+    outside::ScrptCalls().clear();
+    desktop_.Click(p);
+    EXPECT_EQ(Result().total_rows, 3);
+    EXPECT_EQ(Result().current_row, 3);
+    EXPECT_EQ(Result().row_command, kRowNew);
+    EXPECT_EQ(CurrentOrder(), 2);
+    EXPECT_EQ(user::GetFocus(), Field());
+    EXPECT_EQ(Fired(), (std::vector<std::uint16_t>{kScriptEventRowChanged, kScriptEventRowInserted}));
+    // Esc twice takes it away; outside edit state a press there inserts nothing.
+    EXPECT_EQ(Press(user::WM_CHAR, 0x1B), 0);
+    EXPECT_EQ(Press(user::WM_CHAR, 0x1B), -1);
+    ASSERT_EQ(Result().total_rows, 2);
+    ASSERT_EQ(SetEditState(s, 0), 0);
+    desktop_.Click(p);
+    EXPECT_EQ(Result().total_rows, 2);
+}
+
+TEST_F(EditingTest, ActivatingAQueryThatCannotBeEditedMakesItReadOnly) {
+    DataObjectState* s = MakeGrid(kScreenRun, 2);
+    ASSERT_EQ(SetEditState(s, 1), 0);
+    EXPECT_EQ(DBACTIVATE(&object_), 0);
+    EXPECT_EQ(Result().in_edit_state, 1);  // editable: nothing changes
+    UtilStringAssign(&s->sql, "SELECT name, city FROM people");
+    EXPECT_EQ(DBACTIVATE(&object_), 0);
+    EXPECT_EQ(Result().read_only, 1);
+    EXPECT_EQ(Result().in_edit_state, 0);
+    EXPECT_EQ(Result().row_command, kRowReadOnly);
+}
+
+TEST_F(EditingTest, InDesignAClearedCriteriaRowIsDeletedAndTheResultDropped) {
+    DataObjectState* s = MakeGrid(kScreenDesign, 0);
+    DataDescription& q = s->query;
+    ASSERT_EQ(s->current, &q);
+    ASSERT_EQ(MatrixStoreCell(q.cell_matrix, 1, 1, kMatrixString, ">= 3", 0), 0);
+    ASSERT_EQ(MatrixStoreCell(q.cell_matrix, 2, 1, kMatrixString, "apple", 0), 0);
+    q.total_rows = 2;
+    ASSERT_EQ(DBCREATEFAKERESULT(s), 0);
+    ASSERT_EQ(BenignRowSelect(s, 2), 0);
+    {
+        ByteRestore busy(s->busy, 1);
+        ASSERT_EQ(PlaceEntryFieldOn(s, 0), 0);
+    }
+    EXPECT_EQ(FieldText(), "apple");
+    EXPECT_EQ(user::SendMessage(Field(), user::EM_GETSEL, 0, 0) & 0xFFFF, 0);
+    user::SetWindowText(Field(), "");
+    user::SendMessage(Field(), user::EM_SETMODIFY, 1, 0);
+    screen_.modified = 0;
+    EXPECT_EQ(SelectRowWithEvents(s, 1), 0);
+    EXPECT_EQ(q.total_rows, 1);
+    EXPECT_EQ(q.current_row, 1);
+    EXPECT_EQ(s->result.cell_matrix, MatrixHandle{});
+    EXPECT_EQ(screen_.modified, 1);
+    std::string text;
+    MatrixText(q.cell_matrix, 1, 1, text);
+    EXPECT_EQ(text, ">= 3");
+    EXPECT_EQ(FieldText(), ">= 3");
+}
+
+TEST_F(EditingTest, RegionPhasesSetAndClearTheirSelections) {
+    DataObjectState* s = MakeGrid(kScreenDesign, 0);
+    DataDescription& q = s->query;
+    q.current_column = static_cast<DataColumn*>(ListAt(q.columns, 0));
+    for (std::uint16_t kind : {kPhaseTitle, kPhaseZLabel, kPhaseZColumn, kPhaseHeader}) {
+        SCOPED_TRACE(kind);
+        DataColumn* c = static_cast<DataColumn*>(ListAt(q.columns, 0));
+        q.current_column = c;
+        const std::uint16_t count = q.selection_count;
+        ASSERT_EQ(SetSelectionPhase(s, &q, kind, true), 0);
+        EXPECT_EQ(q.selection_phase, kind);
+        const std::uint8_t* selected = kind == kPhaseTitle    ? &q.title.selected
+                                       : kind == kPhaseZLabel ? &q.zlabel.selected
+                                       : kind == kPhaseZColumn ? &q.zcol.selected
+                                                               : &c->label.selected;
+        EXPECT_EQ(*selected, 1);
+        EXPECT_EQ(q.selection_count, count + (kind == kPhaseHeader ? 1 : 0));
+        ASSERT_EQ(DBSELECTOFF(&object_), 0);
+        EXPECT_EQ(*selected, 0);
+        EXPECT_EQ(q.selection_phase, kPhaseNone);
+        EXPECT_EQ(q.selection_count, count);
+    }
+    // A cell cannot be entered without a current column.
+    q.current_column = nullptr;
+    EXPECT_EQ(SetSelectionPhase(s, &q, kPhaseCell, true), -1);
+}
+
+}  // namespace
+}  // namespace merok::grid::testing
