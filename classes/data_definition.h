@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "classes/data_class.h"
@@ -71,6 +72,53 @@ Result WithRegion(std::uint32_t reference, std::int32_t column, Result failure, 
 // "NOTEID" 2, "NUMERIC", "NUMBER" and "DOUBLE" 3, "BOOLEAN" and "INTEGER" 4, "DATETIME" 7,
 // "BYTE" 8; any other name 1 (the value is taken as it is).
 std::uint16_t ColumnKindFromTypeName(const char* name);
+
+// Data object regions: the region a region code and column number address (region 3 with
+// column 0 the z-column label, 4 with column 0 the z-column, 5 and 6 those two whatever the
+// column).
+enum class RegionKind { kTitle, kBody, kZLabel, kLabel, kZColumn, kCells, kNone };
+RegionKind RegionKindOf(std::int16_t region, std::int32_t column);
+// The attributes of the region methods, in the rows of the accessor table.
+enum class RegionAttribute {
+    kBackColor,
+    kForeColor,
+    kPatternColor,
+    kPattern,
+    kFont,
+    kLineColor,   // a label's or cells' border
+    kLineStyle,
+    kLineWidth,
+    kHLineColor,  // edge 0, description-wide
+    kVLineColor,  // edge 1
+    kHLineStyle,
+    kVLineStyle,
+    kFormat,  // justification
+};
+// How an attribute of a region is reached: a description's accessor pair (title, body,
+// z-column label, z-column and the lines beside them) or a column's (labels and cells); both
+// null when the method refuses the region.
+struct RegionAccess {
+    std::uint32_t (*dget)(DataObjectState*, std::uint16_t) = nullptr;
+    void (*dset)(DataObjectState*, std::uint16_t, std::uint32_t) = nullptr;
+    std::uint32_t (*cget)(DataColumn*) = nullptr;
+    void (*cset)(DataColumn*, std::uint32_t) = nullptr;
+};
+const RegionAccess& AccessFor(RegionAttribute attribute, RegionKind kind);
+// What a change repaints: the data object part and the column passed (none, the result
+// column, the query column, the first query column); part 0 for nothing.
+enum class RegionFamily { kAppearance, kText, kLine, kEdge, kJustify };
+struct RegionRepaint {
+    enum class Column { kNone, kResult, kQuery, kFirstQuery };
+    std::uint16_t part = 0;
+    Column column = Column::kNone;
+};
+RegionRepaint RepaintFor(RegionFamily family, RegionKind kind, std::int16_t edge, bool table);
+// The text format byte of a script justification (0 to 8; 0xFF for another value), and back
+// (a byte without a justification answered as it is).
+std::uint8_t JustifyFormat(std::int16_t justify);
+std::int16_t JustifyOfFormat(std::uint8_t format);
+// The region code of a data object part under a press (0 for parts of no region).
+std::int32_t RegionOfPart(std::uint16_t part);
 
 }  // namespace merok::adt
 
@@ -185,6 +233,45 @@ MEROK_FORM_DECLARATIONS(DBRGNSETFORMHEIGHT, DBRGNGETFORMHEIGHT)
 #undef MEROK_FORM_DECLARATIONS
 }
 
+extern "C" {
+// Region appearance (regions 1 title, 2 body, 3 column label, 4 cells, 5 z-column label, 6
+// z-column; column numbers 0 to 32767). Setters answer 0 or -1 (refused: a region the method
+// does not serve, a column missing in either description, a value out of range, unsubmitted
+// changes in the result row for visibility and justification); getters the value or -1 (the
+// empty text for the string getters).
+#define MEROK_REGION_DECLARATIONS(set, get, value, result)                                       \
+    std::int16_t set(std::uint32_t reference, std::int16_t region, std::int32_t column,         \
+                     value v);                                                                  \
+    result get(std::uint32_t reference, std::int16_t region, std::int32_t column);
+MEROK_REGION_DECLARATIONS(DBRGNSETBACKCOLOR, DBRGNGETBACKCOLOR, std::int32_t, std::int32_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETFORECOLOR, DBRGNGETFORECOLOR, std::int32_t, std::int32_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETPATTERNCOLOR, DBRGNGETPATTERNCOLOR, std::int32_t, std::int32_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETPATTERN, DBRGNGETPATTERN, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETFONTNAME, DBRGNGETFONTNAME, const char*, const char*)
+MEROK_REGION_DECLARATIONS(DBRGNSETFONTSIZE, DBRGNGETFONTSIZE, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETFONTSTYLE, DBRGNGETFONTSTYLE, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETTEXT, DBRGNGETTEXT, const char*, const char*)
+MEROK_REGION_DECLARATIONS(DBRGNSETLINECOLOR, DBRGNGETLINECOLOR, std::int32_t, std::int32_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETLINESTYLE, DBRGNGETLINESTYLE, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETLINEWIDTH, DBRGNGETLINEWIDTH, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETVISIBLE, DBRGNGETVISIBLE, std::int16_t, std::int16_t)
+MEROK_REGION_DECLARATIONS(DBRGNSETJUSTIFY, DBRGNGETJUSTIFY, std::int16_t, std::int16_t)
+#undef MEROK_REGION_DECLARATIONS
+// Edges (0 horizontal, 1 vertical): the lines beside a region, description-wide.
+std::int16_t DBRGNSETEDGECOLOR(std::uint32_t reference, std::int16_t region, std::int32_t column,
+                               std::int16_t edge, std::int32_t color);
+std::int32_t DBRGNGETEDGECOLOR(std::uint32_t reference, std::int16_t region, std::int32_t column,
+                               std::int16_t edge);
+std::int16_t DBRGNSETEDGESTYLE(std::uint32_t reference, std::int16_t region, std::int32_t column,
+                               std::int16_t edge, std::int16_t style);
+std::int16_t DBRGNGETEDGESTYLE(std::uint32_t reference, std::int16_t region, std::int32_t column,
+                               std::int16_t edge);
+// #3019, #3027 The region code and the column number under the last press; -1 while the
+// result is shown.
+std::int32_t DBADTRIGHTCLICKREGION(std::uint32_t reference);
+std::int32_t DBADTRIGHTCLICKCOLUMN(std::uint32_t reference);
+}
+
 // The query-definition methods' rows of the library's ordinal table (adt_module.cpp).
 #define MEROK_QUERY_DEFINITION_EXPORTS \
     {2100, "DBADDTABLENAME", ExportAddress(DBADDTABLENAME), "hosss"}, \
@@ -251,4 +338,36 @@ MEROK_FORM_DECLARATIONS(DBRGNSETFORMHEIGHT, DBRGNGETFORMHEIGHT)
     {2187, "DBRGNSETFORMWIDTH", ExportAddress(DBRGNSETFORMWIDTH), "hohlh"}, \
     {2188, "DBRGNGETFORMWIDTH", ExportAddress(DBRGNGETFORMWIDTH), "hohl"}, \
     {2189, "DBRGNSETFORMHEIGHT", ExportAddress(DBRGNSETFORMHEIGHT), "hohlh"}, \
-    {2190, "DBRGNGETFORMHEIGHT", ExportAddress(DBRGNGETFORMHEIGHT), "hohl"},
+    {2190, "DBRGNGETFORMHEIGHT", ExportAddress(DBRGNGETFORMHEIGHT), "hohl"}, \
+    {2161, "DBRGNSETBACKCOLOR", ExportAddress(DBRGNSETBACKCOLOR), "hohll"}, \
+    {2162, "DBRGNGETBACKCOLOR", ExportAddress(DBRGNGETBACKCOLOR), "lohl"}, \
+    {2163, "DBRGNSETFORECOLOR", ExportAddress(DBRGNSETFORECOLOR), "hohll"}, \
+    {2164, "DBRGNGETFORECOLOR", ExportAddress(DBRGNGETFORECOLOR), "lohl"}, \
+    {2165, "DBRGNSETPATTERNCOLOR", ExportAddress(DBRGNSETPATTERNCOLOR), "hohll"}, \
+    {2166, "DBRGNGETPATTERNCOLOR", ExportAddress(DBRGNGETPATTERNCOLOR), "lohl"}, \
+    {2167, "DBRGNSETPATTERN", ExportAddress(DBRGNSETPATTERN), "hohlh"}, \
+    {2168, "DBRGNGETPATTERN", ExportAddress(DBRGNGETPATTERN), "hohl"}, \
+    {2169, "DBRGNSETFONTNAME", ExportAddress(DBRGNSETFONTNAME), "hohls"}, \
+    {2170, "DBRGNGETFONTNAME", ExportAddress(DBRGNGETFONTNAME), "sohl"}, \
+    {2171, "DBRGNSETFONTSIZE", ExportAddress(DBRGNSETFONTSIZE), "hohlh"}, \
+    {2172, "DBRGNGETFONTSIZE", ExportAddress(DBRGNGETFONTSIZE), "hohl"}, \
+    {2173, "DBRGNSETFONTSTYLE", ExportAddress(DBRGNSETFONTSTYLE), "hohlh"}, \
+    {2174, "DBRGNGETFONTSTYLE", ExportAddress(DBRGNGETFONTSTYLE), "hohl"}, \
+    {2175, "DBRGNSETTEXT", ExportAddress(DBRGNSETTEXT), "hohls"}, \
+    {2176, "DBRGNGETTEXT", ExportAddress(DBRGNGETTEXT), "sohl"}, \
+    {2191, "DBRGNSETLINECOLOR", ExportAddress(DBRGNSETLINECOLOR), "hohll"}, \
+    {2192, "DBRGNGETLINECOLOR", ExportAddress(DBRGNGETLINECOLOR), "lohl"}, \
+    {2193, "DBRGNSETLINESTYLE", ExportAddress(DBRGNSETLINESTYLE), "hohlh"}, \
+    {2194, "DBRGNGETLINESTYLE", ExportAddress(DBRGNGETLINESTYLE), "hohl"}, \
+    {2195, "DBRGNSETLINEWIDTH", ExportAddress(DBRGNSETLINEWIDTH), "hohlh"}, \
+    {2196, "DBRGNGETLINEWIDTH", ExportAddress(DBRGNGETLINEWIDTH), "hohl"}, \
+    {2197, "DBRGNSETEDGECOLOR", ExportAddress(DBRGNSETEDGECOLOR), "hohlhl"}, \
+    {2198, "DBRGNGETEDGECOLOR", ExportAddress(DBRGNGETEDGECOLOR), "lohlh"}, \
+    {2199, "DBRGNSETEDGESTYLE", ExportAddress(DBRGNSETEDGESTYLE), "hohlhh"}, \
+    {2200, "DBRGNGETEDGESTYLE", ExportAddress(DBRGNGETEDGESTYLE), "hohlh"}, \
+    {2201, "DBRGNSETVISIBLE", ExportAddress(DBRGNSETVISIBLE), "hohlh"}, \
+    {2202, "DBRGNGETVISIBLE", ExportAddress(DBRGNGETVISIBLE), "hohl"}, \
+    {2203, "DBRGNSETJUSTIFY", ExportAddress(DBRGNSETJUSTIFY), "hohlh"}, \
+    {2204, "DBRGNGETJUSTIFY", ExportAddress(DBRGNGETJUSTIFY), "hohl"}, \
+    {3019, "DBADTRIGHTCLICKREGION", ExportAddress(DBADTRIGHTCLICKREGION), "lo"}, \
+    {3027, "DBADTRIGHTCLICKCOLUMN", ExportAddress(DBADTRIGHTCLICKCOLUMN), "lo"},
