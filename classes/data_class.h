@@ -148,18 +148,96 @@ std::int16_t DBRESULTTRANSFER(std::uint32_t reference, const char* source);
 std::int16_t DBRESULTDESTROY(std::uint32_t reference);
 // #3009 QueryDestroy: the criteria emptied to two rows.
 std::int16_t DBQUERYDESTROY(std::uint32_t reference);
+
+// Requests and services. Answers: 0, the reported or data object's code, or -5002 when a
+// script handler raised an error (ExecuteVendorCommand: -1 when event 11's handler did).
+// #2127 ExecuteQuery: the query run, events on. #2149 ExecuteUpdate: the pending edit
+// submitted.
+std::int16_t DBREFRESH(std::uint32_t reference);
+std::int16_t DBADTEXECUTEANY(std::uint32_t reference);
+// #2135 ExecuteVendorCommand: the author's text sent as it stands over the object's connection;
+// a failure is reported with the engine's message, and the user's retry sends it again.
+std::int16_t DBADTEXECUTECMD(std::uint32_t reference, const char* command);
+// #3016 Repaint, #3008 SetFocus.
+std::int16_t DBADTREPAINT(std::uint32_t reference);
+std::int16_t DBCELLSETFOCUS(std::uint32_t reference);
+// #2157 Browse, #2158 ListObjects, #2159 DescribeObject, #2160 ListCharsets, #3004 Export,
+// #3017 ExportToDbase, #3018 ExportToParadox, #3012 Replicate: the data object's database
+// services of the same names over the object's connection.
+std::int16_t DBADTBROWSE(std::uint32_t reference, std::int16_t locator, const char* name,
+                         std::int16_t depth, std::int16_t* is_database);
+std::int16_t DBADTLISTOBJECTS(std::uint32_t reference, std::int16_t locator, const char* name);
+std::int16_t DBADTDESCRIBEOBJECT(std::uint32_t reference, std::int16_t locator, const char* name,
+                                 const char* owner, const char* object);
+std::int16_t DBADTLISTCHARSETS(std::uint32_t reference, std::int16_t locator, const char* name);
+std::int16_t DBADTEXPORT(std::uint32_t reference, std::int16_t format, const char* target,
+                         const char* name);
+std::int16_t DBADTEXPORTTODBASE(std::uint32_t reference, const char* server, const char* path,
+                                const char* id, const char* password);
+std::int16_t DBADTEXPORTTOPARADOX(std::uint32_t reference, const char* server, const char* path,
+                                  const char* id, const char* password);
+std::int16_t DBADTREPLICATE(std::uint32_t reference, std::int16_t option, const char* server,
+                            const char* database);
+
+// Rows. The cell writers answer 0, a reported code, or -1 (a vetoed change, reverted, or a
+// handler that raised an error); the row methods the row number, -1 after a report, or -5002.
+// #2146 CellSetData: the current row's cell in the update matrix takes the text; cell edit
+// ending (55) runs with the column current, which is put back after it.
+std::int16_t DBADTSETDATACELL(std::uint32_t reference, std::int32_t row, std::int32_t column,
+                              const char* text);
+// #3021 CellSetDataFromResult: the same with another data object's result cell and its type.
+std::int16_t DBCELLSETDATAFROMRESULT(std::uint32_t reference, std::int32_t row, std::int32_t column,
+                                     const char* source, std::int32_t source_row,
+                                     std::int32_t source_column);
+// #2148 CellRevert, #2145 RowRevert.
+std::int16_t DBADTCELLREVERT(std::uint32_t reference, std::int32_t row, std::int32_t column);
+std::int16_t DBADTREVERTROW(std::uint32_t reference);
+// #2133 RowOpen, #2144 RowNew, #2131 RowMarkForDelete.
+std::int32_t DBADTOPENROW(std::uint32_t reference, std::int32_t row);
+std::int32_t DBADTOPENNEWROW(std::uint32_t reference);
+std::int32_t DBADTMARKROWDELETE(std::uint32_t reference, std::int32_t row);
+
+// Printing through the report library (report_calls.h): 0, or 5173, 5181, 5182, 5183 reported.
+// #3005 PrintReport and #3006 PrintPreview hold the result at row command 5 while their dialog
+// or preview is open; the preview sets the report library's run-time flag for that time.
+// #3007 PrintSetup.
+std::int16_t DBADTPRTREPORT(std::uint32_t reference);
+std::int16_t DBADTPRTPREVIEW(std::uint32_t reference);
+std::int16_t DBADTPRTSETUP(std::uint32_t reference);
 }
 
 // The data class's rows of the library's ordinal table (adt_module.cpp): ordinal, name,
 // address and, for the methods, the machine signature.
-#define MEROK_DATA_CLASS_EXPORTS                                                              \
-    {186, "DBADTGET", ExportAddress(DBADTGET)},                                               \
-        {187, "DBADTSET", ExportAddress(DBADTSET)},                                           \
-        {2123, "DBGETQUERYCELL", ExportAddress(DBGETQUERYCELL), "soll"},                      \
-        {2124, "DBSETQUERYCELL", ExportAddress(DBSETQUERYCELL), "holls"},                     \
-        {2125, "DBSETRESULTS", ExportAddress(DBSETRESULTS)},                                  \
-        {2126, "DBGETRESULTCELL", ExportAddress(DBGETRESULTCELL), "soll"},                    \
-        {3009, "DBQUERYDESTROY", ExportAddress(DBQUERYDESTROY), "ho"},                        \
-        {3010, "DBRESULTDESTROY", ExportAddress(DBRESULTDESTROY), "ho"},                      \
-        {3020, "DBRESULTTRANSFER", ExportAddress(DBRESULTTRANSFER), "hos"},                   \
-        {3022, "DBCELLSETQUERYFROMRESULT", ExportAddress(DBCELLSETQUERYFROMRESULT), "hollsll"},
+#define MEROK_DATA_CLASS_EXPORTS                                                                \
+    {186, "DBADTGET", ExportAddress(DBADTGET)}, {187, "DBADTSET", ExportAddress(DBADTSET)},     \
+        {2123, "DBGETQUERYCELL", ExportAddress(DBGETQUERYCELL), "soll"},                        \
+        {2124, "DBSETQUERYCELL", ExportAddress(DBSETQUERYCELL), "holls"},                       \
+        {2125, "DBSETRESULTS", ExportAddress(DBSETRESULTS)},                                    \
+        {2126, "DBGETRESULTCELL", ExportAddress(DBGETRESULTCELL), "soll"},                      \
+        {3009, "DBQUERYDESTROY", ExportAddress(DBQUERYDESTROY), "ho"},                          \
+        {3010, "DBRESULTDESTROY", ExportAddress(DBRESULTDESTROY), "ho"},                        \
+        {3020, "DBRESULTTRANSFER", ExportAddress(DBRESULTTRANSFER), "hos"},                     \
+        {3022, "DBCELLSETQUERYFROMRESULT", ExportAddress(DBCELLSETQUERYFROMRESULT), "hollsll"}, \
+        {2127, "DBREFRESH", ExportAddress(DBREFRESH), "ho"},                                    \
+        {2135, "DBADTEXECUTECMD", ExportAddress(DBADTEXECUTECMD), "hos"},                       \
+        {2149, "DBADTEXECUTEANY", ExportAddress(DBADTEXECUTEANY), "ho"},                        \
+        {2157, "DBADTBROWSE", ExportAddress(DBADTBROWSE), "hohshH"},                            \
+        {2158, "DBADTLISTOBJECTS", ExportAddress(DBADTLISTOBJECTS), "hohs"},                    \
+        {2159, "DBADTDESCRIBEOBJECT", ExportAddress(DBADTDESCRIBEOBJECT), "hohsss"},            \
+        {2160, "DBADTLISTCHARSETS", ExportAddress(DBADTLISTCHARSETS), "hohs"},                  \
+        {3004, "DBADTEXPORT", ExportAddress(DBADTEXPORT), "hohss"},                             \
+        {3008, "DBCELLSETFOCUS", ExportAddress(DBCELLSETFOCUS), "ho"},                          \
+        {3012, "DBADTREPLICATE", ExportAddress(DBADTREPLICATE), "hohss"},                       \
+        {3016, "DBADTREPAINT", ExportAddress(DBADTREPAINT), "ho"},                              \
+        {3017, "DBADTEXPORTTODBASE", ExportAddress(DBADTEXPORTTODBASE), "hossss"},              \
+        {3018, "DBADTEXPORTTOPARADOX", ExportAddress(DBADTEXPORTTOPARADOX), "hossss"},          \
+        {2131, "DBADTMARKROWDELETE", ExportAddress(DBADTMARKROWDELETE), "lol"},                 \
+        {2133, "DBADTOPENROW", ExportAddress(DBADTOPENROW), "lol"},                             \
+        {2144, "DBADTOPENNEWROW", ExportAddress(DBADTOPENNEWROW), "lo"},                        \
+        {2145, "DBADTREVERTROW", ExportAddress(DBADTREVERTROW), "ho"},                          \
+        {2146, "DBADTSETDATACELL", ExportAddress(DBADTSETDATACELL), "holls"},                   \
+        {2148, "DBADTCELLREVERT", ExportAddress(DBADTCELLREVERT), "holl"},                      \
+        {3021, "DBCELLSETDATAFROMRESULT", ExportAddress(DBCELLSETDATAFROMRESULT), "hollsll"},   \
+        {3005, "DBADTPRTREPORT", ExportAddress(DBADTPRTREPORT), "ho"},                          \
+        {3006, "DBADTPRTPREVIEW", ExportAddress(DBADTPRTPREVIEW), "ho"},                        \
+        {3007, "DBADTPRTSETUP", ExportAddress(DBADTPRTSETUP), "ho"},

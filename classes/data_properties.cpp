@@ -6,6 +6,7 @@
 
 #include "classes/data_class.h"
 #include "classes/design_time.h"
+#include "qrlgrid/editing.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -298,10 +299,7 @@ std::uint16_t SetCurrentRow(const DataTarget& t, std::int32_t row) {
     DataObjectState* s = t.state;
     if (ResultRowPending(s)) return kErrDataRowPending;
     if (row < 1 || row > DBGETTOTALROWS(s, kSelectCurrent)) return kErrDataRow;
-    const std::int16_t selected = DBSETROWCURRENTINDEX(s, kSelectCurrent, row);
-    if (static_cast<std::uint16_t>(selected) == kDataUnwind) return kDataUnwind;
-    DBINVALIDATE(t.object, nullptr, kPartCells);
-    DBINVALIDATE(t.object, nullptr, kPartZColumn);
+    if ((DBBENIGNROWSELECT(t.object, row) & 0xFFFF) == kDataUnwind) return kDataUnwind;
     return DataFireEvent(t.object, kScriptEventRowChanged);
 }
 
