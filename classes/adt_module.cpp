@@ -2,6 +2,7 @@
 // (one per class, each the shared protocol of cells.cpp), the property functions, the method
 // exports built so far and the design-time family.
 #include "classes/app_window_class.h"
+#include "classes/any_class.h"
 #include "classes/cells.h"
 #include "classes/clipboard_class.h"
 #include "classes/link_class.h"
@@ -149,6 +150,10 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {88, "MENUADTNEXTACCELNAME", ExportAddress(MENUADTNEXTACCELNAME), "shl"},
         {100, "ADTREGISTER", ExportAddress(ADTREGISTER)},
         {101, "ADTNAME", ExportAddress(ADTNAME)},
+        {110, "ANYADTCREATE", ExportAddress(ANYADTCREATE)},
+        {111, "ANYADTGET", ExportAddress(ANYADTGET)},
+        {112, "ANYADTSET", ExportAddress(ANYADTSET)},
+        {113, "ANYADTASSIGN", ExportAddress(ANYADTASSIGN)},
         {114, "MATRIXOBJCREATE", ExportAddress(MATRIXOBJCREATE)},
         {115, "OBJADTCREATE", ExportAddress(OBJADTCREATE)},
         {116, "OBJADTGET", ExportAddress(OBJADTGET)},

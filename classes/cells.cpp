@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "classes/any_class.h"
 #include "classes/common_methods.h"
 #include "classes/design_time.h"
 #include "classes/properties.h"
@@ -285,6 +286,8 @@ std::uint16_t Control(std::uint16_t class_ordinal, ZSISESSION session, std::uint
         AdtCell* cell = FindCell(reference->key);
         if (class_ordinal == kMatrixControlOrdinal)
             return MatrixControl(code, reference, block, cell);
+        if (class_ordinal == kAnyControlOrdinal)
+            return AnyClassControl(session, code, *reference, block);
         switch (code) {
             case ZSI_ADT_CREATE: {
                 const std::uint16_t r = OBJADTCREATE(code, reference, class_id);
