@@ -4,6 +4,7 @@
 #include "classes/app_window_class.h"
 #include "classes/any_class.h"
 #include "classes/cells.h"
+#include "classes/ole_chart_classes.h"
 #include "classes/clipboard_class.h"
 #include "classes/link_class.h"
 #include "classes/common_methods.h"
@@ -300,6 +301,15 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {322, "QLCLP_PASTE", ExportAddress(QLCLP_PASTE), "hoh"},
         {1600, "QLCLP_EMPTY", ExportAddress(QLCLP_EMPTY), "ho"},
         {1601, "QLCLP_FORMATAVAILABLE", ExportAddress(QLCLP_FORMATAVAILABLE), "hoh"},
+        {1500, "OLEADTEDIT", ExportAddress(OLEADTEDIT), "hoh"},
+        {1501, "OLEADTINSERTOBJECT", ExportAddress(OLEADTINSERTOBJECT), "ho"},
+        {1502, "OLEADTCREATENEWLINK", ExportAddress(OLEADTCREATENEWLINK), "ho"},
+        {1503, "OLEADTUPDATEOBJECT", ExportAddress(OLEADTUPDATEOBJECT), "ho"},
+        {1550, "CHTADTDRAWCHART", ExportAddress(CHTADTDRAWCHART), "ho"},
+        {1551, "CHTADTSETCOLUSAGE", ExportAddress(CHTADTSETCOLUSAGE), "hohh"},
+        {1552, "CHTADTGETCOLUSAGE", ExportAddress(CHTADTGETCOLUSAGE), "hoh"},
+        {1553, "CHTADTEDITCHART", ExportAddress(CHTADTEDITCHART), "ho"},
+        {1554, "CHTADTPRINTCHART", ExportAddress(CHTADTPRINTCHART), "ho"},
         {1300, "QLADTPREFIXFORTYPE", ExportAddress(QLADTPREFIXFORTYPE)},
         {1301, "QLNAMEEXTRACT", ExportAddress(QLNAMEEXTRACT)},
         {1401, "GROUPADTFINDOBJECT", ExportAddress(GROUPADTFINDOBJECT), "sosh"},

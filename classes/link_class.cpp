@@ -53,6 +53,15 @@ LinkRecord* LinkOf(const AdtCell& cell) {
     return cell.link ? LinkFromKey(cell.link) : nullptr;
 }
 
+// The reference's live link; null with 5030 raised for an empty reference.
+LinkRecord* HeldLink(std::uint32_t reference) {
+    AdtCell* cell = FindCell(reference);
+    if (!cell) return nullptr;
+    LinkRecord* link = LinkOf(*cell);
+    if (!link) RaiseEmptyReference(*cell);
+    return link;
+}
+
 std::string EventName(std::uint32_t event) {
     char name[kEventNameSize] = {};
     if (ScriptGetEventName(static_cast<std::uint16_t>(event), name, sizeof name) < 1) return "";
@@ -190,13 +199,8 @@ std::uint16_t LINKADTCONTROL(ZSISESSION session, std::uint16_t code, std::uintpt
 std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue* value) {
     if (!value) return 0;
     try {
-        AdtCell* cell = FindCell(reference);
-        if (!cell) return 0;
-        LinkRecord* link = LinkOf(*cell);
-        if (!link) {
-            RaiseEmptyReference(*cell);
-            return 0;
-        }
+        LinkRecord* link = HeldLink(reference);
+        if (!link) return 0;
         std::string text;
         bool is_text = false;
         switch (id) {
@@ -231,13 +235,8 @@ std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValu
 std::uint16_t LINKADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue* value) {
     if (!value) return 0;
     try {
-        AdtCell* cell = FindCell(reference);
-        if (!cell) return 0;
-        LinkRecord* link = LinkOf(*cell);
-        if (!link) {
-            RaiseEmptyReference(*cell);
-            return 0;
-        }
+        LinkRecord* link = HeldLink(reference);
+        if (!link) return 0;
         if (link->screen && link->screen->mode == kScreenDesign) link->screen->modified = 1;
         const std::string text(value->text ? value->text : "", value->text ? value->length : 0);
         std::uint16_t error = 0;

@@ -15,6 +15,7 @@
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
+#include "classes/tests/error_reports.h"
 #include "testkit/desktop.h"
 
 using namespace merok::adt;
@@ -76,15 +77,7 @@ protected:
         SCREENADTSET(Ref(), id, &v);
     }
     std::uint32_t Style() { return user::StyleOf(user::HWND{screen.window}); }
-    // The error boxes shown since the last call.
-    int Reports(const std::string& code) {
-        const auto& boxes = desktop.MessageBoxesShown();
-        int n = 0;
-        for (; seen_ < boxes.size(); ++seen_)
-            if (boxes[seen_].find("Error " + code) != std::string::npos) ++n;
-        return n;
-    }
-    std::size_t seen_ = 0;
+    ErrorReports Reports{desktop};
 };
 
 constexpr std::uint32_t kFrameBits = user::WS_THICKFRAME | user::WS_DLGFRAME | user::WS_BORDER |

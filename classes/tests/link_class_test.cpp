@@ -14,6 +14,7 @@
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "classes/tests/error_reports.h"
 #include "testkit/desktop.h"
 
 using namespace merok::adt;
@@ -74,14 +75,7 @@ protected:
         PropertyValue v{0, text.c_str(), static_cast<std::uint16_t>(text.size())};
         LINKADTSET(cell->id, id, &v);
     }
-    int Reports(const std::string& code) {
-        const auto& boxes = desktop.MessageBoxesShown();
-        int n = 0;
-        for (; seen_ < boxes.size(); ++seen_)
-            if (boxes[seen_].find("Error " + code) != std::string::npos) ++n;
-        return n;
-    }
-    std::size_t seen_ = 0;
+    ErrorReports Reports{desktop};
 };
 
 }  // namespace

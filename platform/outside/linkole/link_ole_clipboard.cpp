@@ -38,6 +38,12 @@ void LinkOleSetAnswer(const std::string& call, std::uint16_t answer) {
 void LinkOleResetAnswers() {
     Answers().clear();
 }
+bool LinkOleAnswer(const std::string& call, std::uint16_t* answer) {
+    auto it = Answers().find(call);
+    if (it == Answers().end()) return false;
+    *answer = it->second;
+    return true;
+}
 }  // namespace merok::outside
 
 extern "C" {

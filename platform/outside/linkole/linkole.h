@@ -38,6 +38,33 @@ std::uint16_t LinkOleCanPaste(std::uint32_t window);
 std::uint16_t LinkOleCanPasteLink(std::uint32_t window);
 // 1 when the screen refuses a link to the given application and topic (a link to itself).
 std::uint16_t LinkOleRefusesLink(ScreenRecord* screen, const char* application, const char* topic);
+
+// The OLE objects and charts the object classes drive, by the object's window. No OLE server
+// or chart engine is here: the calls are recorded; the Boolean ones answer true unless a test
+// set another answer; a chart keeps its titles (axis 0 the chart's, 1 x, 2 y), type and column
+// usages.
+void LinkOleOpenWindowObject(std::uint32_t window, std::uint16_t type);
+std::uint16_t LinkOleExecuteVerb(std::uint32_t window, std::int16_t verb);
+std::uint16_t LinkOleInsertObject(std::uint32_t window, const char* class_name);
+std::uint16_t LinkOleMakeLink(std::uint32_t window, const char* class_name, const char* topic,
+                              const char* item, std::int16_t mode, std::int16_t format);
+std::uint16_t LinkOleIsLinked(std::uint32_t window);
+// 0, or -1 when the update failed.
+std::int16_t LinkOleUpdateObject(std::uint32_t window);
+void LinkOleSetMode(std::uint32_t window, std::int16_t mode);
+std::uint16_t LinkOleDrawChart(std::uint32_t window);
+std::uint16_t LinkOleEditChart(std::uint32_t window);
+std::uint16_t LinkOlePrintChart(std::uint32_t window);
+std::uint16_t LinkOleSetChartSource(std::uint32_t window, const char* source);
+std::uint16_t LinkOleSetChartTitle(std::uint32_t window, std::int16_t axis, const char* title);
+// Valid until the chart's next change.
+const char* LinkOleGetChartTitle(std::uint32_t window, std::int16_t axis);
+std::uint16_t LinkOleSetChartType(std::uint32_t window, std::int16_t type);
+std::int16_t LinkOleGetChartType(std::uint32_t window);
+// 0, or -1 when refused.
+std::int16_t LinkOleSetColumnUsage(std::uint32_t window, std::int16_t column, std::int16_t usage);
+std::int16_t LinkOleGetColumnUsage(std::uint32_t window, std::int16_t column);
+void LinkOleForgetChart(std::uint32_t window);
 }
 
 namespace merok::outside {
@@ -47,4 +74,6 @@ void LinkOleSetMessageAnswer(std::int16_t answer);
 // The answer of one of the clipboard calls, by its name ("LinkOleCanTakeLink"); 0 unless set.
 void LinkOleSetAnswer(const std::string& call, std::uint16_t answer);
 void LinkOleResetAnswers();
+// The answer a test set for the call; false (answer untouched) when none was set.
+bool LinkOleAnswer(const std::string& call, std::uint16_t* answer);
 }  // namespace merok::outside
