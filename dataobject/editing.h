@@ -78,6 +78,9 @@ std::int16_t RemoveInsertedRow(DataObjectState* state, DataDescription* d);
 // Selection. SetSelectionPhase enters (enter true) or leaves a phase of the kinds above.
 std::int16_t SetSelectionPhase(DataObjectState* state, DataDescription* d, std::uint16_t kind,
                                bool enter);
+// The table view's handling, on which the form view's own (FormSetSelectionPhase) builds.
+std::int16_t TableSetSelectionPhase(DataObjectState* state, DataDescription* d,
+                                    std::uint16_t kind, bool enter);
 // Selects a row with events (leaving the current phase first, appending a row past the last
 // one when insertion is allowed); 1 when the target lies beyond the rows and nothing may be
 // added.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataobject/editing.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
@@ -421,82 +422,42 @@ std::int16_t FormSetSelectionPhase(DataObjectState* state, DataDescription* d, s
     if (kind == 1) kind = d->selection_phase;
     const bool criteria = d == &state->query;
     DataColumn* c = d->current_column;
+    const bool inside = state->within_row;
     const std::uint16_t phase = d->selection_phase;
-    std::int16_t answer = 0;
-    switch (kind) {
-        case 0: break;
-        case 2:
-            if (phase == 3) {
-                answer = FormSetSelectionPhase(state, d, 3, false);
-                if (answer == 0 && state->within_row) answer = FormSetSelectionPhase(state, d, 4, false);
-            } else if (phase >= 4) {
-                answer = FormSetSelectionPhase(state, d, phase, false);
-            }
-            if (answer != 0) {
-                d->selection_phase = phase;
-                PlaceEntryField(state);
-            }
-            return answer;
-        case 3: {
-            if (!c) {
-                if (enter) return -1;
-                d->selection_phase = 0;
-                return 0;
-            }
-            const std::uint16_t cell = state->within_row ? kFormCellInterior : kFormCell;
-            if (enter) {
-                if (d->in_edit_state) PlaceEntryField(state);
-                if (criteria && !state->within_row) MakeHandles(Part(state, kFormCell, c), c->cell_handles);
-                InvalidateFormPart(state, c, cell);
-                if (criteria) InvalidateHandles(state, c->cell_handles);
-                if (!c->cell.selected && c->label.visible && !state->within_row)
-                    InvalidateFormPart(state, c, kFormLabelInterior);
-                Select(d, c->cell, true);
+    const bool label = kind == 9 || kind == 10;
+    if (label && (!criteria || !c)) return -1;
+    const bool was_selected = c && c->cell.selected;
+    // The phase itself is kept as in the table view; the form repaints its own parts.
+    const std::int16_t answer = TableSetSelectionPhase(state, d, kind == 10 ? 9 : kind, enter);
+    if (answer != 0) return answer;
+    if (kind == 10 && enter) d->selection_phase = 10;
+    if (!c) return 0;
+    const std::uint16_t left = kind == 2 ? phase : kind;
+    if (left == 3) {
+        const std::uint16_t cell = inside ? kFormCellInterior : kFormCell;
+        if (enter && criteria && !inside) MakeHandles(Part(state, kFormCell, c), c->cell_handles);
+        InvalidateFormPart(state, c, cell);
+        if (enter) {
+            if (criteria) InvalidateHandles(state, c->cell_handles);
+            if (!was_selected && c->label.visible && !inside)
+                InvalidateFormPart(state, c, kFormLabelInterior);
+        } else if (criteria) {
+            if (inside) {
+                InvalidateFormPart(state, c, kFormLabelInterior);
             } else {
-                if (phase != 3) return 0;
-                if (state->within_row) {
-                    if (!LeaveCurrentCell(state)) return -1;
-                    if (!Designing(state) && state->window) user::SetFocus(user::HWND{state->window});
-                }
-                Select(d, c->cell, false);
-                InvalidateFormPart(state, c, cell);
-                if (criteria) {
-                    if (state->within_row) {
-                        InvalidateFormPart(state, c, kFormLabelInterior);
-                    } else {
-                        InvalidateHandles(state, c->cell_handles);
-                        if (c->label.visible) InvalidateFormPart(state, c, kFormLabel);
-                    }
-                }
+                InvalidateHandles(state, c->cell_handles);
+                if (c->label.visible) InvalidateFormPart(state, c, kFormLabel);
             }
-            break;
         }
-        case 4:
-            state->within_row = enter ? 1 : 0;
-            InvalidateFormPart(state, nullptr, kFormAllCells);
-            break;
-        case 5:
-            d->title.selected = enter ? 1 : 0;
-            InvalidateFormPart(state, nullptr, kFormMoveArea);
-            break;
-        case 9:
-        case 10:
-            if (!criteria || !c) return -1;
-            if (enter) MakeHandles(Part(state, kFormLabel, c), c->label_handles);
-            InvalidateFormPart(state, c, kFormLabel);
-            InvalidateHandles(state, c->label_handles);
-            if (c->cell.visible) InvalidateFormPart(state, c, kFormCellInterior);
-            Select(d, c->label, enter);
-            break;
-        default: return -1;
+    } else if (left == 9 || left == 10) {
+        if (enter) MakeHandles(Part(state, kFormLabel, c), c->label_handles);
+        InvalidateFormPart(state, c, kFormLabel);
+        InvalidateHandles(state, c->label_handles);
+        if (c->cell.visible) InvalidateFormPart(state, c, kFormCellInterior);
     }
-    if (!enter) {
-        d->selection_phase = 0;
-        d->current_column = nullptr;
-    } else if (kind >= 3) {
-        d->selection_phase = kind;
-    }
-    return answer;
+    if (left == 5) InvalidateFormPart(state, nullptr, kFormMoveArea);
+    if (left == 4 || (kind == 2 && inside)) InvalidateFormPart(state, nullptr, kFormAllCells);
+    return 0;
 }
 
 void InvalidateFormPart(DataObjectState* state, const DataColumn* column, std::uint16_t part) {

@@ -8,6 +8,7 @@
 
 #include "dataobject/cell_text.h"
 #include "dataobject/editing.h"
+#include "dataobject/form_view.h"
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_paint.h"
 #include "dataobject/grid_view.h"
@@ -112,9 +113,9 @@ bool FieldRect(DataObjectState* state, const DataDescription* d, const DataColum
         TableViewPartRect(state, kPartCellArea, nullptr, 0, clip);
         return true;
     }
-    *rect = RECT{c->cell_shape.left, c->cell_shape.top, c->cell_shape.right, c->cell_shape.bottom};
-    const ScreenObjectRecord* o = state->screen_object;
-    *clip = RECT{0, 0, o->rect.right - o->rect.left, o->rect.bottom - o->rect.top};
+    if (!CellPlaceable(state, c)) return false;
+    FormViewPartRect(state, kFormEntryField, c, rect);
+    FormViewPartRect(state, kFormBody, nullptr, clip);
     return true;
 }
 
@@ -368,6 +369,12 @@ std::int16_t CommitEntryField(DataObjectState* state, DataDescription* d) {
 
 std::int16_t SetSelectionPhase(DataObjectState* state, DataDescription* d, std::uint16_t kind,
                                bool enter) {
+    if (d && d->view_type == kViewForm) return FormSetSelectionPhase(state, d, kind, enter);
+    return TableSetSelectionPhase(state, d, kind, enter);
+}
+
+std::int16_t TableSetSelectionPhase(DataObjectState* state, DataDescription* d, std::uint16_t kind,
+                                    bool enter) {
     if (!state || !d) return -1;
     const std::uint16_t phase = d->selection_phase;
     if (kind == kPhaseCurrent) kind = phase;
@@ -604,7 +611,8 @@ std::int16_t TakeFocus(DataObjectState* state) {
     if (d->selection_phase == kPhaseCell && d->current_column && d->total_rows > 0) {
         const std::int16_t v = d->view_type == kViewTable
                                    ? CellVisibility(state, d->current_column, kVisibleAcross | kVisibleDown)
-                                   : std::int16_t{kPartVisible};
+                                   : CellPlaceable(state, d->current_column) ? std::int16_t{kPartVisible}
+                                                                            : std::int16_t{kPartHidden};
         if (v == kPartVisible || (v == kPartClipped && state->scroll_in_progress)) {
             answer = v;
             if (!user::IsWindowVisible(Field(state))) user::ShowWindow(Field(state), user::SW_SHOW);

@@ -93,8 +93,6 @@ void ShowViewPane(DataObjectState* state, std::uint16_t pane);
 // After a pane's action: a failed script event with no script running throws to the main
 // loop's recovery point while one waits; else the focus is set again with an entry field.
 std::int16_t EndPaneClick(DataObjectState* state, std::int16_t answer);
-// A row operation the status bar asks for that editing does not offer yet: -1.
-std::int16_t RowOperationUnavailable(DataObjectState* state);
 // Leaves or enters the edit state of the current description; 0, 5171 pending changes, 5105
 // not editable, -1 refused, -5002 unwind.
 std::int16_t SetEditState(DataObjectState* state, std::uint8_t flag);

@@ -7,6 +7,7 @@
 
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_view.h"
+#include "dataobject/editing.h"
 #include "dataobject/internal.h"
 #include "dataobject/requests.h"
 #include "merok/recovery.h"
@@ -74,45 +75,6 @@ bool HasRows(const DataDescription* d) {
     return d->total_rows > 0;
 }
 
-// The row operations of editing that the bar's panes start.
-std::int16_t MoveRow(DataObjectState* s, std::int32_t row) {
-    DataDescription* d = s->current;
-    s->navigating = 1;
-    if (row == d->current_row) return 0;
-    if (!LeaveCurrentCell(s)) return -1;
-    d->current_row = d->previous_row = row;
-    s->within_row = 1;
-    if (d->view_type == kViewTable) {
-        EnsureRowVisible(s, d, row);
-        InvalidateParts(s, {kPartCells, kPartZColumn});
-    } else {
-        InvalidateFormCells(s);
-    }
-    if (!Designing(s) && RaiseRowChanged(s) == kScriptUnwind) return kScriptUnwind;
-    SelectCurrentRow(s);
-    return 0;
-}
-std::int16_t CommitRow(DataObjectState* s) {
-    if (!LeaveCurrentCell(s)) return -1;
-    SelectCurrentRow(s);
-    return 0;
-}
-std::int16_t RevertCell(DataObjectState*, std::uint16_t) {
-    return -1;
-}
-std::int16_t RevertRow(DataObjectState* s) {
-    return static_cast<std::int16_t>(DBTOTALREVERT(s));
-}
-std::int16_t InsertRow(DataObjectState* s, std::int16_t) {
-    return RowOperationUnavailable(s);
-}
-std::int16_t DeleteRow(DataObjectState* s) {
-    return RowOperationUnavailable(s);
-}
-std::int16_t FocusAfterClick(DataObjectState*, std::int16_t answer) {
-    return answer;
-}
-
 // Puts what a click changes back when it ends, however it ends: the screen's busy bit, the
 // busy byte and the pressed column.
 class ClickScope {
@@ -165,11 +127,11 @@ std::int16_t Cancel(DataObjectState* s) {
     std::int16_t answer = 0;
     if (d->current_column) {
         s->esc_toggle = 1;
-        answer = RevertCell(s, d->current_column->order);
+        answer = RevertEdit(s, d->current_column->order);
         if (answer == kScriptUnwind) return answer;
     }
     s->esc_toggle = 0;
-    return RevertRow(s);
+    return RevertEdit(s, 0);
 }
 
 std::int16_t NewRecord(DataObjectState* s) {
@@ -177,7 +139,7 @@ std::int16_t NewRecord(DataObjectState* s) {
     s->navigating = 1;
     if (!d->in_edit_state || !(s->result.protection & kProtectInsert)) return 0;
     s->pressed_column = d->current_column;
-    return InsertRow(s, static_cast<std::int16_t>(d->current_column ? d->current_column->order : 1));
+    return InsertNewRow(s, static_cast<std::int16_t>(d->current_column ? d->current_column->order : 1), 0);
 }
 
 // The view buttons: every click shows the table view.
@@ -216,16 +178,17 @@ std::int16_t ClickAction(DataObjectState* s, std::uint16_t pane) {
         case kPaneLastRow:
         case kPanePreviousRow:
         case kPaneNextRow: {
-            std::int32_t target = 0;
-            if (pane == kPaneFirstRow && HasRows(d) && still) target = 1;
-            if (pane == kPaneLastRow && HasRows(d) && still) target = d->total_rows;
-            if (pane == kPanePreviousRow && HasRows(d) && d->current_row > 1 && still)
-                target = d->current_row - 1;
-            if (pane == kPaneNextRow && d->current_row < d->total_rows && still)
-                target = d->current_row + 1;
-            if (!target) return 0;
+            bool moves = false;
+            RowMove move = RowMove::kFirst;
+            if (pane == kPaneFirstRow) moves = HasRows(d) && still;
+            if (pane == kPaneLastRow) moves = HasRows(d) && still, move = RowMove::kLast;
+            if (pane == kPanePreviousRow)
+                moves = HasRows(d) && d->current_row > 1 && still, move = RowMove::kPrevious;
+            if (pane == kPaneNextRow)
+                moves = d->current_row < d->total_rows && still, move = RowMove::kNext;
+            if (!moves) return 0;
             s->busy = 1;
-            const std::int16_t answer = MoveRow(s, target);
+            const std::int16_t answer = MoveToRow(s, move);
             if (s->status_bar != StatusBarHandle{}) StatusBarUpdatePane(s->status_bar, kPaneRowOfRows, 1);
             return answer;
         }
@@ -237,12 +200,15 @@ std::int16_t ClickAction(DataObjectState* s, std::uint16_t pane) {
                 return 0;
             s->pressed_column = d->current_column;
             s->navigating = 1;
-            return CommitRow(s);
+            return SelectRowWithEvents(s, d->current_row);
         case kPaneNewRecord: return NewRecord(s);
         case kPaneDeleteRecord: {
-            const std::int16_t answer = DeleteRow(s);
+            const std::int16_t answer = DeleteCurrentRow(s, d);
             if (answer == kScriptUnwind) return answer;
-            PlaceEntryField(s);
+            const std::int32_t at = answer == 1 && d->current_column
+                                        ? ListIndexOf(d->columns, d->current_column)
+                                        : 0;
+            if (PlaceEntryFieldOn(s, at) == kScriptUnwind) return kScriptUnwind;
             return answer;
         }
         default: return 0;
@@ -250,8 +216,6 @@ std::int16_t ClickAction(DataObjectState* s, std::uint16_t pane) {
 }
 
 }  // namespace
-
-std::int16_t RowOperationUnavailable(DataObjectState*) { return -1; }
 
 StatusBarHandle CreateStatusBar(std::uint32_t parent, DataObjectState* state) {
     if (!state || !parent) return StatusBarHandle{};
@@ -295,7 +259,7 @@ std::int16_t EndPaneClick(DataObjectState* state, std::int16_t answer) {
         if (UtilGetAppGlobals()->recovery_buffer) throw RecoveryThrow{kRecoveryValue};
         return answer;
     }
-    return state->entry_field ? FocusAfterClick(state, answer) : answer;
+    return state->entry_field ? TakeFocus(state) : answer;
 }
 
 }  // namespace merok::grid

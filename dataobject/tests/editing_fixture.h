@@ -54,6 +54,7 @@ protected:
     DataObjectState* MakeGrid(std::int16_t mode, std::int32_t rows,
                               std::vector<const char*> columns = {"name", "city"}) {
         screen_.mode = mode;
+        object_.rect = {10, 10, 370, 250};  // the form view places new fields by its width
         DataObjectState* s = Make();
         s->screen_object = &object_;
         std::vector<std::pair<const char*, const char*>> fields;
@@ -61,7 +62,6 @@ protected:
             Add(c);
             fields.push_back({c, "TEXT"});
         }
-        object_.rect = {10, 10, 370, 250};
         s->status_bar_visible = 0;
         QLCREATEWINDOW_QL_DATAOBJ("", 0, &screen_, &object_);
         user::MoveWindow(Window(), 10, 10, 360, 240, 1);

@@ -200,6 +200,22 @@ TEST_F(StatusBarTest, CommitAndCancelActOnlyOnARowBeingEdited) {
     EXPECT_EQ(s->esc_toggle, 0);
 }
 
+TEST_F(StatusBarTest, NewRecordInsertsARowOnlyWithInsertPermission) {
+    DataObjectState* s = Running();
+    ASSERT_EQ(DBSETISINEDITSTATE(s, kSelectResult, 1), 0);
+    s->result.protection = kProtectUpdate;
+    EXPECT_EQ(DBOBJSBSGLCLICK(kPaneNewRecord, s), 0);
+    EXPECT_EQ(s->result.total_rows, 10);
+    s->result.protection = kProtectUpdate | kProtectInsert;
+    s->result.current_column = DBGETNTHDBCOL(s, kSelectResult, 2);
+    EXPECT_EQ(DBOBJSBSGLCLICK(kPaneNewRecord, s), 0);
+    EXPECT_EQ(s->result.total_rows, 11);
+    EXPECT_EQ(s->result.current_row, 11);
+    EXPECT_EQ(s->result.row_command, kRowNew);
+    EXPECT_EQ(s->pressed_column, nullptr);  // put back after the click
+    EXPECT_EQ(Text(s), "11 of 11");
+}
+
 TEST_F(StatusBarTest, AFailedEventWithoutAScriptThrowsToTheWaitingLoop) {
     DataObjectState* s = Running();
     // Nothing waits: the failure is answered.

@@ -20,8 +20,10 @@ class WindowTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
+        ASSERT_EQ(QRLGRIDLIBMAIN(kInstance), 1);
         QLDATAOBJREGISTER(kInstance);
         QLREGISTER_QL_SCROLLBAR(user::HINSTANCE{kInstance});
+        QLREGISTER_QL_DBEDIT(user::HINSTANCE{kInstance});
         testkit::RegisterLoggingClass("GridScreen");
         user::HWND w = user::CreateWindow("GridScreen", "screen", user::WS_POPUP | user::WS_VISIBLE,
                                           20, 20, 440, 320, user::HWND{}, user::HMENU{}, kInstance,
