@@ -98,8 +98,10 @@ TEST_F(DataRowsTest, GuardMatrix) {
     };
     // The codes reported with the refusals (RowOpen and the others answering -1 report theirs).
     const std::map<std::string, std::pair<int, int>> reports = {
-        {"RowOpen current", {5164, 0}}, {"RowOpen other", {5164, 5173}},
-        {"RowNew", {5164, 5173}},       {"RowMarkForDelete", {5164, 5173}},
+        {"RowOpen current", {5164, 0}},
+        {"RowOpen other", {5164, 5173}},
+        {"RowNew", {5164, 5173}},
+        {"RowMarkForDelete", {5164, 5173}},
     };
     for (const Case& c : cases) {
         for (const Standing standing : {Standing::kPrinting, Standing::kPending}) {
