@@ -170,9 +170,10 @@ std::int16_t Character(DataObjectState* state, DataDescription* d, std::uint16_t
             const std::int32_t at = d->current_column ? ListIndexOf(d->columns, d->current_column) : -1;
             const std::int32_t last = DBGETLASTVISIBLECOL(state, d->columns);
             const std::int32_t first = DBGETFIRSTVISIBLECOL(state, d->columns);
-            // From the last column on to the first, and back.
-            if (!back && at >= 0 && at >= last) return MoveToColumn(state, ColumnMove::kFirst);
-            if (back && at >= 0 && at <= first) return MoveToColumn(state, ColumnMove::kLast);
+            // From the last column on to the first, and back (the form's fields wrap by place).
+            const bool table = d->view_type != kViewForm;
+            if (table && !back && at >= 0 && at >= last) return MoveToColumn(state, ColumnMove::kFirst);
+            if (table && back && at >= 0 && at <= first) return MoveToColumn(state, ColumnMove::kLast);
             return MoveToColumn(state, back ? ColumnMove::kPrevious : ColumnMove::kNext);
         }
         case '\r': return Enter(state, d);

@@ -669,7 +669,14 @@ std::int16_t MoveToColumn(DataObjectState* state, ColumnMove move) {
             if (Shown(state, d, static_cast<DataColumn*>(ListAt(d->columns, std::uint32_t(i))))) return i;
         return fallback;
     };
-    if (at >= 0) {
+    if (d->view_type == kViewForm) {
+        // The form's fields by their place: in rows, from left to right, wrapping.
+        static constexpr FieldMove kByPlace[] = {FieldMove::kFirst, FieldMove::kPrevious,
+                                                 FieldMove::kNext, FieldMove::kLast};
+        const DataColumn* field =
+            FieldInReadingOrder(state, d->current_column, kByPlace[static_cast<int>(move)]);
+        if (field) target = ListIndexOf(d->columns, field);
+    } else if (at >= 0) {
         switch (move) {
             case ColumnMove::kFirst: target = first; break;
             case ColumnMove::kLast: target = last; break;

@@ -8,6 +8,7 @@
 #include "dataobject/grid_layout.h"
 #include "dataobject/grid_view.h"
 #include "dataobject/editing.h"
+#include "dataobject/form_view.h"
 #include "dataobject/internal.h"
 #include "dataobject/requests.h"
 #include "merok/recovery.h"
@@ -161,8 +162,12 @@ std::int16_t ToggleView(DataObjectState* s, std::uint16_t pane) {
         d->vscroll_visible = d->hscroll_visible = 0;
         for (std::uint32_t w : {s->vscroll_window, s->hscroll_window})
             if (w) user::ShowWindow(user::HWND{w}, user::SW_HIDE);
+        FormLayout(s);
     }
-    SelectCurrentRow(s);
+    if (d->selection_phase == 3 && d->current_column)
+        BenignCellSelect(s, ListIndexOf(d->columns, d->current_column) + 1);
+    else
+        BenignRowSelect(s, d->current_row);
     RepaintObject(s);
     ShowViewPane(s, pane == kPaneTableView ? kPaneFormView : kPaneTableView);
     return 0;
