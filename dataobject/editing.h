@@ -104,7 +104,7 @@ std::int16_t TakeFocus(DataObjectState* state);
 
 // Moving from the keyboard and the status bar.
 enum class RowMove { kFirst, kPrevious, kNext, kLast };
-enum class ColumnMove { kFirst, kPrevious, kNext, kLast };
+enum class ColumnMove { kFirst, kPrevious, kNext, kLast };  // the form view: in reading order
 std::int16_t MoveToRow(DataObjectState* state, RowMove move);
 std::int16_t MoveToColumn(DataObjectState* state, ColumnMove move);
 

@@ -167,6 +167,8 @@ std::int16_t Character(DataObjectState* state, DataDescription* d, std::uint16_t
     switch (key) {
         case '\t': {
             const bool back = Down(user::VK_SHIFT);
+            if (d->view_type == kViewForm)  // reading order, wrapping
+                return MoveToColumn(state, back ? ColumnMove::kPrevious : ColumnMove::kNext);
             const std::int32_t at = d->current_column ? ListIndexOf(d->columns, d->current_column) : -1;
             const std::int32_t last = DBGETLASTVISIBLECOL(state, d->columns);
             const std::int32_t first = DBGETFIRSTVISIBLECOL(state, d->columns);

@@ -246,7 +246,8 @@ std::int16_t LeaveRow(DataObjectState* state, DataDescription* d) {
     }
     d->selection_phase = kPhaseNone;
     state->within_row = 0;
-    DestroyUpdateMatrix(d);
+    // The form view keeps the update matrix here.
+    if (d->view_type != kViewForm) DestroyUpdateMatrix(d);
     if (d->view_type == kViewTable) InvalidatePart(state, nullptr, d->current_row, kPartRowStrip);
     return 0;
 }
@@ -376,9 +377,9 @@ std::int16_t SetSelectionPhase(DataObjectState* state, DataDescription* d, std::
 std::int16_t TableSetSelectionPhase(DataObjectState* state, DataDescription* d, std::uint16_t kind,
                                     bool enter) {
     if (!state || !d) return -1;
+    if (!enter) state->esc_toggle = 0;
     const std::uint16_t phase = d->selection_phase;
     if (kind == kPhaseCurrent) kind = phase;
-    if (!enter) state->esc_toggle = 0;
     std::int16_t status = 0;
     switch (kind) {
         case kPhaseNone: d->selection_phase = kPhaseNone; return 0;
@@ -549,6 +550,7 @@ std::int16_t PlaceEntryFieldOn(DataObjectState* state, std::int32_t index) {
     if (d->row_command == 0) d->row_command = d->in_edit_state ? kRowEdit : kRowReadOnly;
     else if (d->row_command == kRowReadOnly && d->in_edit_state) d->row_command = kRowEdit;
     auto* c = static_cast<DataColumn*>(ListAt(d->columns, std::uint32_t(index)));
+    if (d->view_type == kViewForm && !CellPlaceable(state, c)) return -1;
     if (d->selection_phase == kPhaseCell && d->current_column != c)
         if (const std::int16_t left = SetSelectionPhase(state, d, kPhaseCell, false)) return left;
     d->current_column = c;
@@ -657,10 +659,28 @@ std::int16_t TakeFocus(DataObjectState* state) {
     return answer;
 }
 
+// The form view's fields in reading order, wrapping.
+std::int32_t FieldTarget(DataObjectState* state, DataDescription* d, ColumnMove move) {
+    static constexpr FieldMove kMoves[] = {FieldMove::kFirst, FieldMove::kPrevious, FieldMove::kNext,
+                                           FieldMove::kLast};
+    const DataColumn* from = d->current_column;
+    const FieldMove m = !from && (move == ColumnMove::kNext || move == ColumnMove::kPrevious)
+                            ? FieldMove::kFirst
+                            : kMoves[static_cast<int>(move)];
+    return ListIndexOf(d->columns, FieldInReadingOrder(state, from, m));
+}
+
 std::int16_t MoveToColumn(DataObjectState* state, ColumnMove move) {
     DataDescription* d = state->current;
     const std::int32_t count = static_cast<std::int32_t>(ListCount(d->columns));
     if (count == 0) return -1;
+    if (d->view_type == kViewForm) {
+        const std::int16_t placed = PlaceEntryFieldOn(state, FieldTarget(state, d, move));
+        if (placed == kScriptUnwind) return kScriptUnwind;
+        if (placed != 0) return -1;
+        if (state->window) user::UpdateWindow(user::HWND{state->window});
+        return 0;
+    }
     const std::int32_t first = FirstShown(state, d), last = LastShown(state, d);
     const std::int32_t at = d->current_column ? ListIndexOf(d->columns, d->current_column) : -1;
     std::int32_t target = first;

@@ -50,12 +50,14 @@ protected:
         user::DestroyWindow(user::HWND{screen_.window});
     }
 
-    // A grid of the columns in the mode, its window made and placed, rows result rows loaded.
+    // A data object of the columns in the mode and view, its window made and placed, rows
+    // result rows loaded.
     DataObjectState* MakeGrid(std::int16_t mode, std::int32_t rows,
-                              std::vector<const char*> columns = {"name", "city"}) {
+                              std::vector<const char*> columns = {"name", "city"},
+                              std::uint16_t view = kViewTable) {
         screen_.mode = mode;
         object_.rect = {10, 10, 370, 250};  // the form view places new fields by its width
-        DataObjectState* s = Make();
+        DataObjectState* s = Make(view);
         s->screen_object = &object_;
         std::vector<std::pair<const char*, const char*>> fields;
         for (const char* c : columns) {

@@ -127,20 +127,33 @@ TEST_F(EditingTest, TheKeysOfTheTableView) {
     EXPECT_EQ(Result().row_command, kRowEdit);
 }
 
-TEST_F(EditingTest, InTheFormViewUpAndDownMoveBetweenFieldsAndPageKeysBetweenRows) {
-    DataObjectState* s = MakeGrid(kScreenRun, 3, {"a", "b"});
+TEST_F(EditingTest, InTheFormViewKeysMoveBetweenFieldsInReadingOrderAndPageKeysBetweenRows) {
+    DataObjectState* s = MakeGrid(kScreenRun, 3, {"a", "b", "c"}, kViewForm);
+    ASSERT_EQ(Result().view_type, kViewForm);
     Edit();
-    Result().view_type = kViewForm;
+    EXPECT_EQ(FieldText(), "a1");
     s->navigating = 1;
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_DOWN), 0);
     EXPECT_EQ(CurrentOrder(), 2);
     EXPECT_EQ(Result().current_row, 1);
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_UP), 0);
     EXPECT_EQ(CurrentOrder(), 1);
+    EXPECT_EQ(Press(WM_CHAR, '\t', {user::VK_SHIFT}), 0);  // wraps to the last field
+    EXPECT_EQ(CurrentOrder(), 3);
+    EXPECT_EQ(Press(WM_CHAR, '\t'), 0);
+    EXPECT_EQ(CurrentOrder(), 1);
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_NEXT), 0);
     EXPECT_EQ(Result().current_row, 2);
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_PRIOR), 0);
     EXPECT_EQ(Result().current_row, 1);
+    // A field typed in and its row left: the row is submitted.
+    EXPECT_EQ(FieldText(), "a1");
+    desktop_.Type("z");
+    EXPECT_TRUE(DBHASROWBEENMODIFIED(s, &Result()));
+    EXPECT_EQ(Press(WM_KEYDOWN, user::VK_NEXT), 0);
+    EXPECT_EQ(Result().current_row, 2);
+    EXPECT_EQ(Cell(1, 1), "z");
+    EXPECT_FALSE(DBHASROWBEENMODIFIED(s, &Result()));
     s->navigating = 0;
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_DOWN), -1);
 }
