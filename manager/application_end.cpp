@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "manager/application_link.h"
 #include "manager/desktop_file.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrlscrn/screen_records.h"
@@ -24,7 +25,7 @@ void ApplicationEnded(user::HWND window, ManagerRecord& record, ApplicationRecor
         record.selected = static_cast<DesktopIcon*>(application->desktop_icon);
     const std::uint16_t mode = application->mode;
     std::erase(record.applications, application);
-    ApplFree(application);
+    Applications().free(application);
     if (mode == kApplicationDesign) {
         auto design = std::find_if(record.applications.begin(), record.applications.end(),
                                    [](const ApplicationRecord* a) { return a->mode == kApplicationDesign; });
@@ -41,15 +42,15 @@ void ApplicationEnded(user::HWND window, ManagerRecord& record, ApplicationRecor
 bool CloseManager(user::HWND window, ManagerRecord& record) {
     const std::vector<ApplicationRecord*> open = record.applications;
     for (ApplicationRecord* a : open)
-        if (!ApplQueryClose(a)) return false;
+        if (!Applications().query_close(a)) return false;
     for (ApplicationRecord* a : open) {
         if (a->mode != kApplicationRun) continue;
         const user::HWND run{a->run_window};
-        ApplCloseWindows(a);
+        Applications().close_windows(a);
         if (user::IsWindow(run)) user::DestroyWindow(run);
         // Its end is told by a posted message the closing window no longer takes: free it now.
         std::erase(record.applications, a);
-        ApplFree(a);
+        Applications().free(a);
     }
     for (ApplicationRecord* a : std::vector<ApplicationRecord*>(record.applications)) {
         if (a->mode != kApplicationDesign || !a->designer_window) continue;

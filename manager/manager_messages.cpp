@@ -6,6 +6,7 @@
 #include <string>
 
 #include "manager/desktop_file.h"
+#include "manager/manager_commands.h"
 #include "manager/manager_window.h"
 #include "manager/program.h"
 #include "platform/gdi/dc.h"
@@ -42,18 +43,6 @@ using user::HWND;
 using user::LRESULT;
 
 constexpr int kDragThreshold = 8;
-constexpr const char* kHelpFile = "qrl_help.hlp";
-
-// Menu commands whose state follows the selection and the options.
-enum : user::UINT {
-    kCmdRunSelected = 2068,
-    kCmdDesignSelected = 2073,
-    kCmdRemoveSelected = 2088,
-    kCmdInfo = 2093,
-    kCmdMakeUserApplication = 2095,
-    kCmdMinimizeOnUse = 2148,
-    kCmdShowFileNames = 2149,
-};
 
 // The mouse: one press, one drag at a time.
 struct MouseState {
@@ -76,26 +65,6 @@ user::POINT PointOf(user::LPARAM lParam) {
             static_cast<std::int16_t>(kernel::HIWORD(static_cast<std::uint64_t>(lParam)))};
 }
 
-void ShowHelp(HWND window, std::uint16_t topic) {
-    using Show = std::uint16_t(HWND, const char*, std::uint16_t, std::uint32_t);
-    if (auto* show = BindByName<Show>("QRLHELP", "HelpShowTopic")) show(window, kHelpFile, 1, topic);
-}
-
-// "The application %s cannot be found." for a missing icon's file, the icon brought into view.
-void ReportMissingIcon(HWND window, ManagerRecord& record, DesktopIcon& icon) {
-    char format[257];
-    char caption[257];
-    if (user::LoadString(record.instance, kMsgIconMissing, format, sizeof format) <= 0 ||
-        user::LoadString(record.instance, kMsgCaption, caption, sizeof caption) <= 0)
-        return;
-    ScrollIconIntoView(record, icon);
-    user::UpdateWindow(window);
-    char name[33] = "";
-    ApplDisplayName(name, icon.path.c_str(), 32);
-    std::string text = format;
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
-    user::MessageBox(0, text.c_str(), caption, user::MB_OK | user::MB_TASKMODAL);
-}
 
 void Paint(HWND window, ManagerRecord& record) {
     user::PAINTSTRUCT ps;
@@ -358,7 +327,7 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
         case user::WM_KEYDOWN:
             switch (wParam) {
                 case user::VK_F1:
-                    ShowHelp(window, 3005);
+                    ShowManagerHelp(window, 1, 3005);
                     return true;
                 case user::VK_END:
                 case user::VK_HOME:
@@ -396,22 +365,25 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
             }
             if (DesktopIcon* missing = g_mouse.missing_at_press) {
                 g_mouse.missing_at_press = nullptr;
-                if (!CheckIconFile(record, *missing)) ReportMissingIcon(window, record, *missing);
+                if (!CheckIconFile(record, *missing)) ReportIconMessage(window, record, *missing, kMsgIconMissing);
             }
             g_mouse.button_down = false;
             g_mouse.missing_at_press = nullptr;
             return true;
         case user::WM_LBUTTONDBLCLK:
-            // Opening a found icon is the manager's command; a missing one is reported.
-            if (DesktopIcon* hit = HitTestIcon(record, at.x, at.y))
-                if (!CheckIconFile(record, *hit)) ReportMissingIcon(window, record, *hit);
+            if (DesktopIcon* hit = HitTestIcon(record, at.x, at.y)) {
+                if (CheckIconFile(record, *hit))
+                    OpenApplication(record, hit->path.c_str(), hit, kApplicationRun);
+                else
+                    ReportIconMessage(window, record, *hit, kMsgIconMissing);
+            }
             return true;
         case user::WM_RBUTTONDOWN: {
             DesktopIcon* hit = HitTestIcon(record, at.x, at.y);
             SelectIcon(record, hit);
             if (hit && !CheckIconFile(record, *hit)) {
                 InvalidateIconCell(record, *hit);
-                ReportMissingIcon(window, record, *hit);
+                ReportIconMessage(window, record, *hit, kMsgIconMissing);
             }
             return true;
         }

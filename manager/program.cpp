@@ -1,6 +1,7 @@
 #include "manager/program.h"
 
 #include "manager/application_end.h"
+#include "manager/manager_commands.h"
 
 #include <fenv.h>
 #include <unistd.h>
@@ -493,25 +494,14 @@ std::uint16_t QLSPECIALPRINTMESSAGELOOP() {
 user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM wParam,
                                user::LPARAM lParam) {
     switch (message) {
-        case kMgrRunFile: {
-            char* text = reinterpret_cast<char*>(lParam);
-            if (!text) return 0;
-            std::string path = text, command;
-            UtilStringFree(&text);
-            // The file is the text before the separator; the rest is the application's.
-            std::size_t cut = path.find(',');
-            if (cut == std::string::npos) cut = path.find(' ');
-            if (cut != std::string::npos) {
-                command = path.substr(cut + 1);
-                path.resize(cut);
-            }
-            // Checked again here: the text may have come from another process.
-            ManagerRecord* record = ManagerRecordOf(hwnd);
-            if (record && CONTAINERISVALID(path.c_str()))
-                if (ApplicationRecord* application = qrlappl::OpenWithCommand(record, path.c_str(), 1, command.c_str()))
-                    record->applications.push_back(application);
+        case kMgrRunFile:
+            if (ManagerRecord* record = ManagerRecordOf(hwnd))
+                RunFileArgument(hwnd, *record, reinterpret_cast<char*>(lParam));
             return 0;
-        }
+        case user::WM_COMMAND:
+            if (ManagerRecord* record = ManagerRecordOf(hwnd))
+                ManagerCommand(hwnd, *record, static_cast<user::UINT>(kernel::LOWORD(static_cast<std::uint64_t>(wParam))));
+            return 0;
         case kMgrApplicationEnded:
             if (ManagerRecord* record = ManagerRecordOf(hwnd))
                 ApplicationEnded(hwnd, *record, reinterpret_cast<ApplicationRecord*>(lParam));
