@@ -47,6 +47,10 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
     const std::string app = (dir / "app.jor").string();
     std::filesystem::copy_file(MEROK_TESTDATA "/container/app.jor", app);
 
+    char desktop_file[261];
+    const bool had_desktop_file =
+        UtilMakeProductPath(0, UtilGetDesktopFileName(), desktop_file, sizeof desktop_file) != 0;
+
     ApplicationGlobals* g = UtilGetAppGlobals();
     user::HWND manager;
     desktop.WhenIdle([&] {
@@ -72,6 +76,8 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
     EXPECT_EQ(ManagerMain(host, ProgramInstance(), "-noqnc " + app), 0);
     EXPECT_FALSE(user::IsWindow(manager));
     std::filesystem::remove_all(dir);
+    // The manager that closes itself writes the desktop file beside the program.
+    if (!had_desktop_file) std::filesystem::remove(desktop_file);
 }
 
 }  // namespace
