@@ -73,9 +73,15 @@ TEST_F(AppWindowProgramsTest, TwoApplicationsPassTextThroughTheClipboard) {
     user::MoveWindow(second_window, r.right + 10, r.top, r.right - r.left, r.bottom - r.top, 1);
     desktop_.Pump();
 
+    // Each script reaches its own application's objects.
+    DrawSetObjectText(first_answer, "one");
     Click(ScreenFindObject(one->screens[0], "Copy"));
     Click(ScreenFindObject(two->screens[0], "Paste"));
-    EXPECT_EQ(Text(second_answer), "pasted copied text-1") << ApplLastErrorText();
+    EXPECT_EQ(Text(second_answer), "pasted copied from one-1") << ApplLastErrorText();
+    EXPECT_EQ(Text(first_answer), "one");
+    Click(ScreenFindObject(two->screens[0], "Copy"));
+    Click(ScreenFindObject(one->screens[0], "Paste"));
+    EXPECT_EQ(Text(first_answer), "pasted copied from pasted copied from one-1-1");
     ApplFree(two);
     ApplFree(one);
 }

@@ -40,6 +40,9 @@ protected:
         UtilSetMainInstance(kInstance);
         std::uint32_t handle = 0;
         ASSERT_EQ(LangInit(0, &handle, 1), 0);  // loads QRLADT and keeps its classes
+        // As the program does: the utility module asks the language module for the screen
+        // whose script runs, which owns the references that script makes.
+        UtilSetLangCallback(LangUtilCallback, handle);
         // The application packed by the program, as a user makes it.
         path_ = (dir_.path() / "classes.jor").string();
         const std::string tool = std::string(MEROK_BINDIR) + "/jorpack";

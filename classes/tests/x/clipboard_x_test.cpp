@@ -78,7 +78,7 @@ TEST_F(ClipboardOnXTest, ScriptTextReachesXClientsAndBack) {
     ASSERT_NE(answer, nullptr);
 
     Click(ScreenFindObject(main, "Copy"));
-    EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard"}), "copied text");
+    EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard"}), "copied from waiting");
 
     Run({"xclip", "-i", "-selection", "clipboard"}, "typed in X");
     EXPECT_TRUE(PumpUntil([&] {
