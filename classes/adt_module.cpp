@@ -14,6 +14,7 @@
 #include "classes/data_definition.h"
 #include "classes/design_time.h"
 #include "classes/matrix_class.h"
+#include "classes/item_list_classes.h"
 #include "classes/qrladt.h"
 #include "platform/kernel/module_loader.h"
 
@@ -200,6 +201,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {222, "STATICADTCONTROL", ExportAddress(STATICADTCONTROL)},
         {223, "DBADTCONTROL", ExportAddress(DBADTCONTROL)},
         {224, "OBJADTNAMESET", ExportAddress(OBJADTNAMESET)},
+        MEROK_ITEM_LIST_EXPORTS
         {300, "OBJADTCLASS", ExportAddress(OBJADTCLASS), "so"},
         {301, "OBJADTMOVE", ExportAddress(OBJADTMOVE), "holl"},
         {302, "OBJADTPOSITION", ExportAddress(OBJADTPOSITION), "hollll"},

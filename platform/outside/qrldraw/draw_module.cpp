@@ -243,16 +243,24 @@ std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object) {
     return object ? object->window : 0;
 }
 
-void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style) {
-    if (!object) return;
+std::int16_t DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style) {
+    if (!object) return -1;
+    if (object->window && !user::IsWindow(HWND{object->window})) return -1;
+    Record("style " + Key(object) + " " + std::to_string(style));
     object->style = style;
-    if (object->window && user::IsWindow(HWND{object->window})) {
+    if (object->window) {
         // The window keeps its child and visible bits; the object's own bits change.
         const auto kept = static_cast<std::uint32_t>(user::GetWindowLong(HWND{object->window}, user::GWL_STYLE)) &
                           (user::WS_CHILD | user::WS_VISIBLE);
         user::SetWindowLong(HWND{object->window}, user::GWL_STYLE,
                             static_cast<user::LONG>((style & ~(user::WS_CHILD | user::WS_VISIBLE)) | kept));
     }
+    DrawInvalidateObject(object);
+    return 0;
+}
+
+void DrawUpdateObjectAppearance(ScreenObjectRecord* object) {
+    Record("appearance " + Key(object));
     DrawInvalidateObject(object);
 }
 
@@ -310,6 +318,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {50, "DrawSetObjectValue", ExportAddress(DrawSetObjectValue)},
         {61, "DrawSetObjectStyle", ExportAddress(DrawSetObjectStyle)},
         {62, "DrawSetButtonStyle", ExportAddress(DrawSetButtonStyle)},
+        {73, "DrawUpdateObjectAppearance", ExportAddress(DrawUpdateObjectAppearance)},
         {78, "DrawSetScrollMin", ExportAddress(DrawSetScrollMin)},
         {79, "DrawSetScrollMax", ExportAddress(DrawSetScrollMax)},
         {81, "DrawSetScrollPosition", ExportAddress(DrawSetScrollPosition)},

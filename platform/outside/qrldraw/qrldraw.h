@@ -51,8 +51,13 @@ ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point
 std::uint8_t DrawIsEnabled(ScreenObjectRecord* object);
 // #88 The object's window (0 for an object painted on its screen).
 std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object);
-// #61 The object's style; a window takes the new bits (its child and visible bits stay).
-void DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style);
+// #61 The object's style, stored; a window takes the new bits (its child and visible bits
+// stay), which the system's controls read as they work, so the control keeps its contents.
+// 0, or -1 for no object or a window that is gone.
+std::int16_t DrawSetObjectStyle(ScreenObjectRecord* object, std::uint32_t style);
+// #73 Brings the control's appearance up to date after a change of its tab stops or columns:
+// its window is repainted.
+void DrawUpdateObjectAppearance(ScreenObjectRecord* object);
 std::int16_t DrawGetObjectValue(ScreenObjectRecord* object);
 // #50 The object's value (a check or option button's check state, a command button's pushed
 // state), shown by its window, which is repainted. 0.

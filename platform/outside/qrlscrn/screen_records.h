@@ -304,5 +304,13 @@ struct ScreenObjectRecord {
     std::uint16_t picture_justify = 0;   // placement code of its picture
     std::uint8_t picture_auto_size = 0;  // the object takes its picture's size
     std::uint8_t made_by_script = 0;     // made by New: the screen module frees the record
+
+    // The item lists and text boxes: a list box's column width (pixels, as last set), the tab
+    // stops last accepted (pixels; empty for the default ones), a text box's password
+    // character (0 for none) and the text limit last given to a text or combo box.
+    std::int16_t column_width = 0;
+    std::vector<std::int16_t> tab_stops;
+    std::uint8_t password_char = 0;
+    std::uint32_t text_limit = 0;
 };
 }
