@@ -28,6 +28,10 @@ protected:
 
     // Registers the screens' classes, starts the language module and packs the description.
     void Pack(const std::string& description) {
+        PackFile(testkit::testdata("applications/" + description).string());
+    }
+    // The same for a description file made by the test.
+    void PackFile(const std::string& text) {
         QLUSEDEFAULTHEAP("Default");
         ASSERT_TRUE(CONTAINERINIT() & 0xFF);
         desktop_.ShowMessageBoxesAsDialogs(false);
@@ -46,7 +50,6 @@ protected:
         // The application packed by the program, as a user makes it.
         path_ = (dir_.path() / "classes.jor").string();
         const std::string tool = std::string(MEROK_BINDIR) + "/jorpack";
-        const std::string text = testkit::testdata("applications/" + description).string();
         ASSERT_EQ(std::system((tool + " " + text + " " + path_).c_str()), 0);
     }
     void TearDown() override {
