@@ -3,6 +3,7 @@
 // discarded result.
 #include "classes/data_definition.h"
 #include "classes/tests/data_fixture.h"
+#include "platform/outside/qrlutil/qrlutil.h"
 
 namespace {
 
@@ -296,6 +297,47 @@ TEST_F(DataColumnsTest, RemovingTheLastColumnMakesTheNewLastOneCurrent) {
               DBGETNTHDBCOL(State(), kSelectCurrent, 2));
     EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 1), 0);
     EXPECT_EQ(DBGETCOLID(Ref(), "B"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace merok::adt;
+
+// Through a class reference the methods reach the designer's data objects: without a current
+// object, a region method (pending byte 1) the first selected one only, ColumnNew (pending
+// byte 0) every selected one.
+TEST_F(DataDefinitionTest, ClassReferencesReachTheDesignersDataObjects) {
+    ApplicationRecord app;
+    screen_.application = &app;
+    screen_.mode = kScreenDesign;
+    ScreenObjectRecord other;
+    other.type = merok::adt::testing::kDataType;
+    other.screen = &screen_;
+    ASSERT_EQ(DBINITIALIZE(&other, 0, 0), 0);
+    screen_.objects.push_back(&other);
+    ScrnObjectKey(&other);
+    for (ScreenObjectRecord* o : {&object_, &other}) o->selected = 1;
+    screen_.current_object = nullptr;
+    UtilSetDesignScreen(&screen_);
+    UtilSetCurrentApplicationRecord(&app);
+
+    const std::uint32_t reference = ClassReference();
+    EXPECT_EQ(DBRGNSETBACKCOLOR(reference, 1, 0, 0x0000FF), 0);
+    EXPECT_EQ(DBGETTITLEBACKCOLOR(State(), kSelectResult), 0x0000FFu);
+    EXPECT_NE(DBGETTITLEBACKCOLOR(other.data_state, kSelectResult), 0x0000FFu);
+    EXPECT_EQ(DBRGNGETBACKCOLOR(reference, 1, 0), 0x0000FF);
+    EXPECT_EQ(DBADTCOLUMNNEW(reference, 0, "Added", ""), 1);
+    for (ScreenObjectRecord* o : {&object_, &other})
+        EXPECT_EQ(UtilListCount(DBGETCOLUMNLIST(o->data_state, kSelectQuery)), 1u);
+
+    UtilSetDesignScreen(nullptr);
+    UtilSetCurrentApplicationRecord(nullptr);
+    screen_.objects.pop_back();
+    ScrnForgetObject(&other);
+    EXPECT_EQ(DBDELETE(&other), 0);
+    screen_.application = nullptr;
 }
 
 }  // namespace
