@@ -226,6 +226,20 @@ TEST_F(FormViewTest, AMoveReleasedInsideARowChangesNothing) {
     EXPECT_EQ(s->mouse_mode, 0);
 }
 
+TEST_F(FormViewTest, TheTitlesBottomLineSetsTheTitleHeightOfBothViews) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    const int before = s->query.title_height;
+    const DataPoint line{100, static_cast<std::int16_t>(before)};
+    EXPECT_EQ(FormViewHitTest(s, line), kFormTitleLine);
+    desktop_.Drag(At(100, before), At(100, before + 12));
+    EXPECT_EQ(s->query.title_height, before + 12);
+    EXPECT_EQ(s->result.title_height, before + 12);
+    EXPECT_EQ(s->result.twips_title_height, UtilPixelsToTwipsY(static_cast<std::int16_t>(before + 12)));
+    // Not above five pixels below the title's top.
+    desktop_.Drag(At(100, before + 12), At(100, 0));
+    EXPECT_EQ(s->query.title_height, 5);
+}
+
 TEST_F(FormViewTest, FieldsAreReadInRowsFromLeftToRight) {
     DataObjectState* s = MakeGrid(kScreenRun);
     DataColumn* a = Column(s, 1);
