@@ -15,6 +15,8 @@
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "qrlgrid/accessors.h"
+#include "qrlgrid/qrlgrid.h"
 
 namespace merok::adt {
 namespace {
@@ -71,6 +73,21 @@ std::string EventName(std::uint32_t event) {
 std::string EndName(const LinkRecord::End& end) {
     return end.object ? end.object->name : std::string();
 }
+// A data object end's column label; the empty text for another end or no column.
+std::string EndColumn(const LinkRecord::End& end) {
+    if (!end.object || !end.column || !IsDataObjectType(end.object->type)) return "";
+    const char* label = DBCOLGETLABELSTRING(static_cast<DataColumn*>(end.column));
+    return label ? label : "";
+}
+
+// The end's column for New: a data object's query column at the position, unless the kind
+// is 0 or 3 (kinds on the whole object); no column for other objects.
+void* ColumnFor(ScreenObjectRecord* o, std::int16_t position, std::int16_t kind) {
+    if (!IsDataObjectType(o->type) || kind == 0 || kind == 3 || position < 1 || !o->data_state)
+        return nullptr;
+    return DBGETNTHDBCOL(o->data_state, 1, static_cast<std::uint16_t>(position));
+}
+
 std::string EndClass(const LinkRecord::End& end) {
     return end.object ? ClassNameForType(end.object->type) : std::string();
 }
@@ -147,8 +164,6 @@ std::int16_t LINKADTCREATE(std::uint32_t reference, const char* from_name, const
                            std::int16_t from_column, std::int16_t to_column, std::int16_t cause,
                            std::int16_t behaviour) {
     try {
-        (void)from_column;
-        (void)to_column;
         AdtCell* cell = FindCell(reference);
         ScreenRecord* design = UtilGetDesignScreen();
         if (!cell || !design || !from_name || !to_name) return -1;
@@ -158,9 +173,10 @@ std::int16_t LINKADTCREATE(std::uint32_t reference, const char* from_name, const
             return o && o->type != kObjectAppWindow && o->type != kObjectLink;
         };
         if (!usable(from) || !usable(to) || from == to) return -1;
+        void* from_at = ColumnFor(from, from_column, cause);
         if (cause == 2 || cause == 5) return -1;
-        // Columns of data objects are not taken: links are made between whole objects.
-        LinkRecord* link = LinkCreate(design, from, nullptr, LinkCauseCode(cause), to, nullptr,
+        void* to_at = ColumnFor(to, to_column, behaviour);
+        LinkRecord* link = LinkCreate(design, from, from_at, LinkCauseCode(cause), to, to_at,
                                       LinkCauseCode(behaviour));
         if (!link) return -1;
         design->modified = 1;
@@ -215,8 +231,8 @@ std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValu
             case kIdOrder: value->integer = LinkGetOrder(link); break;
             case kIdFromName: text = EndName(link->from); is_text = true; break;
             case kIdToName: text = EndName(link->to); is_text = true; break;
-            case kIdFromColumn:
-            case kIdToColumn:
+            case kIdFromColumn: text = EndColumn(link->from); is_text = true; break;
+            case kIdToColumn: text = EndColumn(link->to); is_text = true; break;
             case kIdValidBehaviors: is_text = true; break;
             case kIdFromClass: text = EndClass(link->from); is_text = true; break;
             case kIdToClass: text = EndClass(link->to); is_text = true; break;
