@@ -39,6 +39,8 @@ protected:
         ASSERT_EQ(QLREGISTER_QL_EDIT(kInstance), 1);
         ASSERT_EQ(QLREGISTER_QL_GROUP(kInstance), 1);
         ASSERT_EQ(QLREGISTER_QL_SCROLLBAR(kInstance), 1);
+        ASSERT_EQ(QLREGISTER_QL_LISTBOX(kInstance), 1);
+        ASSERT_EQ(QLREGISTER_QL_COMBOBOX(kInstance), 1);
         ASSERT_TRUE(ScreenRegister(kInstance) & 0xFF);
         ASSERT_TRUE(ApplRegister(kInstance));
         UtilSetMainInstance(kInstance);
