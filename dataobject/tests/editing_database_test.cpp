@@ -3,6 +3,7 @@
 // the database; a row filled in past the last one is inserted, and one deleted goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "dataobject/connection_registry.h"
@@ -109,7 +110,14 @@ TEST_P(EditingDatabaseTest, ACellTypedAndLeftIsSavedAndARowAddedAndOneDeleted) {
     EXPECT_EQ(s->navigating, 1);
     desktop_.Type("grape");
     EXPECT_EQ(Labels(), "1=pear;2=apple;3=fig;");  // nothing sent while the row is edited
+    outside::ScrptCalls().clear();
     ShiftEnter();
+    // The cell's and the row's events before the request, "request completed" after it.
+    const auto fired = Fired();
+    ASSERT_GE(fired.size(), 3u);
+    EXPECT_EQ(fired[0], kScriptEventCellEditEnding);
+    EXPECT_EQ(fired[1], kScriptEventBeforeRowSubmit);
+    EXPECT_NE(std::find(fired.begin(), fired.end(), kScriptEventQueryDone), fired.end());
     EXPECT_EQ(Labels(), "1=pear;2=grape;3=fig;") << s->last_error;
     EXPECT_EQ(Cell(2, 2), "grape");
     EXPECT_FALSE(DBHASROWBEENMODIFIED(s, &Result()));
