@@ -1,7 +1,6 @@
 // A MerokScript program of a packed application defines a data object's query (two source
 // tables, a join, columns with a source table, a calculated column, a criterion written by
-// FormatCriteria), the query runs on an SQLite file, and the program reads the result's
-// column contents.
+// FormatCriteria), runs it on an SQLite file and reads the result's column contents.
 #include <fstream>
 
 #include "classes/tests/packed_application.h"
@@ -54,6 +53,7 @@ SUB Show_Click
   DIM s AS StaticText
   BIND d = [Orders]
   BIND s = [Out]
+  x% = d.ExecuteQuery()
   s.Text = d.ColumnContents(1) & "|" & d.ColumnContentsUnique(1) & "|" & d.ColumnContents(3)
 END SUB
 END
@@ -149,13 +149,12 @@ TEST_F(DataProgramsTest, AProgramDefinesAQueryRunsItOnSqliteAndReadsTheContents)
 
     Click(ScreenFindObject(main, "Define"));
     EXPECT_EQ(Text(out), " 3 'Ann' DOUBLE");
-    ASSERT_EQ(DBQUERYEXECUTE3(nullptr, orders, 1, 0), 0) << orders->data_state->last_error;
+    Click(ScreenFindObject(main, "Show"));
+    EXPECT_EQ(Text(out), "cap\rink\rpen\rpen|cap\r\nink\r\npen\r\n|2\r10\r4\r6")
+        << orders->data_state->last_error;
     // The join went into the statement as a condition between the two tables.
     const std::string statement = orders->data_state->last_query;
     EXPECT_NE(statement.find("\"o\".\"customer\" = \"c\".\"id\""), std::string::npos) << statement;
-
-    Click(ScreenFindObject(main, "Show"));
-    EXPECT_EQ(Text(out), "cap\rink\rpen\rpen|cap\r\nink\r\npen\r\n|2\r10\r4\r6");
     ApplFree(app);
 }
 
