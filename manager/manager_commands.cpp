@@ -7,11 +7,11 @@
 
 #include "manager/application_link.h"
 #include "manager/command_line.h"
+#include "manager/container_trap.h"
 #include "manager/desktop_file.h"
 #include "manager/manager_window.h"
 #include "manager/program.h"
 #include "platform/commdlg/commdlg.h"
-#include "platform/containerhandlers/bento_handlers.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrlhelp/qrlhelp.h"
@@ -56,21 +56,6 @@ std::string FormatWithName(const std::string& format, const char* path) {
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
     return text;
 }
-
-// The container error target for its lifetime; the previous one comes back on every path.
-class ContainerTrap {
-public:
-    ContainerTrap() : previous_(CONTAINERSETERRJMP(&target_)) { target_.step = "manager"; }
-    ~ContainerTrap() { CONTAINERSETERRJMP(previous_); }
-    ContainerTrap(const ContainerTrap&) = delete;
-    ContainerTrap& operator=(const ContainerTrap&) = delete;
-    bool Raised() const { return target_.raised != 0; }
-    const char* Message() const { return target_.message; }
-
-private:
-    BentoErrTarget target_{};
-    BentoErrTarget* previous_;
-};
 
 void FreeHeaderStrings(ApplicationHeader& header) {
     UtilStringFree(&header.title);
@@ -171,7 +156,7 @@ bool CheckNotLocked(HWND, const char* path) {
     bool locked = false;
     ContainerHandle container = nullptr;
     {
-        ContainerTrap trap;
+        ContainerTrap trap("manager");
         container = CONTAINEROPEN(path, kContainerRead);
         if (container && !trap.Raised()) {
             ApplicationHeader header{};
@@ -216,7 +201,7 @@ bool MakeLockedCopy(ManagerRecord& record, const std::string& source, const std:
     }
     bool done = false;
     {
-        ContainerTrap trap;
+        ContainerTrap trap("manager");
         ContainerHandle copy = CONTAINEROPEN(target.c_str(), kContainerUpdate);
         if (!copy || trap.Raised()) {
             why = trap.Raised() ? trap.Message() : "the copy cannot be opened";

@@ -10,8 +10,8 @@
 #include "manager/application_end.h"
 #include "manager/application_link.h"
 #include "manager/manager_commands.h"
+#include "manager/tests/application_files.h"
 #include "manager/tests/manager_window_fixture.h"
-#include "platform/outside/qrlappl/application_file.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -68,25 +68,6 @@ ApplicationLink FakeLink() {
     return link;
 }
 
-// An application file with a header and one screen per name.
-void WriteApplicationFile(const std::string& path, const std::vector<std::string>& screens = {"Main"},
-                          std::uint16_t locked = 0) {
-    qrlappl::ApplicationImage image;
-    image.data.title = "Sales";
-    image.data.main_screen = screens.empty() ? "" : screens.front();
-    image.data.locked = locked;
-    for (const std::string& name : screens) {
-        qrlappl::ScreenImage screen;
-        screen.name = name;
-        screen.title = name;
-        image.screens.push_back(screen);
-    }
-    ContainerHandle c = CONTAINERNEW(path.c_str(), kContainerWrite);
-    ASSERT_NE(c, nullptr) << path;
-    ASSERT_TRUE(qrlappl::WriteApplication(c, image));
-    CONTAINERCLOSE(c, 0);
-}
-
 ApplicationHeader ReadHeader(const std::string& path) {
     ApplicationHeader header{};
     ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerRead);
@@ -128,7 +109,7 @@ protected:
     }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
     DesktopIcon* AddFile(const std::string& name, std::uint16_t locked = 0) {
-        WriteApplicationFile(In(name), {"Main"}, locked);
+        WriteApplicationFile(In(name), "Sales", {"Main"}, locked);
         DesktopIcon* icon = AddDesktopIcon(*record_, window_, In(name).c_str());
         icon->title = "Old Title";
         return icon;
@@ -251,7 +232,7 @@ TEST_F(ManagerCommands, MinimizeAllAndTheWindowMenu) {
 }
 
 TEST_F(ManagerCommands, PostedFilesRunWithTheirTextAndAHiddenManagerEndsWhenNothingRuns) {
-    WriteApplicationFile(In("orders.jor"));
+    WriteApplicationFile(In("orders.jor"), "Orders", {"Main"});
     std::ofstream(In("notes.txt")) << "not an application";
     struct Case {
         std::string text;
@@ -310,7 +291,7 @@ TEST(LockedCopy, TheProposedNameEndsInJol) {
 }
 
 TEST_F(ManagerCommands, TheLockedCopyIsMadeOrRemovedAndTheSourceIsKept) {
-    WriteApplicationFile(In("sales.jor"));
+    WriteApplicationFile(In("sales.jor"), "Sales", {"Main"});
     const auto source_size = std::filesystem::file_size(In("sales.jor"));
     std::string why;
     ASSERT_TRUE(MakeLockedCopy(*record_, In("sales.jor"), In("sales.jol"), why)) << why;
