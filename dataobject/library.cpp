@@ -151,6 +151,7 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
     screens.write = DBWRITE;
     // Activated as its screen opens: one that executes automatically runs its query.
     screens.activate = [](ScreenObjectRecord* o) { return static_cast<std::uint16_t>(DBACTIVATE(o)); };
+    screens.mode = DBMODE;
     screens.remove = DBDELETE;
     merok::outside::ScrnSetDataObjectLinks(screens);
     return 1;

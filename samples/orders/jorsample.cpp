@@ -3,12 +3,13 @@
 // order book into the database (an SQLite file there, or a PostgreSQL server), packs the
 // application for that database with jorpack and runs jor on it there; it answers jor's status.
 //
-//   jorsample [--postgres | --server SERVER USER] [--dir DIR] [TEXT]
+//   jorsample [--postgres | --server SERVER USER] [--dir DIR] [--prepare] [TEXT]
 //
 // --postgres starts a private PostgreSQL server for the run (as the tests do) and stops it
 // afterwards; --server uses a running one (its password from the file PGPASSFILE names, as
 // libpq reads it). --dir keeps the product directory (made when missing) instead of a
-// temporary one. TEXT goes to the application after the file ("demo": it drives itself).
+// temporary one; --prepare only makes it (program, data, application) and does not run jor.
+// TEXT goes to the application after the file ("demo": it drives itself).
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,14 +130,15 @@ fs::path ProgramDirectory() {
 }
 
 int Usage() {
-    std::fputs("usage: jorsample [--postgres | --server SERVER USER] [--dir DIR] [TEXT]\n", stderr);
+    std::fputs("usage: jorsample [--postgres | --server SERVER USER] [--dir DIR] [--prepare] [TEXT]\n",
+               stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool own_server = false;
+    bool own_server = false, prepare = false;
     Database db{"LOCAL", "LOCAL", "orders.db", ""};
     fs::path kept;
     std::string text;
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
         } else if (a == "--server" && i + 2 < argc) {
             db = {"POSTGRES", argv[i + 1], "postgres", argv[i + 2]};
             i += 2;
+        } else if (a == "--prepare") {
+            prepare = true;
         } else if (a == "--dir" && i + 1 < argc) {
             kept = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
@@ -215,6 +219,7 @@ int main(int argc, char** argv) {
         out << Described(ReadAll(source / "orders.txt"), db);
     }
     if (Run({(bin / "jorpack").string(), "orders.txt", "ORDERS.JOR"}, product) != 0) return 1;
+    if (prepare) return 0;
     std::printf("Running %s/jor ORDERS.JOR%s on %s\n", product.c_str(),
                 text.empty() ? "" : ("," + text).c_str(),
                 db.model == "LOCAL" ? "the SQLite file orders.db" : "a PostgreSQL server");

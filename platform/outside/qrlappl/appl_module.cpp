@@ -295,8 +295,11 @@ ScreenRecord* OpenScreenOf(OpenApplication& app, const ApplicationImage& image,
     ReadDataObjects(s, data, places.screens[index], container, app.record.version);
     ScriptFireEvent(s.app_window, kScriptEventLoad);
     const auto& links = outside::ScrnDataObject();
-    for (ScreenObjectRecord* o : data)
-        if (links.activate && o->data_state) links.activate(o);
+    for (ScreenObjectRecord* o : data) {
+        if (!o->data_state) continue;
+        if (links.mode && s.mode == kScreenRun) links.mode(o, 1);
+        if (links.activate) links.activate(o);
+    }
     ScreenShow(&s);
     UtilSetActiveScreen(&s);
     return &s;

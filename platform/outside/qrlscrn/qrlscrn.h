@@ -126,6 +126,8 @@ struct ScreenDataObjectLinks {
     std::uint16_t (*write)(ScreenObjectRecord* object, ContainerDataRecord* value) = nullptr;
     std::uint16_t (*activate)(ScreenObjectRecord* object) = nullptr;
     std::uint16_t (*remove)(ScreenObjectRecord* object) = nullptr;
+    // The screen's mode reached the object: run (nonzero) shows its result, design its query.
+    std::uint16_t (*mode)(ScreenObjectRecord* object, std::uint16_t run) = nullptr;
 };
 // The application module: a screen opened by name, and a screen whose window went.
 struct ScreenApplicationLinks {
