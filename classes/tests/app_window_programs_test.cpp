@@ -1,6 +1,6 @@
 // MerokScript programs of a packed application on the headless desktop: the screen's Load
-// makes a menu with an accelerator and a checked item, the key chooses it and its MenuClick
-// handler reads the item; two applications pass text to each other through the clipboard.
+// makes a menu with an accelerator and a checked item, the key and the menu bar choose it and
+// its MenuClick handler reads the item; two applications pass text to each other through the clipboard.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +42,14 @@ TEST_F(AppWindowProgramsTest, TheMenuMadeByLoadIsChosenByItsKeyWithItsEvent) {
     desktop_.Pump();
     EXPECT_EQ(Text(answer), "menu &Open-1 15") << ApplLastErrorText();
     EXPECT_FALSE(ScreenMenuGetState(main, open, user::MF_CHECKED));
+    // Chosen from the menu bar with the keyboard: Alt+F opens File, O chooses Open.
+    DrawSetObjectText(answer, "waiting");
+    desktop_.WhenIdle([this] { desktop_.Key('O'); });
+    desktop_.KeyDown(user::VK_MENU);
+    desktop_.Key('F');
+    desktop_.KeyUp(user::VK_MENU);
+    desktop_.Pump();
+    EXPECT_EQ(Text(answer), "menu &Open 0 15");
     // A disabled item takes no key.
     ScreenMenuSetEnabled(main, open, 0);
     DrawSetObjectText(answer, "waiting");
