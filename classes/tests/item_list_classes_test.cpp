@@ -11,6 +11,8 @@
 
 #include "classes/item_list_classes.h"
 #include "classes/tests/bound_object.h"
+#include "platform/kernel/dos_file.h"
+#include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlscrpt/script_events.h"
 #include "platform/outside/qrlutil/app_globals.h"
@@ -22,6 +24,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "testkit/desktop.h"
+#include "testkit/testkit.h"
 
 using namespace merok::adt;
 namespace user = merok::user;
@@ -277,6 +280,17 @@ TEST_F(ItemListClassesTest, ListStylePropertiesRestyleOrReport) {
     Set(l, 105, 40);
     EXPECT_EQ(Get(l, 105), 40);
     EXPECT_EQ(l.SentCount(user::LB_SETCOLUMNWIDTH), 0);
+    // On a multi-column list in twips: kept in pixels, sent, read back in twips.
+    UtilGetAppGlobals()->logpixels_x = 96;
+    LiveControl columns(kObjectListBox, user::kListBoxClass, kList | user::LBS_MULTICOLUMN);
+    columns.screen.scale_twips = 1;
+    Set(columns, 105, 1440);
+    EXPECT_EQ(columns.object.column_width, 96);
+    Sent last{};
+    ASSERT_EQ(columns.SentCount(user::LB_SETCOLUMNWIDTH, &last), 1);
+    EXPECT_EQ(last.wParam, 96u);
+    EXPECT_EQ(Get(columns, 105), 1440);
+    UtilGetAppGlobals()->logpixels_x = 0;
     Set(l, 101, 9);  // read only: nothing, no report
     EXPECT_EQ(desktop.MessageBoxesShown().size(), 1u);
     // Contents: every item as one text, and the list made from one (sorted now).
@@ -457,4 +471,55 @@ TEST_F(ItemListClassesTest, GetRectConvertsEachSideWithItsOwnResolution) {
     EXPECT_EQ(bottom, (got.bottom + 1) * 10);
     UtilGetAppGlobals()->logpixels_x = 0;
     UtilGetAppGlobals()->logpixels_y = 0;
+}
+
+TEST_F(ItemListClassesTest, DirListsTheDosLayersNamesAndTellsTheLinks) {
+    constexpr int kDriveD = 4;
+    merok::testkit::TempDir dir;
+    for (const char* name : {"b.txt", "a.txt", "c.doc"}) merok::testkit::write_file(dir / name, "x");
+    ASSERT_EQ(merok::kernel::dos::MapDrive(kDriveD, dir.path()), merok::kernel::dos::kOk);
+    LiveControl l(kObjectListBox, user::kListBoxClass, kList | user::LBS_SORT);
+    merok::outside::LinkOleCalls().clear();
+    EXPECT_EQ(LBADTDIR(l.Ref(), "D:\\*.txt", 0), 2);  // the last item + 1
+    EXPECT_STREQ(LBADTGETSTRING(l.Ref(), 1), "a.txt");
+    EXPECT_EQ(merok::outside::LinkOleCalls().size(), 1u);  // the links asked
+    EXPECT_EQ(l.screen.modified, 1);
+    EXPECT_EQ(LBADTDIR(l.Ref(), "D:\\none\\*.*", 0), -1);
+    EXPECT_EQ(LBADTCOUNT(l.Ref()), 2);
+    LiveControl c(kObjectComboBox, user::kComboBoxClass, user::CBS_DROPDOWNLIST | user::CBS_HASSTRINGS);
+    EXPECT_EQ(CBADTDIR(c.Ref(), "D:\\*.doc", 0), 1);
+    EXPECT_STREQ(CBADTGETSTRING(c.Ref(), 1), "c.doc");
+    merok::kernel::dos::UnmapDrive(kDriveD);
+}
+
+TEST_F(ItemListClassesTest, ClassReferencesChangeEverySelectedListAndReadTheCurrentOne) {
+    ApplicationRecord app;
+    ScreenRecord design;
+    design.mode = kScreenDesign;
+    design.application = &app;
+    LiveControl first(kObjectListBox, user::kListBoxClass, kList);
+    LiveControl second(kObjectListBox, user::kListBoxClass, kList);
+    for (LiveControl* l : {&first, &second}) {
+        l->object.screen = &design;
+        l->object.selected = 1;
+        design.objects.push_back(&l->object);
+    }
+    second.Fill({"x", "y"});
+    UtilSetDesignScreen(&design);
+    UtilSetCurrentApplicationRecord(&app);
+    AdtCell* lists = NewCell(kClassIdBase + kObjectListBox);
+    lists->class_word |= kClassReferenceBit;
+    lists->base.screen = &design;
+    EXPECT_EQ(LBADTADDSTRING(lists->id, "new"), 0);  // a change: every selected list
+    EXPECT_EQ(LBADTCOUNT(first.Ref()), 1);
+    EXPECT_EQ(LBADTCOUNT(second.Ref()), 3);
+    EXPECT_EQ(design.modified, 1);
+    // A reading: the current selected list only.
+    design.current_object = &second.object;
+    EXPECT_EQ(LBADTCOUNT(lists->id), 3);
+    EXPECT_STREQ(LBADTGETSTRING(lists->id, 3), "new");
+    EXPECT_EQ(lists->pending, 0);
+    UtilSetDesignScreen(nullptr);
+    UtilSetCurrentApplicationRecord(nullptr);
+    FreeCell(lists);
 }
