@@ -60,6 +60,25 @@ std::uint16_t SetState(ScreenObjectRecord& o, std::int32_t value) {
     return 0;
 }
 
+// The DDE module's setting behind a DDE property id; false for another id.
+bool DdeSetting(std::uint16_t id, std::uint16_t& what) {
+    switch (id) {
+        case 26: what = kDdeServer; return true;
+        case 27: what = kDdeTopic; return true;
+        case 28: what = kDdeItem; return true;
+        case 29: what = kDdeMode; return true;
+        case 30: what = kDdeTimeOut; return true;
+        case 32: what = kDdeServerEnable; return true;
+        case 33: what = kDdeServerActive; return true;
+        case 41: what = kDdeDataType; return true;
+        case 44: what = kDdeStatus; return true;
+        default: return false;
+    }
+}
+bool IsDdeText(std::uint16_t what) {
+    return what == kDdeServer || what == kDdeTopic || what == kDdeItem;
+}
+
 std::string TextOf(const PropertyValue& value) {
     return std::string(value.text ? value.text : "", value.text ? value.length : 0);
 }
@@ -223,6 +242,13 @@ RenameStep ClassifyRename(std::string_view current, std::string_view wanted,
 }
 
 bool GetObjectField(ScreenObjectRecord& o, std::uint16_t id, PropertyValue& value) {
+    if (std::uint16_t what = 0; DdeSetting(id, what)) {
+        if (IsDdeText(what))
+            value.text = LinkOleGetDdeText(&o, what);
+        else
+            value.integer = LinkOleGetDdeValue(&o, what);
+        return true;
+    }
     switch (id) {
         case kIdTransparent:
             if (o.type == kObjectDataObjectTable) return false;
@@ -300,6 +326,13 @@ std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const Prop
                              bool& handled) {
     handled = true;
     const std::int32_t v = value.integer;
+    if (std::uint16_t what = 0; DdeSetting(id, what)) {
+        if (IsDdeText(what))
+            LinkOleSetDdeText(&o, what, TextOf(value).c_str());
+        else
+            LinkOleSetDdeValue(&o, what, static_cast<std::int16_t>(v));
+        return 0;
+    }
     switch (id) {
         case kIdTransparent:
             if (o.type == kObjectDataObjectTable) break;

@@ -54,6 +54,12 @@ TEST(CommonPropertiesTest, IntegerPropertiesRoundTripWithTheirRepaints) {
         {kObjectRectangle, 16, 40, 40, false},                                    // Width
         {kObjectRectangle, 13, 25, 25, false},                                    // Bottom
         {kObjectTextBox, 45, 0, 0, false},                                        // TabIndex
+        {kObjectTextBox, 29, 0x102, 2, false},   // DDEClientMode keeps the low byte
+        {kObjectTextBox, 30, 3000, 3000, false},  // DDEClientTimeOut
+        {kObjectTextBox, 32, 1, 1, false},        // DDEServerEnable
+        {kObjectTextBox, 33, 1, 1, false},        // DDEServerActive
+        {kObjectTextBox, 41, 7, 7, false},        // DDEClientDataType
+        {kObjectTextBox, 44, 3, 3, false},        // DDEClientStatus
         // (moving and sizing invalidate the object's places without asking a repaint)
     };
     for (const Case& c : cases) {
@@ -292,6 +298,12 @@ TEST(CommonPropertiesTest, CursorFontAndTextsWithTheirErrors) {
     PropertyValue v{0, note.c_str(), static_cast<std::uint16_t>(note.size())};
     EXPECT_EQ(OBJADTSET(b.Ref(), 21, &v), 0);
     EXPECT_EQ(b.GetText(21), "A note");
+    for (const std::uint16_t id : {26, 27, 28}) {  // DDEClientServer, Topic and Item
+        const std::string dde = "dde " + std::to_string(id);
+        PropertyValue d{0, dde.c_str(), static_cast<std::uint16_t>(dde.size())};
+        EXPECT_EQ(OBJADTSET(b.Ref(), id, &d), 0);
+        EXPECT_EQ(b.GetText(id), dde);
+    }
     const std::string text = "Hello";
     PropertyValue t{0, text.c_str(), static_cast<std::uint16_t>(text.size())};
     merok::outside::DrawCalls().clear();

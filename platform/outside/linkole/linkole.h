@@ -65,6 +65,26 @@ std::int16_t LinkOleGetChartType(std::uint32_t window);
 std::int16_t LinkOleSetColumnUsage(std::uint32_t window, std::int16_t column, std::int16_t usage);
 std::int16_t LinkOleGetColumnUsage(std::uint32_t window, std::int16_t column);
 void LinkOleForgetChart(std::uint32_t window);
+
+// The object's DDE settings (link_ole_dde.cpp), by what: the texts server, topic and item;
+// the numbers mode, time-out, data type, status, server enabled and server active (mode,
+// status and the server flags keep the value's low byte).
+enum : std::uint16_t {
+    kDdeServer = 0,
+    kDdeTopic = 1,
+    kDdeItem = 2,
+    kDdeMode = 3,
+    kDdeTimeOut = 4,
+    kDdeDataType = 5,
+    kDdeStatus = 6,
+    kDdeServerEnable = 7,
+    kDdeServerActive = 8,
+};
+// The text, valid while the object keeps it; the empty text for a number or no object.
+const char* LinkOleGetDdeText(ScreenObjectRecord* object, std::uint16_t what);
+void LinkOleSetDdeText(ScreenObjectRecord* object, std::uint16_t what, const char* text);
+std::int16_t LinkOleGetDdeValue(ScreenObjectRecord* object, std::uint16_t what);
+void LinkOleSetDdeValue(ScreenObjectRecord* object, std::uint16_t what, std::int16_t value);
 }
 
 namespace merok::outside {

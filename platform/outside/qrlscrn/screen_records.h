@@ -116,6 +116,19 @@ struct DdeClientRecord {
     std::uint8_t mode = 0;
 };
 
+// A screen object's DDE settings as scripts give them (the DDE module keeps them): the
+// client's server, topic and item, its mode, time-out, data type and status, and whether the
+// object serves DDE and is being served now.
+struct DdeSettings {
+    std::string server, topic, item;
+    std::uint8_t mode = 0;
+    std::int16_t time_out = 0;
+    std::int16_t data_type = 0;
+    std::uint8_t status = 0;
+    std::uint8_t server_enable = 0;
+    std::uint8_t server_active = 0;
+};
+
 // The OLE side of Ole, Draw and Chart objects.
 struct OleRecord {
     std::uint16_t paste_state = 0;  // 0 none, 1 pasted as a link, 2 pasted
@@ -304,6 +317,7 @@ struct ScreenObjectRecord {
     std::uint16_t picture_justify = 0;   // placement code of its picture
     std::uint8_t picture_auto_size = 0;  // the object takes its picture's size
     std::uint8_t made_by_script = 0;     // made by New: the screen module frees the record
+    DdeSettings dde_settings;
 
     // The item lists and text boxes: a list box's column width (pixels, as last set), the tab
     // stops last accepted (pixels; empty for the default ones), a text box's password
