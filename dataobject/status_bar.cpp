@@ -105,7 +105,7 @@ private:
 
 std::int16_t Refresh(DataObjectState* s) {
     std::uint16_t code = 0;
-    if (s->current == &s->result && RowModified(s))
+    if (RowHasBeenModified(s, &s->result))
         code = kRefreshChanged;
     else if (s->result.row_command == kRowPrinting)
         code = kRefreshPrinting;
