@@ -87,6 +87,7 @@ TEST_F(EditingTest, TheKeysOfTheTableView) {
     };
     const Case cases[] = {
         {WM_KEYDOWN, user::VK_TAB, {}, 0, -1, 1, 1},          // plain Tab: the control's
+        {WM_KEYDOWN, user::VK_TAB, {user::VK_CONTROL}, 0, 0, 1, 1},  // no next control: stays
         {WM_CHAR, 'z', {}, 0, -1, 1, 1},                       // other characters: the control's
         {WM_KEYDOWN, user::VK_RIGHT, {}, 0, -1, 1, 1},         // arrows edit text while not navigating
         {WM_KEYDOWN, user::VK_F2, {}, 1, 1, 1, 1},             // F2 turns navigating on
@@ -111,6 +112,7 @@ TEST_F(EditingTest, TheKeysOfTheTableView) {
         EXPECT_EQ(Result().current_row, c.row);
         EXPECT_EQ(CurrentOrder(), c.order);
         EXPECT_EQ(Result().selection_phase, kPhaseCell);
+        EXPECT_EQ(user::GetFocus(), Field());
     }
     // Typing turns navigating off before an arrow key: the arrow then moves in the text.
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_F2), 1);
@@ -207,6 +209,14 @@ TEST_F(EditingTest, InsertingNewRowsAndCopyingTheCurrentOne) {
     EXPECT_EQ(Result().total_rows, 2);
     EXPECT_EQ(Result().row_command, kRowEdit);
     EXPECT_EQ(static_cast<std::int16_t>(DBINSERTNEWROW(nullptr, nullptr, 0, 1, 0)), -1);
+    EXPECT_EQ(SubmitRow(s, &Result()), 1);  // nothing to submit
+    // Past the last row is where a new row goes; leaving it unchanged takes it away.
+    ASSERT_EQ(DBINSERTNEWROW(&object_, s, 0, 1, 3), 0);
+    EXPECT_EQ(Result().total_rows, 3);
+    EXPECT_EQ(Result().row_command, kRowNew);
+    EXPECT_EQ(CancelRowOperation(s), 0);
+    EXPECT_EQ(Result().total_rows, 2);
+    EXPECT_EQ(Result().current_row, 2);
 
     // Ctrl+Plus copies the current row into a new one.
     EXPECT_EQ(Press(WM_KEYDOWN, user::VK_ADD, {user::VK_CONTROL}), 0);
@@ -215,11 +225,11 @@ TEST_F(EditingTest, InsertingNewRowsAndCopyingTheCurrentOne) {
     EXPECT_EQ(CurrentOrder(), 1);
     std::string text;
     MatrixText(Result().update_matrix, 1, 2, text);
-    EXPECT_EQ(text, "city1");
-    EXPECT_EQ(FieldText(), "name1");
+    EXPECT_EQ(text, "city2");
+    EXPECT_EQ(FieldText(), "name2");
     EXPECT_EQ(Press(WM_CHAR, '\r', {user::VK_SHIFT}), 0);
-    EXPECT_EQ(Cell(3, 1), "name1");
-    EXPECT_EQ(Cell(3, 2), "city1");
+    EXPECT_EQ(Cell(3, 1), "name2");
+    EXPECT_EQ(Cell(3, 2), "city2");
 }
 
 TEST_F(EditingTest, SwitchingTheEditState) {
