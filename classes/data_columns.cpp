@@ -10,6 +10,7 @@
 #include "platform/outside/qrlmq/qrlmq.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "qrlapi/qrlapi.h"
+#include "qrlgrid/editing.h"
 
 namespace merok::adt {
 
@@ -339,9 +340,8 @@ std::int16_t RemoveColumn(const DataTarget& t, std::int32_t number) {
     std::int32_t current = number;
     if (QueryColumnCount(t.state) < current) --current;
     // The cell of the current row in that column becomes current, without events.
-    if (current > 0)
-        DBSETDBCOLCURRENTPTR(t.state, kSelectCurrent,
-                             DBGETNTHDBCOL(t.state, kSelectCurrent, std::uint16_t(current)));
+    if (DBBENIGNCELLSELECT(t.object, current) == kDataUnwind)
+        return static_cast<std::int16_t>(kDataUnwind);
     DBADJUSTWIDTHS(t.object);
     Changed(t, true);
     return 0;

@@ -9,6 +9,7 @@
 #include "classes/data_definition.h"
 #include "classes/design_time.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "qrlgrid/editing.h"
 #include "qrlhost/fonts.h"
 
 namespace merok::adt {
@@ -444,6 +445,12 @@ std::int16_t SetVisible(const DataTarget& t, std::int16_t region, std::int32_t c
         }
         default:
             return kRefused;
+    }
+    // The current row selected again without events, as the shown columns changed.
+    if (kind != RegionKind::kTitle) {
+        const std::uint32_t selected =
+            DBBENIGNROWSELECT(t.object, DBGETROWCURRENTINDEX(s, kSelectResult));
+        if ((selected & 0xFFFF) == kDataUnwind) return static_cast<std::int16_t>(kDataUnwind);
     }
     MarkDesignChanged(t);
     return 0;

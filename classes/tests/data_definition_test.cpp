@@ -288,13 +288,13 @@ TEST_F(DataColumnsTest, CalculatedColumnsAreCheckedBeforeTheyAreMade) {
     EXPECT_TRUE(Reported().empty());
 }
 
-TEST_F(DataColumnsTest, RemovingTheLastColumnMakesTheNewLastOneCurrent) {
+TEST_F(DataColumnsTest, RemovingAColumnKeepsTheOthersInOrderAndDiscardsTheResult) {
     Columns({"A", "B", "C"});
+    Result(2);
     EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 4), -1);
     EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 3), 0);
     EXPECT_EQ(UtilListCount(DBGETCOLUMNLIST(State(), kSelectQuery)), 2u);
-    EXPECT_EQ(DBGETDBCOLCURRENTPTR(State(), kSelectCurrent),
-              DBGETNTHDBCOL(State(), kSelectCurrent, 2));
+    EXPECT_EQ(ResultRows(), 0);
     EXPECT_EQ(DBADTDELETECOLUMN(Ref(), 1), 0);
     EXPECT_EQ(DBGETCOLID(Ref(), "B"), 1);
 }
