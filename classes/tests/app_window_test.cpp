@@ -291,3 +291,26 @@ TEST_F(AppWindowTest, FindObjectAndSelectionStates) {
     EXPECT_EQ(SCREENADTSETSELECTSTATE(Ref(), "Items", 0), -1);
     screen.mode = kScreenDesign;
 }
+
+TEST_F(AppWindowTest, AClassReferenceActsOnTheScreenInTheDesigner) {
+    AdtCell* any = NewCell(kClassIdBase + kObjectAppWindow);
+    any->class_word |= kClassReferenceBit;
+    any->base.screen = &screen;
+    PropertyValue style{kWindowDialog, nullptr, 0};
+    // Without a screen in the designer nothing is applied.
+    SCREENADTSET(any->id, 703, &style);
+    EXPECT_EQ(screen.look.window_style, kWindowSizable);
+    UtilSetDesignScreen(&screen);
+    SCREENADTSET(any->id, 703, &style);
+    EXPECT_EQ(screen.look.window_style, kWindowDialog);
+    EXPECT_EQ(screen.modified, 1);
+    PropertyValue read{0, nullptr, 0};
+    SCREENADTGET(any->id, 703, &read);
+    EXPECT_EQ(read.integer, kWindowDialog);
+    const std::int16_t item = SCREENMENUINSERT(any->id, 0, -1, "&Edit", 0);
+    EXPECT_GT(item, 0);
+    EXPECT_EQ(ScreenMenuGetLevel(&screen, item), 1);
+    EXPECT_STREQ(SCREENADTFINDOBJECT(any->id, "", -1), "Press");
+    UtilSetDesignScreen(nullptr);
+    FreeCell(any);
+}
