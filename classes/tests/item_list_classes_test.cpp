@@ -343,6 +343,20 @@ TEST_F(ItemListClassesTest, ComboBoxesFollowTheListWithTheirDifferences) {
     LiveControl list(kObjectComboBox, user::kComboBoxClass, user::CBS_DROPDOWNLIST | user::CBS_HASSTRINGS);
     EXPECT_EQ(CBADTSETCHARSEL(list.Ref(), 1, 2), -1);  // no edit field
     EXPECT_EQ(CBADTLIMITTEXT(list.Ref(), 10), -1);
+
+    // A restyle the drawing module refuses (the control is gone): the combo box reports the
+    // module's answer, the list box 5040; the stored styles stay.
+    LiveControl l(kObjectListBox, user::kListBoxClass, kList);
+    for (LiveControl* gone : {&list, &l}) user::DestroyWindow(gone->Window());
+    const std::uint32_t before = list.object.style;
+    Set(list, 505, 1);
+    EXPECT_TRUE(Reported("65535"));
+    EXPECT_EQ(list.object.style, before);
+    const std::size_t boxes = desktop.MessageBoxesShown().size();
+    Set(l, 7, 5);
+    ASSERT_EQ(desktop.MessageBoxesShown().size(), boxes + 1);
+    EXPECT_NE(desktop.MessageBoxesShown().back().find("Error 5040"), std::string::npos);
+    EXPECT_EQ(l.object.style & user::WS_BORDER, user::WS_BORDER);
 }
 
 TEST_F(ItemListClassesTest, RestyleKeepsTheTextAndThePasswordCharacter) {
