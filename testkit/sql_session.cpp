@@ -23,28 +23,29 @@ MatrixHandle MakeMatrix(std::uint16_t kind, const std::vector<std::vector<std::s
 
 SqlSession::SqlSession(const std::string& file) {
     EXPECT_EQ(QrlMqInit(&handle_, nullptr), 0);
-    connection_ = MakeMatrix(0, {{"Connect"}, {"", "Model", "LOCAL"}, {"", "Server", "LOCAL"},
-                                 {"", "Database", file}});
+    connection_ = {{"Connect"}, {"", "Model", "LOCAL"}, {"", "Server", "LOCAL"}, {"", "Database", file}};
 }
 
 SqlSession::SqlSession(const PgServer& server) {
     EXPECT_EQ(QrlMqInit(&handle_, nullptr), 0);
-    connection_ = MakeMatrix(0, {{"Connect"},
-                                 {"", "Model", "POSTGRES"},
-                                 {"", "Server", server.server()},
-                                 {"", "Database", "postgres", server.user(), server.password()}});
+    connection_ = {{"Connect"},
+                   {"", "Model", "POSTGRES"},
+                   {"", "Server", server.server(), server.user(), server.password()},
+                   {"", "Database", "postgres", server.user(), server.password()}};
 }
 
 SqlSession::~SqlSession() {
-    MatrixDestroy(connection_);
     QrlMqTerm(handle_, nullptr);
 }
 
 MatrixHandle SqlSession::Execute(const char* word, const std::string& sql, std::string* message) {
+    // A fresh connection matrix each time: the engine takes the password out of the one it used.
+    MatrixHandle connection = MakeMatrix(0, connection_);
     MatrixHandle request = MakeMatrix(2, {{word, "1"}, {sql}}), result{};
     char text[kQrlMqMessageSize] = "";
-    QrlMqExecute(handle_, connection_, request, &result, text);
+    QrlMqExecute(handle_, connection, request, &result, text);
     MatrixDestroy(request);
+    MatrixDestroy(connection);
     *message = text;
     return result;
 }

@@ -32,7 +32,7 @@ private:
     MatrixHandle Execute(const char* word, const std::string& sql, std::string* message);
 
     std::uint32_t handle_ = 0;
-    MatrixHandle connection_{};
+    std::vector<std::vector<std::string>> connection_;
 };
 
 }  // namespace merok::testkit

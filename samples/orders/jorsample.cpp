@@ -95,15 +95,16 @@ bool LoadData(const Database& db, const fs::path& sql, const std::string& passwo
     return ok;
 }
 
-// The description with the connection's levels naming the database.
+// The description with the connection's levels naming the database; the server and the
+// database level both carry the user (the server is reached on its own first).
 std::string Described(std::string text, const Database& db) {
     const std::string block = "connection Sales\n";
     const std::size_t at = text.find(block);
     if (at == std::string::npos) return text;
     const std::size_t end = text.find("\nend", at);
     text.replace(at, end - at,
-                 block + "row = Sales|ANSI|1|||\nrow = |Model|" + db.model + "|||\nrow = |Server|" +
-                     db.server + "|||\nrow = |Database|" + db.database + "|" + db.user + "||");
+                 block + "row = Sales||ANSI|||1\nrow = |Model|" + db.model + "|||\nrow = |Server|" +
+                     db.server + "|" + db.user + "||\nrow = |Database|" + db.database + "|" + db.user + "||");
     return text;
 }
 

@@ -1,6 +1,7 @@
 // PostgreSQL connections through libpq: values sent as parameters; a query's rows fetched
 // through a cursor in pipelined blocks, other statements' rows one at a time (single-row
 // mode), so a large result is never held twice.
+#include <strings.h>
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -329,7 +330,8 @@ private:
                                             : nullptr;
             f.name = h && !h->name.empty() ? h->name : PQfname(r, i);
             f.type_name = h && !h->type_name.empty() ? h->type_name : TypeNameOfOid(PQftype(r, i));
-            f.size = SizeOf(PQftype(r, i), PQfmod(r, i), f.type_name);
+            // The size is the database column's, whatever type the request named for it.
+            f.size = SizeOf(PQftype(r, i), PQfmod(r, i), TypeNameOfOid(PQftype(r, i)));
         }
         sink->Fields(fields);
     }
@@ -348,7 +350,8 @@ std::unique_ptr<Connection> OpenPostgres(ConnectParams p) {
         port = host.substr(colon + 1);
         host.resize(colon);
     }
-    std::string encoding = p.charset.empty() ? "WIN1252" : p.charset;
+    // "ANSI", the character set connections name by default, is the system's text.
+    std::string encoding = p.charset.empty() || strcasecmp(p.charset.c_str(), "ANSI") == 0 ? "WIN1252" : p.charset;
     std::vector<const char*> keys, values;
     std::deque<std::string> kept;  // the texts the values point into
     auto add = [&](const char* k, std::string v) {

@@ -83,6 +83,62 @@ std::unique_ptr<ChildProgram> StartJor(const fs::path& dir, const std::string& a
 const std::string kGolden = std::string(MEROK_SAMPLE_SOURCE) + "/tests/main_screen.png";
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+// What the demonstration prints after jorsample's first line, on either database.
+std::vector<std::string> Expected() {
+    std::vector<std::string> lines = Lines(read_file(fs::path(MEROK_SAMPLE_SOURCE) / "tests" / "demo.out"));
+    return lines;
+}
+
+void CheckRun(const Finished& run, const fs::path& product, SqlSession& db) {
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Running ", 0), 0u) << run.output;
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, Expected()) << run.output;
+    // The quantity typed for the first order of Lyon was saved, the new order added.
+    EXPECT_EQ(db.Rows("SELECT quantity FROM orders WHERE id = 2"),
+              (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_EQ(db.Rows("SELECT customer, city, status FROM orders WHERE id = 3001"),
+              (std::vector<std::vector<std::string>>{{"Customer 151", "Lyon", "open"}}));
+    EXPECT_EQ(db.Rows("SELECT COUNT(*) FROM orders"), (std::vector<std::vector<std::string>>{{"3001"}}));
+    EXPECT_TRUE(fs::is_regular_file(product / "JORMGR.CFG"));
+}
+
+TEST(OrderEntrySample, RunsToItsEndOnSqlite) {
+    TempDir dir;
+    const Finished run = RunToEnd({(kBin / "jorsample").string(), "--dir", dir.path().string(), "demo"}, dir.path());
+    SqlSession db((dir.path() / "orders.db").string());
+    CheckRun(run, dir.path(), db);
+}
+
+TEST(OrderEntrySample, RunsToItsEndOnPostgres) {
+    TempDir dir;
+    PgServer server;
+    const fs::path pgpass = dir.path() / ".pgpass";
+    write_file(pgpass, "*:*:*:" + server.user() + ":" + server.password() + "\n");
+    ::chmod(pgpass.c_str(), 0600);
+    setenv("PGPASSFILE", pgpass.c_str(), 1);
+    const Finished run = RunToEnd({(kBin / "jorsample").string(), "--server", server.server(), server.user(),
+                                   "--dir", dir.path().string(), "demo"},
+                                  dir.path());
+    unsetenv("PGPASSFILE");
+    SqlSession db(server);
+    CheckRun(run, dir.path(), db);
+}
+
 // The program itself on the headless desktop over the prepared sample: once the application
 // is open and idle, the screen is what the golden image holds.
 TEST(OrderEntrySample, TheHeadlessScreenIsTheGoldenOne) {
