@@ -18,6 +18,7 @@
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrlhelp/qrlhelp.h"
 #include "platform/user/focus.h"
 #include "platform/user/painting.h"
@@ -793,5 +794,72 @@ void ANYOBJADTDESTROY(std::uint32_t) {}
 void ANYOBJADTSETFOCUS(std::uint32_t) {}
 std::int32_t ANYOBJADTGETADTADDR(std::uint32_t reference) {
     return OBJADTGETADTADDR(reference);
+}
+}
+
+namespace merok::adt {
+namespace {
+
+// A DDE method on a live object through the DDE module; a class reference hands the method to
+// the designer without touching its pending byte.
+template <typename Call, typename Member, typename... Args>
+std::int16_t DdeMethod(std::uint32_t reference, Call call, Member member, Args... args) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive:
+                return call(o);
+            case Held::kClass:
+                return member(args...);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+}  // namespace
+}  // namespace merok::adt
+
+extern "C" {
+
+std::int16_t OBJADTDDECLIENTLINKREQUEST(std::uint32_t reference) {
+    return DdeMethod(reference, LinkOleDdeRequest, AUTHORI_V, &OBJADTDDECLIENTLINKREQUEST,
+                     reference);
+}
+
+std::int16_t OBJADTDDECLIENTLINKEXECUTE(std::uint32_t reference, const char* command) {
+    return DdeMethod(
+        reference, [command](ScreenObjectRecord* o) { return LinkOleDdeExecute(o, command); },
+        AUTHORI_S, &OBJADTDDECLIENTLINKEXECUTE, reference, command);
+}
+
+std::int16_t OBJADTDDECLIENTLINKPOKE(std::uint32_t reference) {
+    return DdeMethod(reference, LinkOleDdePoke, AUTHORI_V, &OBJADTDDECLIENTLINKPOKE, reference);
+}
+
+std::int16_t OBJADTDDEUSEDATA(std::uint32_t reference) {
+    return DdeMethod(reference, LinkOleDdeUseData, AUTHORI_V, &OBJADTDDEUSEDATA, reference);
+}
+
+std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive:
+                if (!LinkOleSetLinkData(o, link)) return -1;
+                MarkScreenModified(*o);
+                return 0;
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_S, &OBJADTSETPROPERTYDATA, reference, link);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
 }
 }

@@ -159,6 +159,16 @@ void ANYOBJADTAUTHORCREATE(std::uint32_t, std::int16_t, std::int16_t, std::int16
 void ANYOBJADTDESTROY(std::uint32_t);
 void ANYOBJADTSETFOCUS(std::uint32_t);
 std::int32_t ANYOBJADTGETADTADDR(std::uint32_t reference);
+// #315, #316, #317, #328 The DDE client's request (the data becomes the object's text),
+// execute, poke (its text) and use of the last data, through the DDE module: 0, or -1 when
+// no server took it.
+std::int16_t OBJADTDDECLIENTLINKREQUEST(std::uint32_t reference);
+std::int16_t OBJADTDDECLIENTLINKEXECUTE(std::uint32_t reference, const char* command);
+std::int16_t OBJADTDDECLIENTLINKPOKE(std::uint32_t reference);
+std::int16_t OBJADTDDEUSEDATA(std::uint32_t reference);
+// #319 LinkDataSet: the link "server|topic!item" into the object's DDE settings; -1 for a
+// text of another form.
+std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link);
 // #374 New's placement: a new object of the empty reference's type on the screen and in the
 // container the placement name chooses, at (x, y) with the size (twips on a screen keeping
 // twips), visible or not; realised when the screen runs, and then deleted with its last

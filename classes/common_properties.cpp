@@ -331,6 +331,7 @@ std::uint16_t SetObjectField(ScreenObjectRecord& o, std::uint16_t id, const Prop
             LinkOleSetDdeText(&o, what, TextOf(value).c_str());
         else
             LinkOleSetDdeValue(&o, what, static_cast<std::int16_t>(v));
+        if (what == kDdeServerEnable) LinkOleDdeServe(&o);
         return 0;
     }
     switch (id) {

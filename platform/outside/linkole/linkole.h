@@ -85,6 +85,21 @@ const char* LinkOleGetDdeText(ScreenObjectRecord* object, std::uint16_t what);
 void LinkOleSetDdeText(ScreenObjectRecord* object, std::uint16_t what, const char* text);
 std::int16_t LinkOleGetDdeValue(ScreenObjectRecord* object, std::uint16_t what);
 void LinkOleSetDdeValue(ScreenObjectRecord* object, std::uint16_t what, std::int16_t value);
+// DDE conversations over the DDEML stand-in. An object whose settings enable serving answers
+// for its screen (the topic) under its application's name, else its screen's (the service),
+// by its name (the item): a request gets its text, a poke sets it, an execute is recorded
+// ("dde-execute <topic> <command>"). LinkOleDdeServe registers or drops the object after its
+// server flag changed.
+void LinkOleDdeServe(ScreenObjectRecord* object);
+// The client side, with the server, topic and item of the object's settings: 0, or -1 when
+// no server took it (the status is then 1, else 0). A request sets the object's text from the
+// data; UseData sets it again from the last data received (-1 for none).
+std::int16_t LinkOleDdeRequest(ScreenObjectRecord* object);
+std::int16_t LinkOleDdeExecute(ScreenObjectRecord* object, const char* command);
+std::int16_t LinkOleDdePoke(ScreenObjectRecord* object);
+std::int16_t LinkOleDdeUseData(ScreenObjectRecord* object);
+// Takes the link "server|topic!item" into the settings: 1, or 0 for a text of another form.
+std::uint16_t LinkOleSetLinkData(ScreenObjectRecord* object, const char* link);
 }
 
 namespace merok::outside {
