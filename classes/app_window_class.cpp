@@ -802,7 +802,10 @@ std::int16_t SCREENADTSETSELECTSTATE(std::uint32_t reference, const char* name, 
                           }
                           ScreenObjectRecord* o = ScreenFindObject(s, n);
                           if (!o) {
-                              if (LinkFindByName(s, n) && st) ScreenInvalidate(s, nullptr, 1);
+                              if (LinkRecord* link = LinkFindByName(s, n)) {
+                                  if (st) ScreenInvalidate(s, nullptr, 1);
+                                  LinkSetSelected(link, st != 0);
+                              }
                               return -1;
                           }
                           if (st != 0 && st != 2) st = -1;

@@ -165,4 +165,9 @@ TEST_F(LinkClassTest, FindLinkWalksEachSideOfAnObject) {
     EXPECT_STREQ(SCREENADTNEXTLINK(window->id, "Link1"), "Link2");
     EXPECT_STREQ(SCREENADTNEXTLINK(window->id, "Link2"), "");
     EXPECT_STREQ(SCREENADTNEXTLINK(window->id, "Nowhere"), "");
+    // SetSelectedState selects a link by its name.
+    EXPECT_EQ(SCREENADTSETSELECTSTATE(window->id, "Link2", -1), -1);
+    EXPECT_EQ(LinkFindByName(&screen, "Link2")->selected, 1);
+    EXPECT_EQ(SCREENADTSETSELECTSTATE(window->id, "Link2", 0), -1);
+    EXPECT_EQ(LinkFindByName(&screen, "Link2")->selected, 0);
 }

@@ -152,6 +152,12 @@ LinkRecord* LinkFromKey(std::uint32_t key) {
     return key && k != links().keys.end() ? k->second : nullptr;
 }
 
+void LinkSetSelected(LinkRecord* link, std::uint8_t selected) {
+    if (!link) return;
+    link->selected = selected ? 1 : 0;
+    LinkRedraw(link);
+}
+
 void LinkRedraw(LinkRecord* link) {
     if (!link) return;
     merok::outside::LinkCalls().push_back("redraw " + link->name);

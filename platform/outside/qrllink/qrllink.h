@@ -48,6 +48,7 @@ struct LinkRecord {
     std::uint32_t line_color = 0;
     End from, to;
     std::string behaviour_name;  // the behaviour a script set by name (SetBehavior)
+    std::uint8_t selected = 0;   // selected in the designer
     std::uint32_t key = 0;       // LinkKey's, given at creation
 };
 
@@ -77,6 +78,8 @@ void LinkFreeScreen(ScreenRecord* screen);
 // The link's key, never reused; LinkFromKey finds the link again while it lives (null after).
 std::uint32_t LinkKey(const LinkRecord* link);
 LinkRecord* LinkFromKey(std::uint32_t key);
+// Selects the link in the designer, or not, and redraws it.
+void LinkSetSelected(LinkRecord* link, std::uint8_t selected);
 // Repaints the part of the link's screen between its two ends (recorded as "redraw <name>").
 void LinkRedraw(LinkRecord* link);
 
