@@ -108,7 +108,7 @@ std::uint16_t DataUseNewResult(ScreenObjectRecord* object);
 void DataRefreshStatusPanes(DataObjectState* state);
 
 // The data object of that name on the target's screen: 0, 5034 when there is none, 5061 when
-// it is not a data object.
+// it is not a data object (of any of the four data types).
 std::uint16_t FindDataSource(const DataTarget& target, const char* name, DataTarget& source);
 
 // The number of query columns, and of result columns of the result list.

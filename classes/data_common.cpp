@@ -77,7 +77,7 @@ std::uint16_t FindDataSource(const DataTarget& target, const char* name, DataTar
     ScreenRecord* screen = target.object ? target.object->screen : nullptr;
     ScreenObjectRecord* o = screen ? ScreenFindObject(screen, name ? name : "") : nullptr;
     if (!o) return kErrNotFound;
-    if (o->type != kDataClassType || !o->data_state) return kErrDataNotData;
+    if (!IsDataObjectType(o->type) || !o->data_state) return kErrDataNotData;
     source = DataTarget{nullptr, o, o->data_state};
     return 0;
 }
