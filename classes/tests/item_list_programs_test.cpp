@@ -1,7 +1,8 @@
 // A MerokScript program of a packed application on the headless desktop: its Load fills a
 // sorted list box (add, insert at 0, find exact, delete); what is typed into the text box
 // through the desktop is searched in the list, whose found item is selected with the
-// selection event reaching the script, and the results are read back; the screen is compared
+// selection event reaching the script, and the results are read back (with the answers of
+// Load's changes and of its tab stops from an array); the screen is compared
 // with a golden image.
 #include "classes/tests/packed_application.h"
 #include "platform/user/controls.h"
@@ -30,6 +31,9 @@ TEST_F(ItemListProgramsTest, TypedTextIsSearchedInTheFilledListAndReadBack) {
     // Load's list, sorted: Date was found exactly and deleted again.
     const user::HWND list{names->window};
     ASSERT_EQ(user::SendMessage(list, user::LB_GETCOUNT, 0, 0), 4) << ApplLastErrorText();
+    // Its tab stops, given in twips up to the array's first 0, are kept in pixels.
+    EXPECT_EQ(names->tab_stops, (std::vector<std::int16_t>{UtilTwipsToPixelsX(720),
+                                                             UtilTwipsToPixelsX(1440)}));
 
     Click(entry);
     desktop_.Type("ba");
@@ -38,7 +42,7 @@ TEST_F(ItemListProgramsTest, TypedTextIsSearchedInTheFilledListAndReadBack) {
     Click(search);
     // Banana is the second item; ItemSelected set it and fired the event once; no Zebra; the
     // typed line's length; no item after the last.
-    EXPECT_EQ(Text(result), " 2 Banana 4 2 1-1 2 []") << ApplLastErrorText();
+    EXPECT_EQ(Text(result), " 2 Banana 4 2 1-1 2 [] 0") << ApplLastErrorText();
     EXPECT_EQ(user::SendMessage(list, user::LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(desktop_.CompareWithGolden(
                   user::HWND{main->window},
