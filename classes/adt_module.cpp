@@ -205,6 +205,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {300, "OBJADTCLASS", ExportAddress(OBJADTCLASS), "so"},
         {301, "OBJADTMOVE", ExportAddress(OBJADTMOVE), "holl"},
         {302, "OBJADTPOSITION", ExportAddress(OBJADTPOSITION), "hollll"},
+        {303, "OBJADTFONTSELECT", ExportAddress(OBJADTFONTSELECT), "ho"},
         {304, "OBJADTGETSCRIPT", ExportAddress(OBJADTGETSCRIPT), "sos"},
         {305, "OBJADTSETSCRIPT", ExportAddress(OBJADTSETSCRIPT), "hoss"},
         {307, "ANYOBJADTCREATENEW", ExportAddress(ANYOBJADTCREATENEW)},

@@ -10,6 +10,7 @@
 
 #include "classes/cells.h"
 #include "classes/class_operations.h"
+#include "classes/common_properties.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
 #include "platform/outside/qrldraw/qrldraw.h"
@@ -24,6 +25,7 @@
 #include "platform/user/painting.h"
 #include "platform/user/sound.h"
 #include "qrlhost/color_chooser.h"
+#include "qrlhost/fonts.h"
 
 namespace merok::adt {
 namespace {
@@ -862,4 +864,46 @@ std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link) {
     }
     return -1;
 }
+}
+
+extern "C" std::int16_t OBJADTFONTSELECT(std::uint32_t reference) {
+    try {
+        AdtCell* cell;
+        ScreenObjectRecord* o;
+        switch (Hold(reference, cell, o)) {
+            case Held::kLive: {
+                namespace user = merok::user;
+                // The screen's faces on a device of the call's own.
+                const auto dc = user::GetDC(user::HWND{});
+                Device device;
+                device.font_list = _QLFONTCREATELIST(nullptr, dc);
+                user::ReleaseDC(user::HWND{}, dc);
+                if (!device.font_list) return -1;
+                const std::string face = o->font_name.empty() ? "System" : o->font_name;
+                const auto size = static_cast<std::uint16_t>(o->font_size > 0 ? o->font_size : 10);
+                const std::uint32_t current = QLFONTADD(&device, face.c_str(), size, o->font_style);
+                std::uint8_t cancelled = 0;
+                const std::uint32_t owner = o->window ? o->window : (o->screen ? o->screen->window : 0);
+                const std::uint32_t chosen =
+                    QLFONTSELECT(user::HWND{owner}, &device, current, 1, &cancelled);
+                char name[kFontFaceNameSize] = {};
+                QLFONTGETFACENAME(chosen, &device, name);
+                const std::uint16_t style = FontStyleBits(
+                    QLFONTISBOLD(chosen), QLFONTISITALIC(chosen), QLFONTISUNDERLINE(chosen),
+                    QLFONTISSTRIKEOUT(chosen));
+                const auto points = static_cast<std::int16_t>(QLFONTGETSIZE(chosen));
+                _QLFONTDESTROYLIST(device.font_list);
+                if (cancelled || !owner) return -1;
+                DrawSetObjectFont(o, name, points, style);
+                MarkScreenModified(*o);
+                return 0;
+            }
+            case Held::kClass:
+                return ThroughDesigner(*cell, 0, AUTHORI_V, &OBJADTFONTSELECT, reference);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return -1;
 }

@@ -169,6 +169,9 @@ std::int16_t OBJADTDDEUSEDATA(std::uint32_t reference);
 // #319 LinkDataSet: the link "server|topic!item" into the object's DDE settings; -1 for a
 // text of another form.
 std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link);
+// #303 FontSelect: the font dialog over the object (or its screen) from its font; the font
+// chosen becomes the object's (0), -1 when cancelled.
+std::int16_t OBJADTFONTSELECT(std::uint32_t reference);
 // #374 New's placement: a new object of the empty reference's type on the screen and in the
 // container the placement name chooses, at (x, y) with the size (twips on a screen keeping
 // twips), visible or not; realised when the screen runs, and then deleted with its last
