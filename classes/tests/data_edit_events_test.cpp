@@ -3,6 +3,7 @@
 // an error makes the method answer -1 with the previous current column put back first.
 #include "classes/cells.h"
 #include "classes/data_class.h"
+#include "classes/tests/data_fixture.h"
 #include "dataobject/tests/editing_fixture.h"
 
 namespace {
@@ -29,11 +30,7 @@ protected:
         DBSETDBCOLCURRENTPTR(State(), kSelectResult, first_);
     }
     std::string UpdateCell(std::int32_t column) {
-        char text[64] = "";
-        std::int32_t length = -1;
-        MatrixGetCell(DBGETMATRIXUPDATE(State(), kSelectResult), 1, column, text, sizeof text, 2,
-                      &length);
-        return length < 0 ? "(empty)" : text;
+        return adt::testing::UpdateCellText(State(), column);
     }
 
     AdtCell* cell_ = nullptr;

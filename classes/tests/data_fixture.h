@@ -19,6 +19,15 @@ namespace merok::adt::testing {
 
 constexpr std::uint16_t kDataType = 33;
 
+// The text of the result's update matrix at row 1 of the column; "(empty)" for an empty cell.
+inline std::string UpdateCellText(DataObjectState* state, std::int32_t column) {
+    char text[64] = "";
+    std::int32_t length = -1;
+    MatrixGetCell(DBGETMATRIXUPDATE(state, kSelectResult), 1, column, text, sizeof text, 2,
+                  &length);
+    return length < 0 ? "(empty)" : text;
+}
+
 class DataClassTest : public grid::testing::GridTest {
 protected:
     void SetUp() override {

@@ -58,11 +58,7 @@ protected:
         DBSETMATRIXUPDATE(State(), kSelectResult, update);
     }
     std::string UpdateCell(std::int32_t column) {
-        char text[64] = "";
-        std::int32_t length = -1;
-        MatrixGetCell(DBGETMATRIXUPDATE(State(), kSelectResult), 1, column, text, sizeof text, 2,
-                      &length);
-        return length < 0 ? "(empty)" : text;
+        return merok::adt::testing::UpdateCellText(State(), column);
     }
 
     ScreenObjectRecord* source_ = nullptr;
