@@ -907,3 +907,93 @@ extern "C" std::int16_t OBJADTFONTSELECT(std::uint32_t reference) {
     }
     return -1;
 }
+
+namespace merok::adt {
+namespace {
+
+// A new object of the cell's type placed on the screen at (x, y) with the size, realised when
+// the screen runs; null for a negative size, a cell that holds an object or a type New cannot
+// make.
+ScreenObjectRecord* PlaceNew(AdtCell& cell, ScreenRecord* screen, bool convert, std::int16_t x,
+                             std::int16_t y, std::int16_t width, std::int16_t height,
+                             std::int16_t visible) {
+    const std::uint16_t type = cell.class_word & 0x7F;
+    if (!screen || LiveObject(cell) || !CanCreate(type, width, height)) return nullptr;
+    ScreenObjectRecord* o = DrawCreateObject(type, screen, nullptr, ClassNameForType(type));
+    if (!o) return nullptr;
+    o->run_time_object = screen->mode == kScreenRun ? 1 : 0;
+    merok::kernel::RECT r{x, y, x + width, y + height};
+    if (convert && screen->scale_twips) {
+        o->twips = r;
+        r = {UtilTwipsToPixelsX(x), UtilTwipsToPixelsY(y),
+             UtilTwipsToPixelsX(x) + UtilTwipsToPixelsX(width),
+             UtilTwipsToPixelsY(y) + UtilTwipsToPixelsY(height)};
+    }
+    o->rect = r;
+    o->visible = visible ? 1 : 0;
+    ScreenAddObject(screen, o, nullptr);
+    if (screen->mode == kScreenRun && ScreenRealizeObject(o) != 0) {
+        ScreenRemoveObject(o);
+        return nullptr;
+    }
+    return o;
+}
+
+}  // namespace
+}  // namespace merok::adt
+
+extern "C" {
+
+std::int16_t OBJADTCREATENEW(std::uint32_t reference, std::int16_t x, std::int16_t y,
+                             std::int16_t width, std::int16_t height, std::int16_t visible) {
+    try {
+        AdtCell* cell = FindCell(reference);
+        if (!cell) return -1;
+        ScreenObjectRecord* o =
+            PlaceNew(*cell, ValidOwner(*cell), true, x, y, width, height, visible);
+        if (!o || !SetCellObject(*cell, o)) return -1;
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::int32_t OBJADTAUTHORCREATE(std::uint32_t reference, std::int16_t x, std::int16_t y,
+                                std::int16_t width, std::int16_t height, std::int16_t visible) {
+    try {
+        AdtCell* cell = FindCell(reference);
+        if (!cell) return 0;
+        ScreenObjectRecord* o =
+            PlaceNew(*cell, UtilGetDesignScreen(), false, x, y, width, height, visible);
+        if (!o) {
+            ScreenObjectRecord* held = LiveObject(*cell);
+            return held ? static_cast<std::int32_t>(ScrnObjectKey(held)) : 0;
+        }
+        o->run_time_object = 0;  // placed at design time
+        return static_cast<std::int32_t>(ScrnObjectKey(o));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void OBJADTDESTROY(std::uint32_t reference) {
+    try {
+        AdtCell* cell = FindCell(reference);
+        ScreenObjectRecord* o = cell ? LiveObject(*cell) : nullptr;
+        if (!o) return;
+        // The reference stays, empty, with the object's type.
+        DrawUnlinkObjectCell(o, &cell->base);
+        cell->base.object = nullptr;
+        cell->object_key = 0;
+        cell->class_word = static_cast<std::uint16_t>(o->type & 0x7F);
+        ScreenRemoveObject(o);
+    } catch (...) {
+    }
+}
+
+std::uint16_t OBJADTGETCLASSNAME(ScreenObjectRecord* object, char** variable) {
+    if (!variable) return 0;
+    UtilStringAssign(variable, object ? ClassNameForType(object->type) : "");
+    return 1;
+}
+}

@@ -172,6 +172,20 @@ std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link);
 // #303 FontSelect: the font dialog over the object (or its screen) from its font; the font
 // chosen becomes the object's (0), -1 when cancelled.
 std::int16_t OBJADTFONTSELECT(std::uint32_t reference);
+// #306 A new object of the cell's type on the owner screen at (x, y) with the size (twips on a
+// screen keeping them), realised when the screen runs, held by the cell: 0, or -1 when the
+// cell holds an object already or a size is negative.
+std::int16_t OBJADTCREATENEW(std::uint32_t reference, std::int16_t x, std::int16_t y,
+                             std::int16_t width, std::int16_t height, std::int16_t visible);
+// #308 The same on the screen being designed, in pixels, placed at design time; answers the
+// new object's key (the cell's own object's when nothing was placed, 0 for none).
+std::int32_t OBJADTAUTHORCREATE(std::uint32_t reference, std::int16_t x, std::int16_t y,
+                                std::int16_t width, std::int16_t height, std::int16_t visible);
+// #310 Deletes the cell's object; the cell stays an empty reference of the object's type.
+void OBJADTDESTROY(std::uint32_t reference);
+// #367 Stores the class name of the object's type (the empty text for none) into the heap
+// string variable; 1.
+std::uint16_t OBJADTGETCLASSNAME(ScreenObjectRecord* object, char** variable);
 // #374 New's placement: a new object of the empty reference's type on the screen and in the
 // container the placement name chooses, at (x, y) with the size (twips on a screen keeping
 // twips), visible or not; realised when the screen runs, and then deleted with its last

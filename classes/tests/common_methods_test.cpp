@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "classes/cells.h"
 #include "classes/class_table.h"
@@ -132,4 +133,42 @@ TEST_F(CommonMethodsTest, AnEmptyReferenceAnswersWithoutTouchingAnything) {
     EXPECT_EQ(OBJADTDOEVENT(cell->id, "Click"), -1);
     EXPECT_EQ(QLSETPROPERTYVALUE(cell->id, "Enabled", "0"), -1);
     FreeCell(cell);
+}
+
+TEST(CommonMethodsPlacing, ObjectsPlacedInTheDesignerAndDestroyed) {
+    ScreenRecord screen;
+    screen.name = "Designed";
+    screen.mode = kScreenDesign;
+    screen.scale_twips = 0;
+    UtilSetDesignScreen(&screen);
+    AdtCell* cell = NewCell(kClassIdBase + kObjectCommandButton);
+    ASSERT_NE(cell, nullptr);
+    const std::int32_t key = OBJADTAUTHORCREATE(cell->id, 10, 20, 80, 24, -1);
+    ASSERT_NE(key, 0);
+    ScreenObjectRecord* placed = ScrnObjectFromKey(static_cast<std::uint32_t>(key));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(screen.objects, std::vector<ScreenObjectRecord*>{placed});
+    EXPECT_EQ(placed->type, kObjectCommandButton);
+    EXPECT_EQ(placed->rect.right, 90);
+    EXPECT_EQ(placed->run_time_object, 0);
+    EXPECT_EQ(OBJADTAUTHORCREATE(cell->id, 0, 0, -1, 5, 0), 0);  // a negative size
+    EXPECT_EQ(OBJADTCREATENEW(cell->id, 0, 0, 5, -1, 0), -1);
+
+    char* name = nullptr;
+    EXPECT_EQ(OBJADTGETCLASSNAME(placed, &name), 1);
+    EXPECT_STREQ(name, "CommandButton");
+    OBJADTGETCLASSNAME(nullptr, &name);
+    EXPECT_STREQ(name, "");
+    UtilStringFree(&name);
+
+    // Destroy: the object goes, the reference stays an empty one of its type.
+    ASSERT_TRUE(SetCellObject(*cell, placed));
+    OBJADTDESTROY(cell->id);
+    EXPECT_TRUE(screen.objects.empty());
+    EXPECT_EQ(ScrnObjectFromKey(static_cast<std::uint32_t>(key)), nullptr);
+    EXPECT_EQ(LiveObject(*cell), nullptr);
+    EXPECT_EQ(cell->class_word, kObjectCommandButton);
+    FreeCell(cell);
+    UtilSetDesignScreen(nullptr);
+    ScreenFreePlacedObjects(&screen);
 }
