@@ -233,7 +233,13 @@ std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValu
             case kIdToName: text = EndName(link->to); is_text = true; break;
             case kIdFromColumn: text = EndColumn(link->from); is_text = true; break;
             case kIdToColumn: text = EndColumn(link->to); is_text = true; break;
-            case kIdValidBehaviors: is_text = true; break;
+            case kIdValidBehaviors: {
+                char* behaviours = LinkValidBehaviors(link);
+                text = behaviours ? behaviours : "";
+                UtilStringFree(&behaviours);
+                is_text = true;
+                break;
+            }
             case kIdFromClass: text = EndClass(link->from); is_text = true; break;
             case kIdToClass: text = EndClass(link->to); is_text = true; break;
             case kIdAutoDisable: value->integer = Boolean(link->auto_disable != 0); break;

@@ -107,6 +107,7 @@ TEST_F(LinkClassTest, PropertiesReadAndSetTheLinkRecord) {
     EXPECT_EQ(Text(l, 904), "B");
     EXPECT_EQ(Text(l, 906), "CommandButton");
     EXPECT_EQ(Text(l, 903), "");
+    EXPECT_EQ(Text(l, 910), "Activate, Enable");  // the behaviours of a whole object
 
     char click[64] = {};
     ScriptGetEventName(kScriptEventGotFocus, click, sizeof click);

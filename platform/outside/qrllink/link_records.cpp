@@ -53,6 +53,15 @@ void Remove(LinkRecord* link) {
     }
 }
 
+// The screen module draws links and deletes an object's links from the first link made on.
+void HandOverToScreens() {
+    static const bool handed = [] {
+        merok::outside::ScrnSetLinkLinks({&LinkPaintScreen, &LinkDeleteOfObject});
+        return true;
+    }();
+    (void)handed;
+}
+
 }  // namespace
 
 extern "C" {
@@ -62,6 +71,7 @@ LinkRecord* LinkCreate(ScreenRecord* screen, ScreenObjectRecord* from, void* fro
                        std::uint32_t behaviour) {
     if (!screen || !OnScreen(screen, from) || !OnScreen(screen, to)) return nullptr;
     if (from == to && from_column == to_column) return nullptr;
+    HandOverToScreens();
     std::lock_guard g(links().lock);
     auto& list = links().screens[screen];
     auto link = std::make_unique<LinkRecord>();
@@ -140,6 +150,26 @@ void LinkFreeScreen(ScreenRecord* screen) {
     if (s == links().screens.end()) return;
     for (const auto& l : s->second) Remove(l.get());
     links().screens.erase(s);
+}
+
+void LinkDeleteOfObject(ScreenObjectRecord* object) {
+    if (!object) return;
+    for (;;) {
+        LinkRecord* link = LinkNextOfObject(object, kLinkFromSide, nullptr);
+        if (!link) link = LinkNextOfObject(object, kLinkToSide, nullptr);
+        if (!link) return;
+        LinkRedraw(link);
+        LinkDelete(link);
+    }
+}
+
+LinkRecord* LinkNextOfScreen(ScreenRecord* screen, LinkRecord* previous) {
+    std::lock_guard g(links().lock);
+    auto s = links().screens.find(screen);
+    if (s == links().screens.end() || s->second.empty()) return nullptr;
+    if (!previous) return s->second.front().get();
+    auto at = std::find_if(s->second.begin(), s->second.end(), [&](const auto& l) { return l.get() == previous; });
+    return at == s->second.end() || ++at == s->second.end() ? nullptr : at->get();
 }
 
 std::uint32_t LinkKey(const LinkRecord* link) {

@@ -75,6 +75,12 @@ std::int16_t LinkSetOrder(LinkRecord* link, std::uint16_t order);
 void LinkDelete(LinkRecord* link);
 // Deletes every link of the screen.
 void LinkFreeScreen(ScreenRecord* screen);
+// Deletes, after a redraw, every link one of whose ends is the object (the screen module
+// calls it as it deletes an object).
+void LinkDeleteOfObject(ScreenObjectRecord* object);
+// The screen's links in the order they were made: the first for a null previous, null after
+// the last or when previous is not one of them.
+LinkRecord* LinkNextOfScreen(ScreenRecord* screen, LinkRecord* previous);
 // The link's key, never reused; LinkFromKey finds the link again while it lives (null after).
 std::uint32_t LinkKey(const LinkRecord* link);
 LinkRecord* LinkFromKey(std::uint32_t key);
@@ -82,6 +88,23 @@ LinkRecord* LinkFromKey(std::uint32_t key);
 void LinkSetSelected(LinkRecord* link, std::uint8_t selected);
 // Repaints the part of the link's screen between its two ends (recorded as "redraw <name>").
 void LinkRedraw(LinkRecord* link);
+
+// The text of a cause or behaviour kind code (189 "Activate", 210 "Change", 220 "Query",
+// 89 "Enable", 106 "Select", 114 "Fill"); the empty text for another code.
+const char* LinkKindText(std::uint32_t code);
+// The link's cause as text: its kind's, or the name of the event a script made its cause.
+const char* LinkCauseText(const LinkRecord* link);
+// The link's behaviour as text: the name a script set (SetBehavior), else its kind's.
+const char* LinkBehaviourText(const LinkRecord* link);
+// The behaviours the link's to end can take, as "Activate, Enable" for a whole object or the
+// column kinds' texts for a data object's column; a heap string the caller frees
+// (UtilStringFree), null on failure.
+char* LinkValidBehaviors(const LinkRecord* link);
+// Draws the screen's links when the screen is in design mode: a line of the link's width and
+// colour (dotted when disabled) from the edge of its from object to the edge of its to
+// object, an arrow head there and "cause > behaviour" above the middle. The screen module
+// calls it after painting the screen's objects.
+void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc);
 
 // Design-time anchors: where the links of an object, or of a data object's form field, meet it
 // on the screen window. An anchor is made on first placing (*anchor null) and kept in the

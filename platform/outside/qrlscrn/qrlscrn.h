@@ -134,7 +134,14 @@ struct ScreenApplicationLinks {
     std::int16_t (*open_screen)(ApplicationRecord* application, const char* name) = nullptr;
     void (*screen_closed)(ScreenRecord* screen) = nullptr;
 };
+// The link module: a screen's links drawn over its objects as its window paints, and an
+// object's links deleted with the object.
+struct ScreenLinkLinks {
+    void (*paint)(ScreenRecord* screen, std::uint32_t dc) = nullptr;
+    void (*object_deleted)(ScreenObjectRecord* object) = nullptr;
+};
 void ScrnSetControlLinks(const ScreenControlLinks& links);
+void ScrnSetLinkLinks(const ScreenLinkLinks& links);
 void ScrnSetDataObjectLinks(const ScreenDataObjectLinks& links);
 void ScrnSetApplicationLinks(const ScreenApplicationLinks& links);
 const ScreenDataObjectLinks& ScrnDataObject();

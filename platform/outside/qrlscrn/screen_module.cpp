@@ -52,6 +52,7 @@ std::string g_last_error;
 user::HINSTANCE g_instance = 0;
 merok::outside::ScreenControlLinks g_controls;
 merok::outside::ScreenDataObjectLinks g_data;
+merok::outside::ScreenLinkLinks g_links;
 merok::outside::ScreenApplicationLinks g_application;
 
 void Record(std::string line) {
@@ -196,6 +197,7 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             user::PAINTSTRUCT ps;
             const auto dc = user::BeginPaint(hwnd, &ps);
             DrawPaintObjects(s, dc.value);
+            if (g_links.paint) g_links.paint(s, dc.value);
             user::EndPaint(hwnd, &ps);
             return 0;
         }
@@ -294,6 +296,10 @@ void ScrnSetKeyAnswer(std::int16_t answer) {
 void ScrnSetControlLinks(const ScreenControlLinks& links) {
     g_controls = links;
 }
+void ScrnSetLinkLinks(const ScreenLinkLinks& links) {
+    g_links = links;
+}
+
 void ScrnSetDataObjectLinks(const ScreenDataObjectLinks& links) {
     g_data = links;
 }
@@ -556,6 +562,7 @@ ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
 void ScreenDeleteObject(ScreenObjectRecord* o) {
     if (!o) return;
     DrawReleaseObject(o);
+    if (g_links.object_deleted) g_links.object_deleted(o);
     for (ScreenObjectRecord* m : o->members) ScreenDeleteObject(m);
     if (o->window && user::IsWindow(HWND{o->window})) user::DestroyWindow(HWND{o->window});
     o->window = 0;

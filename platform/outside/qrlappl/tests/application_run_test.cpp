@@ -12,6 +12,7 @@
 #include "platform/outside/qrlappl/application_text.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/user/focus.h"
@@ -420,6 +421,41 @@ namespace {
 // The screen's menu bar as scripts build it: pop-ups and items by id, their levels, order,
 // states and texts, deletion with a pop-up's items, commands by the mouse, and the bar gone
 // with the screen.
+// A screen open for design shows its links: a line from one object to the other with an arrow
+// head and the cause and behaviour above its middle, dotted when disabled; an object deleted
+// alone takes its links with it and the screen is drawn again without them.
+TEST_F(ApplicationRunTest, LinksAreDrawnOnTheirDesignScreenAndGoWithTheirObject) {
+    const std::string path = Write(Sample());
+    ApplicationRecord* design = ApplOpen(nullptr, path.c_str(), kApplicationDesign);
+    ASSERT_NE(design, nullptr) << ApplLastErrorText();
+    ScreenRecord* main = design->screens[0];
+    ScreenObjectRecord* press = Object(design, 0, "Press");
+    ScreenObjectRecord* count = Object(design, 0, "Count");
+    ScreenObjectRecord* orders = Object(design, 0, "Orders");
+    ASSERT_TRUE(press && count && orders);
+    LinkRecord* click = LinkCreate(main, press, nullptr, 189, orders, nullptr, 220);
+    LinkRecord* off = LinkCreate(main, count, nullptr, 89, orders, nullptr, 114);
+    ASSERT_TRUE(click && off);
+    click->line_width = 2;
+    click->line_color = 0x000000C0;
+    off->enabled = 0;
+    off->line_color = 0x00800000;
+    LinkRedraw(click);
+    LinkRedraw(off);
+    desktop_.Pump();
+    EXPECT_EQ(desktop_.CompareWithGolden(HWND{main->window},
+                                         testkit::testdata("applications/two_screens_links.png").string()),
+              "");
+
+    const std::uint32_t key = LinkKey(click);
+    ScreenRemoveObject(press);
+    EXPECT_EQ(LinkFromKey(key), nullptr);
+    EXPECT_EQ(LinkFindByName(main, "Link1"), nullptr);
+    EXPECT_EQ(LinkNextOfObject(orders, kLinkToSide, nullptr), off);
+    ApplFree(design);
+    EXPECT_EQ(LinkNextOfScreen(main, nullptr), nullptr);
+}
+
 TEST_F(ApplicationRunTest, ScreenMenusKeepTheirItemsById) {
     const std::string path = Write(
         "application\nmain = M\nend\nscreen M\nrect = 1440 1440 5760 4320\nsource <<END\nSUB B_Click\n"

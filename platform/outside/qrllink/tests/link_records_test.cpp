@@ -1,8 +1,10 @@
 // Links between the objects of a screen: creation and its refusals, names, the per-side lists
-// walked one after another, order, and deletion.
+// walked one after another, order, and deletion, also with one of their objects; the texts of
+// causes and behaviours.
 #include <gtest/gtest.h>
 
 #include "platform/outside/qrllink/qrllink.h"
+#include "platform/outside/qrlscrpt/script_events.h"
 
 namespace {
 
@@ -100,6 +102,64 @@ TEST_F(LinkRecordsTest, LinksAreNamedFoundWalkedOrderedAndDeleted) {
     LinkFreeScreen(&screen_);
     EXPECT_EQ(LinkNextOfObject(&a_, kLinkFromSide, nullptr), nullptr);
     EXPECT_EQ(LinkFindByName(&screen_, "Link2"), nullptr);
+}
+
+TEST_F(LinkRecordsTest, DeletingAnObjectDeletesItsLinksOnBothSides) {
+    LinkRecord* ab = LinkCreate(&screen_, &a_, nullptr, 189, &b_, nullptr, 89);
+    LinkRecord* ca = LinkCreate(&screen_, &c_, nullptr, 189, &a_, nullptr, 89);
+    LinkRecord* cm = LinkCreate(&screen_, &c_, nullptr, 189, &member_, nullptr, 89);
+    LinkRecord* bc = LinkCreate(&screen_, &b_, nullptr, 189, &c_, nullptr, 89);
+    ASSERT_TRUE(ab && ca && cm && bc);
+    const std::uint32_t keys[] = {LinkKey(ab), LinkKey(ca), LinkKey(cm), LinkKey(bc)};
+
+    ScreenDeleteObject(&a_);  // alone, its screen staying open
+    EXPECT_EQ(LinkFromKey(keys[0]), nullptr);
+    EXPECT_EQ(LinkFromKey(keys[1]), nullptr);
+    EXPECT_EQ(LinkFindByName(&screen_, "Link1"), nullptr);
+    EXPECT_EQ(LinkNextOfObject(&b_, kLinkToSide, nullptr), nullptr);
+    EXPECT_EQ(LinkNextOfObject(&c_, kLinkFromSide, nullptr), cm);
+    EXPECT_EQ(LinkNextOfScreen(&screen_, nullptr), cm);
+    EXPECT_EQ(LinkNextOfScreen(&screen_, cm), bc);
+    EXPECT_EQ(LinkNextOfScreen(&screen_, bc), nullptr);
+
+    ScreenDeleteObject(&group_);  // its members' links go with it
+    EXPECT_EQ(LinkFromKey(keys[2]), nullptr);
+    EXPECT_EQ(LinkFromKey(keys[3]), bc);
+    EXPECT_EQ(LinkNextOfScreen(&screen_, nullptr), bc);
+    EXPECT_EQ(LinkNextOfScreen(&other_, nullptr), nullptr);
+}
+
+TEST_F(LinkRecordsTest, CausesAndBehavioursReadAsTexts) {
+    int column = 0;
+    const struct {
+        std::uint32_t code;
+        const char* text;
+    } kinds[] = {{189, "Activate"}, {210, "Change"}, {220, "Query"}, {89, "Enable"},
+                 {106, "Select"},   {114, "Fill"},   {0, ""},        {4000, ""}};
+    for (const auto& k : kinds) EXPECT_STREQ(LinkKindText(k.code), k.text) << k.code;
+
+    LinkRecord* link = LinkCreate(&screen_, &a_, nullptr, 189, &b_, nullptr, 89);
+    LinkRecord* into_column = LinkCreate(&screen_, &a_, nullptr, 89, &b_, &column, 220);
+    ASSERT_TRUE(link && into_column);
+    EXPECT_STREQ(LinkCauseText(link), "Activate");
+    EXPECT_STREQ(LinkBehaviourText(link), "Enable");
+    link->cause = kScriptEventClick;  // a cause a script named
+    EXPECT_STREQ(LinkCauseText(link), "Click");
+    link->cause = 0x10000 + kScriptEventClick;
+    EXPECT_STREQ(LinkCauseText(link), "");
+    link->behaviour_name = "Blink";
+    EXPECT_STREQ(LinkBehaviourText(link), "Blink");
+    EXPECT_STREQ(LinkCauseText(nullptr), "");
+    EXPECT_STREQ(LinkBehaviourText(nullptr), "");
+
+    char* whole = LinkValidBehaviors(link);
+    char* columns = LinkValidBehaviors(into_column);
+    ASSERT_TRUE(whole && columns);
+    EXPECT_STREQ(whole, "Activate, Enable");
+    EXPECT_STREQ(columns, "Change, Query, Select, Fill");
+    UtilStringFree(&whole);
+    UtilStringFree(&columns);
+    EXPECT_EQ(LinkValidBehaviors(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The links drawn on a screen in design mode, the texts of their causes and behaviours, and
+// the links an object takes with it when it is deleted.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/outside/qrllink/qrllink.h"
+#include "platform/outside/qrlscrpt/script_events.h"
+
+using namespace merok;
+
+namespace {
+
+// The kind codes of causes and behaviours and their texts. A whole object takes Activate and
+// Enable; a data object's column the others; Query and Fill are behaviours only.
+struct KindText {
+    std::uint32_t code;
+    const char* text;
+    bool on_column;
+};
+constexpr KindText kKinds[] = {
+    {189, "Activate", false}, {210, "Change", true}, {220, "Query", true},
+    {89, "Enable", false},    {106, "Select", true}, {114, "Fill", true},
+};
+
+const char* KindName(std::uint32_t code) {
+    for (const KindText& k : kKinds)
+        if (k.code == code) return k.text;
+    return nullptr;
+}
+
+// Where the line from the rectangle's centre towards (dx, dy) leaves the rectangle.
+kernel::POINT Edge(const kernel::RECT& r, double dx, double dy) {
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double hw = std::abs(r.right - r.left) / 2.0, hh = std::abs(r.bottom - r.top) / 2.0;
+    double t = 1.0;
+    if (dx != 0) t = std::min(t, hw / std::abs(dx));
+    if (dy != 0) t = std::min(t, hh / std::abs(dy));
+    return {static_cast<std::int16_t>(std::lround(cx + dx * t)),
+            static_cast<std::int16_t>(std::lround(cy + dy * t))};
+}
+
+template <typename T>
+struct Owned {
+    T handle;
+    ~Owned() {
+        if (handle) gdi::DeleteObject(handle);
+    }
+};
+
+constexpr double kArrowLength = 8.0;
+constexpr double kArrowHalfWidth = 4.0;
+
+// The link as a line from the edge of its from end to the edge of its to end, an arrow head
+// at the to end, and "cause > behaviour" at the middle; a disabled link dotted.
+void PaintLink(gdi::HDC dc, const LinkRecord& link) {
+    const kernel::RECT& a = link.from.object->rect;
+    const kernel::RECT& b = link.to.object->rect;
+    const double dx = (b.left + b.right - a.left - a.right) / 2.0;
+    const double dy = (b.top + b.bottom - a.top - a.bottom) / 2.0;
+    const double length = std::hypot(dx, dy);
+    if (length < 1.0) return;  // ends on one another: nothing to join
+    const kernel::POINT p = Edge(a, dx, dy), q = Edge(b, -dx, -dy);
+
+    const int style = link.enabled ? gdi::PS_SOLID : gdi::PS_DOT;
+    Owned<gdi::HPEN> pen{gdi::CreatePen(style, std::max<int>(1, link.line_width), link.line_color)};
+    Owned<gdi::HBRUSH> fill{gdi::CreateSolidBrush(link.line_color)};
+    gdi::HGDIOBJ old_pen = gdi::SelectObject(dc, pen.handle);
+    gdi::HGDIOBJ old_brush = gdi::SelectObject(dc, fill.handle);
+    gdi::MoveToEx(dc, p.x, p.y, nullptr);
+    gdi::LineTo(dc, q.x, q.y);
+    const double ux = dx / length, uy = dy / length;
+    auto at = [](double x, double y) {
+        return kernel::POINT{static_cast<std::int16_t>(std::lround(x)), static_cast<std::int16_t>(std::lround(y))};
+    };
+    const double bx = q.x - ux * kArrowLength, by = q.y - uy * kArrowLength;
+    const kernel::POINT head[] = {q, at(bx - uy * kArrowHalfWidth, by + ux * kArrowHalfWidth),
+                                  at(bx + uy * kArrowHalfWidth, by - ux * kArrowHalfWidth)};
+    gdi::Polygon(dc, head);
+    gdi::SelectObject(dc, old_brush);
+    gdi::SelectObject(dc, old_pen);
+
+    const std::string label = std::string(LinkCauseText(&link)) + " > " + LinkBehaviourText(&link);
+    const int mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+    kernel::RECT text{static_cast<std::int16_t>(mx - 200), static_cast<std::int16_t>(my - 20),
+                      static_cast<std::int16_t>(mx + 200), static_cast<std::int16_t>(my)};
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::SetTextColor(dc, link.line_color);
+    gdi::DrawText(dc, label, &text, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_BOTTOM | gdi::DT_NOCLIP);
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* LinkKindText(std::uint32_t code) {
+    const char* kind = KindName(code);
+    return kind ? kind : "";
+}
+
+const char* LinkCauseText(const LinkRecord* link) {
+    if (!link) return "";
+    if (const char* kind = KindName(link->cause)) return kind;
+    // A cause a script set by name keeps the event's id.
+    const char* event =
+        link->cause <= 0xFFFF ? merok::outside::ScriptEventName(static_cast<std::uint16_t>(link->cause)) : nullptr;
+    return event ? event : "";
+}
+
+const char* LinkBehaviourText(const LinkRecord* link) {
+    if (!link) return "";
+    if (!link->behaviour_name.empty()) return link->behaviour_name.c_str();
+    return LinkKindText(link->behaviour);
+}
+
+char* LinkValidBehaviors(const LinkRecord* link) {
+    if (!link) return nullptr;
+    std::string text;
+    for (const KindText& k : kKinds)
+        if (k.on_column == (link->to.column != nullptr)) text += (text.empty() ? "" : ", ") + std::string(k.text);
+    char* out = nullptr;
+    if (UtilStringAssign(&out, text.c_str()) != 0) return nullptr;
+    return out;
+}
+
+void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc) {
+    if (!screen || !dc || screen->mode != kScreenDesign) return;
+    for (LinkRecord* link = LinkNextOfScreen(screen, nullptr); link; link = LinkNextOfScreen(screen, link))
+        if (link->from.object && link->to.object) PaintLink(gdi::HDC{dc}, *link);
+}
+
+}  // extern "C"
