@@ -2,6 +2,7 @@
 
 #include "manager/application_end.h"
 #include "manager/manager_commands.h"
+#include "manager/shutdown.h"
 
 #include <fenv.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/kernel/module_loader.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/task.h"
+#include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrllang/qrllang.h"
@@ -100,6 +102,14 @@ constexpr CursorName kCursors[kCursorCount] = {
     {0, "TBoxChartCursor"},        {0, "TBoxOleCursor"},          {0, "TBoxTableCursor"},
     {0, "TBoxFormCursor"},
 };
+
+}  // namespace
+
+bool IsProgramCursor(std::size_t index) {
+    return index < std::size(kCursors) && kCursors[index].name != nullptr;
+}
+
+namespace {
 
 bool CreateManagerWindow(ManagerState& state) {
     ApplicationGlobals* g = UtilGetAppGlobals();
@@ -272,13 +282,13 @@ bool ProgramHost::Run(StartupStep step, ManagerState& state) {
         case StartupStep::kContainerInit:
             return (CONTAINERINIT() & 0xFF) != 0;
         case StartupStep::kLinkOleInit:
-            if (auto* init = BindByName<void()>("LINKOLE", "LinkOleInit")) init();
+            LinkOleInit();
             return true;
         case StartupStep::kManagerWindow:
             return CreateManagerWindow(state);
         case StartupStep::kLinkOleStart:
             g->manager_cleared = 0;
-            if (auto* start = BindByName<void()>("LINKOLE", "LinkOleStart")) start();
+            LinkOleStart();
             return true;
         case StartupStep::kPlaceWindow:
             PlaceManagerWindow(state);
@@ -510,19 +520,9 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             if (ManagerRecord* record = ManagerRecordOf(hwnd)) CloseManager(hwnd, *record);
             else user::DestroyWindow(hwnd);
             return 0;
-        case user::WM_DESTROY: {
-            ManagerRecord* record = ManagerRecordOf(hwnd);
-            user::RemoveProp(hwnd, kManagerRecordProperty);
-            UtilManagerDestroyed();
-            UtilSetManagerRecord(nullptr);
-            if (record) {
-                FreeDesktop(*record);
-                QLDESTROYHEAP(record->heap);
-                delete record;
-            }
-            user::PostQuitMessage(0);
+        case user::WM_DESTROY:
+            DestroyManager(hwnd, ManagerRecordOf(hwnd));
             return 0;
-        }
         default:
             if (ManagerRecord* record = ManagerRecordOf(hwnd)) {
                 user::LRESULT result = 0;

@@ -55,6 +55,9 @@ private:
     InstanceChannel channel_;
 };
 
+// True when the cursor table's entry is one of the program's own cursors (not the system's).
+bool IsProgramCursor(std::size_t index);
+
 // The program's instance (its resources and exports).
 user::HINSTANCE ProgramInstance();
 

@@ -40,4 +40,18 @@ std::int16_t LinkOleWindowMessage(std::uint32_t, std::uint32_t message, std::uin
     return g_message_answer;
 }
 
+// The module's start and end with the program: recorded.
+void LinkOleInit() {
+    Record("init");
+}
+void LinkOleStart() {
+    Record("start");
+}
+void LinkOleTerm() {
+    Record("term");
+}
+void LinkOleRevoke() {
+    Record("revoke");
+}
+
 }  // extern "C"

@@ -100,6 +100,13 @@ std::int16_t LinkOleDdePoke(ScreenObjectRecord* object);
 std::int16_t LinkOleDdeUseData(ScreenObjectRecord* object);
 // Takes the link "server|topic!item" into the settings: 1, or 0 for a text of another form.
 std::uint16_t LinkOleSetLinkData(ScreenObjectRecord* object, const char* link);
+
+// The module's start (before and after the manager window exists) and its end (the objects
+// ended, then the class registrations revoked) with the program.
+void LinkOleInit();
+void LinkOleStart();
+void LinkOleTerm();
+void LinkOleRevoke();
 }
 
 namespace merok::outside {

@@ -19,6 +19,8 @@ std::int16_t LinkWriteLinks(void* value, UtilList* objects);
 // 0, or -1 when the value holds no whole link record.
 std::int16_t LinkReadLinks(ScreenRecord* screen, void* value, std::uint16_t version,
                            UtilList* objects);
+// The module ends with the program (handle: the value start-up cleared); recorded.
+void LinkTerminate(std::uint32_t handle);
 }
 
 namespace merok::outside {
