@@ -113,6 +113,21 @@ std::string ProductPath(const char* name, bool* exists) {
     return path;
 }
 
+std::string& DesktopDirectory() {
+    static std::string directory;
+    return directory;
+}
+
+// The desktop file's path: beside the program, or in the directory set instead.
+std::string DesktopFilePath(const char* name, bool* exists) {
+    if (DesktopDirectory().empty()) return ProductPath(name, exists);
+    std::string path = DesktopDirectory() + "/" + name;
+    std::error_code error;
+    if (exists) *exists = std::filesystem::is_regular_file(path, error);
+    return path;
+}
+
+
 }  // namespace
 
 DesktopFileContents::~DesktopFileContents() {
@@ -271,11 +286,15 @@ std::int16_t WriteDesktopFile(ManagerRecord& record, const char* path) {
     return kDesktopOk;
 }
 
+void SetDesktopFileDirectory(const std::string& directory) {
+    DesktopDirectory() = directory;
+}
+
 bool LoadDesktop(ManagerRecord& record) {
     const char* name = UtilGetDesktopFileName();
     if (!name) return false;
     bool exists = false;
-    const std::string path = ProductPath(name, &exists);
+    const std::string path = DesktopFilePath(name, &exists);
     if (!exists) return false;
     const std::int16_t result = ReadDesktopFile(record, path.c_str());
     if (result == kDesktopOk) {
@@ -295,7 +314,7 @@ bool LoadDesktop(ManagerRecord& record) {
 bool SaveDesktop(ManagerRecord& record) {
     const char* name = UtilGetDesktopFileName();
     if (!name) return false;
-    const std::string path = ProductPath(name, nullptr);
+    const std::string path = DesktopFilePath(name, nullptr);
     if (WriteDesktopFile(record, path.c_str()) != kDesktopOk) return false;
     record.desktop_changed = 0;
     return true;

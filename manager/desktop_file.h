@@ -57,6 +57,9 @@ std::int16_t ReadDesktopFile(ManagerRecord& record, const char* path);
 // Writes the record to path: to a new file beside it that then replaces it, so a failed write
 // leaves the old file as it was.
 std::int16_t WriteDesktopFile(ManagerRecord& record, const char* path);
+// The desktop file is kept in directory instead of beside the program (empty: beside it again),
+// so that a test's desktop stays its own.
+void SetDesktopFileDirectory(const std::string& directory);
 // The desktop file of the product's directory; true only when it was read.
 bool LoadDesktop(ManagerRecord& record);
 // True when written; the desktop-changed flag is then cleared.

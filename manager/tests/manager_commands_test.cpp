@@ -9,6 +9,7 @@
 
 #include "manager/application_end.h"
 #include "manager/application_link.h"
+#include "manager/desktop_file.h"
 #include "manager/manager_commands.h"
 #include "manager/tests/application_files.h"
 #include "manager/tests/manager_window_fixture.h"
@@ -92,9 +93,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("jor_commands_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         desktop_.ShowMessageBoxesAsDialogs(false);
-        char path[261];
-        had_desktop_file_ = UtilMakeProductPath(0, UtilGetDesktopFileName(), path, sizeof path) != 0;
-        desktop_file_ = path;
+        SetDesktopFileDirectory(dir_.string());
     }
     void TearDown() override {
         for (ApplicationRecord* a : record_->applications) delete a;
@@ -103,9 +102,7 @@ protected:
         Applications() = RealApplicationLink();
         g_fake = nullptr;
         std::filesystem::remove_all(dir_);
-        // Removing and closing write the desktop file beside the program: what was not there
-        // before goes again.
-        if (!had_desktop_file_) std::filesystem::remove(desktop_file_);
+        SetDesktopFileDirectory({});
     }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
     DesktopIcon* AddFile(const std::string& name, std::uint16_t locked = 0) {
@@ -122,8 +119,6 @@ protected:
     std::vector<std::string> Boxes() { return desktop_.MessageBoxesShown(); }
     FakeModule fake_;
     std::filesystem::path dir_;
-    bool had_desktop_file_ = false;
-    std::string desktop_file_;
 };
 
 using Lines = std::vector<std::string>;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "manager/desktop_file.h"
 #include "manager/program.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -47,9 +48,7 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
     const std::string app = (dir / "app.jor").string();
     std::filesystem::copy_file(MEROK_TESTDATA "/container/app.jor", app);
 
-    char desktop_file[261];
-    const bool had_desktop_file =
-        UtilMakeProductPath(0, UtilGetDesktopFileName(), desktop_file, sizeof desktop_file) != 0;
+    SetDesktopFileDirectory(dir.string());  // the manager that closes itself writes it
 
     ApplicationGlobals* g = UtilGetAppGlobals();
     user::HWND manager;
@@ -76,8 +75,7 @@ TEST(JorProgram, StartsEveryLibraryPublishesTheGlobalsAndEndsWithTheManager) {
     EXPECT_EQ(ManagerMain(host, ProgramInstance(), "-noqnc " + app), 0);
     EXPECT_FALSE(user::IsWindow(manager));
     std::filesystem::remove_all(dir);
-    // The manager that closes itself writes the desktop file beside the program.
-    if (!had_desktop_file) std::filesystem::remove(desktop_file);
+    SetDesktopFileDirectory({});
 }
 
 }  // namespace
