@@ -186,6 +186,16 @@ void OBJADTDESTROY(std::uint32_t reference);
 // #367 Stores the class name of the object's type (the empty text for none) into the heap
 // string variable; 1.
 std::uint16_t OBJADTGETCLASSNAME(ScreenObjectRecord* object, char** variable);
+// #324 PictureLoad: the picture file becomes the object's (0), -1 when it cannot be read or
+// the object does not take it. #346 PictureCopy: the picture of the named object of the owner
+// screen (no name: the designer's current object) copied into the object; -1 without a source
+// picture, else 0. (picture_cursor_methods.cpp)
+std::int16_t OBJADTPICTURELOAD(std::uint32_t reference, const char* file);
+std::int16_t OBJADTPICTURECOPY(std::uint32_t reference, const char* source);
+// #318 CursorLoad: the cursor file becomes the object's custom cursor; #329 CursorCopy: the
+// cursor of the source object (as for PictureCopy), standard or custom. 0, or -1.
+std::int16_t OBJADTLOADCURSOR(std::uint32_t reference, const char* file);
+std::int16_t OBJADTCOPYCURSOR(std::uint32_t reference, const char* source);
 // #374 New's placement: a new object of the empty reference's type on the screen and in the
 // container the placement name chooses, at (x, y) with the size (twips on a screen keeping
 // twips), visible or not; realised when the screen runs, and then deleted with its last
