@@ -55,6 +55,21 @@ DataPoint PointOf(kernel::LPARAM lParam) {
                      static_cast<std::int16_t>(kernel::HIWORD(lParam))};
 }
 
+// A point of the object window in the screen window's client coordinates.
+kernel::POINT ScreenPoint(const ScreenObjectRecord* object, DataPoint p) {
+    return kernel::POINT{p.x + object->rect.left, p.y + object->rect.top};
+}
+
+// Whether the point of the screen window's client area is on one of the designer's handles:
+// those of the drawing module (a selected object's) or the three the object keeps.
+bool OnDesignerHandle(ScreenObjectRecord* object, kernel::POINT point) {
+    if (DrawHandleHitTest(object->screen, point) == kDrawHitHandle) return true;
+    for (const RECT& h : object->design_handles)
+        if (point.x >= h.left && point.x < h.right && point.y >= h.top && point.y < h.bottom)
+            return true;
+    return false;
+}
+
 // Posts the message to the screen window with the point in its client coordinates.
 void PostToScreen(user::HWND hwnd, ScreenRecord* screen, kernel::UINT message,
                   kernel::WPARAM wParam, kernel::LPARAM lParam) {
@@ -155,7 +170,9 @@ kernel::LRESULT DataObjectWindowProc(user::HWND hwnd, kernel::UINT message, kern
         case user::WM_LBUTTONDOWN: {
             DataPoint p = PointOf(lParam);
             if (design) {
-                if (UtilGetAppGlobals()->designer_tool || DBCANMOVE(object, &p)) {
+                if (UtilGetAppGlobals()->designer_tool ||
+                    DrawHandleHitTest(screen, ScreenPoint(object, p)) == kDrawHitHandle ||
+                    DBCANMOVE(object, &p)) {
                     PostToScreen(hwnd, screen, message, wParam, lParam);
                     return 0;
                 }
@@ -313,6 +330,19 @@ std::uint8_t DBCANMOVE(ScreenObjectRecord* object, DataPoint* point) {
     return TableViewHitTest(state, *point) == kPartMoveArea ? 1 : 0;
 }
 
+std::uint16_t DBSHOULDHSCROLLBEHIT(ScreenObjectRecord* object, const kernel::POINT* point) {
+    DataObjectState* state = StateOf(object);
+    if (!state || !point || !Designing(state)) return 1;
+    if (object->type != kObjectDataObject &&
+        !(object->type == kObjectDataObjectTable && ViewOf(state) == kViewTable))
+        return 1;
+    RECT bar;
+    TableViewPartRect(state, kPartHScroll, nullptr, 0, &bar);
+    const kernel::POINT at{point->x + bar.left + object->rect.left,
+                           point->y + bar.top + object->rect.top};
+    return OnDesignerHandle(object, at) ? 0 : 1;
+}
+
 std::uint8_t DBSHOWEXTERNALHANDLES(ScreenObjectRecord*) {
     return 1;
 }
@@ -460,7 +490,8 @@ std::uint16_t DBMOVE(ScreenObjectRecord* object, kernel::RECT* rect) {
 std::int16_t DBACTIVATE(ScreenObjectRecord* object) {
     DataObjectState* state = StateOf(object);
     if (!state) return -1;
-    if (state->auto_execute && DBHASDATABASE(object))
+    const ScreenRecord* screen = ScreenOf(state);
+    if (state->auto_execute && !(screen && screen->suppress_auto_query) && DBHASDATABASE(object))
         return static_cast<std::int16_t>(DBQUERYEXECUTE3(nullptr, object, kRequestQuery, 1));
     if (CanEditDataObject(state) || !state->current) return 0;
     // A query that cannot be edited shows its rows read-only.

@@ -37,6 +37,7 @@ extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
     {123, "DBFIELDDELETE", reinterpret_cast<void*>(&DBFIELDDELETE)},                        \
     {124, "DBADJUSTWIDTHS", reinterpret_cast<void*>(&DBADJUSTWIDTHS)},                      \
     {125, "DBACTIVATE", reinterpret_cast<void*>(&DBACTIVATE)},                              \
+    {131, "DBSHOULDHSCROLLBEHIT", reinterpret_cast<void*>(&DBSHOULDHSCROLLBEHIT)},          \
     {137, "DBMINIMIZE", reinterpret_cast<void*>(&DBMINIMIZE)},                              \
     {138, "DBDEMINIMIZE", reinterpret_cast<void*>(&DBDEMINIMIZE)},                          \
     {139, "FLDLISTWRITE", reinterpret_cast<void*>(&FLDLISTWRITE)},                          \
@@ -128,6 +129,7 @@ std::uint16_t QRLGRIDLIBMAIN(std::uint16_t) {
         return merok::user::HWND{s ? s->window : 0};
     };
     links.set_edit_global_handle = DBSETEDITGLOBALHANDLE;
+    links.should_hscroll_be_hit = DBSHOULDHSCROLLBEHIT;
     links.set_is_navigating = [](DataObjectState* s, std::uint16_t, std::uint16_t flag) {
         return DBSETISNAVIGATING(s, 0, flag);
     };

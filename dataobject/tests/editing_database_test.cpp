@@ -44,8 +44,8 @@ protected:
         if (server_) return std::make_unique<testkit::SqlSession>(*server_);
         return std::make_unique<testkit::SqlSession>((dir_.path() / "shop.db").string());
     }
-    // The object over the table, running, its rows read in id order and in edit state.
-    DataObjectState* Open() {
+    // The object over the table, running, its window made; no rows read yet.
+    DataObjectState* Prepare() {
         screen_.mode = kScreenRun;
         DataObjectState* s = Make();
         s->screen_object = &object_;
@@ -63,6 +63,11 @@ protected:
         QLCREATEWINDOW_QL_DATAOBJ("", 0, &screen_, &object_);
         user::MoveWindow(Window(), 10, 10, 360, 240, 1);
         DBMODE(&object_, 1);
+        return s;
+    }
+    // The object over the table, running, its rows read in id order and in edit state.
+    DataObjectState* Open() {
+        DataObjectState* s = Prepare();
         EXPECT_EQ(DBQUERYEXECUTE3(nullptr, &object_, kRequestQuery, 1), 0) << s->last_error;
         EXPECT_EQ(DBSETISINEDITSTATE(s, kSelectResult, 1), 0);
         desktop_.Pump();
@@ -145,6 +150,21 @@ TEST_P(EditingDatabaseTest, ACellTypedAndLeftIsSavedAndARowAddedAndOneDeleted) {
     desktop_.KeyUp(user::VK_CONTROL);
     desktop_.Pump();
     EXPECT_EQ(Labels(), "2=grape;3=fig;7=plum;") << s->last_error;
+    EXPECT_EQ(Result().total_rows, 3);
+}
+
+TEST_P(EditingDatabaseTest, ActivationRunsTheQueryUnlessTheScreenSuppressesIt) {
+    DataObjectState* s = Prepare();
+    s->auto_execute = 1;
+    screen_.suppress_auto_query = 1;
+    EXPECT_EQ(DBACTIVATE(&object_), 0);
+    EXPECT_EQ(Result().total_rows, 0);
+    screen_.suppress_auto_query = 0;
+    s->auto_execute = 0;
+    EXPECT_EQ(DBACTIVATE(&object_), 0);
+    EXPECT_EQ(Result().total_rows, 0);
+    s->auto_execute = 1;
+    EXPECT_EQ(DBACTIVATE(&object_), 0) << s->last_error;
     EXPECT_EQ(Result().total_rows, 3);
 }
 

@@ -242,6 +242,48 @@ TEST_F(WindowTest, RightPressesReachTheScreenOnlyInDesignMode) {
     desktop_.Advance(1000);
     desktop_.Click(At(50, 60), user::MouseButton::kRight);
     EXPECT_EQ(screen_presses(), 1);
+    screen_.objects.clear();
+}
+
+TEST_F(WindowTest, APressOnADesignerHandleIsTheDesigners) {
+    MakeGrid(kScreenDesign);
+    kernel::RECT bar;
+    TableViewPartRect(object_.data_state, kPartHScroll, nullptr, 0, &bar);
+    // The scroll-bar point that lies on the screen's (10, 249): the object's bottom-left corner.
+    const kernel::POINT corner{-bar.left, 239 - bar.top};
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &corner), 1);
+    screen_.objects = {&object_};
+    object_.selected = 1;  // its handles are drawn
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &corner), 0);
+    object_.type = kObjectDataObjectTable;
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &corner), 0);
+    object_.type = kObjectDataObjectForm;  // only the table objects ask
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &corner), 1);
+    object_.type = kObjectDataObject;
+    object_.selected = 0;
+    const kernel::POINT inside{100 - bar.left, 100 - bar.top};
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &inside), 1);
+    object_.design_handles[2] = {105, 105, 115, 115};  // the object's own handles, on the screen
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &inside), 0);
+    screen_.mode = kScreenRun;
+    EXPECT_EQ(DBSHOULDHSCROLLBEHIT(&object_, &inside), 1);
+
+    // A left press on a selected object's handle goes to the screen window; elsewhere not.
+    screen_.mode = kScreenDesign;
+    object_.selected = 1;
+    auto& log = testkit::MessageLog::Current();
+    auto screen_presses = [&] {
+        int n = 0;
+        for (const auto& e : log.Entries())
+            n += e.hwnd.value == screen_.window && e.message == user::WM_LBUTTONDOWN;
+        return n;
+    };
+    log.Reset();
+    desktop_.Click(At(179, 238));  // the bottom edge's handle
+    EXPECT_EQ(screen_presses(), 1);
+    desktop_.Advance(1000);
+    desktop_.Click(At(100, 100));
+    EXPECT_EQ(screen_presses(), 1);
 }
 
 }  // namespace

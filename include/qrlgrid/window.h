@@ -49,6 +49,9 @@ std::uint16_t DBFIELDDELETE(ScreenObjectRecord* object, std::uint16_t position);
 void DBADJUSTWIDTHS(ScreenObjectRecord* object);                                  // [124]
 // Runs the query at once when the object executes automatically and has a database. [125]
 std::int16_t DBACTIVATE(ScreenObjectRecord* object);
+// Design mode: whether a press at the point (the horizontal scroll bar's client coordinates)
+// selects the object (true) or is the designer's, on one of its handles (false). [131]
+std::uint16_t DBSHOULDHSCROLLBEHIT(ScreenObjectRecord* object, const merok::kernel::POINT* point);
 std::int16_t DBMINIMIZE(ScreenObjectRecord* object);    // [137] -1 without state
 std::int16_t DBDEMINIMIZE(ScreenObjectRecord* object);  // [138] -1 without state
 void FLDLISTWRITE(ScreenObjectRecord* object, ContainerDataHandle value);  // [139]

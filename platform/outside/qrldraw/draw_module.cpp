@@ -239,6 +239,18 @@ ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point
     return hit;
 }
 
+std::int16_t DrawHandleHitTest(ScreenRecord* screen, merok::kernel::POINT point) {
+    if (!screen) return 0;
+    bool on = false;
+    Walk(screen->objects, [&](ScreenObjectRecord* o) {
+        if (on || !o->selected) return;
+        merok::kernel::RECT handles[8];
+        DrawMakeHandles(&o->rect, handles);
+        for (const auto& h : handles) on = on || Contains(h, point);
+    });
+    return on ? kDrawHitHandle : 0;
+}
+
 std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object) {
     return object ? object->window : 0;
 }
@@ -348,6 +360,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {160, "DrawIsFontFace", ExportAddress(DrawIsFontFace)},
         {161, "DrawSetObjectFont", ExportAddress(DrawSetObjectFont)},
         {153, "DrawMakeHandles", ExportAddress(DrawMakeHandles)},
+        {154, "DrawHandleHitTest", ExportAddress(DrawHandleHitTest)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLDRAW", kExports, std::size(kExports)};
     return &kDefinition;

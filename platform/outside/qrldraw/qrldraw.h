@@ -48,6 +48,10 @@ std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::in
 void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc);
 // The topmost object without a window at the point of the screen window's client area.
 ScreenObjectRecord* DrawHitTest(ScreenRecord* screen, merok::kernel::POINT point);
+// What lies under a point of the screen window's client area for the designer: kDrawHitHandle
+// when it is on a resize handle of a selected object, else 0.
+inline constexpr std::int16_t kDrawHitHandle = 19;
+std::int16_t DrawHandleHitTest(ScreenRecord* screen, merok::kernel::POINT point);
 std::uint8_t DrawIsEnabled(ScreenObjectRecord* object);
 // #88 The object's window (0 for an object painted on its screen).
 std::uint32_t DrawGetObjectWindow(ScreenObjectRecord* object);

@@ -221,6 +221,8 @@ struct ScreenRecord {
     std::uint8_t grid_on = 0;
     std::uint16_t grid_x = 8, grid_y = 8;  // its cell size in pixels
     std::uint8_t status_flags = 0;         // kScreenStatusBarBusy while a status-bar click runs
+    // Set while data objects are not to run their query as they are activated.
+    std::uint8_t suppress_auto_query = 0;
 
     ScreenAppearance look;
     ScreenRecord* notice = nullptr;  // set to the screen itself by DesignerNotify
@@ -294,6 +296,9 @@ struct ScreenObjectRecord {
     std::vector<ObjectCell*> cells;  // the cells that refer to this object
     std::vector<std::uint8_t> data_record;  // a data object's stored record until it is read
     void* link_anchor = nullptr;  // where the link module's design-time links meet the object
+    // Three more design-time handles the designer keeps on the object (screen-window pixels):
+    // a press on one of them over a data object's scroll bar belongs to the designer.
+    merok::kernel::RECT design_handles[3]{};
 
     // A scroll bar's range and steps (its position is value), as its control has them.
     std::int16_t scroll_min = 0, scroll_max = 100;
