@@ -1,6 +1,7 @@
 // The object run time: lists, reference counts, destruction and the host class protocol.
 #include "script/runtime/objects/object_runtime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -139,8 +140,9 @@ void ObjectRunTime::close() {
         FlagScope f(flushing_);
         flushList(deleted_);
     }
-    for (auto& list : openLists_) flushList(*list);
-    openLists_.clear();
+    for (std::size_t i = 0; i < openCalls_; ++i) flushList(*callLists_[i]);
+    callLists_.clear();
+    openCalls_ = 0;
     for (HostObjectCell* c : hash_.drain()) {
         c->context.key = 0;  // already out of the table
         destroy(*c);
@@ -523,35 +525,36 @@ ObjectRunTime::CallScope::~CallScope() {
 }
 
 ObjectList* ObjectRunTime::openCallList() {
-    try {
-        if (spareLists_.empty()) {
-            openLists_.push_back(std::make_unique<ObjectList>());
-        } else {
-            openLists_.push_back(std::move(spareLists_.back()));
-            spareLists_.pop_back();
+    if (openCalls_ == callLists_.size()) {
+        try {
+            callLists_.push_back(std::make_unique<ObjectList>());
+        } catch (const std::bad_alloc&) {
+            RaiseRunError(kErrOutOfMemory);
         }
-    } catch (const std::bad_alloc&) {
-        RaiseRunError(kErrOutOfMemory);
     }
-    currentCall_ = openLists_.back().get();
+    currentCall_ = callLists_[openCalls_++].get();
     return currentCall_;
 }
 
 void ObjectRunTime::closeCallList(ObjectList* list, ObjectList* back) {
     setCallList(back);
-    for (std::size_t i = openLists_.size(); i-- > 0;) {
-        if (openLists_[i].get() != list) continue;
-        std::unique_ptr<ObjectList> owned = std::move(openLists_[i]);
-        openLists_.erase(openLists_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t i = openCalls_; i-- > 0;) {
+        if (callLists_[i].get() != list) continue;
+        // The closed list goes right behind the open ones, kept for the next call; a call
+        // closes the list it opened last, so in the common case nothing moves.
+        const auto at = callLists_.begin() + static_cast<std::ptrdiff_t>(i);
+        std::rotate(at, at + 1, callLists_.begin() + static_cast<std::ptrdiff_t>(openCalls_));
+        --openCalls_;
         if (currentCall_ == list) currentCall_ = &sessionCall_;
-        flushList(*owned);
         constexpr std::size_t kSpareLists = 64;
-        if (owned->empty() && spareLists_.size() < kSpareLists) {
-            try {
-                spareLists_.push_back(std::move(owned));
-            } catch (const std::bad_alloc&) {
-                // the list is freed instead
-            }
+        if (callLists_.size() > openCalls_ + kSpareLists) callLists_.pop_back();
+        if (list->empty()) return;
+        try {
+            flushList(*list);
+        } catch (...) {
+            // A list whose flush failed is not used again.
+            callLists_.erase(callLists_.begin() + static_cast<std::ptrdiff_t>(openCalls_));
+            throw;
         }
         return;
     }

@@ -252,9 +252,10 @@ private:
     bool flushing_ = false;
     ObjectList sessionCall_, sessionRun_, deleted_;
     ObjectList* currentCall_ = &sessionCall_;
-    std::vector<std::unique_ptr<ObjectList>> openLists_;
-    // Emptied call lists kept for the next calls, so that a call allocates none.
-    std::vector<std::unique_ptr<ObjectList>> spareLists_;
+    // The open call lists in the order they were opened, then emptied ones kept for the
+    // next calls, so that a call allocates none.
+    std::vector<std::unique_ptr<ObjectList>> callLists_;
+    std::size_t openCalls_ = 0;
     ObjectList* currentRun_ = &sessionRun_;
     ObjectHashTable hash_;
     LiveHandles<ObjectBase> handles_;
