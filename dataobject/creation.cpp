@@ -207,6 +207,7 @@ void FreeColumn(DataColumn* column) {
     UtilStringFree(&column->alias);
     UtilStringFree(&column->table);
     UtilStringFree(&column->format_string);
+    LinkColumnDeleted(column);
     LinkFreeAnchor(&column->label_anchor);
     LinkFreeAnchor(&column->cell_anchor);
     QLFREE(column);

@@ -497,11 +497,11 @@ void FormLayout(DataObjectState* state) {
         for (UtilListNode* n = d->columns ? d->columns->first : nullptr; n; n = n->next) {
             auto* c = static_cast<DataColumn*>(n->element);
             RECT label = anchored(Part(state, kFormLabel, c)), cell = anchored(Part(state, kFormCell, c));
-            LinkPlaceAnchor(screen, &c->label_anchor, &label);
-            LinkPlaceAnchor(screen, &c->cell_anchor, &cell);
+            LinkPlaceAnchor(screen, &c->label_anchor, &label, c);
+            LinkPlaceAnchor(screen, &c->cell_anchor, &cell, c);
         }
         RECT whole = anchored(Part(state, kFormMoveArea));
-        LinkPlaceAnchor(screen, &o->link_anchor, &whole);
+        LinkPlaceAnchor(screen, &o->link_anchor, &whole, o);
     }
     PlaceEntryField(state);
 }

@@ -1,5 +1,6 @@
 // Links from a script that end on a data object's column: the column of New's position is
-// taken for the kinds that act on a column, and the link reads its label.
+// taken for the kinds that act on a column, and the link reads its label; a field deleted
+// takes the links on its column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "classes/link_class.h"
 #include "classes/tests/data_fixture.h"
 #include "platform/outside/qrllink/qrllink.h"
+#include "qrlgrid/window.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 
 using namespace merok::adt;
@@ -32,16 +34,20 @@ protected:
         LINKADTCREATE(cell->id, from, to, from_column, 0, cause, 0);
         return cell;
     }
+    // Orders (Id, Amount) and Other (Code) on the screen being designed.
+    void TwoDataObjects() {
+        object_.name = "Orders";
+        Columns({"Id", "Amount"});
+        Another("Other", {"Code"});
+        UtilSetDesignScreen(&screen_);
+    }
     std::vector<AdtCell*> links_;
 };
 
 }  // namespace
 
 TEST_F(LinkColumnsTest, ColumnKindsTakeTheColumnOfTheirPosition) {
-    object_.name = "Orders";
-    Columns({"Id", "Amount"});
-    Another("Other", {"Code"});
-    UtilSetDesignScreen(&screen_);
+    TwoDataObjects();
     AdtCell* on_column = New("Orders", "Other", 2, 1);
     ASSERT_NE(on_column->link, 0u);
     EXPECT_EQ(Text(on_column, 903), "Amount");
@@ -51,4 +57,15 @@ TEST_F(LinkColumnsTest, ColumnKindsTakeTheColumnOfTheirPosition) {
     ASSERT_NE(whole->link, 0u);
     EXPECT_EQ(Text(whole, 903), "");
     EXPECT_EQ(LinkFromKey(whole->link)->from.column, nullptr);
+}
+
+TEST_F(LinkColumnsTest, AFieldDeletedTakesTheLinksOnItsColumn) {
+    TwoDataObjects();
+    AdtCell* on_amount = New("Orders", "Other", 2, 1);
+    AdtCell* on_id = New("Orders", "Other", 1, 1);
+    ASSERT_TRUE(on_amount->link && on_id->link);
+    ASSERT_EQ(DBFIELDDELETE(&object_, 2), 1);
+    EXPECT_EQ(LinkFromKey(on_amount->link), nullptr);
+    EXPECT_EQ(Text(on_amount, 903), "(none)");  // an empty reference now
+    EXPECT_EQ(Text(on_id, 903), "Id");
 }

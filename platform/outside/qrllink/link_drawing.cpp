@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/outside/qrllink/link_anchors.h"
 #include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrpt/script_events.h"
 
@@ -40,8 +41,7 @@ kernel::POINT Edge(const kernel::RECT& r, double dx, double dy) {
     double t = 1.0;
     if (dx != 0) t = std::min(t, hw / std::abs(dx));
     if (dy != 0) t = std::min(t, hh / std::abs(dy));
-    return {static_cast<std::int16_t>(std::lround(cx + dx * t)),
-            static_cast<std::int16_t>(std::lround(cy + dy * t))};
+    return {static_cast<int>(std::lround(cx + dx * t)), static_cast<int>(std::lround(cy + dy * t))};
 }
 
 template <typename T>
@@ -54,40 +54,63 @@ struct Owned {
 
 constexpr double kArrowLength = 8.0;
 constexpr double kArrowHalfWidth = 4.0;
+constexpr int kLabelHalfWidth = 200, kLabelHeight = 20;
 
-// The link as a line from the edge of its from end to the edge of its to end, an arrow head
-// at the to end, and "cause > behaviour" at the middle; a disabled link dotted.
-void PaintLink(gdi::HDC dc, const LinkRecord& link) {
-    const kernel::RECT& a = link.from.object->rect;
-    const kernel::RECT& b = link.to.object->rect;
+kernel::RECT EndRect(const LinkRecord::End& end) {
+    kernel::RECT r{};
+    if (end.column && merok::outside::AnchoredRect(end.column, &r)) return r;
+    return end.object ? end.object->rect : r;
+}
+
+kernel::POINT At(double x, double y) {
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+}
+
+// Where a link's line runs: from the edge of its from end towards the centre of its to end,
+// up to that end's edge; its texts' box above the middle.
+struct Course {
+    kernel::POINT p, q;
+    double ux = 0, uy = 0;
+    kernel::RECT label{};
+};
+
+bool Plot(const LinkRecord& link, Course& c) {
+    if (!link.from.object || !link.to.object) return false;
+    const kernel::RECT a = EndRect(link.from), b = EndRect(link.to);
     const double dx = (b.left + b.right - a.left - a.right) / 2.0;
     const double dy = (b.top + b.bottom - a.top - a.bottom) / 2.0;
     const double length = std::hypot(dx, dy);
-    if (length < 1.0) return;  // ends on one another: nothing to join
-    const kernel::POINT p = Edge(a, dx, dy), q = Edge(b, -dx, -dy);
+    if (length < 1.0) return false;  // ends on one another: nothing to join
+    c.p = Edge(a, dx, dy);
+    c.q = Edge(b, -dx, -dy);
+    c.ux = dx / length;
+    c.uy = dy / length;
+    const int mx = (c.p.x + c.q.x) / 2, my = (c.p.y + c.q.y) / 2;
+    c.label = {mx - kLabelHalfWidth, my - kLabelHeight, mx + kLabelHalfWidth, my};
+    return true;
+}
 
+// The link as a line from the edge of its from end to the edge of its to end, an arrow head
+// at the to end, and "cause > behaviour" above the middle; a disabled link dotted.
+void PaintLink(gdi::HDC dc, const LinkRecord& link) {
+    Course c;
+    if (!Plot(link, c)) return;
     const int style = link.enabled ? gdi::PS_SOLID : gdi::PS_DOT;
     Owned<gdi::HPEN> pen{gdi::CreatePen(style, std::max<int>(1, link.line_width), link.line_color)};
     Owned<gdi::HBRUSH> fill{gdi::CreateSolidBrush(link.line_color)};
     gdi::HGDIOBJ old_pen = gdi::SelectObject(dc, pen.handle);
     gdi::HGDIOBJ old_brush = gdi::SelectObject(dc, fill.handle);
-    gdi::MoveToEx(dc, p.x, p.y, nullptr);
-    gdi::LineTo(dc, q.x, q.y);
-    const double ux = dx / length, uy = dy / length;
-    auto at = [](double x, double y) {
-        return kernel::POINT{static_cast<std::int16_t>(std::lround(x)), static_cast<std::int16_t>(std::lround(y))};
-    };
-    const double bx = q.x - ux * kArrowLength, by = q.y - uy * kArrowLength;
-    const kernel::POINT head[] = {q, at(bx - uy * kArrowHalfWidth, by + ux * kArrowHalfWidth),
-                                  at(bx + uy * kArrowHalfWidth, by - ux * kArrowHalfWidth)};
+    gdi::MoveToEx(dc, c.p.x, c.p.y, nullptr);
+    gdi::LineTo(dc, c.q.x, c.q.y);
+    const double bx = c.q.x - c.ux * kArrowLength, by = c.q.y - c.uy * kArrowLength;
+    const kernel::POINT head[] = {c.q, At(bx - c.uy * kArrowHalfWidth, by + c.ux * kArrowHalfWidth),
+                                  At(bx + c.uy * kArrowHalfWidth, by - c.ux * kArrowHalfWidth)};
     gdi::Polygon(dc, head);
     gdi::SelectObject(dc, old_brush);
     gdi::SelectObject(dc, old_pen);
 
     const std::string label = std::string(LinkCauseText(&link)) + " > " + LinkBehaviourText(&link);
-    const int mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
-    kernel::RECT text{static_cast<std::int16_t>(mx - 200), static_cast<std::int16_t>(my - 20),
-                      static_cast<std::int16_t>(mx + 200), static_cast<std::int16_t>(my)};
+    kernel::RECT text = c.label;
     gdi::SetBkMode(dc, gdi::TRANSPARENT);
     gdi::SetTextColor(dc, link.line_color);
     gdi::DrawText(dc, label, &text, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_BOTTOM | gdi::DT_NOCLIP);
@@ -127,10 +150,29 @@ char* LinkValidBehaviors(const LinkRecord* link) {
     return out;
 }
 
+merok::kernel::RECT LinkEndRect(const LinkRecord* link, std::int16_t side) {
+    if (!link) return {};
+    return EndRect(side == kLinkFromSide ? link->from : link->to);
+}
+
+void LinkRedraw(LinkRecord* link) {
+    if (!link) return;
+    merok::outside::LinkCalls().push_back("redraw " + link->name);
+    Course c;
+    if (!link->screen || !Plot(*link, c)) return;
+    const int reach = static_cast<int>(kArrowHalfWidth) + link->line_width + 1;
+    const kernel::RECT span{
+        std::min({c.p.x, c.q.x, c.label.left}) - reach,
+        std::min({c.p.y, c.q.y, c.label.top}) - reach,
+        std::max({c.p.x, c.q.x, c.label.right}) + reach,
+        std::max({c.p.y, c.q.y, c.label.bottom}) + reach};
+    ScreenInvalidate(link->screen, &span, 1);
+}
+
 void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc) {
     if (!screen || !dc || screen->mode != kScreenDesign) return;
     for (LinkRecord* link = LinkNextOfScreen(screen, nullptr); link; link = LinkNextOfScreen(screen, link))
-        if (link->from.object && link->to.object) PaintLink(gdi::HDC{dc}, *link);
+        PaintLink(gdi::HDC{dc}, *link);
 }
 
 }  // extern "C"

@@ -163,6 +163,21 @@ void LinkDeleteOfObject(ScreenObjectRecord* object) {
     }
 }
 
+void LinkColumnDeleted(const void* column) {
+    if (!column) return;
+    std::vector<LinkRecord*> ending;
+    {
+        std::lock_guard g(links().lock);
+        for (const auto& [screen, list] : links().screens)
+            for (const auto& l : list)
+                if (l->from.column == column || l->to.column == column) ending.push_back(l.get());
+    }
+    for (LinkRecord* link : ending) {
+        LinkRedraw(link);
+        LinkDelete(link);
+    }
+}
+
 LinkRecord* LinkNextOfScreen(ScreenRecord* screen, LinkRecord* previous) {
     std::lock_guard g(links().lock);
     auto s = links().screens.find(screen);
@@ -186,19 +201,6 @@ void LinkSetSelected(LinkRecord* link, std::uint8_t selected) {
     if (!link) return;
     link->selected = selected ? 1 : 0;
     LinkRedraw(link);
-}
-
-void LinkRedraw(LinkRecord* link) {
-    if (!link) return;
-    merok::outside::LinkCalls().push_back("redraw " + link->name);
-    if (!link->screen || !link->from.object || !link->to.object) return;
-    const merok::kernel::RECT& a = link->from.object->rect;
-    const merok::kernel::RECT& b = link->to.object->rect;
-    const merok::kernel::RECT span{std::min({a.left, a.right, b.left, b.right}),
-                                   std::min({a.top, a.bottom, b.top, b.bottom}),
-                                   std::max({a.left, a.right, b.left, b.right}),
-                                   std::max({a.top, a.bottom, b.top, b.bottom})};
-    ScreenInvalidate(link->screen, &span, 1);
 }
 
 }  // extern "C"

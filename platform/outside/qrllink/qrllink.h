@@ -80,6 +80,9 @@ void LinkFreeScreen(ScreenRecord* screen);
 // Deletes, after a redraw, every link one of whose ends is the object (the screen module
 // calls it as it deletes an object).
 void LinkDeleteOfObject(ScreenObjectRecord* object);
+// Deletes, after a redraw, every link one of whose ends is the data object's column (the
+// data object calls it as it frees a column).
+void LinkColumnDeleted(const void* column);
 // The screen's links in the order they were made: the first for a null previous, null after
 // the last or when previous is not one of them.
 LinkRecord* LinkNextOfScreen(ScreenRecord* screen, LinkRecord* previous);
@@ -88,8 +91,12 @@ std::uint32_t LinkKey(const LinkRecord* link);
 LinkRecord* LinkFromKey(std::uint32_t key);
 // Selects the link in the designer, or not, and redraws it.
 void LinkSetSelected(LinkRecord* link, std::uint8_t selected);
-// Repaints the part of the link's screen between its two ends (recorded as "redraw <name>").
+// Repaints the part of the link's screen its line, arrow head and texts take (recorded as
+// "redraw <name>").
 void LinkRedraw(LinkRecord* link);
+// Where the link's end on the side (kLinkFromSide, kLinkToSide) lies on the screen window: a
+// column end's anchors, else its object's rectangle; empty for null.
+merok::kernel::RECT LinkEndRect(const LinkRecord* link, std::int16_t side);
 
 // The text of a cause or behaviour kind code (189 "Activate", 210 "Change", 220 "Query",
 // 89 "Enable", 106 "Select", 114 "Fill"); the empty text for another code.
@@ -109,10 +116,12 @@ char* LinkValidBehaviors(const LinkRecord* link);
 void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc);
 
 // Design-time anchors: where the links of an object, or of a data object's form field, meet it
-// on the screen window. An anchor is made on first placing (*anchor null) and kept in the
-// caller's slot; placing it elsewhere repaints the screen where it was and where it goes, so
-// the links are drawn again around the change.
-void LinkPlaceAnchor(ScreenRecord* screen, void** anchor, const merok::kernel::RECT* rect);
+// on the screen window. An anchor is made on first placing (*anchor null) for its owner (the
+// column or object whose links meet there) and kept in the caller's slot; placing it elsewhere
+// redraws the owner's links before and after, and the screen where it was and where it goes.
+// A link's end on a column meets the rectangle around that column's anchors.
+void LinkPlaceAnchor(ScreenRecord* screen, void** anchor, const merok::kernel::RECT* rect,
+                     const void* owner);
 // The anchor's rectangle (empty for null).
 merok::kernel::RECT LinkAnchorRect(const void* anchor);
 // Frees the anchor of the slot and empties it.

@@ -162,4 +162,42 @@ TEST_F(LinkRecordsTest, CausesAndBehavioursReadAsTexts) {
     EXPECT_EQ(LinkValidBehaviors(nullptr), nullptr);
 }
 
+TEST_F(LinkRecordsTest, AColumnEndMeetsItsAnchorsAndGoesWithTheColumn) {
+    int column = 0, other_column = 0;
+    a_.rect = {10, 10, 50, 30};
+    b_.rect = {200, 10, 300, 100};
+    LinkRecord* to_column = LinkCreate(&screen_, &a_, nullptr, 189, &b_, &column, 210);
+    LinkRecord* to_other = LinkCreate(&screen_, &a_, nullptr, 189, &b_, &other_column, 210);
+    LinkRecord* whole = LinkCreate(&screen_, &b_, nullptr, 189, &a_, nullptr, 89);
+    ASSERT_TRUE(to_column && to_other && whole);
+    EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), b_.rect);  // no anchor yet: the object
+    EXPECT_EQ(LinkEndRect(to_column, kLinkFromSide), a_.rect);
+
+    // The column's label and cell anchors: its end meets the rectangle around both; placing
+    // one elsewhere redraws the column's links only, before and after.
+    void *label = nullptr, *cell = nullptr;
+    const merok::kernel::RECT label_at{210, 20, 240, 30}, cell_at{245, 18, 290, 32};
+    LinkPlaceAnchor(&screen_, &label, &label_at, &column);
+    LinkPlaceAnchor(&screen_, &cell, &cell_at, &column);
+    EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), (merok::kernel::RECT{210, 18, 290, 32}));
+    EXPECT_EQ(LinkEndRect(to_other, kLinkToSide), b_.rect);
+    merok::outside::LinkCalls().clear();
+    const merok::kernel::RECT moved{210, 60, 240, 70};
+    LinkPlaceAnchor(&screen_, &label, &moved, &column);
+    EXPECT_EQ(merok::outside::LinkCalls(), (std::vector<std::string>{"redraw Link1", "redraw Link1"}));
+    EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), (merok::kernel::RECT{210, 18, 290, 70}));
+    LinkFreeAnchor(&label);
+    EXPECT_EQ(label, nullptr);
+    EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), cell_at);
+    LinkFreeAnchor(&cell);
+    EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), b_.rect);
+
+    // A column freed takes the links that end on it.
+    const std::uint32_t key = LinkKey(to_column);
+    LinkColumnDeleted(&column);
+    EXPECT_EQ(LinkFromKey(key), nullptr);
+    EXPECT_EQ(LinkNextOfObject(&b_, kLinkToSide, nullptr), to_other);
+    EXPECT_EQ(LinkNextOfObject(&b_, kLinkFromSide, nullptr), whole);
+}
+
 }  // namespace
