@@ -54,6 +54,13 @@ TEST(DdeMethodsTest, AClientRequestsPokesAndExecutesOnAServingObject) {
     set_text(27, "Elsewhere");
     EXPECT_EQ(OBJADTDDECLIENTLINKEXECUTE(client.Ref(), "[Recalc]"), -1);
     set_text(27, "Sheet");
+    // Another service that serves no screen of that name.
+    BoundObject other(kObjectTextBox);
+    other.screen.name = "Other";
+    EXPECT_EQ(other.Set(32, -1), 0);
+    set_text(26, "Other");
+    EXPECT_EQ(OBJADTDDECLIENTLINKEXECUTE(client.Ref(), "[Recalc]"), -1);
+    set_text(26, "Sheet");
     set_text(28, "Total");
     EXPECT_EQ(server.Set(32, 0), 0);
     EXPECT_EQ(OBJADTDDECLIENTLINKREQUEST(client.Ref()), -1);

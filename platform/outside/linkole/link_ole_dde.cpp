@@ -101,12 +101,15 @@ bool Same(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The serving object of the topic's screen with the item's name (any of the topic for none).
-ScreenObjectRecord* Served(const std::string& topic, const std::string* item) {
+// The serving object of the topic's screen with the item's name (any of the topic for none),
+// under the service when one is given.
+ScreenObjectRecord* Served(const std::string& topic, const std::string* item,
+                           const std::string* service = nullptr) {
     for (std::uint32_t key : dde().served) {
         ScreenObjectRecord* o = ScrnObjectFromKey(key);
         if (!o || !o->dde_settings.server_enable || !o->screen || !Same(o->screen->name, topic))
             continue;
+        if (service && !Same(ServiceOf(o), *service)) continue;
         if (!item || Same(o->name, *item)) return o;
     }
     return nullptr;
@@ -117,7 +120,7 @@ HDDEDATA Serve(std::uint16_t type, std::uint16_t, HCONV, HSZ topic, HSZ second, 
     const std::string t = StringOf(topic), s = StringOf(second);
     switch (type) {
         case XTYP_CONNECT:
-            return Served(t, nullptr) ? 1 : 0;
+            return Served(t, nullptr, &s) ? 1 : 0;
         case XTYP_REQUEST: {
             ScreenObjectRecord* o = Served(t, &s);
             if (!o) return 0;
