@@ -96,8 +96,11 @@ protected:
         SetDesktopFileDirectory(dir_.string());
     }
     void TearDown() override {
-        for (ApplicationRecord* a : record_->applications) delete a;
-        record_->applications.clear();
+        // A test that closed the manager freed its record with its window.
+        if (user::IsWindow(window_)) {
+            for (ApplicationRecord* a : record_->applications) delete a;
+            record_->applications.clear();
+        }
         ManagerWindow::TearDown();
         Applications() = RealApplicationLink();
         g_fake = nullptr;
