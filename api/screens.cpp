@@ -6,11 +6,14 @@
 #include <string>
 
 #include "api/api_strings.h"
+#include "platform/outside/linkole/linkole.h"
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlutil/app_globals.h"
 #include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/window.h"
 #include "qrlapi/qrlapi.h"
 
 namespace merok::api {
@@ -42,6 +45,21 @@ ScreenRecord* WalkScreen(const char* selector) {
 ScreenRecord* DesignScreenNotRunning() {
     ScreenRecord* s = UtilGetDesignScreen();
     return s && s->mode != kScreenRun ? s : nullptr;
+}
+
+// The last selected object in list order; null without a screen or a selection.
+ScreenObjectRecord* LastSelected(ScreenRecord* s) {
+    if (!s) return nullptr;
+    for (auto it = s->objects.rbegin(); it != s->objects.rend(); ++it)
+        if ((*it)->selected) return *it;
+    return nullptr;
+}
+
+// The application being designed: that of the screen being designed (no designer frame is
+// kept by this system to ask otherwise).
+ApplicationRecord* DesignedApplication() {
+    ScreenRecord* s = UtilGetDesignScreen();
+    return s ? s->application : nullptr;
 }
 
 bool IsTableType(std::uint16_t type) {
@@ -148,6 +166,90 @@ void AUTHORREGISTER() {
     if (!g->designer_list) g->designer_list = UtilListNew(0);
     if (g->designer_list && UtilListFind(g->designer_list, s) < 0)
         UtilListAppend(g->designer_list, s);
+}
+
+std::int16_t AUTHOREVENT() {
+    const ScreenRecord* s = UtilGetDesignScreen();
+    return s ? static_cast<std::int16_t>(s->design_event) : -1;
+}
+
+// The script of an object's event is the procedure that handles it: the text names it.
+std::int16_t APISETSCRIPT(const char* object_name, const char* event_name, const char* text) {
+    ScreenRecord* s = UtilGetDesignScreen();
+    if (!s) return -1;
+    ScreenObjectRecord* object = Empty(object_name) ? nullptr : ScreenFindObject(s, object_name);
+    std::uint16_t event = 0;
+    if (!object || Empty(event_name) || !merok::outside::ScriptEventByName(event_name, &event)) return -1;
+    ScriptSetHandler(object, event, text);
+    s->modified = 1;
+    return 0;
+}
+
+ScriptStringValue* APIGETPUBLICSCRIPT(ScriptStringValue* result) {
+    const char* text = ScriptGetPublic(DesignedApplication());
+    if (!text) {
+        std::uint16_t answer = 0;
+        LangReportError(nullptr, nullptr, 2, 0, 0, kLangFlagMessage, kMessageNoPublicScript,
+                        kErrorNoPublicScript, nullptr, &answer);
+        return result;
+    }
+    return Answer(UtilGetRunningScreen(0, 0), text, result);
+}
+
+std::int16_t APISETPUBLICSCRIPT(const char* text) {
+    ApplicationRecord* application = DesignedApplication();
+    return application ? ScriptSetPublic(application, text) : -1;
+}
+
+void AUTHORSCRIPTEDIT() {
+    if (ScreenObjectRecord* o = LastSelected(DesignScreenNotRunning())) ScriptEditObject(o);
+}
+
+std::int16_t AUTHORSCRIPTEDIT2(const char* object_name) {
+    ScreenRecord* s = UtilGetDesignScreen();
+    if (!s) return 0;
+    ScreenObjectRecord* object = Empty(object_name) ? DrawGetCurrentSelected(s) : nullptr;
+    if (!Empty(object_name))
+        for (ScreenObjectRecord* o : s->objects)
+            if (o->name == object_name) {
+                object = o;
+                break;
+            }
+    if (!object) return -1;
+    ScriptEditObject(object);
+    return 0;
+}
+
+void INSERTOBJECT() {
+    const ScreenObjectRecord* o = LastSelected(DesignScreenNotRunning());
+    if (o && o->type == kObjectOle) LinkOleInsertObject(o->window, nullptr);
+}
+
+// The designer's tool dragged from the top-left corner to the bottom-right one.
+std::int16_t AUTHORCREATEOBJECT(std::int16_t type, std::int16_t x, std::int16_t y, std::int16_t width,
+                                std::int16_t height) {
+    ScreenRecord* s = UtilGetDesignScreen();
+    if (!s || width < 1 || height < 1 || type < kObjectStaticText || type > kObjectDataObjectTable) return -1;
+    UtilGetAppGlobals()->designer_tool = static_cast<std::uint8_t>(type);
+    const merok::kernel::POINT from{x, y};
+    if (!(ScreenToolStart(s, &from) & 0xFF)) return -1;
+    const merok::kernel::POINT to{x + width, y + height};
+    ScreenToolMove(s, &to);
+    ScreenToolTrack(s, &to);
+    ScreenToolEnd(s, &to);
+    return 0;
+}
+
+// The application of a window: the handle its window long 4 keeps, else that of the screen
+// whose window it is (the screens here keep their application in their record).
+void APIREGISTERFORDEACTIVATE(std::uint32_t window, std::int16_t flag) {
+    const merok::user::HWND w{window};
+    if (!merok::user::IsWindow(w)) return;
+    const auto handle = static_cast<std::uint32_t>(merok::user::GetWindowLong(w, 4));
+    ApplicationRecord* application = handle ? UtilGetApplicationRecord(handle) : nullptr;
+    if (!application)
+        if (const ScreenRecord* s = ScreenFromWindow(window)) application = s->application;
+    if (application) application->deactivate = flag ? 1 : 0;
 }
 
 }  // extern "C"

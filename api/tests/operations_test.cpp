@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "api/api_strings.h"
+#include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrlhelp/qrlhelp.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrn/screen_records.h"
+#include "platform/outside/qrlscrpt/qrlscrpt.h"
 #include "platform/outside/qrlscrpt/script_events.h"
 #include "platform/outside/qrlutil/app_globals.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -222,6 +225,80 @@ TEST_F(ApiOperationsTest, HelpTakesEmptyTextsForMissingOnes) {
     EXPECT_EQ(merok::outside::HelpCalls().Take(),
               (std::vector<std::string>{"HelpShowTopic  1 42", "HelpShowTopic app.hlp 257 \"\"",
                                         "HelpShowTopic  257 \"Index\""}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApiOperationsTest, ScriptsAndThePublicScriptAreSetOnTheDesignedScreen) {
+    EXPECT_EQ(APISETSCRIPT("Btn2", "Click", "Btn2_Click"), 0);
+    EXPECT_EQ(Text(*APIGETSCRIPT(nullptr, "Btn2", "Click", &v_)), "Btn2_Click");
+    EXPECT_EQ(designed_.modified, 1);
+    EXPECT_EQ(APISETSCRIPT("Btn2", "NoSuchEvent", "x"), -1);
+    EXPECT_EQ(APISETSCRIPT("Nobody", "Click", "x"), -1);
+    EXPECT_EQ(APISETSCRIPT("RunA", "Click", "x"), -1);  // not on the designed screen
+
+    ApplicationRecord app;
+    app.public_script = "Global Total As Integer";
+    designed_.application = &app;
+    EXPECT_EQ(Text(*APIGETPUBLICSCRIPT(&v_)), "Global Total As Integer");
+    EXPECT_EQ(v_.session, run_session_);
+    EXPECT_EQ(APISETPUBLICSCRIPT("Global Count As Long"), 0);
+    EXPECT_EQ(app.public_script, "Global Count As Long");
+    designed_.application = nullptr;
+    EXPECT_EQ(APISETPUBLICSCRIPT("x"), -1);
+
+    designed_.design_event = kScriptEventClick;
+    EXPECT_EQ(AUTHOREVENT(), kScriptEventClick);
+    UtilSetDesignScreen(nullptr);
+    EXPECT_EQ(AUTHOREVENT(), -1);
+    EXPECT_EQ(APISETSCRIPT("Btn2", "Click", "x"), -1);
+}
+
+TEST_F(ApiOperationsTest, TheDesignerToolIsDraggedOverTheNewObjectsRectangle) {
+    ApplicationGlobals* g = UtilGetAppGlobals();
+    g->designer_tool = 0;
+    merok::outside::ScrnCalls().clear();
+    for (std::int16_t type : {1, 34})
+        EXPECT_EQ(AUTHORCREATEOBJECT(type, 10, 20, 30, 40), -1) << type;
+    EXPECT_EQ(AUTHORCREATEOBJECT(kObjectCommandButton, 10, 20, 0, 40), -1);
+    EXPECT_EQ(AUTHORCREATEOBJECT(kObjectCommandButton, 10, 20, 30, 0), -1);
+    EXPECT_EQ(g->designer_tool, 0);
+    EXPECT_TRUE(merok::outside::ScrnCalls().empty());
+    EXPECT_EQ(AUTHORCREATEOBJECT(kObjectCommandButton, 10, 20, 30, 40), 0);
+    EXPECT_EQ(g->designer_tool, kObjectCommandButton);
+    EXPECT_EQ(merok::outside::ScrnCalls(), (std::vector<std::string>{"tool start 10 20", "tool move 40 60",
+                                                                     "tool track 40 60", "tool end 40 60"}));
+    UtilSetDesignScreen(nullptr);
+    EXPECT_EQ(AUTHORCREATEOBJECT(kObjectCommandButton, 10, 20, 30, 40), -1);
+}
+
+TEST_F(ApiOperationsTest, TheScriptEditorAndTheOleInsertTakeTheSelection) {
+    merok::outside::ScrptCalls().clear();
+    AUTHORSCRIPTEDIT();  // nothing selected
+    designed_.objects[0]->selected = 1;
+    designed_.objects[2]->selected = 1;
+    AUTHORSCRIPTEDIT();
+    EXPECT_EQ(AUTHORSCRIPTEDIT2("Btn1"), 0);
+    EXPECT_EQ(AUTHORSCRIPTEDIT2("Nope"), -1);
+    EXPECT_EQ(merok::outside::ScrptCalls(), (std::vector<std::string>{"edit Btn2", "edit Btn1"}));
+
+    merok::outside::LinkOleCalls().clear();
+    INSERTOBJECT();  // the last selected is no OLE object
+    Add(designed_, "Sheet", kObjectOle, {});
+    designed_.objects.back()->window = 77;
+    designed_.objects.back()->selected = 1;
+    INSERTOBJECT();
+    ASSERT_EQ(merok::outside::LinkOleCalls().size(), 1u);
+    EXPECT_NE(merok::outside::LinkOleCalls()[0].find("77"), std::string::npos);
+    designed_.mode = kScreenRun;  // a running design screen takes neither
+    INSERTOBJECT();
+    AUTHORSCRIPTEDIT();
+    EXPECT_EQ(merok::outside::LinkOleCalls().size(), 1u);
+    EXPECT_EQ(merok::outside::ScrptCalls().size(), 2u);
+    UtilSetDesignScreen(nullptr);
+    EXPECT_EQ(AUTHORSCRIPTEDIT2("Btn1"), 0);
 }
 
 }  // namespace

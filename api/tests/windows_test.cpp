@@ -138,3 +138,17 @@ TEST_F(ApiWindowsTest, CloseTakesOtherWindowsAtOnceAndTheMainOneThroughItsQueue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApiWindowsTest, DeactivationIsRegisteredForTheApplicationOfAScreensWindow) {
+    APIREGISTERFORDEACTIVATE(main_.window, 1);
+    EXPECT_EQ(app_.deactivate, 1);
+    APIREGISTERFORDEACTIVATE(main_.window, 0);
+    EXPECT_EQ(app_.deactivate, 0);
+    app_.deactivate = 1;
+    APIREGISTERFORDEACTIVATE(0, 0);  // no window
+    EXPECT_EQ(app_.deactivate, 1);
+}
+
+}  // namespace

@@ -77,6 +77,8 @@ struct ScriptStringValue;
 // (not reported), the code given for an opening that failed without one, and the message.
 enum : std::int16_t { kScreenOpenCancelled = 5010, kErrorWindowNotOpened = 5011 };
 enum : std::uint16_t { kMessageWindowNotOpened = 4009 };
+// APIGETPUBLICSCRIPT's report when there is no public script.
+enum : std::uint16_t { kMessageNoPublicScript = 4007, kErrorNoPublicScript = 5024 };
 
 // #2004 The running screen; without one, the running application's main screen.
 ScreenRecord* APISCREEN();
@@ -111,6 +113,32 @@ std::uint32_t APIAUTHOR(std::uint16_t a, std::uint16_t b);
 void AUTHORNEXTOBJECT(std::uint8_t tool);
 // #139 The running screen joins the designer registration list of ApplicationGlobals (once).
 void AUTHORREGISTER();
+// #8500 -1 without a screen being designed, else its current event code.
+std::int16_t AUTHOREVENT();
+// #2008 Makes text (a procedure's name) the handler of the object's event on the screen being
+// designed: 0, or -1 without that screen, object or event.
+std::int16_t APISETSCRIPT(const char* object_name, const char* event_name, const char* text);
+// #2010 The public script of the application being designed, made with the running screen's
+// session; without one, error 5024 (message 4007) is reported and result is left as it was.
+ScriptStringValue* APIGETPUBLICSCRIPT(ScriptStringValue* result);
+// #2009 Replaces that public script: the module's answer, -1 without an application.
+std::int16_t APISETPUBLICSCRIPT(const char* text);
+// #220 The last selected object of the screen being designed (not while it runs) is opened in
+// the script editor.
+void AUTHORSCRIPTEDIT();
+// #221 The named object (empty: the designer's current selected one) of the screen being
+// designed opened in the script editor: 0, -1 when there is no such object, 0 without a screen.
+std::int16_t AUTHORSCRIPTEDIT2(const char* object_name);
+// #227 The last selected object of the screen being designed, when it is an OLE object, gets
+// the insert-object dialog.
+void INSERTOBJECT();
+// #8502 An object of the type (2 to 33) made on the screen being designed as if the designer's
+// tool were dragged over the rectangle: 0, or -1 without a screen, for another type, a width or
+// height below 1, or a refused start.
+std::int16_t AUTHORCREATEOBJECT(std::int16_t type, std::int16_t x, std::int16_t y, std::int16_t width,
+                                std::int16_t height);
+// #8503 The deactivation flag of the application whose window it is (window long 4).
+void APIREGISTERFORDEACTIVATE(std::uint32_t window, std::int16_t flag);
 
 // #1022 Opens the running application's screen named by title (a copy of it cut to 95
 // characters and "..." when it has 100 or more; the caller's text is not changed). The

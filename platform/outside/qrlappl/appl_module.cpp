@@ -488,6 +488,7 @@ ApplicationRecord* OpenWithCommand(void* manager, const char* path, std::uint16_
         r.version = image.data.version;
         r.locked = image.data.locked;
         r.header_value = image.data.header_value;
+        r.public_script = image.global_source;
         r.main_screen = image.data.main_screen;
         r.description = image.data.description;
         OpenApplication* raw = app.get();

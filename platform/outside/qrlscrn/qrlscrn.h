@@ -88,6 +88,15 @@ void ScreenSnapRectToGrid(const ScreenRecord* screen, merok::kernel::RECT* rect,
                           std::uint16_t snap_origin, std::uint16_t snap_size);
 // #204 The screen's current link in the designer; null when none.
 ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
+// The open screen whose window it is; null when none.
+ScreenRecord* ScreenFromWindow(std::uint32_t window);
+// The designer's drawing tool dragged on the design screen: started at a point, moved,
+// tracked and released at another. No designer is here: each call is recorded ("tool start
+// x y"), and a start on a screen answers true (low byte).
+std::uint16_t ScreenToolStart(ScreenRecord* screen, const merok::kernel::POINT* point);
+void ScreenToolMove(ScreenRecord* screen, const merok::kernel::POINT* point);
+void ScreenToolTrack(ScreenRecord* screen, const merok::kernel::POINT* point);
+void ScreenToolEnd(ScreenRecord* screen, const merok::kernel::POINT* point);
 // #847 The id under which the timer object runs on its screen's window; 0 for an object of
 // another screen or that is no timer.
 std::uint16_t ScreenTimerId(const ScreenRecord* screen, const ScreenObjectRecord* timer);

@@ -58,6 +58,9 @@ merok::outside::ScreenApplicationLinks g_application;
 void Record(std::string line) {
     merok::outside::ScrnCalls().push_back(std::move(line));
 }
+void RecordTool(const char* step, const merok::kernel::POINT* p) {
+    Record(std::string("tool ") + step + " " + std::to_string(p ? p->x : 0) + " " + std::to_string(p ? p->y : 0));
+}
 std::string Key(const ScreenObjectRecord* o) {
     return o ? std::to_string(o->key) : "0";
 }
@@ -559,6 +562,25 @@ ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
     return screen ? screen->current_link : nullptr;
 }
 
+ScreenRecord* ScreenFromWindow(std::uint32_t window) {
+    return window ? ScreenOfWindow(HWND{window}) : nullptr;
+}
+
+std::uint16_t ScreenToolStart(ScreenRecord* screen, const kernel::POINT* point) {
+    if (!screen || !point) return 0;
+    RecordTool("start", point);
+    return 1;
+}
+void ScreenToolMove(ScreenRecord*, const kernel::POINT* point) {
+    RecordTool("move", point);
+}
+void ScreenToolTrack(ScreenRecord*, const kernel::POINT* point) {
+    RecordTool("track", point);
+}
+void ScreenToolEnd(ScreenRecord*, const kernel::POINT* point) {
+    RecordTool("end", point);
+}
+
 void ScreenDeleteObject(ScreenObjectRecord* o) {
     if (!o) return;
     DrawReleaseObject(o);
@@ -683,6 +705,11 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {153, "ScreenDragActive", ExportAddress(ScreenDragActive)},
         {154, "ScreenSnapRectToGrid", ExportAddress(ScreenSnapRectToGrid)},
         {204, "ScreenGetCurrentLink", ExportAddress(ScreenGetCurrentLink)},
+        {209, "ScreenFromWindow", ExportAddress(ScreenFromWindow)},
+        {205, "ScreenToolStart", ExportAddress(ScreenToolStart)},
+        {206, "ScreenToolMove", ExportAddress(ScreenToolMove)},
+        {207, "ScreenToolTrack", ExportAddress(ScreenToolTrack)},
+        {208, "ScreenToolEnd", ExportAddress(ScreenToolEnd)},
         // Objects placed by scripts (screen_placed.cpp).
         {31, "ScreenRealizeObject", ExportAddress(ScreenRealizeObject)},
         {160, "ScreenAddObject", ExportAddress(ScreenAddObject)},

@@ -93,6 +93,7 @@ struct ApplicationRecord {
     std::uint16_t locked = 0;
     std::uint32_t header_value = 0;
     std::string main_screen;
+    std::string public_script;  // the global module's source
     std::string description;
     std::uint32_t script_session = 0;  // ZSISESSION
     std::uint32_t global_module = 0;   // ZSIMODULE
@@ -226,6 +227,7 @@ struct ScreenRecord {
 
     ScreenAppearance look;
     ScreenRecord* notice = nullptr;  // set to the screen itself by DesignerNotify
+    std::uint16_t design_event = 0;  // the designer's current event code (0: none)
 };
 
 // One entry of an object's event table: the event and the script procedure that handles it.

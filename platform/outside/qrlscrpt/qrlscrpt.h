@@ -45,6 +45,14 @@ std::uint16_t ScriptEventArgCount(const ScreenObjectRecord* object, std::uint16_
 const char* ScriptGetHandler(const ScreenObjectRecord* object, std::uint16_t event);
 // Adds or replaces the handler of an event; an empty procedure removes it.
 void ScriptSetHandler(ScreenObjectRecord* object, std::uint16_t event, const char* procedure);
+// The application's public script (the source of its global module); null when it has none.
+const char* ScriptGetPublic(const ApplicationRecord* application);
+// Replaces the public script (a running global module stays as it was compiled): 0, or -1
+// without an application.
+std::int16_t ScriptSetPublic(ApplicationRecord* application, const char* text);
+// Opens the object's scripts in the script editor; there is none here: recorded as
+// "edit <object name>".
+void ScriptEditObject(ScreenObjectRecord* object);
 }
 
 namespace merok::outside {

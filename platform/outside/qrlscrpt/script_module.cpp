@@ -287,6 +287,20 @@ void ScriptSetHandler(ScreenObjectRecord* o, std::uint16_t event, const char* pr
     if (procedure && *procedure) o->events.push_back({event, procedure});
 }
 
+const char* ScriptGetPublic(const ApplicationRecord* application) {
+    return application && !application->public_script.empty() ? application->public_script.c_str() : nullptr;
+}
+
+std::int16_t ScriptSetPublic(ApplicationRecord* application, const char* text) {
+    if (!application) return -1;
+    application->public_script = text ? text : "";
+    return 0;
+}
+
+void ScriptEditObject(ScreenObjectRecord* object) {
+    if (object) merok::outside::ScrptCalls().push_back("edit " + object->name);
+}
+
 // The module's ordinal table, read by the module loader (the design's ordinals where it gives
 // them, ours otherwise).
 const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
@@ -302,6 +316,9 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {50, "ScriptSetHandler", ExportAddress(ScriptSetHandler)},
         {73, "ScriptGetHandler", ExportAddress(ScriptGetHandler)},
         {51, "ScrptFireEvent", ExportAddress(ScrptFireEvent)},
+        {74, "ScriptGetPublic", ExportAddress(ScriptGetPublic)},
+        {75, "ScriptSetPublic", ExportAddress(ScriptSetPublic)},
+        {76, "ScriptEditObject", ExportAddress(ScriptEditObject)},
     };
     static const merok::kernel::ModuleDefinition kDefinition{"QRLSCRPT", kExports, std::size(kExports)};
     return &kDefinition;
