@@ -83,10 +83,8 @@ protected:
         DBSETFOCUS(&object_);
         desktop_.Pump();
     }
-    // Compiles the screen's script; handlers name the events they answer. (A procedure closing
-    // the module keeps the interpreter describing the handlers before it.)
-    void Script(std::string source, std::vector<ScriptEventEntry> handlers) {
-        source += "SUB ModuleEnd\nEND SUB\n";
+    // Compiles the screen's script; handlers name the events they answer.
+    void Script(const std::string& source, std::vector<ScriptEventEntry> handlers) {
         ASSERT_EQ(ZSIOPEN("Grid tests", "", host_.proc(), &session_), 0);
         host_.attach(session_);
         for (const auto& h : handlers) names_.push_back(h.procedure);

@@ -4,6 +4,7 @@
 #include "script/core/symbol_records.h"
 #include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/interpreter/live_handles.h"
+#include "script/runtime/interpreter/variable_access.h"
 #include "script/runtime/objects/host_registration.h"
 #include "zsi.h"
 
@@ -274,8 +275,12 @@ ZSISTATUS ZSIMODULEPROCINFO(ZSISESSION h, ZSIMODULE mh, uint16_t symbol, ZSIPROC
             } else if (kind == kSymSub) {
                 out.types[n++] = ZSITYPEENTRY{10, 0};
             }
-            for (std::uint16_t i = 0; i < params && p; ++i, p = sb.u16(p + sym::kNextDecl))
-                add(sb.u16(p + sym::kTypeWord), sb.u16(p + sym::kSecondWord));
+            // A plain parameter's record ends before the second word: read it only where it
+            // is (the last parameter may close the symbol block).
+            for (std::uint16_t i = 0; i < params && p; ++i, p = sb.u16(p + sym::kNextDecl)) {
+                const std::uint16_t tw = sb.u16(p + sym::kTypeWord);
+                add(tw, CarriesSecondWord(tw) ? sb.u16(p + sym::kSecondWord) : 0);
+            }
             out.entry_count = static_cast<std::uint16_t>(params + 1);
         } else {
             // Registered and external procedures, product methods: their compact type list,

@@ -152,5 +152,39 @@ TEST_F(CursorTest, ProceduresTypesAndMembers) {
     ZSIMODULEPROCENUMEND(session, e);
 }
 
+// The module's last procedure, described right after the compile: a plain parameter's record
+// closes the symbol block there, with nothing after it.
+using LastProcedureTest = ScriptTest;
+
+TEST_F(LastProcedureTest, IsDescribedRightAfterTheCompile) {
+    struct Case {
+        const char* source;
+        std::uint16_t entries, result, argument;
+    } cases[] = {
+        {"Sub First()\nEnd Sub\nSub Last(n As Integer)\n  n = 1\nEnd Sub\n", 2, 10, kDtInteger},
+        {"Function Last(x As Double) As Double\n  Last = x\nEnd Function\n", 2, 0x0800 | kDtDouble,
+         kDtDouble},
+        {"Sub Last(s As String, v As Variant)\nEnd Sub\n", 3, 10, kDtString},
+    };
+    for (const Case& c : cases) {
+        const ZSIMODULE id = CompileText(session, "Closing", c.source);
+        std::uint16_t last = 0;
+        ASSERT_EQ(ZSIMODULEPROCFIND(session, id, "LAST", &last), 0) << c.source;
+        ZSIPROCINFO info{};
+        ASSERT_EQ(ZSIMODULEPROCINFO(session, id, last, &info), 0) << c.source;
+        EXPECT_STREQ(info.name, "LAST");
+        EXPECT_EQ(info.entry_count, c.entries) << c.source;
+        EXPECT_EQ(info.types[0].type, c.result) << c.source;
+        EXPECT_EQ(info.types[1].type, c.argument) << c.source;
+        // The cursor over the procedures reaches it too.
+        ZSIENUM e = 0;
+        ASSERT_EQ(ZSIMODULEPROCENUMBEGIN(session, id, 0, &e), 0);
+        std::string names;
+        while (ZSIMODULEPROCENUMNEXT(session, e, &info) == 0) names += std::string(info.name) + " ";
+        EXPECT_NE(names.find("LAST "), std::string::npos) << c.source;
+        ZSIMODULEPROCENUMEND(session, e);
+    }
+}
+
 }  // namespace
 }  // namespace merok::script::testing

@@ -344,11 +344,12 @@ TEST_F(ApplicationRunTest, HaltFromItsOwnScriptEndsTheApplicationOnceTheScriptRe
     EXPECT_TRUE(ManagerHeardTheEnd(app));
 }
 
+// The handler setting a veto is the script's last SUB: nothing after it in the module.
 TEST_F(ApplicationRunTest, EventArgumentsComeBackChanged) {
     const std::string path = Write(
         "application\nmain = M\nend\nscreen M\nsource <<END\n"
-        "SUB D_Done(Cancel AS INTEGER, Rows AS INTEGER)\n  Cancel = Rows + 1\nEND SUB\n"
-        "FUNCTION D_Edit(Col AS INTEGER) AS INTEGER\n  D_Edit = Col * 2\nEND FUNCTION\nEND\n"
+        "FUNCTION D_Edit(Col AS INTEGER) AS INTEGER\n  D_Edit = Col * 2\nEND FUNCTION\n"
+        "SUB D_Done(Cancel AS INTEGER, Rows AS INTEGER)\n  Cancel = Rows + 1\nEND SUB\nEND\n"
         "object StaticText D\nevent QueryDone = D_Done\nevent CellEditEnding = D_Edit\nend\nend\n");
     ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
     ASSERT_NE(app, nullptr) << ApplLastErrorText();
