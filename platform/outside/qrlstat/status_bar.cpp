@@ -1,5 +1,6 @@
 // The status bars: their windows, layout, painting, clicks, repeats and pop-up lists.
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,29 @@ void Click(Bar& b, int index) {
     if ((style & kPopup) && Find(handle) == &b) RunPopup(b, id);
 }
 
+// Runs a held repeating pane's action. A throw out of it (a failed script event abandoned to
+// the main loop) ends the press on the way out: the pane is let go and the mouse released.
+void Repeat(Bar& b, int index) {
+    struct LetGo {
+        StatusBarHandle handle;
+        int uncaught = std::uncaught_exceptions();
+        ~LetGo() {
+            if (std::uncaught_exceptions() <= uncaught) return;
+            Bar* bar = Find(handle);
+            if (!bar || bar->pressed < 0) return;
+            const int pane = bar->pressed;
+            bar->pressed = -1;
+            bar->pressed_inside = false;
+            if (bar->hwnd && GetCapture() == bar->hwnd) ReleaseCapture();
+            try {
+                if (bar->hwnd) InvalidatePane(*bar, pane, false);
+            } catch (...) {  // the throw already on its way is the one that goes on
+            }
+        }
+    } guard{static_cast<StatusBarHandle>(GetWindowLong(b.hwnd, 0))};
+    Click(b, index);
+}
+
 bool Clickable(const Pane& p) {
     return p.enabled && (p.def.style & (kClicks | kPopup));
 }
@@ -284,7 +308,7 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             b->pressed_inside = true;
             SetCapture(hwnd);
             InvalidatePane(*b, i, true);
-            if (b->panes[std::size_t(i)].def.style & kRepeats) Click(*b, i);
+            if (b->panes[std::size_t(i)].def.style & kRepeats) Repeat(*b, i);
             return 0;
         }
         case WM_MOUSEMOVE:
@@ -482,7 +506,7 @@ void StatusBarTimer(std::uint16_t code) {
         if (!b) continue;
         if (code == 100 && b->pressed >= 0 && b->pressed_inside &&
             (b->panes[std::size_t(b->pressed)].def.style & kRepeats)) {
-            Click(*b, b->pressed);
+            Repeat(*b, b->pressed);
         } else if (code == 200) {
             for (std::size_t i = 0; i < b->panes.size(); ++i)
                 if (b->panes[i].def.style & kText) InvalidatePane(*b, int(i), false);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "merok/recovery.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrlstat/qrlstat.h"
+#include "platform/user/focus.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/painting.h"
 #include "platform/user/sys_colors.h"
@@ -29,6 +31,7 @@ struct Owner {
     std::vector<std::string> items = {"50%", "100%", "200%"};
     StatusBarHandle bar{};
     std::uint16_t disable = 0;  // a pane the picture callback disables
+    std::uint16_t fail = 0;     // a pane whose click throws to the main loop
     std::vector<gdi::HBITMAP> pictures;
 };
 
@@ -75,6 +78,7 @@ gdi::HBITMAP GetGraphic(std::uint16_t pane, void* data) {
 
 std::uint16_t OnClick(std::uint16_t pane, void* data) {
     Of(data).calls.push_back("click " + std::to_string(pane));
+    if (pane == Of(data).fail) throw RecoveryThrow{};
     return 0;
 }
 
@@ -209,6 +213,38 @@ TEST_F(StatusBarTest, AHeldRepeatingPaneClicksAgainOnEveryQuickTick) {
     int clicks = 0;
     for (const std::string& c : Calls()) clicks += c == "click 7";
     EXPECT_EQ(clicks, 3);
+}
+
+// A repeating pane's action that throws to the main loop, at the press and at a tick: the bar
+// lets the pane go and the mouse free, and takes presses as before.
+TEST_F(StatusBarTest, AThrowFromARepeatingPaneEndsThePress) {
+    for (bool at_press : {true, false}) {
+        owner_.fail = at_press ? 7 : 0;
+        desktop_.MoveMouse(PanePoint(2));
+        if (at_press) {
+            EXPECT_THROW(desktop_.Press(MouseButton::kLeft), RecoveryThrow);
+        } else {
+            desktop_.Press(MouseButton::kLeft);
+            EXPECT_EQ(GetCapture(), bar_);
+            owner_.fail = 7;
+            EXPECT_THROW(StatusBarTimer(100), RecoveryThrow);
+        }
+        EXPECT_EQ(GetCapture(), HWND{}) << at_press;
+        owner_.fail = 0;
+        StatusBarTimer(100);
+        desktop_.Release(MouseButton::kLeft);
+        int clicks = 0;
+        for (const std::string& c : Calls()) clicks += c == "click 7";
+        EXPECT_EQ(clicks, at_press ? 1 : 2) << at_press;
+        // The pane takes the next press and repeats again.
+        desktop_.Press(MouseButton::kLeft);
+        EXPECT_EQ(GetCapture(), bar_);
+        StatusBarTimer(100);
+        desktop_.Release(MouseButton::kLeft);
+        clicks = 0;
+        for (const std::string& c : Calls()) clicks += c == "click 7";
+        EXPECT_EQ(clicks, 2) << at_press;
+    }
 }
 
 TEST_F(StatusBarTest, APopupPaneRunsItsListAndReportsTheChoice) {
