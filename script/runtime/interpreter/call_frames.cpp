@@ -5,6 +5,7 @@
 #include "script/core/opcodes.h"
 #include "script/core/symbol_records.h"
 #include "script/core/values/value_strings.h"
+#include "script/runtime/interpreter/decoded_code.h"
 #include "script/runtime/interpreter/interpreter.h"
 #include "script/runtime/objects/host_registration.h"
 #include "script/runtime/objects/object_ops.h"
@@ -74,15 +75,38 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
     return kind == kSymFunction || (kind == kSymProperty && sb.u16(sym + sym::kParamCount) == 0);
 }
 
+// The layout of procedure `sym`: kept with the module's decoded code, read from the symbol
+// record when the module has none or the symbols changed.
+ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
+    auto* c = static_cast<DecodedCode*>(m.run_cache.get());
+    ProcedureLayout* kept = c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
+    if (kept && kept->symbol == sym && kept->symbol_version == m.symbols.version &&
+        kept->symbols_used == m.symbols.used)
+        return *kept;
+    SymbolBlock sb = SymbolsOf(m);
+    ProcedureLayout l;
+    l.function = HasResultSlot(sb, sym);
+    l.entry = sb.u16(sym + sym::kEntry);
+    l.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (l.function ? 1 : 0));
+    l.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
+    l.stack_need = sb.u16(sym + sym::kStackNeed);
+    l.type_word = l.function ? sb.u16(sym + sym::kTypeWord) : 0;
+    l.symbol = sym;
+    l.symbol_version = m.symbols.version;
+    l.symbols_used = m.symbols.used;
+    if (kept) *kept = l;
+    return l;
+}
+
 // New registers for procedure `sym` whose frame record is at `record`; the caller's
 // registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
                     std::uint32_t object, int pushed, std::uint16_t extra_flags) {
-    SymbolBlock sb = SymbolsOf(m);
-    const CallState caller = t.cs;
+    const ProcedureLayout l = LayoutOf(m, sym);
+    const CallState& caller = t.cs;
     CallState n;
     n.module = &m;
-    n.ip = sb.u16(sym + sym::kEntry);
+    n.ip = l.entry;
     n.object = object;
     n.frame = record;
     n.procedure = sym;
@@ -92,11 +116,10 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     n.flags = static_cast<std::uint16_t>((caller.flags & kRfHostEvents) | extra_flags);
     n.call_depth = static_cast<std::uint16_t>(caller.call_depth + 1);
     n.args = static_cast<std::uint16_t>(record + kSlotBytes);
-    bool function = HasResultSlot(sb, sym);
-    n.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (function ? 1 : 0));
-    if (function) n.flags |= kRfHasResult;
+    n.arg_slots = l.arg_slots;
+    if (l.function) n.flags |= kRfHasResult;
     n.locals = static_cast<std::uint16_t>(n.args + n.arg_slots * kSlotBytes);
-    n.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
+    n.local_size = l.local_size;
     n.top = n.floor = static_cast<std::uint16_t>(n.locals - kSlotBytes);
     if (pushed >= 0 && pushed != n.arg_slots) RaiseUntrappable(kErrInternal);
     if (pushed < 0) {
@@ -109,9 +132,9 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
         RunningCalls(m) = 0xFFFF;
         RaiseRunError(kErrTooManyCalls);
     }
-    std::uint32_t need = 16u * (sb.u16(sym + sym::kStackNeed) + 3u) + n.locals + n.local_size;
+    std::uint32_t need = 16u * (l.stack_need + 3u) + n.locals + n.local_size;
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
-    if (function) TypeResultSlot(t, m, sym, t.slot(n.args), sb.u16(sym + sym::kTypeWord));
+    if (l.function) TypeResultSlot(t, m, sym, t.slot(n.args), l.type_word);
     if (n.local_size) std::memset(StackBytes(t) + n.locals, 0, n.local_size);
     t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
     t.cs.flags |= kRfFrameReady;

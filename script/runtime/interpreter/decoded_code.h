@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -91,10 +92,26 @@ private:
     bool mapped_ = false;
 };
 
+// What a call of a procedure needs of its symbol record, read once per procedure and kept
+// while the module's symbols stay as they are.
+struct ProcedureLayout {
+    std::uint16_t symbol = 0;  // 0: the entry is empty
+    std::uint16_t symbols_used = 0;
+    std::uint32_t symbol_version = 0;
+    std::uint16_t entry = 0;
+    std::uint16_t arg_slots = 0;   // the parameters, and a function's result slot
+    std::uint16_t local_size = 0;  // bytes, whole slots
+    std::uint16_t stack_need = 0;  // value slots
+    std::uint16_t type_word = 0;
+    bool function = false;
+};
+
 class DecodedCode final : public ModuleRunCache {
 public:
     // By code offset (only instruction starts are filled), and one past the code's end.
     DecodedOps ops;
+    // Layouts of the procedures called last, by their symbol offset.
+    std::array<ProcedureLayout, 64> layouts{};
     std::uint32_t code_version = 0, symbol_version = 0;
     std::uint16_t code_used = 0, symbols_used = 0;
 };
