@@ -524,24 +524,21 @@ ObjectRunTime::CallScope::~CallScope() {
     }
 }
 
-ObjectList* ObjectRunTime::openCallList() {
-    if (openCalls_ == callLists_.size()) {
-        try {
-            callLists_.push_back(std::make_unique<ObjectList>());
-        } catch (const std::bad_alloc&) {
-            RaiseRunError(kErrOutOfMemory);
-        }
+ObjectList* ObjectRunTime::openNewCallList() {
+    try {
+        callLists_.push_back(std::make_unique<ObjectList>());
+    } catch (const std::bad_alloc&) {
+        RaiseRunError(kErrOutOfMemory);
     }
     currentCall_ = callLists_[openCalls_++].get();
     return currentCall_;
 }
 
-void ObjectRunTime::closeCallList(ObjectList* list, ObjectList* back) {
+void ObjectRunTime::closeCallListSlow(ObjectList* list, ObjectList* back) {
     setCallList(back);
     for (std::size_t i = openCalls_; i-- > 0;) {
         if (callLists_[i].get() != list) continue;
-        // The closed list goes right behind the open ones, kept for the next call; a call
-        // closes the list it opened last, so in the common case nothing moves.
+        // The closed list goes right behind the open ones, kept for the next call.
         const auto at = callLists_.begin() + static_cast<std::ptrdiff_t>(i);
         std::rotate(at, at + 1, callLists_.begin() + static_cast<std::ptrdiff_t>(openCalls_));
         --openCalls_;

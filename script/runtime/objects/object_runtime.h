@@ -229,8 +229,19 @@ public:
     // Call-temporaries lists of running procedures, owned here so that no frame outlives
     // its objects: openCallList makes one and makes it current; closeCallList destroys its
     // objects, frees it and makes `back` current (null: the session call list).
-    ObjectList* openCallList();
-    void closeCallList(ObjectList* list, ObjectList* back);
+    ObjectList* openCallList() {
+        if (openCalls_ == callLists_.size()) return openNewCallList();
+        return currentCall_ = callLists_[openCalls_++].get();
+    }
+    void closeCallList(ObjectList* list, ObjectList* back) {
+        // The common case: the call that opened the list last closes it, and it is empty.
+        if (openCalls_ && callLists_[openCalls_ - 1].get() == list && list->empty()) {
+            --openCalls_;
+            setCallList(back);
+            return;
+        }
+        closeCallListSlow(list, back);
+    }
     void setCallList(ObjectList* list) { currentCall_ = list ? list : &sessionCall_; }
 
     const ObjectHashTable& hashTable() const { return hash_; }
@@ -244,6 +255,8 @@ private:
     void destroy(ObjectBase& obj);
     void flushDeleted();
     void flushList(ObjectList& list);
+    ObjectList* openNewCallList();
+    void closeCallListSlow(ObjectList* list, ObjectList* back);
     void deleteInstanceData(ScriptInstance& inst);
 
     std::uint32_t session_;
