@@ -17,6 +17,7 @@
 namespace {
 
 std::int16_t (*g_picture_taker)(ScreenObjectRecord*, Picture*) = nullptr;
+void (*g_move_watcher)(ScreenObjectRecord*) = nullptr;
 std::set<ScreenObjectRecord*>& ReadObjects() {
     static std::set<ScreenObjectRecord*> made;
     return made;
@@ -134,6 +135,9 @@ std::string Key(const ScreenObjectRecord* o) {
 }  // namespace
 
 namespace merok::outside {
+void DrawSetMoveWatcher(void (*watcher)(ScreenObjectRecord*)) {
+    g_move_watcher = watcher;
+}
 void DrawSetPictureTaker(std::int16_t (*taker)(ScreenObjectRecord*, Picture*)) {
     g_picture_taker = taker;
 }
@@ -180,7 +184,9 @@ void DrawSetObjectRect(ScreenObjectRecord* object, const merok::kernel::RECT* re
     if (!object || !rect) return;
     // The place it leaves and the place it takes are painted anew; a window moves along.
     DrawInvalidateObject(object);
+    if (g_move_watcher) g_move_watcher(object);
     object->rect = *rect;
+    if (g_move_watcher) g_move_watcher(object);
     if (object->window && merok::user::IsWindow(merok::user::HWND{object->window})) {
         const merok::kernel::RECT& r = *rect;
         merok::user::MoveWindow(merok::user::HWND{object->window}, std::min(r.left, r.right),

@@ -177,4 +177,7 @@ void DrawSetClickAnswer(std::int16_t answer);
 void DrawSetPictureTaker(std::int16_t (*taker)(ScreenObjectRecord* object, Picture* picture));
 // The objects DrawReadObject made and DrawFreeObject has not freed yet.
 std::size_t DrawLiveReadObjects();
+// What DrawSetObjectRect calls before and after it moves an object (the link module redraws
+// the object's links there).
+void DrawSetMoveWatcher(void (*watcher)(ScreenObjectRecord* object));
 }  // namespace merok::outside

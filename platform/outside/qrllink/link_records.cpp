@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/outside/qrllink/qrllink.h"
+#include "platform/outside/qrldraw/qrldraw.h"
 
 namespace {
 
@@ -53,10 +54,18 @@ void Remove(LinkRecord* link) {
     }
 }
 
+// An object's links drawn again where they run (as it moves).
+void RedrawLinksOfObject(ScreenObjectRecord* object) {
+    for (std::int16_t side : {kLinkFromSide, kLinkToSide})
+        for (LinkRecord* l = LinkNextOfObject(object, side, nullptr); l; l = LinkNextOfObject(object, side, l))
+            LinkRedraw(l);
+}
+
 // The screen module draws links and deletes an object's links from the first link made on.
 void HandOverToScreens() {
     static const bool handed = [] {
         merok::outside::ScrnSetLinkLinks({&LinkPaintScreen, &LinkDeleteOfObject});
+        merok::outside::DrawSetMoveWatcher(&RedrawLinksOfObject);
         return true;
     }();
     (void)handed;

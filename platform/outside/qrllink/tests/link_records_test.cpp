@@ -1,8 +1,9 @@
 // Links between the objects of a screen: creation and its refusals, names, the per-side lists
 // walked one after another, order, and deletion, also with one of their objects; the texts of
-// causes and behaviours.
+// causes and behaviours; column ends at their anchors; links redrawn as their objects move.
 #include <gtest/gtest.h>
 
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrpt/script_events.h"
 
@@ -172,6 +173,12 @@ TEST_F(LinkRecordsTest, AColumnEndMeetsItsAnchorsAndGoesWithTheColumn) {
     ASSERT_TRUE(to_column && to_other && whole);
     EXPECT_EQ(LinkEndRect(to_column, kLinkToSide), b_.rect);  // no anchor yet: the object
     EXPECT_EQ(LinkEndRect(to_column, kLinkFromSide), a_.rect);
+    // An object moved: its links are drawn again where they ran and where they run.
+    merok::outside::LinkCalls().clear();
+    const merok::kernel::RECT a_at{12, 10, 52, 30};
+    DrawSetObjectRect(&a_, &a_at);
+    EXPECT_EQ(merok::outside::LinkCalls(), (std::vector<std::string>{"redraw Link1", "redraw Link2", "redraw Link3",
+                                                                      "redraw Link1", "redraw Link2", "redraw Link3"}));
 
     // The column's label and cell anchors: its end meets the rectangle around both; placing
     // one elsewhere redraws the column's links only, before and after.
