@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "dataobject/internal.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlstat/qrlstat.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/painting.h"
 #include "platform/user/system_metrics.h"
+#include "platform/user/window_pos.h"
 
 namespace merok::grid {
 namespace {
@@ -377,7 +379,7 @@ void InvalidateParts(DataObjectState* state, std::initializer_list<std::uint16_t
     for (std::uint16_t part : parts) InvalidatePart(state, nullptr, 0, part);
 }
 
-void LayoutColumns(DataObjectState* state) {
+void PlaceColumns(DataObjectState* state) {
     DataDescription* d = state ? state->current : nullptr;
     if (!d) return;
     const Geometry g = Measure(state);
@@ -399,6 +401,45 @@ void LayoutColumns(DataObjectState* state) {
         }
         c->twips_x_left = UtilPixelsToTwipsX(c->x_left);
     }
+}
+
+void LayoutColumns(DataObjectState* state) {
+    PlaceColumns(state);
+    if (state && state->current && state->current->view_type == kViewTable) UpdateDesignLinks(state);
+}
+
+void UpdateDesignLinks(DataObjectState* state) {
+    if (!state || !Designing(state) || !state->screen_object) return;
+    ScreenRecord* screen = ScreenOf(state);
+    ScreenObjectRecord* o = state->screen_object;
+    if (screen) screen->modified = 1;
+    // Screen-window places: the object's whole rectangle while it is minimised.
+    auto on_screen = [&](std::uint16_t part, const DataColumn* column) {
+        if (state->is_minimised) return o->rect;
+        RECT r;
+        TableViewPartRect(state, part, column, 0, &r);
+        return MakeRect(r.left + o->rect.left, r.top + o->rect.top, r.right + o->rect.left,
+                        r.bottom + o->rect.top);
+    };
+    for (UtilListNode* n = state->query.columns ? state->query.columns->first : nullptr; n; n = n->next) {
+        auto* c = static_cast<DataColumn*>(n->element);
+        if (c->label_anchor) {
+            const RECT header = on_screen(kPartHeaderCell, c);
+            LinkPlaceAnchor(screen, &c->label_anchor, &header, c);
+        }
+        if (c->cell_anchor) {
+            const RECT strip = on_screen(kPartColumnStrip, c);
+            LinkPlaceAnchor(screen, &c->cell_anchor, &strip, c);
+        }
+    }
+    const RECT whole = on_screen(kPartMoveArea, nullptr);
+    LinkPlaceAnchor(screen, &o->link_anchor, &whole, o);
+    // Painting shows and places the bars again.
+    if (state->query.hscroll_visible && state->hscroll_window)
+        user::ShowWindow(user::HWND{state->hscroll_window}, user::SW_HIDE);
+    if (state->query.vscroll_visible && state->vscroll_window)
+        user::ShowWindow(user::HWND{state->vscroll_window}, user::SW_HIDE);
+    PlaceEntryField(state);
 }
 
 }  // namespace merok::grid

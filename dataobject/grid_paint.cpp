@@ -619,7 +619,7 @@ void DecideScrollBars(DataObjectState* state) {
         }
         d->vscroll_visible = vertical;
         d->hscroll_visible = horizontal;
-        LayoutColumns(state);
+        PlaceColumns(state);
         if (vertical && horizontal) break;
     }
     if (!d->vscroll_visible && state->vscroll_window)

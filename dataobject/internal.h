@@ -40,8 +40,14 @@ std::int16_t MoveColumnPair(DataObjectState* state, std::uint32_t from, std::uin
 void FreeColumn(DataColumn* column);
 
 // Table view geometry of the current description's columns (left edges from the widths); the
-// form view paints with it too.
+// form view paints with it too. In the table view the design links follow (UpdateDesignLinks).
 void LayoutColumns(DataObjectState* state);
+// The column positions alone, as painting decides its scroll bars.
+void PlaceColumns(DataObjectState* state);
+// Design mode: the screen marked modified, the link anchors of the query columns that have them
+// (header cell and column strip) and of the object (its move area) placed where the table shows
+// them, the shown scroll bars hidden for painting to place again, and the entry field re-placed.
+void UpdateDesignLinks(DataObjectState* state);
 // Repaint after a structural change: the window in run mode, the screen object in design.
 void RepaintObject(DataObjectState* state);
 

@@ -10,6 +10,7 @@
 #include "dataobject/grid_view.h"
 #include "dataobject/internal.h"
 #include "dataobject/tests/window_fixture.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/user/messages.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
@@ -243,6 +244,61 @@ TEST_F(WindowTest, RightPressesReachTheScreenOnlyInDesignMode) {
     desktop_.Click(At(50, 60), user::MouseButton::kRight);
     EXPECT_EQ(screen_presses(), 1);
     screen_.objects.clear();
+}
+
+TEST_F(WindowTest, InDesignTheLinkAnchorsFollowTheColumns) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    for (int i = 0; i < 7; ++i) Add(("extra" + std::to_string(i)).c_str());
+    auto* name = static_cast<DataColumn*>(ListAt(s->query.columns, 0));
+    auto* city = static_cast<DataColumn*>(ListAt(s->query.columns, 1));
+    const kernel::RECT start{0, 0, 1, 1};
+    LinkPlaceAnchor(&screen_, &city->label_anchor, &start, city);
+    LinkPlaceAnchor(&screen_, &city->cell_anchor, &start, city);
+    // The screen-window place of a part of the object.
+    auto placed = [&](std::uint16_t part, const DataColumn* c) {
+        kernel::RECT r;
+        TableViewPartRect(s, part, c, 0, &r);
+        return std::array<int, 4>{r.left + 10, r.top + 10, r.right + 10, r.bottom + 10};
+    };
+    auto of = [](const void* anchor) {
+        const kernel::RECT r = LinkAnchorRect(anchor);
+        return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
+    };
+    screen_.modified = 0;
+    LayoutColumns(s);
+    EXPECT_EQ(screen_.modified, 1);
+    EXPECT_EQ(of(city->label_anchor), placed(kPartHeaderCell, city));
+    EXPECT_EQ(of(city->cell_anchor), placed(kPartColumnStrip, city));
+    EXPECT_EQ(of(object_.link_anchor), placed(kPartMoveArea, nullptr));
+    EXPECT_EQ(name->label_anchor, nullptr);  // only anchors that exist are placed
+    EXPECT_EQ(name->cell_anchor, nullptr);
+    // The shown bar is hidden until painting places it again.
+    Redraw();
+    ASSERT_TRUE(s->query.hscroll_visible);
+    ASSERT_TRUE(user::IsWindowVisible(user::HWND{s->hscroll_window}));
+    LayoutColumns(s);
+    EXPECT_FALSE(user::IsWindowVisible(user::HWND{s->hscroll_window}));
+    Redraw();
+    EXPECT_TRUE(user::IsWindowVisible(user::HWND{s->hscroll_window}));
+    // A scroll moves them and keeps the modified byte.
+    screen_.modified = 0;
+    const auto before = of(city->label_anchor);
+    ASSERT_EQ(ScrollColumns(s, kScrollLineOn, 1), 0);
+    EXPECT_EQ(s->query.left_column, 1);
+    EXPECT_EQ(screen_.modified, 0);
+    EXPECT_EQ(of(city->label_anchor), placed(kPartHeaderCell, city));
+    EXPECT_NE(of(city->label_anchor), before);
+    // Minimised, every anchor is the object's rectangle; running, nothing moves.
+    s->is_minimised = 1;
+    LayoutColumns(s);
+    EXPECT_EQ(of(city->cell_anchor), (std::array<int, 4>{10, 10, 370, 250}));
+    EXPECT_EQ(of(object_.link_anchor), (std::array<int, 4>{10, 10, 370, 250}));
+    s->is_minimised = 0;
+    screen_.mode = kScreenRun;
+    screen_.modified = 0;
+    LayoutColumns(s);
+    EXPECT_EQ(screen_.modified, 0);
+    EXPECT_EQ(of(city->cell_anchor), (std::array<int, 4>{10, 10, 370, 250}));
 }
 
 TEST_F(WindowTest, APressOnADesignerHandleIsTheDesigners) {
