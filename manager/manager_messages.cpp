@@ -21,6 +21,7 @@
 #include "platform/user/cursor.h"
 #include "platform/user/cursor_create.h"
 #include "platform/user/focus.h"
+#include "platform/user/hooks.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/menu.h"
 #include "platform/user/menu_window.h"
@@ -34,6 +35,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
 #include "qrlhost/intl.h"
+#include "qrlhost/popup_menu.h"
 
 namespace merok::manager {
 
@@ -53,12 +55,48 @@ struct MouseState {
     DesktopIcon* dragged = nullptr;
     user::RECT outline{};
     int dx = 0, dy = 0;
-    user::HCURSOR cannot_drop;
-    user::HCURSOR cursor_before;
 };
 MouseState g_mouse;
 
 std::uint16_t g_timer_ticks = 0;
+
+// Menus and help: help mode (F1 held in a menu), the command under selection and whether the
+// icon's pop-up menu is open.
+bool g_help_mode = false;
+user::UINT g_menu_command = 0;
+bool g_popup_tracking = false;
+
+constexpr std::uintptr_t kTopicIconMenu = 3030;
+
+// The help topic of a command's menu in help mode; 0 for none.
+std::uintptr_t HelpModeTopic(user::UINT id) {
+    if (id >= 2048 && id <= 2146) return 3010;
+    if (id >= 2148 && id <= 2246) return 3015;
+    if ((id >= 2248 && id <= 2346) || id >= 10000) return 3020;
+    if (id >= 2348 && id <= 2446) return 3025;
+    return 0;
+}
+
+// F1 held while a menu waits: the item under selection is asked for help, a command by itself,
+// a pop-up by choosing it.
+void MenuIdle(HWND window, user::WPARAM wParam) {
+    if (wParam != user::MSGF_MENU || user::GetKeyState(user::VK_F1) >= 0) return;
+    g_help_mode = true;
+    if (g_menu_command)
+        user::PostMessage(window, user::WM_COMMAND, g_menu_command, 0);
+    else
+        user::PostMessage(window, user::WM_KEYDOWN, user::VK_RETURN, 0);
+}
+
+// The icon's own menu at the click point, under the application's name.
+void TrackIconMenu(HWND window, ManagerRecord& record, const DesktopIcon& icon, user::POINT at) {
+    char name[33] = "";
+    ApplDisplayName(name, icon.path.c_str(), 32);
+    g_popup_tracking = true;
+    QLPOPUPMENUCALL(record.instance, "ManagerPopUp", window, &at, name);
+    g_popup_tracking = false;
+    user::UpdateWindow(window);
+}
 
 user::POINT PointOf(user::LPARAM lParam) {
     return {static_cast<std::int16_t>(kernel::LOWORD(static_cast<std::uint64_t>(lParam))),
@@ -162,9 +200,11 @@ void BeginIconDrag(HWND window, ManagerRecord& record) {
     if (!g_mouse.dragged) return;
     g_mouse.dragging = true;
     user::SetCapture(window);
-    if (!g_mouse.cannot_drop)
-        g_mouse.cannot_drop = user::LoadCursor(record.instance, "CannotDropHere");
-    g_mouse.cursor_before = user::GetCursor();
+    // The cursors of the drag are kept in the application globals, where other modules see them.
+    ApplicationGlobals* g = UtilGetAppGlobals();
+    if (!g->cannot_drop_cursor)
+        g->cannot_drop_cursor = user::LoadCursor(record.instance, "CannotDropHere").value;
+    g->drag_start_cursor = user::GetCursor().value;
     const DesktopIcon& icon = *g_mouse.dragged;
     user::RECT& o = g_mouse.outline;
     o.left = ColumnStep(record) * (icon.column - record.scroll_column) + record.gap_x;
@@ -186,18 +226,19 @@ void DragIconMove(HWND window, int x, int y) {
         g_mouse.outline.right = g_mouse.outline.left + width;
         g_mouse.outline.bottom = g_mouse.outline.top + height;
         DrawDragOutline(window);
-        user::SetCursor(g_mouse.cursor_before);
-    } else if (g_mouse.cannot_drop) {
-        user::SetCursor(g_mouse.cannot_drop);
+        user::SetCursor(user::HCURSOR{UtilGetAppGlobals()->drag_start_cursor});
+    } else if (UtilGetAppGlobals()->cannot_drop_cursor) {
+        user::SetCursor(user::HCURSOR{UtilGetAppGlobals()->cannot_drop_cursor});
     }
 }
 
 void DropIcon(HWND window, ManagerRecord& record, int x, int y) {
     DrawDragOutline(window);
-    if (g_mouse.cannot_drop) user::DestroyCursor(g_mouse.cannot_drop);
-    g_mouse.cannot_drop = user::HCURSOR{};
+    ApplicationGlobals* g = UtilGetAppGlobals();
+    if (g->cannot_drop_cursor) user::DestroyCursor(user::HCURSOR{g->cannot_drop_cursor});
+    g->cannot_drop_cursor = 0;
     user::ReleaseCapture();
-    user::SetCursor(g_mouse.cursor_before);
+    user::SetCursor(user::HCURSOR{g->drag_start_cursor});
     DesktopIcon* icon = g_mouse.dragged;
     g_mouse.dragged = nullptr;
     if (!icon || !CanDropAt(window, x, y)) return;
@@ -263,7 +304,9 @@ void MenuSelect(HWND window, user::WPARAM wParam, user::LPARAM lParam) {
         for (int i = 0; i < 4; ++i)
             if (user::GetSubMenu(bar, i) == popup) help_id = static_cast<std::uint16_t>(100 + i);
         if (file && user::GetSubMenu(file, 3) == popup) help_id = 104;
+        g_menu_command = 0;
     } else {
+        g_menu_command = static_cast<user::UINT>(wParam);
         help_id = wParam > 10000 ? 199 : static_cast<std::uint16_t>(wParam);
     }
     using Select = void(HWND, std::uint16_t, std::uint32_t);
@@ -275,6 +318,19 @@ void MenuSelect(HWND window, user::WPARAM wParam, user::LPARAM lParam) {
 
 bool IconDragActive() {
     return g_mouse.dragging;
+}
+
+void ManagerWindowCreated(HWND) {
+    // The window system offers no dropping of files from other programs: the window takes
+    // files through later instances and the Open and Add Icon commands.
+    if (auto* attach = BindByName<void()>("QRLHELP", "HelpAttachWindow")) attach();
+}
+
+bool HelpModeCommand(HWND window, user::UINT id) {
+    if (!g_help_mode) return false;
+    g_help_mode = false;
+    if (const std::uintptr_t topic = HelpModeTopic(id)) ShowManagerHelp(window, 1, topic);
+    return true;
 }
 
 bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message,
@@ -329,6 +385,9 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
                 case user::VK_F1:
                     ShowManagerHelp(window, 1, 3005);
                     return true;
+                case user::VK_ESCAPE:
+                    g_help_mode = false;
+                    return true;
                 case user::VK_END:
                 case user::VK_HOME:
                 case user::VK_LEFT:
@@ -381,7 +440,10 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
         case user::WM_RBUTTONDOWN: {
             DesktopIcon* hit = HitTestIcon(record, at.x, at.y);
             SelectIcon(record, hit);
-            if (hit && !CheckIconFile(record, *hit)) {
+            if (!hit) return true;
+            if (CheckIconFile(record, *hit)) {
+                TrackIconMenu(window, record, *hit, at);
+            } else {
                 InvalidateIconCell(record, *hit);
                 ReportIconMessage(window, record, *hit, kMsgIconMissing);
             }
@@ -402,6 +464,21 @@ bool DesktopWindowMessage(HWND window, ManagerRecord& record, user::UINT message
         case user::WM_MENUSELECT:
             MenuSelect(window, wParam, lParam);
             return false;  // and on to the default processing
+        case user::WM_ENTERIDLE:
+            MenuIdle(window, wParam);
+            return true;
+        case user::WM_FONTCHANGE:
+            BuildScreenFontList();
+            return true;
+        case user::WM_MEASUREITEM:
+            *result = QLPOPUPMEASUREPOPUPMENUITEM(reinterpret_cast<user::MEASUREITEMSTRUCT*>(lParam));
+            return true;
+        case user::WM_DRAWITEM:
+            *result = QLPOPUPDRAWPOPUPMENUITEM(reinterpret_cast<const user::DRAWITEMSTRUCT*>(lParam));
+            return true;
+        case kMgrHelp:
+            if (g_popup_tracking) ShowManagerHelp(window, 1, kTopicIconMenu);
+            return true;
         case kMgrSelectIcon: {
             auto* icon = reinterpret_cast<DesktopIcon*>(lParam);
             if (icon && std::find(record.icons.begin(), record.icons.end(), icon) == record.icons.end())

@@ -19,4 +19,11 @@ bool DesktopWindowMessage(user::HWND window, ManagerRecord& record, user::UINT m
 // True while an icon is dragged.
 bool IconDragActive();
 
+// The window is made: it owns the help windows.
+void ManagerWindowCreated(user::HWND window);
+
+// A command in help mode (F1 held in a menu) shows the topic of its menu instead of running;
+// true when it did so, and help mode ends.
+bool HelpModeCommand(user::HWND window, user::UINT id);
+
 }  // namespace merok::manager

@@ -18,6 +18,9 @@
 #include "platform/gdi/mapping.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/outside/qrlutil/qrlutil.h"
+#include "platform/user/menu.h"
+#include "platform/user/menu_window.h"
 #include "platform/user/message_box.h"
 #include "platform/user/painting.h"
 #include "platform/user/resource.h"
@@ -25,6 +28,8 @@
 #include "platform/user/system_metrics.h"
 #include "platform/user/window_pos.h"
 #include "qrlhost/container.h"
+#include "qrlhost/device.h"
+#include "qrlhost/fonts.h"
 
 namespace merok::manager {
 
@@ -264,6 +269,51 @@ void PaintDesktop(ManagerRecord& record, HDC hdc, const user::RECT& paint_rect) 
         }
     }
     gdi::SelectObject(hdc, old_font);
+}
+
+void FitManagerToMenu(ManagerRecord& record, user::HWND window) {
+    const user::HMENU bar = user::GetMenu(window);
+    const HDC hdc = user::GetDC(window);
+    const auto width_of = [hdc](const std::string& text) {
+        return static_cast<int>(gdi::GetTextExtent(hdc, text) & 0xFFFF);
+    };
+    const int blanks = 2 * width_of("  ");
+    int width = 0;
+    for (int i = 0, n = user::GetMenuItemCount(bar); i < n; ++i) {
+        char text[51] = "";
+        user::GetMenuString(bar, static_cast<user::UINT>(i), text, sizeof text, user::MF_BYPOSITION);
+        width += width_of(text) + blanks;
+    }
+    user::ReleaseDC(window, hdc);
+    const auto round_up = [](int value, int step) { return (value + step - 1) / step * step; };
+    const int height = round_up(width, RowStep(record));
+    width = round_up(width, ColumnStep(record));
+    user::RECT frame;
+    user::GetWindowRect(window, &frame);
+    user::MoveWindow(window, frame.left, frame.top, width, height, kernel::kTrue);
+    user::GetWindowRect(window, &record.saved_rect);
+}
+
+void StoreDisplayMetrics() {
+    ApplicationGlobals* g = UtilGetAppGlobals();
+    const HDC ic = gdi::CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    const auto caps = [ic](int index) { return static_cast<std::uint16_t>(gdi::GetDeviceCaps(ic, index)); };
+    g->logpixels_x = caps(gdi::LOGPIXELSX);
+    g->logpixels_y = caps(gdi::LOGPIXELSY);
+    g->horz_size = caps(gdi::HORZSIZE);
+    g->vert_size = caps(gdi::VERTSIZE);
+    g->horz_res = caps(gdi::HORZRES);
+    g->vert_res = caps(gdi::VERTRES);
+    gdi::DeleteDC(ic);
+}
+
+void BuildScreenFontList() {
+    ApplicationGlobals* g = UtilGetAppGlobals();
+    Device device{};
+    DEVICESETINFOCONTEXT(&device, g->font_list, 1);
+    QLFONTCREATELIST(&device);
+    DEVICESETINFOCONTEXT(&device, device.font_list, 0);
+    g->font_list = device.font_list;
 }
 
 void FreeDesktop(ManagerRecord& record) {

@@ -30,6 +30,13 @@ void UpdateScrollBars(user::HWND window, ManagerRecord& record, DesktopIcon* ico
 void ScrollIconIntoView(ManagerRecord& record, const DesktopIcon& icon);
 // Paints the icons that meet the paint rectangle (client coordinates) on hdc.
 void PaintDesktop(ManagerRecord& record, gdi::HDC hdc, const user::RECT& paint);
+// Sizes the window to its menu bar: as wide as the bar's texts, rounded up to whole columns,
+// as high as that width rounded up to whole rows; the result is kept as the saved rectangle.
+void FitManagerToMenu(ManagerRecord& record, user::HWND window);
+// Keeps the display's resolution and size in the application globals for the screen units.
+void StoreDisplayMetrics();
+// Makes the screen font list of the application globals anew from the display.
+void BuildScreenFontList();
 // Frees every icon and the font.
 void FreeDesktop(ManagerRecord& record);
 

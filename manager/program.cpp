@@ -122,6 +122,7 @@ bool CreateManagerWindow(ManagerState& state) {
     record->instance = state.instance;
     ComputeIconCell(*record);
     UtilSetManagerRecord(record);
+    StoreDisplayMetrics();
     g->desktop_option = 1;
     const bool loaded = LoadDesktop(*record);
     ComputeIconCell(*record);
@@ -131,7 +132,7 @@ bool CreateManagerWindow(ManagerState& state) {
         kManagerClass, caption.c_str(),
         user::WS_OVERLAPPEDWINDOW | user::WS_HSCROLL | user::WS_VSCROLL | user::WS_CLIPCHILDREN,
         loaded ? saved.left : user::CW_USEDEFAULT, loaded ? saved.top : user::CW_USEDEFAULT,
-        loaded ? saved.right - saved.left : 480, loaded ? saved.bottom - saved.top : 320, HWND{},
+        loaded ? saved.right - saved.left : 0, loaded ? saved.bottom - saved.top : 0, HWND{},
         user::LoadMenu(state.instance, "ManagerMenu"), state.instance, nullptr);
     if (!state.manager) {
         UtilSetManagerRecord(nullptr);
@@ -143,7 +144,10 @@ bool CreateManagerWindow(ManagerState& state) {
     record->window = state.manager;
     user::SetProp(state.manager, kManagerRecordProperty, reinterpret_cast<std::uintptr_t>(record));
     g->manager_window = state.manager.value;
-    if (!loaded) AddSampleApplications(*record, state.manager);
+    if (!loaded) {
+        FitManagerToMenu(*record, state.manager);
+        AddSampleApplications(*record, state.manager);
+    }
     user::SetScrollRange(state.manager, user::SB_HORZ, 0, 0, kernel::kFalse);
     user::SetScrollRange(state.manager, user::SB_VERT, 0, 0, kernel::kFalse);
     return true;
@@ -335,14 +339,9 @@ bool ProgramHost::Run(StartupStep step, ManagerState& state) {
                 APISETPRINTHANDLE(context);
             }
             return true;
-        case StartupStep::kScreenFonts: {
-            Device device{};
-            DEVICESETINFOCONTEXT(&device, nullptr, 1);
-            QLFONTCREATELIST(&device);
-            DEVICESETINFOCONTEXT(&device, nullptr, 0);
-            g->font_list = device.font_list;
+        case StartupStep::kScreenFonts:
+            BuildScreenFontList();
             return true;
-        }
         case StartupStep::kClearDesigner:
             g->font_owner_window = 0;
             g->font_cleared = 0;
@@ -508,7 +507,12 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             if (ManagerRecord* record = ManagerRecordOf(hwnd))
                 RunFileArgument(hwnd, *record, reinterpret_cast<char*>(lParam));
             return 0;
+        case user::WM_CREATE:
+            ManagerWindowCreated(hwnd);
+            return 0;
         case user::WM_COMMAND:
+            if (HelpModeCommand(hwnd, static_cast<user::UINT>(kernel::LOWORD(static_cast<std::uint64_t>(wParam)))))
+                return 0;
             if (ManagerRecord* record = ManagerRecordOf(hwnd))
                 ManagerCommand(hwnd, *record, static_cast<user::UINT>(kernel::LOWORD(static_cast<std::uint64_t>(wParam))));
             return 0;
