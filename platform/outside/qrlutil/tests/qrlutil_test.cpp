@@ -372,8 +372,12 @@ TEST_F(ProductPathTest, ProductFilesLieBesideTheProgram) {
     UtilGetProgramDirectory(dir, sizeof dir);
     ASSERT_GT(UtilGetIniFileName(ini, sizeof ini), 0);
     EXPECT_EQ(std::string(ini), std::string(dir) + "JOR.INI");
-    EXPECT_EQ(UtilMakeProductPath(0, UtilGetDesktopFileName(), path, sizeof path), 0);
+    // The answer says whether the file is there; the manager's tests may write the desktop
+    // file beside the program meanwhile, so a name nothing writes shows the missing case.
+    UtilMakeProductPath(0, UtilGetDesktopFileName(), path, sizeof path);
     EXPECT_EQ(std::string(path), std::string(dir) + "JORMGR.CFG");
+    EXPECT_EQ(UtilMakeProductPath(0, "NOWHERE.CFG", path, sizeof path), 0);
+    EXPECT_EQ(std::string(path), std::string(dir) + "NOWHERE.CFG");
     UtilGetAppGlobals()->product_ini = "/elsewhere/JOR.INI";
     UtilGetIniFileName(ini, sizeof ini);
     EXPECT_STREQ(ini, "/elsewhere/JOR.INI");
