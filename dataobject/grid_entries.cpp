@@ -235,7 +235,14 @@ std::uint16_t Minimise(ScreenObjectRecord* object, DataObjectState* state) {
         user::MoveWindow(user::HWND{state->window}, icon.left, icon.top, 32, 32, 0);
         user::InvalidateRect(user::HWND{state->window}, nullptr, 0);
     }
-    if (d == &state->query) DrawSelectObject(object, 1);
+    if (d == &state->query) {
+        DrawSelectObject(object, 1);
+        // The links meet the icon now.
+        if (d->view_type == kViewTable)
+            UpdateDesignLinks(state);
+        else
+            FormLayout(state);
+    }
     return 0;
 }
 

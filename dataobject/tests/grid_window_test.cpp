@@ -288,17 +288,19 @@ TEST_F(WindowTest, InDesignTheLinkAnchorsFollowTheColumns) {
     EXPECT_EQ(screen_.modified, 0);
     EXPECT_EQ(of(city->label_anchor), placed(kPartHeaderCell, city));
     EXPECT_NE(of(city->label_anchor), before);
-    // Minimised, every anchor is the object's rectangle; running, nothing moves.
-    s->is_minimised = 1;
-    LayoutColumns(s);
-    EXPECT_EQ(of(city->cell_anchor), (std::array<int, 4>{10, 10, 370, 250}));
-    EXPECT_EQ(of(object_.link_anchor), (std::array<int, 4>{10, 10, 370, 250}));
-    s->is_minimised = 0;
+    // Minimised, every anchor is the icon's rectangle; running, nothing moves.
+    ASSERT_EQ(DBMINIMIZE(&object_), 0);
+    EXPECT_EQ(of(city->cell_anchor), (std::array<int, 4>{10, 10, 42, 42}));
+    EXPECT_EQ(of(object_.link_anchor), (std::array<int, 4>{10, 10, 42, 42}));
+    ASSERT_EQ(DBDEMINIMIZE(&object_), 0);
+    EXPECT_EQ(of(city->cell_anchor), placed(kPartColumnStrip, city));
     screen_.mode = kScreenRun;
     screen_.modified = 0;
+    const auto kept = of(city->cell_anchor);
+    s->query.left_column = 0;
     LayoutColumns(s);
     EXPECT_EQ(screen_.modified, 0);
-    EXPECT_EQ(of(city->cell_anchor), (std::array<int, 4>{10, 10, 370, 250}));
+    EXPECT_EQ(of(city->cell_anchor), kept);
 }
 
 TEST_F(WindowTest, APressOnADesignerHandleIsTheDesigners) {
