@@ -257,8 +257,8 @@ void InitMenu(ManagerRecord& record, user::HMENU menu) {
     const user::UINT gray = none ? user::MF_GRAYED : user::MF_ENABLED;
     for (user::UINT id : {kCmdInfo, kCmdRunSelected, kCmdDesignSelected, kCmdMakeUserApplication})
         user::EnableMenuItem(menu, id, user::MF_BYCOMMAND | gray);
-    // The manager keeps no list of open applications yet: a selected icon is never open.
-    user::EnableMenuItem(menu, kCmdRemoveSelected, user::MF_BYCOMMAND | gray);
+    user::EnableMenuItem(menu, kCmdRemoveSelected,
+                         user::MF_BYCOMMAND | (none || IsSelectedIconOpen(record) ? user::MF_GRAYED : user::MF_ENABLED));
     user::CheckMenuItem(menu, kCmdMinimizeOnUse,
                         user::MF_BYCOMMAND | (record.minimize_on_use ? user::MF_CHECKED : user::MF_UNCHECKED));
     user::CheckMenuItem(menu, kCmdShowFileNames,

@@ -18,6 +18,7 @@
 #include "platform/gdi/mapping.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/menu.h"
 #include "platform/user/menu_window.h"
@@ -81,6 +82,12 @@ void MakeIconLabel(ManagerRecord& record, DesktopIcon& icon) {
     });
     gdi::SelectObject(hdc, old);
     user::ReleaseDC(user::HWND{}, hdc);
+}
+
+bool IsSelectedIconOpen(const ManagerRecord& record) {
+    return record.selected &&
+           std::any_of(record.applications.begin(), record.applications.end(),
+                       [&](const ApplicationRecord* a) { return a->desktop_icon == record.selected; });
 }
 
 void InvalidateIconCell(const ManagerRecord& record, const DesktopIcon& icon) {

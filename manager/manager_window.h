@@ -22,6 +22,8 @@ void SelectIcon(ManagerRecord& record, DesktopIcon* icon);
 bool CheckIconFile(ManagerRecord& record, DesktopIcon& icon);
 // A valid application file; report: say why not, owned by owner.
 bool CheckApplicationFile(user::HWND owner, const char* path, std::uint16_t report);
+// True when an open application was opened from the selected icon.
+bool IsSelectedIconOpen(const ManagerRecord& record);
 // Repaints the icon's cell (scroll-adjusted, erasing).
 void InvalidateIconCell(const ManagerRecord& record, const DesktopIcon& icon);
 // which: 0 horizontal, 1 vertical, 3 both, 2 none. With an icon the bar moves to its place.

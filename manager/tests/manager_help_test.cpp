@@ -11,6 +11,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/outside/qrlhelp/qrlhelp.h"
+#include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/hooks.h"
@@ -136,6 +137,27 @@ TEST_F(ManagerHelp, TheWindowOwnsHelpWindowsAndThePopupModuleMeasuresTheMenuTitl
     EXPECT_GT(item.itemHeight, 0u);
     item.itemID = 2073;
     EXPECT_EQ(user::SendMessage(window_, user::WM_MEASUREITEM, 0, reinterpret_cast<user::LPARAM>(&item)), 0);
+}
+
+TEST_F(ManagerHelp, RemoveSelectedIsGrayedWhileTheSelectedIconsApplicationIsOpen) {
+    DesktopIcon* a = Add("a.jor", "A");
+    DesktopIcon* b = Add("b.jor", "B");
+    ApplicationRecord design;
+    design.mode = kApplicationDesign;
+    design.desktop_icon = a;
+    record_->applications = {&design};
+    const user::HMENU bar = user::LoadMenu(ProgramInstance(), "ManagerMenu");
+    const auto remove_grayed = [&](DesktopIcon* selected) {
+        SelectIcon(*record_, selected);
+        user::SendMessage(window_, user::WM_INITMENU, bar.value, 0);
+        return (user::GetMenuState(bar, 2088, user::MF_BYCOMMAND) & user::MF_GRAYED) != 0;
+    };
+    EXPECT_TRUE(remove_grayed(a));
+    EXPECT_FALSE(remove_grayed(b));
+    EXPECT_TRUE(remove_grayed(nullptr));
+    record_->applications.clear();
+    EXPECT_FALSE(remove_grayed(a));
+    user::DestroyMenu(bar);
 }
 
 TEST_F(ManagerHelp, WithoutADesktopFileTheWindowFitsItsMenuBar) {
