@@ -34,6 +34,7 @@ TEST(PictureCursorMethodsTest, CopiesComeFromTheDesignersCurrentObject) {
     source.picture = &picture;
     EXPECT_EQ(OBJADTPICTURECOPY(target.Ref(), ""), 0);
     source.picture = nullptr;
+    QLDELETEPICTURE(&picture);
     UtilSetDesignScreen(nullptr);
     target.screen.objects.clear();
     ScrnForgetObject(&source);
