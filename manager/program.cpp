@@ -2,6 +2,7 @@
 
 #include "manager/application_end.h"
 #include "manager/manager_commands.h"
+#include "manager/profiler_dialog.h"
 #include "manager/shutdown.h"
 
 #include <fenv.h>
@@ -188,6 +189,7 @@ user::HINSTANCE ProgramInstance() {
     static const kernel::ModuleExport kExports[] = {
         {10, "QLMANAGERWNDPROC", kernel::ExportAddress(QLMANAGERWNDPROC)},
         {13, "QLKEYFILTERHOOK", kernel::ExportAddress(QLKEYFILTERHOOK)},
+        {14, "QLPROFILERSETUPDLGPROC", kernel::ExportAddress(QLPROFILERSETUPDLGPROC)},
         {17, "QLSPECIALPRINTMESSAGELOOP", kernel::ExportAddress(QLSPECIALPRINTMESSAGELOOP)},
     };
     static const kernel::ModuleDefinition kDefinition{
