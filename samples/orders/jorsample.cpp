@@ -10,6 +10,7 @@
 // libpq reads it). --dir keeps the product directory (made when missing) instead of a
 // temporary one; --prepare only makes it (program, data, application) and does not run jor.
 // TEXT goes to the application after the file ("demo": it drives itself).
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,10 +109,21 @@ std::string Described(std::string text, const Database& db) {
     return text;
 }
 
+// The program running now: an interrupt or a termination asked of jorsample goes to it, and
+// jorsample waits for its end to stop the server and remove the product directory.
+volatile sig_atomic_t g_child = 0, g_stop = 0;
+
+void PassOn(int signal) {
+    if (g_child > 0) kill(g_child, signal);
+    else g_stop = 1;  // before jor runs: it is not started
+}
+
 int Run(const std::vector<std::string>& argv, const fs::path& directory) {
     const pid_t pid = fork();
     if (pid < 0) return 127;
     if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         if (chdir(directory.c_str()) != 0) _exit(127);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -119,9 +131,11 @@ int Run(const std::vector<std::string>& argv, const fs::path& directory) {
         execv(args[0], args.data());
         _exit(127);
     }
+    g_child = pid;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
+    g_child = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -160,6 +174,10 @@ int main(int argc, char** argv) {
             text = a;
         }
     }
+    struct sigaction pass{};
+    pass.sa_handler = PassOn;
+    sigaction(SIGINT, &pass, nullptr);
+    sigaction(SIGTERM, &pass, nullptr);
     const fs::path bin = ProgramDirectory();
     const fs::path source = MEROK_SAMPLE_SOURCE;
     std::error_code ec;
@@ -220,7 +238,7 @@ int main(int argc, char** argv) {
         out << Described(ReadAll(source / "orders.txt"), db);
     }
     if (Run({(bin / "jorpack").string(), "orders.txt", "ORDERS.JOR"}, product) != 0) return 1;
-    if (prepare) return 0;
+    if (prepare || g_stop) return g_stop ? 130 : 0;
     std::printf("Running %s/jor ORDERS.JOR%s on %s\n", product.c_str(),
                 text.empty() ? "" : ("," + text).c_str(),
                 db.model == "LOCAL" ? "the SQLite file orders.db" : "a PostgreSQL server");
