@@ -65,22 +65,30 @@ DataHeld HoldData(std::uint32_t reference, DataTarget& out);
 // pending byte stored (unless kKeepPending) and designer called; failed for an empty reference
 // or when anything throws.
 inline constexpr int kKeepPending = -1;
-template <typename R, typename Live, typename Designer>
-R RunDataMethod(std::uint32_t reference, int pending, R failed, Live live, Designer designer) {
+// Runs live on the data object of the reference; a class reference goes to through(cell) (the
+// design-time member), an empty one answers failure, as does anything that throws.
+template <typename Result, typename Live, typename Through>
+Result WithData(std::uint32_t reference, Result failure, Live live, Through through) {
     try {
         DataTarget t;
         switch (HoldData(reference, t)) {
             case DataHeld::kLive:
                 return live(t);
             case DataHeld::kClass:
-                if (pending != kKeepPending) t.cell->pending = static_cast<std::uint8_t>(pending);
-                return designer();
+                return through(*t.cell);
             case DataHeld::kEmpty:
                 break;
         }
     } catch (...) {
     }
-    return failed;
+    return failure;
+}
+template <typename R, typename Live, typename Designer>
+R RunDataMethod(std::uint32_t reference, int pending, R failed, Live live, Designer designer) {
+    return WithData<R>(reference, failed, live, [&](AdtCell& cell) {
+        if (pending != kKeepPending) cell.pending = static_cast<std::uint8_t>(pending);
+        return designer();
+    });
 }
 
 // Reports a method's refusal (kind 2, flags 2, extra 0) and answers the code; the report's

@@ -25,25 +25,6 @@ HeapHandle ScreenHeap(const DataTarget& t);
 // apart the texts of one call (0 to 3), which the interpreter copies after the call returns.
 void AssignOut(ZSISTRINGDESC* variable, int slot, const char* text);
 
-// Runs live on the data object of the reference; a class reference goes to through() (the
-// design-time member), an empty one answers failure.
-template <typename Result, typename Live, typename Through>
-Result WithData(std::uint32_t reference, Result failure, Live live, Through through) {
-    try {
-        DataTarget t;
-        switch (HoldData(reference, t)) {
-            case DataHeld::kLive:
-                return live(t);
-            case DataHeld::kClass:
-                return through(*t.cell);
-            case DataHeld::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return failure;
-}
-
 // The ColumnDataType of a type name, compared without regard to case (1 for an unknown name),
 // and the name of a code ("UNDEFINED" for one without a name).
 std::uint16_t ColumnTypeFromName(const char* name);

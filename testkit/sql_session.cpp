@@ -2,25 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/outside/qrlmat/string_matrix.h"
 #include "platform/outside/qrlmq/qrlmq.h"
 #include "testkit/pg_server.h"
 
 namespace merok::testkit {
-namespace {
-
-MatrixHandle MakeMatrix(std::uint16_t kind, const std::vector<std::vector<std::string>>& rows) {
-    MatrixHandle m{};
-    EXPECT_EQ(MatrixCreate(kind, 0, 0, -1, -1, &m), kMatrixOk);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty())
-                MatrixStoreCell(m, static_cast<std::int32_t>(r + 1), static_cast<std::int32_t>(c + 1),
-                                kMatrixString, rows[r][c].c_str(), 0);
-    return m;
-}
-
-}  // namespace
-
 SqlSession::SqlSession(const std::string& file) {
     EXPECT_EQ(QrlMqInit(&handle_, nullptr), 0);
     connection_ = {{"Connect"}, {"", "Model", "LOCAL"}, {"", "Server", "LOCAL"}, {"", "Database", file}};
@@ -40,8 +26,8 @@ SqlSession::~SqlSession() {
 
 MatrixHandle SqlSession::Execute(const char* word, const std::string& sql, std::string* message) {
     // A fresh connection matrix each time: the engine takes the password out of the one it used.
-    MatrixHandle connection = MakeMatrix(0, connection_);
-    MatrixHandle request = MakeMatrix(2, {{word, "1"}, {sql}}), result{};
+    MatrixHandle connection = MatrixOfTexts(0, connection_);
+    MatrixHandle request = MatrixOfTexts(2, {{word, "1"}, {sql}}), result{};
     char text[kQrlMqMessageSize] = "";
     QrlMqExecute(handle_, connection, request, &result, text);
     MatrixDestroy(request);

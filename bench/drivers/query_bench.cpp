@@ -12,21 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/outside/qrlmat/string_matrix.h"
 #include "platform/outside/qrlmq/qrlmq.h"
 
 namespace {
-
-MatrixHandle Make(const std::vector<std::vector<std::string>>& rows) {
-    MatrixHandle m{};
-    MatrixCreate(2, 0, 0, -1, -1, &m);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty())
-                MatrixStoreCell(m, static_cast<std::int32_t>(r + 1),
-                                static_cast<std::int32_t>(c + 1), kMatrixString, rows[r][c].c_str(),
-                                0);
-    return m;
-}
 
 void Print(MatrixHandle m, std::int32_t rows, std::int32_t columns) {
     std::string line;
@@ -76,12 +65,12 @@ int main(int argc, char** argv) {
                 table = argv[i + 4];
     std::uint32_t session = 0;
     if (QrlMqInit(&session, nullptr)) return 1;
-    MatrixHandle connection = Make({{"Connect", "", ""},
+    MatrixHandle connection = MatrixOfTexts(2, {{"Connect", "", ""},
                                     {"", "Model", model},
                                     {"", "Server", server},
                                     {"", "Database", database, user}});
     MatrixHandle request =
-        Make({{"SELECT"},
+        MatrixOfTexts(2, {{"SELECT"},
               {"OPTIONS"},
               {"TABLE", "{" + table + "}"},
               {"COLUMNS", "{id}", "{a}", "{b}", "{c}", "{d}", "{e}", "{f}", "{g}"},

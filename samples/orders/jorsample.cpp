@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/outside/qrlmat/qrlmat.h"
+#include "platform/outside/qrlmat/string_matrix.h"
 #include "platform/outside/qrlmq/qrlmq.h"
 #include "testkit/pg_server.h"
 
@@ -41,17 +42,6 @@ std::string ReadAll(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-MatrixHandle StringMatrix(std::uint16_t kind, const std::vector<std::vector<std::string>>& rows) {
-    MatrixHandle m{};
-    if (MatrixCreate(kind, 0, 0, -1, -1, &m) != kMatrixOk) return m;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty())
-                MatrixStoreCell(m, static_cast<std::int32_t>(r + 1), static_cast<std::int32_t>(c + 1),
-                                kMatrixString, rows[r][c].c_str(), 0);
-    return m;
 }
 
 // The statements of an SQL file: comment lines dropped, each statement ended by ";" at the
@@ -77,11 +67,11 @@ bool LoadData(const Database& db, const fs::path& sql, const std::string& passwo
     std::uint32_t session = 0;
     if (QrlMqInit(&session, nullptr) != 0) return false;
     MatrixHandle connection =
-        StringMatrix(0, {{"Connect"}, {"", "Model", db.model}, {"", "Server", db.server},
+        MatrixOfTexts(0, {{"Connect"}, {"", "Model", db.model}, {"", "Server", db.server},
                          {"", "Database", db.database, db.user, password}});
     bool ok = true;
     for (const std::string& statement : Statements(ReadAll(sql))) {
-        MatrixHandle request = StringMatrix(2, {{"VENDOR_COMMAND", "1"}, {statement}}), result{};
+        MatrixHandle request = MatrixOfTexts(2, {{"VENDOR_COMMAND", "1"}, {statement}}), result{};
         char message[kQrlMqMessageSize] = "";
         if (QrlMqExecute(session, connection, request, &result, message) != 0) {
             std::fprintf(stderr, "jorsample: the sample data cannot be loaded: %s\n", message);

@@ -10,6 +10,7 @@
 
 #include "merok/bytes.h"
 #include "platform/kernel/module_loader.h"
+#include "platform/outside/qrllang/lang_state.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "zsi_register.h"
 
@@ -21,7 +22,7 @@ constexpr std::uint16_t kCountOrdinal = 100, kEntryOrdinal = 101;
 constexpr std::size_t kEntrySize = 42, kMaxArguments = 6;
 constexpr std::uint16_t kTypeShort = 1, kTypeLong = 2, kTypeString = 6, kByValue = 0x0800;
 constexpr std::uint16_t kNoResult = 10;
-constexpr std::uint16_t kSlotInteger = 2, kSlotLong = 3, kSlotString = 8;
+constexpr std::uint16_t kSlotString = 8;
 
 struct Declared {
     std::string name, library;
@@ -85,20 +86,6 @@ const char* SlotText(ZSISESSION session, const ZSIVALUESLOT& slot) {
     return text ? text : "";
 }
 
-std::int32_t SlotNumber(const ZSIVALUESLOT& slot) {
-    if (SlotType(slot) == kSlotInteger) {
-        std::int16_t v;
-        std::memcpy(&v, slot.bytes, sizeof v);
-        return v;
-    }
-    if (SlotType(slot) == kSlotLong) {
-        std::int32_t v;
-        std::memcpy(&v, slot.bytes, sizeof v);
-        return v;
-    }
-    return 0;
-}
-
 // Calls a string-result function with the arguments of the block; the signature is read from
 // the declared argument types (strings and 16-bit integers, by value).
 ScriptStringValue* CallForString(const Declared& d, void* address, ZSISESSION session,
@@ -108,7 +95,7 @@ ScriptStringValue* CallForString(const Declared& d, void* address, ZSISESSION se
     std::string shape;
     for (std::uint16_t t : d.arguments) shape += (t & 0xFF) == kTypeString ? 's' : 'i';
     auto s = [&](int i) { return SlotText(session, args[i]); };
-    auto n = [&](int i) { return static_cast<std::int16_t>(SlotNumber(args[i])); };
+    auto n = [&](int i) { return merok::qrllang::SlotInteger16(args[i]); };
     if (shape.empty()) return reinterpret_cast<R (*)(R)>(address)(out);
     if (shape == "s") return reinterpret_cast<R (*)(S, R)>(address)(s(0), out);
     if (shape == "ss") return reinterpret_cast<R (*)(S, S, R)>(address)(s(0), s(1), out);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/outside/qrllang/lang_state.h"
 #include "platform/outside/qrllang/qrllang.h"
 
 namespace {
@@ -18,6 +19,15 @@ bool IsNumber(const ZSIVALUESLOT& slot) {
     return t == kEmpty || t == kInteger || t == kLong || t == kSingle || t == kDouble;
 }
 
+bool ByValue(const LangEventDescription* d, std::uint16_t i) {
+    return d && d->types && i < d->count && (d->types[i] & kLangArgByValue);
+}
+
+}  // namespace
+
+namespace merok::qrllang {
+namespace {
+
 std::int16_t Held16(double v) {
     if (!std::isfinite(v)) return 0;
     v = std::round(v);
@@ -28,7 +38,9 @@ std::int16_t Held16(double v) {
     return static_cast<std::int16_t>(v);
 }
 
-std::int16_t ValueOf(const ZSIVALUESLOT& slot) {
+}  // namespace
+
+std::int16_t SlotInteger16(const ZSIVALUESLOT& slot) {
     switch (slot.bytes[10]) {
         case kInteger: {
             std::int16_t v;
@@ -55,11 +67,7 @@ std::int16_t ValueOf(const ZSIVALUESLOT& slot) {
     }
 }
 
-bool ByValue(const LangEventDescription* d, std::uint16_t i) {
-    return d && d->types && i < d->count && (d->types[i] & kLangArgByValue);
-}
-
-}  // namespace
+}  // namespace merok::qrllang
 
 extern "C" {
 
@@ -73,7 +81,7 @@ std::uint16_t LangEventArgsBuild(void*, std::uint16_t count, const LangEventDesc
             LangEventArgsRelease(count, block);
             return kNoMemory;
         }
-        if (i > 0 && arguments) *block[i] = ValueOf(arguments[i - 1]);
+        if (i > 0 && arguments) *block[i] = merok::qrllang::SlotInteger16(arguments[i - 1]);
     }
     return 0;
 }
