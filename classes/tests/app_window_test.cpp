@@ -48,7 +48,7 @@ protected:
         list.type = kObjectListBox;
         list.name = "Items";
         screen.objects = {&button, &list};
-        ASSERT_EQ(ScreenCreate(&screen), 0);
+        ASSERT_EQ(ScreenCreate(&screen), 0) << ScreenLastErrorText();
         cell = NewCell(kClassIdBase + kObjectAppWindow);
         ASSERT_TRUE(SetCellObject(*cell, &own));
     }

@@ -461,6 +461,9 @@ std::uint16_t ScreenRegister(std::uint16_t instance) {
 void ScreenTerminate() {
     while (!Live().empty()) ScreenCloseWindow(Live().back());
     user::UnregisterClass(kScreenClass, g_instance);
+    // The application module registers again with the screens it opens next.
+    g_controls = {};
+    g_application = {};
 }
 
 std::uint16_t ScreenIsValid(const ScreenRecord* screen) {
