@@ -570,8 +570,9 @@ bool KnownEvent(ScreenObjectRecord* o, const char* name, std::uint16_t& event,
     return false;
 }
 
-// The interpreter's data types of the variable part of a call.
-enum : std::uint32_t { kDtInteger = 2, kDtLong = 3, kDtSingle = 4, kDtDouble = 5 };
+// The interpreter's data types of the variable part of a call; a value slot's type is the
+// data type + 1 for these.
+enum : std::uint32_t { kDtInteger = 1, kDtLong = 2, kDtSingle = 3, kDtDouble = 4 };
 
 // The caller's argument as the value slot the language module's argument blocks take; false
 // for a type that is no number.
@@ -587,7 +588,7 @@ bool ArgumentSlot(std::uint32_t type, const void* value, ZSIVALUESLOT& slot) {
     }
     if (!value) return false;
     std::memcpy(slot.bytes, value, size);
-    slot.bytes[10] = static_cast<std::uint8_t>(type & 0xFF);
+    slot.bytes[10] = static_cast<std::uint8_t>((type & 0xFF) + 1);
     return true;
 }
 

@@ -41,19 +41,27 @@ TEST_F(EventMethodsTest, EventsFireWithArgumentsAndHandlersAreReadAndSet) {
     EXPECT_EQ(Text(done), "rows 1");
     EXPECT_EQ(user::GetFocus(), user::HWND{answer->window});
 
+    // A script's DoEventArgs passes its variables by reference: the handler's changes come
+    // back in the variables' own types; one argument or none is a count mismatch.
+    ScreenObjectRecord* args = ScreenFindObject(main, "Args");
+    ASSERT_NE(args, nullptr);
+    Click(args);
+    EXPECT_EQ(Text(count), " 0, 14, 8, 5052, 5052") << ApplLastErrorText();
+    EXPECT_EQ(Text(done), "rows 8");
+
     // DoEventArgs with the handler's two arguments, which come back changed in their own
     // types; one argument is a count mismatch, a text no number.
     adt::AdtCell* cell = adt::NewCell(adt::kClassIdBase);
     ASSERT_TRUE(adt::SetCellObject(*cell, done));
     std::int16_t cancel = 0;
     std::int32_t rows = 7;
-    const std::uint32_t types[] = {2, 3};
+    const std::uint32_t types[] = {1, 2};  // Integer, Long
     void* const values[] = {&cancel, &rows};
     EXPECT_EQ(_OBJADTDOEVENTARGS(cell->id, "QueryDone", 2, types, values), 0);
     EXPECT_EQ(cancel, 14);
     EXPECT_EQ(rows, 8);
     EXPECT_EQ(_OBJADTDOEVENTARGS(cell->id, "QueryDone", 1, types, values), adt::kErrEventFailed);
-    const std::uint32_t text[] = {8, 8};
+    const std::uint32_t text[] = {6, 6};
     EXPECT_EQ(_OBJADTDOEVENTARGS(cell->id, "QueryDone", 2, text, values), adt::kErrNoEvent);
     done->enabled = 0;
     EXPECT_EQ(_OBJADTDOEVENTARGS(cell->id, "QueryDone", 2, types, values), adt::kErrDisabled);

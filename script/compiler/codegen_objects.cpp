@@ -405,7 +405,9 @@ std::vector<Emitter::Parameter> Emitter::Parameters(std::uint16_t proc, bool& fu
             if (!TypeListEntry(m_, proc, i, e)) break;
             out.push_back({e.type, e.second});
         }
-        furtherAsIs = k == kSymExternal && (flags & 0x02) && !(flags & kProcHost);
+        // A library procedure or library method of a variable count takes further
+        // arguments as they are (a variable by reference).
+        furtherAsIs = (flags & 0x02) && !(flags & kProcHost);
         return out;
     }
     if (flags & kSymFlagReference) {
