@@ -10,6 +10,7 @@
 #include "manager/container_trap.h"
 #include "manager/desktop_file.h"
 #include "manager/manager_window.h"
+#include "manager/open_dialogs.h"
 #include "manager/program.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/outside/qrlappl/qrlappl.h"
@@ -44,11 +45,6 @@ constexpr const char* kHelpFile = "qrl_help.hlp";
 // Help contexts of the commands' questions and dialogs.
 enum : std::uint32_t { kHelpRemove = 3060, kHelpMakeUser = 3040 };
 
-std::string LoadText(user::HINSTANCE instance, std::uint16_t id) {
-    char text[257];
-    return user::LoadString(instance, id, text, sizeof text) > 0 ? std::string(text) : std::string();
-}
-
 std::string FormatWithName(const std::string& format, const char* path) {
     char name[33] = "";
     ApplDisplayName(name, path, 32);
@@ -74,12 +70,7 @@ void BringForward(HWND target) {
 // The n-th open application (from 1) of the Window menu.
 void ActivateApplication(HWND window, ManagerRecord& record, std::size_t n) {
     if (n == 0 || n > record.applications.size()) return;
-    if (record.minimize_on_use) user::ShowWindow(window, user::SW_MINIMIZE);
-    const ApplicationRecord* application = record.applications[n - 1];
-    if (application->mode == kApplicationRun)
-        BringForward(user::GetLastActivePopup(HWND{application->run_window}));
-    else
-        BringForward(HWND{application->designer_window});
+    BringApplicationForward(window, record, *record.applications[n - 1]);
 }
 
 DesktopIcon* SelectedFoundIcon(HWND window, ManagerRecord& record) {
@@ -98,6 +89,20 @@ void ShowInfo(HWND window, ManagerRecord& record, DesktopIcon& icon) {
 }
 
 }  // namespace
+
+std::string LoadText(user::HINSTANCE instance, std::uint16_t id) {
+    char text[257];
+    return user::LoadString(instance, id, text, sizeof text) > 0 ? std::string(text) : std::string();
+}
+
+void BringApplicationForward(HWND window, const ManagerRecord& record,
+                             const ApplicationRecord& application) {
+    if (record.minimize_on_use) user::ShowWindow(window, user::SW_MINIMIZE);
+    if (application.mode == kApplicationRun)
+        BringForward(user::GetLastActivePopup(HWND{application.run_window}));
+    else
+        BringForward(HWND{application.designer_window});
+}
 
 void ShowManagerHelp(HWND window, std::uint16_t command, std::uintptr_t data) {
     // The help module is loaded by name: the program runs without it.
@@ -301,6 +306,14 @@ void ManagerCommand(HWND window, ManagerRecord& record, user::UINT id) {
                 RemoveDesktopIcon(record, window, record.selected);
                 record.selected = nullptr;
             }
+            if (record.desktop_changed) SaveDesktop(record);
+            return;
+        case kCmdOpen:
+            OpenApplicationCommand(record, window);
+            if (record.desktop_changed) SaveDesktop(record);
+            return;
+        case kCmdAddIcon:
+            AddIconCommand(record, window);
             if (record.desktop_changed) SaveDesktop(record);
             return;
         case kCmdInfo:

@@ -53,6 +53,14 @@ void ManagerCommand(user::HWND window, ManagerRecord& record, user::UINT id);
 ApplicationRecord* OpenApplication(ManagerRecord& record, const char* path, DesktopIcon* icon,
                                    std::uint16_t mode, const char* command = nullptr);
 
+// A text of the program's string table; empty when missing.
+std::string LoadText(user::HINSTANCE instance, std::uint16_t id);
+
+// Brings the open application's window forward (a run session's last active pop-up, a design
+// session's designer), the manager minimised first when minimize-on-use is on.
+void BringApplicationForward(user::HWND window, const ManagerRecord& record,
+                             const ApplicationRecord& application);
+
 // A topic of the product's help file for the window (command and data as QRLHELP takes them).
 void ShowManagerHelp(user::HWND window, std::uint16_t command, std::uintptr_t data);
 

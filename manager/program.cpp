@@ -2,6 +2,7 @@
 
 #include "manager/application_end.h"
 #include "manager/manager_commands.h"
+#include "manager/open_dialogs.h"
 #include "manager/profiler_dialog.h"
 #include "manager/shutdown.h"
 
@@ -190,6 +191,8 @@ user::HINSTANCE ProgramInstance() {
         {10, "QLMANAGERWNDPROC", kernel::ExportAddress(QLMANAGERWNDPROC)},
         {13, "QLKEYFILTERHOOK", kernel::ExportAddress(QLKEYFILTERHOOK)},
         {14, "QLPROFILERSETUPDLGPROC", kernel::ExportAddress(QLPROFILERSETUPDLGPROC)},
+        {15, "QLMGRFILEOPENDLGPROC", kernel::ExportAddress(QLMGRFILEOPENDLGPROC)},
+        {16, "QLMGRFILEADDDLGPROC", kernel::ExportAddress(QLMGRFILEADDDLGPROC)},
         {17, "QLSPECIALPRINTMESSAGELOOP", kernel::ExportAddress(QLSPECIALPRINTMESSAGELOOP)},
     };
     static const kernel::ModuleDefinition kDefinition{

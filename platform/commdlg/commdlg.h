@@ -204,7 +204,8 @@ inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, CDERR_GENERALCODES = 0x0000
                        FNERR_BUFFERTOOSMALL = 0x3003;
 
 // True when the dialog ended with OK and the record is filled; false for Cancel (error 0) or
-// a failure (CommDlgExtendedError tells which).
+// a failure (CommDlgExtendedError tells which). The file dialogs make the directory they show
+// the current drive and directory, and leave it so unless OFN_NOCHANGEDIR is given.
 BOOL GetOpenFileName(OPENFILENAME* record);
 BOOL GetSaveFileName(OPENFILENAME* record);
 BOOL ChooseColor(CHOOSECOLOR* record);

@@ -72,7 +72,11 @@ UINT CallHook(HWND dlg, const FileDialog& d, UINT message, WPARAM wParam, LPARAM
 
 // The files of the directory matching the filter's patterns (";" between them), and the
 // directory tree: the drive's root, each directory down to this one, then its subdirectories.
+// The directory listed becomes the current drive and directory, as while the user moves about
+// in the dialog a name typed without a directory means the directory shown.
 void Fill(HWND dlg, FileDialog& d) {
+    if (dos::ChangeDirectory(d.dir) == dos::kOk)
+        dos::SetDefaultDrive(std::toupper(static_cast<unsigned char>(d.dir[0])) - 'A' + 1);
     SendDlgItemMessage(dlg, kFileList, WM_SETREDRAW, kernel::kFalse, 0);
     SendDlgItemMessage(dlg, kFileList, LB_RESETCONTENT, 0, 0);
     std::string patterns = d.pattern.empty() ? "*.*" : d.pattern;
@@ -284,7 +288,6 @@ void OnOk(HWND dlg, FileDialog& d) {
         static_cast<DWORD>(SendDlgItemMessage(dlg, kFileTypeCombo, CB_GETCURSEL, 0, 0) + 1);
     // The hook may refuse the name: the dialog then stays.
     if (CallHook(dlg, d, Registered(kFileOkString), 0, reinterpret_cast<LPARAM>(d.ofn))) return;
-    if (!(ofn.Flags & OFN_NOCHANGEDIR)) dos::ChangeDirectory(d.dir);
     d.chosen = true;
     user::EndDialog(dlg, 1);
 }
@@ -430,7 +433,15 @@ BOOL Run(OPENFILENAME* ofn, bool save) {
     FileDialog d;
     d.ofn = ofn;
     d.save = save;
+    const int drive = dos::GetDefaultDrive();
+    std::string directory;
+    dos::GetCurrentDirectory(drive, directory);
     int result = RunDialog(bytes, ofn->hwndOwner, &FileProc, reinterpret_cast<LPARAM>(&d));
+    // With OFN_NOCHANGEDIR the directories the user went through are forgotten again.
+    if (ofn->Flags & OFN_NOCHANGEDIR) {
+        dos::SetDefaultDrive(drive);
+        if (!directory.empty()) dos::ChangeDirectory(directory);
+    }
     return result > 0 && d.chosen ? kernel::kTrue : kernel::kFalse;
 }
 

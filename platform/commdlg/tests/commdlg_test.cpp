@@ -182,6 +182,26 @@ TEST_F(CommdlgTest, FiltersDirectoriesAndSelectionNotes) {
     EXPECT_STRCASEEQ(file_, "D:\\sub\\d.txt");
     EXPECT_EQ(ofn.nFilterIndex, 2u);
     EXPECT_TRUE(Saw(RegisterWindowMessage(kLbSelChString)));
+
+    // The directory shown became the current one; with OFN_NOCHANGEDIR it is put back.
+    std::string current;
+    EXPECT_EQ(dos::GetDefaultDrive(), kDriveD);
+    dos::GetCurrentDirectory(0, current);
+    EXPECT_STRCASEEQ(current.c_str(), "D:\\sub");
+    OPENFILENAME back = Record();
+    back.Flags |= OFN_NOCHANGEDIR;
+    std::string inside;
+    desktop_.WhenIdle([&] {
+        SendDlgItemMessage(Dialog(), kDirectoryList, LB_SETCURSEL, 0, 0);
+        SendMessage(Dialog(), WM_COMMAND, kDirectoryList,
+                    CommandLParam(GetDlgItem(Dialog(), kDirectoryList), LBN_DBLCLK));
+        dos::GetCurrentDirectory(0, inside);
+        SendMessage(Dialog(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(GetOpenFileName(&back));
+    EXPECT_STRCASEEQ(inside.c_str(), "D:\\");
+    dos::GetCurrentDirectory(0, current);
+    EXPECT_STRCASEEQ(current.c_str(), "D:\\sub");
 }
 
 TEST_F(CommdlgTest, ChecksOnTheNameAndCancel) {
