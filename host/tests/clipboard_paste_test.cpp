@@ -26,11 +26,11 @@ protected:
     void SetUp() override {
         ClipboardFixture::SetUp();
         UseFakeRegistry();
-        outside::DrawSetPictureTaker(&TakePicture);
+        outside::DrawSetPictureLinks({&TakePicture, nullptr, nullptr});
         live_reads_ = DrawLiveReadObjects();
     }
     void TearDown() override {
-        outside::DrawSetPictureTaker(nullptr);
+        outside::DrawSetPictureLinks({});
         ClipboardFixture::TearDown();
         EXPECT_EQ(DrawLiveReadObjects(), live_reads_);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/outside/qrlappl/application_file.h"
+#include "platform/outside/qrlappl/object_pictures.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
@@ -41,6 +42,8 @@ struct OpenScreen {
         record.heap = heap;
     }
     ~OpenScreen() {
+        ReleaseObjectPicture(&app_window);
+        for (const auto& o : objects) ReleaseObjectPicture(o.get());
         objects.clear();
         QLDESTROYHEAP(heap);
     }
@@ -447,6 +450,7 @@ std::uint16_t ApplRegister(std::uint16_t) {
         {[](ScreenRecord* s, ScreenObjectRecord* o) { return CreateControl(s, o).value; }});
     outside::ScrnSetApplicationLinks({&OpenScreenByName, &ScreenClosed});
     outside::ScriptSetErrorReporter(&ReportHandlerError);
+    UseObjectPictures();
     return 1;
 }
 

@@ -1,4 +1,4 @@
-// The drawing module's side of the designer's clipboard: object text, pictures, rectangles,
+// The drawing module's side of the designer's clipboard: object text, rectangles,
 // the selection, unique names, groups, and objects written to and read from container values.
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,6 @@
 
 namespace {
 
-std::int16_t (*g_picture_taker)(ScreenObjectRecord*, Picture*) = nullptr;
 void (*g_move_watcher)(ScreenObjectRecord*) = nullptr;
 std::set<ScreenObjectRecord*>& ReadObjects() {
     static std::set<ScreenObjectRecord*> made;
@@ -138,9 +137,6 @@ namespace merok::outside {
 void DrawSetMoveWatcher(void (*watcher)(ScreenObjectRecord*)) {
     g_move_watcher = watcher;
 }
-void DrawSetPictureTaker(std::int16_t (*taker)(ScreenObjectRecord*, Picture*)) {
-    g_picture_taker = taker;
-}
 std::size_t DrawLiveReadObjects() {
     return ReadObjects().size();
 }
@@ -169,15 +165,6 @@ void DrawSetObjectText(ScreenObjectRecord* object, const char* text) {
         merok::user::SetWindowText(merok::user::HWND{object->window}, object->text.c_str());
     else if (object->screen && object->screen->window)
         DrawInvalidateObject(object);
-}
-
-Picture* DrawGetObjectPicture(ScreenObjectRecord* object) {
-    return object ? object->picture : nullptr;
-}
-
-std::int16_t DrawSetObjectPicture(ScreenObjectRecord* object, Picture* picture) {
-    if (!object || !picture || !g_picture_taker) return 1;
-    return g_picture_taker(object, picture);
 }
 
 void DrawSetObjectRect(ScreenObjectRecord* object, const merok::kernel::RECT* rect) {

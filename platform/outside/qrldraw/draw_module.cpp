@@ -9,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/outside/qrldraw/draw_pictures.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/user/painting.h"
 #include "platform/user/sys_colors.h"
@@ -57,6 +58,11 @@ user::UINT TextFormat(std::uint16_t justify) {
     return f;
 }
 
+// The rectangle within a frame of the width.
+kernel::RECT Inside(const kernel::RECT& r, int width) {
+    return {r.left + width, r.top + width, r.right - width, r.bottom - width};
+}
+
 void PaintOne(gdi::HDC dc, const ScreenObjectRecord* o) {
     const kernel::RECT r = o->rect;
     Owned<gdi::HPEN> pen{gdi::CreatePen(PenStyle(o), std::max<int>(1, o->line_width), o->text_color)};
@@ -83,6 +89,7 @@ void PaintOne(gdi::HDC dc, const ScreenObjectRecord* o) {
             else
                 gdi::Ellipse(dc, r.left, r.top, r.right, r.bottom);
             gdi::SelectObject(dc, old_brush);
+            outside::PaintPictureOf(o, dc.value, Inside(r, std::max<int>(1, o->line_width)));
             break;
         }
         case kObjectLine:
@@ -162,7 +169,11 @@ void DrawCommandButton(ScreenObjectRecord* object, std::uint32_t dc_value, std::
         ++text.right;
         ++text.bottom;
     }
-    gdi::DrawText(dc, object->text, &text, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+    // A button with a picture shows it in place of its text.
+    if (object->picture)
+        outside::PaintPictureOf(object, dc.value, Inside(text, 2));
+    else
+        gdi::DrawText(dc, object->text, &text, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
     if (state & kDrawButtonFocused) gdi::DrawFocusRect(dc, {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4});
     if (own) user::ReleaseDC(hwnd, dc);
 }
@@ -225,6 +236,12 @@ std::int16_t DrawClickObject(ScreenObjectRecord* object, std::int16_t x, std::in
 
 void DrawPaintObjects(ScreenRecord* screen, std::uint32_t dc) {
     if (!screen || !dc) return;
+    // The screen's own picture first, under its objects.
+    if (screen->app_window && screen->window) {
+        kernel::RECT client;
+        user::GetClientRect(HWND{screen->window}, &client);
+        outside::PaintPictureOf(screen->app_window, dc, client);
+    }
     Walk(screen->objects, [&](ScreenObjectRecord* o) {
         if (Windowless(o) && o->visible) PaintOne(gdi::HDC{dc}, o);
     });
@@ -286,6 +303,7 @@ std::int16_t DrawGetObjectValue(ScreenObjectRecord* object) {
 
 void DrawReleaseObject(ScreenObjectRecord* object) {
     if (!object) return;
+    outside::ReleasePictureOf(object);
     for (ObjectCell* cell : object->cells) {
         cell->object = nullptr;
         cell->screen = nullptr;

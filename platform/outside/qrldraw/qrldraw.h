@@ -93,7 +93,8 @@ void DrawReleaseObject(ScreenObjectRecord* object);
 const char* DrawGetObjectText(ScreenObjectRecord* object);
 void DrawSetObjectText(ScreenObjectRecord* object, const char* text);
 Picture* DrawGetObjectPicture(ScreenObjectRecord* object);
-// 0 when the object took the picture's contents (the picture is then left empty).
+// 0 when the object took the picture's contents (the picture is then left empty); the object
+// is painted anew with it.
 std::int16_t DrawSetObjectPicture(ScreenObjectRecord* object, Picture* picture);
 void DrawSetObjectRect(ScreenObjectRecord* object, const merok::kernel::RECT* rect);
 std::uint8_t DrawScreenHasSelection(ScreenRecord* screen);
@@ -172,9 +173,20 @@ namespace merok::outside {
 // The stand-in's record of calls, one line each, and the answer the click handling gives.
 std::vector<std::string>& DrawCalls();
 void DrawSetClickAnswer(std::int16_t answer);
-// What takes a picture handed to DrawSetObjectPicture (tests copy it into the object's own
-// record); without one the object refuses pictures (answer 1).
-void DrawSetPictureTaker(std::int16_t (*taker)(ScreenObjectRecord* object, Picture* picture));
+// The pictures objects show are the host services' records, which this module cannot reach
+// (the host services sit above it): the application module hands over what keeps, paints and
+// frees them, tests their own. Without a take the objects refuse pictures (answer 1).
+struct DrawPictureLinks {
+    // Takes the picture's contents into the object's own picture (the picture is left
+    // empty): 0, else nonzero when the object shows no pictures.
+    std::int16_t (*take)(ScreenObjectRecord* object, Picture* picture) = nullptr;
+    // Paints the object's picture inside the rectangle on the device context.
+    void (*paint)(const ScreenObjectRecord* object, std::uint32_t dc,
+                  const merok::kernel::RECT* rect) = nullptr;
+    // Frees the object's picture as the object is deleted.
+    void (*release)(ScreenObjectRecord* object) = nullptr;
+};
+void DrawSetPictureLinks(const DrawPictureLinks& links);
 // The objects DrawReadObject made and DrawFreeObject has not freed yet.
 std::size_t DrawLiveReadObjects();
 // What DrawSetObjectRect calls before and after it moves an object (the link module redraws
