@@ -105,17 +105,456 @@ bool DecodeElement(const ScriptModule& m, std::uint16_t symbol, bool reference, 
 
 // An INTEGER constant converted to `type` as the conversion entry converts it; false when the
 // result is not a plain numeric value.
-bool ConvertedConstant(ValueSession& s, std::int16_t n, std::uint8_t type, DecodedOp& d) {
+bool ConvertedConstant(ValueSession& s, std::int16_t n, std::uint8_t type, ValueSlot& v) {
     if (type < VtInteger || type > VtCurrency) return false;
-    ValueSlot v = MakeEmptySlot();
+    v = MakeEmptySlot();
     v.setInteger(n);
     OperatorTable[kConvertEntry + type](s, &v);
-    if (!PlainValue(v)) return false;
-    SetPushValue(d, v);
+    return PlainValue(v);
+}
+
+// The plain value a constant-pushing instruction at `at` pushes; false for any other
+// instruction and for a value that is not plain.
+bool PushedConstant(const ScriptModule& m, ValueSession& s, std::size_t at, ValueSlot& v) {
+    const auto code = CodeOf(m);
+    const std::uint8_t op = code[at];
+    const std::size_t len = kFixedInstructionLength[op];
+    if (len == 0 || at + len > code.size()) return false;
+    auto u8 = [&](std::size_t k) { return code[at + k]; };
+    auto u16 = [&](std::size_t k) {
+        return static_cast<std::uint16_t>(code[at + k] | (code[at + k + 1] << 8));
+    };
+    v = MakeEmptySlot();
+    switch (op) {
+        case BC_PUSH_NULL:
+        case BC_PUSH_NULL_B:
+            v.setNull();
+            return true;
+        case BC_PUSH_EMPTY:
+            return true;
+        case BC_PUSH_TRUE:
+            v.setInteger(-1);
+            return true;
+        case BC_PUSH_FALSE:
+            v.setInteger(0);
+            return true;
+        case BC_PUSH_ONE:
+            v.setInteger(1);
+            return true;
+        case BC_PUSH_LONG_M1:
+        case BC_PUSH_LONG_0:
+        case BC_PUSH_LONG_1:
+            v.setLong(op - BC_PUSH_LONG_0);
+            return true;
+        case BC_PUSH_INT8:
+            v.setInteger(static_cast<std::int8_t>(u8(1)));
+            return true;
+        case BC_PUSH_INT16:
+            v.setInteger(static_cast<std::int16_t>(u16(1)));
+            return true;
+        case BC_PUSH_M1_CVT:
+        case BC_PUSH_0_CVT:
+        case BC_PUSH_1_CVT:
+            return ConvertedConstant(s, static_cast<std::int16_t>(op - BC_PUSH_0_CVT), u8(1), v);
+        case BC_PUSH_INT8_CVT:
+            return ConvertedConstant(s, static_cast<std::int8_t>(u8(1)), u8(2), v);
+        case BC_PUSH_INT16_CVT:
+            return ConvertedConstant(s, static_cast<std::int16_t>(u16(1)), u8(3), v);
+        case BC_PUSH_CONST: {
+            const auto block = SymbolsOf(m).bytes();
+            const std::size_t c = std::size_t{u16(1)} + 2u;
+            if (c + sizeof(ValueSlot) > block.size()) return false;
+            std::memcpy(&v, block.data() + c, sizeof v);
+            return PlainValue(v);
+        }
+        default:
+            return false;
+    }
+}
+
+
+// --- Fused statements ---------------------------------------------------------------------
+
+// The index of a numeric type in the fused operations' order, or -1.
+int TypeIndex(std::uint8_t type) {
+    return type >= VtInteger && type <= VtCurrency ? type - VtInteger : -1;
+}
+
+constexpr std::uint8_t kTypeBytes[] = {2, 4, 4, 8, 8};
+
+// A value slot of the statement as the decoder follows it: where its value lies and its type,
+// or the target of the assignment that ends the statement.
+struct FusedEntry {
+    enum Kind : std::uint8_t { kValue, kVariableTarget, kElementTarget } kind = kValue;
+    std::uint8_t area = 0;
+    std::uint8_t type = 0;
+    std::uint16_t at = 0;
+    int producer = -1;  // the operation that wrote its temporary
+    FusedOp element;    // an element target: the store without its value
+};
+
+class UnitBuilder {
+public:
+    UnitBuilder(DecodedCode& c, const ScriptModule& m, ValueSession& s) : c_(c), m_(m), s_(s) {}
+
+    // The statement from `start`; true with the unit's index in `index`.
+    bool Build(std::size_t start, std::uint16_t& index);
+
+private:
+    bool Need(std::uint8_t area, std::uint32_t end) {
+        if (end > 0xFFFF) return false;
+        if (area == kAreaLocal) unit_.local_need = std::max<std::uint16_t>(unit_.local_need, end);
+        if (area == kAreaModule) unit_.data_need = std::max<std::uint16_t>(unit_.data_need, end);
+        return true;
+    }
+    bool Push(const FusedEntry& e) {
+        if (depth_ == kFusedDepth) return false;
+        stack_[depth_++] = e;
+        unit_.slots = std::max<std::uint16_t>(unit_.slots, static_cast<std::uint16_t>(depth_ + 1));
+        return true;
+    }
+    // The temporary of stack position p, written by the operation about to be added.
+    FusedEntry Temporary(std::size_t p, std::uint8_t type) {
+        FusedEntry e;
+        e.area = kAreaTemporary;
+        e.at = static_cast<std::uint16_t>(p * 8);
+        e.type = type;
+        e.producer = static_cast<int>(ops_.size());
+        return e;
+    }
+    bool Constant(const ValueSlot& v) {
+        if (TypeIndex(v.type) < 0) return false;
+        const std::size_t offset = (c_.constants.size() + constants_.size()) * 8;
+        if (offset + 8 > 0xFFFF) return false;
+        constants_.push_back(v.v.bits);
+        FusedEntry e;
+        e.area = kAreaConstant;
+        e.at = static_cast<std::uint16_t>(offset);
+        e.type = v.type;
+        return Push(e);
+    }
+    void Operand(FusedOp& f, int k, const FusedEntry& e) {
+        f.area[k] = e.area;
+        f.at[k] = e.at;
+    }
+    // An operation on the top `n` values whose result replaces them.
+    void Emit(FusedCode code, std::size_t n, std::uint8_t type, std::uint8_t mask = 0) {
+        FusedOp f;
+        f.code = code;
+        f.mask = mask;
+        const std::size_t p = depth_ - n;
+        for (std::size_t k = 0; k < n; ++k) Operand(f, static_cast<int>(k + 1), stack_[p + k]);
+        const FusedEntry r = Temporary(p, type);
+        Operand(f, 0, r);
+        ops_.push_back(f);
+        depth_ = p;
+        stack_[depth_++] = r;
+    }
+    // The value at stack position p converted to `type` (a constant converted now); false when
+    // the decoded form does not convert it.
+    bool Convert(std::size_t p, std::uint8_t type);
+    bool Variable(std::uint16_t symbol, bool reference);
+    bool Element(std::uint16_t symbol, bool reference);
+    bool Arithmetic(std::uint8_t op);
+
+    DecodedCode& c_;
+    const ScriptModule& m_;
+    ValueSession& s_;
+    FusedUnit unit_;
+    std::array<FusedEntry, kFusedDepth> stack_{};
+    std::size_t depth_ = 0;
+    std::vector<FusedOp> ops_;
+    std::vector<std::uint64_t> constants_;
+};
+
+bool UnitBuilder::Convert(std::size_t p, std::uint8_t type) {
+    FusedEntry& e = stack_[p];
+    if (e.type == type) return true;
+    if (e.area == kAreaConstant) {
+        ValueSlot v = MakeEmptySlot();
+        v.v.bits = constants_[e.at / 8 - c_.constants.size()];
+        v.type = e.type;
+        OperatorTable[kConvertEntry + type](s_, &v);
+        if (!PlainValue(v) || v.type != type) return false;
+        constants_[e.at / 8 - c_.constants.size()] = v.v.bits;
+        e.type = type;
+        return true;
+    }
+    FusedCode code;
+    if (e.type == VtInteger && type == VtLong) code = kFusedIntegerToLong;
+    else if (e.type == VtInteger && type == VtSingle) code = kFusedIntegerToSingle;
+    else if (e.type == VtInteger && type == VtDouble) code = kFusedIntegerToDouble;
+    else if (e.type == VtLong && type == VtInteger) code = kFusedLongToInteger;
+    else if (e.type == VtLong && type == VtSingle) code = kFusedLongToSingle;
+    else if (e.type == VtLong && type == VtDouble) code = kFusedLongToDouble;
+    else if (e.type == VtSingle && type == VtDouble) code = kFusedSingleToDouble;
+    else return false;
+    FusedOp f;
+    f.code = code;
+    Operand(f, 1, e);
+    const FusedEntry r = Temporary(p, type);
+    Operand(f, 0, r);
+    ops_.push_back(f);
+    e = r;
     return true;
 }
 
-void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d) {
+bool UnitBuilder::Variable(std::uint16_t symbol, bool reference) {
+    DecodedOp d{};
+    if (!DecodeVariable(m_, symbol, reference, d) || TypeIndex(d.type) < 0) return false;
+    FusedEntry e;
+    e.kind = reference ? FusedEntry::kVariableTarget : FusedEntry::kValue;
+    e.area = d.handler == kDecodedLoadLocal || d.handler == kDecodedRefLocal ? kAreaLocal
+                                                                             : kAreaModule;
+    e.at = d.a;
+    e.type = d.type;
+    return Need(e.area, std::uint32_t{d.a} + d.size) && Push(e);
+}
+
+bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
+    DecodedOp d{};
+    if (depth_ == 0 || stack_[depth_ - 1].kind != FusedEntry::kValue ||
+        stack_[depth_ - 1].type != VtInteger || !DecodeElement(m_, symbol, reference, d))
+        return false;
+    FusedOp f;
+    f.code = reference ? kFusedStoreElement : kFusedLoadElement;
+    f.size = d.size;
+    f.dynamic = (d.bits & kElementDynamic) ? 1 : 0;
+    f.area[2] = (d.bits & kElementLocal) ? kAreaLocal : kAreaModule;
+    f.at[2] = d.a;
+    f.lower = static_cast<std::int16_t>(d.bits >> 16);
+    f.count = static_cast<std::uint16_t>(d.bits >> 32);
+    if (!Need(f.area[2], std::uint32_t{d.a} + d.line)) return false;
+    const std::size_t p = depth_ - 1;
+    Operand(f, 1, stack_[p]);
+    if (reference) {
+        // The target of the assignment: the store waits for its value.
+        if (p != 0) return false;
+        FusedEntry e;
+        e.kind = FusedEntry::kElementTarget;
+        e.type = d.type;
+        e.element = f;
+        stack_[p] = e;
+        return true;
+    }
+    const FusedEntry r = Temporary(p, d.type);
+    Operand(f, 0, r);
+    ops_.push_back(f);
+    stack_[p] = r;
+    return true;
+}
+
+bool UnitBuilder::Arithmetic(std::uint8_t op) {
+    if (depth_ < 2) return false;
+    FusedEntry& l = stack_[depth_ - 2];
+    FusedEntry& r = stack_[depth_ - 1];
+    if (l.kind != FusedEntry::kValue || r.kind != FusedEntry::kValue) return false;
+    const int t = TypeIndex(l.type);
+    switch (op) {
+        case BC_ADD_T:
+        case BC_ADD_T + 1:
+        case BC_ADD_T + 2:
+            if (l.type != r.type || t < 0) return false;
+            Emit(static_cast<FusedCode>(kFusedAdd + (op - BC_ADD_T) * 5 + t), 2, l.type);
+            return true;
+        case BC_DIV_T:
+            // Numbers read as DOUBLE, the quotient a DOUBLE.
+            if (l.type == VtCurrency || r.type == VtCurrency || TypeIndex(r.type) < 0 || t < 0 ||
+                !Convert(depth_ - 2, VtDouble) || !Convert(depth_ - 1, VtDouble))
+                return false;
+            Emit(kFusedDivide, 2, VtDouble);
+            return true;
+        case BC_IDIV:
+        case BC_MOD: {
+            const bool mod = op == BC_MOD;
+            if ((l.type != VtInteger && l.type != VtLong) || (r.type != VtInteger && r.type != VtLong))
+                return false;
+            if (l.type == VtInteger && r.type == VtInteger) {
+                Emit(mod ? kFusedModulus : kFusedIntegerDivide, 2, VtInteger);
+                return true;
+            }
+            if (!Convert(depth_ - 2, VtLong) || !Convert(depth_ - 1, VtLong)) return false;
+            Emit(mod ? kFusedModulusLong : kFusedIntegerDivideLong, 2, VtLong);
+            return true;
+        }
+        default: {
+            constexpr std::uint8_t kMask[] = {kCmpLess,    kCmpLess | kCmpEqual,
+                                              kCmpEqual,   kCmpEqual | kCmpGreater,
+                                              kCmpGreater, kCmpUnequal};
+            if (l.type != r.type || t < 0) return false;
+            Emit(static_cast<FusedCode>(kFusedCompare + t), 2, VtInteger, kMask[op - BC_LT_T]);
+            return true;
+        }
+    }
+}
+
+bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
+    const auto code = CodeOf(m_);
+    constexpr int kMostInstructions = 48;
+    unit_.start = static_cast<std::uint16_t>(start);
+    std::size_t at = start;
+    for (int n = 0; n < kMostInstructions && at < code.size(); ++n) {
+        const std::uint8_t op = code[at];
+        const std::size_t len = kFixedInstructionLength[op];
+        if (len == 0 || at + len > code.size()) return false;
+        const auto u16 = [&](std::size_t k) {
+            return static_cast<std::uint16_t>(code[at + k] | (code[at + k + 1] << 8));
+        };
+        const auto target = [&]() {
+            const std::int64_t to =
+                static_cast<std::int64_t>(at + len) + static_cast<std::int16_t>(u16(1));
+            if (to < 0 || to >= static_cast<std::int64_t>(code.size())) return false;
+            unit_.target = static_cast<std::uint16_t>(to);
+            return true;
+        };
+        bool end = false;
+        ValueSlot v;
+        switch (op) {
+            case BC_LOAD_MODVAR:
+            case BC_LOAD_LOCAL:
+                if (!Variable(u16(1), false)) return false;
+                break;
+            case BC_REF_MODVAR:
+            case BC_REF_LOCAL:
+                // The target of an assignment or a FOR loop's control record.
+                if (depth_ != 0 || !Variable(u16(1), true)) return false;
+                break;
+            case BC_LOAD_ELEM_MODVAR:
+            case BC_LOAD_ELEM_LOCAL:
+            case BC_REF_ELEM_MODVAR:
+            case BC_REF_ELEM_LOCAL:
+                if (!Element(u16(1), op == BC_REF_ELEM_MODVAR || op == BC_REF_ELEM_LOCAL))
+                    return false;
+                break;
+            case BC_CVT_INTEGER:
+            case BC_CVT_INTEGER + 1:
+            case BC_CVT_INTEGER + 2:
+            case BC_CVT_INTEGER + 3:
+                if (depth_ == 0 || stack_[depth_ - 1].kind != FusedEntry::kValue ||
+                    !Convert(depth_ - 1, static_cast<std::uint8_t>(op - 120)))
+                    return false;
+                break;
+            case BC_ADD_T:
+            case BC_ADD_T + 1:
+            case BC_ADD_T + 2:
+            case BC_DIV_T:
+            case BC_IDIV:
+            case BC_MOD:
+            case BC_LT_T:
+            case BC_LT_T + 1:
+            case BC_LT_T + 2:
+            case BC_LT_T + 3:
+            case BC_LT_T + 4:
+            case BC_NE_T:
+                if (!Arithmetic(op)) return false;
+                break;
+            case BC_ASSIGN: {
+                if (depth_ != 2 || stack_[1].kind != FusedEntry::kValue ||
+                    stack_[0].type != stack_[1].type)
+                    return false;
+                const FusedEntry& value = stack_[1];
+                if (stack_[0].kind == FusedEntry::kElementTarget) {
+                    FusedOp f = stack_[0].element;
+                    Operand(f, 0, value);
+                    ops_.push_back(f);
+                } else if (stack_[0].kind == FusedEntry::kVariableTarget) {
+                    if (value.producer >= 0 && value.producer + 1 == static_cast<int>(ops_.size())) {
+                        // The last operation stores straight into the variable.
+                        Operand(ops_.back(), 0, stack_[0]);
+                    } else {
+                        FusedOp f;
+                        const std::uint8_t bytes = kTypeBytes[TypeIndex(value.type)];
+                        f.code = bytes == 2 ? kFusedMove2 : bytes == 4 ? kFusedMove4 : kFusedMove8;
+                        Operand(f, 0, stack_[0]);
+                        Operand(f, 1, value);
+                        ops_.push_back(f);
+                    }
+                } else {
+                    return false;
+                }
+                end = true;
+                break;
+            }
+            case BC_JUMP_FALSE:
+            case BC_JUMP_TRUE: {
+                if (depth_ != 1 || stack_[0].kind != FusedEntry::kValue ||
+                    stack_[0].type != VtInteger || !target())
+                    return false;
+                const std::uint8_t want = op == BC_JUMP_TRUE;
+                const FusedEntry& value = stack_[0];
+                if (value.producer >= 0 && value.producer + 1 == static_cast<int>(ops_.size()) &&
+                    ops_.back().code >= kFusedCompare && ops_.back().code < kFusedCompare + 5) {
+                    FusedOp& f = ops_.back();
+                    f.code = static_cast<FusedCode>(kFusedBranchCompare + (f.code - kFusedCompare));
+                    f.size = want;
+                } else {
+                    FusedOp f;
+                    f.code = kFusedBranch;
+                    f.size = want;
+                    Operand(f, 1, value);
+                    ops_.push_back(f);
+                }
+                end = true;
+                break;
+            }
+            case BC_JUMP: {
+                if (depth_ != 0 || !target()) return false;
+                FusedOp f;
+                f.code = kFusedJump;
+                ops_.push_back(f);
+                end = true;
+                break;
+            }
+            case BC_FOR_NEXT: {
+                if (depth_ != 1 || stack_[0].kind != FusedEntry::kVariableTarget || !target())
+                    return false;
+                FusedOp f;
+                f.code = kFusedForNext;
+                Operand(f, 0, stack_[0]);
+                ops_.push_back(f);
+                end = true;
+                break;
+            }
+            default:
+                if (!PushedConstant(m_, s_, at, v) || !Constant(v)) return false;
+                break;
+        }
+        at += len;
+        if (end) {
+            if (c_.units.size() >= 0xFFFF || c_.fused.size() + ops_.size() + 1 > 0xFFFFFFFFu)
+                return false;
+            unit_.next = static_cast<std::uint16_t>(at);
+            unit_.first = static_cast<std::uint32_t>(c_.fused.size());
+            ops_.push_back(FusedOp{});  // kFusedEnd
+            c_.fused.insert(c_.fused.end(), ops_.begin(), ops_.end());
+            c_.constants.insert(c_.constants.end(), constants_.begin(), constants_.end());
+            index = static_cast<std::uint16_t>(c_.units.size());
+            c_.units.push_back(unit_);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The record of the statement from `start` fused, with `prefix` bytes of line or statement
+// instruction before it (`flags` says which); false when it does not fuse.
+bool DecodeFused(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t start,
+                 std::uint8_t prefix, std::uint8_t flags, DecodedOp& d) {
+    std::uint16_t index = 0;
+    try {
+        // A constant that does not convert (an overflow) leaves the statement unfused.
+        if (!UnitBuilder(c, m, s).Build(start, index)) return false;
+    } catch (...) {
+        return false;
+    }
+    d.handler = kDecodedFused;
+    d.a = index;
+    d.length = prefix;
+    d.size = flags;
+    return true;
+}
+
+void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d) {
     const auto code = CodeOf(m);
     d = DecodedOp{};
     d.handler = kDecodedStep;
@@ -124,7 +563,6 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
     const std::size_t len = kFixedInstructionLength[op];
     if (len == 0 || at + len > code.size()) return;  // variable length, or cut off
     d.length = static_cast<std::uint8_t>(len);
-    auto u8 = [&](std::size_t k) { return code[at + k]; };
     auto u16 = [&](std::size_t k) {
         return static_cast<std::uint16_t>(code[at + k] | (code[at + k + 1] << 8));
     };
@@ -138,18 +576,26 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
     };
     ValueSlot v = MakeEmptySlot();
     switch (op) {
-        case BC_LINE:
-            d.handler = kDecodedLine;
+        case BC_LINE: {
+            // The statement after the line (and a statement mark), fused with it when it can be.
+            const bool mark = at + len < code.size() && code[at + len] == BC_STMT;
+            const std::uint8_t prefix = static_cast<std::uint8_t>(len + (mark ? 1 : 0));
+            const std::uint8_t flags = mark ? kFusedLine | kFusedStatement : kFusedLine;
+            if (!DecodeFused(c, m, s, at + prefix, prefix, flags, d)) d.handler = kDecodedLine;
             d.line = u16(1);
             return;
+        }
         case BC_STMT:
-            d.handler = kDecodedStatement;
+            if (!DecodeFused(c, m, s, at + len, static_cast<std::uint8_t>(len), kFusedStatement, d))
+                d.handler = kDecodedStatement;
             return;
         case BC_LOAD_MODVAR:
         case BC_LOAD_LOCAL:
-        case BC_LOAD_MEMBER:
         case BC_REF_MODVAR:
         case BC_REF_LOCAL:
+            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
+            [[fallthrough]];
+        case BC_LOAD_MEMBER:
         case BC_REF_MEMBER: {
             const bool reference = op == BC_REF_MODVAR || op == BC_REF_LOCAL || op == BC_REF_MEMBER;
             if (!DecodeVariable(m, u16(1), reference, d)) d.handler = kDecodedStep;
@@ -177,52 +623,23 @@ void Decode(const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d
         }
         case BC_PUSH_NULL:
         case BC_PUSH_NULL_B:
-            v.setNull();
-            return SetPushValue(d, v);
         case BC_PUSH_EMPTY:
-            return SetPushValue(d, v);
         case BC_PUSH_TRUE:
-            v.setInteger(-1);
-            return SetPushValue(d, v);
         case BC_PUSH_FALSE:
-            v.setInteger(0);
-            return SetPushValue(d, v);
         case BC_PUSH_ONE:
-            v.setInteger(1);
-            return SetPushValue(d, v);
         case BC_PUSH_LONG_M1:
         case BC_PUSH_LONG_0:
         case BC_PUSH_LONG_1:
-            v.setLong(op - BC_PUSH_LONG_0);
-            return SetPushValue(d, v);
         case BC_PUSH_INT8:
-            v.setInteger(static_cast<std::int8_t>(u8(1)));
-            return SetPushValue(d, v);
         case BC_PUSH_INT16:
-            v.setInteger(static_cast<std::int16_t>(u16(1)));
-            return SetPushValue(d, v);
         case BC_PUSH_M1_CVT:
         case BC_PUSH_0_CVT:
         case BC_PUSH_1_CVT:
-            if (!ConvertedConstant(s, static_cast<std::int16_t>(op - BC_PUSH_0_CVT), u8(1), d))
-                d.handler = kDecodedStep;
-            return;
         case BC_PUSH_INT8_CVT:
-            if (!ConvertedConstant(s, static_cast<std::int8_t>(u8(1)), u8(2), d))
-                d.handler = kDecodedStep;
-            return;
         case BC_PUSH_INT16_CVT:
-            if (!ConvertedConstant(s, static_cast<std::int16_t>(u16(1)), u8(3), d))
-                d.handler = kDecodedStep;
+        case BC_PUSH_CONST:
+            if (PushedConstant(m, s, at, v)) SetPushValue(d, v);
             return;
-        case BC_PUSH_CONST: {
-            const auto block = SymbolsOf(m).bytes();
-            const std::size_t c = std::size_t{u16(1)} + 2u;
-            if (c + sizeof(ValueSlot) > block.size()) return;
-            std::memcpy(&v, block.data() + c, sizeof v);
-            if (PlainValue(v)) SetPushValue(d, v);
-            return;
-        }
         case BC_CVT_INTEGER:
         case BC_CVT_INTEGER + 1:
         case BC_CVT_INTEGER + 2:
@@ -349,13 +766,16 @@ DecodedCode& RenewDecodedCode(ScriptModule& m) {
     c->symbol_version = m.symbols.version;
     c->code_used = m.code.used;
     c->symbols_used = m.symbols.used;
+    c->units.clear();
+    c->fused.clear();
+    c->constants.clear();
     return *c;
 }
 
 void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at) {
     DecodedOp& d = c.ops[at];
     try {
-        Decode(m, s, at, d);
+        Decode(c, m, s, at, d);
     } catch (...) {
         d = DecodedOp{};
         d.handler = kDecodedStep;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "script/core/script_module.h"
 #include "script/core/values/value_session.h"
@@ -49,6 +50,7 @@ enum DecodedHandler : std::uint8_t {
     kDecodedDivide,
     kDecodedConcat,
     kDecodedTextConvert,
+    kDecodedFused,
     kDecodedHandlers
 };
 
@@ -69,6 +71,79 @@ inline constexpr std::uint64_t kElementReference = 1, kElementLocal = 2, kElemen
 static_assert(sizeof(DecodedOp) == 16);
 
 static_assert(std::is_trivially_copyable_v<DecodedOp>);
+
+// A fused statement: a straight run of instructions that starts and ends with nothing of its
+// own on the value stack (loads and references of plain numeric variables, constants,
+// conversions, typed arithmetic and comparisons, one-dimensional numeric array elements) and
+// ends in an assignment, a branch, a jump or a FOR loop's NEXT, decoded as one record whose
+// operations read and write the frame's locals, the module's data and constants in place,
+// through temporaries for the values the stack would hold. Its operations only compute and
+// check until the last one, which stores, branches or steps the loop; any case outside the
+// common one (an overflow, a zero divisor, a subscript out of range, too little stack) leaves
+// the statement to the ordinary records from its first instruction, which then do exactly
+// what the code does, errors included. Its record's handler is kDecodedFused, with the unit
+// in `a`; `size` says whether it carries the line instruction before the statement (line
+// number in `line`) or a statement mark, `length` the bytes of that prefix.
+inline constexpr std::uint8_t kFusedLine = 1, kFusedStatement = 2;
+inline constexpr std::size_t kFusedDepth = 16;  // value slots a fused statement may use
+
+// Where an operand lies: the frame's locals, the module's data, the decoded constants or the
+// temporaries (8 bytes for each stack position).
+enum FusedArea : std::uint8_t { kAreaLocal, kAreaModule, kAreaConstant, kAreaTemporary };
+
+// The operations. Those with five entries take the type's index in INTEGER, LONG, SINGLE,
+// DOUBLE, CURRENCY order.
+enum FusedCode : std::uint8_t {
+    kFusedEnd,
+    kFusedMove2,
+    kFusedMove4,
+    kFusedMove8,
+    kFusedAdd,
+    kFusedSubtract = kFusedAdd + 5,
+    kFusedMultiply = kFusedSubtract + 5,
+    kFusedCompare = kFusedMultiply + 5,        // an INTEGER -1 or 0
+    kFusedBranchCompare = kFusedCompare + 5,   // the comparison and the branch on it
+    kFusedDivide = kFusedBranchCompare + 5,    // DOUBLE operands
+    kFusedIntegerDivide,
+    kFusedIntegerDivideLong,
+    kFusedModulus,
+    kFusedModulusLong,
+    kFusedIntegerToLong,
+    kFusedIntegerToSingle,
+    kFusedIntegerToDouble,
+    kFusedLongToInteger,
+    kFusedLongToSingle,
+    kFusedLongToDouble,
+    kFusedSingleToDouble,
+    kFusedLoadElement,
+    kFusedStoreElement,
+    kFusedBranch,   // on an INTEGER operand
+    kFusedJump,
+    kFusedForNext,  // the control record in operand 0
+    kFusedCodes
+};
+
+struct FusedOp {
+    FusedCode code = kFusedEnd;
+    std::uint8_t mask = 0;     // a comparison's mask bits
+    std::uint8_t size = 0;     // an element's bytes; a branch's 1: jump when true, 0: when false
+    std::uint8_t dynamic = 0;  // an element of a dynamic array
+    // The result (an element's stored value), the first and the second operand (an element's
+    // subscript and its array's storage).
+    std::uint8_t area[3] = {};
+    std::uint16_t at[3] = {};
+    std::int16_t lower = 0;    // a fixed array's lower bound and count
+    std::uint16_t count = 0;
+};
+
+struct FusedUnit {
+    std::uint32_t first = 0;   // its first operation
+    std::uint16_t start = 0;   // its first instruction, where the ordinary records take over
+    std::uint16_t next = 0;    // after its last instruction
+    std::uint16_t target = 0;  // a branch's, a jump's or a loop's target
+    std::uint16_t local_need = 0, data_need = 0;  // bytes of locals and of data it touches
+    std::uint16_t slots = 0;   // the most value slots its instructions push, and one
+};
 
 // The records, all zero bytes (DecodedOp{}) when made: a table of 64 KB or more is mapped
 // from the system's zero pages, so only the pages of the instructions that run take memory
@@ -112,6 +187,10 @@ public:
     DecodedOps ops;
     // Layouts of the procedures called last, by their symbol offset.
     std::array<ProcedureLayout, 64> layouts{};
+    // Fused statements, their operations and the constants they read.
+    std::vector<FusedUnit> units;
+    std::vector<FusedOp> fused;
+    std::vector<std::uint64_t> constants;
     std::uint32_t code_version = 0, symbol_version = 0;
     std::uint16_t code_used = 0, symbols_used = 0;
 };

@@ -31,6 +31,18 @@ constexpr std::uint16_t kYieldBuiltinStatement = 3;
 constexpr std::uint16_t kYieldBuiltinFunction = 22;
 constexpr std::uint16_t kSendKeysBuiltin = 11;
 
+template <class T>
+inline T ReadAt(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+inline void WriteAt(std::uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 // The bytes of a number of 2, 4 or 8 bytes (a copy of a known size is a single move).
 inline void CopyNumber(void* to, const void* from, std::uint8_t size) {
     switch (size) {
@@ -1038,10 +1050,25 @@ bool Loop::RunDecoded() {
         &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
         &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
         &&nop,       &&element,    &&frame,      &&call,           &&end_procedure, &&divide,
-        &&concat,    &&text_convert,
+        &&concat,    &&text_convert, &&fused,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
+    // The operations of fused statements, in FusedCode order.
+    static const void* const kFused[] = {
+        &&f_end,          &&f_move2,        &&f_move4,        &&f_move8,
+        &&f_add_i,        &&f_add_l,        &&f_add_s,        &&f_add_d,        &&f_add_c,
+        &&f_sub_i,        &&f_sub_l,        &&f_sub_s,        &&f_sub_d,        &&f_sub_c,
+        &&f_mul_i,        &&f_mul_l,        &&f_mul_s,        &&f_mul_d,        &&f_mul_c,
+        &&f_cmp_i,        &&f_cmp_l,        &&f_cmp_s,        &&f_cmp_d,        &&f_cmp_c,
+        &&f_branch_cmp_i, &&f_branch_cmp_l, &&f_branch_cmp_s, &&f_branch_cmp_d, &&f_branch_cmp_c,
+        &&f_divide,       &&f_idiv_i,       &&f_idiv_l,       &&f_mod_i,        &&f_mod_l,
+        &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
+        &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
+        &&f_jump,         &&f_for_next,
+    };
+    static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
     ValueSlot* const stack = t_.stack.get();
+    alignas(8) std::uint8_t temporaries[kFusedDepth * 8];
     for (;;) {
         ScriptModule* const m = cs().module;
         if (m && cs().ip == (kStubSpace | kReturnStub)) {
@@ -1091,6 +1118,10 @@ bool Loop::RunDecoded() {
         std::uint16_t top = cs().top;
         const DecodedOp* e = nullptr;
         ValueSlot* pair = nullptr;
+        const FusedUnit* fu = nullptr;
+        const FusedOp* f = nullptr;
+        // The base of each FusedArea (the constants' when a unit starts).
+        std::uint8_t* area[4] = {locals, data, nullptr, temporaries};
 
 // Every instruction ends inside the code and every decoded jump lands inside it, so the
 // pointer stays within the records (the one after the code's end is a step).
@@ -1501,6 +1532,282 @@ bool Loop::RunDecoded() {
         cs().ip = kStubSpace | kReturnStub;
         cs().top = top;
         continue;
+
+
+    // A fused statement: its line or statement mark as those records run it, then its
+    // operations; anything outside the common case runs the statement's instructions from its
+    // first one through their own records.
+    fused:
+        if (e->size) {
+            if ((cs().flags & kRfHostEvents) &&
+                (((e->size & kFusedLine) && (cs().debug_mode & 1)) || PollDue()))
+                goto step;
+            if (e->size & kFusedLine) cs().line = e->line;
+            cs().statement = ip + e->length;
+        }
+        fu = &dc->units[e->a];
+        if (fu->local_need > local_size || fu->data_need > data_used ||
+            top + fu->slots * kSlotBytes > kValueStackSize)
+            goto fused_fallback;
+        area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
+        f = dc->fused.data() + fu->first;
+        goto* kFused[f->code];
+
+    fused_fallback:
+        ip = fu->start;
+        goto step;
+
+#define MEROK_AT(k) (area[f->area[k]] + f->at[k])
+#define MEROK_FUSED_NEXT()     \
+    do {                       \
+        ++f;                   \
+        goto* kFused[f->code]; \
+    } while (0)
+// Operands x and y of type T, the result r written to the result's place when the
+// computation does not leave the statement to the ordinary records.
+#define MEROK_FUSED_BINARY(T, compute)                                    \
+    {                                                                     \
+        const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2));   \
+        T r;                                                              \
+        compute;                                                          \
+        WriteAt<T>(MEROK_AT(0), r);                                       \
+    }                                                                     \
+    MEROK_FUSED_NEXT()
+#define MEROK_FUSED_SMALL(op)                                             \
+    MEROK_FUSED_BINARY(std::int16_t, {                                    \
+        const std::int32_t w = std::int32_t{x} op std::int32_t{y};        \
+        if (w < -32768 || w > 32767) goto fused_fallback;                 \
+        r = static_cast<std::int16_t>(w);                                 \
+    })
+#define MEROK_FUSED_REAL(T, op)                   \
+    MEROK_FUSED_BINARY(T, {                       \
+        r = x op y;                               \
+        if (!std::isfinite(r)) goto fused_fallback; \
+    })
+
+    f_end:
+        ip = fu->next;
+        MEROK_NEXT();
+    f_move2:
+        std::memcpy(MEROK_AT(0), MEROK_AT(1), 2);
+        MEROK_FUSED_NEXT();
+    f_move4:
+        std::memcpy(MEROK_AT(0), MEROK_AT(1), 4);
+        MEROK_FUSED_NEXT();
+    f_move8:
+        std::memcpy(MEROK_AT(0), MEROK_AT(1), 8);
+        MEROK_FUSED_NEXT();
+
+    f_add_i:
+        MEROK_FUSED_SMALL(+);
+    f_add_l:
+        MEROK_FUSED_BINARY(std::int32_t, if (__builtin_add_overflow(x, y, &r)) goto fused_fallback);
+    f_add_s:
+        MEROK_FUSED_REAL(float, +);
+    f_add_d:
+        MEROK_FUSED_REAL(double, +);
+    f_add_c:
+        MEROK_FUSED_BINARY(std::int64_t, {
+            r = x;
+            if (CurrencyAdd(r, y) != 0) goto fused_fallback;
+        });
+    f_sub_i:
+        MEROK_FUSED_SMALL(-);
+    f_sub_l:
+        MEROK_FUSED_BINARY(std::int32_t, if (__builtin_sub_overflow(x, y, &r)) goto fused_fallback);
+    f_sub_s:
+        MEROK_FUSED_REAL(float, -);
+    f_sub_d:
+        MEROK_FUSED_REAL(double, -);
+    f_sub_c:
+        MEROK_FUSED_BINARY(std::int64_t, {
+            r = x;
+            if (CurrencySubtract(r, y) != 0) goto fused_fallback;
+        });
+    f_mul_i:
+        MEROK_FUSED_SMALL(*);
+    f_mul_l:
+        MEROK_FUSED_BINARY(std::int32_t, if (__builtin_mul_overflow(x, y, &r)) goto fused_fallback);
+    f_mul_s:
+        MEROK_FUSED_REAL(float, *);
+    f_mul_d:
+        MEROK_FUSED_REAL(double, *);
+    f_mul_c:
+        MEROK_FUSED_BINARY(std::int64_t, {
+            if (!TryDoubleToCurrency(CurrencyToDouble(x) * CurrencyToDouble(y), r))
+                goto fused_fallback;
+        });
+#undef MEROK_FUSED_REAL
+#undef MEROK_FUSED_SMALL
+
+// The comparison's mask bits of operands x and y of type T.
+#define MEROK_FUSED_ORDER(T)                                                       \
+    const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2));                \
+    const int order = x < y   ? kCmpLess | kCmpUnequal                             \
+                      : x > y ? kCmpGreater | kCmpUnequal                          \
+                              : kCmpEqual
+#define MEROK_FUSED_COMPARE(T)                                                              \
+    {                                                                                       \
+        MEROK_FUSED_ORDER(T);                                                               \
+        WriteAt<std::int16_t>(MEROK_AT(0), static_cast<std::int16_t>((order & f->mask) ? -1 : 0)); \
+    }                                                                                       \
+    MEROK_FUSED_NEXT()
+#define MEROK_FUSED_BRANCH_COMPARE(T)                            \
+    {                                                            \
+        MEROK_FUSED_ORDER(T);                                    \
+        if (((order & f->mask) != 0) == (f->size != 0)) {        \
+            ip = fu->target;                                     \
+            MEROK_NEXT();                                        \
+        }                                                        \
+    }                                                            \
+    MEROK_FUSED_NEXT()
+
+    f_cmp_i:
+        MEROK_FUSED_COMPARE(std::int16_t);
+    f_cmp_l:
+        MEROK_FUSED_COMPARE(std::int32_t);
+    f_cmp_s:
+        MEROK_FUSED_COMPARE(float);
+    f_cmp_d:
+        MEROK_FUSED_COMPARE(double);
+    f_cmp_c:
+        MEROK_FUSED_COMPARE(std::int64_t);
+    f_branch_cmp_i:
+        MEROK_FUSED_BRANCH_COMPARE(std::int16_t);
+    f_branch_cmp_l:
+        MEROK_FUSED_BRANCH_COMPARE(std::int32_t);
+    f_branch_cmp_s:
+        MEROK_FUSED_BRANCH_COMPARE(float);
+    f_branch_cmp_d:
+        MEROK_FUSED_BRANCH_COMPARE(double);
+    f_branch_cmp_c:
+        MEROK_FUSED_BRANCH_COMPARE(std::int64_t);
+#undef MEROK_FUSED_BRANCH_COMPARE
+#undef MEROK_FUSED_COMPARE
+#undef MEROK_FUSED_ORDER
+
+    f_divide:
+        MEROK_FUSED_BINARY(double, {
+            if (y == 0.0) goto fused_fallback;
+            r = x / y;
+            if (!std::isfinite(r)) goto fused_fallback;
+        });
+    f_idiv_i:
+        MEROK_FUSED_BINARY(std::int16_t, {
+            if (y == 0) goto fused_fallback;
+            const std::int32_t q = std::int32_t{x} / y;
+            if (q > 32767) goto fused_fallback;
+            r = static_cast<std::int16_t>(q);
+        });
+    f_mod_i:
+        MEROK_FUSED_BINARY(std::int16_t, {
+            if (y == 0) goto fused_fallback;
+            r = static_cast<std::int16_t>(std::int32_t{x} % y);
+        });
+    f_idiv_l:
+        MEROK_FUSED_BINARY(std::int32_t, {
+            if (y == 0) goto fused_fallback;
+            const std::int64_t q = std::int64_t{x} / y;
+            if (q > 2147483647LL) goto fused_fallback;
+            r = static_cast<std::int32_t>(q);
+        });
+    f_mod_l:
+        MEROK_FUSED_BINARY(std::int32_t, {
+            if (y == 0) goto fused_fallback;
+            r = static_cast<std::int32_t>(std::int64_t{x} % y);
+        });
+#undef MEROK_FUSED_BINARY
+
+#define MEROK_FUSED_CONVERT(From, To)                                                   \
+    WriteAt<To>(MEROK_AT(0), static_cast<To>(ReadAt<From>(MEROK_AT(1))));               \
+    MEROK_FUSED_NEXT()
+    f_i_to_l:
+        MEROK_FUSED_CONVERT(std::int16_t, std::int32_t);
+    f_i_to_s:
+        MEROK_FUSED_CONVERT(std::int16_t, float);
+    f_i_to_d:
+        MEROK_FUSED_CONVERT(std::int16_t, double);
+    f_l_to_s:
+        MEROK_FUSED_CONVERT(std::int32_t, float);
+    f_l_to_d:
+        MEROK_FUSED_CONVERT(std::int32_t, double);
+    f_s_to_d:
+        MEROK_FUSED_CONVERT(float, double);
+#undef MEROK_FUSED_CONVERT
+    f_l_to_i: {
+        const std::int32_t n = ReadAt<std::int32_t>(MEROK_AT(1));
+        if (n < -32768 || n > 32767) goto fused_fallback;
+        WriteAt<std::int16_t>(MEROK_AT(0), static_cast<std::int16_t>(n));
+    }
+        MEROK_FUSED_NEXT();
+
+    f_load_element:
+    f_store_element: {
+        std::uint8_t* const storage = MEROK_AT(2);
+        std::uint8_t* elements;
+        std::int32_t lower;
+        std::uint32_t count;
+        if (f->dynamic) {
+            ArrayBlock* const b = s_.containers.arrays.get(LoadU32(storage));
+            if (!b || b->copy.dimensions != 1) goto fused_fallback;
+            elements = b->data;
+            lower = b->copy.bounds[0].lower;
+            count = b->copy.bounds[0].count;
+        } else {
+            elements = storage;
+            lower = f->lower;
+            count = f->count;
+        }
+        const std::int64_t k = std::int64_t{ReadAt<std::int16_t>(MEROK_AT(1))} - lower;
+        if (k < 0 || k >= count) goto fused_fallback;
+        std::uint8_t* const at = elements + k * f->size;
+        if (f->code == kFusedLoadElement)
+            CopyNumber(MEROK_AT(0), at, f->size);
+        else
+            CopyNumber(at, MEROK_AT(0), f->size);
+    }
+        MEROK_FUSED_NEXT();
+
+    f_branch:
+        if ((ReadAt<std::int16_t>(MEROK_AT(1)) != 0) == (f->size != 0)) {
+            ip = fu->target;
+            MEROK_NEXT();
+        }
+        MEROK_FUSED_NEXT();
+
+    f_jump:
+        ip = fu->target;
+        MEROK_NEXT();
+
+    f_for_next: {
+        std::uint8_t* const record = MEROK_AT(0);
+        if (record != for_record_) {
+            auto it = t_.for_loops.find(record);
+            if (it == t_.for_loops.end()) goto fused_fallback;
+            for_record_ = record;
+            for_state_ = &it->second;
+        }
+        if (*record != 1) goto fused_fallback;
+        // The test may raise (an overflow of the loop variable): the registers are those of
+        // the step after the NEXT.
+        cs().ip = fu->next;
+        cs().top = top;
+        const ForTestProc test = for_state_->test;
+        const int finished = test == IntegerForTest<std::int16_t>
+                                 ? IntegerForTest<std::int16_t>(1, s_, *for_state_)
+                             : test == IntegerForTest<std::int32_t>
+                                 ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
+                                 : test(1, s_, *for_state_);
+        if (finished) {
+            *record = 0;
+            ip = fu->next;
+        } else {
+            ip = fu->target;
+        }
+    }
+        MEROK_NEXT();
+#undef MEROK_FUSED_NEXT
+#undef MEROK_AT
 
     element:
         // The subscript on the top becomes the element's value or reference.
