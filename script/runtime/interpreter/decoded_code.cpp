@@ -172,7 +172,6 @@ bool PushedConstant(const ScriptModule& m, ValueSession& s, std::size_t at, Valu
     }
 }
 
-
 // --- Fused statements ---------------------------------------------------------------------
 
 // The index of a numeric type in the fused operations' order, or -1.
@@ -281,14 +280,22 @@ bool UnitBuilder::Convert(std::size_t p, std::uint8_t type) {
         return true;
     }
     FusedCode code;
-    if (e.type == VtInteger && type == VtLong) code = kFusedIntegerToLong;
-    else if (e.type == VtInteger && type == VtSingle) code = kFusedIntegerToSingle;
-    else if (e.type == VtInteger && type == VtDouble) code = kFusedIntegerToDouble;
-    else if (e.type == VtLong && type == VtInteger) code = kFusedLongToInteger;
-    else if (e.type == VtLong && type == VtSingle) code = kFusedLongToSingle;
-    else if (e.type == VtLong && type == VtDouble) code = kFusedLongToDouble;
-    else if (e.type == VtSingle && type == VtDouble) code = kFusedSingleToDouble;
-    else return false;
+    if (e.type == VtInteger && type == VtLong)
+        code = kFusedIntegerToLong;
+    else if (e.type == VtInteger && type == VtSingle)
+        code = kFusedIntegerToSingle;
+    else if (e.type == VtInteger && type == VtDouble)
+        code = kFusedIntegerToDouble;
+    else if (e.type == VtLong && type == VtInteger)
+        code = kFusedLongToInteger;
+    else if (e.type == VtLong && type == VtSingle)
+        code = kFusedLongToSingle;
+    else if (e.type == VtLong && type == VtDouble)
+        code = kFusedLongToDouble;
+    else if (e.type == VtSingle && type == VtDouble)
+        code = kFusedSingleToDouble;
+    else
+        return false;
     FusedOp f;
     f.code = code;
     Operand(f, 1, e);
@@ -304,8 +311,8 @@ bool UnitBuilder::Variable(std::uint16_t symbol, bool reference) {
     if (!DecodeVariable(m_, symbol, reference, d) || TypeIndex(d.type) < 0) return false;
     FusedEntry e;
     e.kind = reference ? FusedEntry::kVariableTarget : FusedEntry::kValue;
-    e.area = d.handler == kDecodedLoadLocal || d.handler == kDecodedRefLocal ? kAreaLocal
-                                                                             : kAreaModule;
+    e.area =
+        d.handler == kDecodedLoadLocal || d.handler == kDecodedRefLocal ? kAreaLocal : kAreaModule;
     e.at = d.a;
     e.type = d.type;
     return Need(e.area, std::uint32_t{d.a} + d.size) && Push(e);
@@ -367,7 +374,8 @@ bool UnitBuilder::Arithmetic(std::uint8_t op) {
         case BC_IDIV:
         case BC_MOD: {
             const bool mod = op == BC_MOD;
-            if ((l.type != VtInteger && l.type != VtLong) || (r.type != VtInteger && r.type != VtLong))
+            if ((l.type != VtInteger && l.type != VtLong) ||
+                (r.type != VtInteger && r.type != VtLong))
                 return false;
             if (l.type == VtInteger && r.type == VtInteger) {
                 Emit(mod ? kFusedModulus : kFusedIntegerDivide, 2, VtInteger);
@@ -458,7 +466,8 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
                     Operand(f, 0, value);
                     ops_.push_back(f);
                 } else if (stack_[0].kind == FusedEntry::kVariableTarget) {
-                    if (value.producer >= 0 && value.producer + 1 == static_cast<int>(ops_.size())) {
+                    if (value.producer >= 0 &&
+                        value.producer + 1 == static_cast<int>(ops_.size())) {
                         // The last operation stores straight into the variable.
                         Operand(ops_.back(), 0, stack_[0]);
                     } else {

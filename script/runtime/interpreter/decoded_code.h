@@ -6,8 +6,8 @@
 // of its own runs through the loop's step of the code itself.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -101,9 +101,9 @@ enum FusedCode : std::uint8_t {
     kFusedAdd,
     kFusedSubtract = kFusedAdd + 5,
     kFusedMultiply = kFusedSubtract + 5,
-    kFusedCompare = kFusedMultiply + 5,        // an INTEGER -1 or 0
-    kFusedBranchCompare = kFusedCompare + 5,   // the comparison and the branch on it
-    kFusedDivide = kFusedBranchCompare + 5,    // DOUBLE operands
+    kFusedCompare = kFusedMultiply + 5,       // an INTEGER -1 or 0
+    kFusedBranchCompare = kFusedCompare + 5,  // the comparison and the branch on it
+    kFusedDivide = kFusedBranchCompare + 5,   // DOUBLE operands
     kFusedIntegerDivide,
     kFusedIntegerDivideLong,
     kFusedModulus,
@@ -117,7 +117,7 @@ enum FusedCode : std::uint8_t {
     kFusedSingleToDouble,
     kFusedLoadElement,
     kFusedStoreElement,
-    kFusedBranch,   // on an INTEGER operand
+    kFusedBranch,  // on an INTEGER operand
     kFusedJump,
     kFusedForNext,  // the control record in operand 0
     kFusedCodes
@@ -132,7 +132,7 @@ struct FusedOp {
     // subscript and its array's storage).
     std::uint8_t area[3] = {};
     std::uint16_t at[3] = {};
-    std::int16_t lower = 0;    // a fixed array's lower bound and count
+    std::int16_t lower = 0;  // a fixed array's lower bound and count
     std::uint16_t count = 0;
 };
 
@@ -142,7 +142,7 @@ struct FusedUnit {
     std::uint16_t next = 0;    // after its last instruction
     std::uint16_t target = 0;  // a branch's, a jump's or a loop's target
     std::uint16_t local_need = 0, data_need = 0;  // bytes of locals and of data it touches
-    std::uint16_t slots = 0;   // the most value slots its instructions push, and one
+    std::uint16_t slots = 0;  // the most value slots its instructions push, and one
 };
 
 // The records, all zero bytes (DecodedOp{}) when made: a table of 64 KB or more is mapped

@@ -76,6 +76,28 @@ public:
     // appends t to the variable's text in place when it holds the only other reference to it
     // and answers true; false leaves everything to the step.
     [[gnu::noinline]] bool AppendInPlace(ValueSlot* pair);
+    // The FOR loop state of a control record becomes the one NextTest uses; false when the
+    // record has none. The states never leave the thread's map, so the last one found stays
+    // valid for the run.
+    bool FindForState(const void* record) {
+        if (record != for_record_) {
+            auto it = t_.for_loops.find(record);
+            if (it == t_.for_loops.end()) return false;
+            for_record_ = record;
+            for_state_ = &it->second;
+        }
+        return true;
+    }
+    // NEXT's step and test of the loop found last (INTEGER and LONG loops inline); true when
+    // the loop is finished.
+    bool NextTest() {
+        const ForTestProc test = for_state_->test;
+        return test == IntegerForTest<std::int16_t>
+                   ? IntegerForTest<std::int16_t>(1, s_, *for_state_)
+               : test == IntegerForTest<std::int32_t>
+                   ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
+                   : test(1, s_, *for_state_);
+    }
     // The poll a trapped error passes on its way to the handler, so that a script that traps
     // and resumes the same error forever is still stopped by its host; true: leave the loop.
     bool PollAfterTrap() { return Poll(); }
@@ -1045,15 +1067,16 @@ bool Loop::Step() {
 // registers stay as they were when the loop took them.
 bool Loop::RunDecoded() {
     static const void* const kHandlers[] = {
-        &&decode,    &&step,       &&line,       &&statement,      &&load_local,    &&load_module,
-        &&ref_local, &&ref_module, &&load_param, &&ref_param,      &&push_value,    &&convert,
-        &&add,       &&subtract,   &&multiply,   &&integer_divide, &&modulus,       &&compare,
-        &&jump,      &&jump_false, &&jump_true,  &&assign,         &&for_next,      &&pop,
-        &&nop,       &&element,    &&frame,      &&call,           &&end_procedure, &&divide,
+        &&decode,    &&step,         &&line,       &&statement,      &&load_local,    &&load_module,
+        &&ref_local, &&ref_module,   &&load_param, &&ref_param,      &&push_value,    &&convert,
+        &&add,       &&subtract,     &&multiply,   &&integer_divide, &&modulus,       &&compare,
+        &&jump,      &&jump_false,   &&jump_true,  &&assign,         &&for_next,      &&pop,
+        &&nop,       &&element,      &&frame,      &&call,           &&end_procedure, &&divide,
         &&concat,    &&text_convert, &&fused,
     };
     static_assert(std::size(kHandlers) == kDecodedHandlers, "one label per decoded handler");
-    // The operations of fused statements, in FusedCode order.
+    // The operations of fused statements, in FusedCode order (a row per type-indexed one).
+    // clang-format off
     static const void* const kFused[] = {
         &&f_end,          &&f_move2,        &&f_move4,        &&f_move8,
         &&f_add_i,        &&f_add_l,        &&f_add_s,        &&f_add_d,        &&f_add_c,
@@ -1066,6 +1089,7 @@ bool Loop::RunDecoded() {
         &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
         &&f_jump,         &&f_for_next,
     };
+    // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
     ValueSlot* const stack = t_.stack.get();
     alignas(8) std::uint8_t temporaries[kFusedDepth * 8];
@@ -1474,25 +1498,13 @@ bool Loop::RunDecoded() {
             if (!r.isIndirect()) goto step;
             auto* record = static_cast<std::uint8_t*>(r.v.ptr);
             if (!record) goto step;
-            if (record != for_record_) {
-                auto it = t_.for_loops.find(record);
-                if (it == t_.for_loops.end()) goto step;
-                for_record_ = record;
-                for_state_ = &it->second;
-            }
-            if (*record != 1) goto step;
+            if (!FindForState(record) || *record != 1) goto step;
             top -= kSlotBytes;
             // The test may raise (an overflow of the loop variable): the registers are the
             // step's at that point.
             cs().ip = ip + e->length;
             cs().top = top;
-            const ForTestProc test = for_state_->test;
-            const int finished = test == IntegerForTest<std::int16_t>
-                                     ? IntegerForTest<std::int16_t>(1, s_, *for_state_)
-                                 : test == IntegerForTest<std::int32_t>
-                                     ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
-                                     : test(1, s_, *for_state_);
-            if (finished) {
+            if (NextTest()) {
                 *record = 0;
                 MEROK_ADVANCE();
             }
@@ -1533,7 +1545,6 @@ bool Loop::RunDecoded() {
         cs().top = top;
         continue;
 
-
     // A fused statement: its line or statement mark as those records run it, then its
     // operations; anything outside the common case runs the statement's instructions from its
     // first one through their own records.
@@ -1565,23 +1576,23 @@ bool Loop::RunDecoded() {
     } while (0)
 // Operands x and y of type T, the result r written to the result's place when the
 // computation does not leave the statement to the ordinary records.
-#define MEROK_FUSED_BINARY(T, compute)                                    \
-    {                                                                     \
-        const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2));   \
-        T r;                                                              \
-        compute;                                                          \
-        WriteAt<T>(MEROK_AT(0), r);                                       \
-    }                                                                     \
+#define MEROK_FUSED_BINARY(T, compute)                                  \
+    {                                                                   \
+        const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2)); \
+        T r;                                                            \
+        compute;                                                        \
+        WriteAt<T>(MEROK_AT(0), r);                                     \
+    }                                                                   \
     MEROK_FUSED_NEXT()
-#define MEROK_FUSED_SMALL(op)                                             \
-    MEROK_FUSED_BINARY(std::int16_t, {                                    \
-        const std::int32_t w = std::int32_t{x} op std::int32_t{y};        \
-        if (w < -32768 || w > 32767) goto fused_fallback;                 \
-        r = static_cast<std::int16_t>(w);                                 \
+#define MEROK_FUSED_SMALL(op)                                      \
+    MEROK_FUSED_BINARY(std::int16_t, {                             \
+        const std::int32_t w = std::int32_t{x} op std::int32_t{y}; \
+        if (w < -32768 || w > 32767) goto fused_fallback;          \
+        r = static_cast<std::int16_t>(w);                          \
     })
-#define MEROK_FUSED_REAL(T, op)                   \
-    MEROK_FUSED_BINARY(T, {                       \
-        r = x op y;                               \
+#define MEROK_FUSED_REAL(T, op)                     \
+    MEROK_FUSED_BINARY(T, {                         \
+        r = x op y;                                 \
         if (!std::isfinite(r)) goto fused_fallback; \
     })
 
@@ -1641,25 +1652,23 @@ bool Loop::RunDecoded() {
 #undef MEROK_FUSED_SMALL
 
 // The comparison's mask bits of operands x and y of type T.
-#define MEROK_FUSED_ORDER(T)                                                       \
-    const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2));                \
-    const int order = x < y   ? kCmpLess | kCmpUnequal                             \
-                      : x > y ? kCmpGreater | kCmpUnequal                          \
-                              : kCmpEqual
-#define MEROK_FUSED_COMPARE(T)                                                              \
-    {                                                                                       \
-        MEROK_FUSED_ORDER(T);                                                               \
+#define MEROK_FUSED_ORDER(T)                                        \
+    const T x = ReadAt<T>(MEROK_AT(1)), y = ReadAt<T>(MEROK_AT(2)); \
+    const int order = x < y ? kCmpLess | kCmpUnequal : x > y ? kCmpGreater | kCmpUnequal : kCmpEqual
+#define MEROK_FUSED_COMPARE(T)                                                                     \
+    {                                                                                              \
+        MEROK_FUSED_ORDER(T);                                                                      \
         WriteAt<std::int16_t>(MEROK_AT(0), static_cast<std::int16_t>((order & f->mask) ? -1 : 0)); \
-    }                                                                                       \
+    }                                                                                              \
     MEROK_FUSED_NEXT()
-#define MEROK_FUSED_BRANCH_COMPARE(T)                            \
-    {                                                            \
-        MEROK_FUSED_ORDER(T);                                    \
-        if (((order & f->mask) != 0) == (f->size != 0)) {        \
-            ip = fu->target;                                     \
-            MEROK_NEXT();                                        \
-        }                                                        \
-    }                                                            \
+#define MEROK_FUSED_BRANCH_COMPARE(T)                     \
+    {                                                     \
+        MEROK_FUSED_ORDER(T);                             \
+        if (((order & f->mask) != 0) == (f->size != 0)) { \
+            ip = fu->target;                              \
+            MEROK_NEXT();                                 \
+        }                                                 \
+    }                                                     \
     MEROK_FUSED_NEXT()
 
     f_cmp_i:
@@ -1718,8 +1727,8 @@ bool Loop::RunDecoded() {
         });
 #undef MEROK_FUSED_BINARY
 
-#define MEROK_FUSED_CONVERT(From, To)                                                   \
-    WriteAt<To>(MEROK_AT(0), static_cast<To>(ReadAt<From>(MEROK_AT(1))));               \
+#define MEROK_FUSED_CONVERT(From, To)                                     \
+    WriteAt<To>(MEROK_AT(0), static_cast<To>(ReadAt<From>(MEROK_AT(1)))); \
     MEROK_FUSED_NEXT()
     f_i_to_l:
         MEROK_FUSED_CONVERT(std::int16_t, std::int32_t);
@@ -1734,7 +1743,7 @@ bool Loop::RunDecoded() {
     f_s_to_d:
         MEROK_FUSED_CONVERT(float, double);
 #undef MEROK_FUSED_CONVERT
-    f_l_to_i: {
+    f_l_to_i : {
         const std::int32_t n = ReadAt<std::int32_t>(MEROK_AT(1));
         if (n < -32768 || n > 32767) goto fused_fallback;
         WriteAt<std::int16_t>(MEROK_AT(0), static_cast<std::int16_t>(n));
@@ -1742,7 +1751,7 @@ bool Loop::RunDecoded() {
         MEROK_FUSED_NEXT();
 
     f_load_element:
-    f_store_element: {
+    f_store_element : {
         std::uint8_t* const storage = MEROK_AT(2);
         std::uint8_t* elements;
         std::int32_t lower;
@@ -1779,26 +1788,14 @@ bool Loop::RunDecoded() {
         ip = fu->target;
         MEROK_NEXT();
 
-    f_for_next: {
+    f_for_next : {
         std::uint8_t* const record = MEROK_AT(0);
-        if (record != for_record_) {
-            auto it = t_.for_loops.find(record);
-            if (it == t_.for_loops.end()) goto fused_fallback;
-            for_record_ = record;
-            for_state_ = &it->second;
-        }
-        if (*record != 1) goto fused_fallback;
+        if (!FindForState(record) || *record != 1) goto fused_fallback;
         // The test may raise (an overflow of the loop variable): the registers are those of
         // the step after the NEXT.
         cs().ip = fu->next;
         cs().top = top;
-        const ForTestProc test = for_state_->test;
-        const int finished = test == IntegerForTest<std::int16_t>
-                                 ? IntegerForTest<std::int16_t>(1, s_, *for_state_)
-                             : test == IntegerForTest<std::int32_t>
-                                 ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
-                                 : test(1, s_, *for_state_);
-        if (finished) {
+        if (NextTest()) {
             *record = 0;
             ip = fu->next;
         } else {

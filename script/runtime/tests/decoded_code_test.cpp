@@ -3,10 +3,11 @@
 // RESUME NEXT and Erl, the stack limit), hand-assembled code, and a host that changes the
 // running module's code while it runs.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
-#include "script/runtime/tests/program_fixture.h"
 #include "script/runtime/tests/bytecode_builder.h"
+#include "script/runtime/tests/program_fixture.h"
 
 namespace merok::script::testing {
 namespace {
@@ -21,6 +22,16 @@ protected:
     void TearDown() override {
         SetReferenceStepping(false);
         ProgramTest::TearDown();
+    }
+    // What run answers through the step of the code and through the decoded form, alike;
+    // the decoded run's answer.
+    std::string RunAlike(const std::function<std::string()>& run) {
+        SetReferenceStepping(true);
+        const std::string stepped = run();
+        SetReferenceStepping(false);
+        const std::string decoded = run();
+        EXPECT_EQ(decoded, stepped);
+        return decoded;
     }
 };
 
@@ -39,6 +50,7 @@ TEST_F(DecodedCodeTest, BenchmarkProgramsRunAlike) {
     } cases[] = {
         {"fib", {{"Fib(27)", "Fib(12)"}}},
         {"loops", {{"To 10000", "To 30"}}},
+        {"float", {{"To 1000000", "To 2000"}}},
         {"sort", {{"Const n = 12500", "Const n = 300"}, {"To 16", "To 2"}}},
         {"strings", {{"To 20000", "To 700"}}},
         {"list", {{"To 100000", "To 500"}}},
@@ -195,6 +207,176 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
     }
 }
 
+// Statements that decode as one fused record, at every way they leave it for their own
+// instructions: overflows of each type in the operation that stores, conversions out of range,
+// zero divisors, subscripts out of range (before an overflow of the stored value), a FOR loop
+// whose variable overflows, the stack nearly full; each trapped with its Err and Erl, and a
+// handler that resumes after the statement without its store.
+TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
+    const char* const programs[] = {
+        "Sub Main\n"
+        "  Dim i As Integer, l As Long, s As Single, d As Double, c As Currency, z As Integer\n"
+        "  On Error Resume Next\n"
+        "  i = 32000: l = 2000000000: s = 3E+38: d = 1E+308: c = 900000000000000\n"
+        "  i = i + 1000\n"
+        "  Print Err; Erl; i\n"
+        "  i = -i - 1000\n"
+        "  Print Err; Erl; i\n"
+        "  l = l + l\n"
+        "  Print Err; Erl; l\n"
+        "  l = -l - l\n"
+        "  Print Err; Erl; l\n"
+        "  s = s * 2\n"
+        "  Print Err; Erl; s\n"
+        "  d = d + d\n"
+        "  Print Err; Erl; d\n"
+        "  c = c + c\n"
+        "  Print Err; Erl; c\n"
+        "  c = c * c\n"
+        "  Print Err; Erl; c\n"
+        "  c = c - c - c\n"
+        "  Print Err; Erl; c\n"
+        "  i = l \\ 1000\n"
+        "  Print Err; Erl; i\n"
+        "  l = l \\ z\n"
+        "  Print Err; Erl; l\n"
+        "  i = i Mod z\n"
+        "  Print Err; Erl; i\n"
+        "  d = d / z\n"
+        "  Print Err; Erl; d\n"
+        "  d = 1E+300: s = 1E-30\n"
+        "  d = d / s\n"
+        "  Print Err; Erl; d\n"
+        "  If i + 32767 > 0 Then Print \"big\"\n"
+        "  Print Err; Erl\n"
+        "  i = 1: l = 3: s = 0.25: d = 0.5: c = 1.5\n"
+        "  d = (i + l) * s - d / (c * 2) + i Mod 3 - l \\ 2\n"
+        "  Print Err; d; i < l; s >= d; c <> c; c * 3 = c + c + c\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim a(1 To 4) As Integer, b() As Long, i As Integer, j As Integer, l As Long\n"
+        "  On Error Resume Next\n"
+        "  ReDim b(0 To 2)\n"
+        "  For i = 1 To 4: a(i) = i * 1000: Next i\n"
+        "  j = 32767: i = 5\n"
+        "  a(i) = j + 1\n"
+        "  Print Err; Erl\n"
+        "  a(4) = j + 1\n"
+        "  Print Err; Erl; a(4)\n"
+        "  l = 70000\n"
+        "  a(l) = 1\n"
+        "  Print Err; Erl\n"
+        "  b(a(1) - 999) = a(4) * 8\n"
+        "  Print Err; Erl; b(1)\n"
+        "  j = a(b(1) \\ 32000)\n"
+        "  Print Err; Erl; j\n"
+        "  Erase b\n"
+        "  b(0) = 3\n"
+        "  Print Err; Erl\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim i As Integer, n As Long\n"
+        "  On Error GoTo Fail\n"
+        "  For i = 32760 To 32767\n"
+        "    n = n + i\n"
+        "  Next i\n"
+        "  Print \"after\"; i; n\n"
+        "  Exit Sub\n"
+        "Fail:\n"
+        "  Print \"fail\"; Err; Erl; i; n\n"
+        "  Resume Next\n"
+        "End Sub\n",
+
+        "Function Scaled(k As Integer) As Integer\n"
+        "  Dim x As Integer\n"
+        "  On Error GoTo Fail\n"
+        "  x = k * 1000\n"
+        "  x = x + 7\n"
+        "  Scaled = x\n"
+        "  Exit Function\n"
+        "Fail:\n"
+        "  Print \"fail\"; Err; Erl; x\n"
+        "  Resume Next\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim k As Integer, t As Long\n"
+        "  For k = 30 To 34\n"
+        "    t = t + Scaled(k)\n"
+        "  Next k\n"
+        "  Print t\n"
+        "End Sub\n",
+
+        "Dim depth As Integer, x As Double\n"
+        "Sub Down(a As Double)\n"
+        "  Dim b As Double, c As Double, d As Double\n"
+        "  depth = depth + 1\n"
+        "  x = b + (c + (d + (b * (c - (d / (b + 1))))))\n"
+        "  Down a\n"
+        "End Sub\n"
+        "Sub Main\n"
+        "  On Error Resume Next\n"
+        "  Down 1\n"
+        "  Print Err; Erl; depth; x\n"
+        "End Sub\n",
+    };
+    for (const char* source : programs) {
+        const std::string printed = RunBothWays(source);
+        EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
+        EXPECT_EQ(printed.find("[run"), std::string::npos) << printed;
+    }
+}
+
+// A breakpoint set before the run on a fused statement breaks there at every pass, and single
+// steps go through fused statements one line at a time: the same events and text both ways.
+TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
+    const char* source =
+        "Dim x As Long\n"
+        "Sub Main\n"
+        "  Dim i As Integer, d As Double\n"
+        "  For i = 1 To 5\n"
+        "    x = x + i * 2\n"
+        "    d = d + x / 4\n"
+        "    If x > 10 Then d = d - 1\n"
+        "  Next i\n"
+        "  Print x; d\n"
+        "End Sub\n";
+    auto run = [&]() {
+        ZSIMODULE m = 0;
+        EXPECT_EQ(Compile(source, "BREAKS", m), 0);
+        std::uint16_t main = 0;
+        EXPECT_EQ(ZSIMODULEPROCFIND(session, m, "MAIN", &main), 0);
+        EXPECT_EQ(ZSIBREAKPOINTSET(session, 3, m, 5, 0), 0);
+        int breaks = 0, steps = 0;
+        std::string lines;
+        host.clear();
+        host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
+            if (e.code == ZSI_EVENT_BREAKPOINT || e.code == ZSI_EVENT_STEP) {
+                std::int16_t line = 0;
+                ScriptThread* t = s->current;
+                if (t) line = static_cast<std::int16_t>(t->cs.line);
+                lines += (e.code == ZSI_EVENT_BREAKPOINT ? " b" : " s") + std::to_string(line);
+            }
+            if (e.code == ZSI_EVENT_BREAKPOINT && ++breaks == 3) {
+                EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 3), 0);
+                ZSIDEBUGMODESET(h, kSingleSteps);
+            }
+            if (e.code == ZSI_EVENT_STEP && ++steps == 6) ZSIDEBUGMODESET(h, kNoSteps);
+            return 0;
+        };
+        EXPECT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
+        host.answer = nullptr;
+        EXPECT_EQ(breaks, 3);
+        EXPECT_EQ(steps, 6);
+        std::string seen = host.printed() + lines;
+        for (std::uint16_t code : host.codes()) seen += " " + std::to_string(code);
+        return seen;
+    };
+    const std::string decoded = RunAlike(run);
+    EXPECT_NE(decoded.find(" b5 b5 b5 s6"), std::string::npos) << decoded;
+}
+
 // Appending to a string whose variable holds it alone grows it in place; a string that
 // others hold stays as it was, and one that would grow too long raises 14 unchanged. The
 // text built-ins read their argument in place at every edge of their counts.
@@ -317,11 +499,7 @@ TEST_F(DecodedCodeTest, CodeChangedByTheHostWhileItRuns) {
         for (std::uint16_t code : host.codes()) seen += " " + std::to_string(code);
         return seen;
     };
-    SetReferenceStepping(true);
-    const std::string stepped = run();
-    SetReferenceStepping(false);
-    const std::string decoded = run();
-    EXPECT_EQ(decoded, stepped);
+    const std::string decoded = RunAlike(run);
     EXPECT_NE(decoded.find("10"), std::string::npos) << decoded;  // the compiled statement ran
 }
 
