@@ -19,15 +19,44 @@ std::uint16_t RoundToSlots(std::uint16_t bytes) {
     return static_cast<std::uint16_t>((bytes + kSlotBytes - 1) & ~(kSlotBytes - 1));
 }
 
-// Pushes the five slots of a frame record; answers the offset of its top slot.
-std::uint16_t PushRecord(ScriptThread& t) {
-    if (t.cs.top + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
-    // Five empty slots (an empty slot is all zero bytes), the top one the frame's mark.
-    std::memset(static_cast<void*>(&t.slot(static_cast<std::uint16_t>(t.cs.top + kSlotBytes))), 0,
+// Pushes the five slots of a frame record and its record on the thread's side stack; answers
+// the record, its caller's registers not yet set.
+FrameRecord& PushRecord(ScriptThread& t, std::uint16_t symbol, std::uint32_t object,
+                        std::uint16_t previous_pending) {
+    const std::uint16_t base = t.cs.top;
+    if (base + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
+    const std::uint16_t record = static_cast<std::uint16_t>(base + kRecordBytes);
+    // Records of slots that were dropped without them go first.
+    while (!t.frames.empty() && t.frames.back().offset > base) t.frames.pop_back();
+    if (!t.frames.room()) RaiseRunError(kErrStackSpace);
+    // Five empty slots (an empty slot is all zero bytes), the top one the frame's mark, which
+    // names the record's index.
+    std::memset(static_cast<void*>(&t.slot(static_cast<std::uint16_t>(base + kSlotBytes))), 0,
                 kRecordBytes);
-    t.cs.top += kRecordBytes;
-    t.top().type = kCallFrameMark;
-    return t.cs.top;
+    ValueSlot& mark = t.slot(record);
+    mark.type = kCallFrameMark;
+    mark.extra = static_cast<std::uint32_t>(t.frames.size());
+    t.cs.top = record;
+    FrameRecord& fr = t.frames.push_uninitialised();
+    fr.offset = record;
+    fr.previous_pending = previous_pending;
+    fr.object = object;
+    fr.base = base;
+    fr.symbol = symbol;
+    fr.late_bound = false;
+    fr.entered = false;
+    fr.module = nullptr;
+    fr.new_module = nullptr;
+    fr.new_class = 0;
+    return fr;
+}
+
+// The record of an entered frame: the caller's registers saved, their top the stack height
+// from before the frame.
+void SaveCaller(ScriptThread& t, FrameRecord& fr) {
+    fr.caller = t.cs;
+    fr.caller.top = fr.base;
+    fr.entered = true;
 }
 
 // The declared type of a function result as the value it starts with.
@@ -103,44 +132,65 @@ ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
 void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
                     std::uint32_t object, int pushed, std::uint16_t extra_flags) {
     const ProcedureLayout l = LayoutOf(m, sym);
-    const CallState& caller = t.cs;
-    CallState n;
-    n.module = &m;
-    n.ip = l.entry;
-    n.object = object;
-    n.frame = record;
-    n.procedure = sym;
+    CallState& cs = t.cs;
     // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
     // when this procedure returns. A callee keeps its caller's mode only when it carries in.
-    n.debug_mode = (caller.debug_mode & 2) ? caller.debug_mode : 0;
-    n.flags = static_cast<std::uint16_t>((caller.flags & kRfHostEvents) | extra_flags);
-    n.call_depth = static_cast<std::uint16_t>(caller.call_depth + 1);
-    n.args = static_cast<std::uint16_t>(record + kSlotBytes);
-    n.arg_slots = l.arg_slots;
-    if (l.function) n.flags |= kRfHasResult;
-    n.locals = static_cast<std::uint16_t>(n.args + n.arg_slots * kSlotBytes);
-    n.local_size = l.local_size;
-    n.top = n.floor = static_cast<std::uint16_t>(n.locals - kSlotBytes);
-    if (pushed >= 0 && pushed != n.arg_slots) RaiseUntrappable(kErrInternal);
+    const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
+    const auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | extra_flags |
+                                                  (l.function ? kRfHasResult : 0));
+    const auto call_depth = static_cast<std::uint16_t>(cs.call_depth + 1);
+    const auto args = static_cast<std::uint16_t>(record + kSlotBytes);
+    const auto locals = static_cast<std::uint16_t>(args + l.arg_slots * kSlotBytes);
+    const auto below_locals = static_cast<std::uint16_t>(locals - kSlotBytes);
+    if (pushed >= 0 && pushed != l.arg_slots) RaiseUntrappable(kErrInternal);
     if (pushed < 0) {
         // A run from the host: the argument slots start EMPTY, the binding fills them.
-        if (n.locals > kValueStackSize) RaiseRunError(kErrStackSpace);
-        for (std::uint16_t o = n.args; o < n.locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
+        if (locals > kValueStackSize) RaiseRunError(kErrStackSpace);
+        for (std::uint16_t o = args; o < locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
     }
-    t.cs = n;
+    cs.module = &m;
+    cs.ip = l.entry;
+    cs.object = object;
+    cs.temps = nullptr;
+    cs.handlers = 0;
+    cs.statement = kNoAddr;
+    cs.resume = kNoAddr;
+    cs.top = below_locals;
+    cs.frame = record;
+    cs.args = args;
+    cs.locals = locals;
+    cs.floor = below_locals;
+    cs.pending = 0;
+    cs.procedure = sym;
+    cs.line = 0;
+    cs.debug_mode = debug_mode;
+    cs.flags = flags;
+    cs.arg_slots = l.arg_slots;
+    cs.local_size = l.local_size;
+    cs.gosub_depth = 0;
+    cs.call_depth = call_depth;
     if (++RunningCalls(m) == 0) {
         RunningCalls(m) = 0xFFFF;
         RaiseRunError(kErrTooManyCalls);
     }
-    std::uint32_t need = 16u * (l.stack_need + 3u) + n.locals + n.local_size;
+    std::uint32_t need = 16u * (l.stack_need + 3u) + locals + l.local_size;
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
-    if (l.function) TypeResultSlot(t, m, sym, t.slot(n.args), l.type_word);
-    if (n.local_size) std::memset(StackBytes(t) + n.locals, 0, n.local_size);
-    t.cs.top = t.cs.floor = static_cast<std::uint16_t>(n.locals + n.local_size - kSlotBytes);
-    t.cs.flags |= kRfFrameReady;
-    // Objects made during the call die with it unless they gain a reference.
-    if (ObjectRunTime* rt = t.session->objects_rt.get()) t.cs.temps = rt->openCallList();
-    t.session->debug_mode = t.cs.debug_mode;
+    if (l.function) TypeResultSlot(t, m, sym, t.slot(args), l.type_word);
+    if (l.local_size) std::memset(StackBytes(t) + locals, 0, l.local_size);
+    cs.top = cs.floor = static_cast<std::uint16_t>(locals + l.local_size - kSlotBytes);
+    // Objects made during the call die with it unless they gain a reference: they go to a
+    // call list of its own, opened when the first one is made.
+    cs.flags |= kRfFrameReady | kRfOwnCallList;
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->deferCallList(&cs.temps);
+    t.session->debug_mode = debug_mode;
+}
+
+// The run time's objects go to the call list of the procedure whose registers are `cs`.
+void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
+    if (!cs.temps && (cs.flags & kRfOwnCallList))
+        rt.deferCallList(&cs.temps);
+    else
+        rt.setCallList(cs.temps);
 }
 
 // The object an argument slot carries by value (a slot of its own, not a reference), or 0.
@@ -180,12 +230,10 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
         RaiseRunError(kErrInternal);
     }
-    std::uint16_t base = t.cs.top;
-    std::uint16_t record = PushRecord(t);
-    t.frames.push_back(
-        FrameRecord{record, t.cs.pending, object, base, symbol, late_bound, false, {}});
-    if (in && in != t.cs.module) t.frames.back().module = in;
-    t.cs.pending = record;
+    FrameRecord& fr = PushRecord(t, symbol, object, t.cs.pending);
+    fr.late_bound = late_bound;
+    if (in && in != t.cs.module) fr.module = in;
+    t.cs.pending = fr.offset;
     if (result) Push(t, MakeEmptySlot());
 }
 
@@ -217,9 +265,7 @@ void EnterPendingFrame(ScriptThread& t) {
     if (fr->late_bound && fr->object) LateBoundTarget(t, fr->object, m, sym);
     int pushed = (t.cs.top - record) / kSlotBytes;
     t.cs.pending = fr->previous_pending;
-    fr->caller = t.cs;
-    fr->caller.top = fr->base;
-    fr->entered = true;
+    SaveCaller(t, *fr);
     SetupProcedure(t, *m, sym, record, fr->object, pushed, 0);
     // An argument slot is the parameter's storage: like a variable it holds a reference of
     // the object it carries, so storing into the parameter never releases the caller's one.
@@ -233,10 +279,9 @@ void EnterPendingFrame(ScriptThread& t) {
 }
 
 void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t) {
-    std::uint16_t base = t.cs.top;
-    std::uint16_t record = PushRecord(t);
-    t.frames.push_back(FrameRecord{record, 0, object, base, proc, false, true, t.cs});
-    t.frames.back().caller.top = base;
+    FrameRecord& fr = PushRecord(t, proc, object, 0);
+    SaveCaller(t, fr);
+    const std::uint16_t record = fr.offset;
     CallState n;
     n.pending = t.cs.pending;
     n.module = &m;
@@ -270,12 +315,19 @@ void ReleaseFrameContents(ScriptThread& t) {
             std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
         }
     }
-    if (cs.temps) {
-        FrameRecord* fr = FindFrame(t, cs.frame);
+    if (cs.flags & kRfOwnCallList) {
         ObjectList* list = cs.temps;
         cs.temps = nullptr;
-        if (ObjectRunTime* rt = t.session->objects_rt.get())
-            rt->closeCallList(list, fr ? fr->caller.temps : nullptr);
+        cs.flags &= static_cast<std::uint16_t>(~kRfOwnCallList);
+        if (ObjectRunTime* rt = t.session->objects_rt.get()) {
+            // What is made from here on goes to the caller's list; then this one closes.
+            FrameRecord* fr = FindFrame(t, cs.frame);
+            if (fr && fr->entered)
+                CollectObjectsOf(*rt, fr->caller);
+            else
+                rt->setCallList(nullptr);
+            if (list) rt->closeCallList(list);
+        }
     }
 }
 
@@ -305,37 +357,41 @@ void ReturnArgs(ScriptThread& t) {
 }
 
 bool ReturnFrame(ScriptThread& t) {
-    const CallState callee = t.cs;
-    FrameRecord* fr = FindFrame(t, callee.frame);
+    // What the return needs of the callee's registers before the caller's come back.
+    const std::uint16_t frame = t.cs.frame;
+    const std::uint16_t flags = t.cs.flags;
+    const std::uint16_t debug_mode = t.cs.debug_mode;
+    ScriptModule* const module = t.cs.module;
+    FrameRecord* fr = FindFrame(t, frame);
     if (!fr || !fr->entered) RaiseUntrappable(kErrInternal);
-    bool has_result = (callee.flags & kRfHasResult) && callee.top >= callee.args;
-    ValueSlot result = has_result ? t.slot(callee.args) : MakeEmptySlot();
+    const bool has_result = (flags & kRfHasResult) && t.cs.top >= t.cs.args;
+    ValueSlot result = has_result ? t.slot(t.cs.args) : MakeEmptySlot();
     t.cs = fr->caller;
-    PopFrameRecordsFrom(t, callee.frame);
+    t.frames.truncate(static_cast<std::size_t>(fr - t.frames.begin()));
     ObjectRunTime* rt = t.session->objects_rt.get();
-    if (rt) rt->setCallList(t.cs.temps);
+    if (rt) CollectObjectsOf(*rt, t.cs);
     // An object result gives back the reference its result slot held; unstored, it lives
     // on the caller's call list until that call ends.
     if (rt && has_result && (result.type == VtScriptObject || result.type == VtHostObject) &&
         !result.isIndirect())
         rt->releaseResult(result.v.object);
-    if (callee.module && RunningCalls(*callee.module)) --RunningCalls(*callee.module);
+    if (module && RunningCalls(*module)) --RunningCalls(*module);
     // Stepping carries out of the callee into the caller.
     if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
-        t.cs.debug_mode = (callee.debug_mode & 4) ? 1 : 0;
-    } else if (callee.debug_mode & (2 | 4)) {
-        t.cs.debug_mode = t.session->debug_mode = (callee.debug_mode & 2) ? 3 : 1;
+        t.cs.debug_mode = (debug_mode & 4) ? 1 : 0;
+    } else if (debug_mode & (2 | 4)) {
+        t.cs.debug_mode = t.session->debug_mode = (debug_mode & 2) ? 3 : 1;
     }
     if (has_result) {
-        if (callee.flags & kRfResultToHost) {
+        if (flags & kRfResultToHost) {
             ReleaseReturnValue(t);
             t.return_value = result;
         } else {
-            if (callee.flags & kRfVariantResult) result.flags |= kSlotVariant;
+            if (flags & kRfVariantResult) result.flags |= kSlotVariant;
             Push(t, result);
         }
     }
-    return (callee.flags & kRfRunBoundary) != 0;
+    return (flags & kRfRunBoundary) != 0;
 }
 
 std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
@@ -418,15 +474,18 @@ std::uint16_t RunProcedure(ScriptModule& m, std::uint16_t proc, std::uint16_t ar
 std::uint16_t RunCodeAt(ScriptModule& m, std::uint16_t code_offset, bool expression,
                         ScriptThread& t) {
     if (t.session->run_depth >= kMaxRunDepth) return kRunTooDeep;
-    std::uint16_t base = t.cs.top;
     std::uint16_t record;
     try {
-        record = PushRecord(t);
+        // The code's objects go to the running procedure's list, which is opened now if it
+        // has none yet.
+        ObjectRunTime* rt = t.session->objects_rt.get();
+        if (rt && !t.cs.temps && (t.cs.flags & kRfOwnCallList)) t.cs.temps = rt->openCallList();
+        FrameRecord& fr = PushRecord(t, 0, 0, 0);
+        SaveCaller(t, fr);
+        record = fr.offset;
     } catch (...) {
         return CaughtErrorNumber();
     }
-    t.frames.push_back(FrameRecord{record, 0, 0, base, 0, false, true, t.cs});
-    t.frames.back().caller.top = base;
     CallState n;
     n.pending = t.cs.pending;
     n.module = &m;
@@ -467,7 +526,7 @@ void AbandonRun(ScriptThread& t, const RunBottom& bottom) {
         t.frames.clear();
         t.cs = CallState{};
     }
-    if (ObjectRunTime* rt = t.session->objects_rt.get()) rt->setCallList(t.cs.temps);
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) CollectObjectsOf(*rt, t.cs);
 }
 
 void UnwindThread(ScriptThread& t) {

@@ -133,7 +133,16 @@ void ReleaseSlot(ScriptSession& s, ValueSlot& v);
 inline std::uint8_t* StackBytes(ScriptThread& t) {
     return reinterpret_cast<std::uint8_t*>(t.stack.get());
 }
-FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record);
+// The record of the frame whose mark slot is at `record`, or null. The mark names the record's
+// index; a mark that does not is searched for.
+FrameRecord* FindFrameSlow(ScriptThread& t, std::uint16_t record);
+inline FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record) {
+    if (record < kValueStackSize) {
+        const std::uint32_t i = t.slot(record).extra;
+        if (i < t.frames.size() && t.frames[i].offset == record) return &t.frames[i];
+    }
+    return FindFrameSlow(t, record);
+}
 
 // --- variable access ---
 void PushCopy(ScriptThread& t, const std::uint8_t* address, std::uint16_t type_word);

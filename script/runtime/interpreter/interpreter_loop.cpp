@@ -1528,10 +1528,12 @@ bool Loop::RunDecoded() {
     // Calls and returns run the frame routines with the registers written back, then the loop
     // takes the new registers.
     frame:
+        // Opening a frame pushes its record and changes no register but the top.
         cs().ip = ip + e->length;
         cs().top = top;
         OpenFrame(t_, e->a, 0, false);
-        continue;
+        top = cs().top;
+        MEROK_ADVANCE();
 
     call:
         cs().ip = ip + e->length;

@@ -40,6 +40,7 @@ enum RunFlag : std::uint16_t {
     kRfArgsHeld = 0x0002,  // the argument slots hold a reference of the objects they carry
     kRfSuspendRequest = 0x0004,
     kRfHostEvents = 0x0008,
+    kRfOwnCallList = 0x0010,  // objects made go to a call list of the procedure's own (temps)
     kRfEventChain = 0x0040,
     kRfVariantResult = 0x0080,
     kRfStatementText = 0x0200,
@@ -97,13 +98,44 @@ inline constexpr std::uint16_t kValueStackSize = 32896;
 inline constexpr std::uint16_t kFrameSlots = 5;
 inline constexpr std::size_t kOutputBufferSize = 32766;
 
+// The frame records of a thread in stack order (their offsets rise), in room fixed for as many
+// records as the value stack can hold and made at the first push: a record stays where it is
+// while its frame lives, and the frame's mark slot names its index (FindFrame).
+class FrameStack {
+public:
+    static constexpr std::size_t kCapacity = kValueStackSize / (kFrameSlots * kSlotBytes) + 1;
+
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    FrameRecord& back() { return records_[count_ - 1]; }
+    FrameRecord& operator[](std::size_t i) { return records_[i]; }
+    FrameRecord* begin() { return records_.get(); }
+    FrameRecord* end() { return records_.get() + count_; }
+    const FrameRecord* begin() const { return records_.get(); }
+    const FrameRecord* end() const { return records_.get() + count_; }
+    // Room for one more record; false when every place is taken.
+    bool room() {
+        if (!records_) records_ = std::make_unique<FrameRecord[]>(kCapacity);
+        return count_ < kCapacity;
+    }
+    // The next place (room() said there is one), holding what its last record left there.
+    FrameRecord& push_uninitialised() { return records_[count_++]; }
+    void pop_back() { --count_; }
+    void truncate(std::size_t count) { count_ = count; }
+    void clear() { count_ = 0; }
+
+private:
+    std::unique_ptr<FrameRecord[]> records_;
+    std::size_t count_ = 0;
+};
+
 struct ScriptThread {
     ScriptSession* session = nullptr;
     ZSITHREAD handle = 0;
     std::uint32_t refcon = 0;
     CallState cs;
     std::unique_ptr<ValueSlot[]> stack;
-    std::vector<FrameRecord> frames;  // in stack order
+    FrameStack frames;
     std::uint16_t debug_mode = 0;
     std::uint16_t nesting = 0;  // runs of this thread in progress
     std::uint16_t error = 0;    // Err

@@ -13,9 +13,9 @@ void ReleaseSlot(ScriptSession& s, ValueSlot& v) {
     v.setEmpty();
 }
 
-FrameRecord* FindFrame(ScriptThread& t, std::uint16_t record) {
-    for (auto it = t.frames.rbegin(); it != t.frames.rend(); ++it)
-        if (it->offset == record) return &*it;
+FrameRecord* FindFrameSlow(ScriptThread& t, std::uint16_t record) {
+    for (FrameRecord& fr : t.frames)
+        if (fr.offset == record) return &fr;
     return nullptr;
 }
 

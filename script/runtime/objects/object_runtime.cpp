@@ -135,7 +135,7 @@ void ObjectRunTime::close() {
     flushList(sessionRun_);
     flushList(sessionCall_);
     if (currentRun_ != &sessionRun_) flushList(*currentRun_);
-    if (currentCall_ != &sessionCall_) flushList(*currentCall_);
+    if (currentCall_ && currentCall_ != &sessionCall_) flushList(*currentCall_);
     {
         FlagScope f(flushing_);
         flushList(deleted_);
@@ -169,7 +169,7 @@ std::uint32_t ObjectRunTime::adopt(ObjectBase* obj) {
         RaiseRunError(kErrOutOfMemory);
     }
     obj->handle = h;
-    obj->insertAfter(currentCall_->head);
+    obj->insertAfter(callList().head);
     ++live_;
     return h;
 }
@@ -201,7 +201,7 @@ void ObjectRunTime::release(std::uint32_t handle) {
 void ObjectRunTime::releaseResult(std::uint32_t handle) {
     ObjectBase* obj = find(handle);
     if (!obj || obj->refs == 0) return;
-    if (--obj->refs == 0) obj->insertAfter(currentCall_->head);
+    if (--obj->refs == 0) obj->insertAfter(callList().head);
 }
 
 void ObjectRunTime::unreferenced(ObjectBase& obj) {
@@ -497,7 +497,7 @@ std::uint32_t ObjectRunTime::statistic(std::uint16_t n) const {
         case 31:
             return hash_.entries();
         case 32:
-            return currentCall_->size();
+            return currentCall_ ? currentCall_->size() : 0;
         case 33:
             return currentRun_->size();
         case 34:
@@ -511,12 +511,14 @@ std::uint32_t ObjectRunTime::statistic(std::uint16_t n) const {
     }
 }
 
-ObjectRunTime::CallScope::CallScope(ObjectRunTime& rt) : rt_(rt), saved_(rt.currentCall_) {
+ObjectRunTime::CallScope::CallScope(ObjectRunTime& rt)
+    : rt_(rt), saved_(rt.currentCall_), savedOwner_(rt.listOwner_) {
     rt_.currentCall_ = &list_;
 }
 
 ObjectRunTime::CallScope::~CallScope() {
     rt_.currentCall_ = saved_;
+    rt_.listOwner_ = savedOwner_;
     try {
         rt_.flushList(list_);
     } catch (...) {
@@ -534,8 +536,7 @@ ObjectList* ObjectRunTime::openNewCallList() {
     return currentCall_;
 }
 
-void ObjectRunTime::closeCallListSlow(ObjectList* list, ObjectList* back) {
-    setCallList(back);
+void ObjectRunTime::closeCallListSlow(ObjectList* list) {
     for (std::size_t i = openCalls_; i-- > 0;) {
         if (callLists_[i].get() != list) continue;
         // The closed list goes right behind the open ones, kept for the next call.

@@ -220,6 +220,7 @@ public:
         ObjectRunTime& rt_;
         ObjectList list_;
         ObjectList* saved_;
+        ObjectList** savedOwner_;
     };
     // A thread's own run list while its loop runs; its objects go to the session run list
     // when the thread is deleted (spliceToSession).
@@ -227,20 +228,25 @@ public:
     void spliceToSession(ObjectList& threadList);
 
     // Call-temporaries lists of running procedures, owned here so that no frame outlives
-    // its objects: openCallList makes one and makes it current; closeCallList destroys its
-    // objects, frees it and makes `back` current (null: the session call list).
+    // its objects: openCallList makes one and makes it current; closeCallList, with the
+    // caller's list current again, destroys its objects and frees it. deferCallList: the
+    // running procedure has no list yet; the first object that goes to one opens it and
+    // stores it in `*owner`, so that a call that makes no object opens none.
+    void deferCallList(ObjectList** owner) {
+        currentCall_ = nullptr;
+        listOwner_ = owner;
+    }
     ObjectList* openCallList() {
         if (openCalls_ == callLists_.size()) return openNewCallList();
         return currentCall_ = callLists_[openCalls_++].get();
     }
-    void closeCallList(ObjectList* list, ObjectList* back) {
+    void closeCallList(ObjectList* list) {
         // The common case: the call that opened the list last closes it, and it is empty.
         if (openCalls_ && callLists_[openCalls_ - 1].get() == list && list->empty()) {
             --openCalls_;
-            setCallList(back);
             return;
         }
-        closeCallListSlow(list, back);
+        closeCallListSlow(list);
     }
     void setCallList(ObjectList* list) { currentCall_ = list ? list : &sessionCall_; }
 
@@ -256,7 +262,9 @@ private:
     void flushDeleted();
     void flushList(ObjectList& list);
     ObjectList* openNewCallList();
-    void closeCallListSlow(ObjectList* list, ObjectList* back);
+    void closeCallListSlow(ObjectList* list);
+    // The list an object made or given back now goes to, opened when it was deferred.
+    ObjectList& callList() { return currentCall_ ? *currentCall_ : *(*listOwner_ = openCallList()); }
     void deleteInstanceData(ScriptInstance& inst);
 
     std::uint32_t session_;
@@ -264,7 +272,8 @@ private:
     bool closing_ = false;
     bool flushing_ = false;
     ObjectList sessionCall_, sessionRun_, deleted_;
-    ObjectList* currentCall_ = &sessionCall_;
+    ObjectList* currentCall_ = &sessionCall_;  // null: deferred (listOwner_)
+    ObjectList** listOwner_ = nullptr;
     // The open call lists in the order they were opened, then emptied ones kept for the
     // next calls, so that a call allocates none.
     std::vector<std::unique_ptr<ObjectList>> callLists_;

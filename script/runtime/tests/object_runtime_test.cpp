@@ -94,6 +94,35 @@ TEST_F(ObjectsTest, UnreferencedObjectsDieWithTheCallThatMadeThem) {
     EXPECT_EQ(rt.statistic(34), 1u);
 }
 
+TEST_F(ObjectsTest, DeferredCallListOpensWithTheFirstObjectOnly) {
+    // A call that makes no object opens no list; the first object it makes opens one, which
+    // the procedure is told of and which takes the call's later objects too.
+    ObjectList* owned = nullptr;
+    rt.deferCallList(&owned);
+    EXPECT_EQ(rt.statistic(32), 0u);
+    EXPECT_EQ(owned, nullptr);
+    const std::uint32_t first = rt.createHostObject(cls, 0, nullptr);
+    ASSERT_NE(owned, nullptr);
+    ObjectList* const list = owned;
+    const std::uint32_t second = rt.createHostObject(cls, 0, nullptr);
+    EXPECT_EQ(owned, list);
+    EXPECT_EQ(rt.statistic(32), 2u);
+    rt.setCallList(nullptr);
+    rt.closeCallList(list);
+    EXPECT_EQ(rt.find(first), nullptr);
+    EXPECT_EQ(rt.find(second), nullptr);
+    // A result given back while the caller has no list yet opens the caller's.
+    ObjectList* caller = nullptr;
+    const std::uint32_t result = rt.createHostObject(cls, 0, nullptr);  // the session's list
+    rt.addRef(result);
+    rt.deferCallList(&caller);
+    rt.releaseResult(result);
+    ASSERT_NE(caller, nullptr);
+    rt.setCallList(nullptr);
+    rt.closeCallList(caller);
+    EXPECT_EQ(rt.find(result), nullptr);
+}
+
 TEST_F(ObjectsTest, DeleteOfHostObject) {
     struct Case {
         std::uint16_t answer;
