@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
+#include "platform/user/drop.h"
 #include "platform/user/focus.h"
 #include "platform/user/key_playback.h"
 #include "platform/user/keyboard.h"
@@ -125,6 +126,12 @@ void Desktop::Click(POINT screen, MouseButton button) {
     InjectMouseButton(button, true);
     InjectMouseButton(button, false);
     Pump();
+}
+
+HWND Desktop::DropFiles(POINT screen, const std::vector<std::string>& paths) {
+    const HWND target = DropFilesAt(screen, paths);
+    Pump();
+    return target;
 }
 
 void Desktop::DoubleClick(POINT screen, MouseButton button) {

@@ -56,6 +56,11 @@ public:
     void DoubleClick(POINT screen, user::MouseButton button = user::MouseButton::kLeft);
     void Drag(POINT from, POINT to, user::MouseButton button = user::MouseButton::kLeft);
 
+    // Files let go at a screen point as a file manager drops them: the window there, or the
+    // nearest of its parents, that accepts files is posted WM_DROPFILES. Answers that window
+    // (0 when none accepts files); pumps unless a step gives it.
+    HWND DropFiles(POINT screen, const std::vector<std::string>& paths);
+
     // Keys by virtual key.
     void KeyDown(user::UINT vk);
     void KeyUp(user::UINT vk);

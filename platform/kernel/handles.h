@@ -33,6 +33,7 @@ enum class HandleKind : std::uint8_t {
     kGlobal,
     kHook,
     kResource,
+    kDrop,
     kCount
 };
 

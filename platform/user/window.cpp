@@ -9,6 +9,7 @@
 #include "platform/user/caret.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dispatch.h"
+#include "platform/user/drop.h"
 #include "platform/user/frame_metrics.h"
 #include "platform/user/hook_chain.h"
 #include "platform/user/hooks.h"
@@ -470,6 +471,7 @@ void ResetWindowSystem() {
     ResetSystemSettings();
     ResetSysColors();
     ResetClipboard();
+    ResetDrops();
     TheDesktop().cascade = 0;
 }
 
