@@ -20,6 +20,7 @@
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/cursor.h"
 #include "platform/user/cursor_create.h"
+#include "platform/user/drop.h"
 #include "platform/user/focus.h"
 #include "platform/user/hooks.h"
 #include "platform/user/keyboard.h"
@@ -320,9 +321,8 @@ bool IconDragActive() {
     return g_mouse.dragging;
 }
 
-void ManagerWindowCreated(HWND) {
-    // The window system offers no dropping of files from other programs: the window takes
-    // files through later instances and the Open and Add Icon commands.
+void ManagerWindowCreated(HWND window) {
+    user::DragAcceptFiles(window, kernel::kTrue);
     if (auto* attach = BindByName<void()>("QRLHELP", "HelpAttachWindow")) attach();
 }
 

@@ -1,6 +1,7 @@
 #include "manager/program.h"
 
 #include "manager/application_end.h"
+#include "manager/file_drops.h"
 #include "manager/manager_commands.h"
 #include "manager/open_dialogs.h"
 #include "manager/profiler_dialog.h"
@@ -529,7 +530,14 @@ user::LRESULT QLMANAGERWNDPROC(user::HWND hwnd, user::UINT message, user::WPARAM
             if (ManagerRecord* record = ManagerRecordOf(hwnd)) CloseManager(hwnd, *record);
             else user::DestroyWindow(hwnd);
             return 0;
+        case user::WM_DROPFILES:
+            if (ManagerRecord* record = ManagerRecordOf(hwnd))
+                DropFiles(hwnd, *record, user::HDROP{static_cast<std::uint32_t>(wParam)});
+            else
+                user::DragFinish(user::HDROP{static_cast<std::uint32_t>(wParam)});
+            return 0;
         case user::WM_DESTROY:
+            user::DragAcceptFiles(hwnd, kernel::kFalse);
             DestroyManager(hwnd, ManagerRecordOf(hwnd));
             return 0;
         default:
