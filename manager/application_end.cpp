@@ -6,6 +6,7 @@
 #include "manager/application_link.h"
 #include "manager/desktop_file.h"
 #include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/user/dispatch.h"
 #include "platform/user/messages.h"
@@ -55,6 +56,13 @@ bool CloseManager(user::HWND window, ManagerRecord& record) {
     for (ApplicationRecord* a : std::vector<ApplicationRecord*>(record.applications)) {
         if (a->mode != kApplicationDesign || !a->designer_window) continue;
         const user::HWND designer{a->designer_window};
+        // A run of the designed application is ended first; one that goes on cancels.
+        if (a->designer_state == kDesignerRunning) {
+            user::SendMessage(designer, user::WM_COMMAND, kDesignerCmdEnd, 0);
+            const bool held = std::find(record.applications.begin(), record.applications.end(), a) !=
+                              record.applications.end();
+            if (held && a->designer_state == kDesignerRunning) return false;
+        }
         user::SendMessage(designer, user::WM_CLOSE, 0, 0);
         if (user::IsWindow(designer)) return false;
     }

@@ -14,6 +14,7 @@
 #include "manager/tests/application_files.h"
 #include "manager/tests/manager_window_fixture.h"
 #include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/dispatch.h"
@@ -278,6 +279,68 @@ TEST_F(ManagerCommands, ClosingIsCancelledByAnApplicationThatRefuses) {
     Command(kCmdExit);
     EXPECT_EQ(Log(), (Lines{"query_close a.jor", "query_close b.jor", "close_windows a.jor", "free a.jor",
                             "close_windows b.jor", "free b.jor"}));
+    EXPECT_FALSE(user::IsWindow(window_));
+}
+
+// A designer window: its End command stops the run of the designed application when told to,
+// its close ends the design session as the application module would.
+struct FakeDesigner {
+    ApplicationRecord* session = nullptr;
+    bool end_stops_run = true;
+};
+FakeDesigner g_designers[2];
+
+user::LRESULT FakeDesignerProc(user::HWND hwnd, user::UINT message, user::WPARAM wParam, user::LPARAM lParam) {
+    FakeDesigner& d = g_designers[user::GetWindowLong(hwnd, 0)];
+    const std::string name = NameOf(d.session);
+    if (message == user::WM_COMMAND) {
+        g_fake->log.push_back("designer " + name + " " + std::to_string(wParam));
+        if (wParam == kDesignerCmdEnd && d.end_stops_run) d.session->designer_state = 0;
+        return 0;
+    }
+    if (message == user::WM_CLOSE) {
+        g_fake->log.push_back("designer " + name + " close");
+        const user::HWND manager = user::GetParent(hwnd);  // the owner
+        user::DestroyWindow(hwnd);
+        ApplicationEnded(manager, *ManagerRecordOf(manager), d.session);
+        return 0;
+    }
+    return user::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ManagerCommands, ClosingEndsADesignersRunFirstAndARunThatGoesOnCancels) {
+    user::WNDCLASS wc{};
+    wc.lpfnWndProc = FakeDesignerProc;
+    wc.hInstance = ProgramInstance();
+    wc.cbWndExtra = 4;
+    wc.lpszClassName = "FakeDesigner";
+    user::RegisterClass(&wc);
+    for (const char* name : {"a.jor", "b.jor"}) {
+        SelectIcon(*record_, AddFile(name));
+        Command(kCmdDesignSelected);
+    }
+    ASSERT_EQ(record_->applications.size(), 2u);
+    user::HWND designers[2];
+    for (int i = 0; i < 2; ++i) {
+        g_designers[i] = {record_->applications[i], true};
+        designers[i] = user::CreateWindow("FakeDesigner", "", user::WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, window_,
+                                          user::HMENU{}, ProgramInstance(), nullptr);
+        ASSERT_TRUE(designers[i]);
+        user::SetWindowLong(designers[i], 0, i);
+        record_->applications[i]->designer_window = designers[i].value;
+    }
+    record_->applications[1]->designer_state = kDesignerRunning;  // b runs from its designer
+    g_designers[1].end_stops_run = false;
+    Log();
+    Command(kCmdExit);
+    EXPECT_EQ(Log(), (Lines{"query_close a.jor", "query_close b.jor", "designer a.jor close", "free a.jor",
+                            "designer b.jor 1226"}));
+    EXPECT_TRUE(user::IsWindow(window_));
+    EXPECT_TRUE(user::IsWindow(designers[1]));
+
+    g_designers[1].end_stops_run = true;
+    Command(kCmdExit);
+    EXPECT_EQ(Log(), (Lines{"query_close b.jor", "designer b.jor 1226", "designer b.jor close", "free b.jor"}));
     EXPECT_FALSE(user::IsWindow(window_));
 }
 

@@ -37,6 +37,10 @@ void AuthSetTabIndex(ScreenObjectRecord* object, std::int16_t index);
 void AuthRefreshTools();
 }
 
+// The designer window's End command (WM_COMMAND), which stops a run of the designed application,
+// and the design session's state during that run (ApplicationRecord::designer_state).
+enum : std::uint16_t { kDesignerCmdEnd = 1226, kDesignerRunning = 1 };
+
 namespace merok::outside {
 CallLog& AuthCalls();
 }  // namespace merok::outside

@@ -100,6 +100,7 @@ struct ApplicationRecord {
     std::vector<ScreenRecord*> screens;
     void* manager = nullptr;
     std::uint32_t designer_window = 0;  // the designer's window of a design session
+    std::uint16_t designer_state = 0;   // kDesignerRunning while the designer runs the application
     std::uint8_t deactivate = 0;        // set through the external interface
     std::uint8_t closing = 0;
     std::string command_text;  // the text after the file on the command line (COMMAND$)
