@@ -67,6 +67,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {2008, "APISETSCRIPT", ExportAddress(APISETSCRIPT)},
         {2010, "APIGETPUBLICSCRIPT", ExportAddress(APIGETPUBLICSCRIPT)},
         {2009, "APISETPUBLICSCRIPT", ExportAddress(APISETPUBLICSCRIPT)},
+        {164, "AUTHORDELETE", ExportAddress(AUTHORDELETE)},
         {220, "AUTHORSCRIPTEDIT", ExportAddress(AUTHORSCRIPTEDIT)},
         {221, "AUTHORSCRIPTEDIT2", ExportAddress(AUTHORSCRIPTEDIT2)},
         {227, "INSERTOBJECT", ExportAddress(INSERTOBJECT)},

@@ -8,6 +8,7 @@
 #include "api/api_strings.h"
 #include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -199,6 +200,19 @@ ScriptStringValue* APIGETPUBLICSCRIPT(ScriptStringValue* result) {
 std::int16_t APISETPUBLICSCRIPT(const char* text) {
     ApplicationRecord* application = DesignedApplication();
     return application ? ScriptSetPublic(application, text) : -1;
+}
+
+// The designer's Delete: the selection of the screen being designed, then its current link (the
+// link object names the link). Nothing without a screen being designed.
+void AUTHORDELETE() {
+    ScreenRecord* s = UtilGetDesignScreen();
+    if (!s) return;
+    ScreenDesignEdit(s, kDesignEditDelete);
+    const ScreenObjectRecord* current = ScreenGetCurrentLink(s);
+    LinkRecord* link = current ? LinkFindByName(s, current->name.c_str()) : nullptr;
+    if (!link) return;
+    LinkRedraw(link);
+    LinkDelete(link);
 }
 
 void AUTHORSCRIPTEDIT() {

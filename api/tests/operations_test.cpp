@@ -7,6 +7,7 @@
 #include "platform/outside/linkole/linkole.h"
 #include "platform/outside/qrlhelp/qrlhelp.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlscrpt/qrlscrpt.h"
@@ -272,6 +273,34 @@ TEST_F(ApiOperationsTest, TheDesignerToolIsDraggedOverTheNewObjectsRectangle) {
                                                                      "tool track 40 60", "tool end 40 60"}));
     UtilSetDesignScreen(nullptr);
     EXPECT_EQ(AUTHORCREATEOBJECT(kObjectCommandButton, 10, 20, 30, 40), -1);
+}
+
+TEST_F(ApiOperationsTest, DeleteTakesTheSelectionThenTheCurrentLink) {
+    using Lines = std::vector<std::string>;
+    ScreenObjectRecord* btn1 = designed_.objects[0];
+    ScreenObjectRecord* btn2 = designed_.objects[2];
+    LinkRecord* kept = LinkCreate(&designed_, btn1, nullptr, 1, btn2, nullptr, 2);
+    LinkRecord* current = LinkCreate(&designed_, btn2, nullptr, 1, btn1, nullptr, 2);
+    ASSERT_TRUE(kept && current);
+    merok::outside::ScrnCalls().clear();
+    merok::outside::LinkCalls().clear();
+    AUTHORDELETE();  // no current link: the selection only
+    EXPECT_EQ(merok::outside::ScrnCalls(), Lines{"design edit 2"});
+    EXPECT_TRUE(merok::outside::LinkCalls().empty());
+
+    Add(designed_, current->name.c_str(), kObjectLink, {});
+    designed_.current_link = designed_.objects.back();
+    AUTHORDELETE();
+    EXPECT_EQ(merok::outside::LinkCalls(), Lines{"redraw " + designed_.current_link->name});
+    EXPECT_EQ(LinkFindByName(&designed_, designed_.current_link->name.c_str()), nullptr);
+    EXPECT_EQ(LinkNextOfScreen(&designed_, nullptr), kept);
+    EXPECT_EQ(LinkNextOfScreen(&designed_, kept), nullptr);
+    AUTHORDELETE();  // its link is gone: nothing more is deleted
+    UtilSetDesignScreen(nullptr);
+    AUTHORDELETE();
+    EXPECT_EQ(merok::outside::ScrnCalls(), (Lines{"design edit 2", "design edit 2", "design edit 2"}));
+    EXPECT_EQ(merok::outside::LinkCalls().size(), 1u);
+    LinkFreeScreen(&designed_);
 }
 
 TEST_F(ApiOperationsTest, TheScriptEditorAndTheOleInsertTakeTheSelection) {

@@ -123,6 +123,9 @@ std::int16_t APISETSCRIPT(const char* object_name, const char* event_name, const
 ScriptStringValue* APIGETPUBLICSCRIPT(ScriptStringValue* result);
 // #2009 Replaces that public script: the module's answer, -1 without an application.
 std::int16_t APISETPUBLICSCRIPT(const char* text);
+// #164 Deletes the selection of the screen being designed (the designer's edit command) and
+// then its current link; nothing without that screen.
+void AUTHORDELETE();
 // #220 The last selected object of the screen being designed (not while it runs) is opened in
 // the script editor.
 void AUTHORSCRIPTEDIT();

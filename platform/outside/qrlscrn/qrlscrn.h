@@ -97,6 +97,10 @@ std::uint16_t ScreenToolStart(ScreenRecord* screen, const merok::kernel::POINT* 
 void ScreenToolMove(ScreenRecord* screen, const merok::kernel::POINT* point);
 void ScreenToolTrack(ScreenRecord* screen, const merok::kernel::POINT* point);
 void ScreenToolEnd(ScreenRecord* screen, const merok::kernel::POINT* point);
+// #210 The designer's edit command (kDesignEditDelete: delete the selection) on the design
+// screen; no designer is here, so the call is recorded ("design edit <code>") for a screen.
+enum : std::uint16_t { kDesignEditDelete = 2 };
+void ScreenDesignEdit(ScreenRecord* screen, std::uint16_t code);
 // #847 The id under which the timer object runs on its screen's window; 0 for an object of
 // another screen or that is no timer.
 std::uint16_t ScreenTimerId(const ScreenRecord* screen, const ScreenObjectRecord* timer);

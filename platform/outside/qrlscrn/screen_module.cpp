@@ -584,6 +584,10 @@ void ScreenToolEnd(ScreenRecord*, const kernel::POINT* point) {
     RecordTool("end", point);
 }
 
+void ScreenDesignEdit(ScreenRecord* screen, std::uint16_t code) {
+    if (screen) Record("design edit " + std::to_string(code));
+}
+
 void ScreenDeleteObject(ScreenObjectRecord* o) {
     if (!o) return;
     DrawReleaseObject(o);
@@ -713,6 +717,7 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
         {206, "ScreenToolMove", ExportAddress(ScreenToolMove)},
         {207, "ScreenToolTrack", ExportAddress(ScreenToolTrack)},
         {208, "ScreenToolEnd", ExportAddress(ScreenToolEnd)},
+        {210, "ScreenDesignEdit", ExportAddress(ScreenDesignEdit)},
         // Objects placed by scripts (screen_placed.cpp).
         {31, "ScreenRealizeObject", ExportAddress(ScreenRealizeObject)},
         {160, "ScreenAddObject", ExportAddress(ScreenAddObject)},
