@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/outside/desktop_icon.h"
 #include "platform/outside/qrllang/lang_heap.h"
 #include "platform/user/user_types.h"
 #include "qrlhost/pictures.h"
@@ -17,18 +18,8 @@ struct ApplicationRecord;
 
 namespace merok::manager {
 
-// One icon of the desktop.
-struct DesktopIcon {
-    std::uint16_t serial = 0;
-    std::string path;  // kept as given; compared case-blind
-    std::string title;
-    std::uint16_t found = 1;  // 0: the file is missing (hatched, reported when opened)
-    std::uint16_t icon_stamp = 0;
-    Picture picture{};
-    std::int16_t column = -1;
-    std::int16_t row = -1;
-    std::string label;  // the path cut to the cell width
-};
+// One icon of the desktop (shared with the designer module).
+using DesktopIcon = ::DesktopIcon;
 
 // The manager window's record, kept as the window's property "ManagerRecord".
 struct ManagerRecord {

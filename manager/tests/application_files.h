@@ -12,9 +12,11 @@
 namespace merok::manager {
 
 inline void WriteApplicationFile(const std::string& path, const std::string& title,
-                                 const std::vector<std::string>& screens, std::uint16_t locked = 0) {
+                                 const std::vector<std::string>& screens, std::uint16_t locked = 0,
+                                 const std::string& description = {}) {
     qrlappl::ApplicationImage image;
     image.data.title = title;
+    image.data.description = description;
     image.data.main_screen = screens.empty() ? "" : screens.front();
     image.data.locked = locked;
     for (const std::string& name : screens) {

@@ -1,11 +1,13 @@
-// The Open and Add Icon commands through the desktop: the common dialog over the program's
-// templates, the manager's hooks, what reaches the application module, the icons added.
+// The Open, Add Icon and Info commands through the desktop: the common dialog over the
+// program's templates, the manager's hooks, what reaches the application module, the icons
+// added; the Info dialog of the designer module over the application's header.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,12 @@
 #include "platform/commdlg/commdlg.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/outside/bind_export.h"
+#include "platform/outside/qrlappl/qrlappl.h"
+#include "platform/outside/qrlauth/qrlauth.h"
 #include "platform/outside/qrlscrn/screen_records.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/outside/qrlutil/util_screens.h"
+#include "platform/user/control_styles.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dispatch.h"
@@ -248,6 +253,112 @@ TEST_F(OpenDialogs, AddIconAddsEachFileOnceAndWritesTheDesktopFile) {
     EXPECT_EQ(record_->selected, record_->icons.front());
     EXPECT_EQ(record_->icons.size(), 3u);
     EXPECT_TRUE(Log().empty());
+}
+
+ApplicationHeader StoredHeader(const std::string& path) {
+    ApplicationHeader header{};
+    ContainerHandle c = CONTAINEROPEN(path.c_str(), kContainerRead);
+    EXPECT_NE(c, nullptr) << path;
+    if (c) {
+        EXPECT_TRUE(ApplReadHeader(c, &header, nullptr) & 0xFF);
+        CONTAINERCLOSE(c, 0);
+    }
+    return header;
+}
+
+std::string TitleOf(const std::string& path) {
+    ApplicationHeader header = StoredHeader(path);
+    const std::string title = header.title ? header.title : "";
+    UtilStringFree(&header.title);
+    UtilStringFree(&header.main_screen);
+    UtilStringFree(&header.description);
+    return title;
+}
+
+TEST_F(OpenDialogs, InfoShowsTheHeaderAndKeepsAChangedTitle) {
+    WriteApplicationFile(In("orders.jor"), "Orders", {"Entry", "List"}, 0, "Orders and invoices");
+    DesktopIcon* icon = AddDesktopIcon(*record_, window_, In("orders.jor").c_str());
+    SelectIcon(*record_, icon);
+    outside::AuthCalls().Take();
+    std::map<int, std::string> shown;
+    bool icon_button = true;
+    bool manager_enabled = true;
+    desktop_.WhenIdle([&] {
+        const user::HWND dialog = Dialog();
+        shown[0] = Caption();
+        for (int id : {401, 403, 404, 405, 406, 408}) {
+            char text[300] = "";
+            user::GetDlgItemText(dialog, id, text, sizeof text);
+            shown[id] = text;
+        }
+        icon_button = user::IsWindowEnabled(user::GetDlgItem(dialog, 407));
+        manager_enabled = user::IsWindowEnabled(window_);
+        Press("", user::IDCANCEL);
+    });
+    Command(kCmdInfo);
+    EXPECT_EQ(shown[0], "Application Info");
+    EXPECT_EQ(shown[401], In("orders.jor"));
+    EXPECT_EQ(shown[403].size(), 16u) << shown[403];  // MM/DD/YYYY HH:MM
+    EXPECT_EQ(shown[404], std::to_string(std::filesystem::file_size(In("orders.jor"))) + " bytes");
+    EXPECT_EQ(shown[405], "Orders");
+    EXPECT_EQ(shown[406], "Orders and invoices");
+    EXPECT_EQ(shown[408], "Entry");
+    EXPECT_FALSE(icon_button);
+    EXPECT_FALSE(manager_enabled);
+    EXPECT_TRUE(user::IsWindowEnabled(window_));
+
+    // Cancel keeps the file as it was; OK writes the new title and the icon takes it.
+    auto edit_title = [&](const char* title, int button) {
+        desktop_.WhenIdle([&, title, button] {
+            user::SetDlgItemText(Dialog(), 405, title);
+            Press("", button);
+        });
+        Command(kCmdInfo);
+    };
+    edit_title("Not Kept", user::IDCANCEL);
+    EXPECT_EQ(TitleOf(In("orders.jor")), "Orders");
+    edit_title("Orders 1996", user::IDOK);
+    EXPECT_EQ(TitleOf(In("orders.jor")), "Orders 1996");
+    EXPECT_EQ(icon->title, "Orders 1996");
+    ApplicationHeader header = StoredHeader(In("orders.jor"));
+    EXPECT_STREQ(header.description, "Orders and invoices");
+    EXPECT_STREQ(header.main_screen, "Entry");
+    UtilStringFree(&header.title);
+    UtilStringFree(&header.main_screen);
+    UtilStringFree(&header.description);
+    EXPECT_EQ(outside::AuthCalls().Take(),
+              (Lines{"AuthApplInfoDlgProc open " + In("orders.jor"), "AuthApplInfoDlgProc open " + In("orders.jor"),
+                     "AuthApplInfoDlgProc open " + In("orders.jor"), "AuthApplInfoDlgProc saved " + In("orders.jor")}));
+
+    // A locked application's header is only shown.
+    DesktopIcon* locked = AddDesktopIcon(*record_, window_, In("locked.jol").c_str());
+    SelectIcon(*record_, locked);
+    bool read_only = false;
+    desktop_.WhenIdle([&] {
+        read_only = (user::GetWindowLong(user::GetDlgItem(Dialog(), 405), user::GWL_STYLE) & user::ES_READONLY) != 0;
+        user::SetDlgItemText(Dialog(), 405, "Changed");
+        Press("", user::IDOK);
+    });
+    Command(kCmdInfo);
+    EXPECT_TRUE(read_only);
+    EXPECT_EQ(TitleOf(In("locked.jol")), "Locked");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(OpenDialogs, TheOpenDialogLooksAsItsTemplateSays) {
+    // A drive of the test's own, so that the directory shown is the same every run.
+    constexpr int kDriveD = 4;
+    ASSERT_EQ(kernel::dos::MapDrive(kDriveD, dir_), kernel::dos::kOk);
+    kernel::dos::SetDefaultDrive(kDriveD);
+    std::string difference = "not shown";
+    desktop_.WhenIdle([&] {
+        difference = desktop_.CompareWithGolden(Dialog(), std::string(MEROK_TESTDATA) + "/manager/open_dialog.png");
+        Press("", user::IDCANCEL);
+    });
+    Command(kCmdOpen);
+    kernel::dos::SetDefaultDrive(3);
+    kernel::dos::UnmapDrive(kDriveD);
+    EXPECT_EQ(difference, "");
 }
 
 TEST_F(OpenDialogs, TheHooksAreTheProgramsExports) {

@@ -48,23 +48,6 @@ void AuthSyncIcon(void*) {
     AuthCalls().Add("AuthSyncIcon");
 }
 
-user::BOOL AuthApplInfoDlgProc(user::HWND dialog, user::UINT message, user::WPARAM wParam,
-                               user::LPARAM) {
-    if (message == user::WM_INITDIALOG) {
-        AuthCalls().Add("AuthApplInfoDlgProc open");
-        return user::kTrue;
-    }
-    if (message == user::WM_COMMAND) {
-        int id = user::LOWORD(wParam);
-        if (id == user::IDOK || id == user::IDCANCEL) {
-            AuthCalls().Add("AuthApplInfoDlgProc " + std::to_string(id));
-            user::EndDialog(dialog, id);
-            return user::kTrue;
-        }
-    }
-    return user::kFalse;
-}
-
 user::HWND AuthGetDesignerWindow() {
     return user::HWND{};
 }

@@ -1,7 +1,7 @@
 // The outside designer module QRLAUTH, as far as the manager, the host services and the
 // object classes call it. No designer window is ever open here: the calls are recorded
-// (AuthCalls), questions about the designer answer "none", and the Info dialog's procedure
-// closes the dialog with the button pressed. Ordinals after each call.
+// (AuthCalls), questions about the designer answer "none"; the Info dialog shows and edits an
+// application's header. Ordinals after each call.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,11 @@ std::uint16_t AuthRegister(merok::user::HINSTANCE instance);
 void AuthInit(HeapHandle heap, merok::user::HWND manager);
 // The designed application's icon stamp changed (application: its ApplicationRecord). [3]
 void AuthSyncIcon(void* application);
-// The procedure of the Info dialog ("QLApplInfo"); init: the DesktopIcon shown. OK and Cancel
-// end the dialog with their id. [4]
+// The procedure of the Info dialog ("QLApplInfo"); init: the DesktopIcon shown. It shows the
+// file (401), its modification time (403) and size (404) and the application header's title
+// (405), description (406) and main screen (408); "Icon ..." (407) is grayed. OK writes a
+// changed title or description into the file, unless the application is locked, and gives the
+// icon the new title; OK and Cancel end the dialog with their id. [4]
 merok::user::BOOL AuthApplInfoDlgProc(merok::user::HWND dialog, merok::user::UINT message,
                                       merok::user::WPARAM wParam, merok::user::LPARAM lParam);
 // The designer's frame window: 0, no designer is open. [10]

@@ -1,5 +1,5 @@
-// The designer module records its calls, knows of no designer, and its Info dialog procedure
-// closes the dialog with the button pressed.
+// The designer module records its calls and knows of no designer (its Info dialog is tested
+// with the manager's template, through the manager's Info command).
 #include <gtest/gtest.h>
 
 #include "platform/outside/bind_export.h"
@@ -27,16 +27,6 @@ TEST(DesignerModule, CallsAreRecordedAndNoDesignerIsOpen) {
                                       "AuthGetTabIndex", "AuthSetTabIndex 4", "AuthRefreshTools"}));
     EXPECT_EQ(merok::outside::BindExport<decltype(AuthRefreshTools)>("QRLAUTH", 61),
               &AuthRefreshTools);
-}
-
-TEST(DesignerModule, TheInfoDialogEndsWithTheButtonPressed) {
-    merok::testkit::Desktop desktop;
-    AuthCalls().Take();
-    EXPECT_EQ(AuthApplInfoDlgProc(user::HWND{}, user::WM_INITDIALOG, 0, 0), user::kTrue);
-    EXPECT_EQ(AuthApplInfoDlgProc(user::HWND{}, user::WM_COMMAND, 405, 0), user::kFalse);
-    EXPECT_EQ(AuthApplInfoDlgProc(user::HWND{}, user::WM_COMMAND, user::IDCANCEL, 0), user::kTrue);
-    EXPECT_EQ(AuthCalls().Take(),
-              (std::vector<std::string>{"AuthApplInfoDlgProc open", "AuthApplInfoDlgProc 2"}));
 }
 
 }  // namespace
