@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/outside/qrlappl/application_file.h"
+#include "platform/outside/qrlappl/module_cache.h"
 #include "platform/outside/qrlappl/object_pictures.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
@@ -69,6 +71,7 @@ std::vector<std::unique_ptr<OpenApplication>>& Open() {
 HostProcedureLinks g_host_procedures;
 std::string g_last_error;
 std::string g_compile_error;
+ModuleCounts g_module_counts;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -175,22 +178,83 @@ void Handlers(const std::vector<ObjectImage>& objects, std::vector<std::string>&
     }
 }
 
-// Compiles a module from its source and runs its module-level statements. A screen's module
-// is compiled again with the wrappers its handlers with arguments need.
-ZSIMODULE Compile(ZSISESSION session, const std::string& name, const std::string& source,
-                  bool uses_global, const ScreenImage* screen = nullptr) {
-    ZSIMODULE module = CompileOnly(session, name, source, uses_global, 0);
+// A module's cache key: its name and source, the key of the global module it uses and the
+// handlers its wrappers are made for.
+Digest ModuleKey(const std::string& name, const std::string& source, const Digest* global,
+                 const std::vector<std::string>& handlers) {
+    std::string list;
+    for (const std::string& h : handlers) list += h + '\n';
+    const std::string_view uses = global ? std::string_view(reinterpret_cast<const char*>(global->data()), global->size())
+                                         : std::string_view();
+    return DigestOf({"module", name, source, uses, list});
+}
+
+// The module as the cache keeps it under key, loaded (its module-level statements run by the
+// load); 0 when it is not there or does not load, so that it is compiled.
+ZSIMODULE LoadCached(ZSISESSION session, const std::string& name, const Digest& key, ModuleCache& cache) {
+    const std::vector<std::uint8_t>* stream = cache.Find(name, key);
+    if (!stream) return 0;
+    ZSIMODULE module = 0;
+    if (LoadModuleStream(session, *stream, &module) != ZSI_S_OK) return 0;
+    const char* loaded = ZSIMODULENAMEPTR(session, module);
+    if (!loaded || !SameName(loaded, name)) {
+        ZSIMODULEUNLOAD(session, module);
+        return 0;
+    }
+    cache.Keep(name, key, *stream, false);
+    ++g_module_counts.loaded;
+    return module;
+}
+
+// Compiles a module from its source and runs its module-level statements, or loads it from the
+// cache when it was compiled from the same inputs. A screen's module is compiled again with the
+// wrappers its handlers with arguments need. Answers the module and its key.
+std::pair<ZSIMODULE, Digest> Compile(ZSISESSION session, const std::string& name, const std::string& source,
+                                     const Digest* global, ModuleCache& cache,
+                                     const ScreenImage* screen = nullptr) {
+    std::vector<std::string> handlers;
     if (screen) {
-        std::vector<std::string> handlers;
         for (const auto& e : screen->events) handlers.push_back(e.procedure);
         Handlers(screen->objects, handlers);
+    }
+    const Digest key = ModuleKey(name, source, global, handlers);
+    if (ZSIMODULE module = LoadCached(session, name, key, cache)) return {module, key};
+    const bool uses_global = global != nullptr;
+    ZSIMODULE module = CompileOnly(session, name, source, uses_global, 0);
+    if (screen) {
         const std::string wrappers = outside::ScriptArgumentWrappers(session, module, handlers);
         if (!wrappers.empty())
             module = CompileOnly(session, name, source + "\n" + wrappers, uses_global, ZSI_COMPILE_REPLACE);
     }
+    ++g_module_counts.compiled;
+    // Saved before its statements run, so that nothing bound while running is kept.
+    if (std::vector<std::uint8_t> stream = SaveModuleStream(session, module); !stream.empty())
+        cache.Keep(name, key, std::move(stream), true);
     if (ZSIRUN(session, module, 0, 0, nullptr) == ZSI_S_ABORT)
         throw ImageError("the script of " + name + " stopped with an error");
-    return module;
+    return {module, key};
+}
+
+// The global module and one module per screen, each compiled or loaded from the cache beside
+// the file; the cache is written again when a module was compiled.
+void CompileModules(ApplicationRecord& r, const ApplicationImage& image, const std::string& path) {
+    // The interpreter, the language module with the object classes it registers, and the
+    // library that adds host procedures.
+    const kernel::HMODULE classes = kernel::GetModuleHandle("QRLADT");
+    const Digest compiler = CompilerDigest(
+        r.script_session, {reinterpret_cast<const void*>(&ZSICOMPILE), reinterpret_cast<const void*>(&LangServeSession),
+                           classes ? kernel::GetProcAddress(classes, "ADTREGISTER") : nullptr,
+                           reinterpret_cast<const void*>(g_host_procedures.opened)});
+    ModuleCache cache(path, ModuleCacheAllowed(path, image.data.locked), compiler);
+    std::optional<Digest> global;
+    if (!image.global_source.empty()) {
+        auto [module, key] = Compile(r.script_session, "Global", image.global_source, nullptr, cache);
+        r.global_module = module;
+        global = key;
+    }
+    for (const auto& s : image.screens)
+        Compile(r.script_session, s.name, s.source, global ? &*global : nullptr, cache, &s);
+    cache.Save();
 }
 
 kernel::RECT Rect(const Rect32& r) {
@@ -438,6 +502,9 @@ namespace merok::qrlappl {
 void ApplSetHostProcedureLinks(const HostProcedureLinks& links) {
     g_host_procedures = links;
 }
+ModuleCounts ApplModuleCounts() {
+    return g_module_counts;
+}
 const char* ApplLastErrorText() {
     return g_last_error.c_str();
 }
@@ -507,9 +574,7 @@ ApplicationRecord* OpenWithCommand(void* manager, const char* path, std::uint16_
                 // The object classes, which the language module keeps for every session.
                 LangServeSession(r.script_session);
                 if (g_host_procedures.opened) g_host_procedures.opened(r.script_session);
-                const bool global = !image.global_source.empty();
-                if (global) r.global_module = Compile(r.script_session, "Global", image.global_source, false);
-                for (const auto& s : image.screens) Compile(r.script_session, s.name, s.source, global, &s);
+                CompileModules(r, image, path);
             }
             UtilSetCurrentApplicationRecord(&r);
             UtilSetActiveApplication(&r);

@@ -38,8 +38,8 @@ std::uint16_t ApplRegister(std::uint16_t instance);
 // the whole file is read and checked first, and a damaged file is refused (the user is told
 // its name and what is wrong) before anything is built; design refuses a locked file. For a
 // run: the connections (DBREGINIT, DBREGLOAD), one script session, the object classes
-// registered (through the language module, which has them from ADTREGISTER), the global module and each screen's module compiled and their
-// module-level statements run, the main screen realised, its Load event, DBACTIVATE of its
+// registered (through the language module, which has them from ADTREGISTER), the global module and each screen's module compiled (or
+// loaded from the compiled-module cache beside the file) and their module-level statements run, the main screen realised, its Load event, DBACTIVATE of its
 // data objects. Null on failure. manager: the manager's record, kept in the record.
 ApplicationRecord* ApplOpen(void* manager, const char* path, std::uint16_t mode);
 // Frees the record of an ended application (ending it first, without a message, when it runs).
@@ -83,6 +83,14 @@ void ApplSetHostProcedureLinks(const HostProcedureLinks& links);
 // standard output and its message boxes through the window system's message boxes.
 ApplicationRecord* OpenWithCommand(void* manager, const char* path, std::uint16_t mode,
                                    const char* command);
+// How many modules the runs of this process compiled, and how many they loaded from the
+// compiled-module caches beside their files instead.
+struct ModuleCounts {
+    std::uint32_t compiled = 0;
+    std::uint32_t loaded = 0;
+    bool operator==(const ModuleCounts&) const = default;
+};
+ModuleCounts ApplModuleCounts();
 // What the last refusal or handler error said.
 const char* ApplLastErrorText();
 

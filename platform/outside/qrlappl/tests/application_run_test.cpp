@@ -4,12 +4,16 @@
 // for a locked file; damaged files refused before anything is built.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "platform/outside/qrlappl/application_file.h"
 #include "platform/outside/qrlappl/application_text.h"
+#include "platform/outside/qrlappl/module_cache.h"
 #include "platform/outside/qrlappl/qrlappl.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllink/qrllink.h"
@@ -547,6 +551,213 @@ TEST_F(ApplicationRunTest, ScreenMenusKeepTheirItemsById) {
     // The bar goes with the screen.
     EXPECT_EQ(ScreenCloseWindow(s), 0);
     EXPECT_FALSE(user::IsMenu(bar));
+}
+
+}  // namespace
+
+namespace merok::qrlappl {
+void PrintTo(const ModuleCounts& c, std::ostream* os) {
+    *os << "compiled " << c.compiled << ", loaded " << c.loaded;
+}
+}  // namespace merok::qrlappl
+
+namespace {
+
+// The compiled-module cache beside an application file: a second run loads its modules instead
+// of compiling them, a changed source compiles again, and a damaged, foreign or unwritable
+// cache costs a compile and never the run.
+class ModuleCacheTest : public ApplicationRunTest {
+protected:
+    // Modules compiled and loaded by one run of the file, which ends again.
+    ModuleCounts Run(const std::string& path) {
+        const ModuleCounts before = ApplModuleCounts();
+        ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+        EXPECT_NE(app, nullptr) << ApplLastErrorText();
+        if (app) ApplFree(app);
+        const ModuleCounts after = ApplModuleCounts();
+        return {after.compiled - before.compiled, after.loaded - before.loaded};
+    }
+    static std::string Changed(std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+    static std::string AsText(const std::vector<std::uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+
+TEST_F(ModuleCacheTest, ASecondRunLoadsTheModulesAndTheyRunAsCompiledOnes) {
+    const std::string path = Write(Sample());
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));  // Global, Main, Second
+    ASSERT_TRUE(std::filesystem::exists(ModuleCachePath(path)));
+
+    const ModuleCounts before = ApplModuleCounts();
+    ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+    ASSERT_NE(app, nullptr) << ApplLastErrorText();
+    EXPECT_EQ(ApplModuleCounts().compiled, before.compiled);
+    EXPECT_EQ(ApplModuleCounts().loaded, before.loaded + 3);
+    desktop_.Pump();
+    ScreenObjectRecord* answer = Object(app, 0, "Answer");
+    ScreenObjectRecord* count = Object(app, 0, "Count");
+    ASSERT_TRUE(answer && count);
+    EXPECT_EQ(Text(answer->window), "loaded");
+    desktop_.Click(Centre(Object(app, 0, "Press")));
+    EXPECT_EQ(Text(answer->window), "pressed");
+    desktop_.Advance(500);
+    desktop_.Pump();
+    EXPECT_EQ(count->text, " 1");  // the global module's variable, from a screen module
+    ApplFree(app);
+
+    // Design compiles nothing and reads no cache.
+    ApplicationRecord* design = ApplOpen(nullptr, path.c_str(), kApplicationDesign);
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(ApplModuleCounts().compiled, before.compiled);
+    EXPECT_EQ(ApplModuleCounts().loaded, before.loaded + 3);
+    ApplFree(design);
+}
+
+TEST_F(ModuleCacheTest, AChangedSourceCompilesAgainAndAChangedGlobalModuleItsUsersToo) {
+    std::string text = Sample();
+    const std::string path = Write(text);
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));
+    text = Changed(text, "SetText \"Answer\", \"pressed\"", "SetText \"Answer\", \"clicked\"");
+    Write(text);
+    ApplicationRecord* app = nullptr;
+    {
+        const ModuleCounts before = ApplModuleCounts();
+        app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+        ASSERT_NE(app, nullptr) << ApplLastErrorText();
+        EXPECT_EQ(ApplModuleCounts().compiled - before.compiled, 1u);  // Main only
+        EXPECT_EQ(ApplModuleCounts().loaded - before.loaded, 2u);
+    }
+    desktop_.Pump();
+    desktop_.Click(Centre(Object(app, 0, "Press")));
+    EXPECT_EQ(Text(Object(app, 0, "Answer")->window), "clicked");
+    ApplFree(app);
+    EXPECT_EQ(Run(path), (ModuleCounts{0, 3}));
+
+    // The screen modules were compiled against the global module: they follow it.
+    text = Changed(text, "PUBLIC Ticks AS INTEGER", "PUBLIC Ticks AS INTEGER\nPUBLIC Other AS INTEGER");
+    Write(text);
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));
+    // A handler added to an object's events changes the module made for it.
+    Write(Changed(text, "event Click = Press_Click", "event Click = Press_Click\nevent GotFocus = Press_Click"));
+    EXPECT_EQ(Run(path), (ModuleCounts{1, 2}));
+}
+
+TEST_F(ModuleCacheTest, ADamagedCacheIsIgnoredAndWrittenAgain) {
+    const std::string path = Write(Sample());
+    const std::string cache = ModuleCachePath(path);
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));
+    const std::vector<std::uint8_t> good = testkit::read_bytes(cache);
+    ASSERT_GT(good.size(), 100u);
+
+    // Cut short anywhere, or any byte changed: the whole cache is refused by its digest.
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{40}, good.size() - 33,
+                             good.size() - 1})
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    for (std::size_t i = 0; i < 24; ++i) {
+        const std::size_t at = i * (good.size() / 24) + 3;
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+        damaged.push_back(good);
+        damaged.back()[at] ^= 0x5A;
+    }
+    damaged.push_back(good);
+    damaged.back().push_back(0);  // a byte more
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        testkit::write_file(cache, AsText(damaged[i]));
+        EXPECT_EQ(Run(path), (ModuleCounts{3, 0})) << "case " << i;
+        EXPECT_EQ(Run(path), (ModuleCounts{0, 3})) << "case " << i;  // written again whole
+    }
+
+    // A module's stream damaged under a digest that matches: the interpreter's checks refuse
+    // it, that module is compiled and the others load. The first module is Global:
+    // magic, format, the file's name, the compiler's digest, the count, then its name and key,
+    // the stream's length and its first record's type.
+    std::vector<std::uint8_t> bad(good.begin(), good.end() - 32);
+    const std::size_t type_at = 4 + 2 + 2 + std::string("two.jor").size() + 32 + 2 + 2 + 6 + 32 + 4;
+    ASSERT_EQ(bad[type_at], 1);  // the header record
+    bad[type_at] = 0x40;
+    const Digest digest = Sha256Of(bad);
+    bad.insert(bad.end(), digest.begin(), digest.end());
+    testkit::write_file(cache, AsText(bad));
+    EXPECT_EQ(Run(path), (ModuleCounts{1, 2}));
+    EXPECT_EQ(Run(path), (ModuleCounts{0, 3}));
+}
+
+TEST_F(ModuleCacheTest, ACacheOfAnotherFileOrThatOthersMayWriteIsNotUsed) {
+    const std::string path = Write(Sample());
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));
+    const std::string other = (dir_.path() / "other.jor").string();
+    std::filesystem::copy_file(path, other);
+    std::filesystem::copy_file(ModuleCachePath(path), ModuleCachePath(other));
+    EXPECT_EQ(Run(other), (ModuleCounts{3, 0}));
+    EXPECT_EQ(Run(other), (ModuleCounts{0, 3}));
+
+    // A cache that others may write is not trusted.
+    std::filesystem::permissions(ModuleCachePath(path), std::filesystem::perms::group_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(Run(path), (ModuleCounts{3, 0}));
+    EXPECT_EQ(Run(path), (ModuleCounts{0, 3}));
+
+}
+
+// The effective user is someone else for a scope when the tests run as root, so that a
+// directory's permissions hold.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : root_(::geteuid() == 0) {
+        if (root_) {
+            EXPECT_EQ(::seteuid(65534), 0);
+        }
+    }
+    ~AsAnotherUser() {
+        if (root_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    bool root_;
+};
+
+TEST_F(ModuleCacheTest, ALockedCopyOrAnUnwritablePlaceGetsNoCacheAndStillRuns) {
+    const std::string text = "application\nmain = M\nlocked = 0\nend\nscreen M\nevent Load = M_Load\nsource <<END\n"
+                             "SUB M_Load\n  SetText \"T\", \"ran\"\nEND SUB\nEND\nobject TextBox T\nend\nend\n";
+    const std::string locked = Write(Changed(text, "locked = 0", "locked = 1"), "locked.jol");
+    EXPECT_EQ(Run(locked), (ModuleCounts{1, 0}));
+    EXPECT_EQ(Run(locked), (ModuleCounts{1, 0}));
+    EXPECT_FALSE(std::filesystem::exists(ModuleCachePath(locked)));
+
+    testkit::TempDir place;
+    const std::filesystem::path folder = place.path() / "apps";
+    std::filesystem::create_directory(folder);
+    const std::string path = Write(text, (folder / "run.jor").c_str());
+    EXPECT_EQ(Run(path), (ModuleCounts{1, 0}));
+    Write(Changed(text, "\"ran\"", "\"ran again\""), path.c_str());
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::all);
+    std::filesystem::permissions(place.path(), perms::owner_all | perms::others_exec | perms::group_exec);
+    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read | perms::others_exec);
+    {
+        AsAnotherUser other;
+        ApplicationRecord* app = ApplOpen(nullptr, path.c_str(), kApplicationRun);
+        ASSERT_NE(app, nullptr) << ApplLastErrorText();
+        EXPECT_EQ(Text(Object(app, 0, "T")->window), "ran again");
+        ApplFree(app);
+    }
+    std::filesystem::permissions(folder, perms::owner_all);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"run.jor", "run.jor.zsc"}));  // no temporary left
 }
 
 }  // namespace
