@@ -56,6 +56,24 @@ xcb_atom_t XPresenter::Atom(const char* name) {
     return atom;
 }
 
+std::optional<std::vector<std::uint8_t>> XPresenter::ReadProperty(xcb_window_t window, xcb_atom_t property,
+                                                                  bool remove, xcb_atom_t* type) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        conn_,
+        xcb_get_property(conn_, remove ? 1 : 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         xcb_get_maximum_request_length(conn_)),
+        nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> out;
+    if (reply->bytes_after == 0) {
+        auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply));
+        out.emplace(data, data + xcb_get_property_value_length(reply));
+        if (type) *type = reply->type;
+    }
+    std::free(reply);
+    return out;
+}
+
 bool XPresenter::Start(const Options& options) {
     conn_ = xcb_connect(options.display.empty() ? nullptr : options.display.c_str(), nullptr);
     if (!conn_ || xcb_connection_has_error(conn_)) return false;
@@ -125,6 +143,7 @@ bool XPresenter::Start(const Options& options) {
         return false;
     }
     if (options.clipboard) selection_ = std::make_unique<SelectionBridge>(*this);
+    drops_ = std::make_unique<DropReceiver>(*this);
     xcb_map_window(conn_, window_);
     xcb_flush(conn_);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -133,6 +152,7 @@ bool XPresenter::Start(const Options& options) {
 
 XPresenter::~XPresenter() {
     selection_.reset();
+    drops_.reset();
     StopKeyboard();
     if (conn_) {
         StopSharedMemory();
@@ -214,6 +234,7 @@ void XPresenter::Handle(const xcb_generic_event_t* ev) {
     std::uint8_t type = ev->response_type & 0x7F;
     if (xkb_event_ && type == xkb_event_) return XkbEvent(ev);
     if (selection_ && selection_->Handle(ev)) return;
+    if (drops_ && drops_->Handle(ev)) return;
     switch (type) {
         case XCB_EXPOSE: {
             auto* e = reinterpret_cast<const xcb_expose_event_t*>(ev);

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/raster.h"
 #include "platform/presenter/presenter.h"
+#include "platform/presenter/x_drop.h"
 #include "platform/presenter/x_selection.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/user_types.h"
@@ -38,9 +40,14 @@ public:
     // One event from the connection, as the poll would take it.
     void HandleEvent(const xcb_generic_event_t* ev) { Handle(ev); }
     std::uint32_t Window() const { return window_; }
+    xcb_window_t RootWindow() const { return screen_->root; }
     bool SharedMemory() const { return shm_seg_ != 0; }
     xcb_connection_t* Connection() const { return conn_; }
     xcb_atom_t Atom(const char* name);
+    // A window's property whole, deleted as it is read when remove is set; nothing when it is
+    // not all there (longer than one request). type, when given, takes its type.
+    std::optional<std::vector<std::uint8_t>> ReadProperty(xcb_window_t window, xcb_atom_t property,
+                                                          bool remove, xcb_atom_t* type);
 
 private:
     XPresenter() = default;
@@ -105,6 +112,7 @@ private:
     bool grabbed_ = false;
 
     std::unique_ptr<SelectionBridge> selection_;
+    std::unique_ptr<DropReceiver> drops_;
 };
 
 }  // namespace merok::presenter

@@ -316,24 +316,6 @@ bool SelectionBridge::WaitFor(const std::function<bool(const xcb_generic_event_t
     }
 }
 
-// The property's value, deleted as it is read; nothing when it is not all there.
-std::optional<std::vector<std::uint8_t>> SelectionBridge::TakeProperty(xcb_atom_t* type) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        conn_,
-        xcb_get_property(conn_, 1, p_.Window(), property_, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         xcb_get_maximum_request_length(conn_)),
-        nullptr);
-    if (!reply) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> out;
-    if (reply->bytes_after == 0) {
-        auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply));
-        out.emplace(data, data + xcb_get_property_value_length(reply));
-        if (type) *type = reply->type;
-    }
-    std::free(reply);
-    return out;
-}
-
 std::optional<std::vector<std::uint8_t>> SelectionBridge::Convert(xcb_atom_t target) {
     if (converting_) return std::nullopt;
     converting_ = true;
@@ -355,7 +337,7 @@ std::optional<std::vector<std::uint8_t>> SelectionBridge::Convert(xcb_atom_t tar
     });
     if (!answered || refused) return std::nullopt;
     xcb_atom_t type = XCB_ATOM_NONE;
-    auto value = TakeProperty(&type);
+    auto value = p_.ReadProperty(p_.Window(), property_, true, &type);
     if (!value || type != p_.Atom("INCR")) return value;
     // In increments: reading the announcement asked for the first part; each part comes as a
     // new value of the property, and an empty one ends them.
@@ -369,7 +351,7 @@ std::optional<std::vector<std::uint8_t>> SelectionBridge::Convert(xcb_atom_t tar
                    n->state == XCB_PROPERTY_NEW_VALUE;
         });
         if (!part) return std::nullopt;
-        auto piece = TakeProperty(nullptr);
+        auto piece = p_.ReadProperty(p_.Window(), property_, true, nullptr);
         xcb_flush(conn_);
         if (!piece) return std::nullopt;
         if (piece->empty()) return whole;

@@ -43,7 +43,6 @@ private:
     // The selection converted to a target, or nothing when the owner refuses or is too slow.
     std::optional<std::vector<std::uint8_t>> Convert(xcb_atom_t target);
     bool WaitFor(const std::function<bool(const xcb_generic_event_t*)>& wanted);
-    std::optional<std::vector<std::uint8_t>> TakeProperty(xcb_atom_t* type);
 
     XPresenter& p_;
     xcb_connection_t* conn_;

@@ -71,12 +71,17 @@ void DragFinish(HDROP drop) {
     std::erase_if(Drops(), [&](const auto& d) { return d->handle == drop.value; });
 }
 
-HWND DropFilesAt(POINT screen, const std::vector<std::string>& paths) {
-    if (paths.empty()) return HWND{};
+HWND DropTargetAt(POINT screen) {
     HWND target = WindowFromPoint(screen);
     // Up the parents only: a top-level window's owner is not where the files were let go.
     while (target && !AcceptsFiles(target))
         target = (StyleOf(target) & WS_CHILD) ? GetParent(target) : HWND{};
+    return target;
+}
+
+HWND DropFilesAt(POINT screen, const std::vector<std::string>& paths) {
+    if (paths.empty()) return HWND{};
+    const HWND target = DropTargetAt(screen);
     if (!target) return HWND{};
     auto record = std::make_unique<DropRecord>();
     record->files = paths;

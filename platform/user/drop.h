@@ -29,9 +29,11 @@ BOOL DragQueryPoint(HDROP drop, POINT* point);
 // Frees the drop handle.
 void DragFinish(HDROP drop);
 
-// Drops the files at a screen point: the window under it, or the nearest of its parents, that
-// accepts files is posted WM_DROPFILES. Answers that window; 0 when none accepts files (nothing
-// is posted) or no file is given.
+// The window files let go at the screen point go to: the window under it, or the nearest of its
+// parents, that accepts files; 0 when none does.
+HWND DropTargetAt(POINT screen);
+// Drops the files at a screen point: DropTargetAt's window is posted WM_DROPFILES. Answers that
+// window; 0 when none accepts files (nothing is posted) or no file is given.
 HWND DropFilesAt(POINT screen, const std::vector<std::string>& paths);
 
 // Frees every drop handle not finished yet (the window system's reset).
