@@ -356,6 +356,28 @@ void ReturnArgs(ScriptThread& t) {
     Releasing([&] { ReleaseFrameArguments(t); });
 }
 
+bool ReturnPlainFrame(ScriptThread& t) {
+    CallState& cs = t.cs;
+    constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
+    if ((cs.flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
+        cs.top != cs.locals - kSlotBytes)
+        return false;
+    const bool has_result = (cs.flags & kRfHasResult) != 0;
+    const auto keep = static_cast<std::uint16_t>(has_result ? cs.args : cs.args - kSlotBytes);
+    // Arguments that carry an object, or an object result, release it (which may run code).
+    for (std::uint16_t o = cs.locals - kSlotBytes; o > keep; o -= kSlotBytes)
+        if (CarriedObject(t.slot(o))) return false;
+    if (has_result && CarriedObject(t.slot(cs.args))) return false;
+    while (cs.top > keep) {
+        ReleaseSlot(*t.session, t.top());
+        cs.top -= kSlotBytes;
+    }
+    // No list of objects was opened: the caller's is made current again by the return.
+    cs.flags &= static_cast<std::uint16_t>(~kRfOwnCallList);
+    ReturnFrame(t);
+    return true;
+}
+
 bool ReturnFrame(ScriptThread& t) {
     // What the return needs of the callee's registers before the caller's come back.
     const std::uint16_t frame = t.cs.frame;

@@ -112,6 +112,10 @@ void EnterPendingFrame(ScriptThread& t);
 void ReturnRelease(ScriptThread& t);
 void ReturnArgs(ScriptThread& t);
 bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
+// The three steps of the return stub at once, for a frame that has nothing to release that
+// could run code or raise (no local storage, no objects, no list of objects, no run
+// boundary); false, with nothing done, for any other frame.
+bool ReturnPlainFrame(ScriptThread& t);
 
 // --- the value stack ---
 // Inline: every load, operator and store of the loop pushes and pops.

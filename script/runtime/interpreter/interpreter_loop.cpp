@@ -1101,6 +1101,7 @@ bool Loop::RunDecoded() {
                           kCodeStubs[kReturnStub + 1] == BC_RET_ARGS &&
                           kCodeStubs[kReturnStub + 2] == BC_RET_FRAME);
             const CodeAddr stub = kStubSpace | kReturnStub;
+            if (ReturnPlainFrame(t_)) continue;
             s_.textCompareMode = m->text_compare_mode;
             cs().ip = stub + 1;
             ReturnRelease(t_);
