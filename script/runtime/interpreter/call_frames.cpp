@@ -15,13 +15,17 @@ namespace {
 
 constexpr std::uint16_t kRecordBytes = kFrameSlots * kSlotBytes;
 
+// The steps of a call and a return are written out once and inlined into the few routines
+// that run them on every call.
+#define MEROK_CALL_STEP [[gnu::always_inline]] inline
+
 std::uint16_t RoundToSlots(std::uint16_t bytes) {
     return static_cast<std::uint16_t>((bytes + kSlotBytes - 1) & ~(kSlotBytes - 1));
 }
 
 // Pushes the five slots of a frame record and its record on the thread's side stack; answers
 // the record, its caller's registers not yet set.
-FrameRecord& PushRecord(ScriptThread& t, std::uint16_t symbol, std::uint32_t object,
+MEROK_CALL_STEP FrameRecord& PushRecord(ScriptThread& t, std::uint16_t symbol, std::uint32_t object,
                         std::uint16_t previous_pending) {
     const std::uint16_t base = t.cs.top;
     if (base + kRecordBytes + kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
@@ -53,7 +57,7 @@ FrameRecord& PushRecord(ScriptThread& t, std::uint16_t symbol, std::uint32_t obj
 
 // The record of an entered frame: the caller's registers saved, their top the stack height
 // from before the frame.
-void SaveCaller(ScriptThread& t, FrameRecord& fr) {
+MEROK_CALL_STEP void SaveCaller(ScriptThread& t, FrameRecord& fr) {
     fr.caller = t.cs;
     fr.caller.top = fr.base;
     fr.entered = true;
@@ -106,12 +110,7 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
 
 // The layout of procedure `sym`: kept with the module's decoded code, read from the symbol
 // record when the module has none or the symbols changed.
-ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
-    auto* c = static_cast<DecodedCode*>(m.run_cache.get());
-    ProcedureLayout* kept = c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
-    if (kept && kept->symbol == sym && kept->symbol_version == m.symbols.version &&
-        kept->symbols_used == m.symbols.used)
-        return *kept;
+ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* kept) {
     SymbolBlock sb = SymbolsOf(m);
     ProcedureLayout l;
     l.function = HasResultSlot(sb, sym);
@@ -127,9 +126,18 @@ ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
     return l;
 }
 
+MEROK_CALL_STEP ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
+    auto* c = static_cast<DecodedCode*>(m.run_cache.get());
+    ProcedureLayout* kept = c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
+    if (kept && kept->symbol == sym && kept->symbol_version == m.symbols.version &&
+        kept->symbols_used == m.symbols.used)
+        return *kept;
+    return ReadLayout(m, sym, kept);
+}
+
 // New registers for procedure `sym` whose frame record is at `record`; the caller's
 // registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
-void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
+MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
                     std::uint32_t object, int pushed, std::uint16_t extra_flags) {
     const ProcedureLayout l = LayoutOf(m, sym);
     CallState& cs = t.cs;
@@ -175,7 +183,20 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
     }
     std::uint32_t need = 16u * (l.stack_need + 3u) + locals + l.local_size;
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
-    if (l.function) TypeResultSlot(t, m, sym, t.slot(args), l.type_word);
+    if (l.function) {
+        // A plain scalar or Variant result starts as a zero value of its type.
+        static constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                                      VtDouble, VtCurrency, VtString};
+        const std::uint16_t tw = l.type_word;
+        ValueSlot& r = t.slot(args);
+        if (!(tw & (kTwClass | kTwHostClass)) && (tw & 0xFF) < std::size(kStartType)) {
+            r = MakeEmptySlot();
+            r.type = kStartType[tw & 0xFF];
+            if ((tw & 0xFF) == 0) cs.flags |= kRfVariantResult;
+        } else {
+            TypeResultSlot(t, m, sym, r, tw);
+        }
+    }
     if (l.local_size) std::memset(StackBytes(t) + locals, 0, l.local_size);
     cs.top = cs.floor = static_cast<std::uint16_t>(locals + l.local_size - kSlotBytes);
     // Objects made during the call die with it unless they gain a reference: they go to a
@@ -186,7 +207,7 @@ void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::ui
 }
 
 // The run time's objects go to the call list of the procedure whose registers are `cs`.
-void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
+MEROK_CALL_STEP void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
     if (!cs.temps && (cs.flags & kRfOwnCallList))
         rt.deferCallList(&cs.temps);
     else
@@ -356,29 +377,9 @@ void ReturnArgs(ScriptThread& t) {
     Releasing([&] { ReleaseFrameArguments(t); });
 }
 
-bool ReturnPlainFrame(ScriptThread& t) {
-    CallState& cs = t.cs;
-    constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
-    if ((cs.flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
-        cs.top != cs.locals - kSlotBytes)
-        return false;
-    const bool has_result = (cs.flags & kRfHasResult) != 0;
-    const auto keep = static_cast<std::uint16_t>(has_result ? cs.args : cs.args - kSlotBytes);
-    // Arguments that carry an object, or an object result, release it (which may run code).
-    for (std::uint16_t o = cs.locals - kSlotBytes; o > keep; o -= kSlotBytes)
-        if (CarriedObject(t.slot(o))) return false;
-    if (has_result && CarriedObject(t.slot(cs.args))) return false;
-    while (cs.top > keep) {
-        ReleaseSlot(*t.session, t.top());
-        cs.top -= kSlotBytes;
-    }
-    // No list of objects was opened: the caller's is made current again by the return.
-    cs.flags &= static_cast<std::uint16_t>(~kRfOwnCallList);
-    ReturnFrame(t);
-    return true;
-}
+namespace {
 
-bool ReturnFrame(ScriptThread& t) {
+MEROK_CALL_STEP bool ReturnToCaller(ScriptThread& t) {
     // What the return needs of the callee's registers before the caller's come back.
     const std::uint16_t frame = t.cs.frame;
     const std::uint16_t flags = t.cs.flags;
@@ -414,6 +415,37 @@ bool ReturnFrame(ScriptThread& t) {
         }
     }
     return (flags & kRfRunBoundary) != 0;
+}
+
+}  // namespace
+
+bool ReturnFrame(ScriptThread& t) {
+    return ReturnToCaller(t);
+}
+
+bool ReturnPlainFrame(ScriptThread& t) {
+    CallState& cs = t.cs;
+    constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
+    if ((cs.flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
+        cs.top != cs.locals - kSlotBytes)
+        return false;
+    const bool has_result = (cs.flags & kRfHasResult) != 0;
+    const auto keep = static_cast<std::uint16_t>(has_result ? cs.args : cs.args - kSlotBytes);
+    // Arguments that carry an object, or an object result, release it (which may run code).
+    for (std::uint16_t o = cs.locals - kSlotBytes; o > keep; o -= kSlotBytes)
+        if (CarriedObject(t.slot(o))) return false;
+    if (has_result && CarriedObject(t.slot(cs.args))) return false;
+    for (; cs.top > keep; cs.top -= kSlotBytes) {
+        ValueSlot& v = t.top();
+        if (v.type == VtString)
+            ReleaseSlot(*t.session, v);
+        else
+            v.setEmpty();
+    }
+    // No list of objects was opened: the caller's is made current again by the return.
+    cs.flags &= static_cast<std::uint16_t>(~kRfOwnCallList);
+    ReturnToCaller(t);
+    return true;
 }
 
 std::uint16_t BindCallArguments(std::uint16_t argc, const ValueSlot* argv, ScriptThread& t,
@@ -575,5 +607,7 @@ void UnwindThread(ScriptThread& t) {
         }
     }
 }
+
+#undef MEROK_CALL_STEP
 
 }  // namespace merok::script
