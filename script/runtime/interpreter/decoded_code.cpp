@@ -196,10 +196,21 @@ class UnitBuilder {
 public:
     UnitBuilder(DecodedCode& c, const ScriptModule& m, ValueSession& s) : c_(c), m_(m), s_(s) {}
 
-    // The statement from `start`; true with the unit's index in `index`.
-    bool Build(std::size_t start, std::uint16_t& index);
+    // The statements from `start`; true with its record's fields set in d.
+    bool Build(std::size_t start, DecodedOp& d);
 
 private:
+    // How a statement ends: not fused, going on to the next instruction (an assignment, a
+    // branch not taken), or always leaving (a jump, a loop's NEXT).
+    enum Ending { kNone, kOnward, kLeaves };
+    // One statement from `at`, which it leaves after the statement.
+    Ending Statement(std::size_t& at);
+    // What the record says of the statement as a whole.
+    struct Unit {
+        std::uint16_t local_need = 0, data_need = 0;  // bytes of locals and of data it touches
+        std::uint16_t slots = 0;  // the most value slots its instructions push, and one
+        std::uint16_t target = 0;
+    };
     bool Need(std::uint8_t area, std::uint32_t end) {
         if (end > 0xFFFF) return false;
         if (area == kAreaLocal) unit_.local_need = std::max<std::uint16_t>(unit_.local_need, end);
@@ -259,7 +270,7 @@ private:
     DecodedCode& c_;
     const ScriptModule& m_;
     ValueSession& s_;
-    FusedUnit unit_;
+    Unit unit_;
     std::array<FusedEntry, kFusedDepth> stack_{};
     std::size_t depth_ = 0;
     std::vector<FusedOp> ops_;
@@ -307,8 +318,11 @@ bool UnitBuilder::Convert(std::size_t p, std::uint8_t type) {
 }
 
 bool UnitBuilder::Variable(std::uint16_t symbol, bool reference) {
+    // A reference of another type can only be a FOR loop's control record: no value of the
+    // statement has its type.
     DecodedOp d{};
-    if (!DecodeVariable(m_, symbol, reference, d) || TypeIndex(d.type) < 0) return false;
+    if (!DecodeVariable(m_, symbol, reference, d) || (!reference && TypeIndex(d.type) < 0))
+        return false;
     FusedEntry e;
     e.kind = reference ? FusedEntry::kVariableTarget : FusedEntry::kValue;
     e.area =
@@ -396,15 +410,14 @@ bool UnitBuilder::Arithmetic(std::uint8_t op) {
     }
 }
 
-bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
+UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
     const auto code = CodeOf(m_);
     constexpr int kMostInstructions = 48;
-    unit_.start = static_cast<std::uint16_t>(start);
-    std::size_t at = start;
+    depth_ = 0;
     for (int n = 0; n < kMostInstructions && at < code.size(); ++n) {
         const std::uint8_t op = code[at];
         const std::size_t len = kFixedInstructionLength[op];
-        if (len == 0 || at + len > code.size()) return false;
+        if (len == 0 || at + len > code.size()) return kNone;
         const auto u16 = [&](std::size_t k) {
             return static_cast<std::uint16_t>(code[at + k] | (code[at + k + 1] << 8));
         };
@@ -415,24 +428,24 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
             unit_.target = static_cast<std::uint16_t>(to);
             return true;
         };
-        bool end = false;
+        Ending end = kNone;
         ValueSlot v;
         switch (op) {
             case BC_LOAD_MODVAR:
             case BC_LOAD_LOCAL:
-                if (!Variable(u16(1), false)) return false;
+                if (!Variable(u16(1), false)) return kNone;
                 break;
             case BC_REF_MODVAR:
             case BC_REF_LOCAL:
                 // The target of an assignment or a FOR loop's control record.
-                if (depth_ != 0 || !Variable(u16(1), true)) return false;
+                if (depth_ != 0 || !Variable(u16(1), true)) return kNone;
                 break;
             case BC_LOAD_ELEM_MODVAR:
             case BC_LOAD_ELEM_LOCAL:
             case BC_REF_ELEM_MODVAR:
             case BC_REF_ELEM_LOCAL:
                 if (!Element(u16(1), op == BC_REF_ELEM_MODVAR || op == BC_REF_ELEM_LOCAL))
-                    return false;
+                    return kNone;
                 break;
             case BC_CVT_INTEGER:
             case BC_CVT_INTEGER + 1:
@@ -440,7 +453,7 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
             case BC_CVT_INTEGER + 3:
                 if (depth_ == 0 || stack_[depth_ - 1].kind != FusedEntry::kValue ||
                     !Convert(depth_ - 1, static_cast<std::uint8_t>(op - 120)))
-                    return false;
+                    return kNone;
                 break;
             case BC_ADD_T:
             case BC_ADD_T + 1:
@@ -454,12 +467,12 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
             case BC_LT_T + 3:
             case BC_LT_T + 4:
             case BC_NE_T:
-                if (!Arithmetic(op)) return false;
+                if (!Arithmetic(op)) return kNone;
                 break;
             case BC_ASSIGN: {
                 if (depth_ != 2 || stack_[1].kind != FusedEntry::kValue ||
                     stack_[0].type != stack_[1].type)
-                    return false;
+                    return kNone;
                 const FusedEntry& value = stack_[1];
                 if (stack_[0].kind == FusedEntry::kElementTarget) {
                     FusedOp f = stack_[0].element;
@@ -479,16 +492,16 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
                         ops_.push_back(f);
                     }
                 } else {
-                    return false;
+                    return kNone;
                 }
-                end = true;
+                end = kOnward;
                 break;
             }
             case BC_JUMP_FALSE:
             case BC_JUMP_TRUE: {
                 if (depth_ != 1 || stack_[0].kind != FusedEntry::kValue ||
                     stack_[0].type != VtInteger || !target())
-                    return false;
+                    return kNone;
                 const std::uint8_t want = op == BC_JUMP_TRUE;
                 const FusedEntry& value = stack_[0];
                 if (value.producer >= 0 && value.producer + 1 == static_cast<int>(ops_.size()) &&
@@ -496,68 +509,110 @@ bool UnitBuilder::Build(std::size_t start, std::uint16_t& index) {
                     FusedOp& f = ops_.back();
                     f.code = static_cast<FusedCode>(kFusedBranchCompare + (f.code - kFusedCompare));
                     f.size = want;
+                    f.at[0] = unit_.target;
                 } else {
                     FusedOp f;
                     f.code = kFusedBranch;
                     f.size = want;
+                    f.at[0] = unit_.target;
                     Operand(f, 1, value);
                     ops_.push_back(f);
                 }
-                end = true;
+                end = kOnward;
                 break;
             }
             case BC_JUMP: {
-                if (depth_ != 0 || !target()) return false;
+                if (depth_ != 0 || !target()) return kNone;
                 FusedOp f;
                 f.code = kFusedJump;
+                f.at[0] = unit_.target;
                 ops_.push_back(f);
-                end = true;
+                end = kLeaves;
                 break;
             }
             case BC_FOR_NEXT: {
                 if (depth_ != 1 || stack_[0].kind != FusedEntry::kVariableTarget || !target())
-                    return false;
+                    return kNone;
                 FusedOp f;
                 f.code = kFusedForNext;
                 Operand(f, 0, stack_[0]);
+                f.at[1] = static_cast<std::uint16_t>(at + len);
+                f.at[2] = unit_.target;
                 ops_.push_back(f);
-                end = true;
+                end = kLeaves;
                 break;
             }
             default:
-                if (!PushedConstant(m_, s_, at, v) || !Constant(v)) return false;
+                if (!PushedConstant(m_, s_, at, v) || !Constant(v)) return kNone;
                 break;
         }
         at += len;
-        if (end) {
-            if (c_.units.size() >= 0xFFFF || c_.fused.size() + ops_.size() + 1 > 0xFFFFFFFFu)
-                return false;
-            unit_.next = static_cast<std::uint16_t>(at);
-            unit_.first = static_cast<std::uint32_t>(c_.fused.size());
-            ops_.push_back(FusedOp{});  // kFusedEnd
-            c_.fused.insert(c_.fused.end(), ops_.begin(), ops_.end());
-            c_.constants.insert(c_.constants.end(), constants_.begin(), constants_.end());
-            index = static_cast<std::uint16_t>(c_.units.size());
-            c_.units.push_back(unit_);
-            return true;
+        if (end != kNone) return end;
+    }
+    return kNone;
+}
+
+bool UnitBuilder::Build(std::size_t start, DecodedOp& d) {
+    const auto code = CodeOf(m_);
+    constexpr std::size_t kMostOperations = 96;
+    std::size_t at = start;
+    Ending end = Statement(at);
+    if (end == kNone) return false;
+    // The statements that follow, each after its line or statement mark, while the one before
+    // goes on to them.
+    while (end == kOnward && ops_.size() < kMostOperations && at < code.size()) {
+        const std::size_t prefix_at = at;
+        FusedOp line;
+        line.code = kFusedLineStart;
+        if (code[at] == BC_LINE && at + 3 <= code.size()) {
+            line.mask = kFusedLine;
+            line.at[0] = static_cast<std::uint16_t>(code[at + 1] | (code[at + 2] << 8));
+            at += 3;
+        }
+        if (at < code.size() && code[at] == BC_STMT) {
+            line.mask |= kFusedStatement;
+            ++at;
+        }
+        if (!line.mask) break;
+        line.at[1] = static_cast<std::uint16_t>(prefix_at);
+        line.at[2] = static_cast<std::uint16_t>(at);
+        const std::size_t ops = ops_.size(), constants = constants_.size();
+        const Unit unit = unit_;
+        ops_.push_back(line);
+        end = Statement(at);
+        if (end == kNone) {
+            ops_.resize(ops);
+            constants_.resize(constants);
+            unit_ = unit;
+            at = prefix_at;
+            break;
         }
     }
-    return false;
+    if (c_.fused.size() + ops_.size() + 1 > 0xFFFFFFFFu) return false;
+    FusedOp last;  // kFusedEnd
+    last.at[0] = static_cast<std::uint16_t>(at);
+    ops_.push_back(last);
+    d.a = unit_.local_need;
+    d.type = static_cast<std::uint8_t>(unit_.slots);
+    d.bits = c_.fused.size() | (std::uint64_t{unit_.data_need} << 32);
+    c_.fused.insert(c_.fused.end(), ops_.begin(), ops_.end());
+    c_.constants.insert(c_.constants.end(), constants_.begin(), constants_.end());
+    return true;
 }
 
 // The record of the statement from `start` fused, with `prefix` bytes of line or statement
 // instruction before it (`flags` says which); false when it does not fuse.
 bool DecodeFused(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t start,
                  std::uint8_t prefix, std::uint8_t flags, DecodedOp& d) {
-    std::uint16_t index = 0;
+    DecodedOp fused = d;
     try {
         // A constant that does not convert (an overflow) leaves the statement unfused.
-        if (!UnitBuilder(c, m, s).Build(start, index)) return false;
+        if (!UnitBuilder(c, m, s).Build(start, fused)) return false;
     } catch (...) {
         return false;
     }
+    d = fused;
     d.handler = kDecodedFused;
-    d.a = index;
     d.length = prefix;
     d.size = flags;
     return true;
@@ -775,7 +830,6 @@ DecodedCode& RenewDecodedCode(ScriptModule& m) {
     c->symbol_version = m.symbols.version;
     c->code_used = m.code.used;
     c->symbols_used = m.symbols.used;
-    c->units.clear();
     c->fused.clear();
     c->constants.clear();
     return *c;

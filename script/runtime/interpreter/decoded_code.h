@@ -81,9 +81,14 @@ static_assert(std::is_trivially_copyable_v<DecodedOp>);
 // check until the last one, which stores, branches or steps the loop; any case outside the
 // common one (an overflow, a zero divisor, a subscript out of range, too little stack) leaves
 // the statement to the ordinary records from its first instruction, which then do exactly
-// what the code does, errors included. Its record's handler is kDecodedFused, with the unit
-// in `a`; `size` says whether it carries the line instruction before the statement (line
-// number in `line`) or a statement mark, `length` the bytes of that prefix.
+// what the code does, errors included. A record may hold several statements in a row, each
+// after the first with its line start; the statements before the one that leaves have done
+// all they do.
+// Its record: handler kDecodedFused; `size` says whether it carries the line instruction
+// before the statement (the number in `line`) or a statement mark, `length` the bytes of that
+// prefix; `a` the bytes of locals it touches, `type` the value slots its instructions would
+// push at most and one more; `bits` its first operation (bits 0-31) and the bytes of module
+// data it touches (bits 32-47).
 inline constexpr std::uint8_t kFusedLine = 1, kFusedStatement = 2;
 inline constexpr std::size_t kFusedDepth = 16;  // value slots a fused statement may use
 
@@ -119,7 +124,8 @@ enum FusedCode : std::uint8_t {
     kFusedStoreElement,
     kFusedBranch,  // on an INTEGER operand
     kFusedJump,
-    kFusedForNext,  // the control record in operand 0
+    kFusedForNext,    // the control record in operand 0
+    kFusedLineStart,  // a statement after the first: its line instruction or statement mark
     kFusedCodes
 };
 
@@ -129,20 +135,14 @@ struct FusedOp {
     std::uint8_t size = 0;     // an element's bytes; a branch's 1: jump when true, 0: when false
     std::uint8_t dynamic = 0;  // an element of a dynamic array
     // The result (an element's stored value), the first and the second operand (an element's
-    // subscript and its array's storage).
+    // subscript and its array's storage). The end's next instruction, a jump's and a branch's
+    // target are at[0]; a NEXT's control record is operand 0, its next instruction at[1] and
+    // its loop's start at[2]. A line start has the kFusedLine and kFusedStatement bits in
+    // `mask`, the line number at[0], the line instruction at[1] and the statement at[2].
     std::uint8_t area[3] = {};
     std::uint16_t at[3] = {};
     std::int16_t lower = 0;  // a fixed array's lower bound and count
     std::uint16_t count = 0;
-};
-
-struct FusedUnit {
-    std::uint32_t first = 0;   // its first operation
-    std::uint16_t start = 0;   // its first instruction, where the ordinary records take over
-    std::uint16_t next = 0;    // after its last instruction
-    std::uint16_t target = 0;  // a branch's, a jump's or a loop's target
-    std::uint16_t local_need = 0, data_need = 0;  // bytes of locals and of data it touches
-    std::uint16_t slots = 0;  // the most value slots its instructions push, and one
 };
 
 // The records, all zero bytes (DecodedOp{}) when made: a table of 64 KB or more is mapped
@@ -187,8 +187,7 @@ public:
     DecodedOps ops;
     // Layouts of the procedures called last, by their symbol offset.
     std::array<ProcedureLayout, 64> layouts{};
-    // Fused statements, their operations and the constants they read.
-    std::vector<FusedUnit> units;
+    // The operations of fused statements and the constants they read.
     std::vector<FusedOp> fused;
     std::vector<std::uint64_t> constants;
     std::uint32_t code_version = 0, symbol_version = 0;

@@ -1087,7 +1087,7 @@ bool Loop::RunDecoded() {
         &&f_divide,       &&f_idiv_i,       &&f_idiv_l,       &&f_mod_i,        &&f_mod_l,
         &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
         &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
-        &&f_jump,         &&f_for_next,
+        &&f_jump,         &&f_for_next,     &&f_line_start,
     };
     // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
@@ -1143,8 +1143,8 @@ bool Loop::RunDecoded() {
         std::uint16_t top = cs().top;
         const DecodedOp* e = nullptr;
         ValueSlot* pair = nullptr;
-        const FusedUnit* fu = nullptr;
         const FusedOp* f = nullptr;
+        std::uint32_t fused_start = 0;  // the first instruction of the statement in progress
         // The base of each FusedArea (the constants' when a unit starts).
         std::uint8_t* area[4] = {locals, data, nullptr, temporaries};
 
@@ -1559,16 +1559,16 @@ bool Loop::RunDecoded() {
             if (e->size & kFusedLine) cs().line = e->line;
             cs().statement = ip + e->length;
         }
-        fu = &dc->units[e->a];
-        if (fu->local_need > local_size || fu->data_need > data_used ||
-            top + fu->slots * kSlotBytes > kValueStackSize)
+        if (e->a > local_size || static_cast<std::uint16_t>(e->bits >> 32) > data_used ||
+            top + e->type * kSlotBytes > kValueStackSize)
             goto fused_fallback;
         area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
-        f = dc->fused.data() + fu->first;
+        f = dc->fused.data() + static_cast<std::uint32_t>(e->bits);
+        fused_start = ip + e->length;
         goto* kFused[f->code];
 
     fused_fallback:
-        ip = fu->start;
+        ip = fused_start;
         goto step;
 
 #define MEROK_AT(k) (area[f->area[k]] + f->at[k])
@@ -1600,7 +1600,7 @@ bool Loop::RunDecoded() {
     })
 
     f_end:
-        ip = fu->next;
+        ip = f->at[0];
         MEROK_NEXT();
     f_move2:
         std::memcpy(MEROK_AT(0), MEROK_AT(1), 2);
@@ -1668,7 +1668,7 @@ bool Loop::RunDecoded() {
     {                                                     \
         MEROK_FUSED_ORDER(T);                             \
         if (((order & f->mask) != 0) == (f->size != 0)) { \
-            ip = fu->target;                              \
+            ip = f->at[0];                                \
             MEROK_NEXT();                                 \
         }                                                 \
     }                                                     \
@@ -1782,13 +1782,13 @@ bool Loop::RunDecoded() {
 
     f_branch:
         if ((ReadAt<std::int16_t>(MEROK_AT(1)) != 0) == (f->size != 0)) {
-            ip = fu->target;
+            ip = f->at[0];
             MEROK_NEXT();
         }
         MEROK_FUSED_NEXT();
 
     f_jump:
-        ip = fu->target;
+        ip = f->at[0];
         MEROK_NEXT();
 
     f_for_next : {
@@ -1796,16 +1796,26 @@ bool Loop::RunDecoded() {
         if (!FindForState(record) || *record != 1) goto fused_fallback;
         // The test may raise (an overflow of the loop variable): the registers are those of
         // the step after the NEXT.
-        cs().ip = fu->next;
+        cs().ip = f->at[1];
         cs().top = top;
         if (NextTest()) {
             *record = 0;
-            ip = fu->next;
+            ip = f->at[1];
         } else {
-            ip = fu->target;
+            ip = f->at[2];
         }
     }
         MEROK_NEXT();
+    f_line_start:
+        // As the line or statement record at at[1] runs it.
+        if ((cs().flags & kRfHostEvents) &&
+            (((f->mask & kFusedLine) && (cs().debug_mode & 1)) || PollDue())) {
+            ip = f->at[1];
+            goto step;
+        }
+        if (f->mask & kFusedLine) cs().line = f->at[0];
+        cs().statement = fused_start = f->at[2];
+        MEROK_FUSED_NEXT();
 #undef MEROK_FUSED_NEXT
 #undef MEROK_AT
 
