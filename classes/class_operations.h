@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classes/cells.h"
+#include "classes/design_time.h"
 #include "classes/qrladt.h"
 
 namespace merok::adt {
@@ -51,6 +52,31 @@ template <typename Member, typename... Args>
 auto ThroughDesigner(AdtCell& cell, std::uint8_t pending, Member member, Args... args) {
     cell.pending = pending;
     return member(args...);
+}
+
+// The pending byte of a method that hands a class reference on without touching it.
+inline constexpr std::uint8_t kKeepPending = 0xFF;
+
+// A method on its reference: the live object's answer, the design-time application of the
+// same method with the pending byte for a class reference, failed for an empty one.
+template <class R, class Live, class... A>
+R RunObjectMethod(std::uint32_t reference, std::uint8_t pending, R failed, Live&& live,
+                  R (*self)(std::uint32_t, A...), A... args) {
+    try {
+        AdtCell* cell = nullptr;
+        ScreenObjectRecord* object = nullptr;
+        switch (Hold(reference, cell, object)) {
+            case Held::kLive:
+                return live(*object);
+            case Held::kClass:
+                if (pending != kKeepPending) cell->pending = pending;
+                return ApplyAll(self, reference, args...);
+            case Held::kEmpty:
+                break;
+        }
+    } catch (...) {
+    }
+    return failed;
 }
 
 // A text answer kept until the next text answer on the thread.

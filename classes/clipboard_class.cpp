@@ -106,59 +106,39 @@ std::uint16_t CLPADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue
 }
 
 std::int16_t QLCLP_EMPTY(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: return Answer(CBCLIPBOARDEMPTY() & 0xFF);
-            case Held::kClass: return ThroughDesigner(*cell, 0, AUTHORI_V, &QLCLP_EMPTY, reference);
-            case Held::kEmpty: break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [](ScreenObjectRecord&) -> std::int16_t { return Answer(CBCLIPBOARDEMPTY() & 0xFF); },
+        &QLCLP_EMPTY);
 }
 
 std::int16_t QLCLP_FORMATAVAILABLE(std::uint32_t reference, std::int16_t format) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive:
-                return CBCLIPBOARDISFORMATAVAILABLE(static_cast<std::uint16_t>(format)) & 0xFF ? -1 : 0;
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORI_I, &QLCLP_FORMATAVAILABLE, reference, format);
-            case Held::kEmpty: break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 1, std::int16_t{-1},
+        [&](ScreenObjectRecord&) -> std::int16_t {
+            return CBCLIPBOARDISFORMATAVAILABLE(static_cast<std::uint16_t>(format)) & 0xFF ? -1 : 0;
+        },
+        &QLCLP_FORMATAVAILABLE, format);
 }
 
 std::int16_t QLCLP_COPY(std::uint32_t reference, std::int16_t format) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: break;
-            case Held::kClass: return ThroughDesigner(*cell, 1, AUTHORI_I, &QLCLP_COPY, reference, format);
-            case Held::kEmpty: return -1;
-        }
-        if (o->type == kObjectLink) return -1;
-        const auto f = static_cast<std::uint16_t>(format);
-        ScreenRecord* s = o->screen;
-        // The selection list is counted and freed here; the designer's whole selection is
-        // copied only in the private format.
-        if (!s || s->mode == kScreenRun || SelectedCount(s) < 2) {
-            CBCLIPBOARDEMPTY();
-            return Answer(CBCOPYFORMATDATATOCLIPBOARD(f, o) & 0xFF);
-        }
-        if (f != kCbPrivate) return -1;
-        CBCOPYAUTHTOCLIPBOARD(0);
-        return 0;
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 1, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            if (o.type == kObjectLink) return -1;
+            const auto f = static_cast<std::uint16_t>(format);
+            ScreenRecord* s = o.screen;
+            // The selection list is counted and freed here; the designer's whole selection is
+            // copied only in the private format.
+            if (!s || s->mode == kScreenRun || SelectedCount(s) < 2) {
+                CBCLIPBOARDEMPTY();
+                return Answer(CBCOPYFORMATDATATOCLIPBOARD(f, &o) & 0xFF);
+            }
+            if (f != kCbPrivate) return -1;
+            CBCOPYAUTHTOCLIPBOARD(0);
+            return 0;
+        },
+        &QLCLP_COPY, format);
 }
 
 std::int16_t QLCLP_PASTE(std::uint32_t reference, std::int16_t format) {

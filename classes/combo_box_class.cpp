@@ -108,7 +108,7 @@ std::int16_t CBADTADDSTRING(std::uint32_t reference, const char* text) {
 
 std::int16_t CBADTDELETESTRING(std::uint32_t reference, std::int16_t index) {
     if (index <= 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) {
             const std::int16_t r = ListDeleteItem(o, kComboBoxMessages, index);
@@ -134,7 +134,7 @@ std::int16_t CBADTINSERTSTRING(std::uint32_t reference, const char* text, std::i
 
 std::int16_t CBADTSELECTSTRING(std::uint32_t reference, const char* text, std::int16_t start) {
     if (start < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             if (SendText(o, user::CB_SELECTSTRING, ZeroBased(start), text ? text : "") < 0)
@@ -169,7 +169,7 @@ std::int16_t CBADTCOUNTGET(ScreenObjectRecord* object) {
 }
 
 std::int16_t CBADTGETSEL(std::uint32_t reference, std::int16_t index) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{0},
         [](ScreenObjectRecord& o) {
             const std::intptr_t r = Current(o);
@@ -180,7 +180,7 @@ std::int16_t CBADTGETSEL(std::uint32_t reference, std::int16_t index) {
 
 std::int16_t CBADTSETCHARSEL(std::uint32_t reference, std::int16_t start, std::int16_t end) {
     if (start < 0 || end < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const auto range = user::MAKELONG(static_cast<user::WORD>(start - 1),
@@ -191,7 +191,7 @@ std::int16_t CBADTSETCHARSEL(std::uint32_t reference, std::int16_t start, std::i
 }
 
 std::int16_t CBADTGETCHARSEL(std::uint32_t reference, std::int16_t* start, std::int16_t* end) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const auto sel = static_cast<std::uint32_t>(SendToControl(o, user::CB_GETEDITSEL));
@@ -203,7 +203,7 @@ std::int16_t CBADTGETCHARSEL(std::uint32_t reference, std::int16_t* start, std::
 }
 
 std::int16_t CBADTLIMITTEXT(std::uint32_t reference, std::int32_t limit) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::uint32_t sent = TextLimitValue(limit);
@@ -216,7 +216,7 @@ std::int16_t CBADTLIMITTEXT(std::uint32_t reference, std::int32_t limit) {
 }
 
 std::int16_t CBADTGETCURSEL(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [](ScreenObjectRecord& o) { return static_cast<std::int16_t>(Current(o)); },
         &CBADTGETCURSEL);
@@ -228,7 +228,7 @@ std::int16_t CBADTGETNEXTSEL(std::uint32_t reference) {
 
 std::int16_t CBADTSETCURSEL(std::uint32_t reference, std::int16_t index) {
     if (index < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             SelectItem(o, index);
@@ -238,7 +238,7 @@ std::int16_t CBADTSETCURSEL(std::uint32_t reference, std::int16_t index) {
 }
 
 std::int16_t CBADTSHOWDROPDOWN(std::uint32_t reference, std::int16_t flag) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             SendToControl(o, user::CB_SHOWDROPDOWN, static_cast<std::uint16_t>(flag));

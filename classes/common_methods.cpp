@@ -217,73 +217,44 @@ using namespace merok::adt;
 extern "C" {
 
 const char* OBJADTCLASS(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive:
-                return KeepText(ClassNameForType(o->type));
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORS_V, &OBJADTCLASS, reference);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return "";
+    return RunObjectMethod(
+        reference, 1, "",
+        [&](ScreenObjectRecord& o) -> const char* { return KeepText(ClassNameForType(o.type)); },
+        &OBJADTCLASS);
 }
 
 std::int16_t OBJADTMOVE(std::uint32_t reference, std::int32_t x, std::int32_t y) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                const merok::kernel::RECT& r = o->rect;
-                const bool scaled = o->screen && o->screen->scale_twips;
-                const merok::kernel::RECT& size = scaled ? o->twips : r;
-                return OBJADTPOSITION(reference, x, y, std::abs(size.right - size.left),
-                                      std::abs(size.bottom - size.top));
-            }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_LL, &OBJADTMOVE, reference, x, y);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            const merok::kernel::RECT& r = o.rect;
+            const bool scaled = o.screen && o.screen->scale_twips;
+            const merok::kernel::RECT& size = scaled ? o.twips : r;
+            return OBJADTPOSITION(reference, x, y, std::abs(size.right - size.left),
+                                  std::abs(size.bottom - size.top));
+        },
+        &OBJADTMOVE, x, y);
 }
 
 std::int16_t OBJADTPOSITION(std::uint32_t reference, std::int32_t x, std::int32_t y,
                             std::int32_t width, std::int32_t height) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                if (width < 0 || height < 0 || o->type == kObjectAppWindow) return -1;
-                const bool scaled = o->screen && o->screen->scale_twips;
-                const merok::kernel::RECT given = OrientedRect(o->rect, x, y, width, height);
-                merok::kernel::RECT pixels = given;
-                if (scaled) {
-                    pixels = OrientedRect(o->rect, UtilTwipsToPixelsX(x), UtilTwipsToPixelsY(y),
-                                          UtilTwipsToPixelsX(width), UtilTwipsToPixelsY(height));
-                }
-                DrawSetObjectRect(o, &pixels);
-                if (scaled) o->twips = given;
-                MarkScreenModified(*o);
-                return 0;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            if (width < 0 || height < 0 || o.type == kObjectAppWindow) return -1;
+            const bool scaled = o.screen && o.screen->scale_twips;
+            const merok::kernel::RECT given = OrientedRect(o.rect, x, y, width, height);
+            merok::kernel::RECT pixels = given;
+            if (scaled) {
+                pixels = OrientedRect(o.rect, UtilTwipsToPixelsX(x), UtilTwipsToPixelsY(y),
+                                      UtilTwipsToPixelsX(width), UtilTwipsToPixelsY(height));
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_LLLL, &OBJADTPOSITION, reference, x, y,
-                                       width, height);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+            DrawSetObjectRect(&o, &pixels);
+            if (scaled) o.twips = given;
+            MarkScreenModified(o);
+            return 0;
+        },
+        &OBJADTPOSITION, x, y, width, height);
 }
 
 std::int16_t OBJADTDOEVENT(std::uint32_t reference, const char* name) {
@@ -310,111 +281,73 @@ std::int32_t OBJADTGETADTADDR(std::uint32_t reference) {
 }
 
 std::int16_t QLSETPROPERTYVALUE(std::uint32_t reference, const char* name, const char* text) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                AdtPropertyRow row{};
-                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row)) return -1;
-                CONVERTANDSETPROPERTYDATA(reference, text ? text : "", &row);
-                MarkScreenModified(*o);
-                return 0;
-            }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_SS, &QLSETPROPERTYVALUE, reference, name,
-                                       text);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            AdtPropertyRow row{};
+            if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o.type), name, &row)) return -1;
+            CONVERTANDSETPROPERTYDATA(reference, text ? text : "", &row);
+            MarkScreenModified(o);
+            return 0;
+        },
+        &QLSETPROPERTYVALUE, name, text);
 }
 
 const char* QLGETPROPERTYVALUE(std::uint32_t reference, const char* name) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                AdtPropertyRow row{};
-                if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o->type), name, &row)) {
-                    ReportMethodError(o, kExtraGetProperty, kErrNoSuchProperty);
-                    return "";
-                }
-                std::string text(kPropertyTextSize, '\0');
-                GETANDCONVERTPROPERTYDATA(reference, text.data(),
-                                          static_cast<std::uint16_t>(text.size()), &row);
-                text.resize(std::strlen(text.c_str()));
-                return KeepText(std::move(text));
+    return RunObjectMethod(
+        reference, 1, "",
+        [&](ScreenObjectRecord& o) -> const char* {
+            AdtPropertyRow row{};
+            if (!name || !ADTLOOKUP(static_cast<std::uint8_t>(o.type), name, &row)) {
+                ReportMethodError(&o, kExtraGetProperty, kErrNoSuchProperty);
+                return "";
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORS_S, &QLGETPROPERTYVALUE, reference, name);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return "";
+            std::string text(kPropertyTextSize, '\0');
+            GETANDCONVERTPROPERTYDATA(reference, text.data(),
+                                      static_cast<std::uint16_t>(text.size()), &row);
+            text.resize(std::strlen(text.c_str()));
+            return KeepText(std::move(text));
+        },
+        &QLGETPROPERTYVALUE, name);
 }
 
 const char* OBJADTFINDEVENT(std::uint32_t reference, const char* name, std::int16_t direction) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                const bool has_name = name && *name;
-                const std::int32_t named = has_name ? ScriptFindEvent(o, name) : -1;
-                const std::int32_t index =
-                    FindEventIndex(ScriptEventCount(o), has_name, named, direction);
-                if (index == kBadEventDirection) {
-                    ReportMethodError(o, kExtraFindEvent, kErrFindDirection);
-                    return "";
-                }
-                if (index == kNoEventFound) return "";
-                char text[kEventNameSize] = {};
-                ScriptGetEventName(ScriptGetEvent(o, static_cast<std::uint16_t>(index)), text,
-                                   sizeof text);
-                return KeepText(text);
+    return RunObjectMethod(
+        reference, 1, "",
+        [&](ScreenObjectRecord& o) -> const char* {
+            const bool has_name = name && *name;
+            const std::int32_t named = has_name ? ScriptFindEvent(&o, name) : -1;
+            const std::int32_t index =
+                FindEventIndex(ScriptEventCount(&o), has_name, named, direction);
+            if (index == kBadEventDirection) {
+                ReportMethodError(&o, kExtraFindEvent, kErrFindDirection);
+                return "";
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORS_SI, &OBJADTFINDEVENT, reference, name,
-                                       direction);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return "";
+            if (index == kNoEventFound) return "";
+            char text[kEventNameSize] = {};
+            ScriptGetEventName(ScriptGetEvent(&o, static_cast<std::uint16_t>(index)), text,
+                               sizeof text);
+            return KeepText(text);
+        },
+        &OBJADTFINDEVENT, name, direction);
 }
 
 std::int16_t OBJADTREPAINT(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                ScreenRecord* s = o->screen;
-                if (o->type == kObjectAppWindow) {
-                    if (s) ScreenInvalidate(s, nullptr, 1);
-                } else {
-                    DrawRepaintObject(o);
-                }
-                const std::uint32_t window =
-                    o->type != kObjectAppWindow && o->window ? o->window : (s ? s->window : 0);
-                if (window) merok::user::UpdateWindow(merok::user::HWND{window});
-                return 0;
+    return RunObjectMethod(
+        reference, 2, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            ScreenRecord* s = o.screen;
+            if (o.type == kObjectAppWindow) {
+                if (s) ScreenInvalidate(s, nullptr, 1);
+            } else {
+                DrawRepaintObject(&o);
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 2, AUTHORI_V, &OBJADTREPAINT, reference);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+            const std::uint32_t window =
+                o.type != kObjectAppWindow && o.window ? o.window : (s ? s->window : 0);
+            if (window) merok::user::UpdateWindow(merok::user::HWND{window});
+            return 0;
+        },
+        &OBJADTREPAINT);
 }
 }
 
@@ -631,93 +564,55 @@ std::int16_t FireWithDefaults(ScreenObjectRecord* o, std::uint16_t event) {
 extern "C" {
 
 std::int16_t OBJADTSETFOCUS(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                namespace user = merok::user;
-                if (o->type == kObjectAppWindow) {
-                    if (o->screen && o->screen->window) user::SetFocus(user::HWND{o->screen->window});
-                    return 0;
-                }
-                if (!DrawHasWindow(o)) return -1;
-                user::SetFocus(user::HWND{DrawGetObjectWindow(o)});
+    return RunObjectMethod(
+        reference, 2, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            namespace user = merok::user;
+            if (o.type == kObjectAppWindow) {
+                if (o.screen && o.screen->window) user::SetFocus(user::HWND{o.screen->window});
                 return 0;
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 2, AUTHORI_V, &OBJADTSETFOCUS, reference);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+            if (!DrawHasWindow(&o)) return -1;
+            user::SetFocus(user::HWND{DrawGetObjectWindow(&o)});
+            return 0;
+        },
+        &OBJADTSETFOCUS);
 }
 
 std::int32_t OBJADTGETHANDLE(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive:
-                return static_cast<std::int32_t>(reference);
-            case Held::kClass:
-                return AUTHORL_V(&OBJADTGETHANDLE, reference);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return 0;
+    return RunObjectMethod(
+        reference, kKeepPending, std::int32_t{0},
+        [&](ScreenObjectRecord&) { return static_cast<std::int32_t>(reference); },
+        &OBJADTGETHANDLE);
 }
 
 const char* OBJADTGETSCRIPT(std::uint32_t reference, const char* name) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                const std::int16_t index = name ? ScriptFindEvent(o, name) : -1;
-                if (index < 0) {
-                    ReportMethodError(o, kExtraGetScript, kErrNoScript);
-                    return "";
-                }
-                return KeepText(
-                    ScriptGetHandler(o, ScriptGetEvent(o, static_cast<std::uint16_t>(index))));
+    return RunObjectMethod(
+        reference, 1, "",
+        [&](ScreenObjectRecord& o) -> const char* {
+            const std::int16_t index = name ? ScriptFindEvent(&o, name) : -1;
+            if (index < 0) {
+                ReportMethodError(&o, kExtraGetScript, kErrNoScript);
+                return "";
             }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORS_S, &OBJADTGETSCRIPT, reference, name);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return "";
+            return KeepText(
+                ScriptGetHandler(&o, ScriptGetEvent(&o, static_cast<std::uint16_t>(index))));
+        },
+        &OBJADTGETSCRIPT, name);
 }
 
 std::int16_t OBJADTSETSCRIPT(std::uint32_t reference, const char* name, const char* script) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                if (!o->screen || o->screen->mode != kScreenDesign) return -1;
-                std::uint16_t event = 0;
-                if (!name || !merok::outside::ScriptEventByName(name, &event)) return -1;
-                o->screen->modified = 1;
-                ScriptSetHandler(o, event, script ? script : "");
-                return 0;
-            }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_SS, &OBJADTSETSCRIPT, reference, name,
-                                       script);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            if (!o.screen || o.screen->mode != kScreenDesign) return -1;
+            std::uint16_t event = 0;
+            if (!name || !merok::outside::ScriptEventByName(name, &event)) return -1;
+            o.screen->modified = 1;
+            ScriptSetHandler(&o, event, script ? script : "");
+            return 0;
+        },
+        &OBJADTSETSCRIPT, name, script);
 }
 
 std::int16_t _OBJADTDOEVENTARGS(std::uint32_t reference, const char* name, std::uint16_t count,
@@ -805,22 +700,12 @@ namespace {
 
 // A DDE method on a live object through the DDE module; a class reference hands the method to
 // the designer without touching its pending byte.
-template <typename Call, typename Member, typename... Args>
-std::int16_t DdeMethod(std::uint32_t reference, Call call, Member member, Args... args) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive:
-                return call(o);
-            case Held::kClass:
-                return member(args...);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+template <typename Call, typename... Args>
+std::int16_t DdeMethod(std::uint32_t reference, Call call,
+                       std::int16_t (*self)(std::uint32_t, Args...), Args... args) {
+    return RunObjectMethod(
+        reference, kKeepPending, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t { return call(&o); }, self, args...);
 }
 
 }  // namespace
@@ -829,84 +714,66 @@ std::int16_t DdeMethod(std::uint32_t reference, Call call, Member member, Args..
 extern "C" {
 
 std::int16_t OBJADTDDECLIENTLINKREQUEST(std::uint32_t reference) {
-    return DdeMethod(reference, LinkOleDdeRequest, AUTHORI_V, &OBJADTDDECLIENTLINKREQUEST,
-                     reference);
+    return DdeMethod(reference, LinkOleDdeRequest, &OBJADTDDECLIENTLINKREQUEST);
 }
 
 std::int16_t OBJADTDDECLIENTLINKEXECUTE(std::uint32_t reference, const char* command) {
     return DdeMethod(
         reference, [command](ScreenObjectRecord* o) { return LinkOleDdeExecute(o, command); },
-        AUTHORI_S, &OBJADTDDECLIENTLINKEXECUTE, reference, command);
+        &OBJADTDDECLIENTLINKEXECUTE, command);
 }
 
 std::int16_t OBJADTDDECLIENTLINKPOKE(std::uint32_t reference) {
-    return DdeMethod(reference, LinkOleDdePoke, AUTHORI_V, &OBJADTDDECLIENTLINKPOKE, reference);
+    return DdeMethod(reference, LinkOleDdePoke, &OBJADTDDECLIENTLINKPOKE);
 }
 
 std::int16_t OBJADTDDEUSEDATA(std::uint32_t reference) {
-    return DdeMethod(reference, LinkOleDdeUseData, AUTHORI_V, &OBJADTDDEUSEDATA, reference);
+    return DdeMethod(reference, LinkOleDdeUseData, &OBJADTDDEUSEDATA);
 }
 
 std::int16_t OBJADTSETPROPERTYDATA(std::uint32_t reference, const char* link) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive:
-                if (!LinkOleSetLinkData(o, link)) return -1;
-                MarkScreenModified(*o);
-                return 0;
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_S, &OBJADTSETPROPERTYDATA, reference, link);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            if (!LinkOleSetLinkData(&o, link)) return -1;
+            MarkScreenModified(o);
+            return 0;
+        },
+        &OBJADTSETPROPERTYDATA, link);
 }
 }
 
 extern "C" std::int16_t OBJADTFONTSELECT(std::uint32_t reference) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: {
-                namespace user = merok::user;
-                // The screen's faces on a device of the call's own.
-                const auto dc = user::GetDC(user::HWND{});
-                Device device;
-                device.font_list = _QLFONTCREATELIST(nullptr, dc);
-                user::ReleaseDC(user::HWND{}, dc);
-                if (!device.font_list) return -1;
-                const std::string face = o->font_name.empty() ? "System" : o->font_name;
-                const auto size = static_cast<std::uint16_t>(o->font_size > 0 ? o->font_size : 10);
-                const std::uint32_t current = QLFONTADD(&device, face.c_str(), size, o->font_style);
-                std::uint8_t cancelled = 0;
-                const std::uint32_t owner = o->window ? o->window : (o->screen ? o->screen->window : 0);
-                const std::uint32_t chosen =
-                    QLFONTSELECT(user::HWND{owner}, &device, current, 1, &cancelled);
-                char name[kFontFaceNameSize] = {};
-                QLFONTGETFACENAME(chosen, &device, name);
-                const std::uint16_t style = FontStyleBits(
-                    QLFONTISBOLD(chosen), QLFONTISITALIC(chosen), QLFONTISUNDERLINE(chosen),
-                    QLFONTISSTRIKEOUT(chosen));
-                const auto points = static_cast<std::int16_t>(QLFONTGETSIZE(chosen));
-                _QLFONTDESTROYLIST(device.font_list);
-                if (cancelled || !owner) return -1;
-                DrawSetObjectFont(o, name, points, style);
-                MarkScreenModified(*o);
-                return 0;
-            }
-            case Held::kClass:
-                return ThroughDesigner(*cell, 0, AUTHORI_V, &OBJADTFONTSELECT, reference);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return -1;
+    return RunObjectMethod(
+        reference, 0, std::int16_t{-1},
+        [&](ScreenObjectRecord& o) -> std::int16_t {
+            namespace user = merok::user;
+            // The screen's faces on a device of the call's own.
+            const auto dc = user::GetDC(user::HWND{});
+            Device device;
+            device.font_list = _QLFONTCREATELIST(nullptr, dc);
+            user::ReleaseDC(user::HWND{}, dc);
+            if (!device.font_list) return -1;
+            const std::string face = o.font_name.empty() ? "System" : o.font_name;
+            const auto size = static_cast<std::uint16_t>(o.font_size > 0 ? o.font_size : 10);
+            const std::uint32_t current = QLFONTADD(&device, face.c_str(), size, o.font_style);
+            std::uint8_t cancelled = 0;
+            const std::uint32_t owner = o.window ? o.window : (o.screen ? o.screen->window : 0);
+            const std::uint32_t chosen =
+                QLFONTSELECT(user::HWND{owner}, &device, current, 1, &cancelled);
+            char name[kFontFaceNameSize] = {};
+            QLFONTGETFACENAME(chosen, &device, name);
+            const std::uint16_t style =
+                FontStyleBits(QLFONTISBOLD(chosen), QLFONTISITALIC(chosen),
+                              QLFONTISUNDERLINE(chosen), QLFONTISSTRIKEOUT(chosen));
+            const auto points = static_cast<std::int16_t>(QLFONTGETSIZE(chosen));
+            _QLFONTDESTROYLIST(device.font_list);
+            if (cancelled || !owner) return -1;
+            DrawSetObjectFont(&o, name, points, style);
+            MarkScreenModified(o);
+            return 0;
+        },
+        &OBJADTFONTSELECT);
 }
 
 namespace merok::adt {

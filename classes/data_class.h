@@ -61,10 +61,6 @@ enum class DataHeld { kLive, kClass, kEmpty };
 // or for an object without a data object state.
 DataHeld HoldData(std::uint32_t reference, DataTarget& out);
 
-// A method export's frame: live with the reference's data object; for a class reference the
-// pending byte stored (unless kKeepPending) and designer called; failed for an empty reference
-// or when anything throws.
-inline constexpr int kKeepPending = -1;
 // Runs live on the data object of the reference; a class reference goes to through(cell) (the
 // design-time member), an empty one answers failure, as does anything that throws.
 template <typename Result, typename Live, typename Through>
@@ -83,10 +79,14 @@ Result WithData(std::uint32_t reference, Result failure, Live live, Through thro
     }
     return failure;
 }
+// A method export's frame: live with the reference's data object; for a class reference the
+// pending byte stored (unless kKeepPending) and designer called; failed for an empty reference
+// or when anything throws.
 template <typename R, typename Live, typename Designer>
-R RunDataMethod(std::uint32_t reference, int pending, R failed, Live live, Designer designer) {
+R RunDataMethod(std::uint32_t reference, std::uint8_t pending, R failed, Live live,
+                Designer designer) {
     return WithData<R>(reference, failed, live, [&](AdtCell& cell) {
-        if (pending != kKeepPending) cell.pending = static_cast<std::uint8_t>(pending);
+        if (pending != kKeepPending) cell.pending = pending;
         return designer();
     });
 }

@@ -113,7 +113,7 @@ const ListMessages kComboBoxMessages{user::CB_ADDSTRING,    user::CB_INSERTSTRIN
 
 std::int16_t ListDir(std::uint32_t reference, const ListMessages& m, const char* spec,
                      std::int16_t attributes, ListTextIntMethod self) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::intptr_t r =
@@ -127,16 +127,18 @@ std::int16_t ListDir(std::uint32_t reference, const ListMessages& m, const char*
 
 std::int16_t ListAdd(std::uint32_t reference, const ListMessages& m, const char* text,
                      std::int16_t (*self)(std::uint32_t, const char*)) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
-        [&](ScreenObjectRecord& o) { return ChangeAnswer(o, SendText(o, m.add, 0, NonNull(text))); },
+        [&](ScreenObjectRecord& o) {
+            return ChangeAnswer(o, SendText(o, m.add, 0, NonNull(text)));
+        },
         self, text);
 }
 
 std::int16_t ListInsert(std::uint32_t reference, const ListMessages& m, const char* text,
                         std::int16_t index, ListTextIntMethod self) {
     if (index < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) {
             return ChangeAnswer(o, SendText(o, m.insert, ZeroBased(index), NonNull(text)));
@@ -151,7 +153,7 @@ std::int16_t ListDeleteItem(ScreenObjectRecord& object, const ListMessages& m, s
 std::int16_t ListDelete(std::uint32_t reference, const ListMessages& m, std::int16_t index,
                         ListIntMethod self) {
     if (index <= 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) { return ListDeleteItem(o, m, index); }, self, index);
 }
@@ -159,7 +161,7 @@ std::int16_t ListDelete(std::uint32_t reference, const ListMessages& m, std::int
 std::int16_t ListFind(std::uint32_t reference, std::uint32_t message, const char* text,
                       std::int16_t start, ListTextIntMethod self) {
     if (start < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::intptr_t r = SendText(o, message, ZeroBased(start), NonNull(text));
@@ -171,7 +173,7 @@ std::int16_t ListFind(std::uint32_t reference, std::uint32_t message, const char
 const char* ListItem(std::uint32_t reference, const ListMessages& m, std::int16_t index,
                      const char* (*self)(std::uint32_t, std::int16_t)) {
     if (index <= 0) return "";
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, static_cast<const char*>(""),
         [&](ScreenObjectRecord& o) {
             return KeepText(ItemText(o, m.text_length, m.text, index - 1));
@@ -188,14 +190,14 @@ std::int16_t ClearList(ScreenObjectRecord& object, const ListMessages& m) {
 
 std::int16_t ListReset(std::uint32_t reference, const ListMessages& m,
                        std::int16_t (*self)(std::uint32_t)) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1}, [&](ScreenObjectRecord& o) { return ClearList(o, m); },
         self);
 }
 
 std::int16_t ListCount(std::uint32_t reference, std::uint32_t message,
                        std::int16_t (*self)(std::uint32_t)) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) { return static_cast<std::int16_t>(SendToControl(o, message)); },
         self);

@@ -19,31 +19,6 @@ namespace merok::adt {
 // The error a failed property set of these classes reports (against the property id).
 inline constexpr std::uint16_t kErrItemListValue = 5040;
 
-// The pending byte of a method that hands a class reference on without touching it.
-inline constexpr std::uint8_t kKeepPending = 0xFF;
-
-// A method on its reference: the live object's answer, the design-time application of the
-// same method with the pending byte for a class reference, failed for an empty one.
-template <class R, class Live, class... A>
-R RunItemMethod(std::uint32_t reference, std::uint8_t pending, R failed, Live&& live,
-                R (*self)(std::uint32_t, A...), A... args) {
-    try {
-        AdtCell* cell = nullptr;
-        ScreenObjectRecord* object = nullptr;
-        switch (Hold(reference, cell, object)) {
-            case Held::kLive:
-                return live(*object);
-            case Held::kClass:
-                if (pending != kKeepPending) cell->pending = pending;
-                return ApplyAll(self, reference, args...);
-            case Held::kEmpty:
-                break;
-        }
-    } catch (...) {
-    }
-    return failed;
-}
-
 // The message sent to the object's control; 0 when it has no window.
 std::intptr_t SendToControl(const ScreenObjectRecord& object, std::uint32_t message,
                             std::uintptr_t wParam = 0, std::intptr_t lParam = 0);

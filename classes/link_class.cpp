@@ -318,31 +318,24 @@ std::int16_t LINKADTSETBEHAVIOR(std::uint32_t reference, const char* behaviour) 
 
 const char* LINKADTFIND(std::uint32_t reference, const char* name, std::int16_t side,
                         std::int16_t mode) {
-    try {
-        AdtCell* cell;
-        ScreenObjectRecord* o;
-        switch (Hold(reference, cell, o)) {
-            case Held::kLive: break;
-            case Held::kClass:
-                return ThroughDesigner(*cell, 1, AUTHORS_SII, &LINKADTFIND, reference, name, side, mode);
-            case Held::kEmpty: return "";
-        }
-        if (o->type == kObjectLink) return "";
-        if (mode != -1 && mode != -2 && mode != -3 && mode != -4) {
-            LangReportError(nullptr, o, 0, 0, 0, kLangFlagMethod, kExtraFindLink, kErrBadDirection,
-                            "", nullptr);
-            return "";
-        }
-        if (mode == -2 || mode == -3) return "";
-        if (side != kLinkFromSide) {
-            if (IsDataObjectType(o->type) && side != kLinkToSide) return "";
-            side = kLinkToSide;
-        }
-        LinkRecord* found = FindOnSide(o, side, name, mode);
-        return KeepText(found ? found->name : std::string());
-    } catch (...) {
-    }
-    return "";
+    return RunObjectMethod(
+        reference, 1, "",
+        [&](ScreenObjectRecord& o) -> const char* {
+            if (o.type == kObjectLink) return "";
+            if (mode != -1 && mode != -2 && mode != -3 && mode != -4) {
+                LangReportError(nullptr, &o, 0, 0, 0, kLangFlagMethod, kExtraFindLink,
+                                kErrBadDirection, "", nullptr);
+                return "";
+            }
+            if (mode == -2 || mode == -3) return "";
+            if (side != kLinkFromSide) {
+                if (IsDataObjectType(o.type) && side != kLinkToSide) return "";
+                side = kLinkToSide;
+            }
+            LinkRecord* found = FindOnSide(&o, side, name, mode);
+            return KeepText(found ? found->name : std::string());
+        },
+        &LINKADTFIND, name, side, mode);
 }
 
 const char* OBJADTFINDLINK(std::uint32_t reference, const char* name, std::int16_t side,

@@ -186,7 +186,7 @@ void LBADTCLEAR(std::uint32_t reference) {
 
 std::int16_t LBADTGETNEXTSEL(std::uint32_t reference, std::int16_t start) {
     if (start < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{0},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::intptr_t count = SendToControl(o, user::LB_GETCOUNT);
@@ -203,10 +203,11 @@ std::int16_t LBADTGETNEXTSEL(std::uint32_t reference, std::int16_t start) {
 
 std::int16_t LBADTSELECTSTRING(std::uint32_t reference, const char* text, std::int16_t start) {
     if (start < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 2, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
-            if (SendText(o, user::LB_SELECTSTRING, ZeroBased(start), text ? text : "") < 0) return -1;
+            if (SendText(o, user::LB_SELECTSTRING, ZeroBased(start), text ? text : "") < 0)
+                return -1;
             FireSelectionSet(o);
             return 0;
         },
@@ -223,7 +224,7 @@ std::int16_t LBADTSELCOUNT(std::uint32_t reference) {
 
 std::int16_t LBADTGETSELECTIONSTATE(std::uint32_t reference, std::int16_t index) {
     if (index <= 0) return 0;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{0},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::intptr_t r = SendToControl(o, user::LB_GETSEL, ZeroBased(index));
@@ -235,7 +236,7 @@ std::int16_t LBADTGETSELECTIONSTATE(std::uint32_t reference, std::int16_t index)
 std::int16_t LBADTSELITEMRANGE(std::uint32_t reference, std::int16_t select, std::int16_t first,
                                std::int16_t last) {
     if (first < 1 || last < first) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             if (!IsMultiSelect(o)) return -1;
@@ -251,7 +252,7 @@ std::int16_t LBADTSELITEMRANGE(std::uint32_t reference, std::int16_t select, std
 
 std::int16_t LBADTSETCURSEL(std::uint32_t reference, std::int16_t index) {
     if (index < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             if (IsMultiSelect(o)) return -1;
@@ -263,7 +264,7 @@ std::int16_t LBADTSETCURSEL(std::uint32_t reference, std::int16_t index) {
 
 std::int16_t LBADTSETSELECTIONSTATE(std::uint32_t reference, std::int16_t index,
                                     std::int16_t state) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             if (!IsMultiSelect(o)) return -1;
@@ -278,7 +279,7 @@ std::int16_t LBADTSETSELECTIONSTATE(std::uint32_t reference, std::int16_t index,
 }
 
 std::int16_t LBADTSETTABSTOPS(std::uint32_t reference, const ZSIARRAYREF* stops) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) { return SetTabStops(o, stops, user::LB_SETTABSTOPS); },
         &LBADTSETTABSTOPS, stops);

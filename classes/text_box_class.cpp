@@ -255,7 +255,7 @@ std::uint16_t EFADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue*
 }
 
 std::int16_t EFADTCANUNDO(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{0},
         [](ScreenObjectRecord& o) -> std::int16_t {
             return SendToControl(o, user::EM_CANUNDO) ? -1 : 0;
@@ -264,7 +264,7 @@ std::int16_t EFADTCANUNDO(std::uint32_t reference) {
 }
 
 std::int16_t EFADTUNDO(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [](ScreenObjectRecord& o) -> std::int16_t {
             MarkDesignModified(o);
@@ -274,7 +274,7 @@ std::int16_t EFADTUNDO(std::uint32_t reference) {
 }
 
 std::int16_t EFADTEMPTYUNDO(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [](ScreenObjectRecord& o) -> std::int16_t {
             SendToControl(o, user::EM_EMPTYUNDOBUFFER);
@@ -285,7 +285,7 @@ std::int16_t EFADTEMPTYUNDO(std::uint32_t reference) {
 }
 
 std::int16_t EFADTGETFIRSTVISIBLELINE(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [](ScreenObjectRecord& o) {
             return static_cast<std::int16_t>(SendToControl(o, user::EM_GETFIRSTVISIBLELINE) + 1);
@@ -294,7 +294,7 @@ std::int16_t EFADTGETFIRSTVISIBLELINE(std::uint32_t reference) {
 }
 
 std::int16_t EFADTLINECOUNT(std::uint32_t reference) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [](ScreenObjectRecord& o) {
             return static_cast<std::int16_t>(SendToControl(o, user::EM_GETLINECOUNT));
@@ -303,7 +303,7 @@ std::int16_t EFADTLINECOUNT(std::uint32_t reference) {
 }
 
 std::int16_t EFADTGETCHARSEL(std::uint32_t reference, std::int16_t* start, std::int16_t* end) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const auto sel = static_cast<std::uint32_t>(SendToControl(o, user::EM_GETSEL));
@@ -316,7 +316,7 @@ std::int16_t EFADTGETCHARSEL(std::uint32_t reference, std::int16_t* start, std::
 
 std::int16_t EFADTSETCHARSEL(std::uint32_t reference, std::int16_t start, std::int16_t end) {
     if (start < 0 || end < 0) return -1;
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             PlaceHidden(o);
@@ -331,7 +331,7 @@ std::int16_t EFADTSETCHARSEL(std::uint32_t reference, std::int16_t start, std::i
 
 std::int16_t EFADTGETRECT(std::uint32_t reference, std::int16_t* left, std::int16_t* top,
                           std::int16_t* right, std::int16_t* bottom) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             user::RECT r{};
@@ -357,7 +357,7 @@ std::int16_t EFADTGETRECT(std::uint32_t reference, std::int16_t* left, std::int1
 
 std::int16_t EFADTSETRECT(std::uint32_t reference, std::int16_t left, std::int16_t top,
                           std::int16_t right, std::int16_t bottom) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const user::RECT r{left - 1, top - 1, right - 1, bottom - 1};
@@ -369,7 +369,7 @@ std::int16_t EFADTSETRECT(std::uint32_t reference, std::int16_t left, std::int16
 }
 
 std::int16_t EFADTLIMITTEXT(std::uint32_t reference, std::int32_t limit) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::uint32_t sent = TextLimitValue(limit);
@@ -381,7 +381,7 @@ std::int16_t EFADTLIMITTEXT(std::uint32_t reference, std::int32_t limit) {
 }
 
 std::int16_t EFADTFMTLINES(std::uint32_t reference, std::int16_t flag) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             SendToControl(o, user::EM_FMTLINES, static_cast<std::uint16_t>(flag));
@@ -391,13 +391,13 @@ std::int16_t EFADTFMTLINES(std::uint32_t reference, std::int16_t flag) {
 }
 
 const char* EFADTGETLINE(std::uint32_t reference, std::int16_t line) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, static_cast<const char*>(""),
         [&](ScreenObjectRecord& o) { return LineText(o, line); }, &EFADTGETLINE, line);
 }
 
 std::int16_t EFADTLINEFROMCHAR(std::uint32_t reference, std::int16_t position) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) {
             return static_cast<std::int16_t>(
@@ -407,7 +407,7 @@ std::int16_t EFADTLINEFROMCHAR(std::uint32_t reference, std::int16_t position) {
 }
 
 std::int16_t EFADTLINEINDEX(std::uint32_t reference, std::int16_t line) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) {
             return static_cast<std::int16_t>(SendToControl(o, user::EM_LINEINDEX, ZeroBased(line)) +
@@ -417,7 +417,7 @@ std::int16_t EFADTLINEINDEX(std::uint32_t reference, std::int16_t line) {
 }
 
 std::int16_t EFADTLINELENGTH(std::uint32_t reference, std::int16_t line) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 1, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const std::intptr_t index = SendToControl(o, user::EM_LINEINDEX, ZeroBased(line));
@@ -429,7 +429,7 @@ std::int16_t EFADTLINELENGTH(std::uint32_t reference, std::int16_t line) {
 }
 
 std::int16_t EFADTLINESCROLL(std::uint32_t reference, std::int16_t lines, std::int16_t characters) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, kKeepPending, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             const auto amount = user::MAKELONG(static_cast<user::WORD>(lines),
@@ -440,7 +440,7 @@ std::int16_t EFADTLINESCROLL(std::uint32_t reference, std::int16_t lines, std::i
 }
 
 std::int16_t EFADTREPLACESEL(std::uint32_t reference, const char* text) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) -> std::int16_t {
             SendText(o, user::EM_REPLACESEL, 0, text ? text : "");
@@ -450,7 +450,7 @@ std::int16_t EFADTREPLACESEL(std::uint32_t reference, const char* text) {
 }
 
 std::int16_t EFADTSETTABSTOPS(std::uint32_t reference, const ZSIARRAYREF* stops) {
-    return RunItemMethod(
+    return RunObjectMethod(
         reference, 0, std::int16_t{-1},
         [&](ScreenObjectRecord& o) { return SetTabStops(o, stops, user::EM_SETTABSTOPS); },
         &EFADTSETTABSTOPS, stops);
