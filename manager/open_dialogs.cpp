@@ -206,9 +206,9 @@ extern "C" {
 kernel::UINT QLMGRFILEOPENDLGPROC(user::HWND dialog, kernel::UINT message, kernel::WPARAM wParam,
                                   kernel::LPARAM lParam) {
     if (message == user::WM_INITDIALOG) {
-        if (FileDialogData* data = reinterpret_cast<FileDialogData*>(
-                reinterpret_cast<commdlg::OPENFILENAME*>(lParam)->lCustData))
-            data->mode = kApplicationDesign;
+        const auto* ofn = reinterpret_cast<const commdlg::OPENFILENAME*>(lParam);
+        if (!ofn) return 1;
+        if (auto* data = reinterpret_cast<FileDialogData*>(ofn->lCustData)) data->mode = kApplicationDesign;
         return InitFileDialog(dialog, lParam);
     }
     FileDialogData* data = DataOfDialog(dialog);
@@ -238,7 +238,7 @@ kernel::UINT QLMGRFILEOPENDLGPROC(user::HWND dialog, kernel::UINT message, kerne
 
 kernel::UINT QLMGRFILEADDDLGPROC(user::HWND dialog, kernel::UINT message, kernel::WPARAM wParam,
                                  kernel::LPARAM lParam) {
-    if (message == user::WM_INITDIALOG) return InitFileDialog(dialog, lParam);
+    if (message == user::WM_INITDIALOG) return lParam ? InitFileDialog(dialog, lParam) : 1;
     FileDialogData* data = DataOfDialog(dialog);
     if (!data) return 0;
     if (message == user::WM_COMMAND && wParam == kAddAddIcon) {
