@@ -264,6 +264,9 @@ private:
     // the decoded form does not convert it.
     bool Convert(std::size_t p, std::uint8_t type);
     bool Variable(std::uint16_t symbol, bool reference);
+    bool Argument(std::uint16_t symbol, bool reference);
+    // The values left on the stack pushed for the instruction at `at`, which takes them.
+    bool PushValues();
     bool Element(std::uint16_t symbol, bool reference);
     bool Arithmetic(std::uint8_t op);
 
@@ -330,6 +333,48 @@ bool UnitBuilder::Variable(std::uint16_t symbol, bool reference) {
     e.at = d.a;
     e.type = d.type;
     return Need(e.area, std::uint32_t{d.a} + d.size) && Push(e);
+}
+
+// A parameter or a function's result, read or written in its argument slot once a check found
+// there a plain value of its declared type (anything else leaves the statement to its records).
+bool UnitBuilder::Argument(std::uint16_t symbol, bool reference) {
+    const auto block = SymbolsOf(m_).bytes();
+    if (std::size_t{symbol} + sym::kStorage + 2 > block.size()) return false;
+    const std::uint8_t* p = block.data() + symbol;
+    const std::uint16_t tw = static_cast<std::uint16_t>(
+        (p[sym::kTypeWord] | (p[sym::kTypeWord + 1] << 8)) & ~kTwByValue);
+    const std::uint16_t number =
+        static_cast<std::uint16_t>(p[sym::kStorage] | (p[sym::kStorage + 1] << 8));
+    if ((tw & 0xFF00) || tw < 1 || tw > 5 || number >= 0x1000) return false;
+    FusedEntry e;
+    e.kind = reference ? FusedEntry::kVariableTarget : FusedEntry::kValue;
+    e.area = kAreaArgument;
+    e.at = static_cast<std::uint16_t>(number * 16);
+    e.type = kScalarType[tw];
+    FusedOp f;
+    f.code = kFusedArgument;
+    f.size = e.type;
+    Operand(f, 1, e);
+    ops_.push_back(f);
+    return Push(e);
+}
+
+bool UnitBuilder::PushValues() {
+    if (depth_ == 0) return false;
+    for (std::size_t p = 0; p < depth_; ++p) {
+        const FusedEntry& e = stack_[p];
+        // An argument's slot is pushed whole by its own instruction.
+        if (e.kind != FusedEntry::kValue || e.area == kAreaArgument) return false;
+    }
+    for (std::size_t p = 0; p < depth_; ++p) {
+        FusedOp f;
+        f.code = kFusedPush;
+        f.mask = stack_[p].type;
+        f.size = kTypeBytes[TypeIndex(stack_[p].type)];
+        Operand(f, 1, stack_[p]);
+        ops_.push_back(f);
+    }
+    return true;
 }
 
 bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
@@ -417,7 +462,7 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
     for (int n = 0; n < kMostInstructions && at < code.size(); ++n) {
         const std::uint8_t op = code[at];
         const std::size_t len = kFixedInstructionLength[op];
-        if (len == 0 || at + len > code.size()) return kNone;
+        if (len == 0 || at + len > code.size()) return PushValues() ? kLeaves : kNone;
         const auto u16 = [&](std::size_t k) {
             return static_cast<std::uint16_t>(code[at + k] | (code[at + k + 1] << 8));
         };
@@ -439,6 +484,12 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
             case BC_REF_LOCAL:
                 // The target of an assignment or a FOR loop's control record.
                 if (depth_ != 0 || !Variable(u16(1), true)) return kNone;
+                break;
+            case BC_LOAD_PARAM:
+                if (!Argument(u16(1), false)) return kNone;
+                break;
+            case BC_REF_PARAM:
+                if (depth_ != 0 || !Argument(u16(1), true)) return kNone;
                 break;
             case BC_LOAD_ELEM_MODVAR:
             case BC_LOAD_ELEM_LOCAL:
@@ -531,7 +582,8 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
                 break;
             }
             case BC_FOR_NEXT: {
-                if (depth_ != 1 || stack_[0].kind != FusedEntry::kVariableTarget || !target())
+                if (depth_ != 1 || stack_[0].kind != FusedEntry::kVariableTarget ||
+                    stack_[0].area == kAreaArgument || !target())
                     return kNone;
                 FusedOp f;
                 f.code = kFusedForNext;
@@ -543,8 +595,12 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
                 break;
             }
             default:
-                if (!PushedConstant(m_, s_, at, v) || !Constant(v)) return kNone;
-                break;
+                if (PushedConstant(m_, s_, at, v)) {
+                    if (!Constant(v)) return kNone;
+                    break;
+                }
+                // An instruction of its own takes the values computed so far.
+                return PushValues() ? kLeaves : kNone;
         }
         at += len;
         if (end != kNone) return end;

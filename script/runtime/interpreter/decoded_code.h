@@ -73,9 +73,10 @@ static_assert(sizeof(DecodedOp) == 16);
 static_assert(std::is_trivially_copyable_v<DecodedOp>);
 
 // A fused statement: a straight run of instructions that starts and ends with nothing of its
-// own on the value stack (loads and references of plain numeric variables, constants,
+// own on the value stack (loads and references of plain numeric variables and arguments, constants,
 // conversions, typed arithmetic and comparisons, one-dimensional numeric array elements) and
-// ends in an assignment, a branch, a jump or a FOR loop's NEXT, decoded as one record whose
+// ends in an assignment, a branch, a jump or a FOR loop's NEXT (or leaves its values on the stack
+// for an instruction it does not take, such as a call), decoded as one record whose
 // operations read and write the frame's locals, the module's data and constants in place,
 // through temporaries for the values the stack would hold. Its operations only compute and
 // check until the last one, which stores, branches or steps the loop; any case outside the
@@ -84,17 +85,25 @@ static_assert(std::is_trivially_copyable_v<DecodedOp>);
 // what the code does, errors included. A record may hold several statements in a row, each
 // after the first with its line start; the statements before the one that leaves have done
 // all they do.
-// Its record: handler kDecodedFused; `size` says whether it carries the line instruction
-// before the statement (the number in `line`) or a statement mark, `length` the bytes of that
-// prefix; `a` the bytes of locals it touches, `type` the value slots its instructions would
-// push at most and one more; `bits` its first operation (bits 0-31) and the bytes of module
-// data it touches (bits 32-47).
+// Plain value arguments (a procedure's parameters and its function result) are read and written
+// in their slots after a check of the slot's type. Its record: handler kDecodedFused; `size` says
+// whether it carries the line instruction before the statement (the number in `line`) or a
+// statement mark, `length` the bytes of that prefix; `a` the bytes of locals it touches, `type` the
+// value slots its instructions would push at most and one more; `bits` its first operation (bits
+// 0-31) and the bytes of module data it touches (bits 32-47).
 inline constexpr std::uint8_t kFusedLine = 1, kFusedStatement = 2;
 inline constexpr std::size_t kFusedDepth = 16;  // value slots a fused statement may use
 
-// Where an operand lies: the frame's locals, the module's data, the decoded constants or the
-// temporaries (8 bytes for each stack position).
-enum FusedArea : std::uint8_t { kAreaLocal, kAreaModule, kAreaConstant, kAreaTemporary };
+// Where an operand lies: the frame's locals, the module's data, the decoded constants, the
+// temporaries (8 bytes for each stack position) or the frame's argument slots (16 bytes each,
+// the value first).
+enum FusedArea : std::uint8_t {
+    kAreaLocal,
+    kAreaModule,
+    kAreaConstant,
+    kAreaTemporary,
+    kAreaArgument
+};
 
 // The operations. Those with five entries take the type's index in INTEGER, LONG, SINGLE,
 // DOUBLE, CURRENCY order.
@@ -126,6 +135,8 @@ enum FusedCode : std::uint8_t {
     kFusedJump,
     kFusedForNext,    // the control record in operand 0
     kFusedLineStart,  // a statement after the first: its line instruction or statement mark
+    kFusedArgument,   // operand 1 is an argument slot holding a plain value of type `size`
+    kFusedPush,       // operand 1 pushed as a value slot of type `mask`, `size` bytes
     kFusedCodes
 };
 

@@ -1087,7 +1087,7 @@ bool Loop::RunDecoded() {
         &&f_divide,       &&f_idiv_i,       &&f_idiv_l,       &&f_mod_i,        &&f_mod_l,
         &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
         &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
-        &&f_jump,         &&f_for_next,     &&f_line_start,
+        &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_argument,     &&f_push,
     };
     // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
@@ -1146,7 +1146,10 @@ bool Loop::RunDecoded() {
         const FusedOp* f = nullptr;
         std::uint32_t fused_start = 0;  // the first instruction of the statement in progress
         // The base of each FusedArea (the constants' when a unit starts).
-        std::uint8_t* area[4] = {locals, data, nullptr, temporaries};
+        std::uint8_t* area[5] = {locals, data, nullptr, temporaries,
+                                 reinterpret_cast<std::uint8_t*>(stack) + cs().args};
+        // While a fused record runs: whether host events are on, and single steps.
+        bool watch = false, stepping = false;
 
 // Every instruction ends inside the code and every decoded jump lands inside it, so the
 // pointer stays within the records (the one after the code's end is a step).
@@ -1552,10 +1555,10 @@ bool Loop::RunDecoded() {
     // operations; anything outside the common case runs the statement's instructions from its
     // first one through their own records.
     fused:
+        watch = cs().flags & kRfHostEvents;
+        stepping = watch && (cs().debug_mode & 1);
         if (e->size) {
-            if ((cs().flags & kRfHostEvents) &&
-                (((e->size & kFusedLine) && (cs().debug_mode & 1)) || PollDue()))
-                goto step;
+            if (watch && (((e->size & kFusedLine) && stepping) || PollDue())) goto step;
             if (e->size & kFusedLine) cs().line = e->line;
             cs().statement = ip + e->length;
         }
@@ -1807,14 +1810,32 @@ bool Loop::RunDecoded() {
     }
         MEROK_NEXT();
     f_line_start:
-        // As the line or statement record at at[1] runs it.
-        if ((cs().flags & kRfHostEvents) &&
-            (((f->mask & kFusedLine) && (cs().debug_mode & 1)) || PollDue())) {
+        // As the line or statement record at at[1] runs it; nothing a fused record does
+        // changes the host's debug mode.
+        if (watch && (((f->mask & kFusedLine) && stepping) || PollDue())) {
             ip = f->at[1];
             goto step;
         }
         if (f->mask & kFusedLine) cs().line = f->at[0];
         cs().statement = fused_start = f->at[2];
+        MEROK_FUSED_NEXT();
+
+    f_argument: {
+        // An argument slot of the frame holding a plain value of the type.
+        if (f->at[1] / kSlotBytes >= cs().arg_slots) goto fused_fallback;
+        const ValueSlot& a = *reinterpret_cast<const ValueSlot*>(MEROK_AT(1));
+        if (a.type != f->size || (a.flags & (kSlotIndirect | kSlotArray | kSlotList)))
+            goto fused_fallback;
+    }
+        MEROK_FUSED_NEXT();
+
+    f_push: {
+        // Room was checked when the record started.
+        ValueSlot& v = stack[(top += kSlotBytes) / kSlotBytes];
+        v = MakeEmptySlot();
+        CopyNumber(&v.v, MEROK_AT(1), f->size);
+        v.type = f->mask;
+    }
         MEROK_FUSED_NEXT();
 #undef MEROK_FUSED_NEXT
 #undef MEROK_AT
