@@ -1820,7 +1820,7 @@ bool Loop::RunDecoded() {
         cs().statement = fused_start = f->at[2];
         MEROK_FUSED_NEXT();
 
-    f_argument: {
+    f_argument : {
         // An argument slot of the frame holding a plain value of the type.
         if (f->at[1] / kSlotBytes >= cs().arg_slots) goto fused_fallback;
         const ValueSlot& a = *reinterpret_cast<const ValueSlot*>(MEROK_AT(1));
@@ -1829,7 +1829,7 @@ bool Loop::RunDecoded() {
     }
         MEROK_FUSED_NEXT();
 
-    f_push: {
+    f_push : {
         // Room was checked when the record started.
         ValueSlot& v = stack[(top += kSlotBytes) / kSlotBytes];
         v = MakeEmptySlot();
