@@ -7,6 +7,7 @@
 #include "classes/class_operations.h"
 #include "classes/class_table.h"
 #include "classes/properties.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 
@@ -23,8 +24,7 @@ ScreenObjectRecord* Target(std::uint32_t class_word, bool set) {
     ScreenRecord* screen = UtilGetDesignScreen();
     if (!screen) return nullptr;
     const std::uint16_t type = static_cast<std::uint16_t>(class_word & kTypeBits);
-    if (type == kObjectAppWindow) return nullptr;
-    if (type == kObjectLink) return ScreenGetCurrentLink(screen);
+    if (type == kObjectAppWindow || type == kObjectLink) return nullptr;
     for (auto it = screen->objects.rbegin(); it != screen->objects.rend(); ++it) {
         ScreenObjectRecord* o = *it;
         const bool fits = set ? o->selected && (type == 0 || o->type == type)
@@ -34,13 +34,28 @@ ScreenObjectRecord* Target(std::uint32_t class_word, bool set) {
     return nullptr;
 }
 
-// Runs the call with a temporary reference to the object, freed after it.
-void WithTemporary(ScreenObjectRecord* object, const std::function<void(std::uint32_t)>& call) {
-    if (!object) return;
-    AdtCell* cell = NewCell(kClassIdBase);
+// The designer's current link for a Link class word; null for another class.
+LinkRecord* TargetLink(std::uint32_t class_word) {
+    ScreenRecord* screen = UtilGetDesignScreen();
+    return screen && (class_word & kTypeBits) == kObjectLink ? ScreenGetCurrentLink(screen) : nullptr;
+}
+
+// Runs the call with a temporary reference to the class word's target (the designer's object,
+// or its current link) and the target's type, freed after it.
+void WithTemporary(std::uint32_t class_word, bool set,
+                   const std::function<void(std::uint32_t, std::uint16_t)>& call) {
+    LinkRecord* link = TargetLink(class_word);
+    ScreenObjectRecord* object = link ? nullptr : Target(class_word, set);
+    if (!link && !object) return;
+    AdtCell* cell = NewCell(link ? kClassIdBase + kObjectLink : kClassIdBase);
     if (!cell) return;
     cell->temporary = true;
-    if (SetCellObject(*cell, object)) call(cell->id);
+    if (link) {
+        cell->link = LinkKey(link);
+        call(cell->id, kObjectLink);
+    } else if (SetCellObject(*cell, object)) {
+        call(cell->id, object->type);
+    }
     FreeCell(cell);
 }
 
@@ -68,7 +83,7 @@ std::uint16_t AnyClassControl(ZSISESSION session, std::uint16_t code, ZSIOBJECTC
             if (!b || !b->slot) return 0;
             auto& slot = *static_cast<ZSIVALUESLOT*>(b->slot);
             const bool set = code == ZSI_ADT_SETPROPERTY;
-            WithTemporary(Target(reference.key, set), [&](std::uint32_t key) {
+            WithTemporary(reference.key, set, [&](std::uint32_t key, std::uint16_t) {
                 if (set)
                     SetPropertyFromSlot(session, key, b->property_id, slot);
                 else
@@ -94,9 +109,8 @@ std::uint16_t ANYADTCREATE(std::uint16_t code, ZSIOBJECTCONTEXT* reference, std:
 
 std::uint16_t ANYADTGET(std::uint32_t class_word, std::uint16_t id, PropertyValue* value) {
     try {
-        WithTemporary(Target(class_word, false), [&](std::uint32_t key) {
-            ScreenObjectRecord* o = LiveObject(*FindCell(key));
-            if (PropertyOperation get = OperationsForType(o->type).get) get(key, id, value);
+        WithTemporary(class_word, false, [&](std::uint32_t key, std::uint16_t type) {
+            if (PropertyOperation get = OperationsForType(type).get) get(key, id, value);
         });
     } catch (...) {
     }
@@ -105,9 +119,8 @@ std::uint16_t ANYADTGET(std::uint32_t class_word, std::uint16_t id, PropertyValu
 
 std::uint16_t ANYADTSET(std::uint32_t class_word, std::uint16_t id, PropertyValue* value) {
     try {
-        WithTemporary(Target(class_word, true), [&](std::uint32_t key) {
-            ScreenObjectRecord* o = LiveObject(*FindCell(key));
-            if (PropertyOperation set = OperationsForType(o->type).set) set(key, id, value);
+        WithTemporary(class_word, true, [&](std::uint32_t key, std::uint16_t type) {
+            if (PropertyOperation set = OperationsForType(type).set) set(key, id, value);
         });
     } catch (...) {
     }

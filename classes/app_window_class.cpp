@@ -686,8 +686,8 @@ const char* TextMethod(std::uint32_t reference, std::uint8_t pending,
     return "";
 }
 
-std::string ObjectName(const ScreenObjectRecord* o) {
-    return o ? o->name : std::string();
+std::string LinkName(const LinkRecord* link) {
+    return link ? link->name : std::string();
 }
 
 std::vector<std::string> Names(const std::vector<ScreenObjectRecord*>& objects) {
@@ -755,7 +755,7 @@ const char* SCREENADTFINDSELECTED(std::uint32_t reference, const char* name, std
                               return std::string();
                           }
                           const std::vector<ScreenObjectRecord*> selected = Selection(s);
-                          if (selected.empty()) return ObjectName(ScreenGetCurrentLink(s));
+                          if (selected.empty()) return LinkName(ScreenGetCurrentLink(s));
                           if (n && *n && (d == -3 || d == -4) && LinkFindByName(s, n) &&
                               !ScreenFindObject(s, n))
                               return std::string();
@@ -771,7 +771,7 @@ const char* SCREENADTFINDMOSTSELECTED(std::uint32_t reference) {
             return std::string();
         }
         if (ScreenObjectRecord* o = DrawGetCurrentSelected(s)) return o->name;
-        return ObjectName(ScreenGetCurrentLink(s));
+        return LinkName(ScreenGetCurrentLink(s));
     });
 }
 

@@ -22,6 +22,7 @@ ScreenObjectRecord* Prologue(std::uint32_t reference, bool read, PropertyOperati
                              std::uint16_t id, PropertyValue* value) {
     AdtCell* cell = FindCell(reference);
     if (!cell || !value) return nullptr;
+    if (PassedToLinkClass(*cell, read, self, id, value)) return nullptr;
     if (ScreenObjectRecord* o = LiveObject(*cell)) return o;
     if (!read && (id == kIdName0 || id == kIdObjectName)) return nullptr;
     if (IsClassReference(*cell))
@@ -45,6 +46,15 @@ PropertyOperations OperationsForType(std::uint16_t type) {
     const PropertyOperations& own = Registered()[type];
     if (own.get) return own;
     return {&OBJADTGET, type == kObjectClipboard ? nullptr : &OBJADTSET};
+}
+
+bool PassedToLinkClass(const AdtCell& cell, bool read, PropertyOperation self, std::uint16_t id,
+                       PropertyValue* value) {
+    if (!cell.link) return false;
+    const PropertyOperations link = OperationsForType(kObjectLink);
+    const PropertyOperation operation = read ? link.get : link.set;
+    if (operation && operation != self) operation(cell.id, id, value);
+    return true;
 }
 
 ScreenObjectRecord* GetTarget(std::uint32_t reference, PropertyOperation self, std::uint16_t id,

@@ -30,6 +30,10 @@ struct PropertyOperationsRegistrar {
 // (no set for the ClipboardObject); none for type 0 and unknown types.
 PropertyOperations OperationsForType(std::uint16_t type);
 
+// A cell that holds a link (the designer's current link reached through another class) is
+// read or set by the Link class's operation, unless that is self: true, the access done.
+bool PassedToLinkClass(const AdtCell& cell, bool read, PropertyOperation self, std::uint16_t id,
+                       PropertyValue* value);
 // The prologue of a class's get: the live object, or null when the call is done (a null or
 // unknown reference; a class reference, read in the designer through self; an empty one,
 // 5030 raised).

@@ -5,6 +5,7 @@
 #include "classes/qrladt.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 
@@ -48,19 +49,35 @@ ScreenObjectRecord* ListElement(const void* node) {
 void FreeList(UtilList* list) {
     if (list) UtilListDestroy(list);
 }
-ScreenObjectRecord* CurrentLink(ScreenRecord* screen) {
+LinkRecord* CurrentLink(ScreenRecord* screen) {
     return ScreenGetCurrentLink(screen);
 }
 
-TemporaryReference::TemporaryReference(const AdtCell& caller, ScreenObjectRecord* target) {
+namespace {
+// A temporary cell with the caller's owner, class and session.
+AdtCell* TemporaryCell(const AdtCell& caller) {
     AdtCell* cell = NewCell(caller.base.class_id);
-    if (!cell) return;
+    if (!cell) return nullptr;
     cell->temporary = true;
     cell->base.screen = caller.base.screen;
     cell->type = caller.type;
     cell->session = caller.session;
+    return cell;
+}
+}  // namespace
+
+TemporaryReference::TemporaryReference(const AdtCell& caller, ScreenObjectRecord* target) {
+    AdtCell* cell = TemporaryCell(caller);
+    if (!cell) return;
     cell->base.object = target;
     cell->object_key = ScrnObjectKey(target);
+    id_ = cell->id;
+}
+
+TemporaryReference::TemporaryReference(const AdtCell& caller, LinkRecord* link) {
+    AdtCell* cell = TemporaryCell(caller);
+    if (!cell) return;
+    cell->link = LinkKey(link);
     id_ = cell->id;
 }
 
@@ -91,7 +108,7 @@ void GetSet(Operation operation, bool read, std::uint32_t reference, std::uint16
     std::uint16_t type = cell->class_word & ~kClassReferenceBit;
     if (type == 0 && !DrawGetCurrentSelected(design))
         type = CurrentLink(design) ? kObjectLink : kObjectAppWindow;
-    auto apply = [&](ScreenObjectRecord* target) {
+    auto apply = [&](auto* target) {
         TemporaryReference t(*cell, target);
         operation(t.id(), id, value);
     };
@@ -100,7 +117,7 @@ void GetSet(Operation operation, bool read, std::uint32_t reference, std::uint16
         if (read) return;
     }
     if (type == kObjectLink) {
-        if (ScreenObjectRecord* link = CurrentLink(design)) apply(link);
+        if (LinkRecord* link = CurrentLink(design)) apply(link);
         return;
     }
     UtilList* list = nullptr;

@@ -32,12 +32,14 @@ ScreenObjectRecord* ListElement(const void* node);
 const void* FirstNode(UtilList* list);
 const void* NextNode(const void* node);
 void FreeList(UtilList* list);
-ScreenObjectRecord* CurrentLink(ScreenRecord* screen);
+LinkRecord* CurrentLink(ScreenRecord* screen);
 
-// A cell made for one application: the target, with the caller's owner and class.
+// A cell made for one application: the target (an object, or a link), with the caller's owner
+// and class.
 class TemporaryReference {
 public:
     TemporaryReference(const AdtCell& caller, ScreenObjectRecord* target);
+    TemporaryReference(const AdtCell& caller, LinkRecord* link);
     ~TemporaryReference();
     TemporaryReference(const TemporaryReference&) = delete;
     TemporaryReference& operator=(const TemporaryReference&) = delete;
@@ -114,7 +116,7 @@ R ApplyAll(R (*method)(std::uint32_t, A...), std::uint32_t reference, A... args)
         return result.Value();
     }
     const std::uint16_t type = cell->class_word & ~kClassReferenceBit;
-    auto apply = [&](ScreenObjectRecord* target) {
+    auto apply = [&](auto* target) {
         TemporaryReference t(*cell, target);
         result.Apply([&] { return method(t.id(), args...); });
     };
@@ -139,7 +141,7 @@ R ApplyAll(R (*method)(std::uint32_t, A...), std::uint32_t reference, A... args)
     }
     FreeList(list);
     if (type == 0 || type == kObjectLink)
-        if (ScreenObjectRecord* link = CurrentLink(design)) {
+        if (LinkRecord* link = CurrentLink(design)) {
             apply(link);
             applied = true;
             MarkModified(design, *cell);
@@ -162,7 +164,7 @@ R ApplyFirst(R (*method)(std::uint32_t, A...), std::uint32_t reference, A... arg
         return -1;
     }
     const std::uint16_t type = cell->class_word & ~kClassReferenceBit;
-    auto apply = [&](ScreenObjectRecord* target) {
+    auto apply = [&](auto* target) {
         TemporaryReference t(*cell, target);
         return method(t.id(), args...);
     };
@@ -178,7 +180,7 @@ R ApplyFirst(R (*method)(std::uint32_t, A...), std::uint32_t reference, A... arg
     }
     FreeList(list);
     if (type == 0 || type == kObjectLink)
-        if (ScreenObjectRecord* link = CurrentLink(design)) return apply(link);
+        if (LinkRecord* link = CurrentLink(design)) return apply(link);
     if (type == 0 && design->current_object) return apply(design->current_object);
     return 0;
 }

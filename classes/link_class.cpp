@@ -64,6 +64,15 @@ LinkRecord* HeldLink(std::uint32_t reference) {
     return link;
 }
 
+// A class reference is read or set in the designer (its current link): true, the access done.
+bool ToDesigner(std::uint32_t reference, bool read, PropertyOperation self, std::uint16_t id,
+                PropertyValue* value) {
+    AdtCell* cell = FindCell(reference);
+    if (!cell || cell->link || !IsClassReference(*cell)) return false;
+    if (read || (id != kIdName0 && id != kIdObjectName)) AUTHORGETSET(self, read ? 1 : 0, reference, id, value);
+    return true;
+}
+
 std::string EventName(std::uint32_t event) {
     char name[kEventNameSize] = {};
     if (ScriptGetEventName(static_cast<std::uint16_t>(event), name, sizeof name) < 1) return "";
@@ -215,6 +224,7 @@ std::uint16_t LINKADTCONTROL(ZSISESSION session, std::uint16_t code, std::uintpt
 std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValue* value) {
     if (!value) return 0;
     try {
+        if (ToDesigner(reference, true, &LINKADTGET, id, value)) return 0;
         LinkRecord* link = HeldLink(reference);
         if (!link) return 0;
         std::string text;
@@ -257,6 +267,7 @@ std::uint16_t LINKADTGET(std::uint32_t reference, std::uint16_t id, PropertyValu
 std::uint16_t LINKADTSET(std::uint32_t reference, std::uint16_t id, PropertyValue* value) {
     if (!value) return 0;
     try {
+        if (ToDesigner(reference, false, &LINKADTSET, id, value)) return 0;
         LinkRecord* link = HeldLink(reference);
         if (!link) return 0;
         if (link->screen && link->screen->mode == kScreenDesign) link->screen->modified = 1;

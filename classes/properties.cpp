@@ -63,7 +63,7 @@ ScreenObjectRecord* Target(std::uint32_t reference, bool read,
                            std::uint16_t (*self)(std::uint32_t, std::uint16_t, PropertyValue*),
                            std::uint16_t id, PropertyValue* value) {
     AdtCell* cell = FindCell(reference);
-    if (!cell) return nullptr;
+    if (!cell || (value && PassedToLinkClass(*cell, read, self, id, value))) return nullptr;
     if (ScreenObjectRecord* o = LiveObject(*cell)) return o;
     if (IsClassReference(*cell)) {
         AUTHORGETSET(self, read ? 1 : 0, reference, id, value);

@@ -8,6 +8,7 @@
 #include "classes/cells.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
+#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlmat/qrlmat.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
 #include "platform/outside/qrlutil/qrlutil.h"
@@ -166,7 +167,8 @@ std::vector<std::string>& Calls() {
 }
 std::int16_t Record(std::uint32_t reference) {
     AdtCell* cell = FindCell(reference);
-    Calls().push_back(cell && cell->base.object ? cell->base.object->name : "?");
+    const LinkRecord* link = cell ? LinkFromKey(cell->link) : nullptr;
+    Calls().push_back(cell && cell->base.object ? cell->base.object->name : link ? link->name : "?");
     return static_cast<std::int16_t>(Calls().size());
 }
 std::int16_t RecordInt(std::uint32_t reference, std::int16_t, std::int16_t*) {
@@ -207,15 +209,17 @@ TEST_F(DesignTimeTest, TargetsFollowTheCurrentObjectTheSelectionAndTheLink) {
     ScreenObjectRecord* text2 = Add(kObjectTextBox, "Text2");
     ScreenObjectRecord* text3 = Add(kObjectTextBox, "Text3");
     ScreenObjectRecord* check = Add(kObjectCheckBox, "Check");
-    ScreenObjectRecord* link = Add(kObjectLink, "Link1");
+    ScreenObjectRecord* link_object = Add(kObjectLink, "Link1");
     ScreenObjectRecord* own = Add(kObjectAppWindow, "Screen");
+    LinkRecord* link = LinkCreate(&screen_, text1, nullptr, 189, text2, nullptr, 89);
+    ASSERT_NE(link, nullptr);
     struct Case {
         const char* what;
         std::uint16_t type;
         std::uint8_t pending;
         ScreenObjectRecord* current;
         std::vector<ScreenObjectRecord*> selected;
-        ScreenObjectRecord* current_link;
+        LinkRecord* current_link;
         std::vector<std::string> calls;
         std::int16_t result;
         std::uint8_t modified, pending_after;
@@ -255,7 +259,7 @@ TEST_F(DesignTimeTest, TargetsFollowTheCurrentObjectTheSelectionAndTheLink) {
          kObjectLink,
          0,
          nullptr,
-         {link},
+         {link_object},
          link,
          {"Link1", "Link1"},
          2,
@@ -298,6 +302,7 @@ TEST_F(DesignTimeTest, TargetsFollowTheCurrentObjectTheSelectionAndTheLink) {
         EXPECT_EQ(FindCell(ref)->pending, c.pending_after);
         FreeCell(FindCell(ref));
     }
+    LinkFreeScreen(&screen_);
 }
 
 TEST_F(DesignTimeTest, FirstMatchStringsAndTheApplicationOfTheDesignScreen) {

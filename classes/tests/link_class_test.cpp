@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "classes/any_class.h"
 #include "classes/app_window_class.h"
 #include "classes/cells.h"
 #include "classes/class_table.h"
@@ -171,4 +172,55 @@ TEST_F(LinkClassTest, FindLinkWalksEachSideOfAnObject) {
     EXPECT_EQ(LinkFindByName(&screen, "Link2")->selected, 1);
     EXPECT_EQ(SCREENADTSETSELECTSTATE(window->id, "Link2", 0), -1);
     EXPECT_EQ(LinkFindByName(&screen, "Link2")->selected, 0);
+}
+
+TEST_F(LinkClassTest, TheDesignersCurrentLinkIsReachedThroughClassReferences) {
+    AdtCell* made = New("A", "B");
+    LinkRecord* link = LinkFromKey(made->link);
+    ASSERT_NE(link, nullptr);
+    auto class_reference = [&](std::uint16_t type) {
+        AdtCell* cell = NewCell(kClassIdBase + type);
+        cells.push_back(cell);
+        cell->class_word |= kClassReferenceBit;
+        return cell->id;
+    };
+    const std::uint32_t object_class = class_reference(0), link_class = class_reference(kObjectLink);
+    constexpr std::uint16_t kLineWidth = 8, kName = 18;
+    PropertyValue v{0, nullptr, 0};
+    OBJADTGET(object_class, kName, &v);  // no current link yet: nothing read
+    EXPECT_EQ(v.text, nullptr);
+
+    LinkSetCurrent(&screen, link);
+    // The Object class with nothing selected reads and sets the current link.
+    OBJADTGET(object_class, kName, &v);
+    ASSERT_NE(v.text, nullptr);
+    EXPECT_STREQ(v.text, "Link1");
+    v = {5, nullptr, 0};
+    OBJADTSET(object_class, kLineWidth, &v);
+    EXPECT_EQ(link->line_width, 5);
+    // The Link class, through its own access and through a reference of any class.
+    v = {7, nullptr, 0};
+    LINKADTSET(link_class, kLineWidth, &v);
+    EXPECT_EQ(link->line_width, 7);
+    v = {0, nullptr, 0};
+    LINKADTGET(link_class, kLineWidth, &v);
+    EXPECT_EQ(v.integer, 7);
+    v = {0, nullptr, 0};
+    ANYADTGET(kObjectLink, kLineWidth, &v);
+    EXPECT_EQ(v.integer, 7);
+    v = {3, nullptr, 0};
+    ANYADTSET(kObjectLink, kLineWidth, &v);
+    EXPECT_EQ(link->line_width, 3);
+
+    // A selected object comes before the link for the Object class.
+    a.selected = 1;
+    v = {0, nullptr, 0};
+    OBJADTGET(object_class, kName, &v);
+    ASSERT_NE(v.text, nullptr);
+    EXPECT_STREQ(v.text, "A");
+    a.selected = 0;
+    LinkDelete(link);
+    v = {0, nullptr, 0};
+    ANYADTGET(kObjectLink, kLineWidth, &v);
+    EXPECT_EQ(v.integer, 0);
 }

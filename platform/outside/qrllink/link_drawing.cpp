@@ -6,8 +6,10 @@
 #include <iterator>
 #include <string>
 
+#include "platform/gdi/fills.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllink/link_anchors.h"
 #include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrlscrpt/script_events.h"
@@ -55,6 +57,7 @@ struct Owned {
 constexpr double kArrowLength = 8.0;
 constexpr double kArrowHalfWidth = 4.0;
 constexpr int kLabelHalfWidth = 200, kLabelHeight = 20;
+constexpr double kHitReach = 3.0;  // how far from its line a press still takes a link
 
 kernel::RECT EndRect(const LinkRecord::End& end) {
     kernel::RECT r{};
@@ -106,6 +109,14 @@ void PaintLink(gdi::HDC dc, const LinkRecord& link) {
     const kernel::POINT head[] = {c.q, At(bx - c.uy * kArrowHalfWidth, by + c.ux * kArrowHalfWidth),
                                   At(bx + c.uy * kArrowHalfWidth, by - c.ux * kArrowHalfWidth)};
     gdi::Polygon(dc, head);
+    if (link.selected) {
+        const kernel::POINT middle{(c.p.x + c.q.x) / 2, (c.p.y + c.q.y) / 2};
+        for (const kernel::POINT& at : {c.p, middle, c.q}) {
+            // The squares of an object's resize handles.
+            const int x = at.x - kHandleSize / 2, y = at.y - kHandleSize / 2;
+            gdi::FillRect(dc, kernel::RECT{x, y, x + kHandleSize, y + kHandleSize}, fill.handle);
+        }
+    }
     gdi::SelectObject(dc, old_brush);
     gdi::SelectObject(dc, old_pen);
 
@@ -167,6 +178,22 @@ void LinkRedraw(LinkRecord* link) {
         std::max({c.p.x, c.q.x, c.label.right}) + reach,
         std::max({c.p.y, c.q.y, c.label.bottom}) + reach};
     ScreenInvalidate(link->screen, &span, 1);
+}
+
+LinkRecord* LinkHitTest(ScreenRecord* screen, merok::kernel::POINT point) {
+    LinkRecord* hit = nullptr;
+    for (LinkRecord* link = LinkNextOfScreen(screen, nullptr); link; link = LinkNextOfScreen(screen, link)) {
+        Course c;
+        if (!Plot(*link, c)) continue;
+        // The distance from the point to the segment between the line's ends.
+        const double vx = c.q.x - c.p.x, vy = c.q.y - c.p.y;
+        const double wx = point.x - c.p.x, wy = point.y - c.p.y;
+        const double span = vx * vx + vy * vy;
+        const double t = span > 0 ? std::clamp((wx * vx + wy * vy) / span, 0.0, 1.0) : 0.0;
+        const double reach = std::max(kHitReach, link->line_width / 2.0 + 2.0);
+        if (std::hypot(wx - t * vx, wy - t * vy) <= reach) hit = link;
+    }
+    return hit;
 }
 
 void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc) {

@@ -66,8 +66,4 @@ std::int16_t LinkReadLinks(ScreenRecord*, void* value, std::uint16_t version, Ut
     return 0;
 }
 
-void LinkTerminate(std::uint32_t handle) {
-    merok::outside::LinkCalls().push_back("terminate " + std::to_string(handle));
-}
-
 }  // extern "C"

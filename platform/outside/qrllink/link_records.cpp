@@ -61,10 +61,23 @@ void RedrawLinksOfObject(ScreenObjectRecord* object) {
             LinkRedraw(l);
 }
 
+// A press on a design screen: a link under it becomes the current link, objects deselected;
+// elsewhere the screen is left without a current link.
+bool PressOnDesign(ScreenRecord* screen, merok::kernel::POINT point) {
+    LinkRecord* hit = LinkHitTest(screen, point);
+    if (hit) {
+        std::unique_ptr<UtilList, void (*)(UtilList*)> selected(DrawGetSelection(screen), &UtilListDestroy);
+        for (UtilListNode* n = selected ? selected->first : nullptr; n; n = n->next)
+            DrawSetObjectSelected(static_cast<ScreenObjectRecord*>(n->element), 0);
+    }
+    LinkSetCurrent(screen, hit);
+    return hit != nullptr;
+}
+
 // The screen module draws links and deletes an object's links from the first link made on.
 void HandOverToScreens() {
     static const bool handed = [] {
-        merok::outside::ScrnSetLinkLinks({&LinkPaintScreen, &LinkDeleteOfObject});
+        merok::outside::ScrnSetLinkLinks({&LinkPaintScreen, &LinkDeleteOfObject, &PressOnDesign});
         merok::outside::DrawSetMoveWatcher(&RedrawLinksOfObject);
         return true;
     }();
@@ -147,6 +160,7 @@ std::int16_t LinkSetOrder(LinkRecord* link, std::uint16_t order) {
 void LinkDelete(LinkRecord* link) {
     if (!link) return;
     std::lock_guard g(links().lock);
+    if (link->screen && link->screen->current_link == link) link->screen->current_link = nullptr;
     Remove(link);
     auto s = links().screens.find(link->screen);
     if (s != links().screens.end())
@@ -157,8 +171,18 @@ void LinkFreeScreen(ScreenRecord* screen) {
     std::lock_guard g(links().lock);
     auto s = links().screens.find(screen);
     if (s == links().screens.end()) return;
+    screen->current_link = nullptr;
     for (const auto& l : s->second) Remove(l.get());
     links().screens.erase(s);
+}
+
+void LinkTerminate(std::uint32_t handle) {
+    merok::outside::LinkCalls().push_back("terminate " + std::to_string(handle));
+    // The screens may be gone by now: their records are not looked at.
+    std::lock_guard g(links().lock);
+    links().screens.clear();
+    links().objects.clear();
+    links().keys.clear();
 }
 
 void LinkDeleteOfObject(ScreenObjectRecord* object) {
@@ -210,6 +234,14 @@ void LinkSetSelected(LinkRecord* link, std::uint8_t selected) {
     if (!link) return;
     link->selected = selected ? 1 : 0;
     LinkRedraw(link);
+}
+
+void LinkSetCurrent(ScreenRecord* screen, LinkRecord* link) {
+    if (!screen || (link && link->screen != screen)) return;
+    LinkRecord* was = screen->current_link;
+    screen->current_link = link;
+    if (was && was != link) LinkSetSelected(was, 0);
+    if (link) LinkSetSelected(link, 1);
 }
 
 }  // extern "C"

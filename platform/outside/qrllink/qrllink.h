@@ -19,7 +19,8 @@ std::int16_t LinkWriteLinks(void* value, UtilList* objects);
 // 0, or -1 when the value holds no whole link record.
 std::int16_t LinkReadLinks(ScreenRecord* screen, void* value, std::uint16_t version,
                            UtilList* objects);
-// The module ends with the program (handle: the value start-up cleared); recorded.
+// The module ends with the program (handle: the value start-up cleared; recorded): every
+// link still kept is freed, without looking at its screen, which may be gone.
 void LinkTerminate(std::uint32_t handle);
 }
 
@@ -91,6 +92,12 @@ std::uint32_t LinkKey(const LinkRecord* link);
 LinkRecord* LinkFromKey(std::uint32_t key);
 // Selects the link in the designer, or not, and redraws it.
 void LinkSetSelected(LinkRecord* link, std::uint8_t selected);
+// Makes the link (null: none) the current link of the screen, selected; the link that was
+// current is deselected. A link deleted while current leaves the screen without one.
+void LinkSetCurrent(ScreenRecord* screen, LinkRecord* link);
+// The link whose line passes within a few pixels of the point of the screen window's client
+// area (the one drawn last when several do); null when none.
+LinkRecord* LinkHitTest(ScreenRecord* screen, merok::kernel::POINT point);
 // Repaints the part of the link's screen its line, arrow head and texts take (recorded as
 // "redraw <name>").
 void LinkRedraw(LinkRecord* link);
@@ -111,8 +118,9 @@ const char* LinkBehaviourText(const LinkRecord* link);
 char* LinkValidBehaviors(const LinkRecord* link);
 // Draws the screen's links when the screen is in design mode: a line of the link's width and
 // colour (dotted when disabled) from the edge of its from object to the edge of its to
-// object, an arrow head there and "cause > behaviour" above the middle. The screen module
-// calls it after painting the screen's objects.
+// object, an arrow head there and "cause > behaviour" above the middle; a selected link with
+// a handle at each end and at its middle. The screen module calls it after painting the
+// screen's objects.
 void LinkPaintScreen(ScreenRecord* screen, std::uint32_t dc);
 
 // Design-time anchors: where the links of an object, or of a data object's form field, meet it

@@ -87,7 +87,7 @@ std::uint8_t ScreenDragActive(const ScreenRecord* screen);
 void ScreenSnapRectToGrid(const ScreenRecord* screen, merok::kernel::RECT* rect,
                           std::uint16_t snap_origin, std::uint16_t snap_size);
 // #204 The screen's current link in the designer; null when none.
-ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen);
+LinkRecord* ScreenGetCurrentLink(ScreenRecord* screen);
 // The open screen whose window it is; null when none.
 ScreenRecord* ScreenFromWindow(std::uint32_t window);
 // The designer's drawing tool dragged on the design screen: started at a point, moved,
@@ -147,11 +147,13 @@ struct ScreenApplicationLinks {
     std::int16_t (*open_screen)(ApplicationRecord* application, const char* name) = nullptr;
     void (*screen_closed)(ScreenRecord* screen) = nullptr;
 };
-// The link module: a screen's links drawn over its objects as its window paints, and an
-// object's links deleted with the object.
+// The link module: a screen's links drawn over its objects as its window paints, an object's
+// links deleted with the object, and a press of the mouse on a design screen offered to the
+// links there (true when it fell on one, which then became the screen's current link).
 struct ScreenLinkLinks {
     void (*paint)(ScreenRecord* screen, std::uint32_t dc) = nullptr;
     void (*object_deleted)(ScreenObjectRecord* object) = nullptr;
+    bool (*design_press)(ScreenRecord* screen, merok::kernel::POINT point) = nullptr;
 };
 void ScrnSetControlLinks(const ScreenControlLinks& links);
 void ScrnSetLinkLinks(const ScreenLinkLinks& links);

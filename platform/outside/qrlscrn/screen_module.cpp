@@ -239,6 +239,9 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                               : message == user::WM_RBUTTONDOWN ? kScriptEventRightPress
                               : message == user::WM_LBUTTONUP   ? kScriptEventClick
                                                                 : kScriptEventDoubleClick);
+            } else if (message == user::WM_LBUTTONDOWN && IsLive(s) && s->mode == kScreenDesign &&
+                       g_links.design_press) {
+                g_links.design_press(s, p);
             }
             return 0;
         case user::WM_SETFOCUS:
@@ -489,7 +492,9 @@ std::int16_t ScreenCreate(ScreenRecord* s) {
     try {
         ScreenTakeFrame(s);
         const kernel::RECT r = Pixels(s->twips);
-        const user::DWORD style = (s->style ? s->style : user::WS_OVERLAPPEDWINDOW) & ~user::WS_VISIBLE;
+        // Painting the screen leaves its objects' windows alone: they paint themselves.
+        const user::DWORD style =
+            ((s->style ? s->style : user::WS_OVERLAPPEDWINDOW) & ~user::WS_VISIBLE) | user::WS_CLIPCHILDREN;
         if (!s->instance) s->instance = g_instance;
         const HWND w = user::CreateWindow(kScreenClass, s->title.c_str(), style, r.left, r.top,
                                           r.right - r.left, r.bottom - r.top, HWND{}, user::HMENU{},
@@ -561,7 +566,7 @@ std::int16_t ScreenRealizeObject(ScreenObjectRecord* object) {
     }
 }
 
-ScreenObjectRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
+LinkRecord* ScreenGetCurrentLink(ScreenRecord* screen) {
     return screen ? screen->current_link : nullptr;
 }
 
@@ -599,7 +604,6 @@ void ScreenDeleteObject(ScreenObjectRecord* o) {
     o->data_state = nullptr;
     if (o->screen && o->screen->default_button == o) o->screen->default_button = nullptr;
     if (o->screen && o->screen->current_object == o) o->screen->current_object = nullptr;
-    if (o->screen && o->screen->current_link == o) o->screen->current_link = nullptr;
     ScrnForgetObject(o);
 }
 

@@ -18,6 +18,7 @@
 extern "C" {
 
 struct DataObjectState;
+struct LinkRecord;
 struct ScreenObjectRecord;
 struct ScreenRecord;
 struct ContainerDataRecord;
@@ -218,7 +219,7 @@ struct ScreenRecord {
     std::uint8_t closing = 0;  // set while the screen's windows go
     ScreenObjectRecord* default_button = nullptr;
     DragTrackingRecord drag;
-    ScreenObjectRecord* current_link = nullptr;  // the designer's current link (a Link object)
+    LinkRecord* current_link = nullptr;  // the designer's current link (the link module's record)
     // The design grid: while it is on, what the designer places snaps to it (ScreenSnapRectToGrid).
     std::uint8_t grid_on = 0;
     std::uint16_t grid_x = 8, grid_y = 8;  // its cell size in pixels

@@ -452,8 +452,31 @@ TEST_F(ApplicationRunTest, LinksAreDrawnOnTheirDesignScreenAndGoWithTheirObject)
                                          testkit::testdata("applications/two_screens_links.png").string()),
               "");
 
+    // A press on a link's line makes it the screen's current link, shown with its handles;
+    // the objects selected before are deselected, and a press off every line leaves none.
+    const kernel::RECT from = LinkEndRect(click, kLinkFromSide), to = LinkEndRect(click, kLinkToSide);
+    kernel::POINT on_line{(from.left + from.right + to.left + to.right) / 4,
+                          (from.top + from.bottom + to.top + to.bottom) / 4};
+    kernel::POINT off_lines{5, 200};
+    user::ClientToScreen(HWND{main->window}, &on_line);
+    user::ClientToScreen(HWND{main->window}, &off_lines);
+    DrawSelectObject(count, 1);
+    desktop_.Click(on_line);
+    desktop_.Pump();
+    EXPECT_EQ(ScreenGetCurrentLink(main), click);
+    EXPECT_EQ(click->selected, 1);
+    EXPECT_EQ(count->selected, 0);
+    EXPECT_EQ(desktop_.CompareWithGolden(HWND{main->window},
+                                         testkit::testdata("applications/link_selected.png").string()),
+              "");
+    desktop_.Click(off_lines);
+    EXPECT_EQ(ScreenGetCurrentLink(main), nullptr);
+    EXPECT_EQ(click->selected, 0);
+    LinkSetCurrent(main, click);
+
     const std::uint32_t key = LinkKey(click);
     ScreenRemoveObject(press);
+    EXPECT_EQ(ScreenGetCurrentLink(main), nullptr);
     EXPECT_EQ(LinkFromKey(key), nullptr);
     EXPECT_EQ(LinkFindByName(main, "Link1"), nullptr);
     EXPECT_EQ(LinkNextOfObject(orders, kLinkToSide, nullptr), off);
