@@ -108,10 +108,11 @@ POINT ClientOriginInSurface(const Window* w) {
 
 UpdateRegion VisibleRegion(const Window* w, bool client_only) {
     UpdateRegion region(client_only ? ClientRectInSurface(w) : WindowRectInSurface(w));
+    // A child shows only within its parent's client area: the frame is never clipped by it.
     if (w->style & WS_CLIPCHILDREN)
         for (HWND child : w->children)
             if (Window* c = Win(child); c && (c->style & WS_VISIBLE))
-                region.Subtract(WindowRectInSurface(c));
+                region.Subtract(Intersect(WindowRectInSurface(c), ClientRectInSurface(w)));
     for (const Window* a = w; a && a->parent && !IsTopLevel(a); a = WinAny(a->parent)) {
         ClipSiblingsAbove(a, region);
         Window* p = WinAny(a->parent);
