@@ -202,14 +202,13 @@ std::int16_t APISETPUBLICSCRIPT(const char* text) {
     return application ? ScriptSetPublic(application, text) : -1;
 }
 
-// The designer's Delete: the selection of the screen being designed, then its current link (the
-// link object names the link). Nothing without a screen being designed.
+// The designer's Delete: the selection of the screen being designed, then its current link.
+// Nothing without a screen being designed.
 void AUTHORDELETE() {
     ScreenRecord* s = UtilGetDesignScreen();
     if (!s) return;
     ScreenDesignEdit(s, kDesignEditDelete);
-    const ScreenObjectRecord* current = ScreenGetCurrentLink(s);
-    LinkRecord* link = current ? LinkFindByName(s, current->name.c_str()) : nullptr;
+    LinkRecord* link = ScreenGetCurrentLink(s);
     if (!link) return;
     LinkRedraw(link);
     LinkDelete(link);

@@ -288,11 +288,13 @@ TEST_F(ApiOperationsTest, DeleteTakesTheSelectionThenTheCurrentLink) {
     EXPECT_EQ(merok::outside::ScrnCalls(), Lines{"design edit 2"});
     EXPECT_TRUE(merok::outside::LinkCalls().empty());
 
-    Add(designed_, current->name.c_str(), kObjectLink, {});
-    designed_.current_link = designed_.objects.back();
+    const std::string name = current->name;
+    LinkSetCurrent(&designed_, current);
+    merok::outside::LinkCalls().clear();
     AUTHORDELETE();
-    EXPECT_EQ(merok::outside::LinkCalls(), Lines{"redraw " + designed_.current_link->name});
-    EXPECT_EQ(LinkFindByName(&designed_, designed_.current_link->name.c_str()), nullptr);
+    EXPECT_EQ(merok::outside::LinkCalls(), Lines{"redraw " + name});
+    EXPECT_EQ(LinkFindByName(&designed_, name.c_str()), nullptr);
+    EXPECT_EQ(ScreenGetCurrentLink(&designed_), nullptr);
     EXPECT_EQ(LinkNextOfScreen(&designed_, nullptr), kept);
     EXPECT_EQ(LinkNextOfScreen(&designed_, kept), nullptr);
     AUTHORDELETE();  // its link is gone: nothing more is deleted
