@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "merok/bytes.h"
 #include "merok/handle_table.h"
@@ -176,52 +177,74 @@ bool ModuleCacheAllowed(const std::string& application_path, bool locked) {
     return !locked && ::access(application_path.c_str(), W_OK) == 0;
 }
 
+std::optional<std::vector<CachedModule>> DecodeModuleCache(std::span<const std::uint8_t> bytes,
+                                                          const std::string& application_name,
+                                                          const Digest& compiler) {
+    if (bytes.size() < Digest{}.size() || bytes.size() > kMaxFile) return std::nullopt;
+    const std::size_t body = bytes.size() - Digest{}.size();
+    Digest stored;
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(body), bytes.end(), stored.begin());
+    if (Sha256Of(bytes.first(body)) != stored) return std::nullopt;
+    std::vector<CachedModule> modules;
+    try {
+        ByteReader in(bytes.first(body));
+        if (in.str(sizeof kMagic) != std::string(kMagic, sizeof kMagic) || in.u16() != kFormat) return std::nullopt;
+        if (in.pstr16() != application_name) return std::nullopt;
+        Digest compiler_read;
+        const auto c = in.bytes(compiler_read.size());
+        std::copy(c.begin(), c.end(), compiler_read.begin());
+        if (compiler_read != compiler) return std::nullopt;
+        const std::uint16_t count = in.u16();
+        if (count > kMaxModules) return std::nullopt;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            CachedModule m;
+            m.name = in.pstr16();
+            if (m.name.empty() || m.name.size() > kMaxName) return std::nullopt;
+            const auto k = in.bytes(m.key.size());
+            std::copy(k.begin(), k.end(), m.key.begin());
+            const auto stream = in.bytes(in.u32());
+            m.stream.assign(stream.begin(), stream.end());
+            modules.push_back(std::move(m));
+        }
+        if (!in.at_end()) return std::nullopt;
+    } catch (const ByteRangeError&) {
+        return std::nullopt;
+    }
+    return modules;
+}
+
+std::vector<std::uint8_t> EncodeModuleCache(const std::string& application_name, const Digest& compiler,
+                                            const std::vector<CachedModule>& modules) {
+    if (modules.size() > kMaxModules) return {};
+    ByteWriter out;
+    out.str(std::string_view(kMagic, sizeof kMagic)).u16(kFormat);
+    out.pstr16(application_name);
+    out.bytes(compiler);
+    out.u16(static_cast<std::uint16_t>(modules.size()));
+    for (const CachedModule& m : modules) {
+        if (m.name.empty() || m.name.size() > kMaxName) return {};
+        out.pstr16(m.name).bytes(m.key);
+        out.u32(static_cast<std::uint32_t>(m.stream.size())).bytes(m.stream);
+    }
+    std::vector<std::uint8_t> bytes = out.take();
+    if (bytes.size() + Digest{}.size() > kMaxFile) return {};
+    const Digest digest = Sha256Of(bytes);
+    bytes.insert(bytes.end(), digest.begin(), digest.end());
+    return bytes;
+}
+
 ModuleCache::ModuleCache(const std::string& application_path, bool allowed, const Digest& compiler)
     : path_(ModuleCachePath(application_path)),
       application_name_(BaseName(application_path)),
       allowed_(allowed),
       compiler_(compiler) {
     if (!allowed_) return;
-    const std::vector<std::uint8_t> bytes = ReadOwnFile(path_);
-    if (bytes.size() < Digest{}.size()) return;
-    const std::size_t body = bytes.size() - Digest{}.size();
-    const Digest stored = [&] {
-        Digest d;
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(body), bytes.end(), d.begin());
-        return d;
-    }();
-    if (Sha256Of(std::span(bytes.data(), body)) != stored) return;
-    std::vector<Entry> entries;
-    try {
-        ByteReader in(bytes.data(), body);
-        if (in.str(sizeof kMagic) != std::string(kMagic, sizeof kMagic) || in.u16() != kFormat) return;
-        if (in.pstr16() != application_name_) return;
-        Digest compiler_read;
-        const auto s = in.bytes(compiler_read.size());
-        std::copy(s.begin(), s.end(), compiler_read.begin());
-        if (compiler_read != compiler_) return;
-        const std::uint16_t count = in.u16();
-        if (count > kMaxModules) return;
-        for (std::uint16_t i = 0; i < count; ++i) {
-            Entry e;
-            e.name = in.pstr16();
-            if (e.name.empty() || e.name.size() > kMaxName) return;
-            const auto k = in.bytes(e.key.size());
-            std::copy(k.begin(), k.end(), e.key.begin());
-            const std::uint32_t length = in.u32();
-            const auto stream = in.bytes(length);
-            e.stream.assign(stream.begin(), stream.end());
-            entries.push_back(std::move(e));
-        }
-        if (!in.at_end()) return;
-    } catch (const ByteRangeError&) {
-        return;
-    }
-    read_ = std::move(entries);
+    if (auto modules = DecodeModuleCache(ReadOwnFile(path_), application_name_, compiler_))
+        read_ = std::move(*modules);
 }
 
 const std::vector<std::uint8_t>* ModuleCache::Find(const std::string& name, const Digest& key) const {
-    for (const Entry& e : read_)
+    for (const CachedModule& e : read_)
         if (e.name == name && e.key == key) return &e.stream;
     return nullptr;
 }
@@ -236,21 +259,8 @@ bool ModuleCache::Save() {
     if (!allowed_) return false;
     // Modules that are no longer in the application leave the cache too.
     if (!changed_ && kept_.size() == read_.size()) return false;
-    ByteWriter out;
-    out.str(std::string_view(kMagic, sizeof kMagic)).u16(kFormat);
-    out.pstr16(application_name_);
-    out.bytes(compiler_);
-    if (kept_.size() > kMaxModules) return false;
-    out.u16(static_cast<std::uint16_t>(kept_.size()));
-    for (const Entry& e : kept_) {
-        if (e.name.empty() || e.name.size() > kMaxName) return false;
-        out.pstr16(e.name).bytes(e.key);
-        out.u32(static_cast<std::uint32_t>(e.stream.size())).bytes(e.stream);
-    }
-    std::vector<std::uint8_t> bytes = out.take();
-    if (bytes.size() + Digest{}.size() > kMaxFile) return false;
-    const Digest digest = Sha256Of(bytes);
-    bytes.insert(bytes.end(), digest.begin(), digest.end());
+    const std::vector<std::uint8_t> bytes = EncodeModuleCache(application_name_, compiler_, kept_);
+    if (bytes.empty()) return false;
 
     std::string temporary = path_ + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,22 @@ std::vector<std::uint8_t> SaveModuleStream(std::uint32_t session, std::uint32_t 
 std::uint16_t LoadModuleStream(std::uint32_t session, const std::vector<std::uint8_t>& stream,
                                std::uint32_t* module);
 
+// A module as the cache keeps it: its name, the key of what it was compiled from and its
+// record stream.
+struct CachedModule {
+    std::string name;
+    Digest key{};
+    std::vector<std::uint8_t> stream;
+};
+// The modules of a cache file's bytes; nothing when the bytes are damaged (digest, counts,
+// lengths, bytes left over) or made for another application file or compiler.
+std::optional<std::vector<CachedModule>> DecodeModuleCache(std::span<const std::uint8_t> bytes,
+                                                          const std::string& application_name,
+                                                          const Digest& compiler);
+// The cache file's bytes; empty when a name or a count is beyond its limits.
+std::vector<std::uint8_t> EncodeModuleCache(const std::string& application_name, const Digest& compiler,
+                                            const std::vector<CachedModule>& modules);
+
 class ModuleCache {
 public:
     // Reads the cache of the application file when `allowed`; a missing, damaged or foreign
@@ -59,18 +76,13 @@ public:
     bool Save();
 
 private:
-    struct Entry {
-        std::string name;
-        Digest key{};
-        std::vector<std::uint8_t> stream;
-    };
     std::string path_;
     std::string application_name_;  // the file's name: a cache copied beside another file is not used
     bool allowed_ = false;
     bool changed_ = false;
     Digest compiler_{};
-    std::vector<Entry> read_;
-    std::vector<Entry> kept_;
+    std::vector<CachedModule> read_;
+    std::vector<CachedModule> kept_;
 };
 
 }  // namespace merok::qrlappl
