@@ -113,6 +113,7 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
 ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* kept) {
     SymbolBlock sb = SymbolsOf(m);
     ProcedureLayout l;
+    l.plain = sb.is_procedure(sym) && !(sb.flags(sym) & (kSymFlagReference | kFlForward));
     l.function = HasResultSlot(sb, sym);
     l.entry = sb.u16(sym + sym::kEntry);
     l.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (l.function ? 1 : 0));
@@ -126,20 +127,33 @@ ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* 
     return l;
 }
 
-MEROK_CALL_STEP ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
+// The place of procedure `sym`'s layout among those kept, or null when the module keeps none.
+MEROK_CALL_STEP ProcedureLayout* LayoutPlace(ScriptModule& m, std::uint16_t sym) {
     auto* c = static_cast<DecodedCode*>(m.run_cache.get());
-    ProcedureLayout* kept = c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
-    if (kept && kept->symbol == sym && kept->symbol_version == m.symbols.version &&
-        kept->symbols_used == m.symbols.used)
-        return *kept;
-    return ReadLayout(m, sym, kept);
+    return c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
 }
 
-// New registers for procedure `sym` whose frame record is at `record`; the caller's
-// registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
-MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym, std::uint16_t record,
-                    std::uint32_t object, int pushed, std::uint16_t extra_flags) {
-    const ProcedureLayout l = LayoutOf(m, sym);
+MEROK_CALL_STEP bool IsKept(const ProcedureLayout* l, const ScriptModule& m, std::uint16_t sym) {
+    return l && sym && l->symbol == sym && l->symbol_version == m.symbols.version &&
+           l->symbols_used == m.symbols.used;
+}
+
+MEROK_CALL_STEP ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
+    ProcedureLayout* kept = LayoutPlace(m, sym);
+    return IsKept(kept, m, sym) ? *kept : ReadLayout(m, sym, kept);
+}
+
+// The kept layout of a plain procedure `sym` (one set up before), or null.
+MEROK_CALL_STEP const ProcedureLayout* PlainLayout(ScriptModule& m, std::uint16_t sym) {
+    const ProcedureLayout* kept = LayoutPlace(m, sym);
+    return IsKept(kept, m, sym) && kept->plain ? kept : nullptr;
+}
+
+// New registers for procedure `sym` of layout `l` whose frame record is at `record`; the
+// caller's registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
+MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym,
+                                    const ProcedureLayout& l, std::uint16_t record,
+                                    std::uint32_t object, int pushed, std::uint16_t extra_flags) {
     CallState& cs = t.cs;
     // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
     // when this procedure returns. A callee keeps its caller's mode only when it carries in.
@@ -243,13 +257,18 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
                ScriptModule* in) {
     ScriptModule& m = in ? *in : *t.cs.module;
-    SymbolBlock sb = SymbolsOf(m);
-    std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
-    bool result = symbol && HasResultSlot(sb, symbol);
-    if (kind == kSymExternal || kind == kSymHostMethod) {
-        result = HasResult(m, symbol);
-    } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
-        RaiseRunError(kErrInternal);
+    bool result;
+    if (const ProcedureLayout* plain = PlainLayout(m, symbol)) {
+        result = plain->function;
+    } else {
+        SymbolBlock sb = SymbolsOf(m);
+        std::uint8_t kind = symbol ? sb.kind(symbol) : static_cast<std::uint8_t>(kSymSub);
+        result = symbol && HasResultSlot(sb, symbol);
+        if (kind == kSymExternal || kind == kSymHostMethod) {
+            result = HasResult(m, symbol);
+        } else if (kind != kSymSub && kind != kSymProperty && kind != kSymFunction) {
+            RaiseRunError(kErrInternal);
+        }
     }
     FrameRecord& fr = PushRecord(t, symbol, object, t.cs.pending);
     fr.late_bound = late_bound;
@@ -264,30 +283,38 @@ void EnterPendingFrame(ScriptThread& t) {
     if (!fr || fr->entered) RaiseUntrappable(kErrInternal);
     ScriptModule* m = fr->module ? fr->module : t.cs.module;
     std::uint16_t sym = fr->symbol;
-    if (sym == 0) {  // NEW of a class without a constructor: nothing to run
-        std::uint16_t base = fr->base;
-        t.cs.pending = fr->previous_pending;
-        DropSlotsAbove(t, record);
-        PopFrameRecordsFrom(t, record);
-        t.cs.top = base;
-        return;
+    // A procedure set up before runs from its kept layout, without reading its symbol.
+    const ProcedureLayout* plain = PlainLayout(*m, sym);
+    if (!plain) {
+        if (sym == 0) {  // NEW of a class without a constructor: nothing to run
+            std::uint16_t base = fr->base;
+            t.cs.pending = fr->previous_pending;
+            DropSlotsAbove(t, record);
+            PopFrameRecordsFrom(t, record);
+            t.cs.top = base;
+            return;
+        }
+        std::uint8_t kind = SymbolsOf(*m).kind(sym);
+        if (kind != kSymHostMethod && (SymbolsOf(*m).flags(sym) & kSymFlagReference)) {
+            sym = ResolveReference(*m, sym, m);
+            kind = SymbolsOf(*m).kind(sym);
+        }
+        if (kind == kSymExternal || kind == kSymHostMethod) {
+            t.cs.pending = fr->previous_pending;
+            RunHostCall(t, record, *m, sym);
+            return;
+        }
+        if (SymbolsOf(*m).flags(sym) & kFlForward) RaiseRunError(kErrNotDefined);
     }
-    std::uint8_t kind = SymbolsOf(*m).kind(sym);
-    if (kind != kSymHostMethod && (SymbolsOf(*m).flags(sym) & kSymFlagReference)) {
-        sym = ResolveReference(*m, sym, m);
-        kind = SymbolsOf(*m).kind(sym);
+    if (fr->late_bound && fr->object) {
+        LateBoundTarget(t, fr->object, m, sym);
+        plain = nullptr;
     }
-    if (kind == kSymExternal || kind == kSymHostMethod) {
-        t.cs.pending = fr->previous_pending;
-        RunHostCall(t, record, *m, sym);
-        return;
-    }
-    if (SymbolsOf(*m).flags(sym) & 0x04) RaiseRunError(kErrNotDefined);
-    if (fr->late_bound && fr->object) LateBoundTarget(t, fr->object, m, sym);
+    const ProcedureLayout l = plain ? *plain : LayoutOf(*m, sym);
     int pushed = (t.cs.top - record) / kSlotBytes;
     t.cs.pending = fr->previous_pending;
     SaveCaller(t, *fr);
-    SetupProcedure(t, *m, sym, record, fr->object, pushed, 0);
+    SetupProcedure(t, *m, sym, l, record, fr->object, pushed, 0);
     // An argument slot is the parameter's storage: like a variable it holds a reference of
     // the object it carries, so storing into the parameter never releases the caller's one.
     if (ObjectRunTime* rt = t.session->objects_rt.get()) {
@@ -312,7 +339,7 @@ void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptT
     n.flags = kRfRunBoundary;
     t.cs = n;
     bool function = HasResultSlot(SymbolsOf(m), proc);
-    SetupProcedure(t, m, proc, record, object, -1,
+    SetupProcedure(t, m, proc, LayoutOf(m, proc), record, object, -1,
                    static_cast<std::uint16_t>(kRfRunBoundary | (function ? kRfResultToHost : 0)));
 }
 

@@ -190,6 +190,7 @@ struct ProcedureLayout {
     std::uint16_t stack_need = 0;  // value slots
     std::uint16_t type_word = 0;
     bool function = false;
+    bool plain = false;  // a SUB, FUNCTION or PROPERTY of its own, defined: no symbol to read
 };
 
 class DecodedCode final : public ModuleRunCache {
