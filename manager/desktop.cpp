@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/kernel/dos_file.h"
 #include "platform/user/keyboard.h"
 
 namespace merok::manager {
@@ -214,10 +215,17 @@ void MoveIconTo(ManagerRecord& record, DesktopIcon& icon, int column, int row,
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    if (a.size() == b.size() &&
+        std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+            return std::tolower(x) == std::tolower(y);
+        }))
+        return true;
+    // Spelt apart ("C:\APPS\ONE.JOR" and "/apps/one.jor", or through another drive): the same
+    // file when both name one existing file of the host.
+    namespace dos = kernel::dos;
+    dos::HostPath first, second;
+    return dos::Resolve(a, first) == dos::kOk && first.exists &&
+           dos::Resolve(b, second) == dos::kOk && second.exists && first.host == second.host;
 }
 
 void FreeDesktopIcon(DesktopIcon* icon) {

@@ -95,7 +95,8 @@ int DropRow(const ManagerRecord& record, int y);
 void MoveIconTo(ManagerRecord& record, DesktopIcon& icon, int column, int row,
                 const std::function<void(int column, int row)>& repaint);
 
-// True when two paths name the same file (case-blind, as the file names of the product are).
+// True when two paths name the same file: the same text case-blind, as the file names of the
+// product are, or two spellings of one existing file (a DOS path and a host path, two drives).
 bool SamePath(const std::string& a, const std::string& b);
 
 // Frees an icon's picture and the icon.

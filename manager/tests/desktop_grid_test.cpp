@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "manager/desktop.h"
+#include "platform/kernel/dos_file.h"
 #include "platform/user/keyboard.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -146,9 +151,20 @@ TEST_F(DesktopGrid, ADropOnATakenCellPushesTheColumnDown) {
     EXPECT_EQ(Place(c), std::make_pair(0, 1));
 }
 
-TEST_F(DesktopGrid, PathsCompareCaseBlind) {
+TEST_F(DesktopGrid, PathsCompareCaseBlindOrByTheFileTheyName) {
     EXPECT_TRUE(SamePath("/Apps/One.JOR", "/apps/one.jor"));
     EXPECT_FALSE(SamePath("/apps/one.jor", "/apps/one.jo"));
+    // One file as the host names it, as a DOS path of the root drive and through a drive of its own.
+    merok::testkit::TempDir dir;
+    const std::filesystem::path file = dir.path() / "Sales.jor";
+    std::ofstream(file) << "x";
+    std::string dos = "C:" + file.string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    EXPECT_TRUE(SamePath(file.string(), dos));
+    ASSERT_EQ(merok::kernel::dos::MapDrive(4, dir.path()), merok::kernel::dos::kOk);
+    EXPECT_TRUE(SamePath("D:\\SALES.JOR", file.string()));
+    EXPECT_FALSE(SamePath("D:\\OTHER.JOR", (dir.path() / "Other.jor").string()));  // no such file
+    merok::kernel::dos::ResetDrives();
 }
 
 }  // namespace
