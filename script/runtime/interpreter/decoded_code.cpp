@@ -385,7 +385,7 @@ bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
     FusedOp f;
     f.code = reference ? kFusedStoreElement : kFusedLoadElement;
     f.size = d.size;
-    f.dynamic = (d.bits & kElementDynamic) ? 1 : 0;
+    f.dynamic = (d.bits & kElementDynamic) ? kFusedDynamic : 0;
     f.area[2] = (d.bits & kElementLocal) ? kAreaLocal : kAreaModule;
     f.at[2] = d.a;
     f.lower = static_cast<std::int16_t>(d.bits >> 16);
@@ -393,6 +393,14 @@ bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
     if (!Need(f.area[2], std::uint32_t{d.a} + d.line)) return false;
     const std::size_t p = depth_ - 1;
     Operand(f, 1, stack_[p]);
+    if (stack_[p].producer >= 0 && stack_[p].producer + 1 == static_cast<int>(ops_.size()) &&
+        ops_.back().code == kFusedLongToInteger) {
+        // The element takes the LONG and its conversion's check.
+        f.area[1] = ops_.back().area[1];
+        f.at[1] = ops_.back().at[1];
+        f.dynamic |= kFusedLongSubscript;
+        ops_.pop_back();
+    }
     if (reference) {
         // The target of the assignment: the store waits for its value.
         if (p != 0) return false;

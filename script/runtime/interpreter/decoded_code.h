@@ -140,11 +140,15 @@ enum FusedCode : std::uint8_t {
     kFusedCodes
 };
 
+// An element of a dynamic array; an element whose subscript is a LONG the code converts to
+// INTEGER first.
+inline constexpr std::uint8_t kFusedDynamic = 1, kFusedLongSubscript = 2;
+
 struct FusedOp {
     FusedCode code = kFusedEnd;
     std::uint8_t mask = 0;     // a comparison's mask bits
     std::uint8_t size = 0;     // an element's bytes; a branch's 1: jump when true, 0: when false
-    std::uint8_t dynamic = 0;  // an element of a dynamic array
+    std::uint8_t dynamic = 0;  // an element's kFusedDynamic and kFusedLongSubscript bits
     // The result (an element's stored value), the first and the second operand (an element's
     // subscript and its array's storage). The end's next instruction, a jump's and a branch's
     // target are at[0]; a NEXT's control record is operand 0, its next instruction at[1] and

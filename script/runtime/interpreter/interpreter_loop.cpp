@@ -1144,7 +1144,9 @@ bool Loop::RunDecoded() {
         const DecodedOp* e = nullptr;
         ValueSlot* pair = nullptr;
         const FusedOp* f = nullptr;
-        std::uint32_t fused_start = 0;  // the first instruction of the statement in progress
+        std::uint32_t fused_start = 0;   // the first instruction of the statement in progress
+        std::uint32_t array_handle = 0;  // the dynamic array a fused record found last
+        ArrayBlock* array_block = nullptr;
         // The base of each FusedArea (the constants' when a unit starts).
         std::uint8_t* area[5] = {locals, data, nullptr, temporaries,
                                  reinterpret_cast<std::uint8_t*>(stack) + cs().args};
@@ -1568,6 +1570,7 @@ bool Loop::RunDecoded() {
         area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
         f = dc->fused.data() + static_cast<std::uint32_t>(e->bits);
         fused_start = ip + e->length;
+        array_handle = 0;
         goto* kFused[f->code];
 
     fused_fallback:
@@ -1762,18 +1765,31 @@ bool Loop::RunDecoded() {
         std::uint8_t* elements;
         std::int32_t lower;
         std::uint32_t count;
-        if (f->dynamic) {
-            ArrayBlock* const b = s_.containers.arrays.get(LoadU32(storage));
-            if (!b || b->copy.dimensions != 1) goto fused_fallback;
-            elements = b->data;
-            lower = b->copy.bounds[0].lower;
-            count = b->copy.bounds[0].count;
+        if (f->dynamic & kFusedDynamic) {
+            // Nothing a fused record does changes an array's block: the one found last stays.
+            const std::uint32_t handle = LoadU32(storage);
+            if (handle != array_handle || !handle) {
+                array_block = s_.containers.arrays.get(handle);
+                if (!array_block || array_block->copy.dimensions != 1) goto fused_fallback;
+                array_handle = handle;
+            }
+            elements = array_block->data;
+            lower = array_block->copy.bounds[0].lower;
+            count = array_block->copy.bounds[0].count;
         } else {
             elements = storage;
             lower = f->lower;
             count = f->count;
         }
-        const std::int64_t k = std::int64_t{ReadAt<std::int16_t>(MEROK_AT(1))} - lower;
+        std::int32_t subscript;
+        if (f->dynamic & kFusedLongSubscript) {
+            // The conversion to INTEGER the code makes first.
+            subscript = ReadAt<std::int32_t>(MEROK_AT(1));
+            if (subscript < -32768 || subscript > 32767) goto fused_fallback;
+        } else {
+            subscript = ReadAt<std::int16_t>(MEROK_AT(1));
+        }
+        const std::int64_t k = std::int64_t{subscript} - lower;
         if (k < 0 || k >= count) goto fused_fallback;
         std::uint8_t* const at = elements + k * f->size;
         if (f->code == kFusedLoadElement)
