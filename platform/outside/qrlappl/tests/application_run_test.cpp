@@ -710,6 +710,17 @@ TEST_F(ModuleCacheTest, ADamagedCacheIsIgnoredAndWrittenAgain) {
     testkit::write_file(cache, AsText(bad));
     EXPECT_EQ(Run(path), (ModuleCounts{1, 2}));
     EXPECT_EQ(Run(path), (ModuleCounts{0, 3}));
+
+    // A well-formed module kept under another module's name and key is not taken for it.
+    const std::vector<std::uint8_t> now = testkit::read_bytes(cache);
+    Digest compiler;
+    std::copy(now.begin() + 15, now.begin() + 47, compiler.begin());  // after magic, format, name
+    auto modules = DecodeModuleCache(now, "two.jor", compiler);
+    ASSERT_TRUE(modules && modules->size() == 3);
+    ASSERT_EQ((*modules)[1].name, "Main");
+    (*modules)[1].stream = (*modules)[2].stream;  // Second's module
+    testkit::write_file(cache, AsText(EncodeModuleCache("two.jor", compiler, *modules)));
+    EXPECT_EQ(Run(path), (ModuleCounts{1, 2}));
 }
 
 TEST_F(ModuleCacheTest, ACacheOfAnotherFileOrThatOthersMayWriteIsNotUsed) {
