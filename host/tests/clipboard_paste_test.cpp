@@ -299,6 +299,48 @@ TEST_F(ClipboardPasteTest, ADataObjectWithoutItsStateStopsThePasteBeforeAnyConne
     EXPECT_EQ(registries_ended, registries_made);
 }
 
+// Links among the copied objects come with the copies, bound to them; a link to an object left
+// out stays behind; a paste that stops part-way takes the links it read with what it frees.
+TEST_F(ClipboardPasteTest, LinksAmongPastedObjectsAreBoundToTheCopies) {
+    ScreenObjectRecord* text = Add(kObjectTextBox, "Text1", {10, 10, 60, 30});
+    ScreenObjectRecord* button = Add(kObjectCommandButton, "Button1", {100, 10, 160, 30});
+    ScreenObjectRecord* group = Add(kObjectGroup, "Group1", {10, 100, 200, 200});
+    ScreenObjectRecord* member = Add(kObjectOptionButton, "Option1", {5, 5, 50, 20}, group);
+    ScreenObjectRecord* left = Add(kObjectTextBox, "Left1", {300, 10, 350, 30});
+    LinkRecord* first = LinkCreate(&screen_, text, nullptr, 189, button, nullptr, 89);
+    LinkRecord* into_group = LinkCreate(&screen_, button, nullptr, 189, member, nullptr, 89);
+    ASSERT_TRUE(first && into_group && LinkCreate(&screen_, text, nullptr, 189, left, nullptr, 89));
+    first->line_width = 2;
+    CopySelection({text, button, group});
+    ASSERT_TRUE(CBPASTEFROMCLIPBOARD() & 0xFF);
+    ScreenObjectRecord *text2 = Find("Text2"), *button2 = Find("Button2"), *group2 = Find("Group2");
+    ASSERT_TRUE(text2 && button2 && group2 && group2->members.size() == 1);
+    LinkRecord* copy = LinkNextOfObject(text2, kLinkFromSide, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->to.object, button2);
+    EXPECT_EQ(copy->name, "Link4");
+    EXPECT_EQ(copy->line_width, 2);
+    EXPECT_EQ(LinkNextOfObject(text2, kLinkFromSide, copy), nullptr);
+    LinkRecord* copy_into = LinkNextOfObject(button2, kLinkFromSide, nullptr);
+    ASSERT_NE(copy_into, nullptr);
+    EXPECT_EQ(copy_into->to.object, group2->members[0]);
+    EXPECT_EQ(copy_into->name, "Link5");
+    EXPECT_EQ(first->to.object, button);
+
+    // A data object without its state stops the next paste after its links were read: they go
+    // with the objects it frees.
+    ScreenObjectRecord* grid = Add(kObjectDataObjectTable, "Data1", {});
+    ASSERT_NE(LinkCreate(&screen_, text, nullptr, 189, grid, nullptr, 220), nullptr);
+    CopySelection({text, grid});
+    std::size_t before = 0;
+    for (LinkRecord* l = LinkNextOfScreen(&screen_, nullptr); l; l = LinkNextOfScreen(&screen_, l)) ++before;
+    EXPECT_FALSE(clip::PasteDesignerObjects(&screen_));
+    std::size_t after = 0;
+    for (LinkRecord* l = LinkNextOfScreen(&screen_, nullptr); l; l = LinkNextOfScreen(&screen_, l)) ++after;
+    EXPECT_EQ(after, before);
+    LinkFreeScreen(&screen_);
+}
+
 TEST_F(ClipboardPasteTest, OleObjectsPasteThemselves) {
     ScreenObjectRecord* ole = Add(kObjectOle, "Ole1", {});
     ole->window = 55;

@@ -17,6 +17,7 @@
 namespace {
 
 void (*g_move_watcher)(ScreenObjectRecord*) = nullptr;
+void (*g_free_watcher)(ScreenObjectRecord*) = nullptr;
 std::set<ScreenObjectRecord*>& ReadObjects() {
     static std::set<ScreenObjectRecord*> made;
     return made;
@@ -87,6 +88,7 @@ std::string ReadText(void* value) {
 
 void FreeTree(ScreenObjectRecord* o) {
     for (ScreenObjectRecord* m : o->members) FreeTree(m);
+    if (g_free_watcher) g_free_watcher(o);
     delete o->dde;
     delete o->ole;
     ReadObjects().erase(o);
@@ -136,6 +138,9 @@ std::string Key(const ScreenObjectRecord* o) {
 namespace merok::outside {
 void DrawSetMoveWatcher(void (*watcher)(ScreenObjectRecord*)) {
     g_move_watcher = watcher;
+}
+void DrawSetFreeWatcher(void (*watcher)(ScreenObjectRecord*)) {
+    g_free_watcher = watcher;
 }
 std::size_t DrawLiveReadObjects() {
     return ReadObjects().size();

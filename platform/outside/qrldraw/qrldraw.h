@@ -192,4 +192,7 @@ std::size_t DrawLiveReadObjects();
 // What DrawSetObjectRect calls before and after it moves an object (the link module redraws
 // the object's links there).
 void DrawSetMoveWatcher(void (*watcher)(ScreenObjectRecord* object));
+// What DrawFreeObject calls for the object and each of its members before it frees them (the
+// link module deletes the links a paste made for objects it then gave up).
+void DrawSetFreeWatcher(void (*watcher)(ScreenObjectRecord* object));
 }  // namespace merok::outside

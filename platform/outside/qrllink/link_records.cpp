@@ -1,11 +1,13 @@
 // The links of the screens: records owned here, listed per screen and per object side.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/outside/qrllink/qrllink.h"
 #include "platform/outside/qrldraw/qrldraw.h"
+#include "platform/outside/qrllink/link_records.h"
+#include "platform/outside/qrllink/qrllink.h"
 
 namespace {
 
@@ -79,12 +81,46 @@ void HandOverToScreens() {
     static const bool handed = [] {
         merok::outside::ScrnSetLinkLinks({&LinkPaintScreen, &LinkDeleteOfObject, &PressOnDesign});
         merok::outside::DrawSetMoveWatcher(&RedrawLinksOfObject);
+        merok::outside::DrawSetFreeWatcher(&LinkDeleteOfObject);
         return true;
     }();
     (void)handed;
 }
 
 }  // namespace
+
+namespace merok::outside {
+
+LinkRecord* LinkMake(ScreenRecord* screen, LinkRecord::End from, LinkRecord::End to,
+                     const std::string& name) {
+    HandOverToScreens();
+    std::lock_guard g(links().lock);
+    auto& list = links().screens[screen];
+    auto taken = [&](const std::string& n) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& l) { return l->name == n; });
+    };
+    auto link = std::make_unique<LinkRecord>();
+    link->name = name;
+    if (name.empty() || taken(name)) {
+        std::string base = name;
+        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back()))) base.pop_back();
+        if (base.empty()) base = "Link";
+        for (std::size_t n = 1;; ++n)  // the lowest free number
+            if (!taken(link->name = base + std::to_string(n))) break;
+    }
+    link->screen = screen;
+    link->from = from;
+    link->to = to;
+    LinkRecord* raw = link.get();
+    raw->key = links().next_key++;
+    links().keys[raw->key] = raw;
+    links().objects[from.object].from.push_back(raw);
+    links().objects[to.object].to.push_back(raw);
+    list.push_back(std::move(link));
+    return raw;
+}
+
+}  // namespace merok::outside
 
 extern "C" {
 
@@ -93,29 +129,10 @@ LinkRecord* LinkCreate(ScreenRecord* screen, ScreenObjectRecord* from, void* fro
                        std::uint32_t behaviour) {
     if (!screen || !OnScreen(screen, from) || !OnScreen(screen, to)) return nullptr;
     if (from == to && from_column == to_column) return nullptr;
-    HandOverToScreens();
-    std::lock_guard g(links().lock);
-    auto& list = links().screens[screen];
-    auto link = std::make_unique<LinkRecord>();
-    for (std::size_t n = 1;; ++n) {  // the lowest free number
-        const std::string name = "Link" + std::to_string(n);
-        if (std::none_of(list.begin(), list.end(), [&](const auto& l) { return l->name == name; })) {
-            link->name = name;
-            break;
-        }
-    }
-    link->screen = screen;
+    LinkRecord* link = merok::outside::LinkMake(screen, {from, from_column}, {to, to_column}, "");
     link->cause = cause;
     link->behaviour = behaviour;
-    link->from = {from, from_column};
-    link->to = {to, to_column};
-    LinkRecord* raw = link.get();
-    raw->key = links().next_key++;
-    links().keys[raw->key] = raw;
-    links().objects[from].from.push_back(raw);
-    links().objects[to].to.push_back(raw);
-    list.push_back(std::move(link));
-    return raw;
+    return link;
 }
 
 LinkRecord* LinkFindByName(ScreenRecord* screen, const char* name) {

@@ -1,8 +1,12 @@
-// Stand-in for the outside link module QRLLINK, as far as the host services' clipboard calls
-// it: the links among a set of objects written after them into a container value and read back
-// (through the utility module's value I/O). The stand-in keeps no links of its own: it writes
-// the names of the objects the links were written for (u16 count, then each name as u16 length
-// and bytes) and, reading, checks that they came back; each call is recorded (LinkCalls).
+// Stand-in for the outside link module QRLLINK. For the host services' clipboard: the links
+// among a set of objects written after them into a container value and read back for the
+// copies a paste reads (through the utility module's value I/O). The objects are taken with
+// their group members at any depth, each after its own object; the links whose both ends are
+// among them, by from end in that order and each from end's links in their order, are written
+// as: u16 count, then per link u16 place of its from end and u16 place of its to end (0-based,
+// in that walk), u32 cause, u32 behaviour, u8 enabled, u8 AutoDisable, u8 line width, u32
+// line colour, and its name, description and behaviour name (u16 length, up to 255 bytes). A
+// link with a column end is not carried. Each call is recorded (LinkCalls).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,12 @@ extern "C" {
 
 // objects: a UtilList of ScreenObjectRecord*. 0, or -1 when the value refused the bytes.
 std::int16_t LinkWriteLinks(void* value, UtilList* objects);
-// 0, or -1 when the value holds no whole link record.
+// objects: the copies read (not yet placed on the screen) in the order of the objects written.
+// Makes the links written, between the copies, each under its name when no link of the screen
+// bears it, else under the name without its trailing digits and the smallest number that is
+// free; a copy freed unplaced (DrawFreeObject) takes its links along. 0, or -1 with no link
+// made when the value holds no whole link records or one names a place beyond the objects or
+// both its ends at one.
 std::int16_t LinkReadLinks(ScreenRecord* screen, void* value, std::uint16_t version,
                            UtilList* objects);
 // The module ends with the program (handle: the value start-up cleared; recorded): every
