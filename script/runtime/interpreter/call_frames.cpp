@@ -149,6 +149,48 @@ MEROK_CALL_STEP const ProcedureLayout* PlainLayout(ScriptModule& m, std::uint16_
     return IsKept(kept, m, sym) && kept->plain ? kept : nullptr;
 }
 
+// The registers of procedure `sym` of layout `l` as it starts, its frame record at `record`
+// and the stack's top at `top`.
+MEROK_CALL_STEP void WriteRegisters(CallState& cs, ScriptModule& m, std::uint16_t sym,
+                                    const ProcedureLayout& l, std::uint16_t record,
+                                    std::uint32_t object, std::uint16_t top, std::uint16_t flags,
+                                    std::uint16_t debug_mode, std::uint16_t call_depth) {
+    const auto args = static_cast<std::uint16_t>(record + kSlotBytes);
+    cs.module = &m;
+    cs.ip = l.entry;
+    cs.object = object;
+    cs.temps = nullptr;
+    cs.handlers = 0;
+    cs.statement = kNoAddr;
+    cs.resume = kNoAddr;
+    cs.top = top;
+    cs.frame = record;
+    cs.args = args;
+    cs.locals = static_cast<std::uint16_t>(args + l.arg_slots * kSlotBytes);
+    cs.floor = top;
+    cs.pending = 0;
+    cs.procedure = sym;
+    cs.line = 0;
+    cs.debug_mode = debug_mode;
+    cs.flags = flags;
+    cs.arg_slots = l.arg_slots;
+    cs.local_size = l.local_size;
+    cs.gosub_depth = 0;
+    cs.call_depth = call_depth;
+}
+
+// A plain scalar or Variant result (not an object of a class) as the zero value it starts
+// with; false for any other type.
+MEROK_CALL_STEP bool StartScalarResult(ValueSlot& r, std::uint16_t type_word) {
+    static constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                                  VtDouble, VtCurrency, VtString};
+    if ((type_word & (kTwClass | kTwHostClass)) || (type_word & 0xFF) >= std::size(kStartType))
+        return false;
+    r = MakeEmptySlot();
+    r.type = kStartType[type_word & 0xFF];
+    return true;
+}
+
 // New registers for procedure `sym` of layout `l` whose frame record is at `record`; the
 // caller's registers have been saved. `pushed`: argument slots already on the stack (-1: none yet).
 MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint16_t sym,
@@ -170,27 +212,7 @@ MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint1
         if (locals > kValueStackSize) RaiseRunError(kErrStackSpace);
         for (std::uint16_t o = args; o < locals; o += kSlotBytes) t.slot(o) = MakeEmptySlot();
     }
-    cs.module = &m;
-    cs.ip = l.entry;
-    cs.object = object;
-    cs.temps = nullptr;
-    cs.handlers = 0;
-    cs.statement = kNoAddr;
-    cs.resume = kNoAddr;
-    cs.top = below_locals;
-    cs.frame = record;
-    cs.args = args;
-    cs.locals = locals;
-    cs.floor = below_locals;
-    cs.pending = 0;
-    cs.procedure = sym;
-    cs.line = 0;
-    cs.debug_mode = debug_mode;
-    cs.flags = flags;
-    cs.arg_slots = l.arg_slots;
-    cs.local_size = l.local_size;
-    cs.gosub_depth = 0;
-    cs.call_depth = call_depth;
+    WriteRegisters(cs, m, sym, l, record, object, below_locals, flags, debug_mode, call_depth);
     if (++RunningCalls(m) == 0) {
         RunningCalls(m) = 0xFFFF;
         RaiseRunError(kErrTooManyCalls);
@@ -198,18 +220,11 @@ MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint1
     std::uint32_t need = 16u * (l.stack_need + 3u) + locals + l.local_size;
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
     if (l.function) {
-        // A plain scalar or Variant result starts as a zero value of its type.
-        static constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
-                                                      VtDouble, VtCurrency, VtString};
-        const std::uint16_t tw = l.type_word;
         ValueSlot& r = t.slot(args);
-        if (!(tw & (kTwClass | kTwHostClass)) && (tw & 0xFF) < std::size(kStartType)) {
-            r = MakeEmptySlot();
-            r.type = kStartType[tw & 0xFF];
-            if ((tw & 0xFF) == 0) cs.flags |= kRfVariantResult;
-        } else {
-            TypeResultSlot(t, m, sym, r, tw);
-        }
+        if (!StartScalarResult(r, l.type_word))
+            TypeResultSlot(t, m, sym, r, l.type_word);
+        else if ((l.type_word & 0xFF) == 0)
+            cs.flags |= kRfVariantResult;
     }
     if (l.local_size) std::memset(StackBytes(t) + locals, 0, l.local_size);
     cs.top = cs.floor = static_cast<std::uint16_t>(locals + l.local_size - kSlotBytes);
@@ -277,7 +292,59 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     if (result) Push(t, MakeEmptySlot());
 }
 
+namespace {
+
+// An argument slot is the parameter's storage: like a variable it holds a reference of the
+// object it carries, so storing into the parameter never releases the caller's one.
+MEROK_CALL_STEP void HoldArguments(ScriptThread& t, ObjectRunTime& rt) {
+    const std::uint16_t first =
+        static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
+    for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
+        if (std::uint32_t h = CarriedObject(t.slot(o))) rt.addRef(h);
+    t.cs.flags |= kRfArgsHeld;
+}
+
+// Entering the frame opened last when it calls a plain procedure of the running module with
+// a scalar or Variant result or none, and no object to bind late: what EnterPendingFrame and
+// SetupProcedure do for it, every check made before anything changes. False, with nothing
+// done, for any other frame and for one whose entry fails (EnterPendingFrame then raises).
+MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
+    CallState& cs = t.cs;
+    if (t.frames.empty()) return false;
+    FrameRecord& fr = t.frames.back();
+    const std::uint16_t record = fr.offset;
+    if (record != cs.pending || fr.entered || fr.module || fr.late_bound) return false;
+    ScriptModule& m = *cs.module;
+    const ProcedureLayout* l = PlainLayout(m, fr.symbol);
+    if (!l) return false;
+    const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
+    const std::uint32_t end = locals + l->local_size;
+    ValueSlot& result = t.slot(static_cast<std::uint16_t>(record + kSlotBytes));
+    if (std::uint32_t{cs.top} + kSlotBytes != locals || 16u * (l->stack_need + 3u) + end > kValueStackSize ||
+        RunningCalls(m) == 0xFFFF || (l->function && !StartScalarResult(result, l->type_word)))
+        return false;
+    ++RunningCalls(m);
+    cs.pending = fr.previous_pending;
+    SaveCaller(t, fr);
+    const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
+    auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | kRfFrameReady |
+                                            kRfOwnCallList);
+    if (l->function) flags |= ((l->type_word & 0xFF) == 0 ? kRfVariantResult : 0) | kRfHasResult;
+    if (l->local_size) std::memset(StackBytes(t) + locals, 0, l->local_size);
+    WriteRegisters(cs, m, fr.symbol, *l, record, fr.object, static_cast<std::uint16_t>(end - kSlotBytes),
+                   flags, debug_mode, static_cast<std::uint16_t>(cs.call_depth + 1));
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) {
+        rt->deferCallList(&cs.temps);
+        HoldArguments(t, *rt);
+    }
+    t.session->debug_mode = debug_mode;
+    return true;
+}
+
+}  // namespace
+
 void EnterPendingFrame(ScriptThread& t) {
+    if (EnterPlainFrame(t)) return;
     std::uint16_t record = t.cs.pending;
     FrameRecord* fr = record ? FindFrame(t, record) : nullptr;
     if (!fr || fr->entered) RaiseUntrappable(kErrInternal);
@@ -315,15 +382,7 @@ void EnterPendingFrame(ScriptThread& t) {
     t.cs.pending = fr->previous_pending;
     SaveCaller(t, *fr);
     SetupProcedure(t, *m, sym, l, record, fr->object, pushed, 0);
-    // An argument slot is the parameter's storage: like a variable it holds a reference of
-    // the object it carries, so storing into the parameter never releases the caller's one.
-    if (ObjectRunTime* rt = t.session->objects_rt.get()) {
-        const std::uint16_t first =
-            static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
-        for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
-            if (std::uint32_t h = CarriedObject(t.slot(o))) rt->addRef(h);
-        t.cs.flags |= kRfArgsHeld;
-    }
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) HoldArguments(t, *rt);
 }
 
 void StartRun(ScriptModule& m, std::uint16_t proc, std::uint32_t object, ScriptThread& t) {
@@ -406,6 +465,16 @@ void ReturnArgs(ScriptThread& t) {
 
 namespace {
 
+// Stepping carries out of a callee whose debug mode was `callee_mode` into the caller, whose
+// registers are back.
+MEROK_CALL_STEP void CarryStepping(ScriptThread& t, std::uint16_t callee_mode) {
+    if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
+        t.cs.debug_mode = (callee_mode & 4) ? 1 : 0;
+    } else if (callee_mode & (2 | 4)) {
+        t.cs.debug_mode = t.session->debug_mode = (callee_mode & 2) ? 3 : 1;
+    }
+}
+
 MEROK_CALL_STEP bool ReturnToCaller(ScriptThread& t) {
     // What the return needs of the callee's registers before the caller's come back.
     const std::uint16_t frame = t.cs.frame;
@@ -426,12 +495,7 @@ MEROK_CALL_STEP bool ReturnToCaller(ScriptThread& t) {
         !result.isIndirect())
         rt->releaseResult(result.v.object);
     if (module && RunningCalls(*module)) --RunningCalls(*module);
-    // Stepping carries out of the callee into the caller.
-    if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
-        t.cs.debug_mode = (debug_mode & 4) ? 1 : 0;
-    } else if (debug_mode & (2 | 4)) {
-        t.cs.debug_mode = t.session->debug_mode = (debug_mode & 2) ? 3 : 1;
-    }
+    CarryStepping(t, debug_mode);
     if (has_result) {
         if (flags & kRfResultToHost) {
             ReleaseReturnValue(t);
@@ -452,26 +516,41 @@ bool ReturnFrame(ScriptThread& t) {
 
 bool ReturnPlainFrame(ScriptThread& t) {
     CallState& cs = t.cs;
+    const std::uint16_t flags = cs.flags;
     constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
-    if ((cs.flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
+    if ((flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
         cs.top != cs.locals - kSlotBytes)
         return false;
-    const bool has_result = (cs.flags & kRfHasResult) != 0;
-    const auto keep = static_cast<std::uint16_t>(has_result ? cs.args : cs.args - kSlotBytes);
+    ValueSlot* const stack = t.stack.get();
+    ValueSlot* const first = stack + cs.args / kSlotBytes;  // the result slot or argument 1
+    ValueSlot* const end = stack + cs.locals / kSlotBytes;
+    const bool has_result = (flags & kRfHasResult) != 0;
+    ValueSlot* const arguments = first + (has_result ? 1 : 0);
     // Arguments that carry an object, or an object result, release it (which may run code).
-    for (std::uint16_t o = cs.locals - kSlotBytes; o > keep; o -= kSlotBytes)
-        if (CarriedObject(t.slot(o))) return false;
-    if (has_result && CarriedObject(t.slot(cs.args))) return false;
-    for (; cs.top > keep; cs.top -= kSlotBytes) {
-        ValueSlot& v = t.top();
-        if (v.type == VtString)
-            ReleaseSlot(*t.session, v);
+    for (ValueSlot* v = arguments; v < end; ++v)
+        if (CarriedObject(*v)) return false;
+    if (has_result && CarriedObject(*first)) return false;
+    FrameRecord* fr = FindFrame(t, cs.frame);
+    if (!fr || !fr->entered) return false;
+    for (ValueSlot* v = end; v-- > arguments;) {
+        if (v->type == VtString)
+            ReleaseSlot(*t.session, *v);
         else
-            v.setEmpty();
+            v->setEmpty();
     }
-    // No list of objects was opened: the caller's is made current again by the return.
-    cs.flags &= static_cast<std::uint16_t>(~kRfOwnCallList);
-    ReturnToCaller(t);
+    ValueSlot result = *first;
+    const std::uint16_t debug_mode = cs.debug_mode;
+    ScriptModule* const module = cs.module;
+    // No list of objects was opened: the caller's becomes current again.
+    cs = fr->caller;
+    t.frames.truncate(static_cast<std::size_t>(fr - t.frames.begin()));
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) CollectObjectsOf(*rt, cs);
+    if (module && RunningCalls(*module)) --RunningCalls(*module);
+    CarryStepping(t, debug_mode);
+    if (has_result) {
+        if (flags & kRfVariantResult) result.flags |= kSlotVariant;
+        Push(t, result);
+    }
     return true;
 }
 
