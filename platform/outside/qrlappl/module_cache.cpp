@@ -174,7 +174,7 @@ std::string ModuleCachePath(const std::string& application_path) {
 }
 
 bool ModuleCacheAllowed(const std::string& application_path, bool locked) {
-    return !locked && ::access(application_path.c_str(), W_OK) == 0;
+    return !locked && ::faccessat(AT_FDCWD, application_path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::optional<std::vector<CachedModule>> DecodeModuleCache(std::span<const std::uint8_t> bytes,
