@@ -496,9 +496,12 @@ void FormLayout(DataObjectState* state) {
         const DataDescription* d = state->current;
         for (UtilListNode* n = d->columns ? d->columns->first : nullptr; n; n = n->next) {
             auto* c = static_cast<DataColumn*>(n->element);
+            // Links end on query columns: a field of another description anchors its twin's.
+            DataColumn* owner = d == &state->query ? c : c->twin;
+            if (!owner) continue;
             RECT label = anchored(Part(state, kFormLabel, c)), cell = anchored(Part(state, kFormCell, c));
-            LinkPlaceAnchor(screen, &c->label_anchor, &label, c);
-            LinkPlaceAnchor(screen, &c->cell_anchor, &cell, c);
+            LinkPlaceAnchor(screen, &owner->label_anchor, &label, owner);
+            LinkPlaceAnchor(screen, &owner->cell_anchor, &cell, owner);
         }
         RECT whole = anchored(Part(state, kFormMoveArea));
         LinkPlaceAnchor(screen, &o->link_anchor, &whole, o);

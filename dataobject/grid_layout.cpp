@@ -413,22 +413,27 @@ void UpdateDesignLinks(DataObjectState* state) {
     ScreenRecord* screen = ScreenOf(state);
     ScreenObjectRecord* o = state->screen_object;
     if (screen) screen->modified = 1;
-    // Screen-window places: the object's whole rectangle while it is minimised.
+    // Screen-window places: the object's whole rectangle while it is minimised, or for a
+    // column the description shown has no field of.
     auto on_screen = [&](std::uint16_t part, const DataColumn* column) {
-        if (state->is_minimised) return o->rect;
+        if (state->is_minimised || (part != kPartMoveArea && !column)) return o->rect;
         RECT r;
         TableViewPartRect(state, part, column, 0, &r);
         return MakeRect(r.left + o->rect.left, r.top + o->rect.top, r.right + o->rect.left,
                         r.bottom + o->rect.top);
     };
+    // A query column's links meet the column that shows it: itself while the query
+    // description is current, else its twin in the description shown.
+    const bool query_shown = state->current == &state->query;
     for (UtilListNode* n = state->query.columns ? state->query.columns->first : nullptr; n; n = n->next) {
         auto* c = static_cast<DataColumn*>(n->element);
+        const DataColumn* shown = query_shown ? c : c->twin;
         if (c->label_anchor) {
-            const RECT header = on_screen(kPartHeaderCell, c);
+            const RECT header = on_screen(kPartHeaderCell, shown);
             LinkPlaceAnchor(screen, &c->label_anchor, &header, c);
         }
         if (c->cell_anchor) {
-            const RECT strip = on_screen(kPartColumnStrip, c);
+            const RECT strip = on_screen(kPartColumnStrip, shown);
             LinkPlaceAnchor(screen, &c->cell_anchor, &strip, c);
         }
     }

@@ -211,6 +211,25 @@ TEST_F(FormViewTest, MovingAFieldReanchorsItsLinksAndALockedFieldStays) {
     EXPECT_FALSE(ScreenDragActive(&screen_));
 }
 
+// Links end on query columns: with the result description shown, its fields anchor the links
+// of their query twins, and keep no anchors of their own.
+TEST_F(FormViewTest, AResultFieldAnchorsTheLinksOfItsQueryTwin) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    s->current = &s->result;
+    s->result.view_type = kViewForm;
+    DataColumn* shown = Column(s, 2);
+    ASSERT_TRUE(shown && shown->twin);
+    shown->cell_shape.left += 40;  // the result's field lies elsewhere than the query's
+    shown->cell_shape.right += 40;
+    FormLayout(s);
+    const RECT cell = PartOf(s, kFormCell, shown);
+    EXPECT_EQ(Sides(LinkAnchorRect(shown->twin->cell_anchor)),
+              (std::vector<int>{cell.left + 10, cell.top + 10, cell.right + 10, cell.bottom + 10}));
+    EXPECT_EQ(shown->cell_anchor, nullptr);
+    EXPECT_EQ(shown->label_anchor, nullptr);
+    s->current = &s->query;
+}
+
 TEST_F(FormViewTest, AMoveReleasedInsideARowChangesNothing) {
     DataObjectState* s = MakeGrid(kScreenDesign);
     DataColumn* c = Column(s, 1);

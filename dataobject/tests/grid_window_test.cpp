@@ -21,6 +21,17 @@
 namespace merok::grid::testing {
 namespace {
 
+// The screen-window place of a part of the object (which stands at 10, 10).
+std::array<int, 4> PlacedOnScreen(const DataObjectState* s, std::uint16_t part, const DataColumn* c) {
+    kernel::RECT r;
+    TableViewPartRect(s, part, c, 0, &r);
+    return std::array<int, 4>{r.left + 10, r.top + 10, r.right + 10, r.bottom + 10};
+}
+std::array<int, 4> AnchorSides(const void* anchor) {
+    const kernel::RECT r = LinkAnchorRect(anchor);
+    return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
+}
+
 TEST_F(WindowTest, GoldenCriteriaView) {
     MakeGrid(kScreenDesign);
     EXPECT_EQ(Golden("criteria_view"), "");
@@ -254,16 +265,8 @@ TEST_F(WindowTest, InDesignTheLinkAnchorsFollowTheColumns) {
     const kernel::RECT start{0, 0, 1, 1};
     LinkPlaceAnchor(&screen_, &city->label_anchor, &start, city);
     LinkPlaceAnchor(&screen_, &city->cell_anchor, &start, city);
-    // The screen-window place of a part of the object.
-    auto placed = [&](std::uint16_t part, const DataColumn* c) {
-        kernel::RECT r;
-        TableViewPartRect(s, part, c, 0, &r);
-        return std::array<int, 4>{r.left + 10, r.top + 10, r.right + 10, r.bottom + 10};
-    };
-    auto of = [](const void* anchor) {
-        const kernel::RECT r = LinkAnchorRect(anchor);
-        return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
-    };
+    auto placed = [&](std::uint16_t part, const DataColumn* c) { return PlacedOnScreen(s, part, c); };
+    auto of = AnchorSides;
     screen_.modified = 0;
     LayoutColumns(s);
     EXPECT_EQ(screen_.modified, 1);
@@ -301,6 +304,38 @@ TEST_F(WindowTest, InDesignTheLinkAnchorsFollowTheColumns) {
     LayoutColumns(s);
     EXPECT_EQ(screen_.modified, 0);
     EXPECT_EQ(of(city->cell_anchor), kept);
+}
+
+// While the result description is shown, a query column's links meet its twin's place there,
+// and a column the result does not show is met at the whole object.
+TEST_F(WindowTest, AQueryColumnsAnchorsFollowTheColumnThatShowsIt) {
+    DataObjectState* s = MakeGrid(kScreenDesign);
+    for (int i = 0; i < 3; ++i) Add(("extra" + std::to_string(i)).c_str());
+    auto* city = static_cast<DataColumn*>(ListAt(s->query.columns, 1));
+    ASSERT_NE(city->twin, nullptr);
+    const kernel::RECT start{0, 0, 1, 1};
+    LinkPlaceAnchor(&screen_, &city->label_anchor, &start, city);
+    LinkPlaceAnchor(&screen_, &city->cell_anchor, &start, city);
+    auto placed = [&](std::uint16_t part, const DataColumn* c) { return PlacedOnScreen(s, part, c); };
+    auto of = AnchorSides;
+    LayoutColumns(s);
+    const auto on_query = of(city->label_anchor);
+    EXPECT_EQ(on_query, placed(kPartHeaderCell, city));
+    // The result shown, scrolled one column on: the query column's own place is stale.
+    s->current = &s->result;
+    s->result.left_column = 1;
+    LayoutColumns(s);
+    EXPECT_EQ(of(city->label_anchor), placed(kPartHeaderCell, city->twin));
+    EXPECT_EQ(of(city->cell_anchor), placed(kPartColumnStrip, city->twin));
+    EXPECT_NE(of(city->label_anchor), on_query);
+    EXPECT_EQ(city->twin->label_anchor, nullptr);  // the twin keeps no anchors of its own
+    DataColumn* twin = city->twin;
+    city->twin = nullptr;  // not shown by the result
+    LayoutColumns(s);
+    EXPECT_EQ(of(city->label_anchor), (std::array<int, 4>{object_.rect.left, object_.rect.top,
+                                                          object_.rect.right, object_.rect.bottom}));
+    city->twin = twin;
+    s->current = &s->query;
 }
 
 TEST_F(WindowTest, APressOnADesignerHandleIsTheDesigners) {
