@@ -68,6 +68,67 @@ TEST_F(DecodedCodeTest, BenchmarkProgramsRunAlike) {
     }
 }
 
+// Calls whose returns take the stub's steps at once (no locals, plain arguments and results)
+// and calls whose returns go through them (locals, strings, objects, Variants, GOSUB), nested
+// as arguments and recursive: both ways print the same, and what the arguments held is given
+// back.
+TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
+    const std::string source =
+        "Class Box\n"
+        "  Public n As Integer\n"
+        "End Class\n"
+        "Function Twice(n As Integer) As Integer\n"
+        "  Twice = n * 2\n"
+        "End Function\n"
+        "Function Join(a As String, ByVal b As String) As String\n"
+        "  Join = a & \"-\" & b\n"
+        "End Function\n"
+        "Function Same(v) As Variant\n"
+        "  Same = v\n"
+        "End Function\n"
+        "Function LenOf(ByVal s As String) As Integer\n"
+        "  LenOf = Len(s)\n"
+        "End Function\n"
+        "Function Boxed(n As Integer) As Box\n"
+        "  Dim b As New Box\n"
+        "  b.n = n\n"
+        "  Set Boxed = b\n"
+        "End Function\n"
+        "Function Peek(b As Box) As Integer\n"
+        "  Peek = b.n\n"
+        "End Function\n"
+        "Sub Idle\n"
+        "End Sub\n"
+        "Function Sum(n As Integer) As Long\n"
+        "  If n = 0 Then Sum = 0 Else Sum = n + Sum(n - 1)\n"
+        "End Function\n"
+        "Function Local1(n As Integer) As Integer\n"
+        "  Dim k As Integer\n"
+        "  k = n + 1\n"
+        "  Local1 = k\n"
+        "End Function\n"
+        "Function Early(n As Integer) As Integer\n"
+        "  GoSub Half\n"
+        "  Exit Function\n"
+        "Half:\n"
+        "  Early = n \\ 2\n"
+        "  Return\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim i As Integer, t As Long, s As String\n"
+        "  For i = 1 To 40\n"
+        "    t = t + Twice(Twice(i)) + LenOf(Join(\"ab\", Str$(i))) + Local1(i) + Early(i)\n"
+        "    s = Join(s, Chr$(65 + i Mod 26))\n"
+        "    t = t + Peek(Boxed(i)) + Same(i) + Len(Same(s))\n"
+        "    Idle\n"
+        "  Next i\n"
+        "  Print t; Len(s); Sum(200); Same(\"x\") & Same(2.5)\n"
+        "End Sub\n";
+    const std::size_t before = s->memory.InUse();
+    EXPECT_EQ(RunBothWays(source), " 8051  80  20100 x2.5\n");
+    EXPECT_EQ(s->memory.InUse(), before);
+}
+
 // Programs whose decoded instructions meet the cases they leave to the step: overflow, division
 // by zero, mixed types, Variants, strings, traps with RESUME NEXT and Erl, the stack limit.
 TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
