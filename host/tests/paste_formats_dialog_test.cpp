@@ -319,6 +319,31 @@ TEST_F(UndoTest, RestoredOnceOnTheSameScreenOnly) {
     FreeAfids(second.afid_list);
 }
 
+// Deleted objects come back with the links among them, under their own names again.
+TEST_F(UndoTest, RestoredObjectsBringTheirLinksBack) {
+    ScreenObjectRecord* a = Add(kObjectTextBox, "Text1", {1, 2, 30, 20});
+    ScreenObjectRecord* b = Add(kObjectCommandButton, "Button1", {100, 2, 130, 20});
+    ScreenObjectRecord* keep = Add(kObjectTextBox, "Keep1", {200, 2, 230, 20});
+    LinkRecord* between = LinkCreate(&screen_, a, nullptr, 189, b, nullptr, 89);
+    ASSERT_TRUE(between && LinkCreate(&screen_, b, nullptr, 189, keep, nullptr, 89));
+    between->description = "kept";
+    Select({a, b});
+    ASSERT_TRUE(CBCOPYAUTHTOUNDO() & 0xFF);
+    for (ScreenObjectRecord* o : {a, b}) LinkDeleteOfObject(o);  // as the screen module deletes them
+    DeleteSelected();
+    EXPECT_EQ(LinkNextOfScreen(&screen_, nullptr), nullptr);
+    ASSERT_TRUE(CBUNDODELETEQLOBJECTS() & 0xFF);
+    ScreenObjectRecord *text = Find("Text1"), *button = Find("Button1");
+    ASSERT_TRUE(text && button && text != a);
+    LinkRecord* back = LinkFindByName(&screen_, "Link1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->from.object, text);
+    EXPECT_EQ(back->to.object, button);
+    EXPECT_EQ(back->description, "kept");
+    EXPECT_EQ(LinkNextOfScreen(&screen_, back), nullptr);  // the link to Keep1 was not among them
+    LinkFreeScreen(&screen_);
+}
+
 TEST_F(UndoTest, AScreenAtTheSameAddressIsNotTheSavedOne) {
     auto screen = std::make_unique<ScreenRecord>();
     screen->name = "Temp";
