@@ -313,7 +313,9 @@ MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
     if (t.frames.empty()) return false;
     FrameRecord& fr = t.frames.back();
     const std::uint16_t record = fr.offset;
-    if (record != cs.pending || fr.entered || fr.module || fr.late_bound) return false;
+    if (record != cs.pending || fr.entered || fr.module || fr.new_module || fr.late_bound ||
+        !cs.module)
+        return false;
     ScriptModule& m = *cs.module;
     const ProcedureLayout* l = PlainLayout(m, fr.symbol);
     if (!l) return false;
