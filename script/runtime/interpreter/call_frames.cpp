@@ -269,6 +269,15 @@ void PopFrameRecordsFrom(ScriptThread& t, std::uint16_t record) {
 
 }  // namespace
 
+void OpenCallFrame(ScriptThread& t, std::uint16_t symbol) {
+    ScriptModule* const m = t.cs.module;
+    const ProcedureLayout* plain = m ? PlainLayout(*m, symbol) : nullptr;
+    if (!plain) return OpenFrame(t, symbol, 0, false);
+    FrameRecord& fr = PushRecord(t, symbol, 0, t.cs.pending);
+    t.cs.pending = fr.offset;
+    if (plain->function) Push(t, MakeEmptySlot());
+}
+
 void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
                ScriptModule* in) {
     ScriptModule& m = in ? *in : *t.cs.module;

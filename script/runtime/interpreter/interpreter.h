@@ -106,6 +106,8 @@ bool IsErrorTrapped(ScriptThread& t, std::uint16_t number, bool current_only);
 // `in`: the module of the symbol when it is not the running one (a class's constructor).
 void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool late_bound,
                ScriptModule* in = nullptr);
+// OpenFrame of a procedure of the running module for a call (BC_FRAME).
+void OpenCallFrame(ScriptThread& t, std::uint16_t symbol);
 // Takes a run frame off again before its procedure ran.
 void PopRunFrame(ScriptThread& t);
 void EnterPendingFrame(ScriptThread& t);

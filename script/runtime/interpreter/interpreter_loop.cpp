@@ -602,7 +602,7 @@ bool Loop::Step() {
                 CallNewProduct(t_);
                 break;
             case BC_FRAME:
-                OpenFrame(t_, u16(o), 0, false);
+                OpenCallFrame(t_, u16(o));
                 break;
             case BC_FRAME_NEW:
                 NewScriptObject(t_, u16(o));
@@ -1537,7 +1537,7 @@ bool Loop::RunDecoded() {
         // Opening a frame pushes its record and changes no register but the top.
         cs().ip = ip + e->length;
         cs().top = top;
-        OpenFrame(t_, e->a, 0, false);
+        OpenCallFrame(t_, e->a);
         top = cs().top;
         MEROK_ADVANCE();
 
