@@ -277,6 +277,7 @@ private:
     std::array<FusedEntry, kFusedDepth> stack_{};
     std::size_t depth_ = 0;
     std::vector<FusedOp> ops_;
+    std::size_t arguments_ = 0;  // checks of argument slots among the operations
     std::vector<std::uint64_t> constants_;
 };
 
@@ -356,11 +357,13 @@ bool UnitBuilder::Argument(std::uint16_t symbol, bool reference) {
     f.size = e.type;
     Operand(f, 1, e);
     ops_.push_back(f);
+    ++arguments_;
     return Push(e);
 }
 
 bool UnitBuilder::PushValues() {
-    if (depth_ == 0) return false;
+    // A record that would only push what the instructions push costs more than they do.
+    if (depth_ == 0 || (ops_.empty() || ops_.size() == arguments_)) return false;
     for (std::size_t p = 0; p < depth_; ++p) {
         const FusedEntry& e = stack_[p];
         // An argument's slot is pushed whole by its own instruction.
@@ -742,6 +745,7 @@ void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t 
         }
         case BC_LOAD_PARAM:
         case BC_REF_PARAM: {
+            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
             const auto block = SymbolsOf(m).bytes();
             const std::size_t at_number = std::size_t{u16(1)} + sym::kStorage;
             if (at_number + 2 > block.size()) return;
@@ -766,6 +770,7 @@ void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t 
         case BC_PUSH_INT8_CVT:
         case BC_PUSH_INT16_CVT:
         case BC_PUSH_CONST:
+            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
             if (PushedConstant(m, s, at, v)) SetPushValue(d, v);
             return;
         case BC_CVT_INTEGER:

@@ -1147,9 +1147,10 @@ bool Loop::RunDecoded() {
         std::uint32_t fused_start = 0;   // the first instruction of the statement in progress
         std::uint32_t array_handle = 0;  // the dynamic array a fused record found last
         ArrayBlock* array_block = nullptr;
-        // The base of each FusedArea (the constants' when a unit starts).
-        std::uint8_t* area[5] = {locals, data, nullptr, temporaries,
-                                 reinterpret_cast<std::uint8_t*>(stack) + cs().args};
+        // The base of each FusedArea, set when the first fused record starts (the constants'
+        // when each one starts: decoding may move them).
+        std::uint8_t* area[5];
+        bool areas = false;
         // While a fused record runs: whether host events are on, and single steps.
         bool watch = false, stepping = false;
 
@@ -1567,6 +1568,13 @@ bool Loop::RunDecoded() {
         if (e->a > local_size || static_cast<std::uint16_t>(e->bits >> 32) > data_used ||
             top + e->type * kSlotBytes > kValueStackSize)
             goto fused_fallback;
+        if (!areas) {
+            area[kAreaLocal] = locals;
+            area[kAreaModule] = data;
+            area[kAreaTemporary] = temporaries;
+            area[kAreaArgument] = reinterpret_cast<std::uint8_t*>(stack) + cs().args;
+            areas = true;
+        }
         area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
         f = dc->fused.data() + static_cast<std::uint32_t>(e->bits);
         fused_start = ip + e->length;
