@@ -685,7 +685,8 @@ bool DecodeFused(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::si
     return true;
 }
 
-void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d) {
+void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at, DecodedOp& d,
+            bool fuse) {
     const auto code = CodeOf(m);
     d = DecodedOp{};
     d.handler = kDecodedStep;
@@ -712,19 +713,21 @@ void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t 
             const bool mark = at + len < code.size() && code[at + len] == BC_STMT;
             const std::uint8_t prefix = static_cast<std::uint8_t>(len + (mark ? 1 : 0));
             const std::uint8_t flags = mark ? kFusedLine | kFusedStatement : kFusedLine;
-            if (!DecodeFused(c, m, s, at + prefix, prefix, flags, d)) d.handler = kDecodedLine;
+            if (!fuse || !DecodeFused(c, m, s, at + prefix, prefix, flags, d))
+                d.handler = kDecodedLine;
             d.line = u16(1);
             return;
         }
         case BC_STMT:
-            if (!DecodeFused(c, m, s, at + len, static_cast<std::uint8_t>(len), kFusedStatement, d))
+            if (!fuse ||
+                !DecodeFused(c, m, s, at + len, static_cast<std::uint8_t>(len), kFusedStatement, d))
                 d.handler = kDecodedStatement;
             return;
         case BC_LOAD_MODVAR:
         case BC_LOAD_LOCAL:
         case BC_REF_MODVAR:
         case BC_REF_LOCAL:
-            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
+            if (fuse && DecodeFused(c, m, s, at, 0, 0, d)) return;
             [[fallthrough]];
         case BC_LOAD_MEMBER:
         case BC_REF_MEMBER: {
@@ -745,7 +748,7 @@ void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t 
         }
         case BC_LOAD_PARAM:
         case BC_REF_PARAM: {
-            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
+            if (fuse && DecodeFused(c, m, s, at, 0, 0, d)) return;
             const auto block = SymbolsOf(m).bytes();
             const std::size_t at_number = std::size_t{u16(1)} + sym::kStorage;
             if (at_number + 2 > block.size()) return;
@@ -770,7 +773,7 @@ void Decode(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t 
         case BC_PUSH_INT8_CVT:
         case BC_PUSH_INT16_CVT:
         case BC_PUSH_CONST:
-            if (DecodeFused(c, m, s, at, 0, 0, d)) return;
+            if (fuse && DecodeFused(c, m, s, at, 0, 0, d)) return;
             if (PushedConstant(m, s, at, v)) SetPushValue(d, v);
             return;
         case BC_CVT_INTEGER:
@@ -904,10 +907,11 @@ DecodedCode& RenewDecodedCode(ScriptModule& m) {
     return *c;
 }
 
-void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at) {
+void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at,
+                       bool fuse) {
     DecodedOp& d = c.ops[at];
     try {
-        Decode(c, m, s, at, d);
+        Decode(c, m, s, at, d, fuse);
     } catch (...) {
         d = DecodedOp{};
         d.handler = kDecodedStep;

@@ -90,7 +90,10 @@ static_assert(std::is_trivially_copyable_v<DecodedOp>);
 // whether it carries the line instruction before the statement (the number in `line`) or a
 // statement mark, `length` the bytes of that prefix; `a` the bytes of locals it touches, `type` the
 // value slots its instructions would push at most and one more; `bits` its first operation (bits
-// 0-31) and the bytes of module data it touches (bits 32-47).
+// 0-31), the bytes of module data it touches (bits 32-47) and how often it left a statement to
+// the ordinary records (bits 48-63): a record that does so kFusedStrikes times is decoded again
+// without fusing.
+inline constexpr std::uint64_t kFusedStrikes = 16;
 inline constexpr std::uint8_t kFusedLine = 1, kFusedStatement = 2;
 inline constexpr std::size_t kFusedDepth = 16;  // value slots a fused statement may use
 
@@ -222,8 +225,10 @@ inline DecodedCode& DecodedCodeOf(ScriptModule& m) {
     return RenewDecodedCode(m);
 }
 
-// Decodes the instruction at `at` (inside the module's code) into its record.
-void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at);
+// Decodes the instruction at `at` (inside the module's code) into its record; fused with the
+// statements from there when it can be, unless `fuse` is false.
+void DecodeInstruction(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::size_t at,
+                       bool fuse = true);
 
 // Runs every instruction through the step of the code (the reference the decoded form is
 // compared against in tests); off by default.

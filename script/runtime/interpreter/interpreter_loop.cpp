@@ -98,6 +98,17 @@ public:
                    ? IntegerForTest<std::int32_t>(1, s_, *for_state_)
                    : test(1, s_, *for_state_);
     }
+    // Counts a fused record's statement left to the ordinary records; true when the record
+    // was made again without fusing, as it is at its kFusedStrikes-th time.
+    [[gnu::noinline]] bool FusedStrike(DecodedCode& dc, ScriptModule& m, std::uint32_t at) {
+        DecodedOp& d = dc.ops[at];
+        if ((d.bits >> 48) + 1 < kFusedStrikes) {
+            d.bits += std::uint64_t{1} << 48;
+            return false;
+        }
+        DecodeInstruction(dc, m, s_, at, false);
+        return true;
+    }
     // The poll a trapped error passes on its way to the handler, so that a script that traps
     // and resumes the same error forever is still stopped by its host; true: leave the loop.
     bool PollAfterTrap() { return Poll(); }
@@ -1582,6 +1593,14 @@ bool Loop::RunDecoded() {
         goto* kFused[f->code];
 
     fused_fallback:
+        // The statement in progress runs through its own records (and the step): a record
+        // that keeps meeting what it does not take (an argument passed by reference, say) is
+        // made again without fusing.
+        if (FusedStrike(*dc, *m, ip)) {
+            cs().ip = fused_start;
+            cs().top = top;
+            continue;
+        }
         ip = fused_start;
         goto step;
 

@@ -271,8 +271,9 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
 // Statements that decode as one fused record, at every way they leave it for their own
 // instructions: overflows of each type in the operation that stores, conversions out of range,
 // zero divisors, subscripts out of range (before an overflow of the stored value), a FOR loop
-// whose variable overflows, the stack nearly full; each trapped with its Err and Erl, and a
-// handler that resumes after the statement without its store.
+// whose variable overflows, the stack nearly full, arguments passed by reference until the
+// record is made again without fusing; each trapped with its Err and Erl, and a handler that
+// resumes after the statement without its store.
 TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
     const char* const programs[] = {
         "Sub Main\n"
@@ -394,6 +395,22 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  Print Err; Erl; t\n"
         "  a(Twice(1)) = Twice(3) * 2\n"
         "  Print Err; Erl; a(2)\n"
+        "End Sub\n",
+
+        "Sub Bump(n As Long, total As Long)\n"
+        "  total = total + n\n"
+        "  If n > total Then total = 0\n"
+        "End Sub\n"
+        "Sub Main\n"
+        "  Dim i As Long, t As Long, k As Integer\n"
+        "  On Error Resume Next\n"
+        "  For i = 1 To 40\n"
+        "    Bump i, t\n"
+        "    Bump (i), t\n"
+        "    k = 32000 + i * 20\n"
+        "    t = t + k\n"
+        "  Next i\n"
+        "  Print t; k; Err; Erl\n"
         "End Sub\n",
 
         "Dim depth As Integer, x As Double\n"
