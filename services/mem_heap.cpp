@@ -24,6 +24,7 @@ struct MmHeapHeader {
         std::uint16_t hint;  // smallest request that failed here since the last free; 0xFFFF none
         std::uint32_t size;  // the segment's size as the platform would report it
         std::uint32_t top;   // end of the local heap's chunks
+        std::uint32_t clean; // the highest top so far: the bytes from here on are still zero
     };
     std::array<Entry, 256> table;
 };
@@ -170,6 +171,7 @@ bool LocalResize(MmHeapHeader::Entry& e, std::uint32_t off, std::uint32_t need) 
         if (off + need > kLocalEnd) return false;
         SetChunk(base, off, need, true);
         GrowTo(e, std::max(e.top, off + need));
+        e.clean = std::max(e.clean, e.top);
         return true;
     }
     if (end - off < need) return false;
@@ -196,7 +198,7 @@ MmHeapHeader::Entry* AddSegment(MmHeapHeader* heap) {
     h->index = index;
     h->bytes_in_use = 0;
     h->blocks = 0;
-    heap->table[index] = {base, 0xFFFF, kInitialSize, LocalStart(h)};
+    heap->table[index] = {base, 0xFFFF, kInitialSize, LocalStart(h), LocalStart(h)};
     return &heap->table[index];
 }
 
@@ -205,8 +207,14 @@ MmBlock Commit(MmHeapHeader* heap, MmHeapHeader::Entry& e, std::uint32_t off, st
     std::uint8_t* bytes = BlockBytes(e.base, off);
     store_u16(bytes - kBlockHeader, size);
     store_u16(bytes - kBlockHeader + 2, 0);
-    if (flags & MM_ZEROINIT)
-        std::memset(bytes, 0, ChunkLen(e.base, off) - kChunkHeader - kBlockHeader);
+    // A segment's pages come zeroed from the system: only room used before is cleared, so a
+    // block carved from fresh room touches none of its pages.
+    if (flags & MM_ZEROINIT) {
+        const std::uint32_t start = off + kChunkHeader + kBlockHeader;
+        const std::uint32_t end = std::min(off + ChunkLen(e.base, off), e.clean);
+        if (end > start) std::memset(bytes, 0, end - start);
+    }
+    e.clean = std::max(e.clean, e.top);
     SegmentHeader* h = Header(e.base);
     h->bytes_in_use = static_cast<std::uint16_t>(h->bytes_in_use + size);
     ++h->blocks;

@@ -87,6 +87,12 @@ std::filesystem::path ProgramDir() {
 std::filesystem::path FindSharedObject(const std::filesystem::path& dir, const std::string& base) {
     std::error_code ec;
     std::string want1 = Lower(base) + ".so", want2 = "lib" + Lower(base) + ".so";
+    // The names as the build writes them are tried first; the directory is read only for a
+    // name in another case.
+    for (const std::string* want : {&want2, &want1}) {
+        std::filesystem::path p = dir / *want;
+        if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
+    }
     for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
         std::string f = Lower(e.path().filename().string());
         if (f == want1 || f == want2) return e.path();

@@ -62,6 +62,27 @@ TEST_F(Mem, BlocksKeepSizeHeapAndZeroFill) {
     ZASMMHEAPDESTROY(nullptr, heap);
 }
 
+// Zero-fill clears room that was written before, wherever the block comes from: a block that
+// grew in place at the top and went, a freed block in the middle, and fresh room.
+TEST_F(Mem, ZeroFillClearsEveryRoomUsedBefore) {
+    MmHeap heap = ZASMMHEAPCREATE(nullptr, "z", 0);
+    auto* grown = static_cast<std::uint8_t*>(ZASMMBLKALLOC(nullptr, heap, 16, 0));
+    ASSERT_EQ(ZASMMBLKRESIZE(nullptr, grown, 3000, 0), grown);  // at the top: grows where it is
+    std::memset(grown, 0xCC, 3000);
+    ZASMMBLKFREE(nullptr, grown);
+    auto* middle = static_cast<std::uint8_t*>(ZASMMBLKALLOC(nullptr, heap, 1000, 0));
+    std::memset(middle, 0xDD, 1000);
+    ASSERT_NE(ZASMMBLKALLOC(nullptr, heap, 8, 0), nullptr);  // keeps the top above it
+    ZASMMBLKFREE(nullptr, middle);
+    for (std::uint16_t size : {std::uint16_t(600), std::uint16_t(2500), std::uint16_t(4000)}) {
+        auto* b = static_cast<std::uint8_t*>(ZASMMBLKALLOC(nullptr, heap, size, MM_ZEROINIT));
+        ASSERT_NE(b, nullptr);
+        for (int i = 0; i < size; ++i) ASSERT_EQ(b[i], 0) << size << " at " << i;
+        std::memset(b, 0xEE, size);
+    }
+    ZASMMHEAPDESTROY(nullptr, heap);
+}
+
 TEST_F(Mem, NullHeapMeansGeneralHeap) {
     MmBlock b = ZASMMBLKALLOC(nullptr, nullptr, 16, 0);
     ASSERT_NE(b, nullptr);
