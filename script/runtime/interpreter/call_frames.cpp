@@ -110,6 +110,25 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
 
 // The layout of procedure `sym`: kept with the module's decoded code, read from the symbol
 // record when the module has none or the symbols changed.
+// Whether the local variables of procedure `sym` hold nothing that their release would give
+// back (numbers and fixed-length texts only: no strings, Variants, objects, records, arrays or
+// LISTs). A symbol table that cannot be read says no: the release then reads it as before.
+bool LocalsHoldNothing(SymbolBlock sb, std::uint16_t sym) {
+    try {
+        std::uint16_t s = sb.u16(sym + sym::kLocalFirst);
+        for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
+            if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != kStoreLocal) continue;
+            const std::uint16_t tw = sb.u16(s + sym::kTypeWord);
+            if (tw & (kTwArray | kTwList | kTwNamedMask)) return false;
+            const std::uint8_t dt = tw & 0xFF;
+            if (!(tw & kTwFixed) && (dt < 1 || dt > 5)) return false;
+        }
+        return !s;
+    } catch (...) {
+        return false;
+    }
+}
+
 ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* kept) {
     SymbolBlock sb = SymbolsOf(m);
     ProcedureLayout l;
@@ -118,6 +137,7 @@ ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* 
     l.entry = sb.u16(sym + sym::kEntry);
     l.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (l.function ? 1 : 0));
     l.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
+    l.plain_locals = l.local_size == 0 || LocalsHoldNothing(sb, sym);
     l.stack_need = sb.u16(sym + sym::kStackNeed);
     l.type_word = l.function ? sb.u16(sym + sym::kTypeWord) : 0;
     l.symbol = sym;
@@ -201,7 +221,8 @@ MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint1
     // when this procedure returns. A callee keeps its caller's mode only when it carries in.
     const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
     const auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | extra_flags |
-                                                  (l.function ? kRfHasResult : 0));
+                                                  (l.function ? kRfHasResult : 0) |
+                                                  (l.plain_locals ? kRfPlainLocals : 0));
     const auto call_depth = static_cast<std::uint16_t>(cs.call_depth + 1);
     const auto args = static_cast<std::uint16_t>(record + kSlotBytes);
     const auto locals = static_cast<std::uint16_t>(args + l.arg_slots * kSlotBytes);
@@ -339,7 +360,8 @@ MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
     SaveCaller(t, fr);
     const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
     auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | kRfFrameReady |
-                                            kRfOwnCallList);
+                                            kRfOwnCallList |
+                                            (l->plain_locals ? kRfPlainLocals : 0));
     if (l->function) flags |= ((l->type_word & 0xFF) == 0 ? kRfVariantResult : 0) | kRfHasResult;
     if (l->local_size) std::memset(StackBytes(t) + locals, 0, l->local_size);
     WriteRegisters(cs, m, fr.symbol, *l, record, fr.object, static_cast<std::uint16_t>(end - kSlotBytes),
@@ -529,8 +551,9 @@ bool ReturnPlainFrame(ScriptThread& t) {
     CallState& cs = t.cs;
     const std::uint16_t flags = cs.flags;
     constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
-    if ((flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.local_size || cs.temps ||
-        cs.top != cs.locals - kSlotBytes)
+    if ((flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.temps ||
+        (cs.local_size && !(flags & kRfPlainLocals)) ||
+        cs.top != cs.locals + cs.local_size - kSlotBytes)
         return false;
     ValueSlot* const stack = t.stack.get();
     ValueSlot* const first = stack + cs.args / kSlotBytes;  // the result slot or argument 1
@@ -549,6 +572,7 @@ bool ReturnPlainFrame(ScriptThread& t) {
         else
             v->setEmpty();
     }
+    if (cs.local_size) std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
     ValueSlot result = *first;
     const std::uint16_t debug_mode = cs.debug_mode;
     ScriptModule* const module = cs.module;

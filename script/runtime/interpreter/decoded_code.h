@@ -198,6 +198,7 @@ struct ProcedureLayout {
     std::uint16_t type_word = 0;
     bool function = false;
     bool plain = false;  // a SUB, FUNCTION or PROPERTY of its own, defined: no symbol to read
+    bool plain_locals = false;  // its locals hold nothing to release (numbers, fixed texts)
 };
 
 class DecodedCode final : public ModuleRunCache {

@@ -41,6 +41,7 @@ enum RunFlag : std::uint16_t {
     kRfSuspendRequest = 0x0004,
     kRfHostEvents = 0x0008,
     kRfOwnCallList = 0x0010,  // objects made go to a call list of the procedure's own (temps)
+    kRfPlainLocals = 0x0020,  // the locals hold nothing to release (ProcedureLayout)
     kRfEventChain = 0x0040,
     kRfVariantResult = 0x0080,
     kRfStatementText = 0x0200,

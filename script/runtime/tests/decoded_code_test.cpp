@@ -107,6 +107,22 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
         "  k = n + 1\n"
         "  Local1 = k\n"
         "End Function\n"
+        "Function Texts(n As Integer) As Integer\n"
+        "  Dim s As String, f As String * 4, v, k As Long\n"
+        "  For k = 1 To n\n"
+        "    s = s & \"x\"\n"
+        "  Next k\n"
+        "  f = \"ab\"\n"
+        "  v = s\n"
+        "  Texts = Len(s) + Len(v) + Len(f)\n"
+        "End Function\n"
+        "Function Counted(n As Integer) As Long\n"
+        "  Dim k As Integer, c As Long, f As String * 2\n"
+        "  For k = 1 To n\n"
+        "    c = c + k\n"
+        "  Next k\n"
+        "  Counted = c\n"
+        "End Function\n"
         "Function Early(n As Integer) As Integer\n"
         "  GoSub Half\n"
         "  Exit Function\n"
@@ -119,13 +135,13 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
         "  For i = 1 To 40\n"
         "    t = t + Twice(Twice(i)) + LenOf(Join(\"ab\", Str$(i))) + Local1(i) + Early(i)\n"
         "    s = Join(s, Chr$(65 + i Mod 26))\n"
-        "    t = t + Peek(Boxed(i)) + Same(i) + Len(Same(s))\n"
+        "    t = t + Peek(Boxed(i)) + Same(i) + Len(Same(s)) + Texts(i) + Counted(i)\n"
         "    Idle\n"
         "  Next i\n"
         "  Print t; Len(s); Sum(200); Same(\"x\") & Same(2.5)\n"
         "End Sub\n";
     const std::size_t before = s->memory.InUse();
-    EXPECT_EQ(RunBothWays(source), " 8051  80  20100 x2.5\n");
+    EXPECT_EQ(RunBothWays(source), " 21331  80  20100 x2.5\n");
     EXPECT_EQ(s->memory.InUse(), before);
 }
 
