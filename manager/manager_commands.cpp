@@ -29,6 +29,7 @@
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
 #include "platform/user/window_pos.h"
+#include "qrlapi/qrlapi.h"
 #include "qrlhost/about_box.h"
 #include "qrlhost/container.h"
 #include "qrlhost/file_copy.h"
@@ -321,6 +322,14 @@ void ManagerCommand(HWND window, ManagerRecord& record, user::UINT id) {
             return;
         case kCmdMakeUserApplication:
             MakeUserApplication(record, window);
+            return;
+        case kCmdPrintSetup:
+            // The report library runs the printer set-up for the process's print context.
+            if (auto* setup = BindByName<std::int16_t(std::uintptr_t, std::uint32_t, std::uint8_t*)>(
+                    "QRLRPT", "QLPRINTSETUPPRINTER")) {
+                std::uint8_t cancelled = 0;
+                setup(APIPRINTHANDLE(), window.value, &cancelled);
+            }
             return;
         case kCmdExit:
             user::SendMessage(window, user::WM_CLOSE, 0, 0);

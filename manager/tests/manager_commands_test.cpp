@@ -20,6 +20,8 @@
 #include "platform/user/dispatch.h"
 #include "platform/user/message_box.h"
 #include "platform/user/messages.h"
+#include "platform/kernel/module_loader.h"
+#include "qrlapi/qrlapi.h"
 #include "qrlhost/container.h"
 
 namespace {
@@ -204,6 +206,36 @@ TEST_F(ManagerCommands, RemoveAsksFirstAndOptionsToggle) {
     Command(kCmdMinimizeOnUse);
     EXPECT_EQ(record_->minimize_on_use, 0);
     EXPECT_EQ(record_->desktop_changed, 0);  // options are not desktop changes
+}
+
+// The report library's printer set-up as the Print Setup command reaches it.
+struct SetupCall {
+    std::uintptr_t context = 0;
+    std::uint32_t owner = 0;
+    bool answer_place = false;
+    int calls = 0;
+} g_setup;
+std::int16_t FakePrintSetup(std::uintptr_t context, std::uint32_t owner, std::uint8_t* cancelled) {
+    g_setup = {context, owner, cancelled != nullptr, g_setup.calls + 1};
+    return 0;
+}
+
+TEST_F(ManagerCommands, PrintSetupRunsTheReportLibrarysPrinterSetUpForThePrintContext) {
+    Command(kCmdPrintSetup);  // without the report library: nothing to run
+    static const kernel::ModuleExport exports[] = {
+        {0, "QLPRINTSETUPPRINTER", kernel::ExportAddress(&FakePrintSetup)}};
+    static const kernel::ModuleDefinition report{"QRLRPT", exports, 1};
+    kernel::SwapModule("QRLRPT", &report);
+    int context = 0;
+    const std::uintptr_t previous = APIPRINTHANDLE();
+    APISETPRINTHANDLE(reinterpret_cast<std::uintptr_t>(&context));
+    Command(kCmdPrintSetup);
+    APISETPRINTHANDLE(previous);
+    kernel::SwapModule("QRLRPT", nullptr);
+    EXPECT_EQ(g_setup.calls, 1);
+    EXPECT_EQ(g_setup.context, reinterpret_cast<std::uintptr_t>(&context));
+    EXPECT_EQ(g_setup.owner, window_.value);
+    EXPECT_TRUE(g_setup.answer_place);
 }
 
 TEST_F(ManagerCommands, MinimizeAllAndTheWindowMenu) {
