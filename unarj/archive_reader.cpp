@@ -243,7 +243,7 @@ std::uint32_t CopyStored(Workspace& ws) {
     ReportProgress(ws, 0);
     std::uint32_t left = ws.header.compressed;
     std::uint32_t written = 0;
-    if (ws.gather.size() != kGatherSize) ws.gather.resize(kGatherSize);
+    if (ws.gather.size() != kGatherSize + kGatherPage) ws.gather.resize(kGatherSize + kGatherPage);
     ws.gathered = 0;
     // The first chunk brings the archive position to a multiple of the window size. The
     // chunks that fit the buffer are read at once and written at once; each is counted in
@@ -257,11 +257,14 @@ std::uint32_t CopyStored(Workspace& ws) {
             batch += c;
             rest -= c;
         }
-        const std::size_t got = ReadDirectUpTo(ws, ws.gather.data(), batch);
+        std::uint8_t* const base = ws.gather.data();
+        const std::uintptr_t position = ArchiveTell(ws);
+        ws.gather_from = base + (position - reinterpret_cast<std::uintptr_t>(base)) % kGatherPage;
+        const std::size_t got = ReadDirectUpTo(ws, ws.gather_from, batch);
         for (std::size_t at = 0; at < batch;) {
             chunk = std::min<std::size_t>(chunk, left);
             if (at + chunk > got) Raise(ws, UNARJ_ERR_READ);
-            ws.crc = libdeflate_crc32(ws.crc, ws.gather.data() + at, chunk);
+            ws.crc = libdeflate_crc32(ws.crc, ws.gather_from + at, chunk);
             at += chunk;
             ws.gathered = at;
             ReportProgress(ws, written + static_cast<std::uint32_t>(chunk));
@@ -279,7 +282,7 @@ std::uint32_t CopyStored(Workspace& ws) {
 void FlushGathered(Workspace& ws) {
     const std::size_t n = ws.gathered;
     ws.gathered = 0;
-    if (n > 0 && !ws.target.Write(ws.gather.data(), n)) Raise(ws, UNARJ_ERR_WRITE);
+    if (n > 0 && !ws.target.Write(ws.gather_from, n)) Raise(ws, UNARJ_ERR_WRITE);
 }
 
 void OpenTarget(Workspace& ws, bool append) {

@@ -172,7 +172,7 @@ void ExtractMember(Workspace& ws) {
 void CloseFilesAfterError(Workspace& ws, bool& archive_closed, bool& target_closed) {
     // The stored chunks read before the error reach the target first (a failing write
     // changes nothing: the target is discarded or cut back below).
-    if (ws.gathered > 0 && ws.target.IsOpen()) ws.target.Write(ws.gather.data(), ws.gathered);
+    if (ws.gathered > 0 && ws.target.IsOpen()) ws.target.Write(ws.gather_from, ws.gathered);
     ws.gathered = 0;
     archive_closed = ws.in.file.Close();
     target_closed = ws.member_open ? DiscardTarget(ws) : ws.target.Close();

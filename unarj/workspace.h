@@ -18,6 +18,11 @@ constexpr std::size_t kWindowSize = 26624;       // output window, the format's 
 // Stored members are written in pieces of at least 256 KiB: the chunks gather in a buffer of
 // eleven windows, written whenever the next chunk would not fit.
 constexpr std::size_t kGatherSize = 11 * kWindowSize;
+// The chunks of one gathering start in that buffer at the offset within a memory page that
+// their archive position has within a file page: the kernel then copies whole pages onto whole
+// pages. Copies whose source and destination lie a few bytes apart within a page run at a
+// third of the speed on some processors (their loads wait for the stores before them).
+constexpr std::size_t kGatherPage = 4096;
 constexpr std::size_t kInputBufferSize = 16384;  // archive read buffer
 constexpr std::size_t kHeaderMax = 2600;         // largest basic header accepted
 constexpr std::size_t kMemberNameMax = 512;      // bytes taken of a stored name
@@ -111,8 +116,10 @@ struct Workspace {
     std::array<std::uint8_t, kHeaderMax> header_buffer{};
     std::array<std::uint8_t, kWindowSize> window{};
     DecoderTables tables;
-    // A stored member's chunks not yet written (made for the first stored member).
+    // A stored member's chunks not yet written (made for the first stored member): gathered
+    // bytes from gather_from on.
     std::vector<std::uint8_t> gather;
+    std::uint8_t* gather_from = nullptr;
     std::size_t gathered = 0;
 };
 
