@@ -172,5 +172,29 @@ TEST(ArjMade, LargeStoredMembersWholeCutShortOrCancelled) {
     UNARJ_FINI(ctl);
 }
 
+// Stored members whose data start at many different offsets within a page of the archive
+// (the sizes before them differ by odd amounts) and that span several gatherings come out
+// whole, each one its own bytes.
+TEST(ArjMade, StoredMembersAtAnyOffsetInThePageComeOutWhole) {
+    merok::testkit::TempDir tmp;
+    const std::size_t sizes[] = {300001, 4095, 600017, 1, 330000, 4097, 299999, 61};
+    std::vector<merok::testkit::ArjMember> members;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> datas;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        merok::testkit::ArjMember m;
+        m.name = "M" + std::to_string(i);
+        datas.push_back(SampleBinary(sizes[i], 20 + static_cast<unsigned>(i)));
+        m.data.assign(datas.back().begin(), datas.back().end());
+        members.push_back(m);
+        pairs.push_back({m.name, (tmp / (m.name + ".OUT")).string()});
+    }
+    WriteBytes(tmp / "M.ARJ", merok::testkit::arj_archive(members));
+    DigList list(pairs);
+    EXPECT_EQ(list.Dig((tmp / "M.ARJ").string()), 0);
+    for (std::size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(merok::testkit::read_file(pairs[i].second), datas[i]) << pairs[i].first;
+}
+
 }  // namespace
 }  // namespace unarj_test
