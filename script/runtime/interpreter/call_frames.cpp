@@ -334,8 +334,8 @@ MEROK_CALL_STEP void HoldArguments(ScriptThread& t, ObjectRunTime& rt) {
     t.cs.flags |= kRfArgsHeld;
 }
 
-// Entering the frame opened last when it calls a plain procedure of the running module with
-// a scalar or Variant result or none, and no object to bind late: what EnterPendingFrame and
+// Entering the frame opened last when it calls a plain procedure with a scalar or Variant
+// result or none, and no object to bind late: what EnterPendingFrame and
 // SetupProcedure do for it, every check made before anything changes. False, with nothing
 // done, for any other frame and for one whose entry fails (EnterPendingFrame then raises).
 MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
@@ -343,10 +343,9 @@ MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
     if (t.frames.empty()) return false;
     FrameRecord& fr = t.frames.back();
     const std::uint16_t record = fr.offset;
-    if (record != cs.pending || fr.entered || fr.module || fr.new_module || fr.late_bound ||
-        !cs.module)
+    if (record != cs.pending || fr.entered || fr.new_module || fr.late_bound || !cs.module)
         return false;
-    ScriptModule& m = *cs.module;
+    ScriptModule& m = fr.module ? *fr.module : *cs.module;
     const ProcedureLayout* l = PlainLayout(m, fr.symbol);
     if (!l) return false;
     const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
