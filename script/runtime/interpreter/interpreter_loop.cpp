@@ -1159,7 +1159,8 @@ bool Loop::RunDecoded() {
         std::uint32_t array_handle = 0;  // the dynamic array a fused record found last
         ArrayBlock* array_block = nullptr;
         // The base of each FusedArea, set when the first fused record starts (the constants'
-        // when each one starts: decoding may move them).
+        // when each one starts: decoding may move them). They follow the registers above: a
+        // handler that takes new registers in place must clear `areas`.
         std::uint8_t* area[5];
         bool areas = false;
         // While a fused record runs: whether host events are on, and single steps.
@@ -1864,10 +1865,12 @@ bool Loop::RunDecoded() {
         MEROK_FUSED_NEXT();
 
     f_argument : {
-        // An argument slot of the frame holding a plain value of the type.
+        // An argument slot of the frame holding a plain value of the type (a Variant's value
+        // is stored the Variant's way).
         if (f->at[1] / kSlotBytes >= cs().arg_slots) goto fused_fallback;
         const ValueSlot& a = *reinterpret_cast<const ValueSlot*>(MEROK_AT(1));
-        if (a.type != f->size || (a.flags & (kSlotIndirect | kSlotArray | kSlotList)))
+        if (a.type != f->size ||
+            (a.flags & (kSlotIndirect | kSlotArray | kSlotList | kSlotVariant)))
             goto fused_fallback;
     }
         MEROK_FUSED_NEXT();

@@ -386,6 +386,13 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  Print t\n"
         "End Sub\n",
 
+        "Function Half(ByVal n As Integer) As Integer\n"
+        "  Half = n \\ 2\n"
+        "  n = n + 1\n"
+        "End Function\n"
+        "Function Loose(n)\n"
+        "  Loose = n * 2\n"
+        "End Function\n"
         "Function Twice(n As Integer) As Long\n"
         "  Twice = n * 2\n"
         "End Function\n"
@@ -411,6 +418,10 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  Print Err; Erl; t\n"
         "  a(Twice(1)) = Twice(3) * 2\n"
         "  Print Err; Erl; a(2)\n"
+        "  v = 9\n"
+        "  Print Half(v); Half(i + 3); Loose(v); Loose(2.5)\n"
+        "  v = 40000\n"
+        "  Print Half(v); Err; Erl\n"
         "End Sub\n",
 
         "Sub Bump(n As Long, total As Long)\n"
