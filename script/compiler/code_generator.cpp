@@ -16,6 +16,15 @@ std::uint16_t CodeGenerator::Generate(ParseNode* statement, CompileContext& ctx)
     return start;
 }
 
+codegen::EmitterMemos& CodeGenerator::OpenEmitterMemos() {
+    if (openMemos_ == memos_.size()) memos_.push_back(std::make_unique<codegen::EmitterMemos>());
+    codegen::EmitterMemos& m = *memos_[openMemos_++];
+    m.typings.Clear();
+    m.constants.Clear();
+    m.chains.clear();
+    return m;
+}
+
 void AttachCodeGenerator(CodeGenerator& generator, CompileContext& ctx) {
     ctx.generator = &generator;
     // Constant expressions that are more than a literal are compiled and run.

@@ -168,24 +168,28 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
 // The typing of an operator, computed once per statement. The operators along a chain of first
 // operands (a left-associative chain of any length) are typed from the innermost up, each on
 // its first operand's typing, so neither time nor stack grows with the length of the chain.
-const Emitter::Typing& Emitter::OperatorTyping(ParseNode* n) {
-    if (auto found = typings_.find(n); found != typings_.end()) return found->second;
-    std::vector<ParseNode*> chain;
-    for (ParseNode* p = n; p && IsOperator(p->kind) && !typings_.contains(p); p = FirstChild(p))
+Typing Emitter::OperatorTyping(ParseNode* n) {
+    if (const Typing* found = memos_.typings.Find(n)) return *found;
+    std::vector<ParseNode*>& chain = memos_.chains;  // shared with the nested walks: keep to base
+    const std::size_t base = chain.size();
+    for (ParseNode* p = n; p && IsOperator(p->kind) && !memos_.typings.Contains(p);
+         p = FirstChild(p))
         chain.push_back(p);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (std::size_t i = chain.size(); i-- > base;) {
+        ParseNode* q = chain[i];
         // Whether typing reported an error of its own (a reference) is kept with the typing.
         const std::uint16_t reported = ctx_.reportFlags & kReportAny;
         ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
         Typing t;
-        t.type = OperatorType(*it, &t.conv, &t.generic);
+        t.type = OperatorType(q, &t.conv, &t.generic);
         t.reported = (ctx_.reportFlags & kReportAny) != 0;
         ctx_.reportFlags |= reported;
-        ParseNode* a = FirstChild(*it);
-        if (a && IsOperator(a->kind)) t.reported = t.reported || typings_.at(a).reported;
-        typings_.emplace(*it, t);
+        ParseNode* a = FirstChild(q);
+        if (a && IsOperator(a->kind)) t.reported = t.reported || memos_.typings.Find(a)->reported;
+        memos_.typings.Emplace(q, t);
     }
-    return typings_.at(n);
+    chain.resize(base);
+    return *memos_.typings.Find(n);
 }
 
 std::uint8_t Emitter::TypeOf(ParseNode* n) {
@@ -424,20 +428,24 @@ void Emitter::Reference(ParseNode* ref, bool asReference) {
 bool Emitter::IsConstant(ParseNode* n) {
     if (n == nullptr) return false;
     if (!IsOperator(n->kind)) return IsConstantOperand(n);
-    if (auto found = constants_.find(n); found != constants_.end()) return found->second;
-    std::vector<ParseNode*> chain;
-    for (ParseNode* p = n; p && IsOperator(p->kind) && !constants_.contains(p); p = FirstChild(p)) {
+    if (const bool* found = memos_.constants.Find(n)) return *found;
+    std::vector<ParseNode*>& chain = memos_.chains;
+    const std::size_t base = chain.size();
+    for (ParseNode* p = n; p && IsOperator(p->kind) && !memos_.constants.Contains(p);
+         p = FirstChild(p)) {
         chain.push_back(p);
         if (p->kind == Node_OP_ZSI || p->kind == Node_OP_IS || p->kind == Node_OP_BYVAL) break;
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        ParseNode* q = *it;
+    for (std::size_t i = chain.size(); i-- > base;) {
+        ParseNode* q = chain[i];
         bool constant = q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
         for (ParseNode* c = FirstChild(q); constant && c; c = c->next)
-            constant = c == FirstChild(q) && IsOperator(c->kind) ? constants_.at(c) : IsConstant(c);
-        constants_.emplace(q, constant);
+            constant = c == FirstChild(q) && IsOperator(c->kind) ? *memos_.constants.Find(c)
+                                                                 : IsConstant(c);
+        memos_.constants.Emplace(q, constant);
     }
-    return constants_.at(n);
+    chain.resize(base);
+    return *memos_.constants.Find(n);
 }
 
 bool Emitter::IsConstantOperand(ParseNode* n) {
@@ -564,17 +572,19 @@ int Emitter::EvaluateDeclarationConstant(ParseNode* n, ValueSlot& out, std::uint
 // code is complete and replaced by its value, so the code run for each is one value, one
 // operand and the opcode; after a failed run nothing above it is run.
 std::uint8_t Emitter::OperatorExpression(ParseNode* n) {
-    std::vector<ParseNode*> chain;
+    std::vector<ParseNode*>& chain = memos_.chains;
+    const std::size_t base = chain.size();
     ParseNode* innermost = n;
     for (; innermost && IsOperator(innermost->kind); innermost = FirstChild(innermost))
         chain.push_back(innermost);
+    const std::size_t end = chain.size();
     const CodeMark start = Mark();  // where the code of every operator of the chain begins
     if (innermost) Expression(innermost);
     SessionLink* session = ctx_.session;
     bool runnable = session != nullptr && session->CanRunCode();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        ParseNode* q = *it;
-        const Typing& t = OperatorTyping(q);
+    for (std::size_t i = end; i-- > base;) {
+        ParseNode* q = chain[i];
+        const Typing t = OperatorTyping(q);
         if (q->kind == Node_OP_PAREN || q->kind == Node_OP_BYVAL) continue;
         const OperatorCode& oc = kOperators[q->kind - Node_OP_ABS];
         ParseNode* a = FirstChild(q);
@@ -588,6 +598,7 @@ std::uint8_t Emitter::OperatorExpression(ParseNode* n) {
         Op(t.generic ? oc.generic : oc.typed);
         if (runnable && IsNumeric(t.type) && IsConstant(q)) runnable = RunEmitted(start);
     }
+    chain.resize(base);
     return OperatorTyping(n).type;
 }
 

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/compiler/code_generator.h"
@@ -24,7 +23,7 @@
 
 namespace merok::script::codegen {
 
-constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13, kStError = 14;
+constexpr std::uint8_t kStVariant = 0, kStString = 6, kStObject = 9, kStNothing = 13;
 constexpr std::uint8_t kAsIs = 8;
 
 // Type mismatch, the run-time error, as the compiler reports it.
@@ -88,7 +87,11 @@ inline std::uint8_t ConversionOpcode(std::uint8_t dt) {
 
 class Emitter {
 public:
-    Emitter(CodeGenerator& g, CompileContext& ctx) : g_(g), ctx_(ctx), m_(*ctx.module) {}
+    Emitter(CodeGenerator& g, CompileContext& ctx)
+        : g_(g), ctx_(ctx), m_(*ctx.module), memos_(g.OpenEmitterMemos()) {}
+    ~Emitter() { g_.CloseEmitterMemos(); }
+    Emitter(const Emitter&) = delete;
+    Emitter& operator=(const Emitter&) = delete;
 
     void Statement(ParseNode* n);
     // A declaration's constant expression (CONST value, array bound, string length): typed
@@ -186,13 +189,7 @@ private:
     bool IsCurrentResult(std::uint16_t s) const;
 
     // ---- expressions ----
-    // An operator's static type, the conversion of its operands and the choice of the generic
-    // opcode; reported: typing it (or an operand along its chain) reported an error.
-    struct Typing {
-        std::uint8_t type = kStError, conv = 0;
-        bool generic = false, reported = false;
-    };
-    const Typing& OperatorTyping(ParseNode* n);
+    Typing OperatorTyping(ParseNode* n);
     std::uint8_t TypeOf(ParseNode* n);
     std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
     std::uint8_t Expression(ParseNode* n);
@@ -356,8 +353,7 @@ private:
     CompileContext& ctx_;
     ScriptModule& m_;
     // Per statement: the typings and the compile-time constancy of its operators.
-    std::unordered_map<const ParseNode*, Typing> typings_;
-    std::unordered_map<const ParseNode*, bool> constants_;
+    EmitterMemos& memos_;
     bool evaluationFailed_ = false;  // a compile-time evaluation of the statement failed
 };
 

@@ -1,5 +1,6 @@
 #include "script/compiler/lr_parser.h"
 
+#include <array>
 #include <string>
 
 #include "script/compiler/compile_errors.h"
@@ -28,23 +29,34 @@ int GotoOf(int state, int production) {
 
 // Whether the reductions the state makes whatever comes next lead to a state where a
 // statement may start: after a line's end the parser still stands before those reductions
-// when the scanner classifies the next word.
+// when the scanner classifies the next word. The reductions are played on a view of the
+// state stack: the real stack below a depth, and the states they push on top of it.
 bool StatementStartAhead(const CompileContext& ctx) {
-    std::vector<std::int16_t> stack = ctx.stateStack;
+    constexpr int kSteps = 32, kChain = 32;
+    // At most one push per production played: kSteps chains of at most kChain + 2 each.
+    std::array<std::int16_t, kSteps * (kChain + 2)> pushed;
+    std::size_t pushedCount = 0;
+    std::size_t depth = ctx.stateStack.size();  // entries of the real stack still in view
     int s = ctx.currentState;
-    for (int step = 0; step < 32; ++step) {
+    for (int step = 0; step < kSteps; ++step) {
         if (StateIs(s, StateStatementStart)) return true;
         int p = T.defaultReduction[s];
         if (p <= 0) return false;
         for (int chain = 0;; ++chain) {
             const int n = T.rhsMinusOne[p];
-            if (n < 0)
-                stack.push_back(static_cast<std::int16_t>(s));
-            else if (static_cast<std::size_t>(n) >= stack.size() || chain > 32)
+            if (n < 0) {
+                if (pushedCount == pushed.size()) return false;
+                pushed[pushedCount++] = static_cast<std::int16_t>(s);
+            } else if (static_cast<std::size_t>(n) >= depth + pushedCount || chain > kChain) {
                 return false;
-            else
-                stack.resize(stack.size() - static_cast<std::size_t>(n));
-            const int g = GotoOf(stack.back(), p);
+            } else if (static_cast<std::size_t>(n) <= pushedCount) {
+                pushedCount -= static_cast<std::size_t>(n);
+            } else {
+                depth -= static_cast<std::size_t>(n) - pushedCount;
+                pushedCount = 0;
+            }
+            const int top = pushedCount > 0 ? pushed[pushedCount - 1] : ctx.stateStack[depth - 1];
+            const int g = GotoOf(top, p);
             if (g > 0) {
                 s = g;
                 break;

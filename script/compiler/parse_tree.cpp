@@ -16,9 +16,10 @@ ParseNode* NewBlock(NodePool& pool) {
 
 // Frees the sibling list starting at node and everything below it. The child lists still to
 // free wait in a list of their own, so a tree as deep as a chain of a hundred thousand
-// operands never deepens the stack.
+// operands never deepens the stack; the list is the pool's own, kept from one tree to the next.
 void FreeOne(ParseNode* node, NodePool& pool) {
-    std::vector<ParseNode*> pending{node};
+    std::vector<ParseNode*>& pending = pool.freeing;
+    pending.assign(1, node);
     while (!pending.empty()) {
         ParseNode* n = pending.back();
         pending.pop_back();
