@@ -1,8 +1,7 @@
 #include "unarj/archive_reader.h"
 
 #include "merok/bytes.h"
-
-#include <libdeflate.h>
+#include "unarj/crc32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +21,7 @@ char AsciiUpper(char c) {
 }
 
 std::uint32_t CrcOf(const std::uint8_t* p, std::size_t n) {
-    return libdeflate_crc32(0, p, n);
+    return Crc32(0, p, n);
 }
 
 // Reads the next bufferful of the archive: the bytes read, 0 at its end (the buffer is then
@@ -264,7 +263,7 @@ std::uint32_t CopyStored(Workspace& ws) {
         for (std::size_t at = 0; at < batch;) {
             chunk = std::min<std::size_t>(chunk, left);
             if (at + chunk > got) Raise(ws, UNARJ_ERR_READ);
-            ws.crc = libdeflate_crc32(ws.crc, ws.gather_from + at, chunk);
+            ws.crc = Crc32(ws.crc, ws.gather_from + at, chunk);
             at += chunk;
             ws.gathered = at;
             ReportProgress(ws, written + static_cast<std::uint32_t>(chunk));
@@ -298,7 +297,7 @@ void OpenTarget(Workspace& ws, bool append) {
 }
 
 void WriteTarget(Workspace& ws, const std::uint8_t* data, std::size_t n) {
-    ws.crc = libdeflate_crc32(ws.crc, data, n);
+    ws.crc = Crc32(ws.crc, data, n);
     if (!ws.target.Write(data, n)) Raise(ws, UNARJ_ERR_WRITE);
 }
 
