@@ -77,7 +77,10 @@ std::uint32_t ChunkFor(std::uint32_t request) {
     return (kChunkHeader + request + 7) & ~7u;
 }
 
-std::uint8_t* MapSegment() {
+// A heap's first segment is committed page by page as it is touched; a later one is added
+// because the others are full, so all its pages are committed at once (one call instead of a
+// fault per page). Where the system cannot, the pages still come as they are touched.
+std::uint8_t* MapSegment(bool committed) {
     void* p = ::mmap(nullptr, 2 * kSegmentSpan, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return nullptr;
@@ -86,6 +89,11 @@ std::uint8_t* MapSegment() {
     if (aligned > addr) ::munmap(p, aligned - addr);
     std::uintptr_t end = addr + 2 * kSegmentSpan, seg_end = aligned + kSegmentSpan;
     if (end > seg_end) ::munmap(reinterpret_cast<void*>(seg_end), end - seg_end);
+#ifdef MADV_POPULATE_WRITE
+    if (committed) ::madvise(reinterpret_cast<void*>(aligned), kSegmentSpan, MADV_POPULATE_WRITE);
+#else
+    (void)committed;
+#endif
     return reinterpret_cast<std::uint8_t*>(aligned);
 }
 
@@ -190,7 +198,7 @@ std::uint32_t OffsetOf(MmBlock block) {
 
 MmHeapHeader::Entry* AddSegment(MmHeapHeader* heap) {
     if (heap->segment_count >= heap->table.size()) return nullptr;
-    std::uint8_t* base = MapSegment();
+    std::uint8_t* base = MapSegment(heap->segment_count > 0);
     if (!base) return nullptr;
     std::uint16_t index = heap->segment_count++;
     SegmentHeader* h = Header(base);
