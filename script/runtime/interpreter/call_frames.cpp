@@ -110,18 +110,28 @@ bool HasResultSlot(SymbolBlock sb, std::uint16_t sym) {
 
 // The layout of procedure `sym`: kept with the module's decoded code, read from the symbol
 // record when the module has none or the symbols changed.
-// Whether the local variables of procedure `sym` hold nothing that their release would give
-// back (numbers and fixed-length texts only: no strings, Variants, objects, records, arrays or
-// LISTs). A symbol table that cannot be read says no: the release then reads it as before.
-bool LocalsHoldNothing(SymbolBlock sb, std::uint16_t sym) {
+// Whether releasing the local variables of procedure `sym` gives back nothing but their texts
+// (numbers, fixed-length texts and a few strings: no Variants, objects, records, arrays or
+// LISTs), the strings' offsets then kept in `l`. A symbol table that cannot be read says no:
+// the release then reads it as before.
+bool ReadPlainLocals(SymbolBlock sb, std::uint16_t sym, ProcedureLayout& l) {
     try {
         std::uint16_t s = sb.u16(sym + sym::kLocalFirst);
         for (int guard = 0; s && guard < 65536; ++guard, s = sb.u16(s + sym::kNextDecl)) {
             if (sb.kind(s) != kSymVariable || (sb.flags(s) & 3) != kStoreLocal) continue;
             const std::uint16_t tw = sb.u16(s + sym::kTypeWord);
             if (tw & (kTwArray | kTwList | kTwNamedMask)) return false;
+            if (tw & kTwFixed) continue;
             const std::uint8_t dt = tw & 0xFF;
-            if (!(tw & kTwFixed) && (dt < 1 || dt > 5)) return false;
+            if (dt == 6) {
+                // A string beyond the local area is never released (nor read) by the walk.
+                const std::uint16_t off = sb.u16(s + sym::kStorage);
+                if (off + 4u > l.local_size) continue;
+                if (l.string_locals == ProcedureLayout::kPlainStrings) return false;
+                l.string_offsets[l.string_locals++] = off;
+            } else if (dt < 1 || dt > 5) {
+                return false;
+            }
         }
         return !s;
     } catch (...) {
@@ -137,7 +147,7 @@ ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* 
     l.entry = sb.u16(sym + sym::kEntry);
     l.arg_slots = static_cast<std::uint16_t>(sb.u16(sym + sym::kParamCount) + (l.function ? 1 : 0));
     l.local_size = RoundToSlots(sb.u16(sym + sym::kLocalSize));
-    l.plain_locals = l.local_size == 0 || LocalsHoldNothing(sb, sym);
+    l.plain_locals = l.local_size == 0 || ReadPlainLocals(sb, sym, l);
     l.stack_need = sb.u16(sym + sym::kStackNeed);
     l.type_word = l.function ? sb.u16(sym + sym::kTypeWord) : 0;
     l.symbol = sym;
@@ -546,6 +556,10 @@ bool ReturnFrame(ScriptThread& t) {
     return ReturnToCaller(t);
 }
 
+namespace {
+constexpr ProcedureLayout kNoStrings{};
+}  // namespace
+
 bool ReturnPlainFrame(ScriptThread& t) {
     CallState& cs = t.cs;
     const std::uint16_t flags = cs.flags;
@@ -565,13 +579,21 @@ bool ReturnPlainFrame(ScriptThread& t) {
     if (has_result && CarriedObject(*first)) return false;
     FrameRecord* fr = FindFrame(t, cs.frame);
     if (!fr || !fr->entered) return false;
+    // The strings among the locals, from the procedure's kept layout.
+    const ProcedureLayout* strings = &kNoStrings;
+    if (cs.local_size && !(strings = PlainLayout(*cs.module, cs.procedure))) return false;
     for (ValueSlot* v = end; v-- > arguments;) {
         if (v->type == VtString)
             ReleaseSlot(*t.session, *v);
         else
             v->setEmpty();
     }
-    if (cs.local_size) std::memset(StackBytes(t) + cs.locals, 0, cs.local_size);
+    if (cs.local_size) {
+        std::uint8_t* const locals = StackBytes(t) + cs.locals;
+        for (std::uint8_t i = 0; i < strings->string_locals; ++i)
+            ReleaseString(*t.session, LoadU32(locals + strings->string_offsets[i]));
+        std::memset(locals, 0, cs.local_size);
+    }
     ValueSlot result = *first;
     const std::uint16_t debug_mode = cs.debug_mode;
     ScriptModule* const module = cs.module;

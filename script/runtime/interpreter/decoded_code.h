@@ -198,7 +198,12 @@ struct ProcedureLayout {
     std::uint16_t type_word = 0;
     bool function = false;
     bool plain = false;  // a SUB, FUNCTION or PROPERTY of its own, defined: no symbol to read
-    bool plain_locals = false;  // its locals hold nothing to release (numbers, fixed texts)
+    // Its locals give back nothing on release but their texts: numbers, fixed-length texts and
+    // at most kPlainStrings strings, whose offsets in the local area follow.
+    static constexpr std::size_t kPlainStrings = 4;
+    bool plain_locals = false;
+    std::uint8_t string_locals = 0;
+    std::array<std::uint16_t, kPlainStrings> string_offsets{};
 };
 
 class DecodedCode final : public ModuleRunCache {

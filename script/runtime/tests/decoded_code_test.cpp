@@ -116,6 +116,12 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
         "  v = s\n"
         "  Texts = Len(s) + Len(v) + Len(f)\n"
         "End Function\n"
+        "Function Words(n As Integer) As Integer\n"
+        "  Dim a As String, b As String, k As Integer\n"
+        "  a = String$(n, \"w\")\n"
+        "  b = a & a\n"
+        "  Words = Len(b)\n"
+        "End Function\n"
         "Function Counted(n As Integer) As Long\n"
         "  Dim k As Integer, c As Long, f As String * 2\n"
         "  For k = 1 To n\n"
@@ -135,13 +141,13 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
         "  For i = 1 To 40\n"
         "    t = t + Twice(Twice(i)) + LenOf(Join(\"ab\", Str$(i))) + Local1(i) + Early(i)\n"
         "    s = Join(s, Chr$(65 + i Mod 26))\n"
-        "    t = t + Peek(Boxed(i)) + Same(i) + Len(Same(s)) + Texts(i) + Counted(i)\n"
+        "    t = t + Peek(Boxed(i)) + Same(i) + Len(Same(s)) + Texts(i) + Counted(i) + Words(i)\n"
         "    Idle\n"
         "  Next i\n"
         "  Print t; Len(s); Sum(200); Same(\"x\") & Same(2.5)\n"
         "End Sub\n";
     const std::size_t before = s->memory.InUse();
-    EXPECT_EQ(RunBothWays(source), " 21331  80  20100 x2.5\n");
+    EXPECT_EQ(RunBothWays(source), " 22971  80  20100 x2.5\n");
     EXPECT_EQ(s->memory.InUse(), before);
 }
 
