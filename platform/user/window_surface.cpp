@@ -18,15 +18,33 @@
 namespace merok::user {
 namespace {
 
-std::map<std::uint32_t, Raster>& Surfaces() {
-    static std::map<std::uint32_t, Raster> s;
+// A window's surface keeps its size until something draws on it or reads it: its pixels
+// (all white at first) are made then, so a window that is never painted takes none.
+struct Surface {
+    Raster raster;
+    int width = 0, height = 0;
+    bool made = false;
+};
+
+std::map<std::uint32_t, Surface>& Surfaces() {
+    static std::map<std::uint32_t, Surface> s;
     return s;
 }
 
 Raster* MutableSurfaceOf(HWND top) {
     auto& s = Surfaces();
     auto it = s.find(top.value);
-    return it == s.end() ? nullptr : &it->second;
+    if (it == s.end()) return nullptr;
+    Surface& surface = it->second;
+    if (!surface.made) {
+        try {
+            surface.raster.Reset(surface.width, surface.height, gdi::kWhitePixel);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        surface.made = true;
+    }
+    return &surface.raster;
 }
 
 POINT WindowOriginInSurface(const Window* w) {
@@ -137,7 +155,13 @@ bool ResizeSurface(Window* w) {
     const SIZE screen = ScreenSize();
     const int cx = std::clamp(Width(w->rect), 0, 2 * screen.cx);
     const int cy = std::clamp(Height(w->rect), 0, 2 * screen.cy);
-    Raster& r = Surfaces()[w->hwnd.value];
+    Surface& surface = Surfaces()[w->hwnd.value];
+    if (!surface.made) {
+        surface.width = cx;
+        surface.height = cy;
+        return true;
+    }
+    Raster& r = surface.raster;
     if (r.Width() == cx && r.Height() == cy) return true;
     try {
         Raster fresh(cx, cy, gdi::kWhitePixel);

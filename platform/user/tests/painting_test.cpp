@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fills.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
@@ -51,6 +52,28 @@ protected:
     testkit::Desktop desktop_;
     HWND top_;
 };
+
+// A hidden window's surface follows its size until something draws on it: then it is white
+// at that size, and a later resize keeps what was drawn.
+TEST_F(PaintingTest, AnUndrawnSurfaceTakesTheLatestSizeAndStartsWhite) {
+    HWND hidden = CreateWindow("Logged", "hidden", WS_POPUP, 0, 0, 100, 80, HWND{}, HMENU{}, 1,
+                               nullptr);
+    ASSERT_TRUE(MoveWindow(hidden, 0, 0, 120, 90, kFalse));
+    gdi::HDC dc = GetDC(hidden);
+    gdi::SetPixel(dc, 5, 6, 0x0000FF);
+    ReleaseDC(hidden, dc);
+    const gdi::Raster* surface = SurfaceOf(hidden);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Width(), 120);
+    EXPECT_EQ(surface->Height(), 90);
+    EXPECT_EQ(surface->At(5, 6), gdi::PixelFromColor(0x0000FF));
+    EXPECT_EQ(surface->At(119, 89), gdi::kWhitePixel);
+    ASSERT_TRUE(MoveWindow(hidden, 0, 0, 60, 50, kFalse));
+    surface = SurfaceOf(hidden);
+    EXPECT_EQ(surface->Width(), 60);
+    EXPECT_EQ(surface->At(5, 6), gdi::PixelFromColor(0x0000FF));
+    DestroyWindow(hidden);
+}
 
 TEST_F(PaintingTest, PaintComesWhenNothingElseWaits) {
     InvalidateRect(top_, nullptr, kTrue);
