@@ -430,10 +430,28 @@ bool UnitBuilder::Arithmetic(std::uint8_t op) {
     switch (op) {
         case BC_ADD_T:
         case BC_ADD_T + 1:
-        case BC_ADD_T + 2:
+        case BC_ADD_T + 2: {
             if (l.type != r.type || t < 0) return false;
+            // An INTEGER operand the conversion just before widened is read as it is.
+            const FusedCode widen = l.type == VtLong ? kFusedIntegerToLong : kFusedIntegerToDouble;
+            const int last = static_cast<int>(ops_.size()) - 1;
+            const int side = r.producer == last && last >= 0 && ops_[last].code == widen   ? 0
+                             : l.producer == last && last >= 0 && ops_[last].code == widen ? 1
+                                                                                           : -1;
+            if ((l.type == VtLong || l.type == VtDouble) && side >= 0) {
+                FusedEntry& narrow = side == 0 ? r : l;
+                narrow.area = ops_[last].area[1];
+                narrow.at = ops_[last].at[1];
+                narrow.producer = -1;
+                ops_.pop_back();
+                Emit(static_cast<FusedCode>(kFusedWidening + (op - BC_ADD_T) * 2 +
+                                            (l.type == VtDouble) + side * 6),
+                     2, l.type);
+                return true;
+            }
             Emit(static_cast<FusedCode>(kFusedAdd + (op - BC_ADD_T) * 5 + t), 2, l.type);
             return true;
+        }
         case BC_DIV_T:
             // Numbers read as DOUBLE, the quotient a DOUBLE.
             if (l.type == VtCurrency || r.type == VtCurrency || TypeIndex(r.type) < 0 || t < 0 ||

@@ -140,7 +140,10 @@ enum FusedCode : std::uint8_t {
     kFusedLineStart,  // a statement after the first: its line instruction or statement mark
     kFusedArgument,   // operand 1 is an argument slot holding a plain value of type `size`
     kFusedPush,       // operand 1 pushed as a value slot of type `mask`, `size` bytes
-    kFusedCodes
+    // A LONG or DOUBLE +, - or * with one INTEGER operand, which it widens as its conversion
+    // does: + LONG, DOUBLE; + 2 for - and 4 for *; + 6 when the first operand is the INTEGER.
+    kFusedWidening,
+    kFusedCodes = kFusedWidening + 12
 };
 
 // An element of a dynamic array; an element whose subscript is a LONG the code converts to

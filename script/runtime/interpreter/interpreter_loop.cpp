@@ -1099,6 +1099,9 @@ bool Loop::RunDecoded() {
         &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
         &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
         &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_argument,     &&f_push,
+        &&f_add_li,       &&f_add_di,       &&f_sub_li,       &&f_sub_di,       &&f_mul_li,
+        &&f_mul_di,       &&f_add_il,       &&f_add_id,       &&f_sub_il,       &&f_sub_id,
+        &&f_mul_il,       &&f_mul_id,
     };
     // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
@@ -1685,6 +1688,51 @@ bool Loop::RunDecoded() {
             if (!TryDoubleToCurrency(CurrencyToDouble(x) * CurrencyToDouble(y), r))
                 goto fused_fallback;
         });
+
+// The same with the first (X) or the second (Y) operand an INTEGER, widened to T first.
+#define MEROK_FUSED_WIDENING(T, X, Y, compute)              \
+    {                                                       \
+        const T x = static_cast<T>(ReadAt<X>(MEROK_AT(1))); \
+        const T y = static_cast<T>(ReadAt<Y>(MEROK_AT(2))); \
+        T r;                                                \
+        compute;                                            \
+        WriteAt<T>(MEROK_AT(0), r);                         \
+    }                                                       \
+    MEROK_FUSED_NEXT()
+#define MEROK_FUSED_WIDENING_LONG(X, Y, builtin) \
+    MEROK_FUSED_WIDENING(std::int32_t, X, Y, if (builtin(x, y, &r)) goto fused_fallback)
+#define MEROK_FUSED_WIDENING_DOUBLE(X, Y, op)       \
+    MEROK_FUSED_WIDENING(double, X, Y, {            \
+        r = x op y;                                 \
+        if (!std::isfinite(r)) goto fused_fallback; \
+    })
+    f_add_li:
+        MEROK_FUSED_WIDENING_LONG(std::int32_t, std::int16_t, __builtin_add_overflow);
+    f_sub_li:
+        MEROK_FUSED_WIDENING_LONG(std::int32_t, std::int16_t, __builtin_sub_overflow);
+    f_mul_li:
+        MEROK_FUSED_WIDENING_LONG(std::int32_t, std::int16_t, __builtin_mul_overflow);
+    f_add_il:
+        MEROK_FUSED_WIDENING_LONG(std::int16_t, std::int32_t, __builtin_add_overflow);
+    f_sub_il:
+        MEROK_FUSED_WIDENING_LONG(std::int16_t, std::int32_t, __builtin_sub_overflow);
+    f_mul_il:
+        MEROK_FUSED_WIDENING_LONG(std::int16_t, std::int32_t, __builtin_mul_overflow);
+    f_add_di:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int16_t, +);
+    f_sub_di:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int16_t, -);
+    f_mul_di:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int16_t, *);
+    f_add_id:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int16_t, double, +);
+    f_sub_id:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int16_t, double, -);
+    f_mul_id:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int16_t, double, *);
+#undef MEROK_FUSED_WIDENING_DOUBLE
+#undef MEROK_FUSED_WIDENING_LONG
+#undef MEROK_FUSED_WIDENING
 #undef MEROK_FUSED_REAL
 #undef MEROK_FUSED_SMALL
 

@@ -291,7 +291,8 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
 }
 
 // Statements that decode as one fused record, at every way they leave it for their own
-// instructions: overflows of each type in the operation that stores, conversions out of range,
+// instructions: overflows of each type in the operation that stores (and in those that widen
+// an INTEGER operand), conversions out of range,
 // zero divisors, subscripts out of range (before an overflow of the stored value), a FOR loop
 // whose variable overflows, the stack nearly full, arguments passed by reference until the
 // record is made again without fusing; each trapped with its Err and Erl, and a handler that
@@ -336,6 +337,25 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  i = 1: l = 3: s = 0.25: d = 0.5: c = 1.5\n"
         "  d = (i + l) * s - d / (c * 2) + i Mod 3 - l \\ 2\n"
         "  Print Err; d; i < l; s >= d; c <> c; c * 3 = c + c + c\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim k As Integer, l As Long, d As Double\n"
+        "  On Error Resume Next\n"
+        "  k = 30000: l = 2147480000: d = 1E+308\n"
+        "  l = l + k\n"
+        "  Print Err; Erl; l\n"
+        "  l = -k - l\n"
+        "  Print Err; Erl; l\n"
+        "  l = 100000: l = k * l\n"
+        "  Print Err; Erl; l\n"
+        "  d = d * k\n"
+        "  Print Err; Erl; d\n"
+        "  d = k - d - d\n"
+        "  Print Err; Erl; d\n"
+        "  d = 0.5: l = 7\n"
+        "  d = d + k: l = l * k - k: d = k * d - d / k\n"
+        "  Print Err; d; l\n"
         "End Sub\n",
 
         "Sub Main\n"
