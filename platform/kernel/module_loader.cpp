@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,6 +39,7 @@ struct Loader {
     std::map<std::string, const ModuleDefinition*> builtin;  // by upper-case name
     std::map<std::string, const ModuleDefinition*> swapped;  // by upper-case name
     merok::HandleTable<LoadedModule> modules{64};            // well above the error values below 32
+    std::set<const void*> pinned;  // the shared objects that registered built-in modules
 };
 
 Loader& loader() {
@@ -156,10 +158,20 @@ void RegisterBuiltinModule(const ModuleDefinition* def) {
     // The definition lives in the shared object that registers it; that object stays in the
     // process from now on, so a module freed after it registered others leaves no dangling
     // definition behind.
-    Dl_info info;
-    if (::dladdr(def, &info) != 0 && info.dli_fname)
-        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     Loader& l = loader();
+    // The object is found by its address (no symbol search) and pinned once; dlopen is called
+    // outside the loader's lock, which another thread may hold while it runs a dlopen itself.
+    dl_find_object found;
+    if (::_dl_find_object(const_cast<ModuleDefinition*>(def), &found) == 0 && found.dlfo_link_map) {
+        bool first;
+        {
+            std::lock_guard g(l.lock);
+            first = l.pinned.insert(found.dlfo_link_map).second;
+        }
+        // The program itself (no name) stays in the process anyway.
+        const char* file = found.dlfo_link_map->l_name;
+        if (first && file && *file) ::dlopen(file, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
     std::lock_guard g(l.lock);
     l.builtin[Upper(def->name)] = def;
 }
