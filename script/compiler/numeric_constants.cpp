@@ -46,9 +46,27 @@ void Hold(ParseNode& node, const ValueSlot& v, CompileContext& ctx) {
     node.holder = holder;
 }
 
+// A literal of at most nine digits and no suffix, the common case, is read at once; it sets
+// the slot as the general reading does (the value as a DOUBLE, then the smallest integer type).
+bool SmallDecimalLiteral(std::string_view text, ValueSlot& out) {
+    if (text.empty() || text.size() > 9) return false;
+    std::int32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    out.setDouble(n);
+    if (n <= 32767)
+        out.setInteger(static_cast<std::int16_t>(n));
+    else
+        out.setLong(n);
+    return true;
+}
+
 }  // namespace
 
 int NumericLiteralValue(std::string_view text, ValueSlot& out) {
+    if (SmallDecimalLiteral(text, out)) return kParseOk;
     std::uint8_t wanted = kWantSmallest;
     if (!text.empty()) {
         wanted = WantedBySuffix(text.back());

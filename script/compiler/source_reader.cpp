@@ -27,6 +27,7 @@ void SourceReader::Open() {
 // or the text is complete.
 void SourceReader::Fill() {
     const std::size_t room = window_.size() - 2;
+    if (read == ReadTextSource && source != nullptr) FillFromText(room);
     while (!complete_ && filled_ < room) {
         int c = read(session, source);
         if (c == kEndOfText) {
@@ -41,6 +42,31 @@ void SourceReader::Fill() {
         threshold_ = std::numeric_limits<std::size_t>::max();
     } else {
         threshold_ = filled_ - kRefillMargin;
+    }
+}
+
+// What the reader procedure of an in-memory text would answer up to the room, taken in runs:
+// a carriage return, with a newline after it or not, is one newline.
+void SourceReader::FillFromText(std::size_t room) {
+    auto& src = *static_cast<TextSource*>(source);
+    const std::size_t size = src.text.size();
+    while (filled_ < room) {
+        if (src.pos >= size) {
+            complete_ = true;
+            return;
+        }
+        const char* from = src.text.data() + src.pos;
+        std::size_t run = std::min(room - filled_, size - src.pos);
+        if (const void* cr = std::memchr(from, '\r', run))
+            run = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+        std::memcpy(window_.data() + filled_, from, run);
+        filled_ += run;
+        src.pos += run;
+        if (filled_ < room && src.pos < size) {  // at a carriage return
+            window_[filled_++] = '\n';
+            ++src.pos;
+            if (src.pos < size && src.text[src.pos] == '\n') ++src.pos;
+        }
     }
 }
 

@@ -99,6 +99,7 @@ public:
 
 private:
     void Fill();
+    void FillFromText(std::size_t room);
     std::vector<std::uint8_t> window_;
     std::size_t filled_ = 0;
     std::size_t threshold_ = 0;
