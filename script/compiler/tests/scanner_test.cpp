@@ -90,7 +90,43 @@ int ReadRaw(ScriptSession*, void* source) {
     auto* s = static_cast<TextSource*>(source);
     return s->pos < s->text.size() ? static_cast<std::uint8_t>(s->text[s->pos++]) : kEndOfText;
 }
+
+// The text reader's procedure, one character a call, as any other reader is read.
+int ReadTextOneByOne(ScriptSession* session, void* source) {
+    return ReadTextSource(session, source);
+}
+
+// Every byte the window holds, read from the start to the end character, dropping each one.
+std::string WindowBytes(SourceReader& reader) {
+    std::string out;
+    reader.Open();
+    for (;;) {
+        reader.tok_start = reader.pos;
+        const std::uint8_t c = reader.Cur();
+        if (c == kEndChar) return out;
+        out.push_back(static_cast<char>(c));
+        ++reader.pos;
+    }
+}
 }  // namespace
+
+// An in-memory text is taken in runs: the window gets what the text reader answers character
+// by character, across refills, with line ends of every kind at the window's edges.
+TEST(SourceReader, TextInRunsReadsAsCharacterByCharacter) {
+    std::string text;
+    for (int i = 0; text.size() < 3 * kSourceWindowSize; ++i) {
+        text += "line " + std::to_string(i);
+        text += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n";
+        if (i % 7 == 0) text += "\r\r\n\n";
+    }
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, text.size() - 1, text.size()}) {
+        const std::string part = text.substr(0, text.size() - cut);
+        TextSource runs{part}, single{part};
+        SourceReader fast(ReadTextSource, nullptr, &runs, false);
+        SourceReader slow(ReadTextOneByOne, nullptr, &single, false);
+        EXPECT_EQ(WindowBytes(fast), WindowBytes(slow)) << cut;
+    }
+}
 
 TEST(Scanner, CarriageReturnReachingTheScannerIsUnknown) {
     TextSource text{"x\r\n"};
