@@ -528,7 +528,9 @@ TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
         EXPECT_EQ(breaks, 3);
         EXPECT_EQ(steps, 6);
         std::string seen = host.printed() + lines;
-        for (std::uint16_t code : host.codes()) seen += " " + std::to_string(code);
+        // Statement polls come by the clock, so a slower run may see one more.
+        for (std::uint16_t code : host.codes())
+            if (code != ZSI_EVENT_STATEMENT) seen += " " + std::to_string(code);
         return seen;
     };
     const std::string decoded = RunAlike(run);
