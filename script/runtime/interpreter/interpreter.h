@@ -115,8 +115,8 @@ void ReturnRelease(ScriptThread& t);
 void ReturnArgs(ScriptThread& t);
 bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
 // The three steps of the return stub at once, for a frame that has nothing to release that
-// could run code or raise (locals of numbers and fixed texts only, no objects, no list of
-// objects, no run boundary); false, with nothing done, for any other frame.
+// could run code or raise (locals of numbers, fixed texts and a few strings only, no objects,
+// no list of objects, no run boundary); false, with nothing done, for any other frame.
 bool ReturnPlainFrame(ScriptThread& t);
 
 // --- the value stack ---
