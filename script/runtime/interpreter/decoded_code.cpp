@@ -432,20 +432,22 @@ bool UnitBuilder::Arithmetic(std::uint8_t op) {
         case BC_ADD_T + 1:
         case BC_ADD_T + 2: {
             if (l.type != r.type || t < 0) return false;
-            // An INTEGER operand the conversion just before widened is read as it is.
-            const FusedCode widen = l.type == VtLong ? kFusedIntegerToLong : kFusedIntegerToDouble;
+            // An operand the conversion just before widened is read as it is.
             const int last = static_cast<int>(ops_.size()) - 1;
-            const int side = r.producer == last && last >= 0 && ops_[last].code == widen   ? 0
-                             : l.producer == last && last >= 0 && ops_[last].code == widen ? 1
-                                                                                           : -1;
-            if ((l.type == VtLong || l.type == VtDouble) && side >= 0) {
+            const FusedCode code = last >= 0 ? ops_[last].code : kFusedEnd;
+            const int kind = l.type == VtLong && code == kFusedIntegerToLong       ? 0
+                             : l.type == VtDouble && code == kFusedIntegerToDouble ? 1
+                             : l.type == VtDouble && code == kFusedLongToDouble    ? 2
+                                                                                   : -1;
+            const int side = kind < 0 ? -1 : r.producer == last ? 0 : l.producer == last ? 1 : -1;
+            if (side >= 0) {
                 FusedEntry& narrow = side == 0 ? r : l;
                 narrow.area = ops_[last].area[1];
                 narrow.at = ops_[last].at[1];
                 narrow.producer = -1;
                 ops_.pop_back();
-                Emit(static_cast<FusedCode>(kFusedWidening + (op - BC_ADD_T) * 2 +
-                                            (l.type == VtDouble) + side * 6),
+                Emit(static_cast<FusedCode>(kFusedWidening + (kind * 3 + (op - BC_ADD_T)) * 2 +
+                                            side),
                      2, l.type);
                 return true;
             }

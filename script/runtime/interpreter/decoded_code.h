@@ -140,10 +140,11 @@ enum FusedCode : std::uint8_t {
     kFusedLineStart,  // a statement after the first: its line instruction or statement mark
     kFusedArgument,   // operand 1 is an argument slot holding a plain value of type `size`
     kFusedPush,       // operand 1 pushed as a value slot of type `mask`, `size` bytes
-    // A LONG or DOUBLE +, - or * with one INTEGER operand, which it widens as its conversion
-    // does: + LONG, DOUBLE; + 2 for - and 4 for *; + 6 when the first operand is the INTEGER.
+    // A +, - or * of a LONG and an INTEGER, a DOUBLE and an INTEGER or a DOUBLE and a LONG
+    // (+ 0, 6, 12), which widens the narrower operand as its conversion does: + 0, 2, 4 for
+    // the operation, + 1 when the first operand is the narrower one.
     kFusedWidening,
-    kFusedCodes = kFusedWidening + 12
+    kFusedCodes = kFusedWidening + 18
 };
 
 // An element of a dynamic array; an element whose subscript is a LONG the code converts to

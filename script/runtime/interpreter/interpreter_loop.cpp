@@ -1099,9 +1099,10 @@ bool Loop::RunDecoded() {
         &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
         &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
         &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_argument,     &&f_push,
-        &&f_add_li,       &&f_add_di,       &&f_sub_li,       &&f_sub_di,       &&f_mul_li,
-        &&f_mul_di,       &&f_add_il,       &&f_add_id,       &&f_sub_il,       &&f_sub_id,
-        &&f_mul_il,       &&f_mul_id,
+        &&f_add_li,       &&f_add_il,       &&f_sub_li,       &&f_sub_il,       &&f_mul_li,
+        &&f_mul_il,       &&f_add_di,       &&f_add_id,       &&f_sub_di,       &&f_sub_id,
+        &&f_mul_di,       &&f_mul_id,       &&f_add_dl,       &&f_add_ld,       &&f_sub_dl,
+        &&f_sub_ld,       &&f_mul_dl,       &&f_mul_ld,
     };
     // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
@@ -1689,7 +1690,7 @@ bool Loop::RunDecoded() {
                 goto fused_fallback;
         });
 
-// The same with the first (X) or the second (Y) operand an INTEGER, widened to T first.
+// The same with the first (X) or the second (Y) operand narrower, widened to T first.
 #define MEROK_FUSED_WIDENING(T, X, Y, compute)              \
     {                                                       \
         const T x = static_cast<T>(ReadAt<X>(MEROK_AT(1))); \
@@ -1730,6 +1731,18 @@ bool Loop::RunDecoded() {
         MEROK_FUSED_WIDENING_DOUBLE(std::int16_t, double, -);
     f_mul_id:
         MEROK_FUSED_WIDENING_DOUBLE(std::int16_t, double, *);
+    f_add_dl:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int32_t, +);
+    f_sub_dl:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int32_t, -);
+    f_mul_dl:
+        MEROK_FUSED_WIDENING_DOUBLE(double, std::int32_t, *);
+    f_add_ld:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int32_t, double, +);
+    f_sub_ld:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int32_t, double, -);
+    f_mul_ld:
+        MEROK_FUSED_WIDENING_DOUBLE(std::int32_t, double, *);
 #undef MEROK_FUSED_WIDENING_DOUBLE
 #undef MEROK_FUSED_WIDENING_LONG
 #undef MEROK_FUSED_WIDENING

@@ -356,6 +356,11 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  d = 0.5: l = 7\n"
         "  d = d + k: l = l * k - k: d = k * d - d / k\n"
         "  Print Err; d; l\n"
+        "  l = 2000000000: d = 1E+300\n"
+        "  d = d * l\n"
+        "  Print Err; Erl; d\n"
+        "  d = 0.25: d = l - d + l * d - (d - l)\n"
+        "  Print Err; d\n"
         "End Sub\n",
 
         "Sub Main\n"
