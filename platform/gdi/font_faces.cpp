@@ -1,12 +1,13 @@
 #include "platform/gdi/font_faces.h"
 
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "platform/gdi/font_libraries.h"
 
 namespace merok::gdi {
 
@@ -78,30 +79,30 @@ std::string FontFile(const char* family, bool bold, bool italic) {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string file;
     static const bool initialised = [] {
-        if (!FcInit()) return false;
+        if (!Fonts() || !Fonts()->FcInit()) return false;
         // The library's own tables go at exit, so leak checks see only ours.
-        std::atexit([] { FcFini(); });
+        std::atexit([] { Fonts()->FcFini(); });
         return true;
     }();
     if (initialised) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        FcPattern* pattern = Fonts()->FcPatternCreate();
+        Fonts()->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        Fonts()->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        Fonts()->FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        Fonts()->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        Fonts()->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        Fonts()->FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = Fonts()->FcFontMatch(nullptr, pattern, &result);
         FcChar8* got_family = nullptr;
         FcChar8* got_file = nullptr;
         // Only the family asked for: never a substitute the machine happens to have.
-        if (match && FcPatternGetString(match, FC_FAMILY, 0, &got_family) == FcResultMatch &&
+        if (match && Fonts()->FcPatternGetString(match, FC_FAMILY, 0, &got_family) == FcResultMatch &&
             strcasecmp(reinterpret_cast<const char*>(got_family), family) == 0 &&
-            FcPatternGetString(match, FC_FILE, 0, &got_file) == FcResultMatch)
+            Fonts()->FcPatternGetString(match, FC_FILE, 0, &got_file) == FcResultMatch)
             file = reinterpret_cast<const char*>(got_file);
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
+        if (match) Fonts()->FcPatternDestroy(match);
+        Fonts()->FcPatternDestroy(pattern);
     }
     cache[key] = file;
     return file;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/gdi/font_libraries.h"
 #include "platform/gdi/mapping_internal.h"
 #include "platform/gdi/objects.h"
 
@@ -26,9 +27,9 @@ namespace {
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+        if (!Fonts() || Fonts()->FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
         FT_UInt version = TT_INTERPRETER_VERSION_35;
-        FT_Property_Set(l, "truetype", "interpreter-version", &version);
+        Fonts()->FT_Property_Set(l, "truetype", "interpreter-version", &version);
         return l;
     }();
     return library;
@@ -50,7 +51,7 @@ int Scale(long units, int ppem, int upem) {
 
 // The hinted advance of a character at the face's current pixel size.
 int HintedAdvance(FT_Face face, char32_t ch) {
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), kLoadFlags) != 0) return 0;
+    if (Fonts()->FT_Load_Glyph(face, Fonts()->FT_Get_Char_Index(face, ch), kLoadFlags) != 0) return 0;
     return static_cast<int>((face->glyph->advance.x + 32) >> 6);
 }
 
@@ -61,7 +62,7 @@ int NarrowedWidth(FT_Face face, int ppem, int per_mille) {
     const long limit = 52L * per_mille * ppem / 1000;
     int x_ppem = ppem;
     for (; x_ppem > std::max(1, ppem / 2); --x_ppem) {
-        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
+        if (Fonts()->FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
             return ppem;
         long letters = 0;
         for (char c = 'A'; c <= 'Z'; ++c)
@@ -86,7 +87,7 @@ char32_t AnsiToUnicode(std::uint8_t ch) {
 struct RealFont::FaceHandle {
     FT_Face face = nullptr;
     ~FaceHandle() {
-        if (face) FT_Done_Face(face);
+        if (face) Fonts()->FT_Done_Face(face);
     }
 };
 
@@ -107,11 +108,11 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
     std::shared_ptr<RealFont> font(new RealFont);
     font->face_ = &info;
     font->ft_ = std::make_unique<FaceHandle>();
-    if (FT_New_Face(library, file.c_str(), 0, &font->ft_->face) != 0) return nullptr;
+    if (Fonts()->FT_New_Face(library, file.c_str(), 0, &font->ft_->face) != 0) return nullptr;
     FT_Face face = font->ft_->face;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    const auto* os2 = static_cast<const TT_OS2*>(Fonts()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(Fonts()->FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* post = static_cast<const TT_Postscript*>(Fonts()->FT_Get_Sfnt_Table(face, FT_SFNT_POST));
     if (!os2 || !hhea || !post || face->units_per_EM == 0) return nullptr;
     const int upem = face->units_per_EM;
     const long win_ascent = os2->usWinAscent, win_descent = os2->usWinDescent;
@@ -132,7 +133,7 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
     long avg_units = 0;
     for (const auto& [ch, w] : kWidthWeights) {
         FT_Fixed advance = 0;
-        FT_Get_Advance(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(ch)), FT_LOAD_NO_SCALE,
+        Fonts()->FT_Get_Advance(face, Fonts()->FT_Get_Char_Index(face, static_cast<FT_ULong>(ch)), FT_LOAD_NO_SCALE,
                        &advance);
         avg_units += advance * w;
     }
@@ -144,7 +145,7 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
             1, 4000);
     if (device_width <= 0 && info.letter_width_per_mille > 0)
         x_ppem = NarrowedWidth(face, ppem, info.letter_width_per_mille);
-    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
+    if (Fonts()->FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem)) != 0)
         return nullptr;
     font->file_ = file;
     font->ppem_x_ = x_ppem;
@@ -183,9 +184,9 @@ std::shared_ptr<RealFont> RealFont::Make(const LOGFONT& log, int device_height, 
     font->strike_thickness_ = std::max(1, Scale(os2->yStrikeoutSize, ppem, upem));
 
     for (int ch = 0; ch < 256; ++ch) {
-        const FT_UInt index = FT_Get_Char_Index(face, AnsiToUnicode(static_cast<std::uint8_t>(ch)));
+        const FT_UInt index = Fonts()->FT_Get_Char_Index(face, AnsiToUnicode(static_cast<std::uint8_t>(ch)));
         int advance = 0;
-        if (FT_Load_Glyph(face, index, kLoadFlags) == 0)
+        if (Fonts()->FT_Load_Glyph(face, index, kLoadFlags) == 0)
             advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         font->advances_[static_cast<std::size_t>(ch)] = advance;
     }
@@ -201,9 +202,9 @@ const GlyphImage& RealFont::Glyph(std::uint8_t ch) const {
         return *slot;
     }
     FT_Face face = ft_->face;
-    const FT_UInt index = FT_Get_Char_Index(face, AnsiToUnicode(ch));
-    if (FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+    const FT_UInt index = Fonts()->FT_Get_Char_Index(face, AnsiToUnicode(ch));
+    if (Fonts()->FT_Load_Glyph(face, index, kLoadFlags) == 0 &&
+        Fonts()->FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap& bm = face->glyph->bitmap;
         image.left = face->glyph->bitmap_left;
         image.top = face->glyph->bitmap_top;
