@@ -1162,10 +1162,12 @@ bool Loop::RunDecoded() {
         std::uint32_t fused_start = 0;   // the first instruction of the statement in progress
         std::uint32_t array_handle = 0;  // the dynamic array a fused record found last
         ArrayBlock* array_block = nullptr;
-        // The base of each FusedArea, set when the first fused record starts (the constants'
-        // when each one starts: decoding may move them). They follow the registers above: a
-        // handler that takes new registers in place must clear `areas`.
+        // The base of each FusedArea and the fused operations, set when a fused record starts
+        // after the registers above were taken or something was decoded (which may move the
+        // operations and constants): a handler that takes new registers in place must clear
+        // `areas`.
         std::uint8_t* area[5];
+        const FusedOp* fused_ops = nullptr;
         bool areas = false;
         // While a fused record runs: whether host events are on, and single steps.
         bool watch = false, stepping = false;
@@ -1195,6 +1197,7 @@ bool Loop::RunDecoded() {
 
     decode:
         DecodeInstruction(*dc, *m, s_, ip);
+        areas = false;  // the fused operations and constants may have moved
         MEROK_NEXT();
 
     step:
@@ -1587,12 +1590,13 @@ bool Loop::RunDecoded() {
         if (!areas) {
             area[kAreaLocal] = locals;
             area[kAreaModule] = data;
+            area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
             area[kAreaTemporary] = temporaries;
             area[kAreaArgument] = reinterpret_cast<std::uint8_t*>(stack) + cs().args;
+            fused_ops = dc->fused.data();
             areas = true;
         }
-        area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
-        f = dc->fused.data() + static_cast<std::uint32_t>(e->bits);
+        f = fused_ops + static_cast<std::uint32_t>(e->bits);
         fused_start = ip + e->length;
         array_handle = 0;
         goto* kFused[f->code];
