@@ -154,6 +154,18 @@ bool ReadHeader(Workspace& ws, bool main) {
     return true;
 }
 
+// Where the next gathering starts in the buffer, for a target written next at target_at: the
+// archive position's offset within a page, or kGatherNear on from it where the target's offset
+// would lie less than that after it.
+std::uint8_t* GatherStart(Workspace& ws, std::uint32_t target_at) {
+    std::uint8_t* const base = ws.gather.data();
+    const std::uintptr_t position = ArchiveTell(ws);
+    std::size_t skew = (position - reinterpret_cast<std::uintptr_t>(base)) % kGatherPage;
+    const std::size_t apart = (target_at - position) % kGatherPage;
+    if (apart > 0 && apart < kGatherNear) skew += kGatherNear;
+    return base + skew;
+}
+
 }  // namespace
 
 std::string PrepareArchiveName(std::string_view name) {
@@ -242,7 +254,8 @@ std::uint32_t CopyStored(Workspace& ws) {
     ReportProgress(ws, 0);
     std::uint32_t left = ws.header.compressed;
     std::uint32_t written = 0;
-    if (ws.gather.size() != kGatherSize + kGatherPage) ws.gather.resize(kGatherSize + kGatherPage);
+    constexpr std::size_t kGatherRoom = kGatherSize + kGatherPage + kGatherNear;
+    if (ws.gather.size() != kGatherRoom) ws.gather.resize(kGatherRoom);
     ws.gathered = 0;
     // The first chunk brings the archive position to a multiple of the window size. The
     // chunks that fit the buffer are read at once and written at once; each is counted in
@@ -256,9 +269,7 @@ std::uint32_t CopyStored(Workspace& ws) {
             batch += c;
             rest -= c;
         }
-        std::uint8_t* const base = ws.gather.data();
-        const std::uintptr_t position = ArchiveTell(ws);
-        ws.gather_from = base + (position - reinterpret_cast<std::uintptr_t>(base)) % kGatherPage;
+        ws.gather_from = GatherStart(ws, ws.target_base + written);
         const std::size_t got = ReadDirectUpTo(ws, ws.gather_from, batch);
         for (std::size_t at = 0; at < batch;) {
             chunk = std::min<std::size_t>(chunk, left);

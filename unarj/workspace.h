@@ -20,9 +20,12 @@ constexpr std::size_t kWindowSize = 26624;       // output window, the format's 
 constexpr std::size_t kGatherSize = 11 * kWindowSize;
 // The chunks of one gathering start in that buffer at the offset within a memory page that
 // their archive position has within a file page: the kernel then copies whole pages onto whole
-// pages. Copies whose source and destination lie a few bytes apart within a page run at a
-// third of the speed on some processors (their loads wait for the stores before them).
+// pages. Copies whose destination lies a few bytes after the source within a page run at a
+// third to a half of the speed on some processors (their loads wait for the stores before
+// them); where the target's offset would lie so close after the buffer's, the chunks start
+// kGatherNear bytes further on, which keeps both copies out of that band.
 constexpr std::size_t kGatherPage = 4096;
+constexpr std::size_t kGatherNear = 64;
 constexpr std::size_t kInputBufferSize = 16384;  // archive read buffer
 constexpr std::size_t kHeaderMax = 2600;         // largest basic header accepted
 constexpr std::size_t kMemberNameMax = 512;      // bytes taken of a stored name

@@ -196,5 +196,27 @@ TEST(ArjMade, StoredMembersAtAnyOffsetInThePageComeOutWhole) {
         EXPECT_EQ(merok::testkit::read_file(pairs[i].second), datas[i]) << pairs[i].first;
 }
 
+// Appended to targets whose size puts the write just after, at or before the archive
+// position's offset within a page, a stored member spanning several gatherings lands whole
+// after what the target held.
+TEST(ArjMade, StoredMemberAppendedAtAnyTargetOffsetComesOutWhole) {
+    merok::testkit::TempDir tmp;
+    merok::testkit::ArjMember m;
+    m.name = "L";
+    const std::string data = SampleBinary(700000, 41);
+    m.data.assign(data.begin(), data.end());
+    WriteBytes(tmp / "L.ARJ", merok::testkit::arj_archive({m}));
+    const std::size_t data_at = fs::file_size(tmp / "L.ARJ") - 4 - data.size();
+    for (std::size_t apart : {0, 1, 16, 63, 64, 4095}) {
+        const std::string before((data_at + apart) % 4096 + 4096, 'k');
+        const fs::path out = tmp / ("APP" + std::to_string(apart) + ".OUT");
+        merok::testkit::write_file(out, before);
+        DigList append({{"L", out.string()}});
+        append.entries[0].dwFlags = ARJ_FLAG_APPEND;
+        EXPECT_EQ(append.Dig((tmp / "L.ARJ").string()), 0) << apart;
+        EXPECT_EQ(merok::testkit::read_file(out), before + data) << apart;
+    }
+}
+
 }  // namespace
 }  // namespace unarj_test
