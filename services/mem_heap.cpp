@@ -77,12 +77,32 @@ std::uint32_t ChunkFor(std::uint32_t request) {
     return (kChunkHeader + request + 7) & ~7u;
 }
 
+// Where the next segment is tried first: just below the last one mapped, where the system's
+// own placement (downwards) would put it anyway. One call maps an aligned segment there;
+// elsewhere twice the span is mapped and trimmed to an aligned one.
+std::atomic<std::uintptr_t> g_segment_below{0};
+
 // A heap's first segment is committed page by page as it is touched; a later one is added
 // because the others are full, so all its pages are committed at once (one call instead of a
 // fault per page). Where the system cannot, the pages still come as they are touched.
 std::uint8_t* MapSegment(bool committed) {
-    void* p = ::mmap(nullptr, 2 * kSegmentSpan, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    constexpr int kProtection = PROT_READ | PROT_WRITE;
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+#ifdef MAP_FIXED_NOREPLACE
+    if (const std::uintptr_t hint = g_segment_below.load(std::memory_order_relaxed)) {
+        void* want = reinterpret_cast<void*>(hint);
+        void* p = ::mmap(want, kSegmentSpan, kProtection,
+                         kFlags | MAP_FIXED_NOREPLACE | (committed ? MAP_POPULATE : 0), -1, 0);
+        if (p == want) {
+            g_segment_below.store(hint > kSegmentSpan ? hint - kSegmentSpan : 0,
+                                  std::memory_order_relaxed);
+            return static_cast<std::uint8_t*>(p);
+        }
+        // A system that takes the address as a hint only may have put it elsewhere.
+        if (p != MAP_FAILED) ::munmap(p, kSegmentSpan);
+    }
+#endif
+    void* p = ::mmap(nullptr, 2 * kSegmentSpan, kProtection, kFlags, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto addr = reinterpret_cast<std::uintptr_t>(p);
     std::uintptr_t aligned = (addr + kSegmentSpan - 1) & ~std::uintptr_t(kSegmentSpan - 1);
@@ -94,6 +114,8 @@ std::uint8_t* MapSegment(bool committed) {
 #else
     (void)committed;
 #endif
+    g_segment_below.store(aligned > kSegmentSpan ? aligned - kSegmentSpan : 0,
+                          std::memory_order_relaxed);
     return reinterpret_cast<std::uint8_t*>(aligned);
 }
 
