@@ -29,9 +29,12 @@ int ScannerTokenSource::ClassifyIdentifier(CompileContext& ctx) {
     context_.statement_start = f.statementStart;
     context_.rem_allowed = f.remAllowed;
     context_.sub_name = f.statementStart || f.dotStatement;
-    context_.warn = [&ctx](std::uint16_t id, std::string_view text) {
-        ReportCompileError(id, std::string(text).c_str(), kSeverityError, ctx);
-    };
+    if (warnsTo_ != &ctx) {
+        warnsTo_ = &ctx;
+        context_.warn = [&ctx](std::uint16_t id, std::string_view text) {
+            ReportCompileError(id, std::string(text).c_str(), kSeverityError, ctx);
+        };
+    }
     int token = merok::script::ClassifyIdentifier(context_);
     if (token == TokClass || token == TokType)
         body_ = reader_.prev_token == TokEnd ? Body::None

@@ -45,6 +45,7 @@ private:
     std::vector<SourceReader> saved_;
     std::vector<std::unique_ptr<Included>> included_;
     ScanContext context_;
+    const CompileContext* warnsTo_ = nullptr;  // the compilation context_.warn reports to
     IncludeOpener open_include_;
     // The kind of body being read, followed from the words CLASS and TYPE (and END before
     // them), for the member rules until the declarations keep the scope.
