@@ -210,7 +210,9 @@ std::shared_ptr<const Lines> ProfileLines(const char* file) {
     if (dos::Resolve(entry.dos, hp) != dos::kOk) return nullptr;
     entry.host = hp.host;
     entry.stamp = StampOf(hp.host);
-    entry.lines = std::make_shared<const Lines>(ReadLines(hp.host));
+    // A file that is not there has no lines: no stream is opened for it.
+    entry.lines =
+        std::make_shared<const Lines>(entry.stamp.exists ? ReadLines(hp.host) : Lines{});
     auto lines = entry.lines;
     if (Settled(entry.dir_stamp, taken) && Settled(entry.stamp, taken))
         t_file_cache.Store(std::move(entry));
