@@ -73,26 +73,25 @@ static_assert(sizeof(DecodedOp) == 16);
 static_assert(std::is_trivially_copyable_v<DecodedOp>);
 
 // A fused statement: a straight run of instructions that starts and ends with nothing of its
-// own on the value stack (loads and references of plain numeric variables and arguments, constants,
-// conversions, typed arithmetic and comparisons, one-dimensional numeric array elements) and
-// ends in an assignment, a branch, a jump or a FOR loop's NEXT (or leaves its values on the stack
-// for an instruction it does not take, such as a call), decoded as one record whose
-// operations read and write the frame's locals, the module's data and constants in place,
-// through temporaries for the values the stack would hold. Its operations only compute and
-// check until the last one, which stores, branches or steps the loop; any case outside the
-// common one (an overflow, a zero divisor, a subscript out of range, too little stack) leaves
-// the statement to the ordinary records from its first instruction, which then do exactly
-// what the code does, errors included. A record may hold several statements in a row, each
-// after the first with its line start; the statements before the one that leaves have done
-// all they do.
-// Plain value arguments (a procedure's parameters and its function result) are read and written
-// in their slots after a check of the slot's type. Its record: handler kDecodedFused; `size` says
-// whether it carries the line instruction before the statement (the number in `line`) or a
-// statement mark, `length` the bytes of that prefix; `a` the bytes of locals it touches, `type` the
-// value slots its instructions would push at most and one more; `bits` its first operation (bits
-// 0-31), the bytes of module data it touches (bits 32-47) and how often it left a statement to
-// the ordinary records (bits 48-63): a record that does so kFusedStrikes times is decoded again
-// without fusing.
+// own on the value stack (loads and references of plain numeric variables and arguments,
+// constants, conversions, typed arithmetic and comparisons, one-dimensional numeric array
+// elements) and ends in an assignment, a branch, a jump or a FOR loop's NEXT (or leaves its
+// values on the stack for an instruction it does not take, such as a call), decoded as one
+// record whose operations read and write the frame's locals and arguments, the module's data
+// and constants in place, through temporaries for the values the stack would hold. Its
+// operations only compute and check until the last one, which stores, branches or steps the
+// loop; any case outside the common one (an overflow, a zero divisor, a subscript out of
+// range, an argument slot not holding a plain value of its type, too little stack) leaves the
+// statement to the ordinary records from its first instruction, which then do exactly what
+// the code does, errors included. A record may hold several statements in a row, each after
+// the first with its line start; the statements before the one that leaves have done all
+// they do.
+// Its record: handler kDecodedFused; `size` says whether it carries the line instruction
+// before the statement (the number in `line`) or a statement mark, `length` the bytes of that
+// prefix; `a` the bytes of locals it touches, `type` the value slots its instructions would
+// push at most and one more; `bits` its first operation (bits 0-31), the bytes of module data
+// it touches (bits 32-47) and how often it left a statement to the ordinary records (bits
+// 48-63): a record that does so kFusedStrikes times is decoded again without fusing.
 inline constexpr std::uint64_t kFusedStrikes = 16;
 inline constexpr std::uint8_t kFusedLine = 1, kFusedStatement = 2;
 inline constexpr std::size_t kFusedDepth = 16;  // value slots a fused statement may use
