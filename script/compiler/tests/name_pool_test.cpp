@@ -1,4 +1,5 @@
 #include "script/core/name_pool.h"
+#include "script/compiler/declarations.h"
 #include "script/compiler/tests/raised.h"
 #include "script/core/values/run_error.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace merok::script;
 
@@ -128,3 +130,31 @@ TEST(NamePool, RestoredBlockIsReadDefensively) {
     EXPECT_EQ(NameAt(pool, 2), "");
     EXPECT_EQ(NameAt(pool, 0xFFF0), "");
 }
+
+// The compiler's cache of name look-ups answers what the pool answers, as the pool grows, and
+// forgets a pool that was emptied or replaced.
+TEST(NamePool, TheCompilersCacheAnswersAsThePool) {
+    NamePool pool;
+    InitNamePool(0, pool);
+    PoolNameCache cache;
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i) {
+        names.push_back("NAME" + std::to_string(i));
+        EXPECT_EQ(cache.Find(names.back(), pool), kNoName);
+        std::uint16_t off = 0;
+        InternName(names.back().data(), static_cast<std::uint16_t>(names.back().size()),
+                   HashName(names.back()), off, pool);
+        for (int j : {0, i / 2, i}) EXPECT_EQ(cache.Find(names[j], pool), FindName(names[j], pool));
+    }
+    for (const std::string& n : names) EXPECT_EQ(cache.Find(n, pool), FindName(n, pool)) << n;
+    FreeNamePool(pool);
+    InitNamePool(0, pool);
+    std::uint16_t off = 0;
+    InternName("OTHER", 5, HashName("OTHER"), off, pool);
+    EXPECT_EQ(cache.Find("NAME7", pool), kNoName);
+    EXPECT_EQ(cache.Find("OTHER", pool), off);
+    NamePool second;
+    InitNamePool(0, second);
+    EXPECT_EQ(cache.Find("OTHER", second), kNoName);
+}
+
