@@ -27,6 +27,12 @@ int GotoOf(int state, int production) {
     return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]];
 }
 
+[[gnu::always_inline]] inline bool ShiftAllowed(int state, int token) {
+    if (state < 0 || state >= T.stateCount || token < 0 || token >= T.terminalCount) return false;
+    std::int32_t bit = T.shiftColumn[token] + T.shiftRow[state];
+    return (T.shiftBits[static_cast<std::size_t>(bit) / 16] & (0x8000u >> (bit % 16))) != 0;
+}
+
 // Whether the reductions the state makes whatever comes next lead to a state where a
 // statement may start: after a line's end the parser still stands before those reductions
 // when the scanner classifies the next word. The reductions are played on a view of the
@@ -77,7 +83,7 @@ void SetScannerFlags(CompileContext& ctx) {
     ctx.scanner.remAllowed = StateIs(s, StateRemAllowed);
 }
 
-void PushState(CompileContext& ctx) {
+[[gnu::always_inline]] inline void PushState(CompileContext& ctx) {
     if (static_cast<int>(ctx.stateStack.size()) + 1 >= kStateStackLimit) {
         ReportCompileError(kCompileStackOverflow, TokenShownInError(ctx).c_str(), kSeverityFatal,
                            ctx);
@@ -87,7 +93,7 @@ void PushState(CompileContext& ctx) {
 
 // Step 4 of the loop: the state-stack part of a reduction; its value-stack part and its
 // action wait in the pending list.
-void Reduce(int production, CompileContext& ctx) {
+[[gnu::always_inline]] inline void Reduce(int production, CompileContext& ctx) {
     for (;;) {
         if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
             ReportCompileError(kCompileStatementStack, TokenShownInError(ctx).c_str(),
@@ -108,11 +114,50 @@ void Reduce(int production, CompileContext& ctx) {
     }
 }
 
+// The value-stack work and semantic action of the production ctx.reducing; inline in the loop
+// of the pending actions, which makes two or three of them per token.
+[[gnu::always_inline]] inline int ReduceOne(CompileContext& ctx) {
+    const int p = ctx.reducing;
+    const int n = T.rhsMinusOne[p];
+    std::vector<ParseNode*>& vs = ctx.valueStack;
+    // The right-hand side's values are the top n + 1 entries; they become one.
+    ParseNode* joined = nullptr;
+    std::size_t top;
+    if (n < 0) {
+        vs.push_back(nullptr);
+        top = vs.size() - 1;
+    } else {
+        top = vs.size() - 1 - static_cast<std::size_t>(n);
+        for (std::size_t i = top; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
+        vs.resize(top + 1);
+    }
+    ParseNode* value = joined;
+    const std::uint8_t flags = T.flags[p];
+    if (flags & kProdNode) {
+        ParseNode* node = AllocNode(ctx.pool);
+        node->kind = T.kind[p];
+        node->firstChild = joined;
+        if (joined == nullptr && n >= 0) {
+            node->value = static_cast<std::uint32_t>(ctx.lastShifted);
+            SetNodeText(*node, ctx.lastShiftedText, ctx.pool);
+        }
+        value = node;
+    }
+    vs[top] = value;
+    if (flags & kProdAction) {
+        ctx.actionValue = value;
+        SemanticAction act = kSemanticActions[static_cast<std::size_t>(T.kind[p])];
+        if (act != nullptr) act(ctx);
+        if ((flags & kProdFreeTree) && vs[top] != nullptr) FreeNodeTree(vs[top], ctx);
+    }
+    return 1;
+}
+
 void RunPendingActions(CompileContext& ctx) {
     // Actions may free trees and read the pending list's order; take it by index.
     for (std::size_t i = 0; i < ctx.pending.size(); ++i) {
         ctx.reducing = ctx.pending[i];
-        ReduceProduction(ctx);
+        ReduceOne(ctx);
     }
     ctx.pending.clear();
 }
@@ -241,9 +286,7 @@ ParseNode* SubNameLeaf(CompileContext& ctx) {
 }  // namespace
 
 bool CanShift(int state, int token) {
-    if (state < 0 || state >= T.stateCount || token < 0 || token >= T.terminalCount) return false;
-    std::int32_t bit = T.shiftColumn[token] + T.shiftRow[state];
-    return (T.shiftBits[static_cast<std::size_t>(bit) / 16] & (0x8000u >> (bit % 16))) != 0;
+    return ShiftAllowed(state, token);
 }
 
 std::int16_t ProductionParameter(const CompileContext& ctx) {
@@ -270,7 +313,7 @@ void RunLrParser(CompileContext& ctx) {
         if (!NextToken(ctx)) return;  // end of an included text
         const int token = ctx.lookahead;
         for (;;) {
-            if (CanShift(ctx.currentState, token)) {
+            if (ShiftAllowed(ctx.currentState, token)) {
                 RunPendingActions(ctx);
                 ctx.visited.clear();
                 PushState(ctx);
@@ -303,40 +346,7 @@ void RunLrParser(CompileContext& ctx) {
 }
 
 int ReduceProduction(CompileContext& ctx) {
-    const int p = ctx.reducing;
-    const int n = T.rhsMinusOne[p];
-    std::vector<ParseNode*>& vs = ctx.valueStack;
-    // The right-hand side's values are the top n + 1 entries; they become one.
-    ParseNode* joined = nullptr;
-    std::size_t top;
-    if (n < 0) {
-        vs.push_back(nullptr);
-        top = vs.size() - 1;
-    } else {
-        top = vs.size() - 1 - static_cast<std::size_t>(n);
-        for (std::size_t i = top; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
-        vs.resize(top + 1);
-    }
-    ParseNode* value = joined;
-    const std::uint8_t flags = T.flags[p];
-    if (flags & kProdNode) {
-        ParseNode* node = AllocNode(ctx.pool);
-        node->kind = T.kind[p];
-        node->firstChild = joined;
-        if (joined == nullptr && n >= 0) {
-            node->value = static_cast<std::uint32_t>(ctx.lastShifted);
-            SetNodeText(*node, ctx.lastShiftedText, ctx.pool);
-        }
-        value = node;
-    }
-    vs[top] = value;
-    if (flags & kProdAction) {
-        ctx.actionValue = value;
-        SemanticAction act = kSemanticActions[static_cast<std::size_t>(T.kind[p])];
-        if (act != nullptr) act(ctx);
-        if ((flags & kProdFreeTree) && vs[top] != nullptr) FreeNodeTree(vs[top], ctx);
-    }
-    return 1;
+    return ReduceOne(ctx);
 }
 
 void FreeNodeTree(ParseNode* node, CompileContext& ctx) {

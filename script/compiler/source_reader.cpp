@@ -70,8 +70,8 @@ void SourceReader::FillFromText(std::size_t room) {
     }
 }
 
-std::uint8_t SourceReader::At(std::size_t& i) {
-    if (i < threshold_) return window_[i];
+// At past the refill threshold.
+std::uint8_t SourceReader::Refill(std::size_t& i) {
     std::size_t keep = prev_kept ? std::min(prev_start, tok_start) : tok_start;
     if (keep == 0 && tok_start > 0) {
         // The previous token is kept only while there is room; the current one must fit.

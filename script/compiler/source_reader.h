@@ -48,7 +48,7 @@ public:
     // The byte at index i of the window, refilling first when i passes the refill threshold.
     // Refilling moves the kept part of the window to its front and shifts every kept index,
     // including i, by the same distance; it raises TokenTooLong when nothing can be dropped.
-    std::uint8_t At(std::size_t& i);
+    std::uint8_t At(std::size_t& i) { return i < threshold_ ? window_[i] : Refill(i); }
     std::uint8_t Cur() { return At(pos); }
     // Whether the text k places after the position begins with the upper-case word, ASCII
     // letters compared without regard to case.
@@ -98,6 +98,7 @@ public:
     std::uint16_t statement_line = 0;
 
 private:
+    std::uint8_t Refill(std::size_t& i);
     void Fill();
     void FillFromText(std::size_t room);
     std::vector<std::uint8_t> window_;
