@@ -48,11 +48,7 @@ void OpenNodePool(NodePool& pool) {
     pool.usedInBlock = 2;
 }
 
-ParseNode* AllocNode(NodePool& pool) {
-    if (pool.usedInBlock <= kNodePlacesPerBlock) {
-        ++pool.usedInBlock;
-        return pool.nextFree++;
-    }
+ParseNode* AllocNodeBeyondBlock(NodePool& pool) {
     if (pool.freeList != nullptr) {
         ParseNode* n = pool.freeList;
         pool.freeList = n->next;
@@ -82,15 +78,6 @@ void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool) {
 std::string_view NodeText(const ParseNode& node, const NodePool& pool) {
     if (node.textOffset + static_cast<std::size_t>(node.textLength) > pool.texts.size()) return {};
     return std::string_view(pool.texts).substr(node.textOffset, node.textLength);
-}
-
-ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {
-    if (a == nullptr) return b;
-    if (b == nullptr) return a;
-    ParseNode* aLast = a->last != nullptr ? a->last : a;
-    aLast->next = b;
-    a->last = b->last != nullptr ? b->last : b;
-    return a;
 }
 
 ParseNode* NodeAsIs(ParseNode* node, int) {

@@ -43,7 +43,15 @@ struct NodePool {
 };
 
 void OpenNodePool(NodePool& pool);
-ParseNode* AllocNode(NodePool& pool);
+// The next fresh place of the current block; past its end, a freed node or a new block.
+ParseNode* AllocNodeBeyondBlock(NodePool& pool);
+inline ParseNode* AllocNode(NodePool& pool) {
+    if (pool.usedInBlock <= kNodePlacesPerBlock) {
+        ++pool.usedInBlock;
+        return pool.nextFree++;
+    }
+    return AllocNodeBeyondBlock(pool);
+}
 // Returns every node of the sibling list from node (with their children and constant
 // holders) to the free list, cleared.
 void FreeNodeList(ParseNode* node, NodePool& pool);
@@ -53,7 +61,14 @@ void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool);
 std::string_view NodeText(const ParseNode& node, const NodePool& pool);
 
 // Appends list b to list a (either may be null); answers the joined list.
-ParseNode* JoinSiblings(ParseNode* a, ParseNode* b);
+inline ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    ParseNode* aLast = a->last != nullptr ? a->last : a;
+    aLast->next = b;
+    a->last = b->last != nullptr ? b->last : b;
+    return a;
+}
 
 // Tree accessors: c = first child, n = next sibling, applied left to right.
 ParseNode* NodeAsIs(ParseNode* node, int expectedKind);
