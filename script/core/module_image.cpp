@@ -17,37 +17,8 @@ namespace merok::script {
 
 // ---- blocks
 
-void ModuleBlock::Need(std::uint32_t off, std::uint32_t n) const {
-    if (off > bytes_.size() || n > bytes_.size() - off)
-        throw ByteRangeError("module block access out of range");
-}
-
-std::uint8_t ModuleBlock::u8(std::uint32_t off) const {
-    Need(off, 1);
-    return bytes_[off];
-}
-std::uint16_t ModuleBlock::u16(std::uint32_t off) const {
-    Need(off, 2);
-    return load_u16(bytes_.data() + off);
-}
-std::uint32_t ModuleBlock::u32(std::uint32_t off) const {
-    Need(off, 4);
-    return load_u32(bytes_.data() + off);
-}
-void ModuleBlock::set_u8(std::uint32_t off, std::uint8_t v) {
-    Need(off, 1);
-    ++version;
-    bytes_[off] = v;
-}
-void ModuleBlock::set_u16(std::uint32_t off, std::uint16_t v) {
-    Need(off, 2);
-    ++version;
-    store_u16(bytes_.data() + off, v);
-}
-void ModuleBlock::set_u32(std::uint32_t off, std::uint32_t v) {
-    Need(off, 4);
-    ++version;
-    store_u32(bytes_.data() + off, v);
+void ModuleBlock::OutOfRange() {
+    throw ByteRangeError("module block access out of range");
 }
 
 // Capacity grows in steps of 1024 bytes until it holds `end` (and `at_least`). The last step

@@ -6,6 +6,8 @@
 
 #include "script/core/name_pool.h"
 
+#include <merok/bytes.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -56,15 +58,41 @@ public:
     // compile error when the block would pass 65,280 bytes.
     void Grow(std::uint32_t end, std::uint32_t at_least, std::uint16_t too_large);
 
-    std::uint8_t u8(std::uint32_t off) const;
-    std::uint16_t u16(std::uint32_t off) const;
-    std::uint32_t u32(std::uint32_t off) const;
-    void set_u8(std::uint32_t off, std::uint8_t v);
-    void set_u16(std::uint32_t off, std::uint16_t v);
-    void set_u32(std::uint32_t off, std::uint32_t v);
+    // Little-endian reads and writes, checked against the block (ByteRangeError outside it);
+    // inline, since the compiler and the interpreter read their blocks through them.
+    std::uint8_t u8(std::uint32_t off) const {
+        Need(off, 1);
+        return bytes_[off];
+    }
+    std::uint16_t u16(std::uint32_t off) const {
+        Need(off, 2);
+        return load_u16(bytes_.data() + off);
+    }
+    std::uint32_t u32(std::uint32_t off) const {
+        Need(off, 4);
+        return load_u32(bytes_.data() + off);
+    }
+    void set_u8(std::uint32_t off, std::uint8_t v) {
+        Need(off, 1);
+        ++version;
+        bytes_[off] = v;
+    }
+    void set_u16(std::uint32_t off, std::uint16_t v) {
+        Need(off, 2);
+        ++version;
+        store_u16(bytes_.data() + off, v);
+    }
+    void set_u32(std::uint32_t off, std::uint32_t v) {
+        Need(off, 4);
+        ++version;
+        store_u32(bytes_.data() + off, v);
+    }
 
 private:
-    void Need(std::uint32_t off, std::uint32_t n) const;
+    void Need(std::uint32_t off, std::uint32_t n) const {
+        if (off > bytes_.size() || n > bytes_.size() - off) OutOfRange();
+    }
+    [[noreturn]] static void OutOfRange();
     std::vector<std::uint8_t> bytes_;
 };
 
