@@ -11,6 +11,7 @@
 #include "classes/cells.h"
 #include "classes/class_operations.h"
 #include "classes/common_methods.h"
+#include "classes/common_properties.h"
 #include "classes/design_time.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
@@ -32,24 +33,13 @@ namespace {
 
 namespace user = merok::user;
 
+// The common ids (Name, BackColor, Text, Enabled, Visible, the edges and sizes, Hwnd) are the
+// Object class's; the ids below are the AppWindow's own.
+using namespace property_id;
 enum : std::uint16_t {
-    kIdName0 = 0,
-    kIdBackColor = 1,
-    kIdText = 3,
-    kIdEnabled = 10,
-    kIdVisible = 11,
-    kIdTop = 12,
-    kIdBottom = 13,
-    kIdLeft = 14,
-    kIdRight = 15,
-    kIdWidth = 16,
-    kIdHeight = 17,
-    kIdName = 18,
-    kIdHwnd = 19,
     kIdDdeTopic = 35,
     kIdDdeActivateOnOpen = 38,
     kIdDdeActive = 43,
-    kIdObjectName = 99,
     kIdClientWidth = 700,
     kIdClientHeight = 701,
     kIdRedraw = 702,

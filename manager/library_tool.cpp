@@ -9,12 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include "manager/container_trap.h"
 #include "platform/kernel/dos_file.h"
 #include "platform/outside/qrlutil/qrlutil.h"
 #include "platform/user/cursor.h"
 #include "platform/user/resource.h"
 #include "qrlhost/container.h"
+#include "qrlhost/container_trap.h"
 
 namespace merok::manager {
 
@@ -95,7 +95,7 @@ bool CopyScreens(ContainerHandle source, ContainerHandle library) {
 }
 
 std::int16_t Compose(const std::string& library_path, const std::string& pattern_word) {
-    ContainerTrap trap("library tool");
+    host::ContainerTrap trap("library tool");
     ContainerHandle library = CONTAINERNEW(library_path.c_str(), kContainerWrite);
     if (!library) return kLibCannotCreate;
     const SplitWord pattern = Split(pattern_word);
@@ -143,7 +143,7 @@ std::string FileNameOf(const std::string& screen) {
 }
 
 std::int16_t Extract(const std::string& library_path, const std::string& target_word) {
-    ContainerTrap trap("library tool");
+    host::ContainerTrap trap("library tool");
     ContainerHandle library = CONTAINEROPEN(library_path.c_str(), kContainerRead);
     if (!library) return kLibCannotOpen;
     ContainerObjectHandle data = CONTAINEROBJECTOPEN(library, kObjectAppData, nullptr);

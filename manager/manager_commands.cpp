@@ -7,7 +7,6 @@
 
 #include "manager/application_link.h"
 #include "manager/command_line.h"
-#include "manager/container_trap.h"
 #include "manager/desktop_file.h"
 #include "manager/manager_window.h"
 #include "manager/open_dialogs.h"
@@ -32,6 +31,7 @@
 #include "qrlapi/qrlapi.h"
 #include "qrlhost/about_box.h"
 #include "qrlhost/container.h"
+#include "qrlhost/container_trap.h"
 #include "qrlhost/file_copy.h"
 #include "qrlhost/heap.h"
 
@@ -162,7 +162,7 @@ bool CheckNotLocked(HWND, const char* path) {
     bool locked = false;
     ContainerHandle container = nullptr;
     {
-        ContainerTrap trap("manager");
+        host::ContainerTrap trap("manager");
         container = CONTAINEROPEN(path, kContainerRead);
         if (container && !trap.Raised()) {
             ApplicationHeader header{};
@@ -207,7 +207,7 @@ bool MakeLockedCopy(ManagerRecord& record, const std::string& source, const std:
     }
     bool done = false;
     {
-        ContainerTrap trap("manager");
+        host::ContainerTrap trap("manager");
         ContainerHandle copy = CONTAINEROPEN(target.c_str(), kContainerUpdate);
         if (!copy || trap.Raised()) {
             why = trap.Raised() ? trap.Message() : "the copy cannot be opened";
