@@ -13,6 +13,7 @@
 #include "classes/common_properties.h"
 #include "classes/design_time.h"
 #include "classes/qrladt.h"
+#include "merok/value_slot.h"
 #include "platform/outside/qrldraw/qrldraw.h"
 #include "platform/outside/qrllang/qrllang.h"
 #include "platform/outside/qrlscrn/qrlscrn.h"
@@ -362,34 +363,7 @@ constexpr std::uint32_t kVerticalBar = 0x1;
 constexpr std::size_t kPlacementSize = 256;
 
 // The interpreter's value slots: payload in bytes 0-7, type in byte 10.
-enum : std::uint8_t { kSlotInteger = 2, kSlotLong = 3, kSlotSingle = 4, kSlotDouble = 5, kSlotString = 8 };
-
-std::int16_t SlotNumber(const ZSIVALUESLOT& slot) {
-    switch (slot.bytes[10]) {
-        case kSlotInteger: {
-            std::int16_t v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return v;
-        }
-        case kSlotLong: {
-            std::int32_t v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return static_cast<std::int16_t>(v);
-        }
-        case kSlotSingle: {
-            float v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return static_cast<std::int16_t>(v);
-        }
-        case kSlotDouble: {
-            double v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return static_cast<std::int16_t>(v);
-        }
-        default:
-            return 0;
-    }
-}
+enum : std::uint8_t { kSlotString = 8 };
 
 ScreenRecord* FindScreenNamed(AdtCell& cell, std::string_view name) {
     ApplicationRecord* app = UtilGetCurrentApplicationRecord();
@@ -421,7 +395,7 @@ std::uint16_t ConstructObject(ZSISESSION session, std::uint32_t reference,
         named = true;
     }
     std::int16_t n[5] = {};
-    for (std::uint16_t i = 1; i < block->count && i <= 5; ++i) n[i - 1] = SlotNumber(slots[i]);
+    for (std::uint16_t i = 1; i < block->count && i <= 5; ++i) n[i - 1] = merok::SlotInteger16(slots[i]);
     return OBJADTCREATEOBJECT(reference, named ? placement.c_str() : nullptr, n[0], n[1], n[2],
                               n[3], n[4]);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "merok/bytes.h"
+#include "merok/value_slot.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/outside/qrllang/lang_state.h"
 #include "platform/outside/qrllang/qrllang.h"
@@ -95,7 +96,7 @@ ScriptStringValue* CallForString(const Declared& d, void* address, ZSISESSION se
     std::string shape;
     for (std::uint16_t t : d.arguments) shape += (t & 0xFF) == kTypeString ? 's' : 'i';
     auto s = [&](int i) { return SlotText(session, args[i]); };
-    auto n = [&](int i) { return merok::qrllang::SlotInteger16(args[i]); };
+    auto n = [&](int i) { return merok::SlotInteger16(args[i]); };
     if (shape.empty()) return reinterpret_cast<R (*)(R)>(address)(out);
     if (shape == "s") return reinterpret_cast<R (*)(S, R)>(address)(s(0), out);
     if (shape == "ss") return reinterpret_cast<R (*)(S, S, R)>(address)(s(0), s(1), out);

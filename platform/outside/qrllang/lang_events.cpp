@@ -1,10 +1,9 @@
 // The argument blocks of events: a value of its own for each argument, filled from the
 // script's arguments and copied back into those passed by reference.
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
+#include "merok/value_slot.h"
 #include "platform/outside/qrllang/lang_state.h"
 #include "platform/outside/qrllang/qrllang.h"
 
@@ -25,50 +24,6 @@ bool ByValue(const LangEventDescription* d, std::uint16_t i) {
 
 }  // namespace
 
-namespace merok::qrllang {
-namespace {
-
-std::int16_t Held16(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::round(v);
-    if (v < std::numeric_limits<std::int16_t>::min())
-        return std::numeric_limits<std::int16_t>::min();
-    if (v > std::numeric_limits<std::int16_t>::max())
-        return std::numeric_limits<std::int16_t>::max();
-    return static_cast<std::int16_t>(v);
-}
-
-}  // namespace
-
-std::int16_t SlotInteger16(const ZSIVALUESLOT& slot) {
-    switch (slot.bytes[10]) {
-        case kInteger: {
-            std::int16_t v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return v;
-        }
-        case kLong: {
-            std::int32_t v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return Held16(v);
-        }
-        case kSingle: {
-            float v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return Held16(v);
-        }
-        case kDouble: {
-            double v;
-            std::memcpy(&v, slot.bytes, sizeof v);
-            return Held16(v);
-        }
-        default:
-            return 0;
-    }
-}
-
-}  // namespace merok::qrllang
-
 extern "C" {
 
 std::uint16_t LangEventArgsBuild(void*, std::uint16_t count, const LangEventDescription*,
@@ -81,7 +36,7 @@ std::uint16_t LangEventArgsBuild(void*, std::uint16_t count, const LangEventDesc
             LangEventArgsRelease(count, block);
             return kNoMemory;
         }
-        if (i > 0 && arguments) *block[i] = merok::qrllang::SlotInteger16(arguments[i - 1]);
+        if (i > 0 && arguments) *block[i] = merok::SlotInteger16(arguments[i - 1]);
     }
     return 0;
 }

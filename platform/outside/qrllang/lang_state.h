@@ -30,9 +30,6 @@ struct State {
 
 State& state();
 
-// A number slot's value as a 16-bit integer, rounded and held to the range (0 for another type).
-std::int16_t SlotInteger16(const ZSIVALUESLOT& slot);
-
 // Registers the programming interface's declared functions in a session; the first refusal.
 std::uint16_t RegisterDeclarations(ZSISESSION session);
 
