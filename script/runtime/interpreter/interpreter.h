@@ -114,10 +114,7 @@ void EnterPendingFrame(ScriptThread& t);
 void ReturnRelease(ScriptThread& t);
 void ReturnArgs(ScriptThread& t);
 bool ReturnFrame(ScriptThread& t);  // true: a run boundary returned
-// The three steps of the return stub at once, for a frame that has nothing to release that
-// could run code or raise (locals of numbers, fixed texts and a few strings only, no objects,
-// no list of objects, no run boundary); false, with nothing done, for any other frame.
-bool ReturnPlainFrame(ScriptThread& t);
+// (The steps of plain calls and returns that the loop runs inline: call_frames.h.)
 
 // --- the value stack ---
 // Inline: every load, operator and store of the loop pushes and pops.

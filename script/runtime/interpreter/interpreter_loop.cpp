@@ -12,6 +12,7 @@
 #include "script/runtime/files/file_dispatch.h"
 #include "script/runtime/files/file_table.h"
 #include "script/runtime/interpreter/assignment.h"
+#include "script/runtime/interpreter/call_frames.h"
 #include "script/runtime/interpreter/decoded_code.h"
 #include "script/runtime/interpreter/error_handlers.h"
 #include "script/runtime/interpreter/execute_text.h"
@@ -1074,8 +1075,9 @@ bool Loop::Step() {
 
 // The decoded form runs with the instruction pointer and the stack top in locals; they are
 // written back before an instruction goes through Step and wherever a handler may raise. The
-// handlers here never call out of the loop, so the module, its decoded code and the frame's
-// registers stay as they were when the loop took them.
+// handlers here never call out of the loop, so the module and its decoded code stay as they
+// were when the loop took them; the frame's registers too, but for a call or a return within
+// the module, which takes them anew in place.
 bool Loop::RunDecoded() {
     static const void* const kHandlers[] = {
         &&decode,    &&step,         &&line,       &&statement,      &&load_local,    &&load_module,
@@ -1146,10 +1148,11 @@ bool Loop::RunDecoded() {
         const std::size_t count = dc->ops.size();
         std::uint8_t* const data = DataOf(*m).data();
         const std::uint16_t data_used = m->data.used;
-        std::uint8_t* const locals = StackBytes(t_) + cs().locals;
-        const std::uint16_t local_size = cs().local_size;
-        const std::uint16_t floor = cs().floor;
-        const std::uint16_t frame = cs().frame;
+        // The frame's registers, taken anew in place by a call or a return within the module.
+        std::uint8_t* locals = StackBytes(t_) + cs().locals;
+        std::uint16_t local_size = cs().local_size;
+        std::uint16_t floor = cs().floor;
+        std::uint16_t frame = cs().frame;
         std::uint32_t ip = cs().ip;
         if (ip >= count) {
             if (Step()) return true;
@@ -1183,6 +1186,19 @@ bool Loop::RunDecoded() {
     do {                 \
         ip += e->length; \
         MEROK_NEXT();    \
+    } while (0)
+// The registers of the frame a call or a return of the running module went to; its
+// instruction pointer lies inside the code (a return to the stubs does not come here).
+#define MEROK_TAKE_REGISTERS()                                                       \
+    do {                                                                             \
+        ip = cs().ip;                                                                \
+        top = cs().top;                                                              \
+        locals = StackBytes(t_) + cs().locals;                                       \
+        local_size = cs().local_size;                                                \
+        floor = cs().floor;                                                          \
+        frame = cs().frame;                                                          \
+        area[kAreaLocal] = locals;                                                   \
+        area[kAreaArgument] = reinterpret_cast<std::uint8_t*>(stack) + cs().args;    \
     } while (0)
 // Room for one more slot, as Push checks it; the step raises the error.
 #define MEROK_ROOM() \
@@ -1551,27 +1567,37 @@ bool Loop::RunDecoded() {
     nop:
         MEROK_ADVANCE();
 
-    // Calls and returns run the frame routines with the registers written back, then the loop
-    // takes the new registers.
+    // Calls and returns run the frame steps with the registers written back. A call of a plain
+    // procedure of this module and a plain return into this module's code take the new
+    // frame's registers in place and go on; every other call and return goes through the
+    // frame routines and the loop takes the registers anew.
     frame:
         // Opening a frame pushes its record and changes no register but the top.
         cs().ip = ip + e->length;
         cs().top = top;
-        OpenCallFrame(t_, e->a);
+        if (!OpenPlainFrame(t_, *m, e->a)) OpenCallFrame(t_, e->a);
         top = cs().top;
         MEROK_ADVANCE();
 
     call:
         cs().ip = ip + e->length;
         cs().top = top;
-        EnterPendingFrame(t_);
-        continue;
+        if (!EnterPlainFrame(t_)) {
+            EnterPendingFrame(t_);
+            continue;
+        }
+        if (cs().module != m || cs().ip >= count) continue;
+        MEROK_TAKE_REGISTERS();
+        MEROK_NEXT();
 
     end_procedure:
         if (cs().flags & kRfInHandler) goto step;
         cs().ip = kStubSpace | kReturnStub;
         cs().top = top;
-        continue;
+        // The return stub's steps at once when the frame holds nothing to release.
+        if (!ReturnPlainFrame(t_) || cs().module != m || cs().ip >= count) continue;
+        MEROK_TAKE_REGISTERS();
+        MEROK_NEXT();
 
     // A fused statement: its line or statement mark as those records run it, then its
     // operations; anything outside the common case runs the statement's instructions from its

@@ -119,6 +119,8 @@ public:
         if (!records_) records_ = std::make_unique<FrameRecord[]>(kCapacity);
         return count_ < kCapacity;
     }
+    // Room for one more record, made before; no allocation.
+    bool has_room() const { return records_ && count_ < kCapacity; }
     // The next place (room() said there is one), holding what its last record left there.
     FrameRecord& push_uninitialised() { return records_[count_++]; }
     void pop_back() { --count_; }

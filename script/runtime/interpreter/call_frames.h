@@ -1,0 +1,267 @@
+// The steps of a call and a return that every call of a plain procedure runs: written once
+// here and inlined into the frame routines of call_frames.cpp and into the decoded loop, which
+// runs the whole call of a procedure of its own module without leaving its handlers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "script/core/values/value_strings.h"
+#include "script/runtime/interpreter/decoded_code.h"
+#include "script/runtime/interpreter/interpreter.h"
+#include "script/runtime/objects/object_runtime.h"
+
+namespace merok::script {
+
+#define MEROK_CALL_STEP [[gnu::always_inline]] inline
+
+inline constexpr std::uint16_t kRecordBytes = kFrameSlots * kSlotBytes;
+
+// The place of procedure `sym`'s layout among those kept, or null when the module keeps none.
+MEROK_CALL_STEP ProcedureLayout* LayoutPlace(ScriptModule& m, std::uint16_t sym) {
+    auto* c = static_cast<DecodedCode*>(m.run_cache.get());
+    return c ? &c->layouts[(sym >> 1) % c->layouts.size()] : nullptr;
+}
+
+MEROK_CALL_STEP bool IsKept(const ProcedureLayout* l, const ScriptModule& m, std::uint16_t sym) {
+    return l && sym && l->symbol == sym && l->symbol_version == m.symbols.version &&
+           l->symbols_used == m.symbols.used;
+}
+
+// The kept layout of a plain procedure `sym` (one set up before), or null.
+MEROK_CALL_STEP const ProcedureLayout* PlainLayout(ScriptModule& m, std::uint16_t sym) {
+    const ProcedureLayout* kept = LayoutPlace(m, sym);
+    return IsKept(kept, m, sym) && kept->plain ? kept : nullptr;
+}
+
+// Places the five slots of a frame record on the stack at `base` (the top) and its record on
+// the thread's side stack, the room for both checked; answers the record, its caller's
+// registers not yet set.
+MEROK_CALL_STEP FrameRecord& PlaceRecord(ScriptThread& t, std::uint16_t base, std::uint16_t symbol,
+                                         std::uint32_t object, std::uint16_t previous_pending) {
+    const std::uint16_t record = static_cast<std::uint16_t>(base + kRecordBytes);
+    // Records of slots that were dropped without them go first.
+    while (!t.frames.empty() && t.frames.back().offset > base) t.frames.pop_back();
+    // Five empty slots (an empty slot is all zero bytes), the top one the frame's mark, which
+    // names the record's index.
+    std::memset(static_cast<void*>(&t.slot(static_cast<std::uint16_t>(base + kSlotBytes))), 0,
+                kRecordBytes);
+    ValueSlot& mark = t.slot(record);
+    mark.type = kCallFrameMark;
+    mark.extra = static_cast<std::uint32_t>(t.frames.size());
+    t.cs.top = record;
+    FrameRecord& fr = t.frames.push_uninitialised();
+    fr.offset = record;
+    fr.previous_pending = previous_pending;
+    fr.object = object;
+    fr.base = base;
+    fr.symbol = symbol;
+    fr.late_bound = false;
+    fr.entered = false;
+    fr.module = nullptr;
+    fr.new_module = nullptr;
+    fr.new_class = 0;
+    return fr;
+}
+
+// Opening the frame of procedure `symbol` of the running module `m` for a call when the
+// procedure is plain and set up before and there is room for its record and its result slot:
+// what OpenCallFrame does, nothing of it able to raise. False, with nothing done, otherwise.
+MEROK_CALL_STEP bool OpenPlainFrame(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
+    const ProcedureLayout* l = PlainLayout(m, symbol);
+    const std::uint16_t base = t.cs.top;
+    if (!l || base + kRecordBytes + 2 * kSlotBytes > kValueStackSize || !t.frames.has_room())
+        return false;
+    t.cs.pending = PlaceRecord(t, base, symbol, 0, t.cs.pending).offset;
+    if (l->function) {
+        t.cs.top += kSlotBytes;
+        t.top() = MakeEmptySlot();
+    }
+    return true;
+}
+
+// The record of an entered frame: the caller's registers saved, their top the stack height
+// from before the frame.
+MEROK_CALL_STEP void SaveCaller(ScriptThread& t, FrameRecord& fr) {
+    fr.caller = t.cs;
+    fr.caller.top = fr.base;
+    fr.entered = true;
+}
+
+// The registers of procedure `sym` of layout `l` as it starts, its frame record at `record`
+// and the stack's top at `top`.
+MEROK_CALL_STEP void WriteRegisters(CallState& cs, ScriptModule& m, std::uint16_t sym,
+                                    const ProcedureLayout& l, std::uint16_t record,
+                                    std::uint32_t object, std::uint16_t top, std::uint16_t flags,
+                                    std::uint16_t debug_mode, std::uint16_t call_depth) {
+    const auto args = static_cast<std::uint16_t>(record + kSlotBytes);
+    cs.module = &m;
+    cs.ip = l.entry;
+    cs.object = object;
+    cs.temps = nullptr;
+    cs.handlers = 0;
+    cs.statement = kNoAddr;
+    cs.resume = kNoAddr;
+    cs.top = top;
+    cs.frame = record;
+    cs.args = args;
+    cs.locals = static_cast<std::uint16_t>(args + l.arg_slots * kSlotBytes);
+    cs.floor = top;
+    cs.pending = 0;
+    cs.procedure = sym;
+    cs.line = 0;
+    cs.debug_mode = debug_mode;
+    cs.flags = flags;
+    cs.arg_slots = l.arg_slots;
+    cs.local_size = l.local_size;
+    cs.gosub_depth = 0;
+    cs.call_depth = call_depth;
+}
+
+// A plain scalar or Variant result (not an object of a class) as the zero value it starts
+// with; false for any other type.
+MEROK_CALL_STEP bool StartScalarResult(ValueSlot& r, std::uint16_t type_word) {
+    static constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                                  VtDouble, VtCurrency, VtString};
+    if ((type_word & (kTwClass | kTwHostClass)) || (type_word & 0xFF) >= std::size(kStartType))
+        return false;
+    r = MakeEmptySlot();
+    r.type = kStartType[type_word & 0xFF];
+    return true;
+}
+
+// The object an argument slot carries by value (a slot of its own, not a reference), or 0.
+MEROK_CALL_STEP std::uint32_t CarriedObject(const ValueSlot& v) {
+    const bool object = v.type == VtScriptObject || v.type == VtHostObject;
+    return object && !(v.flags & (kSlotIndirect | kSlotArray | kSlotList)) ? v.v.object : 0;
+}
+
+// An argument slot is the parameter's storage: like a variable it holds a reference of the
+// object it carries, so storing into the parameter never releases the caller's one.
+MEROK_CALL_STEP void HoldArguments(ScriptThread& t, ObjectRunTime& rt) {
+    const std::uint16_t first =
+        static_cast<std::uint16_t>(t.cs.args + ((t.cs.flags & kRfHasResult) ? kSlotBytes : 0));
+    for (std::uint16_t o = first; o < t.cs.locals; o += kSlotBytes)
+        if (std::uint32_t h = CarriedObject(t.slot(o))) rt.addRef(h);
+    t.cs.flags |= kRfArgsHeld;
+}
+
+// The run time's objects go to the call list of the procedure whose registers are `cs`.
+MEROK_CALL_STEP void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
+    if (!cs.temps && (cs.flags & kRfOwnCallList))
+        rt.deferCallList(&cs.temps);
+    else
+        rt.setCallList(cs.temps);
+}
+
+// Entering the frame opened last when it calls a plain procedure with a scalar or Variant
+// result or none, and no object to bind late: what EnterPendingFrame and its setup of the
+// procedure do for it, every check made before anything changes. False, with nothing done,
+// for any other frame and for one whose entry fails (EnterPendingFrame then raises).
+MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
+    CallState& cs = t.cs;
+    if (t.frames.empty()) return false;
+    FrameRecord& fr = t.frames.back();
+    const std::uint16_t record = fr.offset;
+    if (record != cs.pending || fr.entered || fr.new_module || fr.late_bound || !cs.module)
+        return false;
+    ScriptModule& m = fr.module ? *fr.module : *cs.module;
+    const ProcedureLayout* l = PlainLayout(m, fr.symbol);
+    if (!l) return false;
+    const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
+    const std::uint32_t end = locals + l->local_size;
+    ValueSlot& result = t.slot(static_cast<std::uint16_t>(record + kSlotBytes));
+    if (std::uint32_t{cs.top} + kSlotBytes != locals ||
+        16u * (l->stack_need + 3u) + end > kValueStackSize || RunningCalls(m) == 0xFFFF ||
+        (l->function && !StartScalarResult(result, l->type_word)))
+        return false;
+    ++RunningCalls(m);
+    cs.pending = fr.previous_pending;
+    SaveCaller(t, fr);
+    // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
+    // when this procedure returns. A callee keeps its caller's mode only when it carries in.
+    const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
+    auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | kRfFrameReady |
+                                            kRfOwnCallList |
+                                            (l->plain_locals ? kRfPlainLocals : 0));
+    if (l->function) flags |= ((l->type_word & 0xFF) == 0 ? kRfVariantResult : 0) | kRfHasResult;
+    if (l->local_size) std::memset(StackBytes(t) + locals, 0, l->local_size);
+    WriteRegisters(cs, m, fr.symbol, *l, record, fr.object,
+                   static_cast<std::uint16_t>(end - kSlotBytes), flags, debug_mode,
+                   static_cast<std::uint16_t>(cs.call_depth + 1));
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) {
+        rt->deferCallList(&cs.temps);
+        HoldArguments(t, *rt);
+    }
+    t.session->debug_mode = debug_mode;
+    return true;
+}
+
+// Stepping carries out of a callee whose debug mode was `callee_mode` into the caller, whose
+// registers are back.
+MEROK_CALL_STEP void CarryStepping(ScriptThread& t, std::uint16_t callee_mode) {
+    if (t.session->debug_mode == 0 && (t.cs.debug_mode & 2)) {
+        t.cs.debug_mode = (callee_mode & 4) ? 1 : 0;
+    } else if (callee_mode & (2 | 4)) {
+        t.cs.debug_mode = t.session->debug_mode = (callee_mode & 2) ? 3 : 1;
+    }
+}
+
+// The three steps of the return stub at once, for a frame that has nothing to release that
+// could run code or raise (locals of numbers, fixed texts and a few strings only, no objects,
+// no list of objects, no run boundary); false, with nothing done, for any other frame.
+MEROK_CALL_STEP bool ReturnPlainFrame(ScriptThread& t) {
+    static constexpr ProcedureLayout kNoStrings{};
+    CallState& cs = t.cs;
+    const std::uint16_t flags = cs.flags;
+    constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
+    if ((flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.temps ||
+        (cs.local_size && !(flags & kRfPlainLocals)) ||
+        cs.top != cs.locals + cs.local_size - kSlotBytes)
+        return false;
+    ValueSlot* const stack = t.stack.get();
+    ValueSlot* const first = stack + cs.args / kSlotBytes;  // the result slot or argument 1
+    ValueSlot* const end = stack + cs.locals / kSlotBytes;
+    const bool has_result = (flags & kRfHasResult) != 0;
+    ValueSlot* const arguments = first + (has_result ? 1 : 0);
+    // Arguments that carry an object, or an object result, release it (which may run code).
+    for (ValueSlot* v = arguments; v < end; ++v)
+        if (CarriedObject(*v)) return false;
+    if (has_result && CarriedObject(*first)) return false;
+    FrameRecord* fr = FindFrame(t, cs.frame);
+    if (!fr || !fr->entered) return false;
+    // The strings among the locals, from the procedure's kept layout.
+    const ProcedureLayout* strings = &kNoStrings;
+    if (cs.local_size && !(strings = PlainLayout(*cs.module, cs.procedure))) return false;
+    for (ValueSlot* v = end; v-- > arguments;) {
+        if (v->type == VtString)
+            ReleaseSlot(*t.session, *v);
+        else
+            v->setEmpty();
+    }
+    if (cs.local_size) {
+        std::uint8_t* const locals = StackBytes(t) + cs.locals;
+        for (std::uint8_t i = 0; i < strings->string_locals; ++i)
+            ReleaseString(*t.session, LoadU32(locals + strings->string_offsets[i]));
+        std::memset(locals, 0, cs.local_size);
+    }
+    ValueSlot result = *first;
+    const std::uint16_t debug_mode = cs.debug_mode;
+    ScriptModule* const module = cs.module;
+    // No list of objects was opened: the caller's becomes current again.
+    cs = fr->caller;
+    t.frames.truncate(static_cast<std::size_t>(fr - t.frames.begin()));
+    if (ObjectRunTime* rt = t.session->objects_rt.get()) CollectObjectsOf(*rt, cs);
+    if (module && RunningCalls(*module)) --RunningCalls(*module);
+    CarryStepping(t, debug_mode);
+    if (has_result) {
+        if (flags & kRfVariantResult) result.flags |= kSlotVariant;
+        Push(t, result);
+    }
+    return true;
+}
+
+#undef MEROK_CALL_STEP
+
+}  // namespace merok::script
