@@ -196,8 +196,8 @@ class UnitBuilder {
 public:
     UnitBuilder(DecodedCode& c, const ScriptModule& m, ValueSession& s) : c_(c), m_(m), s_(s) {}
 
-    // The statements from `start`; true with its record's fields set in d.
-    bool Build(std::size_t start, DecodedOp& d);
+    // The statements from `start`, of the record at `record`; true with its fields set in d.
+    bool Build(std::size_t record, std::size_t start, DecodedOp& d);
 
 private:
     // How a statement ends: not fused, going on to the next instruction (an assignment, a
@@ -277,6 +277,7 @@ private:
     std::array<FusedEntry, kFusedDepth> stack_{};
     std::size_t depth_ = 0;
     std::vector<FusedOp> ops_;
+    std::size_t record_ = 0;     // the record's code offset
     std::size_t arguments_ = 0;  // checks of argument slots among the operations
     std::vector<std::uint64_t> constants_;
 };
@@ -621,6 +622,7 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
                 Operand(f, 0, stack_[0]);
                 f.at[1] = static_cast<std::uint16_t>(at + len);
                 f.at[2] = unit_.target;
+                f.size = unit_.target == record_;  // going round starts this record again
                 ops_.push_back(f);
                 end = kLeaves;
                 break;
@@ -639,8 +641,9 @@ UnitBuilder::Ending UnitBuilder::Statement(std::size_t& at) {
     return kNone;
 }
 
-bool UnitBuilder::Build(std::size_t start, DecodedOp& d) {
+bool UnitBuilder::Build(std::size_t record, std::size_t start, DecodedOp& d) {
     const auto code = CodeOf(m_);
+    record_ = record;
     constexpr std::size_t kMostOperations = 96;
     std::size_t at = start;
     Ending end = Statement(at);
@@ -694,7 +697,7 @@ bool DecodeFused(DecodedCode& c, const ScriptModule& m, ValueSession& s, std::si
     DecodedOp fused = d;
     try {
         // A constant that does not convert (an overflow) leaves the statement unfused.
-        if (!UnitBuilder(c, m, s).Build(start, fused)) return false;
+        if (!UnitBuilder(c, m, s).Build(start - prefix, start, fused)) return false;
     } catch (...) {
         return false;
     }

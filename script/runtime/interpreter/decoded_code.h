@@ -153,7 +153,9 @@ inline constexpr std::uint8_t kFusedDynamic = 1, kFusedLongSubscript = 2;
 struct FusedOp {
     FusedCode code = kFusedEnd;
     std::uint8_t mask = 0;     // a comparison's mask bits
-    std::uint8_t size = 0;     // an element's bytes; a branch's 1: jump when true, 0: when false
+    // An element's bytes; a branch's 1: jump when true, 0: when false; a NEXT's 1 when its
+    // loop's start is the start of its own record.
+    std::uint8_t size = 0;
     std::uint8_t dynamic = 0;  // an element's kFusedDynamic and kFusedLongSubscript bits
     // The result (an element's stored value), the first and the second operand (an element's
     // subscript and its array's storage). The end's next instruction, a jump's and a branch's

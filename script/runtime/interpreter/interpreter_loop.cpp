@@ -110,6 +110,12 @@ public:
         DecodeInstruction(dc, m, s_, at, false);
         return true;
     }
+    // Whether a fused record's line start with these kFusedLine and kFusedStatement bits
+    // stops as the line or statement record does: a single step or a poll due.
+    [[gnu::noinline]] bool LineStops(std::uint8_t bits) {
+        return (cs().flags & kRfHostEvents) &&
+               (((bits & kFusedLine) && (cs().debug_mode & 1)) || PollDue());
+    }
     // The poll a trapped error passes on its way to the handler, so that a script that traps
     // and resumes the same error forever is still stopped by its host; true: leave the loop.
     bool PollAfterTrap() { return Poll(); }
@@ -1110,6 +1116,13 @@ bool Loop::RunDecoded() {
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
     ValueSlot* const stack = t_.stack.get();
     alignas(8) std::uint8_t temporaries[kFusedDepth * 8];
+    CallState* const call = &cs();
+    // Set with a fused record's `areas` below: the bits of line starts that LineStops has to
+    // look at (kFusedLine while host events are on and single steps, every start while the
+    // ticks are read directly) and the published tick at which one has to (the next poll's;
+    // while host events are off, one that is not reached).
+    std::uint8_t step_lines = 0;
+    std::uint32_t poll_at = 0;
     for (;;) {
         ScriptModule* const m = cs().module;
         if (m && cs().ip == (kStubSpace | kReturnStub)) {
@@ -1172,8 +1185,6 @@ bool Loop::RunDecoded() {
         std::uint8_t* area[5];
         const FusedOp* fused_ops = nullptr;
         bool areas = false;
-        // While a fused record runs: whether host events are on, and single steps.
-        bool watch = false, stepping = false;
 
 // Every instruction ends inside the code and every decoded jump lands inside it, so the
 // pointer stays within the records (the one after the code's end is a step).
@@ -1208,6 +1219,15 @@ bool Loop::RunDecoded() {
     if (top < floor + 2 * kSlotBytes) goto step; \
     pair = &stack[top / kSlotBytes - 1];         \
     if (pair[0].isIndirect() || pair[1].isIndirect()) goto step
+
+// Whether a line start with these kFusedLine and kFusedStatement bits may have to stop (a
+// single step, or a poll due): a test of the bits and one compare of the tick, true whenever
+// the exact test below it may be.
+#define MEROK_LINE_MAY_STOP(bits)                                                            \
+    __builtin_expect(((bits) & step_lines) ||                                                \
+                         static_cast<std::int32_t>(                                          \
+                             g_published_tick.load(std::memory_order_relaxed) - poll_at) >= 0, \
+                     0)
 
         MEROK_NEXT();
 
@@ -1603,28 +1623,52 @@ bool Loop::RunDecoded() {
     // operations; anything outside the common case runs the statement's instructions from its
     // first one through their own records.
     fused:
-        watch = cs().flags & kRfHostEvents;
-        stepping = watch && (cs().debug_mode & 1);
-        if (e->size) {
-            if (watch && (((e->size & kFusedLine) && stepping) || PollDue())) goto step;
-            if (e->size & kFusedLine) cs().line = e->line;
-            cs().statement = ip + e->length;
-        }
-        if (e->a > local_size || static_cast<std::uint16_t>(e->bits >> 32) > data_used ||
-            top + e->type * kSlotBytes > kValueStackSize)
-            goto fused_fallback;
         if (!areas) {
             area[kAreaLocal] = locals;
             area[kAreaModule] = data;
             area[kAreaConstant] = reinterpret_cast<std::uint8_t*>(dc->constants.data());
             area[kAreaTemporary] = temporaries;
-            area[kAreaArgument] = reinterpret_cast<std::uint8_t*>(stack) + cs().args;
+            area[kAreaArgument] = reinterpret_cast<std::uint8_t*>(stack) + call->args;
             fused_ops = dc->fused.data();
+            // Nothing the decoded handlers do between two steps changes the frame's host
+            // events, the debug mode or the next poll's tick.
+            if (call->flags & kRfHostEvents) {
+                step_lines = g_tick_direct.load(std::memory_order_relaxed)
+                                 ? kFusedLine | kFusedStatement
+                             : (call->debug_mode & 1) ? kFusedLine
+                                                      : 0;
+                poll_at = next_poll_;
+            } else {
+                step_lines = 0;
+                poll_at = next_poll_ + 0x40000000u;
+            }
             areas = true;
         }
+        if (e->size) {
+            if (MEROK_LINE_MAY_STOP(e->size) && LineStops(e->size))
+                goto step;
+            if (e->size & kFusedLine) call->line = e->line;
+            call->statement = ip + e->length;
+        }
+        if (e->a > local_size || static_cast<std::uint16_t>(e->bits >> 32) > data_used ||
+            top + e->type * kSlotBytes > kValueStackSize)
+            goto fused_fallback;
         f = fused_ops + static_cast<std::uint32_t>(e->bits);
         fused_start = ip + e->length;
         array_handle = 0;
+        goto* kFused[f->code];
+
+    fused_repeat:
+        // A FOR loop's NEXT going round to the start of its own record: the registers, the
+        // areas and the record's room checks are as they were at its start.
+        if (e->size) {
+            if (MEROK_LINE_MAY_STOP(e->size) && LineStops(e->size))
+                goto step;
+            if (e->size & kFusedLine) call->line = e->line;
+            call->statement = ip + e->length;
+        }
+        f = fused_ops + static_cast<std::uint32_t>(e->bits);
+        fused_start = ip + e->length;
         goto* kFused[f->code];
 
     fused_fallback:
@@ -1932,27 +1976,46 @@ bool Loop::RunDecoded() {
     f_for_next : {
         std::uint8_t* const record = MEROK_AT(0);
         if (!FindForState(record) || *record != 1) goto fused_fallback;
-        // The test may raise (an overflow of the loop variable): the registers are those of
-        // the step after the NEXT.
-        cs().ip = f->at[1];
-        cs().top = top;
-        if (NextTest()) {
+        ForLoopState& st = *for_state_;
+        bool finished;
+        // INTEGER and LONG loops step here; an overflow of the variable leaves the NEXT to
+        // its instructions, which raise it.
+        if (st.test == IntegerForTest<std::int16_t>) {
+            std::int16_t value;
+            std::memcpy(&value, st.target.v.ptr, 2);
+            if (__builtin_add_overflow(value, st.step.v.i16, &value)) goto fused_fallback;
+            std::memcpy(st.target.v.ptr, &value, 2);
+            finished = st.negativeStep ? value < st.limit.v.i16 : value > st.limit.v.i16;
+        } else if (st.test == IntegerForTest<std::int32_t>) {
+            std::int32_t value;
+            std::memcpy(&value, st.target.v.ptr, 4);
+            if (__builtin_add_overflow(value, st.step.v.i32, &value)) goto fused_fallback;
+            std::memcpy(st.target.v.ptr, &value, 4);
+            finished = st.negativeStep ? value < st.limit.v.i32 : value > st.limit.v.i32;
+        } else {
+            // The test may raise (an overflow of the loop variable): the registers are those
+            // of the step after the NEXT.
+            call->ip = f->at[1];
+            call->top = top;
+            finished = st.test(1, s_, st);
+        }
+        if (finished) {
             *record = 0;
             ip = f->at[1];
         } else {
             ip = f->at[2];
+            if (f->size) goto fused_repeat;  // the loop's start is this record
         }
     }
         MEROK_NEXT();
     f_line_start:
-        // As the line or statement record at at[1] runs it; nothing a fused record does
-        // changes the host's debug mode.
-        if (watch && (((f->mask & kFusedLine) && stepping) || PollDue())) {
+        // As the line or statement record at at[1] runs it.
+        if (MEROK_LINE_MAY_STOP(f->mask) && LineStops(f->mask)) {
             ip = f->at[1];
             goto step;
         }
-        if (f->mask & kFusedLine) cs().line = f->at[0];
-        cs().statement = fused_start = f->at[2];
+        if (f->mask & kFusedLine) call->line = f->at[0];
+        call->statement = fused_start = f->at[2];
         MEROK_FUSED_NEXT();
 
     f_argument : {
@@ -2015,6 +2078,7 @@ bool Loop::RunDecoded() {
         }
         MEROK_ADVANCE();
 
+#undef MEROK_LINE_MAY_STOP
 #undef MEROK_PAIR
 #undef MEROK_ROOM
 #undef MEROK_ADVANCE

@@ -293,8 +293,9 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
 // Statements that decode as one fused record, at every way they leave it for their own
 // instructions: overflows of each type in the operation that stores (and in those that widen
 // an INTEGER operand), conversions out of range,
-// zero divisors, subscripts out of range (before an overflow of the stored value), a FOR loop
-// whose variable overflows, the stack nearly full, arguments passed by reference until the
+// zero divisors, subscripts out of range (before an overflow of the stored value), FOR loops
+// whose INTEGER or LONG variable overflows going up or down (and loops of other steps and
+// types), the stack nearly full, arguments passed by reference until the
 // record is made again without fusing; each trapped with its Err and Erl, and a handler that
 // resumes after the statement without its store.
 TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
@@ -396,6 +397,26 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "Fail:\n"
         "  Print \"fail\"; Err; Erl; i; n\n"
         "  Resume Next\n"
+        "End Sub\n",
+
+        "Sub Main\n"
+        "  Dim i As Integer, l As Long, d As Double, n As Long\n"
+        "  On Error Resume Next\n"
+        "  For l = 2147483640 To 2147483647 Step 3\n"
+        "    n = n + 1\n"
+        "  Next l\n"
+        "  Print Err; Erl; l; n\n"
+        "  For i = -32760 To -32768 Step -4\n"
+        "    n = n + 1\n"
+        "  Next i\n"
+        "  Print Err; Erl; i; n\n"
+        "  For d = 1 To 2 Step 0.25\n"
+        "    n = n + 1\n"
+        "  Next d\n"
+        "  Print d; n\n"
+        "  For i = 10 To 1 Step -3: n = n + i: Next i\n"
+        "  For l = 5 To 1: n = n + 100: Next l\n"
+        "  Print i; l; n\n"
         "End Sub\n",
 
         "Function Scaled(k As Integer) As Integer\n"
