@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/compiler/declarations.h"
@@ -82,6 +83,34 @@ inline constexpr int kPendingLimit = 200;
 inline constexpr int kErrorLimit = 20;
 inline constexpr int kMaxIncludeDepth = 16;
 
+// A stack of at most N entries kept in place. It checks nothing: the parser checks its
+// limits before a push (the state stack and the pending list raise their errors, the value
+// stack never holds more entries than the state stack plus one).
+template <typename T, std::size_t N>
+class FixedStack {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& back() { return items_[size_ - 1]; }
+    const T& back() const { return items_[size_ - 1]; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+    void push_back(T value) { items_[size_++] = value; }
+    void pop(std::size_t n) { size_ -= n; }
+    void clear() { size_ = 0; }
+    // Empties the stack and pushes one entry.
+    void assign(T value) {
+        items_[0] = value;
+        size_ = 1;
+    }
+
+private:
+    std::size_t size_ = 0;
+    std::array<T, N> items_{};
+};
+
 // Report flag bits.
 inline constexpr std::uint16_t kReportSuppressNonFatal = 1;
 inline constexpr std::uint16_t kReportAny = 2;
@@ -110,18 +139,21 @@ struct CompileContext {
     int lastScanned = 0;
     int lastShifted = -1;
     int shiftedBefore = -1;  // the token shifted before the last one
-    std::string lastShiftedText;
+    std::string_view lastShiftedText;  // in one of tokenTexts
     std::uint16_t lastShiftedLine = 0;
     ParseNode* actionValue = nullptr;      // value handed to the running semantic action
     int reducing = 0;                      // the production being reduced
-    std::vector<std::int16_t> pending;     // productions whose actions have not run yet
-    std::vector<std::int16_t> visited;     // states visited since the last shift
-    std::vector<std::int16_t> stateStack;  // the states below the current one
-    std::vector<ParseNode*> valueStack;    // one per state stack entry plus one
+    FixedStack<std::int16_t, kPendingLimit> pending;       // productions whose actions wait
+    FixedStack<std::int16_t, kPendingLimit> visited;       // states visited since the last shift
+    FixedStack<std::int16_t, kStateStackLimit> stateStack;  // the states below the current one
+    FixedStack<ParseNode*, kStateStackLimit + 1> valueStack;  // one per state entry plus one
     int lookahead = 0;
     int currentState = 0;
     int savedScannerCode = 0;
-    std::string tokenText;       // text of the look-ahead token
+    std::string_view tokenText;  // text of the look-ahead token, in the other of tokenTexts
+    // The token texts, taken over from the scanner: the look-ahead's goes to the one that
+    // does not hold the last shifted token's, which the pending actions may still read.
+    std::array<std::string, 2> tokenTexts;
     int injectedNext = 0;        // NEXT tokens queued by "NEXT i, j"
     bool tokenInjected = false;  // the look-ahead was injected
     int nextCount = 0;           // counters a NEXT with several names still closes

@@ -73,14 +73,17 @@ bool StatementStartAhead(const CompileContext& ctx) {
     return false;
 }
 
+// The scanner's context flags from the current state. Only the classification of a word reads
+// them, so they are set just before it.
 void SetScannerFlags(CompileContext& ctx) {
-    const int s = ctx.currentState;
-    ctx.scanner.statementStart = StateIs(s, StateStatementStart) || StatementStartAhead(ctx);
-    ctx.scanner.afterDot = StateIs(s, StateAfterDot);
-    ctx.scanner.dotStatement = StateIs(s, StateDotStatement);
-    ctx.scanner.memberDecl = StateIs(s, StateMemberDecl);
-    ctx.scanner.compareAllowed = StateIs(s, StateAfterOption);
-    ctx.scanner.remAllowed = StateIs(s, StateRemAllowed);
+    const std::uint32_t c = T.stateClasses[static_cast<std::size_t>(ctx.currentState)];
+    const auto is = [c](StateClass cls) { return (c >> cls & 1u) != 0; };
+    ctx.scanner.statementStart = is(StateStatementStart) || StatementStartAhead(ctx);
+    ctx.scanner.afterDot = is(StateAfterDot);
+    ctx.scanner.dotStatement = is(StateDotStatement);
+    ctx.scanner.memberDecl = is(StateMemberDecl);
+    ctx.scanner.compareAllowed = is(StateAfterOption);
+    ctx.scanner.remAllowed = is(StateRemAllowed);
 }
 
 [[gnu::always_inline]] inline void PushState(CompileContext& ctx) {
@@ -103,7 +106,7 @@ void SetScannerFlags(CompileContext& ctx) {
         if (n < 0) {
             PushState(ctx);
         } else {
-            ctx.stateStack.resize(ctx.stateStack.size() - static_cast<std::size_t>(n));
+            ctx.stateStack.pop(static_cast<std::size_t>(n));
         }
         int g = GotoOf(ctx.stateStack.back(), production);
         if (g > 0) {
@@ -119,7 +122,7 @@ void SetScannerFlags(CompileContext& ctx) {
 [[gnu::always_inline]] inline int ReduceOne(CompileContext& ctx) {
     const int p = ctx.reducing;
     const int n = T.rhsMinusOne[p];
-    std::vector<ParseNode*>& vs = ctx.valueStack;
+    auto& vs = ctx.valueStack;
     // The right-hand side's values are the top n + 1 entries; they become one.
     ParseNode* joined = nullptr;
     std::size_t top;
@@ -129,7 +132,7 @@ void SetScannerFlags(CompileContext& ctx) {
     } else {
         top = vs.size() - 1 - static_cast<std::size_t>(n);
         for (std::size_t i = top; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
-        vs.resize(top + 1);
+        vs.pop(static_cast<std::size_t>(n));
     }
     ParseNode* value = joined;
     const std::uint8_t flags = T.flags[p];
@@ -179,7 +182,10 @@ bool NextToken(CompileContext& ctx) {
         }
         int code = ctx.tokens->ScanToken(ctx);
         if (code == kScanInclude) code = HandleInclude(ctx);
-        ctx.tokenText.assign(ctx.tokens->TokenText());
+        std::string& text =
+            ctx.tokenTexts[ctx.lastShiftedText.data() == ctx.tokenTexts[0].data() ? 1 : 0];
+        text.assign(ctx.tokens->TokenText());
+        ctx.tokenText = text;
         ctx.lastScanned = code;
         if (code == kScanIncludeEnd) return false;
         if (code == kScanMultilineString) {
@@ -191,6 +197,7 @@ bool NextToken(CompileContext& ctx) {
             code = TokError;
         }
         if (code != TokError && T.scannerAction[code] == 0) {
+            SetScannerFlags(ctx);
             // A member name of a statement call: the object's action sets the member context
             // the scanner asks.
             if (ctx.scanner.dotStatement) RunPendingActions(ctx);
@@ -297,11 +304,7 @@ void StartParser(CompileContext& ctx) {
     ctx.pending.clear();
     ctx.visited.clear();
     ctx.stateStack.clear();
-    ctx.stateStack.reserve(kStateStackLimit);
-    ctx.valueStack.assign(1, nullptr);
-    ctx.valueStack.reserve(kStateStackLimit + 1);
-    ctx.pending.reserve(kPendingLimit);
-    ctx.visited.reserve(kPendingLimit);
+    ctx.valueStack.assign(nullptr);
     ctx.currentState = 0;
     ctx.lastShifted = -1;
     ctx.shiftedBefore = -1;
@@ -309,7 +312,6 @@ void StartParser(CompileContext& ctx) {
 
 void RunLrParser(CompileContext& ctx) {
     for (;;) {
-        SetScannerFlags(ctx);
         if (!NextToken(ctx)) return;  // end of an included text
         const int token = ctx.lookahead;
         for (;;) {

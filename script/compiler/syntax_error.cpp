@@ -55,7 +55,7 @@ int BlockKeyword(const CompileContext& ctx, bool& afterEnd) {
 
 std::string TokenShownInError(const CompileContext& ctx) {
     if (ctx.tokenInjected) return ", ";
-    const std::string& text = ctx.tokenText;
+    const std::string_view text = ctx.tokenText;
     if (ctx.lookahead == TokEndOfFile || (!text.empty() && text[0] == '\x1A'))
         return std::string(CompileErrorText(kCompileEndOfFile));
     if (ctx.lookahead == TokEol || (!text.empty() && text[0] == '\n'))
@@ -64,7 +64,7 @@ std::string TokenShownInError(const CompileContext& ctx) {
     const unsigned char first = static_cast<unsigned char>(text[0]);
     if (first >= 0x20 && first != 0x7F) {
         if (text.size() > 64) return std::string(CompileErrorText(kCompileItemConstant));
-        return text;
+        return std::string(text);
     }
     return FormatErrorText(CompileErrorText(kCompileCharCode), std::to_string(first));
 }
@@ -123,7 +123,7 @@ void SyntaxError(std::uint16_t id, CompileContext& ctx) {
             break;
     }
     if (id != kCompileUnexpected)
-        ReportCompileError(id, ctx.tokenText.c_str(), kSeverityFatal, ctx);
+        ReportCompileError(id, std::string(ctx.tokenText).c_str(), kSeverityFatal, ctx);
 
     if (Visited(ctx, StateAssignValue) && token == TokNew)
         ReportCompileError(kCompileSetRequired, nullptr, kSeverityFatal, ctx);
