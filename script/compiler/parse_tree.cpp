@@ -9,8 +9,10 @@ namespace merok::script {
 namespace {
 
 ParseNode* NewBlock(NodePool& pool) {
-    // value-initialised: every place starts zero, as a zero-filled block would
-    pool.blocks.insert(pool.blocks.begin(), std::make_unique<ParseNode[]>(kNodePlacesPerBlock));
+    // Left uninitialised: a place is made a fresh node when it is handed out (AllocNode), so
+    // a block's pages are touched only as far as nodes are used.
+    pool.blocks.insert(pool.blocks.begin(),
+                       std::make_unique_for_overwrite<ParseNode[]>(kNodePlacesPerBlock));
     return pool.blocks.front().get();
 }
 
@@ -58,7 +60,7 @@ ParseNode* AllocNodeBeyondBlock(NodePool& pool) {
     ParseNode* block = NewBlock(pool);
     pool.usedInBlock = 3;
     pool.nextFree = block + 2;
-    return block + 1;
+    return ::new (block + 1) ParseNode{};
 }
 
 void FreeNodeList(ParseNode* node, NodePool& pool) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ ParseNode* AllocNodeBeyondBlock(NodePool& pool);
 inline ParseNode* AllocNode(NodePool& pool) {
     if (pool.usedInBlock <= kNodePlacesPerBlock) {
         ++pool.usedInBlock;
-        return pool.nextFree++;
+        return ::new (pool.nextFree++) ParseNode{};
     }
     return AllocNodeBeyondBlock(pool);
 }
