@@ -13,9 +13,15 @@ namespace merok::script {
 inline constexpr int kKeywordSlots = 800;
 inline constexpr std::uint16_t kKeywordEmpty = 0xFFFF;
 
+// Room for the longest token name (14) upper-cased, zero-padded.
+inline constexpr std::size_t kKeywordKeySize = 16;
+
 struct KeywordEntry {
     const char* name;
     std::uint16_t token;
+    std::uint16_t length;
+    // The name upper-cased (ASCII letters) and zero-padded, compared as two words.
+    alignas(8) std::array<char, kKeywordKeySize> key;
 };
 
 struct KeywordTable {
