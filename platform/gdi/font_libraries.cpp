@@ -1,17 +1,8 @@
 #include "platform/gdi/font_libraries.h"
 
-#include "platform/kernel/module_loader.h"
+#include "platform/gdi/system_library.h"
 
 namespace merok::gdi {
-namespace {
-
-template <typename Proc>
-bool Bind(kernel::HMODULE module, const char* name, Proc& out) {
-    out = reinterpret_cast<Proc>(kernel::GetProcAddress(module, name));
-    return out != nullptr;
-}
-
-}  // namespace
 
 const FontLibraries* Fonts() {
     static const FontLibraries* const loaded = []() -> const FontLibraries* {
@@ -19,7 +10,7 @@ const FontLibraries* Fonts() {
         const kernel::HMODULE ft = kernel::LoadSystemLibrary("libfreetype.so.6");
         const kernel::HMODULE fc = kernel::LoadSystemLibrary("libfontconfig.so.1");
         if (ft < 32 || fc < 32) return nullptr;
-#define MEROK_BIND(module, name) Bind(module, #name, f.name)
+#define MEROK_BIND(module, name) BindEntry(module, #name, f.name)
         const bool all =
             MEROK_BIND(ft, FT_Init_FreeType) && MEROK_BIND(ft, FT_Property_Set) &&
             MEROK_BIND(ft, FT_New_Face) && MEROK_BIND(ft, FT_Done_Face) &&

@@ -1,12 +1,11 @@
 #include "platform/gdi/png.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <fstream>
 
 #include "merok/bytes.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/zlib_library.h"
 
 namespace merok::gdi {
 
@@ -16,11 +15,12 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 constexpr std::uint32_t kMaxSide = 1 << 14;
 constexpr std::uint64_t kMaxPixels = 1 << 24;
 
-void Chunk(ByteWriter& out, const char* type, std::span<const std::uint8_t> data) {
+void Chunk(const ZlibLibrary& z, ByteWriter& out, const char* type,
+           std::span<const std::uint8_t> data) {
     ByteWriter body;
     body.str(std::string_view(type, 4)).bytes(data);
     const auto& b = body.data();
-    const auto crc = static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size())));
+    const auto crc = static_cast<std::uint32_t>(z.crc32(0, b.data(), static_cast<uInt>(b.size())));
     // PNG numbers are big-endian.
     const auto be32 = [&](std::uint32_t v) {
         out.u8(static_cast<std::uint8_t>(v >> 24)).u8(static_cast<std::uint8_t>(v >> 16));
@@ -45,6 +45,8 @@ std::uint8_t Paeth(int a, int b, int c) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const Raster& raster, const RECT& area) {
+    const ZlibLibrary* z = Zlib();
+    if (!z) return {};
     const int left = std::clamp(area.left, 0, raster.Width());
     const int right = std::clamp(area.right, left, raster.Width());
     const int top = std::clamp(area.top, 0, raster.Height());
@@ -61,9 +63,9 @@ std::vector<std::uint8_t> EncodePng(const Raster& raster, const RECT& area) {
                          static_cast<std::uint8_t>(p)});
         }
     }
-    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    uLongf packed_size = z->compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packed_size);
-    compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), 9);
+    z->compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), 9);
     packed.resize(packed_size);
 
     ByteWriter header;
@@ -75,9 +77,9 @@ std::vector<std::uint8_t> EncodePng(const Raster& raster, const RECT& area) {
     header.u8(8).u8(2).u8(0).u8(0).u8(0);  // 8 bits, RGB, deflate, no filter choice, no interlace
     ByteWriter out;
     out.bytes(kSignature);
-    Chunk(out, "IHDR", header.data());
-    Chunk(out, "IDAT", packed);
-    Chunk(out, "IEND", {});
+    Chunk(*z, out, "IHDR", header.data());
+    Chunk(*z, out, "IDAT", packed);
+    Chunk(*z, out, "IEND", {});
     return out.take();
 }
 
@@ -86,6 +88,8 @@ std::vector<std::uint8_t> EncodePng(const Raster& raster) {
 }
 
 std::optional<Raster> DecodePng(std::span<const std::uint8_t> data) {
+    const ZlibLibrary* z = Zlib();
+    if (!z) return {};
     try {
         ByteReader r(data);
         const auto sig = r.bytes(8);
@@ -98,7 +102,7 @@ std::optional<Raster> DecodePng(std::span<const std::uint8_t> data) {
             const std::uint32_t length = Be32(r.bytes(4));
             const auto type_and_data = r.bytes(4 + static_cast<std::size_t>(length));
             const std::uint32_t crc = Be32(r.bytes(4));
-            if (crc != crc32(0, type_and_data.data(), static_cast<uInt>(type_and_data.size())))
+            if (crc != z->crc32(0, type_and_data.data(), static_cast<uInt>(type_and_data.size())))
                 return {};
             const std::string type(type_and_data.begin(), type_and_data.begin() + 4);
             const auto body = type_and_data.subspan(4);
@@ -127,7 +131,7 @@ std::optional<Raster> DecodePng(std::span<const std::uint8_t> data) {
             static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
         std::vector<std::uint8_t> rows((stride + 1) * height);
         uLongf size = static_cast<uLongf>(rows.size());
-        if (uncompress(rows.data(), &size, packed.data(), static_cast<uLong>(packed.size())) !=
+        if (z->uncompress(rows.data(), &size, packed.data(), static_cast<uLong>(packed.size())) !=
                 Z_OK ||
             size != rows.size())
             return {};
@@ -180,6 +184,7 @@ std::optional<Raster> DecodePng(std::span<const std::uint8_t> data) {
 
 bool SaveRasterPng(const Raster& raster, const RECT& area, const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodePng(raster, area);
+    if (bytes.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

@@ -37,6 +37,7 @@ public:
 
     int EndPage(const Raster& page) override {
         const std::vector<std::uint8_t> bytes = color_ ? EncodePng(page) : EncodePng(Grey(page));
+        if (bytes.empty()) return SP_ERROR;  // zlib could not be loaded
         std::uint16_t handle = 0;
         const int r = files_.Create(++page_, handle);
         if (r < 0) return r;

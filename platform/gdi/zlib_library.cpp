@@ -1,0 +1,21 @@
+#include "platform/gdi/zlib_library.h"
+
+#include "platform/gdi/system_library.h"
+
+namespace merok::gdi {
+
+const ZlibLibrary* Zlib() {
+    static const ZlibLibrary* const loaded = []() -> const ZlibLibrary* {
+        static ZlibLibrary z{};
+        const kernel::HMODULE module = kernel::LoadSystemLibrary("libz.so.1");
+        if (module < 32) return nullptr;
+        const bool all = BindEntry(module, "crc32", z.crc32) &&
+                         BindEntry(module, "compressBound", z.compressBound) &&
+                         BindEntry(module, "compress2", z.compress2) &&
+                         BindEntry(module, "uncompress", z.uncompress);
+        return all ? &z : nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace merok::gdi
