@@ -117,7 +117,7 @@ void PaintCheck(ButtonPaint& p, DWORD type) {
         CheckCell cell = CheckBoxCell(type, p.state, p.enabled);
         HDC memory = gdi::CreateCompatibleDC(p.hdc);
         if (memory) {
-            gdi::HGDIOBJ old = gdi::SelectObject(memory, Lib().drawing.cache.check_boxes);
+            gdi::HGDIOBJ old = gdi::SelectObject(memory, CheckBoxes());
             gdi::BitBlt(p.hdc, p.r.left, p.r.top + (p.r.bottom - p.r.top - kCheckCellHeight) / 2,
                         kCheckCellWidth, kCheckCellHeight, memory, cell.column * kCheckCellWidth,
                         cell.row * kCheckCellHeight, gdi::SRCCOPY);

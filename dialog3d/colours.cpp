@@ -1,4 +1,4 @@
-// The colour cache and the recoloured check-box bitmap.
+// The colour cache and the recoloured check-box bitmap, made when a check box is first drawn.
 #include "dialog3d/colours.h"
 
 #include <span>
@@ -23,35 +23,53 @@ struct PaletteSlot {
 constexpr PaletteSlot kPaletteSlots[] = {{0, kWindowText}, {7, kShadow},  {8, kFace},
                                          {10, kFrame},     {11, kWindow}, {15, kHighlight}};
 
-HBITMAP MakeCheckBoxes(const std::array<COLORREF, kColourSlots>& colours) {
-    HINSTANCE instance = Lib().instance;
-    user::HRSRC res = user::FindResource(instance, kCheckBoxBitmap, kernel::RT_BITMAP);
-    if (!res) return HBITMAP{};
-    kernel::HGLOBAL block = user::LoadResource(instance, res);
-    const void* bytes = user::LockResource(block);
-    HBITMAP bitmap;
+// The check-box bitmap resource, read as a packed 4-bit DIB; false when it is missing or of
+// another kind. The resource is locked until the reader goes.
+class CheckBoxResource {
+public:
+    CheckBoxResource() : instance_(Lib().instance) {
+        user::HRSRC res = user::FindResource(instance_, kCheckBoxBitmap, kernel::RT_BITMAP);
+        if (!res) return;
+        block_ = user::LoadResource(instance_, res);
+        const void* bytes = user::LockResource(block_);
+        usable_ = bytes &&
+                  gdi::ReadPackedDib({static_cast<const std::uint8_t*>(bytes),
+                                      user::SizeofResource(instance_, res)},
+                                     info, bits) &&
+                  info.bmiHeader.biBitCount == 4;
+    }
+    ~CheckBoxResource() {
+        if (!block_) return;
+        user::UnlockResource(block_);
+        user::FreeResource(block_);
+    }
+    CheckBoxResource(const CheckBoxResource&) = delete;
+    CheckBoxResource& operator=(const CheckBoxResource&) = delete;
+
+    bool usable() const { return usable_; }
     gdi::BITMAPINFO info;
     std::span<const std::uint8_t> bits;
-    if (bytes &&
-        gdi::ReadPackedDib(
-            {static_cast<const std::uint8_t*>(bytes), user::SizeofResource(instance, res)}, info,
-            bits) &&
-        info.bmiHeader.biBitCount == 4) {
-        for (const PaletteSlot& p : kPaletteSlots) {
-            COLORREF c = colours[static_cast<std::size_t>(p.slot)];
-            info.bmiColors[static_cast<std::size_t>(p.entry)] =
-                gdi::RGBQUAD{user::GetBValue(c), user::GetGValue(c), user::GetRValue(c), 0};
-        }
-        HDC screen = gdi::CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-        if (screen) {
-            bitmap = gdi::CreateDIBitmap(screen, info.bmiHeader, gdi::CBM_INIT, bits, &info,
-                                         gdi::DIB_RGB_COLORS);
-            gdi::DeleteDC(screen);
-        }
+
+private:
+    HINSTANCE instance_;
+    kernel::HGLOBAL block_{};
+    bool usable_ = false;
+};
+
+HBITMAP MakeCheckBoxes(const std::array<COLORREF, kColourSlots>& colours) {
+    CheckBoxResource r;
+    if (!r.usable()) return HBITMAP{};
+    for (const PaletteSlot& p : kPaletteSlots) {
+        COLORREF c = colours[static_cast<std::size_t>(p.slot)];
+        r.info.bmiColors[static_cast<std::size_t>(p.entry)] =
+            gdi::RGBQUAD{user::GetBValue(c), user::GetGValue(c), user::GetRValue(c), 0};
     }
-    if (block) {
-        user::UnlockResource(block);
-        user::FreeResource(block);
+    HBITMAP bitmap;
+    HDC screen = gdi::CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    if (screen) {
+        bitmap = gdi::CreateDIBitmap(screen, r.info.bmiHeader, gdi::CBM_INIT, r.bits, &r.info,
+                                     gdi::DIB_RGB_COLORS);
+        gdi::DeleteDC(screen);
     }
     return bitmap;
 }
@@ -80,20 +98,29 @@ std::array<COLORREF, kColourSlots> ReadSlotColours() {
 bool RebuildColours(bool forced) {
     ColourCache& cache = Lib().drawing.cache;
     std::array<COLORREF, kColourSlots> colours = ReadSlotColours();
-    if (!forced && colours == cache.colours && cache.check_boxes) return true;
+    if (!forced && colours == cache.colours && cache.face_brush) return true;
     ColourCache made;
     made.colours = colours;
-    made.check_boxes = MakeCheckBoxes(colours);
     made.highlight_brush = gdi::CreateSolidBrush(colours[kHighlight]);
     made.face_brush = gdi::CreateSolidBrush(colours[kFace]);
     made.shadow_brush = gdi::CreateSolidBrush(colours[kShadow]);
-    if (!made.check_boxes || !made.highlight_brush || !made.face_brush || !made.shadow_brush) {
+    if (!made.highlight_brush || !made.face_brush || !made.shadow_brush) {
         DeleteCache(made);
         return false;
     }
     DeleteCache(cache);
     cache = made;
     return true;
+}
+
+bool CheckBoxesAvailable() {
+    return CheckBoxResource().usable();
+}
+
+HBITMAP CheckBoxes() {
+    ColourCache& cache = Lib().drawing.cache;
+    if (!cache.check_boxes && cache.face_brush) cache.check_boxes = MakeCheckBoxes(cache.colours);
+    return cache.check_boxes;
 }
 
 void ReleaseColours() {

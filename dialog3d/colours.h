@@ -22,8 +22,14 @@ COLORREF UsableGreyText(COLORREF grey_text, COLORREF face);
 std::array<COLORREF, kColourSlots> ReadSlotColours();
 
 // Rebuilds the cache (forced, or only when a colour changed); true when the cache is current,
-// false when the new brushes or the bitmap could not be made (the old cache stays).
+// false when the new brushes could not be made (the old cache stays). The check-box bitmap of
+// the colours before is released; the new one is made when it is first asked for.
 bool RebuildColours(bool forced);
+// Whether the library's check-box bitmap resource is there and of the kind it recolours.
+bool CheckBoxesAvailable();
+// The check-box bitmap in the cache's colours, made at the first call after the cache was
+// built; null when it cannot be made (or there is no cache).
+HBITMAP CheckBoxes();
 void ReleaseColours();
 
 inline COLORREF Colour(ColourSlot slot) {

@@ -160,7 +160,7 @@ bool CreateDrawingState() {
     }
     d.dbcs = GetSystemMetrics(SM_DBCSENABLED) != 0;
     if (d.dbcs) d.menu_marker = ReadMenuMarker();
-    if (!RebuildColours(true)) {
+    if (!CheckBoxesAvailable() || !RebuildColours(true)) {
         ReleaseDrawingState();
         return false;
     }

@@ -81,7 +81,7 @@ struct ColourCache {
     HBRUSH highlight_brush;
     HBRUSH face_brush;
     HBRUSH shadow_brush;
-    HBITMAP check_boxes;  // the recoloured check-box bitmap
+    HBITMAP check_boxes;  // the recoloured check-box bitmap, once drawn (CheckBoxes())
 };
 
 // What the first registration makes for all tasks and the last unregistration releases.

@@ -160,7 +160,9 @@ protected:
 TEST_F(PaintingTest, TheCacheFollowsTheSystemColours) {
     ColourCache& cache = Lib().drawing.cache;
     const gdi::HBRUSH face = cache.face_brush;
-    const gdi::HBITMAP checks = cache.check_boxes;
+    const gdi::HBITMAP checks = CheckBoxes();
+    ASSERT_TRUE(checks);
+    EXPECT_EQ(CheckBoxes(), checks);           // made once
     EXPECT_TRUE(MEROKDIALOGSYSCOLORCHANGE());  // nothing changed: nothing is made again
     EXPECT_EQ(cache.face_brush, face);
     EXPECT_EQ(cache.check_boxes, checks);
@@ -168,12 +170,12 @@ TEST_F(PaintingTest, TheCacheFollowsTheSystemColours) {
     const COLORREF colours[] = {0x00FF00, 0x808080, 0x808080};
     SetSysColors(3, indexes, colours);
     EXPECT_TRUE(MEROKDIALOGSYSCOLORCHANGE());
-    EXPECT_NE(cache.check_boxes, checks);
+    EXPECT_FALSE(cache.check_boxes);  // the old colours' bitmap is gone; the next is made when drawn
     EXPECT_EQ(cache.colours[kWindow], 0x00FF00u);
     EXPECT_EQ(cache.colours[kGreyText], 0xC0C0C0u);  // grey text equal to the face
     // The check-box bitmap took the new colours into its palette.
     HDC memory = gdi::CreateCompatibleDC(HDC{});
-    gdi::HGDIOBJ old = gdi::SelectObject(memory, cache.check_boxes);
+    gdi::HGDIOBJ old = gdi::SelectObject(memory, CheckBoxes());
     EXPECT_EQ(gdi::GetPixel(memory, 5, 5), 0x00FF00u);           // unchecked: window
     EXPECT_EQ(gdi::GetPixel(memory, 14 + 5, 7), 0x000000u);      // the check: window text
     EXPECT_EQ(gdi::GetPixel(memory, 0, 0), 0x808080u);           // shadow
