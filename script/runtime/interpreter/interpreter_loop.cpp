@@ -257,6 +257,7 @@ bool Loop::WaitForSuspendRequest() {
 bool Loop::Poll() {
     if (!(cs().flags & kRfHostEvents)) return false;
     if (!PollDue()) return false;
+    ClockNeeded();
     return HostEvent(ZSI_EVENT_STATEMENT);
 }
 

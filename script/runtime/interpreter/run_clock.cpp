@@ -15,16 +15,20 @@
 namespace merok::script {
 
 std::atomic<std::uint32_t> g_published_tick{0};
-std::atomic<bool> g_tick_direct{false};
+std::atomic<bool> g_tick_direct{true};
 
 namespace {
 
 // A replacement of the clock for tests; empty: the monotonic clock.
 std::function<std::uint32_t()> g_tick_source;
+std::atomic<bool> g_tick_source_set{false};
 std::atomic<bool> g_clock_unusable{false};
+// Set once the clock thread publishes the tick.
+std::atomic<bool> g_clock_running{false};
 
 void UpdateTickDirect() {
-    g_tick_direct.store(static_cast<bool>(g_tick_source) || g_clock_unusable.load(),
+    g_tick_direct.store(g_tick_source_set.load() || g_clock_unusable.load() ||
+                            !g_clock_running.load(),
                         std::memory_order_relaxed);
 }
 
@@ -51,6 +55,8 @@ constexpr int kLingerTicks = 50;
 
 // Made once and never destroyed: the clock thread may still wait on it while the process
 // exits. A forked child has no clock thread: it reads the clock at every statement start.
+// The thread is made when a poll first falls due: runs shorter than a tick, and runs without
+// host events, never need it, and until then statement starts read the clock themselves.
 ClockThread* g_clock = nullptr;
 std::once_flag g_clock_once;
 
@@ -79,13 +85,16 @@ ClockThread& Clock() {
     std::call_once(g_clock_once, [] {
         g_clock = new ClockThread;
         pthread_atfork(nullptr, nullptr, ReadClockInChild);
-        // The thread runs this library's code to the end of the process: the library stays
-        // loaded even when a host unloads it.
-        Dl_info self{};
-        if (dladdr(reinterpret_cast<void*>(&ClockMilliseconds), &self) && self.dli_fname)
-            dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     });
     return *g_clock;
+}
+
+// The thread runs this library's code to the end of the process: the library stays loaded
+// even when a host unloads it.
+void KeepLibraryLoaded() {
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&ClockMilliseconds), &self) && self.dli_fname)
+        dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -96,6 +105,7 @@ std::uint32_t TickCount() {
 }
 
 void SetTickSource(std::function<std::uint32_t()> source) {
+    g_tick_source_set.store(static_cast<bool>(source));
     g_tick_source = std::move(source);
     UpdateTickDirect();
 }
@@ -104,18 +114,29 @@ void BeginTimedRun() {
     ClockThread& c = Clock();
     if (g_clock_unusable.load(std::memory_order_relaxed)) return;
     if (c.runs.fetch_add(1) != 0) return;
+    if (!c.started) return;  // statement starts read the clock until a poll needs the thread
     g_published_tick.store(ClockMilliseconds(), std::memory_order_relaxed);
-    if (c.started && !c.waiting) return;  // it keeps the tick still
+    if (!c.waiting) return;  // it keeps the tick still
     std::lock_guard<std::mutex> hold(c.lock);
-    if (!c.started) {
-        try {
-            std::thread(ClockLoop, &c).detach();
-            c.started = true;
-        } catch (const std::system_error&) {
-            g_clock_unusable.store(true);
-            UpdateTickDirect();
-        }
+    c.wake.notify_one();
+}
+
+void StartClockThread() {
+    if (g_tick_source_set.load() || g_clock_unusable.load()) return;
+    ClockThread& c = Clock();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (c.started) return;
+    KeepLibraryLoaded();
+    // The tick is in memory before statement starts stop reading the clock.
+    g_published_tick.store(ClockMilliseconds(), std::memory_order_relaxed);
+    try {
+        std::thread(ClockLoop, &c).detach();
+        c.started = true;
+        g_clock_running.store(true);
+    } catch (const std::system_error&) {
+        g_clock_unusable.store(true);
     }
+    UpdateTickDirect();
     c.wake.notify_one();
 }
 

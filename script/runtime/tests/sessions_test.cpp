@@ -2,6 +2,11 @@
 // errors raised by the host, and the checks on handles.
 #include "script/runtime/tests/script_fixture.h"
 
+#include <chrono>
+#include <thread>
+
+#include "script/runtime/interpreter/run_clock.h"
+
 namespace merok::script::testing {
 namespace {
 
@@ -122,6 +127,40 @@ TEST_F(SessionsTest, TheHostIsPolledAtMostOncePerTick) {
                                                         ZSI_EVENT_STATEMENT, ZSI_EVENT_PRINT_LINE,
                                                         ZSI_EVENT_PRINT_LINE, ZSI_EVENT_PRINT_LINE,
                                                         ZSI_EVENT_PRINT_LINE}));
+}
+
+// With the system clock: the first poll falls due while statement starts read the clock
+// themselves, and makes the clock thread, which paces the polls of the next runs.
+TEST_F(SessionsTest, TheSystemClockPacesThePollsBeforeAndAfterItsThreadRuns) {
+    ModuleBuilder b(*mod);
+    std::uint16_t x = b.ModuleVar("X", 1);
+    std::uint16_t main = b.Proc(kSymSub, "MAIN");
+    Label top;
+    b.Body(main);
+    b.Bind(top);
+    b.Line(1).Say("x");
+    // X = X + 1 overflows after 32767 rounds: a run that is never polled fails.
+    b.Line(2)
+        .Op16(BC_REF_MODVAR, x)
+        .Op16(BC_LOAD_MODVAR, x)
+        .Op(BC_PUSH_ONE)
+        .Op(BC_ADD)
+        .Op(BC_ASSIGN)
+        .Jump(BC_JUMP, top);
+    b.Op(BC_END_PROC);
+    SetTickSource(nullptr);
+    host.answer = [](ZSISESSION, const Event& e) -> std::uint16_t {
+        if (e.code == ZSI_EVENT_PRINT_LINE)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return e.code == ZSI_EVENT_STATEMENT ? std::uint16_t{ZSI_ANSWER_STOP}
+                                             : std::uint16_t{ZSI_ANSWER_GO_ON};
+    };
+    for (int run = 0; run < 2; ++run) {
+        host.clear();
+        EXPECT_EQ(Run(main), kRunStopped) << run;
+        EXPECT_EQ(host.codes().back(), ZSI_EVENT_STATEMENT) << run;
+    }
+    EXPECT_FALSE(g_tick_direct.load());  // the thread keeps the tick now
 }
 
 TEST_F(SessionsTest, HostAnswersStopTheRunOrFailIt) {
