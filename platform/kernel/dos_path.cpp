@@ -42,38 +42,89 @@ std::string_view TrimName(std::string_view name) {
 // that have another case, is looked up by trying its case variants instead of a scan.
 constexpr std::size_t kMaxVariantPlaces = 6;
 
+// The path of the entry name of dir, as dir / name makes it, in a string that can be changed
+// in place.
+std::string EntryPath(const fs::path& dir, std::string_view name) {
+    std::string path = dir.native();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+// A byte and the other bytes that compare equal to it case-blind, in byte order.
+struct CaseSet {
+    static constexpr std::size_t kMax = 4;
+    std::array<char, kMax> bytes{};
+    std::uint8_t size = 0;
+};
+
+// For each ASCII byte, its case set; `usable` is false for a byte that a byte above ASCII
+// equals, or that has more equals than a set holds: names with it are scanned for.
+struct CaseEquals {
+    std::array<CaseSet, 0x80> sets;
+    std::array<bool, 0x80> usable{};
+    CaseEquals() {
+        std::array<CaseSet, 256> of_lower;  // the bytes of each lower-case form
+        std::array<bool, 256> overfull{};
+        std::array<std::uint8_t, 256> lower;
+        for (unsigned b = 0; b < 256; ++b) {
+            lower[b] = AnsiLowerChar(static_cast<std::uint8_t>(b));
+            CaseSet& set = of_lower[lower[b]];
+            if (set.size == CaseSet::kMax)
+                overfull[lower[b]] = true;
+            else
+                set.bytes[set.size++] = static_cast<char>(b);
+        }
+        for (unsigned c = 0; c < 0x80; ++c) {
+            const CaseSet& all = of_lower[lower[c]];
+            usable[c] = !overfull[lower[c]];
+            CaseSet& mine = sets[c];
+            mine.bytes[mine.size++] = static_cast<char>(c);
+            for (std::uint8_t i = 0; i < all.size; ++i) {
+                const auto b = static_cast<std::uint8_t>(all.bytes[i]);
+                if (b == c) continue;
+                if (b >= 0x80) usable[c] = false;
+                mine.bytes[mine.size++] = static_cast<char>(b);
+            }
+        }
+    }
+};
+
+const CaseEquals& CaseEqualsOfAscii() {
+    static const CaseEquals equals;
+    return equals;
+}
+
 // The case variants of name that exist in dir: true with the first in byte order in best
 // (empty when none exists); false when name is not such a name. The variants are exactly the
 // entries a scan could match, so both answer the same.
 bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& best) {
-    std::array<std::uint8_t, 256> lower;
-    for (unsigned b = 0; b < 256; ++b) lower[b] = AnsiLowerChar(static_cast<std::uint8_t>(b));
-    std::vector<std::pair<std::size_t, std::vector<char>>> places;
+    const CaseEquals& equals = CaseEqualsOfAscii();
+    // Each place with other cases: its offset and its byte followed by the others.
+    std::array<std::pair<std::size_t, const CaseSet*>, kMaxVariantPlaces> places;
+    std::size_t used = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const std::uint8_t c = static_cast<std::uint8_t>(name[i]);
-        if (c >= 0x80) return false;
-        std::vector<char> same;
-        for (unsigned b = 0; b < 256; ++b)
-            if (b != c && lower[b] == lower[c]) {
-                if (b >= 0x80) return false;
-                same.push_back(static_cast<char>(b));
-            }
-        if (same.empty()) continue;
-        if (places.size() == kMaxVariantPlaces) return false;
-        same.insert(same.begin(), static_cast<char>(c));
-        places.emplace_back(i, std::move(same));
+        if (c >= 0x80 || !equals.usable[c]) return false;
+        const CaseSet& set = equals.sets[c];
+        if (set.size == 1) continue;
+        if (used == kMaxVariantPlaces) return false;
+        places[used++] = {i, &set};
     }
-    std::string variant(name);
-    std::vector<std::size_t> pick(places.size(), 0);
+    std::string path = EntryPath(dir, name);
+    const std::size_t at = path.size() - name.size();
+    std::array<std::uint8_t, kMaxVariantPlaces> pick{};
     struct stat sb;
     for (;;) {
-        for (std::size_t k = 0; k < places.size(); ++k)
-            variant[places[k].first] = places[k].second[pick[k]];
-        if (::lstat((dir / variant).c_str(), &sb) == 0 && (best.empty() || variant < best))
-            best = variant;
+        for (std::size_t k = 0; k < used; ++k)
+            path[at + places[k].first] = places[k].second->bytes[pick[k]];
+        if (::lstat(path.c_str(), &sb) == 0) {
+            const std::string_view variant = std::string_view(path).substr(at);
+            if (best.empty() || variant < best) best = variant;
+        }
         std::size_t k = 0;
-        while (k < places.size() && ++pick[k] == places[k].second.size()) pick[k++] = 0;
-        if (k == places.size()) return true;
+        while (k < used && ++pick[k] == places[k].second->size) pick[k++] = 0;
+        if (k == used) return true;
     }
 }
 
@@ -82,7 +133,7 @@ bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& be
 std::string FindEntryName(const fs::path& dir, std::string_view name) {
     std::string exact = AnsiToUtf8(name);
     struct stat sb;
-    if (::lstat((dir / exact).c_str(), &sb) == 0) return exact;
+    if (::lstat(EntryPath(dir, exact).c_str(), &sb) == 0) return exact;
     if (std::string best; FindCaseVariant(dir, name, best)) return best;
     // The scan reads the entries in place: creating each of n files in a directory scans it
     // once, so the cost per entry decides how long filling a directory takes.
@@ -150,7 +201,7 @@ std::string LookUp(NameCache& cache, const fs::path& dir, std::string_view name)
     if (auto it = d.found.find(asked); it != d.found.end()) return it->second;
     if (!d.listed) {
         struct stat sb;
-        if (::lstat((dir / asked).c_str(), &sb) == 0) {
+        if (::lstat(EntryPath(dir, asked).c_str(), &sb) == 0) {
             d.found.emplace(asked, asked);
             return asked;
         }

@@ -33,6 +33,8 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         {{"s00001.txt"}, "S00002.TXT", ""},           // none
         {{"a_1-2"}, "A_1-2", "a_1-2"},                // one letter
         {{"1234"}, "1234", "1234"},                   // no letter
+        {{"wIn.InI", "win.INI"}, "WIN.INI", "wIn.InI"},  // six letters: the most tried
+        {{"win.ini2"}, "WIN.INI", ""},                   // all 64 spellings missing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
