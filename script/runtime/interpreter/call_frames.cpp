@@ -364,7 +364,7 @@ MEROK_CALL_STEP bool ReturnToCaller(ScriptThread& t) {
     if (!fr || !fr->entered) RaiseUntrappable(kErrInternal);
     const bool has_result = (flags & kRfHasResult) && t.cs.top >= t.cs.args;
     ValueSlot result = has_result ? t.slot(t.cs.args) : MakeEmptySlot();
-    t.cs = fr->caller;
+    CopyRegisters(t.cs, fr->caller);
     t.frames.truncate(static_cast<std::size_t>(fr - t.frames.begin()));
     ObjectRunTime* rt = t.session->objects_rt.get();
     if (rt) CollectObjectsOf(*rt, t.cs);

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/core/values/value_strings.h"
 #include "script/runtime/interpreter/decoded_code.h"
@@ -76,15 +81,33 @@ MEROK_CALL_STEP bool OpenPlainFrame(ScriptThread& t, ScriptModule& m, std::uint1
     t.cs.pending = PlaceRecord(t, base, symbol, 0, t.cs.pending).offset;
     if (l->function) {
         t.cs.top += kSlotBytes;
-        t.top() = MakeEmptySlot();
+        std::memset(static_cast<void*>(&t.top()), 0, sizeof(ValueSlot));
     }
     return true;
+}
+
+// A copy of the registers in four 16-byte moves: the compiler makes a plain assignment in the
+// decoded loop a string move, which counts its 4-byte steps one by one.
+MEROK_CALL_STEP void CopyRegisters(CallState& to, const CallState& from) {
+#if defined(__SSE2__)
+    static_assert(sizeof(CallState) == 64 && std::is_trivially_copyable_v<CallState>);
+    const auto* in = reinterpret_cast<const __m128i*>(&from);
+    auto* out = reinterpret_cast<__m128i*>(&to);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+    const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+    _mm_storeu_si128(out, a);
+    _mm_storeu_si128(out + 1, b);
+    _mm_storeu_si128(out + 2, c);
+    _mm_storeu_si128(out + 3, d);
+#else
+    to = from;
+#endif
 }
 
 // The record of an entered frame: the caller's registers saved, their top the stack height
 // from before the frame.
 MEROK_CALL_STEP void SaveCaller(ScriptThread& t, FrameRecord& fr) {
-    fr.caller = t.cs;
+    CopyRegisters(fr.caller, t.cs);
     fr.caller.top = fr.base;
     fr.entered = true;
 }
@@ -126,7 +149,7 @@ MEROK_CALL_STEP bool StartScalarResult(ValueSlot& r, std::uint16_t type_word) {
                                                   VtDouble, VtCurrency, VtString};
     if ((type_word & (kTwClass | kTwHostClass)) || (type_word & 0xFF) >= std::size(kStartType))
         return false;
-    r = MakeEmptySlot();
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
     r.type = kStartType[type_word & 0xFF];
     return true;
 }
@@ -250,14 +273,17 @@ MEROK_CALL_STEP bool ReturnPlainFrame(ScriptThread& t) {
     const std::uint16_t debug_mode = cs.debug_mode;
     ScriptModule* const module = cs.module;
     // No list of objects was opened: the caller's becomes current again.
-    cs = fr->caller;
+    CopyRegisters(cs, fr->caller);
     t.frames.truncate(static_cast<std::size_t>(fr - t.frames.begin()));
     if (ObjectRunTime* rt = t.session->objects_rt.get()) CollectObjectsOf(*rt, cs);
     if (module && RunningCalls(*module)) --RunningCalls(*module);
-    CarryStepping(t, debug_mode);
+    if (debug_mode || (cs.debug_mode & 2)) CarryStepping(t, debug_mode);
     if (has_result) {
         if (flags & kRfVariantResult) result.flags |= kSlotVariant;
-        Push(t, result);
+        // Push's steps written out: the loop's body is too large for it to be inlined there.
+        if (cs.top + 2 * kSlotBytes > kValueStackSize) RaiseRunError(kErrStackSpace);
+        cs.top += kSlotBytes;
+        t.top() = result;
     }
     return true;
 }

@@ -151,6 +151,99 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
     EXPECT_EQ(s->memory.InUse(), before);
 }
 
+// Calls and returns that the decoded loop runs in place (a plain procedure of the running
+// module, a return into its code) next to those it leaves to the frame routines: a return into
+// another module, errors raised in a callee and trapped by its caller or by itself, a run out
+// of stack in plain recursion, Exit Function, a callee's handler still active at its end. (Err
+// and Erl stay from one run to the next: Err is cleared first, Erl printed after an error.)
+TEST_F(DecodedCodeTest, CallsInPlaceRaiseAndReturnAlike) {
+    ASSERT_NE(UsedModule("Function Inner(n As Integer) As Long\n"
+                         "  If n < 2 Then Inner = n Else Inner = Inner(n - 1) + 1\n"
+                         "End Function\n"
+                         "Public Function Outer(n As Integer) As Long\n"
+                         "  Outer = Inner(n) * 2\n"
+                         "End Function\n"
+                         "Sub Main\n"
+                         "End Sub\n",
+                         "LIBC", "Libc"),
+              nullptr);
+    const char* const programs[] = {
+        "Use \"Libc\"\n"
+        "Function Here(n As Integer) As Long\n"
+        "  Here = Outer(n) + 1\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim i As Integer, t As Long\n"
+        "  For i = 1 To 30\n"
+        "    t = t + Here(i) + Outer(i)\n"
+        "  Next i\n"
+        "  Print t\n"
+        "End Sub\n",
+
+        "Function Quot(n As Integer) As Integer\n"
+        "  Quot = 100 \\ n\n"
+        "End Function\n"
+        "Function Twice(n As Integer) As Integer\n"
+        "  Twice = Quot(n) * 2\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim i As Integer, t As Integer\n"
+        "  Err = 0\n"
+        "  On Error Resume Next\n"
+        "  For i = -3 To 3\n"
+        "    t = t + Twice(i)\n"
+        "    Print Err; t\n"
+        "  Next i\n"
+        "  Print Erl\n"
+        "End Sub\n",
+
+        "Function Safe(n As Integer) As Integer\n"
+        "  On Error GoTo Failed\n"
+        "  Safe = 100 \\ n\n"
+        "  Exit Function\n"
+        "Failed:\n"
+        "  Safe = -1\n"
+        "  Resume Next\n"
+        "End Function\n"
+        "Function Held(n As Integer) As Integer\n"
+        "  On Error GoTo Caught\n"
+        "  Held = 10 \\ n\n"
+        "  Exit Function\n"
+        "Caught:\n"
+        "  Held = 7\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim i As Integer, t As Integer\n"
+        "  Err = 0\n"
+        "  On Error Resume Next\n"
+        "  For i = -2 To 2\n"
+        "    t = t + Safe(i) + Held(i)\n"
+        "    Print Err; t\n"
+        "  Next i\n"
+        "End Sub\n",
+
+        "Dim depth As Integer\n"
+        "Function Deep(n As Integer) As Integer\n"
+        "  depth = n\n"
+        "  Deep = Deep(n + 1) + 1\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim r As Integer\n"
+        "  Err = 0\n"
+        "  On Error Resume Next\n"
+        "  r = Deep(1)\n"
+        "  Print Err; Erl; depth > 100; r\n"
+        "  r = Deep(1)\n"
+        "  Print Err; Erl; r\n"
+        "End Sub\n",
+    };
+    for (const char* source : programs) {
+        const std::string printed = RunBothWays(source);
+        EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
+        EXPECT_EQ(printed.find("[run"), std::string::npos) << printed;
+    }
+}
+
 // Programs whose decoded instructions meet the cases they leave to the step: overflow, division
 // by zero, mixed types, Variants, strings, traps with RESUME NEXT and Erl, the stack limit.
 TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
