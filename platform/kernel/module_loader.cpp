@@ -79,10 +79,14 @@ bool IsAbsolute(const std::string& dir) {
     return !dir.empty() && dir[0] == '/';
 }
 
-std::filesystem::path ProgramDir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+// The program's directory, read once: the program file stays where it was started from.
+const std::filesystem::path& ProgramDir() {
+    static const std::filesystem::path dir = [] {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : exe.parent_path();
+    }();
+    return dir;
 }
 
 // The shared object for base in dir, matched case-blind; empty when there is none.
@@ -201,7 +205,11 @@ HMODULE LoadLibrary(const char* name) {
         std::filesystem::path file = FindSharedObject(dir, n.base);
         if (file.empty()) continue;
         if (!SafeToLoad(file)) return LOAD_ACCESS_DENIED;
-        void* dl = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // A module beside the program is one the build makes, linked with every library it
+        // takes symbols from (-z defs): its calls are bound as they are first made. A module
+        // from another directory has every symbol bound at load, so that one missing fails it.
+        const int binding = &dir == &dirs.back() ? RTLD_LAZY : RTLD_NOW;
+        void* dl = ::dlopen(file.c_str(), binding | RTLD_LOCAL);
         if (!dl) return LOAD_BAD_MODULE;
         const ModuleDefinition* def = nullptr;
         if (auto fn = reinterpret_cast<const ModuleDefinition* (*)()>(
