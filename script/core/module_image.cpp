@@ -219,29 +219,16 @@ std::uint16_t ReserveDataSpace(std::uint16_t n, bool align, ScriptModule& module
 
 namespace {
 
-std::uint16_t EmitBytes(ScriptModule& m, std::uint16_t n) {
-    const std::uint16_t at = m.code.used;
-    m.code.Grow(std::uint32_t(at) + n, std::uint32_t(m.code.capacity()) + n, kCompileCodeTooLarge);
-    m.code.used = static_cast<std::uint16_t>(at + n);
-    return at;
-}
-
 void NeedEmitted(const ScriptModule& m, std::uint32_t off, std::uint32_t n) {
     if (off + n > m.code.used) throw ByteRangeError("patch outside the emitted code");
 }
 
 }  // namespace
 
-std::uint16_t EmitOpcode(std::uint8_t byte, ScriptModule& module) {
-    std::uint16_t at = EmitBytes(module, 1);
-    module.code.set_u8(at, byte);
-    return at;
-}
-
-std::uint16_t EmitWord(std::uint16_t word, ScriptModule& module) {
-    std::uint16_t at = EmitBytes(module, 2);
-    module.code.set_u16(at, word);
-    return at;
+void GrowCode(ScriptModule& module, std::uint16_t n) {
+    ModuleBlock& code = module.code;
+    code.Grow(std::uint32_t(code.used) + n, std::uint32_t(code.capacity()) + n,
+              kCompileCodeTooLarge);
 }
 
 std::uint16_t PatchCodeWord(std::uint16_t offset, std::uint16_t value, ScriptModule& module) {

@@ -181,8 +181,26 @@ void FreeModuleLibraries(ScriptModule& module);
 
 std::uint16_t ReserveSymbolSpace(std::uint16_t n, ScriptModule& module);
 std::uint16_t ReserveDataSpace(std::uint16_t n, bool align, ScriptModule& module);
-std::uint16_t EmitOpcode(std::uint8_t byte, ScriptModule& module);
-std::uint16_t EmitWord(std::uint16_t word, ScriptModule& module);
+// Makes room for n more bytes of code (raises error 184 past the largest block).
+void GrowCode(ScriptModule& module, std::uint16_t n);
+// Appends n bytes to the code block and answers where they start. Inline with the emits
+// below, since the code generator emits every instruction through them.
+inline std::uint16_t ReserveCode(ScriptModule& module, std::uint16_t n) {
+    const std::uint16_t at = module.code.used;
+    if (at + std::uint32_t(n) > module.code.capacity()) GrowCode(module, n);
+    module.code.used = static_cast<std::uint16_t>(at + n);
+    return at;
+}
+inline std::uint16_t EmitOpcode(std::uint8_t byte, ScriptModule& module) {
+    const std::uint16_t at = ReserveCode(module, 1);
+    module.code.set_u8(at, byte);
+    return at;
+}
+inline std::uint16_t EmitWord(std::uint16_t word, ScriptModule& module) {
+    const std::uint16_t at = ReserveCode(module, 2);
+    module.code.set_u16(at, word);
+    return at;
+}
 // Overwrite an emitted byte or word and answer the previous value.
 std::uint16_t PatchCodeWord(std::uint16_t offset, std::uint16_t value, ScriptModule& module);
 std::uint8_t PatchCodeByte(std::uint16_t offset, std::uint8_t value, ScriptModule& module);

@@ -74,6 +74,19 @@ TEST(ModuleImage, BlocksGrowByKilobyteUpToTheCap) {
     }
 }
 
+TEST(ModuleImage, AWordAcrossTheCodeBlocksEndGrowsItOrIsRefusedWhole) {
+    auto m = NewModule("M");
+    while (m->code.used + 1u < m->code.capacity()) EmitOpcode(1, *m);
+    const std::uint16_t cap = m->code.capacity();
+    EXPECT_EQ(EmitWord(0xBEEF, *m), cap - 1);
+    EXPECT_EQ(m->code.capacity(), cap + 1024);
+    EXPECT_EQ(m->code.u16(cap - 1), 0xBEEF);
+    while (m->code.used < 0xFF00 - 1) EmitOpcode(1, *m);
+    EXPECT_EQ(RaisedCode([&] { EmitWord(2, *m); }), CompileError(184));
+    EXPECT_EQ(m->code.used, 0xFF00 - 1);
+    EXPECT_EQ(EmitOpcode(3, *m), 0xFF00 - 1);
+}
+
 TEST(ModuleImage, DataAlignment) {
     struct {
         std::uint16_t used;
