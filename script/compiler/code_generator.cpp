@@ -20,6 +20,7 @@ codegen::EmitterMemos& CodeGenerator::OpenEmitterMemos() {
     if (openMemos_ == memos_.size()) memos_.push_back(std::make_unique<codegen::EmitterMemos>());
     codegen::EmitterMemos& m = *memos_[openMemos_++];
     m.typings.Clear();
+    m.operandTypes.Clear();
     m.constants.Clear();
     m.chains.clear();
     return m;

@@ -84,9 +84,12 @@ private:
 };
 
 // An emitter's working storage: the typings and the compile-time constancy of the statement's
-// operators, and the stack of operator chains being walked.
+// operators, the static types of its other expression nodes (kept only for a typing that
+// reported nothing, so that one which reports is worked out, and reports, at each use as
+// before), and the stack of operator chains being walked.
 struct EmitterMemos {
     NodeMemo<Typing> typings;
+    NodeMemo<std::uint8_t> operandTypes;
     NodeMemo<bool> constants;
     std::vector<ParseNode*> chains;
 };

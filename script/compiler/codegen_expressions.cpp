@@ -44,10 +44,15 @@ std::uint16_t Emitter::DeclareImplicit(std::string_view base, int suffix) {
 // its DEFtype's type unless OPTION DECLARE asks for declarations.
 std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
     if (id == nullptr) return 0;
-    std::string text(NodeText(*id, ctx_.pool));
+    const std::string_view text = NodeText(*id, ctx_.pool);
     int suffix = 7;
     const std::uint16_t len = ScanNameLength(text, suffix, ctx_);
-    const std::string base = Upper(std::string_view(text).substr(0, len));
+    char upper[kMaxNameLength];  // the name's length is cut to this
+    for (std::uint16_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view base(upper, len);
     bool inScope = false;
     if (std::uint16_t s = FindDeclaredName(base, false, inScope, ctx_)) {
         CheckSuffix(s, suffix, base);
@@ -63,7 +68,7 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
 // A name written with a type suffix must name something of that data type: a SUB (or another
 // procedure without a result) is 7, anything else of another type 9, a FORALL alias 113. A
 // variable declared by a use with a suffix is named with it ever after (6).
-void Emitter::CheckSuffix(std::uint16_t s, int suffix, const std::string& base) {
+void Emitter::CheckSuffix(std::uint16_t s, int suffix, std::string_view base) {
     const std::uint8_t k = SymbolKind(m_, s);
     std::uint16_t error = 0;
     if (suffix >= 7) {
@@ -195,6 +200,17 @@ Typing Emitter::OperatorTyping(ParseNode* n) {
 std::uint8_t Emitter::TypeOf(ParseNode* n) {
     if (n == nullptr) return kStError;
     if (IsOperator(n->kind)) return OperatorTyping(n).type;
+    if (const std::uint8_t* found = memos_.operandTypes.Find(n)) return *found;
+    const std::uint16_t reported = ctx_.reportFlags & kReportAny;
+    ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
+    const std::uint8_t t = OperandType(n);
+    if (!(ctx_.reportFlags & kReportAny)) memos_.operandTypes.Emplace(n, t);
+    ctx_.reportFlags |= reported;
+    return t;
+}
+
+// The static type of an expression node other than an operator.
+std::uint8_t Emitter::OperandType(ParseNode* n) {
     switch (n->kind) {
         case Node_NCONST: {
             if (n->value == TokNothing) return kStNothing;

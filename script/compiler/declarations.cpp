@@ -21,8 +21,6 @@ namespace merok::script {
 
 namespace {
 
-constexpr std::uint16_t kMaxNameLength = 40;
-
 ModuleBlock& Sym(CompileContext& ctx) {
     return ctx.module->symbols;
 }

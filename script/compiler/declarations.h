@@ -96,7 +96,8 @@ std::uint8_t SuffixDataType(int suffixIndex);
 std::uint8_t DefaultTypeOfName(std::uint16_t nameOffset, CompileContext& ctx);
 
 // Length of the identifier's text without its suffix; the suffix index goes to suffix (7 for
-// none). Longer than 40: cut to 40 and error 11.
+// none). Longer than kMaxNameLength: cut to it and error 11.
+inline constexpr std::uint16_t kMaxNameLength = 40;
 std::uint16_t ScanNameLength(std::string_view text, int& suffix, CompileContext& ctx);
 
 struct TypeRecord {

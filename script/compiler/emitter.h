@@ -170,7 +170,7 @@ private:
     }
     std::uint16_t Resolve(ParseNode* id, bool declare);
     std::uint16_t DeclareImplicit(std::string_view base, int suffix);
-    void CheckSuffix(std::uint16_t s, int suffix, const std::string& base);
+    void CheckSuffix(std::uint16_t s, int suffix, std::string_view base);
     std::uint16_t suffixErrors_ = 0;  // names reported for a suffix that does not fit
     std::uint16_t TypeWordOf(std::uint16_t s) const { return m_.symbols.u16(s + sym::kTypeWord); }
     std::uint8_t StaticTypeOfWord(std::uint16_t tw) const {
@@ -191,6 +191,7 @@ private:
     // ---- expressions ----
     Typing OperatorTyping(ParseNode* n);
     std::uint8_t TypeOf(ParseNode* n);
+    std::uint8_t OperandType(ParseNode* n);
     std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
     std::uint8_t Expression(ParseNode* n);
     std::uint8_t OperatorExpression(ParseNode* n);
