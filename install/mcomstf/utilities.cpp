@@ -49,18 +49,20 @@ std::string TemporaryDirectory() {
 
 enum class Probe { kNoHeap, kEnough, kShort };
 
-// One pass of the memory probe: n bytes in 4096-byte blocks from a heap of its own.
+// One pass of the memory probe: n bytes in 4096-byte blocks from a heap of its own in the
+// calling task's MEM service, found once for the whole pass.
 Probe ProbeOnce(std::uint32_t n) {
-    MmHeap heap = ZASMMHEAPCREATE(nullptr, "XYZ", 0);
+    ServiceObject* mem = ZASSERVICEGETPTR(merok::zas::kMem);
+    MmHeap heap = mem ? ZASMMHEAPCREATE(mem, "XYZ", 0) : MmHeap{};
     if (!heap) return Probe::kNoHeap;
     Probe answer = Probe::kEnough;
     for (std::uint64_t had = 0; had < n; had += kProbeBlock) {
-        if (!ZASMMBLKALLOC(nullptr, heap, kProbeBlock, MM_ZEROINIT)) {
+        if (!ZASMMBLKALLOC(mem, heap, kProbeBlock, MM_ZEROINIT)) {
             answer = Probe::kShort;
             break;
         }
     }
-    ZASMMHEAPDESTROY(nullptr, heap);
+    ZASMMHEAPDESTROY(mem, heap);
     return answer;
 }
 
