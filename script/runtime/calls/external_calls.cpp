@@ -1,9 +1,7 @@
 // DECLARE ... LIB procedures and library methods: the argument slots become the machine
 // arguments of the entry (conventions in include/zsi_native.h), the entry is called through
-// libffi, the result comes back into the result slot and the by-reference arguments are
-// copied back into the script's variables.
-#include <ffi.h>
-
+// libffi (loaded at the first call), the result comes back into the result slot and the
+// by-reference arguments are copied back into the script's variables.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -17,6 +15,7 @@
 #include "script/core/symbol_records.h"
 #include "script/core/values/conversions.h"
 #include "script/core/values/value_strings.h"
+#include "script/runtime/calls/ffi_library.h"
 #include "script/runtime/calls/host_calls.h"
 #include "script/runtime/calls/native_library.h"
 #include "script/runtime/containers/array_ops.h"
@@ -28,9 +27,6 @@ namespace merok::script {
 namespace {
 
 constexpr std::size_t kMaxVariablePart = 31;
-
-ffi_type* kVariantElements[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
-ffi_type kVariantType = {0, 0, FFI_TYPE_STRUCT, kVariantElements};
 
 // Storage of one machine argument; kept in a deque so addresses stay put.
 struct Cell {
@@ -81,9 +77,11 @@ public:
         if ((kind == 1 || kind == 2) && buffered) RaiseRunError(kErrReturnType);
         void* entry = BindExternalEntry(m_, symbol_);
         if (!entry) RaiseRunError(kErrExternalFunctionNotFound);
+        ffi_ = Ffi();
+        if (!ffi_) RaiseRunError(kErrDllLoad);
         const std::uint16_t params = m_.symbols.u16(symbol_ + sym::kExternalParams);
 
-        if (object) Pass(&ffi_type_uint32, &NewCell().key, 'o')->key = *object;
+        if (object) Pass(ffi_->uint32, &NewCell().key, 'o')->key = *object;
         std::uint16_t i = 0;
         for (; i < argc && (i < params || kind != 3); ++i) {
             TypeEntry p{};
@@ -98,17 +96,17 @@ public:
             VariablePart(args + i, static_cast<std::uint16_t>(argc - i));
             if (buffered) {
                 rbuf = &NewCell();
-                Pass(&ffi_type_pointer, &(NewCell().ptr = &rbuf->slot), 'p');
+                Pass(ffi_->pointer, &(NewCell().ptr = &rbuf->slot), 'p');
             }
         }
         ffi_type* rtype = ResultType(res, rbuf != nullptr);
         Check(kind == 3);
         ffi_cif cif;
-        if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), rtype,
+        if (ffi_->prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types_.size()), rtype,
                          types_.data()) != FFI_OK)
             RaiseRunError(kErrBadArgument);
         alignas(16) unsigned char rvalue[32] = {};
-        ffi_call(&cif, FFI_FN(entry), rvalue, values_.data());
+        ffi_->call(&cif, FFI_FN(entry), rvalue, values_.data());
         for (auto& f : after_) f();
         if (result)
             TakeResult(res, rbuf ? reinterpret_cast<unsigned char*>(&rbuf->slot) : rvalue,
@@ -174,23 +172,23 @@ private:
         switch (dt) {
             case kDtInteger:
                 ToInteger(s_, &v);
-                Pass(&ffi_type_sint16, &NewCell().i16, 'h')->i16 = v.v.i16;
+                Pass(ffi_->sint16, &NewCell().i16, 'h')->i16 = v.v.i16;
                 break;
             case kDtLong:
                 ToLong(s_, &v);
-                Pass(&ffi_type_sint32, &NewCell().i32, 'l')->i32 = v.v.i32;
+                Pass(ffi_->sint32, &NewCell().i32, 'l')->i32 = v.v.i32;
                 break;
             case kDtSingle:
                 ToSingle(s_, &v);
-                Pass(&ffi_type_float, &NewCell().f32, 'f')->f32 = v.v.f32;
+                Pass(ffi_->float_type, &NewCell().f32, 'f')->f32 = v.v.f32;
                 break;
             case kDtDouble:
                 ToDouble(s_, &v);
-                Pass(&ffi_type_double, &NewCell().f64, 'd')->f64 = v.v.f64;
+                Pass(ffi_->double_type, &NewCell().f64, 'd')->f64 = v.v.f64;
                 break;
             default:
                 ToCurrency(s_, &v);
-                Pass(&ffi_type_sint64, &NewCell().i64, 'c')->i64 = v.v.cy;
+                Pass(ffi_->sint64, &NewCell().i64, 'c')->i64 = v.v.cy;
                 break;
         }
     }
@@ -210,7 +208,7 @@ private:
         const ValueSlot v = Referenced(a);
         if (hostObject || (dt == kDtNamed && v.type == VtHostObject)) {
             if (v.type != VtHostObject && v.type != VtEmpty) RaiseRunError(kErrBadArgument);
-            Pass(&ffi_type_uint32, &NewCell().key, 'o')->key =
+            Pass(ffi_->uint32, &NewCell().key, 'o')->key =
                 v.type == VtHostObject ? KeyOf(v) : 0;
             return;
         }
@@ -220,7 +218,7 @@ private:
             case kDtVariant: {
                 Cell& c = NewCell();
                 std::memcpy(&c.slot, &v, sizeof v);
-                Pass(&kVariantType, &c.slot, 'V');
+                Pass(&ffi_->variant, &c.slot, 'V');
                 return;
             }
             case kDtInteger:
@@ -266,7 +264,7 @@ private:
             a.v.str = copy;
             c.ptr = s_.strings.MutableText(copy);
         }
-        Pass(&ffi_type_pointer, &c.ptr, 's');
+        Pass(ffi_->pointer, &c.ptr, 's');
     }
 
     void PassDescriptor(ValueSlot& a) {
@@ -323,7 +321,7 @@ private:
             ValueSlot* slot = &a;
             after_.push_back([this, slot] { ReleaseSlot(s_, *slot); });
         }
-        Pass(&ffi_type_pointer, &(NewCell().ptr = &d), 'S');
+        Pass(ffi_->pointer, &(NewCell().ptr = &d), 'S');
     }
 
     void PassObjectReference(ValueSlot& a, const TypeEntry& p) {
@@ -362,7 +360,7 @@ private:
                 if (handle) rt.release(handle);
             });
         }
-        Pass(&ffi_type_pointer, &(NewCell().ptr = &r), 'O');
+        Pass(ffi_->pointer, &(NewCell().ptr = &r), 'O');
     }
 
     void PassByReference(ValueSlot& a, const TypeEntry& p) {
@@ -374,7 +372,7 @@ private:
             if (v.type == VtString) AddRefString(s_, v.v.str);
             v.flags = 0;
             ToLong(s_, &v);
-            Pass(&ffi_type_pointer,
+            Pass(ffi_->pointer,
                  &(NewCell().ptr = reinterpret_cast<void*>(static_cast<std::intptr_t>(v.v.i32))),
                  CodeOfReference(p));
             return;
@@ -384,11 +382,11 @@ private:
         if (hostObject || v.type == VtHostObject) return PassObjectReference(a, p);
         if (v.type == VtScriptObject) {
             auto* inst = dynamic_cast<ScriptInstance*>(s_.objects_rt->find(v.v.object));
-            Pass(&ffi_type_pointer, &(NewCell().ptr = inst ? inst->data.get() : nullptr), 'R');
+            Pass(ffi_->pointer, &(NewCell().ptr = inst ? inst->data.get() : nullptr), 'R');
             return;
         }
         if (v.type == VtRecord) {
-            Pass(&ffi_type_pointer, &(NewCell().ptr = v.v.ptr), 'R');
+            Pass(ffi_->pointer, &(NewCell().ptr = v.v.ptr), 'R');
             return;
         }
         static constexpr std::uint8_t kValueTypes[] = {VtEmpty,  VtInteger, VtLong,
@@ -404,7 +402,7 @@ private:
         if (direct) {
             void* address = a.isIndirect() ? a.v.ptr : static_cast<void*>(&a.v);
             if (dt == kDtVariant && !a.isIndirect()) address = &a;
-            Pass(&ffi_type_pointer, &(NewCell().ptr = address), CodeOfReference(p));
+            Pass(ffi_->pointer, &(NewCell().ptr = address), CodeOfReference(p));
             return;
         }
         // Another type than the declared one: through a temporary, not copied back.
@@ -426,7 +424,7 @@ private:
         } else {
             RaiseRunError(kErrBadArgument);
         }
-        Pass(&ffi_type_pointer, &(NewCell().ptr = c.ptr), CodeOfReference(p));
+        Pass(ffi_->pointer, &(NewCell().ptr = c.ptr), CodeOfReference(p));
     }
 
     static char CodeOfReference(const TypeEntry& p) {
@@ -514,7 +512,7 @@ private:
                 PassTexts(c.array, ArrayElementCount(view.bounds));
         }
         c.array.descriptor = &c.bounds;
-        Pass(&ffi_type_pointer, &(NewCell().ptr = &c.array), 'A');
+        Pass(ffi_->pointer, &(NewCell().ptr = &c.array), 'A');
     }
 
     // String elements hold run-time strings: the procedure gets the texts of private copies
@@ -587,33 +585,33 @@ private:
         }
         keep_.push_back(typeArray);
         keep_.push_back(pointerArray);
-        Pass(&ffi_type_uint16, &NewCell().i16, '+')->i16 = static_cast<std::int16_t>(count);
+        Pass(ffi_->uint16, &NewCell().i16, '+')->i16 = static_cast<std::int16_t>(count);
         types.ptr = typeArray->data();
         pointers.ptr = pointerArray->data();
-        Pass(&ffi_type_pointer, &types.ptr, '+');
-        Pass(&ffi_type_pointer, &pointers.ptr, '+');
+        Pass(ffi_->pointer, &types.ptr, '+');
+        Pass(ffi_->pointer, &pointers.ptr, '+');
     }
 
     ffi_type* ResultType(const TypeEntry& res, bool buffered) {
         const std::uint8_t dt = res.type & 0xFF;
-        if (buffered || dt == kDtNoResult) return Code('v', &ffi_type_void);
-        if (IsHostObjectType(res.type)) return Code('o', &ffi_type_uint32);
+        if (buffered || dt == kDtNoResult) return Code('v', ffi_->void_type);
+        if (IsHostObjectType(res.type)) return Code('o', ffi_->uint32);
         if (res.type & kTwNamedMask) RaiseRunError(kErrReturnType);
         switch (dt) {
             case kDtVariant:
-                return Code('V', &kVariantType);
+                return Code('V', &ffi_->variant);
             case kDtInteger:
-                return Code('h', &ffi_type_sint16);
+                return Code('h', ffi_->sint16);
             case kDtLong:
-                return Code('l', &ffi_type_sint32);
+                return Code('l', ffi_->sint32);
             case kDtSingle:
-                return Code('f', &ffi_type_float);
+                return Code('f', ffi_->float_type);
             case kDtDouble:
-                return Code('d', &ffi_type_double);
+                return Code('d', ffi_->double_type);
             case kDtCurrency:
-                return Code('c', &ffi_type_sint64);
+                return Code('c', ffi_->sint64);
             case kDtString:
-                return Code('s', &ffi_type_pointer);
+                return Code('s', ffi_->pointer);
             default:
                 RaiseRunError(kErrReturnType);
         }
@@ -697,6 +695,7 @@ private:
     ScriptSession& s_;
     ScriptModule& m_;
     std::uint16_t symbol_;
+    const FfiLibrary* ffi_ = nullptr;
     std::deque<Cell> cells_;
     std::vector<ffi_type*> types_;
     std::vector<void*> values_;
