@@ -144,6 +144,7 @@ struct CompileContext {
     ParseNode* actionValue = nullptr;      // value handed to the running semantic action
     int reducing = 0;                      // the production being reduced
     FixedStack<std::int16_t, kPendingLimit> pending;       // productions whose actions wait
+    int pendingCount = 0;  // reductions since the last shift, also those that change no value
     FixedStack<std::int16_t, kPendingLimit> visited;       // states visited since the last shift
     FixedStack<std::int16_t, kStateStackLimit> stateStack;  // the states below the current one
     FixedStack<ParseNode*, kStateStackLimit + 1> valueStack;  // one per state entry plus one

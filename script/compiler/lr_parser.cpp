@@ -13,8 +13,12 @@ namespace {
 
 const LrTables& T = kLrTables;
 
-int ActionOf(int state, int token) {
-    return T.action[T.actionColumn[token] + T.actionRow[state]];
+// The entry of the action table for the state and token, when the token can be shifted
+// there; otherwise -1.
+std::ptrdiff_t ShiftEntry(int state, int token) {
+    const std::int32_t row = T.actionRow[static_cast<std::size_t>(state)];
+    const std::size_t entry = static_cast<std::size_t>(row + token);
+    return T.actionCheck[entry] == row ? static_cast<std::ptrdiff_t>(entry) : -1;
 }
 
 int ReductionOf(int state, int token) {
@@ -23,15 +27,15 @@ int ReductionOf(int state, int token) {
     return T.reduction[T.reductionColumn[token] - d];
 }
 
-int GotoOf(int state, int production) {
-    return T.gotoTable[T.gotoRow[state] + T.gotoColumn[production]];
+const ProductionInfo& Production(int production) {
+    return T.productions[static_cast<std::size_t>(production)];
 }
 
-[[gnu::always_inline]] inline bool ShiftAllowed(int state, int token) {
-    if (state < 0 || state >= T.stateCount || token < 0 || token >= T.terminalCount) return false;
-    std::int32_t bit = T.shiftColumn[token] + T.shiftRow[state];
-    return (T.shiftBits[static_cast<std::size_t>(bit) / 16] & (0x8000u >> (bit % 16))) != 0;
+int GotoOf(int state, const ProductionInfo& production) {
+    return T.gotoTable[static_cast<std::size_t>(T.gotoRow[static_cast<std::size_t>(state)] +
+                                                production.gotoColumn)];
 }
+
 
 // Whether the reductions the state makes whatever comes next lead to a state where a
 // statement may start: after a line's end the parser still stands before those reductions
@@ -49,7 +53,8 @@ bool StatementStartAhead(const CompileContext& ctx) {
         int p = T.defaultReduction[s];
         if (p <= 0) return false;
         for (int chain = 0;; ++chain) {
-            const int n = T.rhsMinusOne[p];
+            const ProductionInfo& info = Production(p);
+            const int n = info.rhsMinusOne;
             if (n < 0) {
                 if (pushedCount == pushed.size()) return false;
                 pushed[pushedCount++] = static_cast<std::int16_t>(s);
@@ -62,7 +67,7 @@ bool StatementStartAhead(const CompileContext& ctx) {
                 pushedCount = 0;
             }
             const int top = pushedCount > 0 ? pushed[pushedCount - 1] : ctx.stateStack[depth - 1];
-            const int g = GotoOf(top, p);
+            const int g = GotoOf(top, info);
             if (g > 0) {
                 s = g;
                 break;
@@ -94,21 +99,30 @@ void SetScannerFlags(CompileContext& ctx) {
     ctx.stateStack.push_back(static_cast<std::int16_t>(ctx.currentState));
 }
 
+// Whether a reduction leaves the value stack as it is: one symbol, no node, no action.
+bool ChangesNoValue(const ProductionInfo& production) {
+    return production.rhsMinusOne == 0 && production.flags == 0;
+}
+
 // Step 4 of the loop: the state-stack part of a reduction; its value-stack part and its
-// action wait in the pending list.
+// action wait in the pending list. A reduction that changes no value is counted against the
+// list's limit but not kept in it.
 [[gnu::always_inline]] inline void Reduce(int production, CompileContext& ctx) {
     for (;;) {
-        if (static_cast<int>(ctx.pending.size()) + 1 >= kPendingLimit)
+        if (ctx.pendingCount + 1 >= kPendingLimit)
             ReportCompileError(kCompileStatementStack, TokenShownInError(ctx).c_str(),
                                kSeverityFatal, ctx);
-        ctx.pending.push_back(static_cast<std::int16_t>(production));
-        int n = T.rhsMinusOne[production];
+        ++ctx.pendingCount;
+        const ProductionInfo& info = Production(production);
+        const int n = info.rhsMinusOne;
         if (n < 0) {
+            ctx.pending.push_back(static_cast<std::int16_t>(production));
             PushState(ctx);
         } else {
+            if (!ChangesNoValue(info)) ctx.pending.push_back(static_cast<std::int16_t>(production));
             ctx.stateStack.pop(static_cast<std::size_t>(n));
         }
-        int g = GotoOf(ctx.stateStack.back(), production);
+        int g = GotoOf(ctx.stateStack.back(), info);
         if (g > 0) {
             ctx.currentState = g;
             return;
@@ -120,38 +134,37 @@ void SetScannerFlags(CompileContext& ctx) {
 // The value-stack work and semantic action of the production ctx.reducing; inline in the loop
 // of the pending actions, which makes two or three of them per token.
 [[gnu::always_inline]] inline int ReduceOne(CompileContext& ctx) {
-    const int p = ctx.reducing;
-    const int n = T.rhsMinusOne[p];
+    const ProductionInfo& info = Production(ctx.reducing);
+    const int n = info.rhsMinusOne;
     auto& vs = ctx.valueStack;
     // The right-hand side's values are the top n + 1 entries; they become one.
-    ParseNode* joined = nullptr;
-    std::size_t top;
+    ParseNode* joined;
     if (n < 0) {
         vs.push_back(nullptr);
-        top = vs.size() - 1;
+        joined = nullptr;
     } else {
-        top = vs.size() - 1 - static_cast<std::size_t>(n);
-        for (std::size_t i = top; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
+        const std::size_t first = vs.size() - 1 - static_cast<std::size_t>(n);
+        joined = vs[first];
+        for (std::size_t i = first + 1; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
         vs.pop(static_cast<std::size_t>(n));
     }
-    ParseNode* value = joined;
-    const std::uint8_t flags = T.flags[p];
+    const std::uint8_t flags = info.flags;
     if (flags & kProdNode) {
         ParseNode* node = AllocNode(ctx.pool);
-        node->kind = T.kind[p];
+        node->kind = info.kind;
         node->firstChild = joined;
         if (joined == nullptr && n >= 0) {
             node->value = static_cast<std::uint32_t>(ctx.lastShifted);
             SetNodeText(*node, ctx.lastShiftedText, ctx.pool);
         }
-        value = node;
+        joined = node;
     }
-    vs[top] = value;
+    vs.back() = joined;
     if (flags & kProdAction) {
-        ctx.actionValue = value;
-        SemanticAction act = kSemanticActions[static_cast<std::size_t>(T.kind[p])];
+        ctx.actionValue = joined;
+        SemanticAction act = kSemanticActions[static_cast<std::size_t>(info.kind)];
         if (act != nullptr) act(ctx);
-        if ((flags & kProdFreeTree) && vs[top] != nullptr) FreeNodeTree(vs[top], ctx);
+        if ((flags & kProdFreeTree) && vs.back() != nullptr) FreeNodeTree(vs.back(), ctx);
     }
     return 1;
 }
@@ -163,6 +176,7 @@ void RunPendingActions(CompileContext& ctx) {
         ReduceOne(ctx);
     }
     ctx.pending.clear();
+    ctx.pendingCount = 0;
 }
 
 int HandleInclude(CompileContext& ctx);
@@ -293,15 +307,17 @@ ParseNode* SubNameLeaf(CompileContext& ctx) {
 }  // namespace
 
 bool CanShift(int state, int token) {
-    return ShiftAllowed(state, token);
+    if (state < 0 || state >= T.stateCount || token < 0 || token >= T.terminalCount) return false;
+    return ShiftEntry(state, token) >= 0;
 }
 
 std::int16_t ProductionParameter(const CompileContext& ctx) {
-    return T.params[T.paramIndex[ctx.reducing]];
+    return Production(ctx.reducing).param;
 }
 
 void StartParser(CompileContext& ctx) {
     ctx.pending.clear();
+    ctx.pendingCount = 0;
     ctx.visited.clear();
     ctx.stateStack.clear();
     ctx.valueStack.assign(nullptr);
@@ -315,7 +331,9 @@ void RunLrParser(CompileContext& ctx) {
         if (!NextToken(ctx)) return;  // end of an included text
         const int token = ctx.lookahead;
         for (;;) {
-            if (ShiftAllowed(ctx.currentState, token)) {
+            // The parser's states come from the tables and NextToken checks its tokens.
+            const std::ptrdiff_t entry = ShiftEntry(ctx.currentState, token);
+            if (entry >= 0) {
                 RunPendingActions(ctx);
                 ctx.visited.clear();
                 PushState(ctx);
@@ -324,7 +342,7 @@ void RunLrParser(CompileContext& ctx) {
                 ctx.lastShifted = token;
                 ctx.lastShiftedText = ctx.tokenText;
                 ctx.lastShiftedLine = ctx.tokens->CurrentLine();
-                int a = ActionOf(ctx.currentState, token);
+                const int a = T.action[static_cast<std::size_t>(entry)];
                 if (a > 0) {
                     ctx.currentState = a;
                     if (a == T.acceptState) {

@@ -55,21 +55,27 @@ inline constexpr const char* kStateClassNames[kStateClassCount] = {
     "select_end",
 };
 
+// What a reduction reads of its production, in one place.
+struct ProductionInfo {
+    std::int8_t rhsMinusOne;  // -1 for an empty production
+    std::uint8_t flags;       // kProd* bits
+    std::int16_t kind;        // node kind and semantic action number
+    std::int16_t gotoColumn;  // the left-hand side's column of the goto table
+    std::int16_t param;       // the parameter word
+};
+
 struct LrTables {
     int productionCount;
     int terminalCount;
     int stateCount;
     int acceptState;
 
-    // Shift test: bit (shiftColumn[token] + shiftRow[state]), counted from the most
-    // significant bit of each 16-bit word.
-    std::span<const std::uint16_t> shiftBits;
-    std::span<const std::int16_t> shiftColumn;
-    std::span<const std::int32_t> shiftRow;
-
-    // Action after a shift: > 0 the next state, <= 0 shift and reduce by -value.
-    std::span<const std::int16_t> actionColumn;
+    // Shift test and action: the entry i = actionRow[state] + token is the state's when
+    // actionCheck[i] == actionRow[state] (states that shift alike share a row, and no two rows
+    // start at the same entry), and then the token can be shifted; action[i] > 0 is the next
+    // state, <= 0 shift and reduce by -value. Every row can be read over all tokens.
     std::span<const std::int32_t> actionRow;
+    std::span<const std::int16_t> actionCheck;
     std::span<const std::int16_t> action;
 
     // Default reduction: > 0 the production; <= 0 selects the secondary row -value, whose
@@ -78,18 +84,12 @@ struct LrTables {
     std::span<const std::int16_t> reductionColumn;
     std::span<const std::int16_t> reduction;
 
-    // Goto after a reduction: entry (gotoRow[state] + gotoColumn[production]); > 0 the next
-    // state, < 0 reduce again by -value.
+    // Goto after a reduction: entry (gotoRow[state] + the production's gotoColumn); > 0 the
+    // next state, < 0 reduce again by -value.
     std::span<const std::int32_t> gotoRow;
-    std::span<const std::int16_t> gotoColumn;
     std::span<const std::int16_t> gotoTable;
 
-    // Per production.
-    std::span<const std::int8_t> rhsMinusOne;  // -1 for an empty production
-    std::span<const std::uint8_t> flags;       // kProd* bits
-    std::span<const std::int16_t> kind;        // node kind and semantic action number
-    std::span<const std::int16_t> paramIndex;  // index into params
-    std::span<const std::int16_t> params;
+    std::span<const ProductionInfo> productions;
 
     // Per token: the scanner action (0 = ClassifyIdentifier), -1 for none.
     std::span<const std::int8_t> scannerAction;

@@ -300,16 +300,20 @@ bool Matches(const Automaton& a, const State& s, const Condition& c) {
     return false;
 }
 
-// First-fit packing of sparse rows into one array: answers each row's base.
+// First-fit packing of sparse rows into one array: answers each row's base. Equal rows share
+// their entries; with distinctBases, different rows never start at the same place, so that
+// an entry can name its row by the row's base.
 template <class T>
 std::vector<std::int32_t> PackRows(const std::vector<std::vector<std::pair<int, T>>>& rows,
-                                   std::vector<T>& out, std::vector<bool>& used) {
+                                   std::vector<T>& out, std::vector<bool>& used,
+                                   bool distinctBases) {
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int x, int y) { return rows[x].size() > rows[y].size(); });
     std::vector<std::int32_t> base(rows.size(), 0);
     std::map<std::vector<std::pair<int, T>>, std::int32_t> seen;
+    std::set<std::int32_t> bases;
     for (int r : order) {
         if (rows[r].empty()) continue;
         if (auto f = seen.find(rows[r]); f != seen.end()) {
@@ -317,7 +321,7 @@ std::vector<std::int32_t> PackRows(const std::vector<std::vector<std::pair<int, 
             continue;
         }
         for (std::int32_t b = 0;; ++b) {
-            bool fits = true;
+            bool fits = !distinctBases || !bases.count(b);
             for (auto& [col, v] : rows[r]) {
                 std::size_t at = static_cast<std::size_t>(b + col);
                 if (at < used.size() && used[at]) {
@@ -337,6 +341,7 @@ std::vector<std::int32_t> PackRows(const std::vector<std::vector<std::pair<int, 
             }
             base[r] = b;
             seen[rows[r]] = b;
+            bases.insert(b);
             break;
         }
     }
@@ -422,54 +427,36 @@ int Run(int argc, char** argv) {
         return newNumber[s];
     };
 
-    // Shift test and action table.
-    std::vector<std::vector<int>> shiftCols(kTokenCount);  // column pattern per token
+    // Shift test and action table: one row of (token, action) per state, packed first-fit;
+    // an entry is the state's when its check is the base of the state's row.
     std::vector<std::vector<std::pair<int, std::int16_t>>> actionRows(stateCount);
-    std::vector<std::vector<bool>> canShift(stateCount, std::vector<bool>(kTokenCount, false));
     for (int n = 0; n < stateCount; ++n) {
         const State& st = a.states[kept[n]];
         for (auto& [sym, to] : st.shifts) {
             if (sym == "$end") continue;
-            int t = tok.at(sym);
-            canShift[n][t] = true;
             int v = to == accept ? newNumber[accept] : target(to);
-            actionRows[n].push_back({t, static_cast<std::int16_t>(v)});
+            actionRows[n].push_back({tok.at(sym), static_cast<std::int16_t>(v)});
         }
     }
-    // Tokens with the same shift column across all states share one bit column.
-    std::map<std::vector<bool>, int> colOf;
-    std::vector<std::int16_t> shiftColumn(kTokenCount);
-    for (int t = 0; t < kTokenCount; ++t) {
-        std::vector<bool> col(stateCount);
-        for (int n = 0; n < stateCount; ++n) col[n] = canShift[n][t];
-        auto f = colOf.find(col);
-        if (f == colOf.end()) f = colOf.emplace(col, static_cast<int>(colOf.size())).first;
-        shiftColumn[t] = static_cast<std::int16_t>(f->second);
-    }
-    const int shiftWidth = static_cast<int>(colOf.size());
-    std::map<std::vector<bool>, std::int32_t> rowOf;
-    std::vector<std::int32_t> shiftRow(stateCount);
-    std::vector<bool> bits;
-    for (int n = 0; n < stateCount; ++n) {
-        std::vector<bool> row(shiftWidth, false);
-        for (int t = 0; t < kTokenCount; ++t)
-            if (canShift[n][t]) row[shiftColumn[t]] = true;
-        auto f = rowOf.find(row);
-        if (f == rowOf.end()) {
-            f = rowOf.emplace(row, static_cast<std::int32_t>(bits.size())).first;
-            bits.insert(bits.end(), row.begin(), row.end());
-        }
-        shiftRow[n] = f->second;
-    }
-    std::vector<std::uint16_t> shiftBits((bits.size() + 15) / 16, 0);
-    for (std::size_t i = 0; i < bits.size(); ++i)
-        if (bits[i]) shiftBits[i / 16] |= static_cast<std::uint16_t>(0x8000u >> (i % 16));
-
-    std::vector<std::int16_t> actionColumn(kTokenCount);
-    for (int t = 0; t < kTokenCount; ++t) actionColumn[t] = static_cast<std::int16_t>(t);
     std::vector<std::int16_t> action;
     std::vector<bool> used;
-    std::vector<std::int32_t> actionRow = PackRows(actionRows, action, used);
+    std::vector<std::int32_t> actionRow = PackRows(actionRows, action, used, true);
+    // A state that shifts nothing gets a base that no row has.
+    const std::int32_t emptyBase = *std::max_element(actionRow.begin(), actionRow.end()) + 1;
+    for (int n = 0; n < stateCount; ++n)
+        if (actionRows[n].empty()) actionRow[n] = emptyBase;
+    // Every state's row is read over all tokens: the table reaches past the last base by a
+    // whole row, and what no state owns has the check -1.
+    const std::int32_t lastBase = *std::max_element(actionRow.begin(), actionRow.end());
+    action.resize(static_cast<std::size_t>(lastBase) + kTokenCount, 0);
+    std::vector<std::int16_t> actionCheck(action.size(), -1);
+    if (lastBase > 32767) Fail("action table too large");
+    for (int n = 0; n < stateCount; ++n)
+        for (auto& [t, v] : actionRows[n]) {
+            std::int16_t& check = actionCheck[static_cast<std::size_t>(actionRow[n] + t)];
+            if (check != -1 && check != actionRow[n]) Fail("action entries overlap");
+            check = static_cast<std::int16_t>(actionRow[n]);
+        }
 
     // Reductions.
     std::vector<std::int16_t> defaultReduction(stateCount, 0);
@@ -545,29 +532,18 @@ int Run(int argc, char** argv) {
         }
     std::vector<std::int16_t> gotoTable;
     std::vector<bool> gused;
-    std::vector<std::int32_t> gotoRow = PackRows(gotoRows, gotoTable, gused);
-    std::vector<std::int16_t> gotoColumn(productions);
-    for (int p = 0; p < productions; ++p)
-        gotoColumn[p] = static_cast<std::int16_t>(nonterm.at(a.rules[p + 1].lhs));
+    std::vector<std::int32_t> gotoRow = PackRows(gotoRows, gotoTable, gused, false);
 
     // Production metadata.
-    std::vector<std::int8_t> rhsMinusOne(productions);
-    std::vector<std::uint8_t> flags(productions);
-    std::vector<std::int16_t> kind(productions), paramIndex(productions);
-    std::vector<std::int16_t> params{0};
+    std::vector<ProductionInfo> info(productions);
     for (int p = 0; p < productions; ++p) {
         const Rule& r = a.rules[p + 1];
-        std::size_t n = r.rhs.size();
-        rhsMinusOne[p] = static_cast<std::int8_t>(static_cast<int>(n) - 1);
         Meta m = ParseMeta(r.code, p + 1);
-        flags[p] = m.flags;
-        kind[p] = static_cast<std::int16_t>(m.kind);
-        auto f = std::find(params.begin(), params.end(), m.param);
-        if (f == params.end()) {
-            params.push_back(static_cast<std::int16_t>(m.param));
-            f = params.end() - 1;
-        }
-        paramIndex[p] = static_cast<std::int16_t>(f - params.begin());
+        info[p].rhsMinusOne = static_cast<std::int8_t>(static_cast<int>(r.rhs.size()) - 1);
+        info[p].flags = m.flags;
+        info[p].kind = static_cast<std::int16_t>(m.kind);
+        info[p].gotoColumn = static_cast<std::int16_t>(nonterm.at(r.lhs));
+        info[p].param = static_cast<std::int16_t>(m.param);
     }
 
     std::vector<std::int8_t> scannerAction(kTokenCount, -1);
@@ -587,31 +563,28 @@ int Run(int argc, char** argv) {
     std::ofstream o(argv[4], std::ios::binary);
     o << "// Generated by tools/lrtables from grammar.y. Do not edit.\n"
          "#include \"script/compiler/lr_tables.h\"\n\nnamespace merok::script {\nnamespace {\n\n";
-    WriteArray(o, "std::uint16_t", "kShiftBits", shiftBits);
-    WriteArray(o, "std::int16_t", "kShiftColumn", shiftColumn);
-    WriteArray(o, "std::int32_t", "kShiftRow", shiftRow);
-    WriteArray(o, "std::int16_t", "kActionColumn", actionColumn);
     WriteArray(o, "std::int32_t", "kActionRow", actionRow);
+    WriteArray(o, "std::int16_t", "kActionCheck", actionCheck);
     WriteArray(o, "std::int16_t", "kAction", action);
     WriteArray(o, "std::int16_t", "kDefaultReduction", defaultReduction);
     WriteArray(o, "std::int16_t", "kReductionColumn", reductionColumn);
     WriteArray(o, "std::int16_t", "kReduction", reduction);
     WriteArray(o, "std::int32_t", "kGotoRow", gotoRow);
-    WriteArray(o, "std::int16_t", "kGotoColumn", gotoColumn);
     WriteArray(o, "std::int16_t", "kGoto", gotoTable);
-    WriteArray(o, "std::int8_t", "kRhsMinusOne", rhsMinusOne);
-    WriteArray(o, "std::uint8_t", "kFlags", flags);
-    WriteArray(o, "std::int16_t", "kKind", kind);
-    WriteArray(o, "std::int16_t", "kParamIndex", paramIndex);
-    WriteArray(o, "std::int16_t", "kParams", params);
+    o << "const ProductionInfo kProductions[] = {";
+    for (int p = 0; p < productions; ++p) {
+        if (p % 4 == 0) o << "\n   ";
+        o << " {" << int{info[p].rhsMinusOne} << ", " << int{info[p].flags} << ", "
+          << info[p].kind << ", " << info[p].gotoColumn << ", " << info[p].param << "},";
+    }
+    o << "\n};\n";
     WriteArray(o, "std::int8_t", "kScannerAction", scannerAction);
     WriteArray(o, "std::uint32_t", "kStateClasses", stateClasses);
     o << "\n}  // namespace\n\nconst LrTables kLrTables = {\n    " << productions << ", "
       << kTokenCount << ", " << stateCount << ", " << newNumber[accept]
-      << ",\n    kShiftBits, kShiftColumn, kShiftRow,\n    kActionColumn, kActionRow, kAction,\n"
-         "    kDefaultReduction, kReductionColumn, kReduction,\n    kGotoRow, kGotoColumn, kGoto,\n"
-         "    kRhsMinusOne, kFlags, kKind, kParamIndex, kParams,\n    kScannerAction,\n    "
-         "kStateClasses,\n};\n\n"
+      << ",\n    kActionRow, kActionCheck, kAction,\n"
+         "    kDefaultReduction, kReductionColumn, kReduction,\n    kGotoRow, kGoto,\n"
+         "    kProductions,\n    kScannerAction,\n    kStateClasses,\n};\n\n"
          "}  // namespace merok::script\n";
     if (!o) Fail(std::string("cannot write ") + argv[4]);
     return 0;
