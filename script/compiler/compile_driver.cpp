@@ -58,6 +58,8 @@ void LinkUseList(CompileContext& ctx) {
 
 void FreeCompileStorage(CompileContext& ctx) {
     FreePoolBlocks(ctx.pool);
+    // The compiled module's names are looked up seldom from now on: its pool keeps no index.
+    if (ctx.module != nullptr) DropNameIndex(ctx.module->names);
 }
 
 // A failed compilation leaves no module behind in its session, unless it compiled into an

@@ -360,47 +360,12 @@ std::uint16_t FindMemberInClassChain(std::uint16_t cls, std::uint16_t nameOffset
     return hit.module == &m ? hit.symbol : 0;
 }
 
-std::uint16_t PoolNameCache::Find(std::string_view name, const NamePool& pool) {
-    if (&pool != pool_ || pool.used < used_) {
-        slots_.clear();
-        count_ = 0;
-        pool_ = &pool;
-    }
-    used_ = pool.used;
-    std::uint32_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-    if (!slots_.empty()) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask; slots_[i].offset != 0; i = (i + 1) & mask)
-            if (slots_[i].hash == hash && NameAt(pool, slots_[i].offset) == name)
-                return slots_[i].offset;
-    }
-    const std::uint16_t offset = FindName(name, pool);
-    if (offset != kNoName && offset != 0) Add(hash, offset);
-    return offset;
-}
-
-void PoolNameCache::Add(std::uint32_t hash, std::uint16_t offset) {
-    if ((count_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-        count_ = 0;
-        for (const Slot& s : old)
-            if (s.offset != 0) Add(s.hash, s.offset);
-    }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].offset != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, offset};
-    ++count_;
-}
-
 std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope,
                                CompileContext& ctx) {
     inScope = false;
     ScriptModule& m = *ctx.module;
     const std::uint16_t hash = HashName(name);
-    const std::uint16_t off = ctx.decls.names.Find(name, m.names);
+    const std::uint16_t off = FindName(name, m.names);
     const bool classScope = (ctx.scopeFlags & kScopeClass) && ctx.decls.current;
     // A name missing from this module's pool may still be a member that the class inherits
     // from a class of another module, or a PUBLIC name of another module.

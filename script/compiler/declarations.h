@@ -39,26 +39,6 @@ inline constexpr std::uint8_t kScopeModule = 1, kScopeClass = 2, kScopeType = 4,
 
 inline constexpr int kDeftypeAll = 26;  // the 27th DEFtype entry: every name
 
-// The offsets the compiler found for names in the module's name pool, by name. While a module
-// compiles its pool only grows, at its end, so a name found stays found at the same place;
-// a pool that is another one or smaller than before empties the cache.
-class PoolNameCache {
-public:
-    // What FindName answers for the name in the pool.
-    std::uint16_t Find(std::string_view name, const NamePool& pool);
-
-private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint16_t offset = 0;  // 0: empty (no name lies at offset 0)
-    };
-    void Add(std::uint32_t hash, std::uint16_t offset);
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-    const NamePool* pool_ = nullptr;
-    std::uint16_t used_ = 0;
-};
-
 // Declaration state of one compilation.
 struct DeclarationState {
     std::uint8_t flags = 0;           // copied into every symbol made
@@ -84,7 +64,6 @@ struct DeclarationState {
                   nameTerminate = kNoName, nameObject = kNoName;
     std::array<std::vector<std::uint16_t>, kSymbolChains> memberNames;
     ConstantEvaluator evaluate;  // empty: the literal folder
-    PoolNameCache names;         // names looked up in the module's pool
 };
 
 // Resets the state for a new compilation and interns the names the checks compare against.

@@ -6,6 +6,7 @@
 #include <merok/bytes.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -40,8 +41,56 @@ std::uint16_t LastOfBucket(const NamePool& pool, std::uint16_t head) {
     return last;
 }
 
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+// The first slot of a hash's probe sequence (Fibonacci hashing onto the index's size).
+std::size_t FirstSlot(std::uint16_t hash, const NamePool& pool) {
+    return static_cast<std::size_t>((std::uint32_t(hash) * 0x9E3779B1u) >>
+                                    (32 - std::countr_zero(pool.index.size())));
+}
+
+// The entry holding the name in an indexed pool, or kNoName.
+std::uint16_t IndexedEntry(const char* name, std::uint16_t length, std::uint16_t hash,
+                           const NamePool& pool) {
+    if (pool.index.empty()) return kNoName;
+    const std::size_t mask = pool.index.size() - 1;
+    for (std::size_t i = FirstSlot(hash, pool);; i = (i + 1) & mask) {
+        const std::uint32_t slot = pool.index[i];
+        const auto e = static_cast<std::uint16_t>(slot);
+        if (e == kNoName) return kNoName;
+        if ((slot >> 16) != hash) continue;
+        const std::uint8_t* p = pool.block.data() + e;
+        if (load_u16(p + 2) == length && std::memcmp(p + 4, name, length) == 0) return e;
+    }
+}
+
+void IndexEntry(std::uint16_t entry, std::uint16_t hash, NamePool& pool) {
+    if ((pool.indexCount + 1u) * 2 > pool.index.size()) {
+        std::vector<std::uint32_t> old = std::move(pool.index);
+        pool.index.assign(old.empty() ? 256 : old.size() * 2, kEmptySlot);
+        pool.indexCount = 0;
+        for (std::uint32_t slot : old)
+            if (static_cast<std::uint16_t>(slot) != kNoName)
+                IndexEntry(static_cast<std::uint16_t>(slot), static_cast<std::uint16_t>(slot >> 16),
+                           pool);
+    }
+    const std::size_t mask = pool.index.size() - 1;
+    std::size_t i = FirstSlot(hash, pool);
+    while (pool.index[i] != kEmptySlot) i = (i + 1) & mask;
+    pool.index[i] = std::uint32_t(hash) << 16 | entry;
+    ++pool.indexCount;
+}
+
+void ResetIndex(NamePool& pool, bool indexed) {
+    pool.indexed = indexed;
+    pool.index = {};
+    pool.indexCount = 0;
+    pool.tails.fill(kNoName);
+}
+
 std::uint16_t FindEntry(const char* name, std::uint16_t length, std::uint16_t hash,
                         const NamePool& pool) {
+    if (pool.indexed) return IndexedEntry(name, length, hash, pool);
     return WalkBucket(pool, pool.heads[hash % kNamePoolBuckets],
                       [&](std::uint16_t e, std::uint16_t len, const std::uint8_t* text) {
                           if (len != length || std::uint32_t(e) + 4 + len > pool.used) return false;
@@ -62,6 +111,7 @@ std::uint16_t HashName(const char* name, std::size_t length) {
 
 void InitNamePool(std::uint16_t capacity, NamePool& pool) {
     pool.heads.fill(kNoName);
+    ResetIndex(pool, capacity == 0);
     if (capacity == 0) {
         pool.block.assign(kDefaultNamePoolSize, 0);
         pool.used = 0;
@@ -75,6 +125,11 @@ void FreeNamePool(NamePool& pool) {
     pool.block = {};
     pool.used = 0;
     pool.heads.fill(kNoName);
+    ResetIndex(pool, true);
+}
+
+void DropNameIndex(NamePool& pool) {
+    ResetIndex(pool, false);
 }
 
 int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::uint16_t& out,
@@ -103,13 +158,21 @@ int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::
     else
         std::memset(p + 4, 0, length);
     std::memset(p + 4 + length, 0, size - 4 - length);
-    std::uint16_t& head = pool.heads[hash % kNamePoolBuckets];
-    std::uint16_t last = LastOfBucket(pool, head);
+    const std::size_t bucket = hash % kNamePoolBuckets;
+    std::uint16_t& head = pool.heads[bucket];
+    std::uint16_t last = pool.indexed ? pool.tails[bucket] : LastOfBucket(pool, head);
     if (last == kNoName)
         head = static_cast<std::uint16_t>(at);
     else
         store_u16(pool.block.data() + last, static_cast<std::uint16_t>(at));
     pool.used = static_cast<std::uint16_t>(at + size);
+    if (pool.indexed) {
+        pool.tails[bucket] = static_cast<std::uint16_t>(at);
+        // A name added as zero bytes may repeat one added so before: the first stays found.
+        if (name != nullptr || IndexedEntry(reinterpret_cast<const char*>(p + 4), length, hash,
+                                            pool) == kNoName)
+            IndexEntry(static_cast<std::uint16_t>(at), hash, pool);
+    }
     out = static_cast<std::uint16_t>(at + 4);
     return 1;
 }

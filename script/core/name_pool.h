@@ -24,6 +24,16 @@ struct NamePool {
     std::array<std::uint16_t, kNamePoolBuckets> heads{kNoName, kNoName, kNoName, kNoName,
                                                       kNoName, kNoName, kNoName};
 
+    // Not stored: while every entry was made by InternName (a pool started empty), an index
+    // of the entries by hash and the last entry of each bucket, so that finding and adding a
+    // name walks no chain. A pool read from a file, or one whose index was dropped, is
+    // walked along its chains instead.
+    bool indexed = true;
+    std::vector<std::uint32_t> index;  // hash << 16 | entry offset; entry kNoName: empty slot
+    std::uint16_t indexCount = 0;
+    std::array<std::uint16_t, kNamePoolBuckets> tails{kNoName, kNoName, kNoName, kNoName,
+                                                      kNoName, kNoName, kNoName};
+
     std::uint16_t capacity() const { return static_cast<std::uint16_t>(block.size()); }
 };
 
@@ -37,6 +47,9 @@ inline std::uint16_t HashName(std::string_view s) {
 // it, for a block about to be read in from a module file (the caller restores the heads).
 void InitNamePool(std::uint16_t capacity, NamePool& pool);
 void FreeNamePool(NamePool& pool);
+// Frees the pool's index; its names are found along the bucket chains from then on (a
+// compiled module keeps its pool without the index).
+void DropNameIndex(NamePool& pool);
 
 // Answers 0 when the name was there already, 1 when it was added; the offset goes to out.
 // A null name adds an entry of the given length filled with zero bytes.

@@ -1,5 +1,4 @@
 #include "script/core/name_pool.h"
-#include "script/compiler/declarations.h"
 #include "script/compiler/tests/raised.h"
 #include "script/core/values/run_error.h"
 
@@ -7,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace merok::script;
@@ -131,30 +132,43 @@ TEST(NamePool, RestoredBlockIsReadDefensively) {
     EXPECT_EQ(NameAt(pool, 0xFFF0), "");
 }
 
-// The compiler's cache of name look-ups answers what the pool answers, as the pool grows, and
-// forgets a pool that was emptied or replaced.
-TEST(NamePool, TheCompilersCacheAnswersAsThePool) {
-    NamePool pool;
-    InitNamePool(0, pool);
-    PoolNameCache cache;
-    std::vector<std::string> names;
-    for (int i = 0; i < 500; ++i) {
-        names.push_back("NAME" + std::to_string(i));
-        EXPECT_EQ(cache.Find(names.back(), pool), kNoName);
+// A pool started empty finds and adds its names through its index; the same interns into a
+// pool walked along its chains give the same answers and the same bytes, also when names
+// share a hash (AAA, ABG, ACE), repeat, are added as zero bytes or outgrow the index and the
+// block; with the index dropped the pool answers the same.
+TEST(NamePool, TheIndexAnswersAsTheChains) {
+    NamePool indexed, walked;
+    InitNamePool(0, indexed);
+    InitNamePool(0, walked);
+    DropNameIndex(walked);
+    ASSERT_TRUE(indexed.indexed);
+    ASSERT_FALSE(walked.indexed);
+    std::vector<std::string> names = {"AAA", "ABG", "ACE", "X", "", "AAA", "x", "ABG"};
+    for (int i = 0; i < 2000; ++i) names.push_back("NAME" + std::to_string(i % 1500));
+    names.push_back(std::string(300, 'L'));
+    const auto intern = [](const std::string* n, std::uint16_t length, NamePool& pool) {
         std::uint16_t off = 0;
-        InternName(names.back().data(), static_cast<std::uint16_t>(names.back().size()),
-                   HashName(names.back()), off, pool);
-        for (int j : {0, i / 2, i}) EXPECT_EQ(cache.Find(names[j], pool), FindName(names[j], pool));
+        const char* text = n ? n->data() : nullptr;
+        const std::uint16_t hash = n ? HashName(*n) : 0;
+        const int added = InternName(text, length, hash, off, pool);
+        return std::pair<int, std::uint16_t>(added, off);
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto length = static_cast<std::uint16_t>(names[i].size());
+        EXPECT_EQ(intern(&names[i], length, indexed), intern(&names[i], length, walked))
+            << names[i];
+        if (i % 500 == 0) {  // zero bytes, twice: the first is the one found
+            for (int twice = 0; twice < 2; ++twice)
+                EXPECT_EQ(intern(nullptr, 3, indexed), intern(nullptr, 3, walked));
+        }
     }
-    for (const std::string& n : names) EXPECT_EQ(cache.Find(n, pool), FindName(n, pool)) << n;
-    FreeNamePool(pool);
-    InitNamePool(0, pool);
-    std::uint16_t off = 0;
-    InternName("OTHER", 5, HashName("OTHER"), off, pool);
-    EXPECT_EQ(cache.Find("NAME7", pool), kNoName);
-    EXPECT_EQ(cache.Find("OTHER", pool), off);
-    NamePool second;
-    InitNamePool(0, second);
-    EXPECT_EQ(cache.Find("OTHER", second), kNoName);
+    ASSERT_EQ(indexed.used, walked.used);
+    EXPECT_TRUE(std::equal(indexed.block.begin(), indexed.block.begin() + indexed.used,
+                           walked.block.begin()));
+    EXPECT_EQ(indexed.heads, walked.heads);
+    names.insert(names.end(), {"AAB", "NAME1500", "ABGX", std::string(3, '\0'), "NAM"});
+    for (const std::string& n : names) EXPECT_EQ(FindName(n, indexed), FindName(n, walked)) << n;
+    DropNameIndex(indexed);
+    for (const std::string& n : names) EXPECT_EQ(FindName(n, indexed), FindName(n, walked)) << n;
 }
 
