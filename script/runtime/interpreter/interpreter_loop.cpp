@@ -1618,6 +1618,9 @@ bool Loop::RunDecoded() {
         // The return stub's steps at once when the frame holds nothing to release.
         if (!ReturnPlainFrame(t_) || cs().module != m || cs().ip >= count) continue;
         MEROK_TAKE_REGISTERS();
+        // The return may carry single steps into the caller: the next fused record takes the
+        // debug mode anew.
+        areas &= !call->debug_mode;
         MEROK_NEXT();
 
     // A fused statement: its line or statement mark as those records run it, then its

@@ -656,6 +656,51 @@ TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
     EXPECT_NE(decoded.find(" b5 b5 b5 s6"), std::string::npos) << decoded;
 }
 
+// A breakpoint in a function asks to step out: its plain return carries single steps into
+// the caller, whose fused statements then stop at every line, both ways alike.
+TEST_F(DecodedCodeTest, StepsCarriedOutOfACalleeStopAtFusedStatements) {
+    const char* source =
+        "Function Twice(ByVal n As Integer) As Integer\n"
+        "  Twice = n * 2\n"
+        "  n = n + 1\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim t As Integer\n"
+        "  t = Twice(3)\n"
+        "  t = t + 1\n"
+        "  t = t + 2\n"
+        "  Print t\n"
+        "End Sub\n";
+    constexpr std::uint16_t kStepOut = 3;
+    auto run = [&]() {
+        ZSIMODULE m = 0;
+        EXPECT_EQ(Compile(source, "OUT", m), 0);
+        std::uint16_t main = 0;
+        EXPECT_EQ(ZSIMODULEPROCFIND(session, m, "MAIN", &main), 0);
+        EXPECT_EQ(ZSIBREAKPOINTSET(session, 4, m, 2, 0), 0);
+        ZSIDEBUGMODESET(session, kNoSteps);
+        std::string lines;
+        host.clear();
+        host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
+            if (e.code == ZSI_EVENT_BREAKPOINT || e.code == ZSI_EVENT_STEP) {
+                ScriptThread* t = s->current;
+                lines += (e.code == ZSI_EVENT_BREAKPOINT ? " b" : " s") +
+                         std::to_string(t ? static_cast<std::int16_t>(t->cs.line) : 0);
+            }
+            if (e.code == ZSI_EVENT_BREAKPOINT) {
+                EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 4), 0);
+                ZSIDEBUGMODESET(h, kStepOut);
+            }
+            return 0;
+        };
+        EXPECT_EQ(ZSIRUN(session, m, main, 0, nullptr), 0);
+        host.answer = nullptr;
+        return host.printed() + lines;
+    };
+    const std::string decoded = RunAlike(run);
+    EXPECT_NE(decoded.find(" b2 s8 s9"), std::string::npos) << decoded;
+}
+
 // Appending to a string whose variable holds it alone grows it in place; a string that
 // others hold stays as it was, and one that would grow too long raises 14 unchanged. The
 // text built-ins read their argument in place at every edge of their counts.
