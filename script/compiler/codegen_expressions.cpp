@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/compiler/emitter.h"
+#include "script/compiler/numeric_constants.h"
 
 namespace merok::script::codegen {
 
@@ -78,8 +79,8 @@ void Emitter::CheckSuffix(std::uint16_t s, int suffix, std::string_view base) {
     } else if (k == kSymSub ||
                ((k == kSymExternal || k == kSymHostMethod) && TypeWordOf(s) == kDtNoResult)) {
         error = kCompileIllegalSuffix;
-    } else if (k == kSymVariable || k == kSymConstant || k == kSymFunction ||
-               k == kSymProperty || k == kSymExternal || k == kSymHostMethod) {
+    } else if (k == kSymVariable || k == kSymConstant || k == kSymFunction || k == kSymProperty ||
+               k == kSymExternal || k == kSymHostMethod) {
         if ((TypeWordOf(s) & 0xFF) != SuffixDataType(suffix)) error = kCompileSuffixMismatch;
     }
     if (error == 0) return;
@@ -87,7 +88,7 @@ void Emitter::CheckSuffix(std::uint16_t s, int suffix, std::string_view base) {
     ++suffixErrors_;
 }
 
-std::uint16_t Emitter::RefSymbol(ParseNode* ref) {
+std::uint16_t Emitter::ResolveReference(ParseNode* ref) {
     if (ref == nullptr) return 0;
     if (ref->kind == Node_DOTREF) return MemberSymbol(ref);
     if (ref->kind == Node_REF) {
@@ -216,7 +217,7 @@ std::uint8_t Emitter::OperandType(ParseNode* n) {
             if (n->value == TokNothing) return kStNothing;
             if (n->value == TokNull) return kStVariant;
             ValueSlot v = MakeEmptySlot();
-            if (EvaluateConstantNode(n, v, kAsIs, ctx_) != 0) return kStError;
+            if (!NumericConstantValue(*n, v)) return kStError;
             return DataTypeOfValueType(v.type);
         }
         case Node_SCONST:
@@ -627,8 +628,8 @@ std::uint8_t Emitter::Expression(ParseNode* n) {
                 Add(1);
                 return TypeOf(n);
             }
-            ValueSlot v = MakeEmptySlot();
-            EvaluateConstantNode(n, v, kAsIs, ctx_);
+            ValueSlot v = MakeEmptySlot();  // stays empty when the literal has no value
+            NumericConstantValue(*n, v);
             Constant(v);
             return TypeOf(n);
         }

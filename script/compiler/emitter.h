@@ -185,7 +185,13 @@ private:
     ParseNode* RefArgs(ParseNode* ref) const {
         return ref && ref->kind == Node_REF ? NextSibling(FirstChild(ref)) : nullptr;
     }
-    std::uint16_t RefSymbol(ParseNode* ref);
+    // The symbol a reference names; a name is resolved at its first use (ResolveReference).
+    std::uint16_t RefSymbol(ParseNode* ref) {
+        if (ref != nullptr && ref->kind == Node_REF && ref->value != 0)
+            return static_cast<std::uint16_t>(ref->value);
+        return ResolveReference(ref);
+    }
+    std::uint16_t ResolveReference(ParseNode* ref);
     bool IsCurrentResult(std::uint16_t s) const;
 
     // ---- expressions ----

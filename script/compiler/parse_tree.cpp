@@ -85,14 +85,8 @@ std::string_view NodeText(const ParseNode& node, const NodePool& pool) {
 ParseNode* NodeAsIs(ParseNode* node, int) {
     return node;
 }
-ParseNode* FirstChild(ParseNode* node) {
-    return node ? node->firstChild : nullptr;
-}
 ParseNode* SecondChild(ParseNode* node) {
     return ChildPath(node, "cn");
-}
-ParseNode* NextSibling(ParseNode* node) {
-    return node ? node->next : nullptr;
 }
 ParseNode* NextNext(ParseNode* node) {
     return ChildPath(node, "nn");

@@ -73,9 +73,13 @@ inline ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {
 
 // Tree accessors: c = first child, n = next sibling, applied left to right.
 ParseNode* NodeAsIs(ParseNode* node, int expectedKind);
-ParseNode* FirstChild(ParseNode* node);                        // c
-ParseNode* SecondChild(ParseNode* node);                       // c n
-ParseNode* NextSibling(ParseNode* node);                       // n
+inline ParseNode* FirstChild(ParseNode* node) {  // c
+    return node ? node->firstChild : nullptr;
+}
+ParseNode* SecondChild(ParseNode* node);          // c n
+inline ParseNode* NextSibling(ParseNode* node) {  // n
+    return node ? node->next : nullptr;
+}
 ParseNode* NextNext(ParseNode* node);                          // n n
 ParseNode* ChildPath(ParseNode* node, std::string_view path);  // e.g. "cnc"
 ParseNode* ArgListOf(ParseNode* node);                         // c c n when an ArgList
