@@ -1,6 +1,7 @@
 // zsirun_bench: compiles MerokScript source files in one session and runs the SUB MAIN of the
-// last module, writing what the script PRINTs to standard output. With -t it reports the time
-// of each phase and the peak memory on standard error, for bench/run.
+// last module, writing what the script PRINTs to standard output; a USE of a module made
+// before is answered with it. With -t it reports the time of each phase and the peak memory on
+// standard error, for bench/run.
 //   zsirun_bench [-t] [-c] [-s dir] [-l] file...
 //     -c      compile only (no run)
 //     -s dir  save every compiled module as dir/<NAME>.zso
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +24,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_failed = false;
+// The modules made so far by their names in upper case: a USE of one of them is answered
+// with it.
+std::vector<std::pair<std::string, ZSIMODULE>> g_modules;
+
+std::string Upper(std::string name) {
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
 
 uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
     switch (event) {
@@ -31,6 +41,11 @@ uint16_t Host(ZSISESSION, uint16_t event, uintptr_t a1, uintptr_t a2) {
             break;
         case ZSI_EVENT_PRINT_OPEN:
             std::fwrite(reinterpret_cast<const char*>(a1), 1, a2, stdout);
+            break;
+        case ZSI_EVENT_USE_MODULE:
+            for (const auto& [name, module] : g_modules)
+                if (name == Upper(reinterpret_cast<const char*>(a1)))
+                    reinterpret_cast<ZSIUSEREQUEST*>(a2)->module = module;
             break;
         case ZSI_EVENT_RUN_ERROR:
             std::fprintf(stderr, "run-time error %u: %s\n", static_cast<unsigned>(a2),
@@ -62,9 +77,7 @@ bool ReadFile(const std::string& path, std::string& out) {
 // The module's name: the file's base name without its extension, in upper case.
 std::string ModuleName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
-    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return Upper(name.substr(0, name.find('.')));
 }
 
 double Seconds(Clock::time_point from) {
@@ -132,6 +145,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         made.push_back(last);
+        g_modules.emplace_back(Upper(ZSIMODULENAMEPTR(session, last)), last);
     }
     const double prepare_s = Seconds(start);
 

@@ -130,7 +130,8 @@ ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* 
 
 MEROK_CALL_STEP ProcedureLayout LayoutOf(ScriptModule& m, std::uint16_t sym) {
     ProcedureLayout* kept = LayoutPlace(m, sym);
-    return IsKept(kept, m, sym) ? *kept : ReadLayout(m, sym, kept);
+    // (A kept reference's answer is no layout of its own.)
+    return IsKept(kept, m, sym) && !kept->target ? *kept : ReadLayout(m, sym, kept);
 }
 
 // New registers for procedure `sym` of layout `l` whose frame record is at `record`; the
@@ -232,6 +233,32 @@ void OpenFrame(ScriptThread& t, std::uint16_t symbol, std::uint32_t object, bool
     if (result) Push(t, MakeEmptySlot());
 }
 
+namespace {
+
+// The procedure that the reference `sym` of module `m` names (ResolveReference), kept with
+// m's layouts once resolved: the linker's answer reads the reference's record, its use entry
+// and the module registry at every call.
+std::uint16_t ResolveCall(ScriptModule& m, std::uint16_t sym, ScriptModule*& found) {
+    ProcedureLayout* kept = LayoutPlace(m, sym);
+    if (IsKept(kept, m, sym) && kept->target) {
+        found = kept->target;
+        return kept->target_symbol;
+    }
+    const std::uint16_t resolved = ResolveReference(m, sym, found);
+    if (kept && found) {
+        // Read after the resolution, which may have recorded itself in m's symbols.
+        *kept = ProcedureLayout{};
+        kept->symbol = sym;
+        kept->symbol_version = m.symbols.version;
+        kept->symbols_used = m.symbols.used;
+        kept->target = found;
+        kept->target_symbol = resolved;
+    }
+    return resolved;
+}
+
+}  // namespace
+
 void EnterPendingFrame(ScriptThread& t) {
     if (EnterPlainFrame(t)) return;
     std::uint16_t record = t.cs.pending;
@@ -252,7 +279,7 @@ void EnterPendingFrame(ScriptThread& t) {
         }
         std::uint8_t kind = SymbolsOf(*m).kind(sym);
         if (kind != kSymHostMethod && (SymbolsOf(*m).flags(sym) & kSymFlagReference)) {
-            sym = ResolveReference(*m, sym, m);
+            sym = ResolveCall(*m, sym, m);
             kind = SymbolsOf(*m).kind(sym);
         }
         if (kind == kSymExternal || kind == kSymHostMethod) {
@@ -261,6 +288,8 @@ void EnterPendingFrame(ScriptThread& t) {
             return;
         }
         if (SymbolsOf(*m).flags(sym) & kFlForward) RaiseRunError(kErrNotDefined);
+        // A plain procedure of a used module, set up before, enters as one of this module.
+        if (!fr->late_bound && EnterPlainFrameOf(t, *fr, *m, sym)) return;
     }
     if (fr->late_bound && fr->object) {
         LateBoundTarget(t, fr->object, m, sym);

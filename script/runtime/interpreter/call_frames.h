@@ -178,19 +178,15 @@ MEROK_CALL_STEP void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
         rt.setCallList(cs.temps);
 }
 
-// Entering the frame opened last when it calls a plain procedure with a scalar or Variant
-// result or none, and no object to bind late: what EnterPendingFrame and its setup of the
-// procedure do for it, every check made before anything changes. False, with nothing done,
-// for any other frame and for one whose entry fails (EnterPendingFrame then raises).
-MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
+// Entering the frame at `fr`, the pending one, when it calls procedure `sym` of module `m`, a
+// plain one with a scalar or Variant result or none: what EnterPendingFrame and its setup of
+// the procedure do for it, every check made before anything changes. False, with nothing done,
+// for any other procedure and for an entry that fails (EnterPendingFrame then raises).
+MEROK_CALL_STEP bool EnterPlainFrameOf(ScriptThread& t, FrameRecord& fr, ScriptModule& m,
+                                       std::uint16_t sym) {
     CallState& cs = t.cs;
-    if (t.frames.empty()) return false;
-    FrameRecord& fr = t.frames.back();
     const std::uint16_t record = fr.offset;
-    if (record != cs.pending || fr.entered || fr.new_module || fr.late_bound || !cs.module)
-        return false;
-    ScriptModule& m = fr.module ? *fr.module : *cs.module;
-    const ProcedureLayout* l = PlainLayout(m, fr.symbol);
+    const ProcedureLayout* l = PlainLayout(m, sym);
     if (!l) return false;
     const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
     const std::uint32_t end = locals + l->local_size;
@@ -210,7 +206,7 @@ MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
                                             (l->plain_locals ? kRfPlainLocals : 0));
     if (l->function) flags |= ((l->type_word & 0xFF) == 0 ? kRfVariantResult : 0) | kRfHasResult;
     if (l->local_size) std::memset(StackBytes(t) + locals, 0, l->local_size);
-    WriteRegisters(cs, m, fr.symbol, *l, record, fr.object,
+    WriteRegisters(cs, m, sym, *l, record, fr.object,
                    static_cast<std::uint16_t>(end - kSlotBytes), flags, debug_mode,
                    static_cast<std::uint16_t>(cs.call_depth + 1));
     if (ObjectRunTime* rt = t.session->objects_rt.get()) {
@@ -219,6 +215,16 @@ MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
     }
     t.session->debug_mode = debug_mode;
     return true;
+}
+
+// Entering the frame opened last when it calls a plain procedure and binds no object late.
+MEROK_CALL_STEP bool EnterPlainFrame(ScriptThread& t) {
+    if (t.frames.empty()) return false;
+    FrameRecord& fr = t.frames.back();
+    ScriptModule* const caller = t.cs.module;
+    if (fr.offset != t.cs.pending || fr.entered || fr.new_module || fr.late_bound || !caller)
+        return false;
+    return EnterPlainFrameOf(t, fr, fr.module ? *fr.module : *caller, fr.symbol);
 }
 
 // Stepping carries out of a callee whose debug mode was `callee_mode` into the caller, whose

@@ -209,6 +209,12 @@ struct ProcedureLayout {
     bool plain_locals = false;
     std::uint8_t string_locals = 0;
     std::array<std::uint16_t, kPlainStrings> string_offsets{};
+    // For a reference to a procedure of a used module (not plain): the module and the
+    // procedure it resolved to. A used module that goes away or is linked anew writes the
+    // referring module's use entries and references, so the answer is kept no longer than the
+    // referring module's symbols stay as they are.
+    ScriptModule* target = nullptr;
+    std::uint16_t target_symbol = 0;
 };
 
 class DecodedCode final : public ModuleRunCache {

@@ -4,6 +4,7 @@
 // running module's code while it runs.
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 
 #include "script/runtime/tests/bytecode_builder.h"
@@ -32,6 +33,14 @@ protected:
         const std::string decoded = run();
         EXPECT_EQ(decoded, stepped);
         return decoded;
+    }
+    // Each program compiles, runs to its end and prints the same both ways.
+    void ExpectRunsAlike(std::span<const char* const> programs) {
+        for (const char* source : programs) {
+            const std::string printed = RunBothWays(source);
+            EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
+            EXPECT_EQ(printed.find("[run"), std::string::npos) << printed;
+        }
     }
 };
 
@@ -237,11 +246,51 @@ TEST_F(DecodedCodeTest, CallsInPlaceRaiseAndReturnAlike) {
         "  Print Err; Erl; r\n"
         "End Sub\n",
     };
-    for (const char* source : programs) {
-        const std::string printed = RunBothWays(source);
-        EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
-        EXPECT_EQ(printed.find("[run"), std::string::npos) << printed;
-    }
+    ExpectRunsAlike(programs);
+}
+
+// A call into a used module keeps the procedure it resolved to while the calling module's links
+// stay as they are: after the used module is compiled anew the same calls run its new code, and
+// after it is unloaded (and the host finds no module of the name) they raise 150 ("Cannot find
+// module"), both ways.
+TEST_F(DecodedCodeTest, CallsIntoAUsedModuleFollowItsReplacement) {
+    auto library = [](int factor) {
+        return "Public Function Scaled(n As Integer) As Long\n  Scaled = n * " +
+               std::to_string(factor) + "\nEnd Function\nSub Main\nEnd Sub\n";
+    };
+    auto run = [&]() {
+        std::string seen;
+        EXPECT_NE(UsedModule(library(2), "LIBC", "Libc"), nullptr);
+        ZSIMODULE user = 0;
+        EXPECT_EQ(Compile("Use \"Libc\"\n"
+                          "Sub Main\n"
+                          "  Dim i As Integer, t As Long\n"
+                          "  For i = 1 To 5\n"
+                          "    t = t + Scaled(i)\n"
+                          "  Next i\n"
+                          "  Print t\n"
+                          "End Sub\n",
+                          "USER", user),
+                  0);
+        std::uint16_t main = 0;
+        EXPECT_EQ(ZSIMODULEPROCFIND(session, user, "MAIN", &main), 0);
+        auto run_main = [&]() {
+            host.clear();
+            const std::uint16_t rc = ZSIRUN(session, user, main, 0, nullptr);
+            seen += host.printed() + "[" + std::to_string(rc) + "]";
+            for (auto& e : ErrorReports()) seen += "[" + e + "]";
+        };
+        run_main();
+        EXPECT_NE(UsedModule(library(3), "LIBC", "Libc"), nullptr);
+        run_main();
+        EXPECT_EQ(ZSIMODULEUNLOAD(session, ZSIMODULEFIND(session, "LIBC")), 0);
+        host.answer = nullptr;
+        run_main();
+        return seen;
+    };
+    const std::string seen = RunAlike(run);
+    EXPECT_EQ(seen.rfind(" 30 \n[0] 45 \n[0]", 0), 0u) << seen;
+    EXPECT_NE(seen.find("[11][USER+5: Cannot find module LIBC]"), std::string::npos) << seen;
 }
 
 // Programs whose decoded instructions meet the cases they leave to the step: overflow, division
@@ -598,11 +647,7 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "  Print Err; Erl; depth; x\n"
         "End Sub\n",
     };
-    for (const char* source : programs) {
-        const std::string printed = RunBothWays(source);
-        EXPECT_NE(printed.rfind("compile", 0), 0u) << printed;
-        EXPECT_EQ(printed.find("[run"), std::string::npos) << printed;
-    }
+    ExpectRunsAlike(programs);
 }
 
 // A breakpoint set before the run on a fused statement breaks there at every pass, and single
