@@ -83,7 +83,10 @@ bool StatementStartAhead(const CompileContext& ctx) {
 void SetScannerFlags(CompileContext& ctx) {
     const std::uint32_t c = T.stateClasses[static_cast<std::size_t>(ctx.currentState)];
     const auto is = [c](StateClass cls) { return (c >> cls & 1u) != 0; };
-    ctx.scanner.statementStart = is(StateStatementStart) || StatementStartAhead(ctx);
+    ctx.scanner.statementStart =
+        is(StateStatementStart) ||
+        (T.defaultReduction[static_cast<std::size_t>(ctx.currentState)] > 0 &&
+         StatementStartAhead(ctx));
     ctx.scanner.afterDot = is(StateAfterDot);
     ctx.scanner.dotStatement = is(StateDotStatement);
     ctx.scanner.memberDecl = is(StateMemberDecl);
@@ -145,8 +148,11 @@ bool ChangesNoValue(const ProductionInfo& production) {
     } else {
         const std::size_t first = vs.size() - 1 - static_cast<std::size_t>(n);
         joined = vs[first];
-        for (std::size_t i = first + 1; i < vs.size(); ++i) joined = JoinSiblings(joined, vs[i]);
-        vs.pop(static_cast<std::size_t>(n));
+        if (n > 0) {
+            for (std::size_t i = first + 1; i < vs.size(); ++i)
+                joined = JoinSiblings(joined, vs[i]);
+            vs.pop(static_cast<std::size_t>(n));
+        }
     }
     const std::uint8_t flags = info.flags;
     if (flags & kProdNode) {
@@ -169,13 +175,17 @@ bool ChangesNoValue(const ProductionInfo& production) {
     return 1;
 }
 
-void RunPendingActions(CompileContext& ctx) {
+void RunPendingList(CompileContext& ctx) {
     // Actions may free trees and read the pending list's order; take it by index.
     for (std::size_t i = 0; i < ctx.pending.size(); ++i) {
         ctx.reducing = ctx.pending[i];
         ReduceOne(ctx);
     }
     ctx.pending.clear();
+}
+
+[[gnu::always_inline]] inline void RunPendingActions(CompileContext& ctx) {
+    if (!ctx.pending.empty()) RunPendingList(ctx);
     ctx.pendingCount = 0;
 }
 

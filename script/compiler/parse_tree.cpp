@@ -51,12 +51,6 @@ void OpenNodePool(NodePool& pool) {
 }
 
 ParseNode* AllocNodeBeyondBlock(NodePool& pool) {
-    if (pool.freeList != nullptr) {
-        ParseNode* n = pool.freeList;
-        pool.freeList = n->next;
-        n->next = nullptr;
-        return n;
-    }
     ParseNode* block = NewBlock(pool);
     pool.usedInBlock = 3;
     pool.nextFree = block + 2;

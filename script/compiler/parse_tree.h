@@ -44,12 +44,19 @@ struct NodePool {
 };
 
 void OpenNodePool(NodePool& pool);
-// The next fresh place of the current block; past its end, a freed node or a new block.
+// A fresh node at the start of a new block.
 ParseNode* AllocNodeBeyondBlock(NodePool& pool);
+// The next fresh place of the current block; past its end, a freed node (cleared as it was
+// freed) or a new block.
 inline ParseNode* AllocNode(NodePool& pool) {
     if (pool.usedInBlock <= kNodePlacesPerBlock) {
         ++pool.usedInBlock;
         return ::new (pool.nextFree++) ParseNode{};
+    }
+    if (ParseNode* n = pool.freeList) {
+        pool.freeList = n->next;
+        n->next = nullptr;
+        return n;
     }
     return AllocNodeBeyondBlock(pool);
 }
