@@ -119,8 +119,8 @@ std::uint8_t* MapSegment(bool committed) {
     return reinterpret_cast<std::uint8_t*>(aligned);
 }
 
-void UnmapSegment(std::uint8_t* base) {
-    ::munmap(base, kSegmentSpan);
+void UnmapSegments(std::uint8_t* base, std::size_t count) {
+    ::munmap(base, count * kSegmentSpan);
 }
 
 std::uint32_t LocalStart(const SegmentHeader* h) {
@@ -286,8 +286,17 @@ MmHeap HeapCreate(const char* name, std::uint16_t flags) {
 
 void HeapDestroy(MmHeap heap) {
     if (!heap) return;
-    for (int i = heap->segment_count - 1; i >= 0; --i)
-        UnmapSegment(heap->table[static_cast<std::size_t>(i)].base);
+    // Segments mapped side by side go in one call for each run of them.
+    std::array<std::uint8_t*, 256> bases;
+    const std::size_t count = heap->segment_count;
+    for (std::size_t i = 0; i < count; ++i) bases[i] = heap->table[i].base;
+    std::sort(bases.begin(), bases.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first + 1;
+        while (end < count && bases[end] == bases[end - 1] + kSegmentSpan) ++end;
+        UnmapSegments(bases[first], end - first);
+        first = end;
+    }
     delete heap;
     g_live_heaps.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -353,7 +362,7 @@ std::uint16_t BlockFree(MmBlock block) {
     // An empty segment goes; the table's last entry takes its place.
     std::uint16_t index = h->index;
     std::uint16_t last = static_cast<std::uint16_t>(heap->segment_count - 1);
-    UnmapSegment(base);
+    UnmapSegments(base, 1);
     if (index != last) {
         heap->table[index] = heap->table[last];
         Header(heap->table[index].base)->index = index;

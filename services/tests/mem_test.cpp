@@ -2,6 +2,9 @@
 #include "services/tests/task_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +143,35 @@ TEST_F(Mem, FullSegmentsAddOneAndEmptySegmentsGo) {
     EXPECT_EQ(again, blocks[0]);
     EXPECT_EQ(HeapStatsOf(heap).segments, 2);
     ZASMMHEAPDESTROY(nullptr, heap);
+}
+
+// Destroying a heap unmaps every segment of it, side by side or not, and nothing else: here
+// another heap's segment lies between two runs of its segments.
+TEST_F(Mem, DestroyingAHeapUnmapsItsSegmentsAndNothingBeside) {
+    MmHeap heap = ZASMMHEAPCREATE(nullptr, "runs", 0);
+    MmHeap other = ZASMMHEAPCREATE(nullptr, "between", 0);
+    std::vector<MmBlock> blocks;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) blocks.push_back(ZASMMBLKALLOC(nullptr, heap, 60000, 0));
+    };
+    add(3);
+    auto* kept = static_cast<std::uint8_t*>(ZASMMBLKALLOC(nullptr, other, 60000, 0));
+    ASSERT_NE(kept, nullptr);
+    add(3);
+    for (auto b : blocks) ASSERT_NE(b, nullptr);
+    ASSERT_EQ(HeapStatsOf(heap).segments, 6);
+    std::memset(kept, 0x5A, 60000);
+    ZASMMHEAPDESTROY(nullptr, heap);
+    const auto page = [](const void* p) {
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(4095));
+    };
+    for (auto b : blocks) {
+        errno = 0;
+        EXPECT_EQ(::msync(page(b), 4096, MS_ASYNC), -1) << b;
+        EXPECT_EQ(errno, ENOMEM) << b;  // not mapped any more
+    }
+    for (int i = 0; i < 60000; ++i) ASSERT_EQ(kept[i], 0x5A) << i;
+    ZASMMHEAPDESTROY(nullptr, other);
 }
 
 TEST_F(Mem, DestroyingNullHeapIsRefused) {
