@@ -27,9 +27,10 @@ void Emitter::Position(ParseNode* n) {
 
 void Emitter::StatementAt(const ParseNode* pos) {
     ctx_.statementLine = pos->hashOrLine;
-    ctx_.statementFile = pos->valueArea != 0 && pos->valueArea <= ctx_.includeNames.size()
-                             ? ctx_.includeNames[pos->valueArea - 1]
-                             : std::string();
+    if (pos->valueArea != 0 && pos->valueArea <= ctx_.includeNames.size())
+        ctx_.statementFile = ctx_.includeNames[pos->valueArea - 1];
+    else
+        ctx_.statementFile.clear();
 }
 
 void Emitter::List(ParseNode* first) {
