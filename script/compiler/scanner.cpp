@@ -14,6 +14,27 @@ int Answer(SourceReader& r, int token) {
     return token;
 }
 
+// Moves the position on while `more` accepts the byte there and answers the first byte it
+// does not accept. Below the refill threshold the bytes are read straight from the window
+// with the position kept in a register; at the threshold At refills as it always does.
+template <class More>
+std::uint8_t Advance(SourceReader& r, More&& more) {
+    for (;;) {
+        const std::uint8_t* w = r.WindowData();
+        const std::size_t limit = r.ReadLimit();
+        std::size_t i = r.pos;
+        for (; i < limit; ++i)
+            if (!more(w[i])) {
+                r.pos = i;
+                return w[i];
+            }
+        r.pos = i;
+        const std::uint8_t c = r.Cur();
+        if (!more(c)) return c;
+        ++r.pos;
+    }
+}
+
 // Skips to the newline or end character that ends the line, without consuming it. The token
 // start follows, so a long comment never has to fit the window.
 void SkipToLineEnd(SourceReader& r) {
@@ -101,10 +122,13 @@ int Scan(SourceReader& r) {
             return Answer(r, r.included ? kScanIncludeEnd : TokEndOfFile);
         }
         if (IsBlank(c)) {
-            while (IsBlank(r.Cur())) {
-                ++r.pos;
-                ++r.blank_count;
-            }
+            std::uint16_t blanks = r.blank_count;
+            Advance(r, [&blanks](std::uint8_t b) {
+                if (!IsBlank(b)) return false;
+                ++blanks;
+                return true;
+            });
+            r.blank_count = blanks;
             continue;
         }
         if (c == '\'') {
@@ -143,8 +167,12 @@ int Scan(SourceReader& r) {
         }
 
         std::uint8_t state = SsStart;
-        for (std::uint8_t next; (next = ScanStep(state, r.Cur())) != kNoTransition; ++r.pos)
+        Advance(r, [&state](std::uint8_t b) {
+            const std::uint8_t next = ScanStep(state, b);
+            if (next == kNoTransition) return false;
             state = next;
+            return true;
+        });
         const int token = kScanAutomaton.token[state];
         if (token >= 0) return Answer(r, token);
         if (state == SsString) return Answer(r, kScanUnterminatedString);

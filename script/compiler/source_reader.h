@@ -63,6 +63,8 @@ public:
         return {reinterpret_cast<const char*>(window_.data()) + from, to - from};
     }
     std::uint8_t* WindowData() { return window_.data(); }
+    // The bytes of the window below this index are read as they are; At refills from there.
+    std::size_t ReadLimit() const { return threshold_; }
     // The absolute offset in the text of a window index (for error positions).
     std::uint32_t TextOffset(std::size_t i) const {
         return static_cast<std::uint32_t>(base_ + static_cast<std::ptrdiff_t>(i));
