@@ -387,7 +387,8 @@ bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
         stack_[depth_ - 1].type != VtInteger || !DecodeElement(m_, symbol, reference, d))
         return false;
     FusedOp f;
-    f.code = reference ? kFusedStoreElement : kFusedLoadElement;
+    f.code = static_cast<FusedCode>((reference ? kFusedStoreElement : kFusedLoadElement) +
+                                    (d.size == 2 ? 0 : d.size == 4 ? 1 : 2));
     f.size = d.size;
     f.dynamic = (d.bits & kElementDynamic) ? kFusedDynamic : 0;
     f.area[2] = (d.bits & kElementLocal) ? kAreaLocal : kAreaModule;

@@ -131,9 +131,11 @@ enum FusedCode : std::uint8_t {
     kFusedLongToSingle,
     kFusedLongToDouble,
     kFusedSingleToDouble,
+    // An element of 2, 4 or 8 bytes (+ 0, 1, 2) read into the result or written from it.
     kFusedLoadElement,
-    kFusedStoreElement,
-    kFusedBranch,  // on an INTEGER operand
+    kFusedStoreElement = kFusedLoadElement + 3,
+    kFusedBranchOn = kFusedStoreElement + 3,
+    kFusedBranch = kFusedBranchOn,  // on an INTEGER operand
     kFusedJump,
     kFusedForNext,    // the control record in operand 0
     kFusedLineStart,  // a statement after the first: its line instruction or statement mark

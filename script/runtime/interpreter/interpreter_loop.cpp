@@ -1106,7 +1106,10 @@ bool Loop::RunDecoded() {
         &&f_branch_cmp_i, &&f_branch_cmp_l, &&f_branch_cmp_s, &&f_branch_cmp_d, &&f_branch_cmp_c,
         &&f_divide,       &&f_idiv_i,       &&f_idiv_l,       &&f_mod_i,        &&f_mod_l,
         &&f_i_to_l,       &&f_i_to_s,       &&f_i_to_d,       &&f_l_to_i,       &&f_l_to_s,
-        &&f_l_to_d,       &&f_s_to_d,       &&f_load_element, &&f_store_element, &&f_branch,
+        &&f_l_to_d,       &&f_s_to_d,
+        &&f_load_element2, &&f_load_element4, &&f_load_element8,
+        &&f_store_element2, &&f_store_element4, &&f_store_element8,
+        &&f_branch,
         &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_argument,     &&f_push,
         &&f_add_li,       &&f_add_il,       &&f_sub_li,       &&f_sub_il,       &&f_mul_li,
         &&f_mul_il,       &&f_add_di,       &&f_add_id,       &&f_sub_di,       &&f_sub_id,
@@ -1926,45 +1929,61 @@ bool Loop::RunDecoded() {
     }
         MEROK_FUSED_NEXT();
 
-    f_load_element:
-    f_store_element : {
-        std::uint8_t* const storage = MEROK_AT(2);
-        std::uint8_t* elements;
-        std::int32_t lower;
-        std::uint32_t count;
-        if (f->dynamic & kFusedDynamic) {
-            // Nothing a fused record does changes an array's block: the one found last stays.
-            const std::uint32_t handle = LoadU32(storage);
-            if (handle != array_handle || !handle) {
-                array_block = s_.containers.arrays.get(handle);
-                if (!array_block || array_block->copy.dimensions != 1) goto fused_fallback;
-                array_handle = handle;
-            }
-            elements = array_block->data;
-            lower = array_block->copy.bounds[0].lower;
-            count = array_block->copy.bounds[0].count;
-        } else {
-            elements = storage;
-            lower = f->lower;
-            count = f->count;
-        }
-        std::int32_t subscript;
-        if (f->dynamic & kFusedLongSubscript) {
-            // The conversion to INTEGER the code makes first.
-            subscript = ReadAt<std::int32_t>(MEROK_AT(1));
-            if (subscript < -32768 || subscript > 32767) goto fused_fallback;
-        } else {
-            subscript = ReadAt<std::int16_t>(MEROK_AT(1));
-        }
-        const std::int64_t k = std::int64_t{subscript} - lower;
-        if (k < 0 || k >= count) goto fused_fallback;
-        std::uint8_t* const at = elements + k * f->size;
-        if (f->code == kFusedLoadElement)
-            CopyNumber(MEROK_AT(0), at, f->size);
-        else
-            CopyNumber(at, MEROK_AT(0), f->size);
-    }
-        MEROK_FUSED_NEXT();
+// An element of a one-dimensional numeric array: its T-sized value read into the result
+// (load) or written from it.
+#define MEROK_FUSED_ELEMENT(T, load)                                                        \
+    {                                                                                       \
+        std::uint8_t* const storage = MEROK_AT(2);                                          \
+        std::uint8_t* elements;                                                             \
+        std::int32_t lower;                                                                 \
+        std::uint32_t count;                                                                \
+        if (f->dynamic & kFusedDynamic) {                                                   \
+            /* Nothing a fused record does changes an array's block: the one found last     \
+               stays. */                                                                    \
+            const std::uint32_t handle = LoadU32(storage);                                  \
+            if (handle != array_handle || !handle) {                                        \
+                array_block = s_.containers.arrays.get(handle);                             \
+                if (!array_block || array_block->copy.dimensions != 1) goto fused_fallback; \
+                array_handle = handle;                                                      \
+            }                                                                               \
+            elements = array_block->data;                                                   \
+            lower = array_block->copy.bounds[0].lower;                                      \
+            count = array_block->copy.bounds[0].count;                                      \
+        } else {                                                                            \
+            elements = storage;                                                             \
+            lower = f->lower;                                                               \
+            count = f->count;                                                               \
+        }                                                                                   \
+        std::int32_t subscript;                                                             \
+        if (f->dynamic & kFusedLongSubscript) {                                             \
+            /* The conversion to INTEGER the code makes first. */                           \
+            subscript = ReadAt<std::int32_t>(MEROK_AT(1));                                  \
+            if (subscript < -32768 || subscript > 32767) goto fused_fallback;               \
+        } else {                                                                            \
+            subscript = ReadAt<std::int16_t>(MEROK_AT(1));                                  \
+        }                                                                                   \
+        const std::int64_t k = std::int64_t{subscript} - lower;                             \
+        if (k < 0 || k >= count) goto fused_fallback;                                       \
+        std::uint8_t* const at = elements + k * sizeof(T);                                  \
+        if (load)                                                                           \
+            std::memcpy(MEROK_AT(0), at, sizeof(T));                                        \
+        else                                                                                \
+            std::memcpy(at, MEROK_AT(0), sizeof(T));                                        \
+    }                                                                                       \
+    MEROK_FUSED_NEXT()
+    f_load_element2:
+        MEROK_FUSED_ELEMENT(std::int16_t, true);
+    f_load_element4:
+        MEROK_FUSED_ELEMENT(std::int32_t, true);
+    f_load_element8:
+        MEROK_FUSED_ELEMENT(std::int64_t, true);
+    f_store_element2:
+        MEROK_FUSED_ELEMENT(std::int16_t, false);
+    f_store_element4:
+        MEROK_FUSED_ELEMENT(std::int32_t, false);
+    f_store_element8:
+        MEROK_FUSED_ELEMENT(std::int64_t, false);
+#undef MEROK_FUSED_ELEMENT
 
     f_branch:
         if ((ReadAt<std::int16_t>(MEROK_AT(1)) != 0) == (f->size != 0)) {
