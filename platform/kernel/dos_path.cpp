@@ -41,6 +41,15 @@ std::string_view TrimName(std::string_view name) {
 // A name of ASCII bytes whose case-blind equals are ASCII too, with at most this many bytes
 // that have another case, is looked up by trying its case variants instead of a scan.
 constexpr std::size_t kMaxVariantPlaces = 6;
+// Unless it has more than this many variants and its directory is small (a few blocks of
+// entries): one read of such a directory costs less than a call per variant.
+constexpr std::size_t kFewVariants = 16;
+constexpr off_t kSmallDirectoryBytes = 16384;
+
+bool SmallDirectory(const fs::path& dir) {
+    struct stat sb;
+    return ::stat(dir.c_str(), &sb) == 0 && sb.st_size <= kSmallDirectoryBytes;
+}
 
 // The path of the entry name of dir, as dir / name makes it, in a string that can be changed
 // in place.
@@ -96,8 +105,8 @@ const CaseEquals& CaseEqualsOfAscii() {
 }
 
 // The case variants of name that exist in dir: true with the first in byte order in best
-// (empty when none exists); false when name is not such a name. The variants are exactly the
-// entries a scan could match, so both answer the same.
+// (empty when none exists); false when name is not such a name, or is better scanned for.
+// The variants are exactly the entries a scan could match, so both answer the same.
 bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& best) {
     const CaseEquals& equals = CaseEqualsOfAscii();
     // Each place with other cases: its offset and its byte followed by the others.
@@ -111,6 +120,7 @@ bool FindCaseVariant(const fs::path& dir, std::string_view name, std::string& be
         if (used == kMaxVariantPlaces) return false;
         places[used++] = {i, &set};
     }
+    if ((std::size_t{1} << used) > kFewVariants && SmallDirectory(dir)) return false;
     std::string path = EntryPath(dir, name);
     const std::size_t at = path.size() - name.size();
     std::array<std::uint8_t, kMaxVariantPlaces> pick{};

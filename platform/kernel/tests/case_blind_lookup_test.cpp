@@ -23,6 +23,7 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         std::vector<std::string> on_disk;  // host (UTF-8) names
         const char* asked;                 // CP1252 name
         const char* found;                 // host name resolved, "" for none
+        int others = 0;  // further entries, so that the directory is not a small one
     };
     const Case cases[] = {
         {{"s00001.txt"}, "S00001.TXT", "s00001.txt"},                 // few letters: variants
@@ -33,13 +34,18 @@ TEST(CaseBlindLookup, BothWaysFindTheFirstSpellingInByteOrder) {
         {{"s00001.txt"}, "S00002.TXT", ""},           // none
         {{"a_1-2"}, "A_1-2", "a_1-2"},                // one letter
         {{"1234"}, "1234", "1234"},                   // no letter
-        {{"wIn.InI", "win.INI"}, "WIN.INI", "wIn.InI"},  // six letters: the most tried
-        {{"win.ini2"}, "WIN.INI", ""},                   // all 64 spellings missing
+        // Six letters, 64 spellings: a small directory is scanned, a large one tried.
+        {{"wIn.InI", "win.INI"}, "WIN.INI", "wIn.InI"},
+        {{"wIn.InI", "win.INI"}, "WIN.INI", "wIn.InI", 600},
+        {{"win.ini2"}, "WIN.INI", ""},
+        {{"win.ini2"}, "WIN.INI", "", 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         merok::testkit::TempDir dir;
         for (const auto& n : c.on_disk) merok::testkit::write_file(dir / n, n);
+        for (int i = 0; i < c.others; ++i)
+            merok::testkit::write_file(dir / ("other-entry-" + std::to_string(i)), "");
         ASSERT_EQ(dos::MapDrive(4, dir.path()), dos::kOk);
         dos::HostPath hp;
         ASSERT_EQ(dos::Resolve(std::string("D:\\") + c.asked, hp), dos::kOk);
