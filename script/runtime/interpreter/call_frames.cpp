@@ -121,6 +121,14 @@ ProcedureLayout ReadLayout(ScriptModule& m, std::uint16_t sym, ProcedureLayout* 
     l.plain_locals = l.local_size == 0 || ReadPlainLocals(sb, sym, l);
     l.stack_need = sb.u16(sym + sym::kStackNeed);
     l.type_word = l.function ? sb.u16(sym + sym::kTypeWord) : 0;
+    l.entry_flags = static_cast<std::uint16_t>(kRfFrameReady | kRfOwnCallList |
+                                               (l.plain_locals ? kRfPlainLocals : 0));
+    if (l.function) {
+        l.entry_flags |= kRfHasResult | ((l.type_word & 0xFF) == 0 ? kRfVariantResult : 0);
+        l.start_type = ScalarStartType(l.type_word);
+    }
+    l.frame_need = kSlotBytes * (l.stack_need + 3u) + kSlotBytes + l.arg_slots * kSlotBytes +
+                   l.local_size;
     l.symbol = sym;
     l.symbol_version = m.symbols.version;
     l.symbols_used = m.symbols.used;
@@ -165,10 +173,12 @@ MEROK_CALL_STEP void SetupProcedure(ScriptThread& t, ScriptModule& m, std::uint1
     if (need > kValueStackSize) RaiseRunError(kErrStackSpace);
     if (l.function) {
         ValueSlot& r = t.slot(args);
-        if (!StartScalarResult(r, l.type_word))
+        if (l.start_type == l.kNoScalarStart) {
             TypeResultSlot(t, m, sym, r, l.type_word);
-        else if ((l.type_word & 0xFF) == 0)
-            cs.flags |= kRfVariantResult;
+        } else {
+            StartResult(r, l.start_type);
+            if ((l.type_word & 0xFF) == 0) cs.flags |= kRfVariantResult;
+        }
     }
     if (l.local_size) std::memset(StackBytes(t) + locals, 0, l.local_size);
     cs.top = cs.floor = static_cast<std::uint16_t>(locals + l.local_size - kSlotBytes);

@@ -142,16 +142,20 @@ MEROK_CALL_STEP void WriteRegisters(CallState& cs, ScriptModule& m, std::uint16_
     cs.call_depth = call_depth;
 }
 
-// A plain scalar or Variant result (not an object of a class) as the zero value it starts
-// with; false for any other type.
-MEROK_CALL_STEP bool StartScalarResult(ValueSlot& r, std::uint16_t type_word) {
-    static constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
-                                                  VtDouble, VtCurrency, VtString};
+// The value type a plain scalar or Variant result (not an object of a class) starts with, as
+// a zero value; ProcedureLayout::kNoScalarStart for any other type.
+constexpr std::uint8_t ScalarStartType(std::uint16_t type_word) {
+    constexpr std::uint8_t kStartType[] = {VtEmpty,  VtInteger,  VtLong,  VtSingle,
+                                           VtDouble, VtCurrency, VtString};
     if ((type_word & (kTwClass | kTwHostClass)) || (type_word & 0xFF) >= std::size(kStartType))
-        return false;
+        return ProcedureLayout::kNoScalarStart;
+    return kStartType[type_word & 0xFF];
+}
+
+// A result slot as the zero value of type `type` it starts with.
+MEROK_CALL_STEP void StartResult(ValueSlot& r, std::uint8_t type) {
     std::memset(static_cast<void*>(&r), 0, sizeof r);
-    r.type = kStartType[type_word & 0xFF];
-    return true;
+    r.type = type;
 }
 
 // The object an argument slot carries by value (a slot of its own, not a reference), or 0.
@@ -190,21 +194,17 @@ MEROK_CALL_STEP bool EnterPlainFrameOf(ScriptThread& t, FrameRecord& fr, ScriptM
     if (!l) return false;
     const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
     const std::uint32_t end = locals + l->local_size;
-    ValueSlot& result = t.slot(static_cast<std::uint16_t>(record + kSlotBytes));
-    if (std::uint32_t{cs.top} + kSlotBytes != locals ||
-        16u * (l->stack_need + 3u) + end > kValueStackSize || RunningCalls(m) == 0xFFFF ||
-        (l->function && !StartScalarResult(result, l->type_word)))
+    if (std::uint32_t{cs.top} + kSlotBytes != locals || record + l->frame_need > kValueStackSize ||
+        RunningCalls(m) == 0xFFFF || (l->function && l->start_type == l->kNoScalarStart))
         return false;
+    if (l->function) StartResult(t.slot(static_cast<std::uint16_t>(record + kSlotBytes)), l->start_type);
     ++RunningCalls(m);
     cs.pending = fr.previous_pending;
     SaveCaller(t, fr);
     // Debug modes are bits: 1 single steps, 2 stepping carries into calls, 4 stepping resumes
     // when this procedure returns. A callee keeps its caller's mode only when it carries in.
     const std::uint16_t debug_mode = (cs.debug_mode & 2) ? cs.debug_mode : 0;
-    auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | kRfFrameReady |
-                                            kRfOwnCallList |
-                                            (l->plain_locals ? kRfPlainLocals : 0));
-    if (l->function) flags |= ((l->type_word & 0xFF) == 0 ? kRfVariantResult : 0) | kRfHasResult;
+    const auto flags = static_cast<std::uint16_t>((cs.flags & kRfHostEvents) | l->entry_flags);
     if (l->local_size) std::memset(StackBytes(t) + locals, 0, l->local_size);
     WriteRegisters(cs, m, sym, *l, record, fr.object,
                    static_cast<std::uint16_t>(end - kSlotBytes), flags, debug_mode,

@@ -211,6 +211,13 @@ struct ProcedureLayout {
     bool plain_locals = false;
     std::uint8_t string_locals = 0;
     std::array<std::uint16_t, kPlainStrings> string_offsets{};
+    // What a plain entry reads, made with the layout: the new frame's run flags (beside the
+    // caller's host events), a function result's starting type (kNoScalarStart for one of a
+    // class), and the bytes from the frame's record to the end of its stack need.
+    static constexpr std::uint8_t kNoScalarStart = 0xFF;
+    std::uint16_t entry_flags = 0;
+    std::uint8_t start_type = kNoScalarStart;
+    std::uint32_t frame_need = 0;
     // For a reference to a procedure of a used module (not plain): the module and the
     // procedure it resolved to. A used module that goes away or is linked anew writes the
     // referring module's use entries and references, so the answer is kept no longer than the
