@@ -269,6 +269,9 @@ private:
     bool PushValues();
     bool Element(std::uint16_t symbol, bool reference);
     bool Arithmetic(std::uint8_t op);
+    // A DOUBLE + of the top two values, one of them the product the last operation computed:
+    // the two become one operation; false when they do not.
+    bool MultiplyAdd();
 
     DecodedCode& c_;
     const ScriptModule& m_;
@@ -423,6 +426,34 @@ bool UnitBuilder::Element(std::uint16_t symbol, bool reference) {
     return true;
 }
 
+bool UnitBuilder::MultiplyAdd() {
+    const int last = static_cast<int>(ops_.size()) - 1;
+    if (last < 0) return false;
+    FusedEntry& l = stack_[depth_ - 2];
+    FusedEntry& r = stack_[depth_ - 1];
+    const int product = r.producer == last ? 1 : l.producer == last ? 0 : -1;
+    const FusedCode code = ops_[last].code;
+    constexpr FusedCode kWideMultiply = static_cast<FusedCode>(kFusedWidening + 10);
+    const int kind = code == kFusedMultiply + 3                           ? 0
+                     : code == kWideMultiply                              ? 1
+                     : code == kWideMultiply + 1                          ? 2
+                     : code == static_cast<FusedCode>(kWideMultiply + 6) ? 3
+                     : code == static_cast<FusedCode>(kWideMultiply + 7) ? 4
+                                                                          : -1;
+    if (product < 0 || kind < 0) return false;
+    const FusedEntry& addend = product == 1 ? l : r;
+    FusedOp& f = ops_[last];
+    f.code = static_cast<FusedCode>(kFusedMultiplyAdd + kind);
+    f.mask = addend.area;
+    f.count = addend.at;
+    depth_ -= 2;
+    FusedEntry sum = Temporary(depth_, VtDouble);
+    sum.producer = last;
+    Operand(f, 0, sum);
+    stack_[depth_++] = sum;
+    return true;
+}
+
 bool UnitBuilder::Arithmetic(std::uint8_t op) {
     if (depth_ < 2) return false;
     FusedEntry& l = stack_[depth_ - 2];
@@ -453,6 +484,7 @@ bool UnitBuilder::Arithmetic(std::uint8_t op) {
                      2, l.type);
                 return true;
             }
+            if (op == BC_ADD_T && l.type == VtDouble && MultiplyAdd()) return true;
             Emit(static_cast<FusedCode>(kFusedAdd + (op - BC_ADD_T) * 5 + t), 2, l.type);
             return true;
         }

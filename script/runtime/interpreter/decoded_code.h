@@ -145,7 +145,12 @@ enum FusedCode : std::uint8_t {
     // (+ 0, 6, 12), which widens the narrower operand as its conversion does: + 0, 2, 4 for
     // the operation, + 1 when the first operand is the narrower one.
     kFusedWidening,
-    kFusedCodes = kFusedWidening + 18
+    // A DOUBLE + whose operand the * just before computed, as the two operations (the product
+    // checked, then the sum): the product of operands 1 and 2 (DOUBLE and DOUBLE, DOUBLE and
+    // INTEGER, INTEGER and DOUBLE, DOUBLE and LONG, LONG and DOUBLE: + 0 to 4) added to the
+    // operand in area `mask` at `count`.
+    kFusedMultiplyAdd = kFusedWidening + 18,
+    kFusedCodes = kFusedMultiplyAdd + 5
 };
 
 // An element of a dynamic array; an element whose subscript is a LONG the code converts to

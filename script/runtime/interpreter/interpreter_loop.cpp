@@ -1115,6 +1115,7 @@ bool Loop::RunDecoded() {
         &&f_mul_il,       &&f_add_di,       &&f_add_id,       &&f_sub_di,       &&f_sub_id,
         &&f_mul_di,       &&f_mul_id,       &&f_add_dl,       &&f_add_ld,       &&f_sub_dl,
         &&f_sub_ld,       &&f_mul_dl,       &&f_mul_ld,
+        &&f_mul_add_dd,   &&f_mul_add_di,   &&f_mul_add_id,   &&f_mul_add_dl,   &&f_mul_add_ld,
     };
     // clang-format on
     static_assert(std::size(kFused) == kFusedCodes, "one label per fused operation");
@@ -1824,6 +1825,29 @@ bool Loop::RunDecoded() {
         MEROK_FUSED_WIDENING_DOUBLE(std::int32_t, double, -);
     f_mul_ld:
         MEROK_FUSED_WIDENING_DOUBLE(std::int32_t, double, *);
+// The product of operands 1 (X) and 2 (Y) read as DOUBLE, then its sum with the addend, each
+// checked as its own operation checks it.
+#define MEROK_FUSED_MULTIPLY_ADD(X, Y)                                                    \
+    {                                                                                     \
+        const double p = static_cast<double>(ReadAt<X>(MEROK_AT(1))) *                    \
+                         static_cast<double>(ReadAt<Y>(MEROK_AT(2)));                     \
+        if (!std::isfinite(p)) goto fused_fallback;                                       \
+        const double r = ReadAt<double>(area[f->mask] + f->count) + p;                    \
+        if (!std::isfinite(r)) goto fused_fallback;                                       \
+        WriteAt<double>(MEROK_AT(0), r);                                                  \
+    }                                                                                     \
+    MEROK_FUSED_NEXT()
+    f_mul_add_dd:
+        MEROK_FUSED_MULTIPLY_ADD(double, double);
+    f_mul_add_di:
+        MEROK_FUSED_MULTIPLY_ADD(double, std::int16_t);
+    f_mul_add_id:
+        MEROK_FUSED_MULTIPLY_ADD(std::int16_t, double);
+    f_mul_add_dl:
+        MEROK_FUSED_MULTIPLY_ADD(double, std::int32_t);
+    f_mul_add_ld:
+        MEROK_FUSED_MULTIPLY_ADD(std::int32_t, double);
+#undef MEROK_FUSED_MULTIPLY_ADD
 #undef MEROK_FUSED_WIDENING_DOUBLE
 #undef MEROK_FUSED_WIDENING_LONG
 #undef MEROK_FUSED_WIDENING

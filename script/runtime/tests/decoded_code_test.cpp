@@ -437,7 +437,7 @@ TEST_F(DecodedCodeTest, ErrorsAndMixedTypesRunAlike) {
 // an INTEGER operand), conversions out of range,
 // zero divisors, subscripts out of range (before an overflow of the stored value), FOR loops
 // whose INTEGER or LONG variable overflows going up or down (and loops of other steps and
-// types), the stack nearly full, arguments passed by reference until the
+// types), a DOUBLE sum of a product whose product or sum overflows, the stack nearly full, arguments passed by reference until the
 // record is made again without fusing; each trapped with its Err and Erl, and a handler that
 // resumes after the statement without its store.
 TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
@@ -539,6 +539,29 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
         "Fail:\n"
         "  Print \"fail\"; Err; Erl; i; n\n"
         "  Resume Next\n"
+        "End Sub\n",
+
+        "Function Spread(ByVal x As Double, k As Integer) As Double\n"
+        "  Spread = x + k * x\n"
+        "End Function\n"
+        "Sub Main\n"
+        "  Dim d As Double, e As Double, q As Double, k As Integer, l As Long\n"
+        "  On Error Resume Next\n"
+        "  d = 1E+300: e = 1E+10: k = 3: l = 100000\n"
+        "  q = d + e * e: q = q + k * e + e * k + l * e + e * l + (1 + e * e) * 2\n"
+        "  Print q\n"
+        "  q = 1 + d * e\n"
+        "  Print Err; Erl; q\n"
+        "  q = 1: q = d * k + q\n"
+        "  Print Err; Erl; q\n"
+        "  d = 1.5E+308: q = 5\n"
+        "  q = d + d * 1\n"
+        "  Print Err; Erl; q\n"
+        "  q = d + k * d\n"
+        "  Print Err; Erl; q\n"
+        "  q = l * d + d\n"
+        "  Print Err; Erl; q\n"
+        "  Print Spread(2.5, k); Spread(d, k); Err; Erl\n"
         "End Sub\n",
 
         "Sub Main\n"
