@@ -78,6 +78,8 @@ struct ResourceState {
     // Loaded once per resource and shared: accelerator tables, cursors, icons.
     std::map<const ResourceEntry*, std::uint32_t> shared;
     std::map<std::uint32_t, std::unique_ptr<IconImage>> images;
+    // The system's cursors (ours, known to decode) by handle, decoded when first read.
+    std::map<std::uint32_t, const ResourceEntry*> undecoded;
 };
 
 ResourceState& State() {
@@ -117,9 +119,10 @@ HandlerKey KeyOf(HINSTANCE module, const ResourceKey& type) {
     return HandlerKey{module, type.text ? WORD{0} : type.id, type.text ? type.text : ""};
 }
 
-// A cursor or icon of a table: its directory by name, then the image the directory names.
+// A cursor or icon of a table: its directory by name, then the image the directory names. A
+// cursor of the system's own table is decoded when its image is first read (GetCursorImage).
 std::uint32_t LoadPointer(std::span<const ResourceEntry> table, const ResourceName& name,
-                          bool cursor) {
+                          bool cursor, bool system = false) {
     const ResourceEntry* group =
         Find(table, name, cursor ? kernel::RT_GROUP_CURSOR : kernel::RT_GROUP_ICON);
     if (!group) return 0;
@@ -134,6 +137,16 @@ std::uint32_t LoadPointer(std::span<const ResourceEntry> table, const ResourceNa
     if (!image_id) return 0;
     const ResourceEntry* image =
         Find(table, *image_id, cursor ? kernel::RT_CURSOR : kernel::RT_ICON);
+    if (cursor && system && image) {
+        auto owned = std::make_unique<IconImage>();
+        std::lock_guard g(s.lock);
+        std::uint32_t h = AllocHandle(HandleKind::kCursor, owned.get());
+        if (!h) return 0;
+        s.images[h] = std::move(owned);
+        s.undecoded[h] = image;
+        s.shared[group] = h;
+        return h;
+    }
     std::optional<IconImage> decoded =
         cursor ? DecodeCursorImage(Bytes(image)) : DecodeIconImage(Bytes(image));
     if (!decoded) return 0;
@@ -258,8 +271,8 @@ HACCEL LoadAccelerators(HINSTANCE instance, ResourceName name) {
 }
 
 HCURSOR LoadCursor(HINSTANCE instance, ResourceName name) {
-    return HCURSOR{
-        LoadPointer(instance ? kernel::ModuleResources(instance) : SystemTable(), name, true)};
+    if (!instance) return HCURSOR{LoadPointer(SystemTable(), name, true, true)};
+    return HCURSOR{LoadPointer(kernel::ModuleResources(instance), name, true)};
 }
 
 HICON LoadIcon(HINSTANCE instance, ResourceName name) {
@@ -327,7 +340,16 @@ const bool kCursorsProvided = [] {
 }  // namespace
 
 const IconImage* GetCursorImage(HCURSOR cursor) {
-    return static_cast<const IconImage*>(LookupHandle(cursor.value, HandleKind::kCursor));
+    auto* image = static_cast<IconImage*>(LookupHandle(cursor.value, HandleKind::kCursor));
+    if (!image) return nullptr;
+    ResourceState& s = State();
+    std::lock_guard g(s.lock);
+    if (auto it = s.undecoded.find(cursor.value); it != s.undecoded.end()) {
+        if (std::optional<IconImage> decoded = DecodeCursorImage(Bytes(it->second)))
+            *image = std::move(*decoded);
+        s.undecoded.erase(it);
+    }
+    return image;
 }
 
 const IconImage* GetIconImage(HICON icon) {
