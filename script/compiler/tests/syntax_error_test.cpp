@@ -87,6 +87,9 @@ TEST(SyntaxErrors, ScannerCodesBecomeTheirErrors) {
     EXPECT_EQ(r.reports[0].text, "Unexpected: ?; Expected: Expression");
 }
 
+// The longest run of unary minus that fits the pending list.
+constexpr int kLastNegated = 193;
+
 TEST(SyntaxErrors, StackLimitsEndTheCompilation) {
     auto nested = [](int depth) {
         return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n";
@@ -104,6 +107,13 @@ TEST(SyntaxErrors, StackLimitsEndTheCompilation) {
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0].id, 148);
     EXPECT_EQ(r.reports[0].text, "Compiler statement stack overflow at: End-of-line");
+    // The limit counts every reduction since the last shift, also those that leave the
+    // values as they are (the parser does not keep those in its list): the edge stays where
+    // it was when it kept them all.
+    EXPECT_TRUE(Parse(negated(kLastNegated)).ok);
+    r = Parse(negated(kLastNegated + 1));
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0].id, 148);
 }
 
 }  // namespace
