@@ -146,21 +146,28 @@ std::string FindEntryName(const fs::path& dir, std::string_view name) {
     if (::lstat(EntryPath(dir, exact).c_str(), &sb) == 0) return exact;
     if (std::string best; FindCaseVariant(dir, name, best)) return best;
     // The scan reads the entries in place: creating each of n files in a directory scans it
-    // once, so the cost per entry decides how long filling a directory takes.
+    // once, so the cost per entry decides how long filling a directory takes. They come
+    // through a buffer on the stack, as List reads them.
     std::string best;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return best;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view host(e->d_name);
-        if (host == "." || host == "..") continue;
-        const bool ascii = std::all_of(host.begin(), host.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii ? host.size() != name.size() || !AnsiEqualNoCase(host, name)
-                  : !AnsiEqualNoCase(Utf8ToAnsi(host), name))
-            continue;
-        if (best.empty() || host < best) best = std::string(host);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return best;
+    alignas(dirent64) char buf[8192];
+    for (ssize_t got; (got = ::getdents64(fd, buf, sizeof buf)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            std::string_view host(e->d_name);
+            if (host == "." || host == "..") continue;
+            const bool ascii = std::all_of(host.begin(), host.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            if (ascii ? host.size() != name.size() || !AnsiEqualNoCase(host, name)
+                      : !AnsiEqualNoCase(Utf8ToAnsi(host), name))
+                continue;
+            if (best.empty() || host < best) best = std::string(host);
+        }
     }
-    ::closedir(d);
+    ::close(fd);
     return best;
 }
 
