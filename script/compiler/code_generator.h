@@ -47,12 +47,19 @@ public:
         }
     }
     bool Contains(const void* key) const { return Find(key) != nullptr; }
-    // Adds the entry unless the key has one already.
+    // Adds the entry unless the key has one already (one probe for both).
     void Emplace(const void* key, const V& value) {
-        if (Contains(key)) return;
         if ((count_ + 1) * 2 > slots_.size()) Grow();
-        Place(key, value);
-        ++count_;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.generation != generation_) {
+                s = Slot{key, generation_, value};
+                ++count_;
+                return;
+            }
+            if (s.key == key) return;
+        }
     }
 
 private:

@@ -178,9 +178,13 @@ Typing Emitter::OperatorTyping(ParseNode* n) {
     if (const Typing* found = memos_.typings.Find(n)) return *found;
     std::vector<ParseNode*>& chain = memos_.chains;  // shared with the nested walks: keep to base
     const std::size_t base = chain.size();
-    for (ParseNode* p = n; p && IsOperator(p->kind) && !memos_.typings.Contains(p);
-         p = FirstChild(p))
-        chain.push_back(p);
+    ParseNode* below = n;  // the first node below the chain: a typed operator or an operand
+    for (; below && IsOperator(below->kind) && !memos_.typings.Contains(below);
+         below = FirstChild(below))
+        chain.push_back(below);
+    // Each operator's first operand is the one typed just before it, or the node below.
+    Typing first;
+    if (below && IsOperator(below->kind)) first = *memos_.typings.Find(below);
     for (std::size_t i = chain.size(); i-- > base;) {
         ParseNode* q = chain[i];
         // Whether typing reported an error of its own (a reference) is kept with the typing.
@@ -191,11 +195,12 @@ Typing Emitter::OperatorTyping(ParseNode* n) {
         t.reported = (ctx_.reportFlags & kReportAny) != 0;
         ctx_.reportFlags |= reported;
         ParseNode* a = FirstChild(q);
-        if (a && IsOperator(a->kind)) t.reported = t.reported || memos_.typings.Find(a)->reported;
+        if (a && IsOperator(a->kind)) t.reported = t.reported || first.reported;
         memos_.typings.Emplace(q, t);
+        first = t;
     }
     chain.resize(base);
-    return *memos_.typings.Find(n);
+    return first;
 }
 
 std::uint8_t Emitter::TypeOf(ParseNode* n) {
@@ -453,16 +458,23 @@ bool Emitter::IsConstant(ParseNode* n) {
         chain.push_back(p);
         if (p->kind == Node_OP_ZSI || p->kind == Node_OP_IS || p->kind == Node_OP_BYVAL) break;
     }
+    // An operator's first operand, when an operator, is the one answered just before it, or
+    // (for the innermost of the chain) one answered earlier.
+    bool constant = false;
     for (std::size_t i = chain.size(); i-- > base;) {
         ParseNode* q = chain[i];
-        bool constant = q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
-        for (ParseNode* c = FirstChild(q); constant && c; c = c->next)
-            constant = c == FirstChild(q) && IsOperator(c->kind) ? *memos_.constants.Find(c)
-                                                                 : IsConstant(c);
+        const bool firstAnswered = constant;
+        constant = q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
+        for (ParseNode* c = FirstChild(q); constant && c; c = c->next) {
+            if (c != FirstChild(q) || !IsOperator(c->kind))
+                constant = IsConstant(c);
+            else
+                constant = i + 1 < chain.size() ? firstAnswered : *memos_.constants.Find(c);
+        }
         memos_.constants.Emplace(q, constant);
     }
     chain.resize(base);
-    return *memos_.constants.Find(n);
+    return constant;
 }
 
 bool Emitter::IsConstantOperand(ParseNode* n) {
