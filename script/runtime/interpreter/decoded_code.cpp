@@ -697,6 +697,7 @@ bool UnitBuilder::Build(std::size_t record, std::size_t start, DecodedOp& d) {
             ++at;
         }
         if (!line.mask) break;
+        if (!(line.mask & kFusedLine)) line.code = kFusedStatementStart;
         line.at[1] = static_cast<std::uint16_t>(prefix_at);
         line.at[2] = static_cast<std::uint16_t>(at);
         const std::size_t ops = ops_.size(), constants = constants_.size();

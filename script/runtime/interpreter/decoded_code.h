@@ -138,7 +138,8 @@ enum FusedCode : std::uint8_t {
     kFusedBranch = kFusedBranchOn,  // on an INTEGER operand
     kFusedJump,
     kFusedForNext,    // the control record in operand 0
-    kFusedLineStart,  // a statement after the first: its line instruction or statement mark
+    kFusedLineStart,       // a statement after the first: its line instruction (and mark)
+    kFusedStatementStart,  // or its statement mark alone
     kFusedArgument,   // operand 1 is an argument slot holding a plain value of type `size`
     kFusedPush,       // operand 1 pushed as a value slot of type `mask`, `size` bytes
     // A +, - or * of a LONG and an INTEGER, a DOUBLE and an INTEGER or a DOUBLE and a LONG

@@ -1110,7 +1110,8 @@ bool Loop::RunDecoded() {
         &&f_load_element2, &&f_load_element4, &&f_load_element8,
         &&f_store_element2, &&f_store_element4, &&f_store_element8,
         &&f_branch,
-        &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_argument,     &&f_push,
+        &&f_jump,         &&f_for_next,     &&f_line_start,   &&f_statement_start,
+        &&f_argument,     &&f_push,
         &&f_add_li,       &&f_add_il,       &&f_sub_li,       &&f_sub_il,       &&f_mul_li,
         &&f_mul_il,       &&f_add_di,       &&f_add_id,       &&f_sub_di,       &&f_sub_id,
         &&f_mul_di,       &&f_mul_id,       &&f_add_dl,       &&f_add_ld,       &&f_sub_dl,
@@ -1122,11 +1123,10 @@ bool Loop::RunDecoded() {
     ValueSlot* const stack = t_.stack.get();
     alignas(8) std::uint8_t temporaries[kFusedDepth * 8];
     CallState* const call = &cs();
-    // Set with a fused record's `areas` below: the bits of line starts that LineStops has to
-    // look at (kFusedLine while host events are on and single steps, every start while the
-    // ticks are read directly) and the published tick at which one has to (the next poll's;
-    // while host events are off, one that is not reached).
-    std::uint8_t step_lines = 0;
+    // Set with a fused record's `areas` below: the published tick from which a line start
+    // asks LineStops whether it stops: the next poll's; one already reached while the debug
+    // mode steps or the ticks are read directly (so that every line start asks); one that is
+    // not reached while host events are off.
     std::uint32_t poll_at = 0;
     for (;;) {
         ScriptModule* const m = cs().module;
@@ -1225,13 +1225,11 @@ bool Loop::RunDecoded() {
     pair = &stack[top / kSlotBytes - 1];         \
     if (pair[0].isIndirect() || pair[1].isIndirect()) goto step
 
-// Whether a line start with these kFusedLine and kFusedStatement bits may have to stop (a
-// single step, or a poll due): a test of the bits and one compare of the tick, true whenever
-// the exact test below it may be.
-#define MEROK_LINE_MAY_STOP(bits)                                                            \
-    __builtin_expect(((bits) & step_lines) ||                                                \
-                         static_cast<std::int32_t>(                                          \
-                             g_published_tick.load(std::memory_order_relaxed) - poll_at) >= 0, \
+// Whether a line start may have to stop (a single step, or a poll due): one compare of the
+// tick, true whenever LineStops may be.
+#define MEROK_LINE_MAY_STOP()                                                                \
+    __builtin_expect(static_cast<std::int32_t>(                                              \
+                         g_published_tick.load(std::memory_order_relaxed) - poll_at) >= 0,   \
                      0)
 
         MEROK_NEXT();
@@ -1640,20 +1638,16 @@ bool Loop::RunDecoded() {
             fused_ops = dc->fused.data();
             // Nothing the decoded handlers do between two steps changes the frame's host
             // events, the debug mode or the next poll's tick.
-            if (call->flags & kRfHostEvents) {
-                step_lines = g_tick_direct.load(std::memory_order_relaxed)
-                                 ? kFusedLine | kFusedStatement
-                             : (call->debug_mode & 1) ? kFusedLine
-                                                      : 0;
-                poll_at = next_poll_;
-            } else {
-                step_lines = 0;
+            if (!(call->flags & kRfHostEvents))
                 poll_at = next_poll_ + 0x40000000u;
-            }
+            else if ((call->debug_mode & 1) || g_tick_direct.load(std::memory_order_relaxed))
+                poll_at = g_published_tick.load(std::memory_order_relaxed) - 1;
+            else
+                poll_at = next_poll_;
             areas = true;
         }
         if (e->size) {
-            if (MEROK_LINE_MAY_STOP(e->size) && LineStops(e->size))
+            if (MEROK_LINE_MAY_STOP() && LineStops(e->size))
                 goto step;
             if (e->size & kFusedLine) call->line = e->line;
             call->statement = ip + e->length;
@@ -1670,7 +1664,7 @@ bool Loop::RunDecoded() {
         // A FOR loop's NEXT going round to the start of its own record: the registers, the
         // areas and the record's room checks are as they were at its start.
         if (e->size) {
-            if (MEROK_LINE_MAY_STOP(e->size) && LineStops(e->size))
+            if (MEROK_LINE_MAY_STOP() && LineStops(e->size))
                 goto step;
             if (e->size & kFusedLine) call->line = e->line;
             call->statement = ip + e->length;
@@ -2057,11 +2051,18 @@ bool Loop::RunDecoded() {
         MEROK_NEXT();
     f_line_start:
         // As the line or statement record at at[1] runs it.
-        if (MEROK_LINE_MAY_STOP(f->mask) && LineStops(f->mask)) {
+        if (MEROK_LINE_MAY_STOP() && LineStops(f->mask)) {
             ip = f->at[1];
             goto step;
         }
-        if (f->mask & kFusedLine) call->line = f->at[0];
+        call->line = f->at[0];
+        call->statement = fused_start = f->at[2];
+        MEROK_FUSED_NEXT();
+    f_statement_start:
+        if (MEROK_LINE_MAY_STOP() && LineStops(f->mask)) {
+            ip = f->at[1];
+            goto step;
+        }
         call->statement = fused_start = f->at[2];
         MEROK_FUSED_NEXT();
 

@@ -674,7 +674,8 @@ TEST_F(DecodedCodeTest, FusedStatementsLeaveErrorsToTheirInstructions) {
 }
 
 // A breakpoint set before the run on a fused statement breaks there at every pass, and single
-// steps go through fused statements one line at a time: the same events and text both ways.
+// steps go through fused statements one line at a time (a line of several statements once):
+// the same events and text both ways.
 TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
     const char* source =
         "Dim x As Long\n"
@@ -684,6 +685,7 @@ TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
         "    x = x + i * 2\n"
         "    d = d + x / 4\n"
         "    If x > 10 Then d = d - 1\n"
+        "    d = d + 1: x = x - 1: d = d - 1: x = x + 1\n"
         "  Next i\n"
         "  Print x; d\n"
         "End Sub\n";
