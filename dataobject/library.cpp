@@ -13,7 +13,11 @@ extern const kernel::ResourceEntry kGridResources[];
 extern const std::size_t kGridResourcesCount;
 }  // namespace merok::grid
 
-extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
+namespace {
+// The library's own definition. Every module exports MerokModuleDefinition under that one name,
+// so a call to it from here could bind to another library's.
+const merok::kernel::ModuleDefinition* OwnModuleDefinition();
+}  // namespace
 
 // The window's entries in the ordinal table.
 #define MEROK_GRID_WINDOW_EXPORTS                                                          \
@@ -65,7 +69,7 @@ std::uint16_t LibraryInstance() {
     if (!instance) {
         // Linked into a program or a test, the library makes itself known to the module loader,
         // so that its resources load by its instance as when the loader found it.
-        const kernel::ModuleDefinition* definition = MerokModuleDefinition();
+        const kernel::ModuleDefinition* definition = OwnModuleDefinition();
         if (!kernel::GetModuleHandle(definition->name))
             kernel::RegisterBuiltinModule(definition);
         instance = kernel::GetModuleHandle(definition->name);
@@ -164,6 +168,14 @@ std::uint16_t QRLGRIDWEP(std::uint16_t) {
 }
 
 const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
+    return OwnModuleDefinition();
+}
+
+}  // extern "C"
+
+namespace {
+
+const merok::kernel::ModuleDefinition* OwnModuleDefinition() {
     using merok::kernel::ModuleExport;
 #define MEROK_GRID_EXPORT(kind, name, ordinal, ...) \
     {ordinal, #name, reinterpret_cast<void*>(&name)},
@@ -246,4 +258,4 @@ const merok::kernel::ModuleDefinition* MerokModuleDefinition() {
     return &kDefinition;
 }
 
-}  // extern "C"
+}  // namespace

@@ -101,7 +101,11 @@ const merok::kernel::ModuleDefinition kDefinition = {"MCOMSTF",
 
 }  // namespace
 
+const merok::kernel::ModuleDefinition* merok::mcomstf::OwnModuleDefinition() {
+    return &kDefinition;
+}
+
 extern "C" __attribute__((visibility("default"))) const merok::kernel::ModuleDefinition*
 MerokModuleDefinition() {
-    return &kDefinition;
+    return merok::mcomstf::OwnModuleDefinition();
 }

@@ -35,8 +35,6 @@
 #include "platform/user/window_class.h"
 #include "platform/user/window_pos.h"
 
-extern "C" const merok::kernel::ModuleDefinition* MerokModuleDefinition();
-
 namespace merok::mcomstf {
 
 namespace user = merok::user;
@@ -282,7 +280,7 @@ std::uint16_t LibraryInstance() {
         merok::kernel::HMODULE module = merok::kernel::LoadLibrary("MCOMSTF");
         if (module < 32) {
             // Linked into a program the loader does not find beside it: built in.
-            merok::kernel::RegisterBuiltinModule(MerokModuleDefinition());
+            merok::kernel::RegisterBuiltinModule(OwnModuleDefinition());
             module = merok::kernel::LoadLibrary("MCOMSTF");
         }
         return module < 32 ? std::uint16_t{0} : module;

@@ -10,6 +10,7 @@
 
 #include "install/mcomstf/inf_model.h"
 #include "mcomstf.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/user/user_types.h"
 
 namespace merok::mcomstf {
@@ -39,6 +40,9 @@ std::string ShortenPath(std::string path, const std::function<bool(const std::st
 
 // The library's module instance (its templates and the gauge class).
 std::uint16_t LibraryInstance();
+// The library's own definition for the module loader. Every module exports MerokModuleDefinition
+// under that one name, so a call to it from here could bind to another library's.
+const kernel::ModuleDefinition* OwnModuleDefinition();
 // Registers the gauge class when the window system does not know it (yet, or again).
 bool RegisterGaugeClass();
 
