@@ -22,6 +22,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
+#include "script/runtime/interpreter/interpreter.h"
 #include "testkit/desktop.h"
 #include "testkit/testkit.h"
 
@@ -187,7 +188,8 @@ TEST_F(RunnerTest, AMessageBoxWithoutATitleIsAnError) {
 }
 
 // A yield pumps the waiting messages only while yields are active; an empty path fails the
-// call of a registered procedure.
+// call of a registered procedure. The script's clock stands still, so no statement poll
+// pumps the message before the first statement has made yields inactive.
 TEST_F(RunnerTest, YieldsPumpOnlyWhileActiveAndAnEmptyPathFailsTheCall) {
     static std::FILE* out;
     out = out_;
@@ -206,7 +208,9 @@ TEST_F(RunnerTest, YieldsPumpOnlyWhileActiveAndAnEmptyPathFailsTheCall) {
     Write("yield.zss", Main("SetYieldActive 0\nPrint \"a\"\nYield\nPrint \"b\"\n"
                             "SetYieldActive 1\nYield\nPrint \"c\"\n"
                             "On Error Resume Next\nr = Compile(\"\")\nPrint \"empty:\"; Err\n"));
+    script::SetTickSource([] { return 0u; });
     EXPECT_EQ(Run("yield.zss"), kExitDone);
+    script::SetTickSource({});
     EXPECT_EQ(Printed(), "a\nb\npumped\nc\nempty: 5 \n");
     user::DestroyWindow(window);
 }
