@@ -176,6 +176,13 @@ std::uint8_t Emitter::OperatorType(ParseNode* n, std::uint8_t* conv, bool* gener
 // its first operand's typing, so neither time nor stack grows with the length of the chain.
 Typing Emitter::OperatorTyping(ParseNode* n) {
     if (const Typing* found = memos_.typings.Find(n)) return *found;
+    // An operator over an operand or over an operator typed already needs no chain.
+    ParseNode* a = FirstChild(n);
+    if (a == nullptr || !IsOperator(a->kind)) return TypeOperator(n, Typing{});
+    if (const Typing* typed = memos_.typings.Find(a)) {
+        const Typing first = *typed;
+        return TypeOperator(n, first);
+    }
     std::vector<ParseNode*>& chain = memos_.chains;  // shared with the nested walks: keep to base
     const std::size_t base = chain.size();
     ParseNode* below = n;  // the first node below the chain: a typed operator or an operand
@@ -185,22 +192,25 @@ Typing Emitter::OperatorTyping(ParseNode* n) {
     // Each operator's first operand is the one typed just before it, or the node below.
     Typing first;
     if (below && IsOperator(below->kind)) first = *memos_.typings.Find(below);
-    for (std::size_t i = chain.size(); i-- > base;) {
-        ParseNode* q = chain[i];
-        // Whether typing reported an error of its own (a reference) is kept with the typing.
-        const std::uint16_t reported = ctx_.reportFlags & kReportAny;
-        ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
-        Typing t;
-        t.type = OperatorType(q, &t.conv, &t.generic);
-        t.reported = (ctx_.reportFlags & kReportAny) != 0;
-        ctx_.reportFlags |= reported;
-        ParseNode* a = FirstChild(q);
-        if (a && IsOperator(a->kind)) t.reported = t.reported || first.reported;
-        memos_.typings.Emplace(q, t);
-        first = t;
-    }
+    for (std::size_t i = chain.size(); i-- > base;) first = TypeOperator(chain[i], first);
     chain.resize(base);
     return first;
+}
+
+// Types one operator and keeps its typing; `first` is its first operand's typing when that
+// is an operator.
+Typing Emitter::TypeOperator(ParseNode* q, const Typing& first) {
+    // Whether typing reported an error of its own (a reference) is kept with the typing.
+    const std::uint16_t reported = ctx_.reportFlags & kReportAny;
+    ctx_.reportFlags &= static_cast<std::uint16_t>(~kReportAny);
+    Typing t;
+    t.type = OperatorType(q, &t.conv, &t.generic);
+    t.reported = (ctx_.reportFlags & kReportAny) != 0;
+    ctx_.reportFlags |= reported;
+    ParseNode* a = FirstChild(q);
+    if (a && IsOperator(a->kind)) t.reported = t.reported || first.reported;
+    memos_.typings.Emplace(q, t);
+    return t;
 }
 
 std::uint8_t Emitter::TypeOf(ParseNode* n) {
@@ -451,29 +461,43 @@ bool Emitter::IsConstant(ParseNode* n) {
     if (n == nullptr) return false;
     if (!IsOperator(n->kind)) return IsConstantOperand(n);
     if (const bool* found = memos_.constants.Find(n)) return *found;
+    // An operator over an operand or over an operator answered already needs no chain.
+    ParseNode* a = FirstChild(n);
+    if (!ConstantKind(n) || a == nullptr || !IsOperator(a->kind)) return ConstantOperator(n, false);
+    if (const bool* answered = memos_.constants.Find(a)) {
+        const bool first = *answered;
+        return ConstantOperator(n, first);
+    }
     std::vector<ParseNode*>& chain = memos_.chains;
     const std::size_t base = chain.size();
     for (ParseNode* p = n; p && IsOperator(p->kind) && !memos_.constants.Contains(p);
          p = FirstChild(p)) {
         chain.push_back(p);
-        if (p->kind == Node_OP_ZSI || p->kind == Node_OP_IS || p->kind == Node_OP_BYVAL) break;
+        if (!ConstantKind(p)) break;
     }
     // An operator's first operand, when an operator, is the one answered just before it, or
     // (for the innermost of the chain) one answered earlier.
     bool constant = false;
     for (std::size_t i = chain.size(); i-- > base;) {
         ParseNode* q = chain[i];
-        const bool firstAnswered = constant;
-        constant = q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
-        for (ParseNode* c = FirstChild(q); constant && c; c = c->next) {
-            if (c != FirstChild(q) || !IsOperator(c->kind))
-                constant = IsConstant(c);
-            else
-                constant = i + 1 < chain.size() ? firstAnswered : *memos_.constants.Find(c);
+        bool first = constant;
+        if (i + 1 == chain.size()) {
+            ParseNode* c = FirstChild(q);
+            first = ConstantKind(q) && c && IsOperator(c->kind) && *memos_.constants.Find(c);
         }
-        memos_.constants.Emplace(q, constant);
+        constant = ConstantOperator(q, first);
     }
     chain.resize(base);
+    return constant;
+}
+
+// Whether one operator is constant, and keeps the answer; `first` answers its first operand
+// when that is an operator.
+bool Emitter::ConstantOperator(ParseNode* q, bool first) {
+    bool constant = ConstantKind(q);
+    for (ParseNode* c = FirstChild(q); constant && c; c = c->next)
+        constant = c == FirstChild(q) && IsOperator(c->kind) ? first : IsConstant(c);
+    memos_.constants.Emplace(q, constant);
     return constant;
 }
 

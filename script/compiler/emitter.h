@@ -196,12 +196,18 @@ private:
 
     // ---- expressions ----
     Typing OperatorTyping(ParseNode* n);
+    Typing TypeOperator(ParseNode* q, const Typing& first);
     std::uint8_t TypeOf(ParseNode* n);
     std::uint8_t OperandType(ParseNode* n);
     std::uint8_t OperatorType(ParseNode* n, std::uint8_t* conv, bool* generic);
     std::uint8_t Expression(ParseNode* n);
     std::uint8_t OperatorExpression(ParseNode* n);
     bool IsConstant(ParseNode* n);
+    bool ConstantOperator(ParseNode* q, bool first);
+    // ZSI_INFO, IS and BYVAL are never constant.
+    static bool ConstantKind(const ParseNode* q) {
+        return q->kind != Node_OP_ZSI && q->kind != Node_OP_IS && q->kind != Node_OP_BYVAL;
+    }
     bool IsConstantOperand(ParseNode* n);
     bool Fold(ParseNode* n, std::uint8_t type, std::uint8_t from = kAsIs);
     void Convert(std::uint8_t from, std::uint8_t to);
