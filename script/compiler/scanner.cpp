@@ -108,7 +108,20 @@ int Scan(SourceReader& r) {
         }
         r.tok_start = r.pos;
         r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
-        const std::uint8_t c = r.Cur();
+        std::uint8_t c = r.Cur();
+        if (IsBlank(c)) {
+            std::uint16_t blanks = r.blank_count;
+            Advance(r, [&blanks](std::uint8_t b) {
+                if (!IsBlank(b)) return false;
+                ++blanks;
+                return true;
+            });
+            r.blank_count = blanks;
+            // The token starts behind the blanks, as the next round would start it.
+            r.tok_start = r.pos;
+            r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
+            c = r.Cur();
+        }
 
         if (c == kEndChar) {
             // The text always ends with a newline before its end.
@@ -120,16 +133,6 @@ int Scan(SourceReader& r) {
                 return TokEol;
             }
             return Answer(r, r.included ? kScanIncludeEnd : TokEndOfFile);
-        }
-        if (IsBlank(c)) {
-            std::uint16_t blanks = r.blank_count;
-            Advance(r, [&blanks](std::uint8_t b) {
-                if (!IsBlank(b)) return false;
-                ++blanks;
-                return true;
-            });
-            r.blank_count = blanks;
-            continue;
         }
         if (c == '\'') {
             SkipToLineEnd(r);
