@@ -365,7 +365,7 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
     inScope = false;
     ScriptModule& m = *ctx.module;
     const std::uint16_t hash = HashName(name);
-    const std::uint16_t off = FindName(name, m.names);
+    const std::uint16_t off = FindHashedName(name, hash, m.names);
     const bool classScope = (ctx.scopeFlags & kScopeClass) && ctx.decls.current;
     // A name missing from this module's pool may still be a member that the class inherits
     // from a class of another module, or a PUBLIC name of another module.

@@ -49,6 +49,14 @@ std::size_t FirstSlot(std::uint16_t hash, const NamePool& pool) {
                                     (32 - std::countr_zero(pool.index.size())));
 }
 
+// Names are short and a matching hash almost always means the same name: compared in
+// place rather than through a call.
+bool SameBytes(const std::uint8_t* a, const char* b, std::uint16_t n) {
+    for (std::uint16_t i = 0; i < n; ++i)
+        if (a[i] != static_cast<std::uint8_t>(b[i])) return false;
+    return true;
+}
+
 // The entry holding the name in an indexed pool, or kNoName.
 std::uint16_t IndexedEntry(const char* name, std::uint16_t length, std::uint16_t hash,
                            const NamePool& pool) {
@@ -60,7 +68,7 @@ std::uint16_t IndexedEntry(const char* name, std::uint16_t length, std::uint16_t
         if (e == kNoName) return kNoName;
         if ((slot >> 16) != hash) continue;
         const std::uint8_t* p = pool.block.data() + e;
-        if (load_u16(p + 2) == length && std::memcmp(p + 4, name, length) == 0) return e;
+        if (load_u16(p + 2) == length && SameBytes(p + 4, name, length)) return e;
     }
 }
 
@@ -180,6 +188,12 @@ int InternName(const char* name, std::uint16_t length, std::uint16_t hash, std::
 std::uint16_t FindName(const char* name, std::uint16_t length, const NamePool& pool) {
     if (!name) return kNoName;
     std::uint16_t e = FindEntry(name, length, HashName(name, length), pool);
+    return e == kNoName ? kNoName : static_cast<std::uint16_t>(e + 4);
+}
+
+std::uint16_t FindHashedName(std::string_view s, std::uint16_t hash, const NamePool& pool) {
+    if (!s.data()) return kNoName;
+    std::uint16_t e = FindEntry(s.data(), static_cast<std::uint16_t>(s.size()), hash, pool);
     return e == kNoName ? kNoName : static_cast<std::uint16_t>(e + 4);
 }
 

@@ -61,6 +61,8 @@ std::uint16_t FindName(const char* name, std::uint16_t length, const NamePool& p
 inline std::uint16_t FindName(std::string_view s, const NamePool& pool) {
     return FindName(s.data(), static_cast<std::uint16_t>(s.size()), pool);
 }
+// The same, with the name's HashName known.
+std::uint16_t FindHashedName(std::string_view s, std::uint16_t hash, const NamePool& pool);
 // Upper-cases (ASCII) at most the first 41 characters of the text and interns them.
 std::uint16_t InternNameUpper(std::string_view text, std::uint16_t* out_hash, NamePool& pool);
 
