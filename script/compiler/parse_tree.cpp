@@ -17,17 +17,21 @@ ParseNode* NewBlock(NodePool& pool) {
 }
 
 // Frees the sibling list starting at node and everything below it. The child lists still to
-// free wait in a list of their own, so a tree as deep as a chain of a hundred thousand
-// operands never deepens the stack; the list is the pool's own, kept from one tree to the next.
+// free wait in a stack threaded through their first nodes' `last` fields (a list's last node
+// is not needed while it is freed), so a tree as deep as a chain of a hundred thousand
+// operands never deepens the call stack and nothing is allocated.
 void FreeOne(ParseNode* node, NodePool& pool) {
-    std::vector<ParseNode*>& pending = pool.freeing;
-    pending.assign(1, node);
-    while (!pending.empty()) {
-        ParseNode* n = pending.back();
-        pending.pop_back();
+    node->last = nullptr;
+    ParseNode* waiting = node;
+    while (waiting != nullptr) {
+        ParseNode* n = waiting;
+        waiting = n->last;
         while (n != nullptr) {
             ParseNode* following = n->next;
-            if (n->firstChild != nullptr) pending.push_back(n->firstChild);
+            if (ParseNode* child = n->firstChild) {
+                child->last = waiting;
+                waiting = child;
+            }
             if (n->kind == Node_NCONST && n->holder != nullptr) {
                 ParseNode* holder = n->holder;
                 *holder = ParseNode{};

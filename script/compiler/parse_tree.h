@@ -40,7 +40,6 @@ struct NodePool {
     int usedInBlock = 0;                               // counts from 2 (see AllocNode)
     ParseNode* freeList = nullptr;
     std::string texts;  // token texts of leaves
-    std::vector<ParseNode*> freeing;  // child lists waiting while a tree is freed
 };
 
 void OpenNodePool(NodePool& pool);
