@@ -72,18 +72,20 @@ MEROK_CALL_STEP FrameRecord& PlaceRecord(ScriptThread& t, std::uint16_t base, st
 
 // Opening the frame of procedure `symbol` of the running module `m` for a call when the
 // procedure is plain and set up before and there is room for its record and its result slot:
-// what OpenCallFrame does, nothing of it able to raise. False, with nothing done, otherwise.
-MEROK_CALL_STEP bool OpenPlainFrame(ScriptThread& t, ScriptModule& m, std::uint16_t symbol) {
+// what OpenCallFrame does, nothing of it able to raise. Answers the procedure's layout, or
+// null, with nothing done, otherwise.
+MEROK_CALL_STEP const ProcedureLayout* OpenPlainFrame(ScriptThread& t, ScriptModule& m,
+                                                      std::uint16_t symbol) {
     const ProcedureLayout* l = PlainLayout(m, symbol);
     const std::uint16_t base = t.cs.top;
     if (!l || base + kRecordBytes + 2 * kSlotBytes > kValueStackSize || !t.frames.has_room())
-        return false;
+        return nullptr;
     t.cs.pending = PlaceRecord(t, base, symbol, 0, t.cs.pending).offset;
     if (l->function) {
         t.cs.top += kSlotBytes;
         std::memset(static_cast<void*>(&t.top()), 0, sizeof(ValueSlot));
     }
-    return true;
+    return l;
 }
 
 // A copy of the registers in four 16-byte moves: the compiler makes a plain assignment in the
@@ -186,12 +188,10 @@ MEROK_CALL_STEP void CollectObjectsOf(ObjectRunTime& rt, CallState& cs) {
 // plain one with a scalar or Variant result or none: what EnterPendingFrame and its setup of
 // the procedure do for it, every check made before anything changes. False, with nothing done,
 // for any other procedure and for an entry that fails (EnterPendingFrame then raises).
-MEROK_CALL_STEP bool EnterPlainFrameOf(ScriptThread& t, FrameRecord& fr, ScriptModule& m,
-                                       std::uint16_t sym) {
+MEROK_CALL_STEP bool EnterLaidOutFrame(ScriptThread& t, FrameRecord& fr, ScriptModule& m,
+                                       std::uint16_t sym, const ProcedureLayout* l) {
     CallState& cs = t.cs;
     const std::uint16_t record = fr.offset;
-    const ProcedureLayout* l = PlainLayout(m, sym);
-    if (!l) return false;
     const std::uint32_t locals = record + kSlotBytes + l->arg_slots * kSlotBytes;
     const std::uint32_t end = locals + l->local_size;
     if (std::uint32_t{cs.top} + kSlotBytes != locals || record + l->frame_need > kValueStackSize ||
@@ -215,6 +215,24 @@ MEROK_CALL_STEP bool EnterPlainFrameOf(ScriptThread& t, FrameRecord& fr, ScriptM
     }
     t.session->debug_mode = debug_mode;
     return true;
+}
+
+// Entering the frame at `fr` as EnterLaidOutFrame does, the layout of procedure `sym` of `m`
+// looked up first.
+MEROK_CALL_STEP bool EnterPlainFrameOf(ScriptThread& t, FrameRecord& fr, ScriptModule& m,
+                                       std::uint16_t sym) {
+    const ProcedureLayout* l = PlainLayout(m, sym);
+    return l && EnterLaidOutFrame(t, fr, m, sym, l);
+}
+
+// Entering the pending frame when it is the one OpenPlainFrame opened last, in the running
+// module `m`, with the layout `l` it answered: nothing that could have written the kept
+// layouts ran since (the decoded loop forgets the layout whenever it leaves its handlers).
+MEROK_CALL_STEP bool EnterOpenedFrame(ScriptThread& t, ScriptModule& m, const ProcedureLayout* l) {
+    if (t.frames.empty()) return false;
+    FrameRecord& fr = t.frames.back();
+    if (fr.offset != t.cs.pending || fr.entered || fr.symbol != l->symbol) return false;
+    return EnterLaidOutFrame(t, fr, m, fr.symbol, l);
 }
 
 // Entering the frame opened last when it calls a plain procedure and binds no object late.
@@ -258,7 +276,11 @@ MEROK_CALL_STEP bool ReturnPlainFrame(ScriptThread& t) {
     for (ValueSlot* v = arguments; v < end; ++v)
         if (CarriedObject(*v)) return false;
     if (has_result && CarriedObject(*first)) return false;
-    FrameRecord* fr = FindFrame(t, cs.frame);
+    // The frame's mark names its record (FindFrame's first step, inline here).
+    const std::uint32_t index = cs.frame < kValueStackSize ? t.slot(cs.frame).extra : ~0u;
+    FrameRecord* fr = index < t.frames.size() && t.frames[index].offset == cs.frame
+                          ? &t.frames[index]
+                          : FindFrame(t, cs.frame);
     if (!fr || !fr->entered) return false;
     // The strings among the locals, from the procedure's kept layout.
     const ProcedureLayout* strings = &kNoStrings;

@@ -1190,6 +1190,9 @@ bool Loop::RunDecoded() {
         std::uint8_t* area[5];
         const FusedOp* fused_ops = nullptr;
         bool areas = false;
+        // The layout of the procedure whose frame the frame handler opened last in place; only
+        // the frame routines, run outside these handlers, write the kept layouts.
+        const ProcedureLayout* opened = nullptr;
 
 // Every instruction ends inside the code and every decoded jump lands inside it, so the
 // pointer stays within the records (the one after the code's end is a step).
@@ -1598,14 +1601,15 @@ bool Loop::RunDecoded() {
         // Opening a frame pushes its record and changes no register but the top.
         cs().ip = ip + e->length;
         cs().top = top;
-        if (!OpenPlainFrame(t_, *m, e->a)) OpenCallFrame(t_, e->a);
+        if (!(opened = OpenPlainFrame(t_, *m, e->a))) OpenCallFrame(t_, e->a);
         top = cs().top;
         MEROK_ADVANCE();
 
     call:
         cs().ip = ip + e->length;
         cs().top = top;
-        if (!EnterPlainFrame(t_)) {
+        // The frame opened last takes the layout its opening found; any other the lookup.
+        if (!(opened && EnterOpenedFrame(t_, *m, opened)) && !EnterPlainFrame(t_)) {
             EnterPendingFrame(t_);
             continue;
         }

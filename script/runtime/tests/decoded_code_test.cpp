@@ -163,8 +163,10 @@ TEST_F(DecodedCodeTest, CallsAndReturnsRunAlike) {
 // Calls and returns that the decoded loop runs in place (a plain procedure of the running
 // module, a return into its code) next to those it leaves to the frame routines: a return into
 // another module, errors raised in a callee and trapped by its caller or by itself, a run out
-// of stack in plain recursion, Exit Function, a callee's handler still active at its end. (Err
-// and Erl stay from one run to the next: Err is cleared first, Erl printed after an error.)
+// of stack in plain recursion, Exit Function, a callee's handler still active at its end,
+// arguments that call other procedures (in place, through the frame routines, or raising)
+// while their frame is open. (Err and Erl stay from one run to the next: Err is cleared first,
+// Erl printed after an error.)
 TEST_F(DecodedCodeTest, CallsInPlaceRaiseAndReturnAlike) {
     ASSERT_NE(UsedModule("Function Inner(n As Integer) As Long\n"
                          "  If n < 2 Then Inner = n Else Inner = Inner(n - 1) + 1\n"
@@ -244,6 +246,33 @@ TEST_F(DecodedCodeTest, CallsInPlaceRaiseAndReturnAlike) {
         "  Print Err; Erl; depth > 100; r\n"
         "  r = Deep(1)\n"
         "  Print Err; Erl; r\n"
+        "End Sub\n",
+
+        "Use \"Libc\"\n"
+        "Function Add3(a As Integer, b As Integer, c As Integer) As Long\n"
+        "  Dim k As Long\n"
+        "  k = a + b\n"
+        "  Add3 = k * 10 + c\n"
+        "End Function\n"
+        "Function One(n As Integer) As Integer\n"
+        "  One = n + 1\n"
+        "End Function\n"
+        "Function Quot(n As Integer) As Integer\n"
+        "  Quot = 12 \\ n\n"
+        "End Function\n"
+        "Sub Note(a As Integer, b As Long)\n"
+        "  Print a; b;\n"
+        "End Sub\n"
+        "Sub Main\n"
+        "  Dim i As Integer, t As Long\n"
+        "  Err = 0\n"
+        "  On Error Resume Next\n"
+        "  For i = -2 To 3\n"
+        "    t = t + Add3(One(i), Add3(i, One(One(i)), Outer(i)), Quot(i))\n"
+        "    t = t + One(Add3(1, Quot(i), One(i))) + Quot(One(i) + 3) * 100 + One(Quot(i))\n"
+        "    Note One(i), Add3(Quot(i), i, One(Quot(i)))\n"
+        "    Print Err; t\n"
+        "  Next i\n"
         "End Sub\n",
     };
     ExpectRunsAlike(programs);
