@@ -75,11 +75,6 @@ void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool) {
     pool.texts.append(text);
 }
 
-std::string_view NodeText(const ParseNode& node, const NodePool& pool) {
-    if (node.textOffset + static_cast<std::size_t>(node.textLength) > pool.texts.size()) return {};
-    return std::string_view(pool.texts).substr(node.textOffset, node.textLength);
-}
-
 ParseNode* NodeAsIs(ParseNode* node, int) {
     return node;
 }

@@ -65,7 +65,10 @@ void FreeNodeList(ParseNode* node, NodePool& pool);
 void FreePoolBlocks(NodePool& pool);
 
 void SetNodeText(ParseNode& node, std::string_view text, NodePool& pool);
-std::string_view NodeText(const ParseNode& node, const NodePool& pool);
+inline std::string_view NodeText(const ParseNode& node, const NodePool& pool) {
+    if (node.textOffset + static_cast<std::size_t>(node.textLength) > pool.texts.size()) return {};
+    return std::string_view(pool.texts).substr(node.textOffset, node.textLength);
+}
 
 // Appends list b to list a (either may be null); answers the joined list.
 inline ParseNode* JoinSiblings(ParseNode* a, ParseNode* b) {

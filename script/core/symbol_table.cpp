@@ -4,13 +4,6 @@
 
 namespace merok::script {
 
-std::uint16_t SymbolTableView::Get(int off) const {
-    if (ref_.module_table >= 0)
-        return load_u16(module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() +
-                        off);
-    return module_.symbols.u16(ref_.block_offset + static_cast<std::uint32_t>(off));
-}
-
 void SymbolTableView::Set(int off, std::uint16_t v) {
     if (ref_.module_table >= 0) {
         store_u16(module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() + off, v);
