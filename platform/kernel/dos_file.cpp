@@ -169,7 +169,7 @@ std::uint16_t OpenOnce(State& st, std::string_view path, const OpenMode& mode,
         return kSharingViolation;
     }
     // A file created just now is empty already.
-    if (mode.create && exists && ::ftruncate(fd, 0) != 0) {
+    if (mode.create && exists && !mode.keep_contents && ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         return ErrorFromErrno(err);

@@ -97,6 +97,9 @@ struct OpenMode {
     Share share = Share::kCompatibility;
     bool create = false;      // create or truncate; the share mode is checked before truncating
     bool create_new = false;  // with create: only a file that does not exist yet (kFileExists)
+    // With create: an existing file keeps its bytes, for a caller that writes over them and
+    // cuts the file at its new end with TruncateFile (no truncation to nothing first).
+    bool keep_contents = false;
     bool text = false;        // reads turn CR LF into LF and end at Ctrl-Z
 };
 

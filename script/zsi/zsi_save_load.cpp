@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kernel/dos_file.h"
 #include "script/core/linker.h"
 #include "script/core/script_error.h"
 #include "script/runtime/interpreter/interpreter.h"
@@ -20,27 +21,20 @@ using merok::ByteWriter;
 
 namespace {
 
-constexpr std::uint16_t kCreateExclusive = 0x15;  // create or truncate, shared with nobody
 constexpr std::uint16_t kReadDenyWrite = 0x20;
 constexpr std::uint16_t kChunk = 32768;
+namespace dos = merok::kernel::dos;
 
-// A module file opened through the FILE service, closed when it goes.
+// A module file opened through the FILE service for loading; it searches the session's source
+// path for the name (39 when it is not found or cannot be opened), closed when it goes.
 class ModuleFile {
 public:
-    // Saving creates the file by the name as built; loading searches the session's source
-    // path for it. Either failure is 39.
-    ModuleFile(uintptr_t name, bool create, const ScriptSession* s)
-        : fm_(TaskService(merok::zas::kFile)) {
+    ModuleFile(uintptr_t name, const ScriptSession& s) : fm_(TaskService(merok::zas::kFile)) {
         if (!name) RaiseRunError(ZSI_S_CREATEFILE);
         auto path = BuildFileName(reinterpret_cast<const char*>(name), ".zso", false);
         if (!path) RaiseRunError(ZSI_S_CREATEFILE);
-        if (create) {
-            handle_ = ZASFMOPEN(fm_, path->c_str(), kCreateExclusive);
-        } else {
-            const std::string list(s && s->source_path ? s->strings.View(s->source_path) : "");
-            handle_ =
-                ZASFMPATHOPEN(fm_, path->c_str(), kReadDenyWrite, list.c_str(), nullptr, nullptr);
-        }
+        const std::string list(s.source_path ? s.strings.View(s.source_path) : "");
+        handle_ = ZASFMPATHOPEN(fm_, path->c_str(), kReadDenyWrite, list.c_str(), nullptr, nullptr);
         if (handle_ >= 0x8000) RaiseRunError(ZSI_S_CREATEFILE);
     }
     ~ModuleFile() {
@@ -49,14 +43,6 @@ public:
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
 
-    void Write(const std::vector<std::uint8_t>& bytes) {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const auto n =
-                static_cast<std::uint16_t>(std::min<std::size_t>(kChunk, bytes.size() - at));
-            if (ZASFMWRITE(fm_, handle_, bytes.data() + at, n) != n) RaiseRunError(ZSI_S_CLIENTIO);
-            at += n;
-        }
-    }
     std::vector<std::uint8_t> ReadAll() {
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint8_t> buf(kChunk);
@@ -69,15 +55,59 @@ public:
             if (n < kChunk) return bytes;
         }
     }
-    void Close() {
-        const std::uint16_t h = handle_;
-        handle_ = 0xFFFF;
-        if (ZASFMCLOSE(fm_, h) != 0) RaiseRunError(ZSI_S_CLIENTIO);
-    }
 
 private:
     ServiceObject* fm_;
     std::uint16_t handle_ = 0xFFFF;
+};
+
+// The module file a save writes, created as the FILE service creates (read-write, shared with
+// nobody, the same path limit; 39 when it cannot be). A file there already is written over and
+// cut where the writing ended, at the end or at a failure part-way, so that it holds what a
+// create that truncates would leave, without being truncated to nothing first.
+class SavedFile {
+public:
+    explicit SavedFile(uintptr_t name) {
+        if (!name) RaiseRunError(ZSI_S_CREATEFILE);
+        auto path = BuildFileName(reinterpret_cast<const char*>(name), ".zso", false);
+        if (!path || path->size() > FM_MAX_PATH) RaiseRunError(ZSI_S_CREATEFILE);
+        dos::OpenMode mode;
+        mode.access = dos::Access::kReadWrite;
+        mode.share = dos::Share::kDenyAll;
+        mode.create = true;
+        mode.keep_contents = true;
+        if (dos::Open(*path, mode, handle_) != dos::kOk) RaiseRunError(ZSI_S_CREATEFILE);
+        open_ = true;
+    }
+    ~SavedFile() {
+        if (!open_) return;
+        CutHere();
+        dos::Close(handle_);
+    }
+    SavedFile(const SavedFile&) = delete;
+    SavedFile& operator=(const SavedFile&) = delete;
+
+    void Write(const std::vector<std::uint8_t>& bytes) {
+        std::size_t done = 0;
+        if (dos::Write(handle_, bytes.data(), bytes.size(), done) != dos::kOk)
+            RaiseRunError(ZSI_S_CLIENTIO);
+    }
+    void Close() {
+        open_ = false;
+        const bool cut = CutHere();
+        if (dos::Close(handle_) != dos::kOk || !cut) RaiseRunError(ZSI_S_CLIENTIO);
+    }
+
+private:
+    // Cuts the file at the position the writing reached.
+    bool CutHere() {
+        std::uint64_t end = 0;
+        return dos::Seek(handle_, 0, 1, end) == dos::kOk &&
+               dos::TruncateFile(handle_, end) == dos::kOk;
+    }
+
+    std::uint16_t handle_ = 0;
+    bool open_ = false;
 };
 
 void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uintptr_t stream) {
@@ -94,7 +124,7 @@ void SaveRecords(const ScriptModule& m, bool visible, ZSIMODULEIOPROC proc, uint
         });
         return;
     }
-    ModuleFile f(stream, true, nullptr);
+    SavedFile f(stream);
     f.Write(EncodeZsobStream(m, visible));
     f.Close();
 }
@@ -112,7 +142,7 @@ ZsobImage LoadRecords(const ScriptSession& s, ZSIMODULEIOPROC proc, uintptr_t st
             return true;
         });
     }
-    const std::vector<std::uint8_t> bytes = ModuleFile(stream, false, &s).ReadAll();
+    const std::vector<std::uint8_t> bytes = ModuleFile(stream, s).ReadAll();
     ByteReader in(bytes);
     return ReadZsobRecords([&](ZsobRecord& r) { return NextZsobRecord(in, r); });
 }

@@ -1,8 +1,14 @@
 // ZSISAVE and ZSILOAD: compiled modules through a host stream and through ".zso" files.
 #include "script/runtime/tests/script_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+
+#include "platform/kernel/dos_file.h"
 
 #include "script/runtime/tests/zsob_test_stream.h"
 #include "testkit/testkit.h"
@@ -111,6 +117,67 @@ TEST_F(SaveLoadTest, FilesGetTheZsoExtension) {
     EXPECT_EQ(
         ZSILOAD(session, nullptr, reinterpret_cast<uintptr_t>(missing.c_str()), 0, 4, &loaded),
         ZSI_S_CREATEFILE);
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A save over a file that is there already leaves what a save to a new file leaves, also when
+// the old file is longer; a save that fails part-way leaves the bytes written up to the failure
+// and nothing of the old file behind them; one that cannot open the file changes nothing.
+TEST_F(SaveLoadTest, SavingOverAFileLeavesWhatAFreshSaveLeaves) {
+    merok::testkit::TempDir dir;
+    ZSIMODULE m = Compile("Greeter", kProgram);
+    const std::filesystem::path fresh = dir / "fresh.zso", over = dir / "over.zso";
+    ASSERT_EQ(ZSISAVE(session, m, nullptr, reinterpret_cast<uintptr_t>(fresh.c_str())), 0);
+    const std::string saved = FileBytes(fresh);
+    ASSERT_GT(saved.size(), 200u);
+
+    struct Case {
+        const char* what;
+        std::string old;
+        rlim_t size_limit;  // writes past it fail; 0: no limit
+        bool locked;        // the file is open elsewhere, shared with nobody
+        std::uint16_t status;
+        std::string left;
+    } cases[] = {
+        {"longer file", std::string(70000, '\xAA'), 0, false, 0, saved},
+        {"shorter file", "ZSO", 0, false, 0, saved},
+        {"same length", std::string(saved.size(), '\0'), 0, false, 0, saved},
+        {"write fails at 100", std::string(70000, '\xAA'), 100, false, ZSI_S_CLIENTIO,
+         saved.substr(0, 100)},
+        {"open elsewhere", std::string(70000, '\xAA'), 0, true, ZSI_S_CREATEFILE,
+         std::string(70000, '\xAA')},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(over, std::ios::binary | std::ios::trunc) << c.old;
+        std::uint16_t other = 0;
+        if (c.locked) {
+            kernel::dos::OpenMode mode;
+            mode.access = kernel::dos::Access::kRead;
+            mode.share = kernel::dos::Share::kDenyAll;
+            ASSERT_EQ(kernel::dos::Open(over.string(), mode, other), kernel::dos::kOk) << c.what;
+        }
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.size_limit) {
+            rlimit cut = before;
+            cut.rlim_cur = c.size_limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0) << c.what;
+        }
+        EXPECT_EQ(ZSISAVE(session, m, nullptr, reinterpret_cast<uintptr_t>(over.c_str())),
+                  c.status)
+            << c.what;
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, old_handler);
+        if (c.locked) kernel::dos::Close(other);
+        const std::string left = FileBytes(over);
+        EXPECT_EQ(left.size(), c.left.size()) << c.what;
+        EXPECT_TRUE(left == c.left) << c.what;
+    }
 }
 
 TEST_F(SaveLoadTest, LoadingByNameSearchesTheSourcePath) {
