@@ -262,20 +262,22 @@ MEROK_CALL_STEP bool ReturnPlainFrame(ScriptThread& t) {
     static constexpr ProcedureLayout kNoStrings{};
     CallState& cs = t.cs;
     const std::uint16_t flags = cs.flags;
+    // The flags tested together: every frame set up from a layout whose locals are empty says
+    // they are plain too (ProcedureLayout::plain_locals), so one compare covers both.
     constexpr std::uint16_t kNotPlain = kRfExpressionRun | kRfRunBoundary | kRfResultToHost;
-    if ((flags & (kRfFrameReady | kNotPlain)) != kRfFrameReady || cs.temps ||
-        (cs.local_size && !(flags & kRfPlainLocals)) ||
+    constexpr std::uint16_t kPlain = kRfFrameReady | kRfPlainLocals;
+    if ((flags & (kPlain | kNotPlain)) != kPlain || cs.temps ||
         cs.top != cs.locals + cs.local_size - kSlotBytes)
         return false;
-    ValueSlot* const stack = t.stack.get();
-    ValueSlot* const first = stack + cs.args / kSlotBytes;  // the result slot or argument 1
-    ValueSlot* const end = stack + cs.locals / kSlotBytes;
+    std::uint8_t* const bytes = StackBytes(t);
+    // The result slot or argument 1, and the slot after the last argument.
+    ValueSlot* const first = reinterpret_cast<ValueSlot*>(bytes + cs.args);
+    ValueSlot* const end = reinterpret_cast<ValueSlot*>(bytes + cs.locals);
     const bool has_result = (flags & kRfHasResult) != 0;
     ValueSlot* const arguments = first + (has_result ? 1 : 0);
     // Arguments that carry an object, or an object result, release it (which may run code).
-    for (ValueSlot* v = arguments; v < end; ++v)
+    for (ValueSlot* v = first; v < end; ++v)
         if (CarriedObject(*v)) return false;
-    if (has_result && CarriedObject(*first)) return false;
     // The frame's mark names its record (FindFrame's first step, inline here).
     const std::uint32_t index = cs.frame < kValueStackSize ? t.slot(cs.frame).extra : ~0u;
     FrameRecord* fr = index < t.frames.size() && t.frames[index].offset == cs.frame
@@ -292,7 +294,7 @@ MEROK_CALL_STEP bool ReturnPlainFrame(ScriptThread& t) {
             v->setEmpty();
     }
     if (cs.local_size) {
-        std::uint8_t* const locals = StackBytes(t) + cs.locals;
+        std::uint8_t* const locals = bytes + cs.locals;
         for (std::uint8_t i = 0; i < strings->string_locals; ++i)
             ReleaseString(*t.session, LoadU32(locals + strings->string_offsets[i]));
         std::memset(locals, 0, cs.local_size);
