@@ -45,8 +45,8 @@ private:
     // Inline, since every name looked up walks a table's chain from its head.
     std::uint16_t Get(int off) const {
         if (ref_.module_table >= 0)
-            return load_u16(
-                module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() + off);
+            return load_u16(module_.tables.at(static_cast<std::size_t>(ref_.module_table)).data() +
+                            off);
         return module_.symbols.u16(ref_.block_offset + static_cast<std::uint32_t>(off));
     }
     void Set(int off, std::uint16_t v);
