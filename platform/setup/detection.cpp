@@ -1,10 +1,10 @@
 // MSDETSTF: what the toolkit can tell of files and drives.
-#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/kernel/dos_file.h"
+#include "platform/kernel/drives.h"
 #include "platform/setup/setup_toolkit.h"
 #include "platform/setup/toolkit_state.h"
 
@@ -71,13 +71,7 @@ std::int32_t LCBGETSIZEOFFILE(const char* path) {
 }
 
 std::int32_t LCBFREEDRIVE(std::int16_t drive) {
-    if (drive < 1 || drive > 26 || !dos::IsDriveMapped(drive)) return 0;
-    std::string root = {static_cast<char>('A' + drive - 1), ':', '\\'};
-    dos::HostPath hp;
-    if (dos::Resolve(root, hp) != dos::kOk) return 0;
-    struct statvfs vfs;
-    if (::statvfs(hp.host.c_str(), &vfs) != 0) return 0;
-    std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    const std::uint64_t free = dos::GetDriveFreeSpace(drive);
     return static_cast<std::int32_t>(free > 0x7FFFFFFF ? 0x7FFFFFFF : free);
 }
 

@@ -50,8 +50,9 @@ std::int32_t LGETVERSIONNTHFIELD(const char* version, std::int16_t n);
 std::int16_t CBGETDATEOFFILE(const char* path, char* buffer, std::int16_t size);
 // The file's size in bytes; 0 when it does not exist.
 std::int32_t LCBGETSIZEOFFILE(const char* path);
-// Free bytes on drive 1 (A) to 26 (Z) of the drive map (statvfs of the mapped directory), at
-// most 0x7FFFFFFF; 0 for a drive that is not mapped.
+// Free bytes on drive 1 (A) to 26 (Z) of the drive map (the DOS layer's free space of the drive:
+// a value set for it, else statvfs of the mapped directory), at most 0x7FFFFFFF; 0 for a drive
+// that is not mapped.
 std::int32_t LCBFREEDRIVE(std::int16_t drive);
 
 // ---- MSINSSTF: install calls -----------------------------------------------------------------

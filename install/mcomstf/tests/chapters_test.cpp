@@ -8,6 +8,7 @@
 #include "install/mcomstf/copy_list.h"
 #include "install/mcomstf/tests/mcomstf_fixture.h"
 #include "mcomstf.h"
+#include "platform/kernel/drives.h"
 #include "platform/setup/setup_toolkit.h"
 #include "platform/setup/toolkit_control.h"
 
@@ -365,6 +366,11 @@ TEST_F(ChapterTest, TogglingWalksTheSubtreeAndSelectsAncestors) {
 }
 
 TEST_F(ChapterTest, CostsKeywordsAndNewDestinations) {
+    // D's free space stands still while other programs write to the disk.
+    struct FreeSpace {
+        FreeSpace() { kernel::dos::SetDriveFreeSpace(4, 1000000); }
+        ~FreeSpace() { kernel::dos::SetDriveFreeSpace(4, std::nullopt); }
+    } held;
     ASSERT_EQ(OpenTree(), 1);
     ASSERT_EQ(FINITIALIZECOPYLIST("", "d:\\src", kInstallLt), 1);
     ASSERT_EQ(FADDSECTIONFILESTOCOPYLIST("Extra", "d:\\src", "e:\\x"), 1);
@@ -383,7 +389,7 @@ TEST_F(ChapterTest, CostsKeywordsAndNewDestinations) {
     EXPECT_EQ(item("COST", 5), "1024") << "the plain section Extra";
     // The shortfall is the whole copy list's: 1000, 4000, 123456 on D, 5 on E (no free space).
     EXPECT_EQ(item("SHORT", 5), "1024");
-    EXPECT_EQ(std::stol(item("SHORT", 4)), 1024 + 4096 + 123904 - setup::LCBFREEDRIVE(4));
+    EXPECT_EQ(item("SHORT", 4), std::to_string(1024 + 4096 + 123904 - 1000000));
     EXPECT_EQ(shortfall, 1024);
     EXPECT_EQ(LCBGETCHAPTERCOST("1.1", "", "COST", "SHORT"), 1024);
     EXPECT_EQ(item("COST", 4), "0") << "nothing selected below 1.1";
