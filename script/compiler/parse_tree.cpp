@@ -9,11 +9,9 @@ namespace merok::script {
 namespace {
 
 ParseNode* NewBlock(NodePool& pool) {
-    // Left uninitialised: a place is made a fresh node when it is handed out (AllocNode), so
-    // a block's pages are touched only as far as nodes are used.
-    pool.blocks.insert(pool.blocks.begin(),
-                       std::make_unique_for_overwrite<ParseNode[]>(kNodePlacesPerBlock));
-    return pool.blocks.front().get();
+    // Left uninitialised: a place is made a fresh node when it is handed out (AllocNode).
+    pool.blocks.insert(pool.blocks.begin(), std::make_unique_for_overwrite<NodeBlock>());
+    return pool.blocks.front()->places();
 }
 
 // Frees the sibling list starting at node and everything below it. The child lists still to

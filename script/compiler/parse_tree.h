@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -34,8 +35,16 @@ struct ParseNode {
 // A pool block has 2,000 places; the first stands for the link to the next block.
 inline constexpr int kNodePlacesPerBlock = 2000;
 
+// A block's places as raw storage: a place becomes a node only when it is handed out, so
+// the block's pages are touched only as far as nodes are used (an array of ParseNode would
+// construct every place, its members having initialisers).
+struct NodeBlock {
+    alignas(ParseNode) std::byte storage[sizeof(ParseNode) * kNodePlacesPerBlock];
+    ParseNode* places() { return reinterpret_cast<ParseNode*>(storage); }
+};
+
 struct NodePool {
-    std::vector<std::unique_ptr<ParseNode[]>> blocks;  // newest first in the chain
+    std::vector<std::unique_ptr<NodeBlock>> blocks;  // newest first in the chain
     ParseNode* nextFree = nullptr;                     // next fresh place of the current block
     int usedInBlock = 0;                               // counts from 2 (see AllocNode)
     ParseNode* freeList = nullptr;

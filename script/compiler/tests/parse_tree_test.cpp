@@ -45,14 +45,14 @@ TEST(ParseTrees, RepresentativeConstructsMatchTheGoldenDumps) {
 TEST(NodePool, SecondBlockOpensAfterTheFirstIsFull) {
     NodePool pool;
     OpenNodePool(pool);
-    const ParseNode* first = pool.blocks.front().get();
+    const ParseNode* first = pool.blocks.front()->places();
     for (int i = 1; i < kNodePlacesPerBlock; ++i) {
         ParseNode* n = AllocNode(pool);
         ASSERT_EQ(n, first + i);  // place 0 never serves as a node
     }
     ParseNode* next = AllocNode(pool);
     ASSERT_EQ(pool.blocks.size(), 2u);
-    EXPECT_EQ(next, pool.blocks.front().get() + 1);
+    EXPECT_EQ(next, pool.blocks.front()->places() + 1);
     FreePoolBlocks(pool);
 }
 
@@ -60,9 +60,9 @@ TEST(NodePool, FreedNodesAndConstantHoldersAreReusedCleared) {
     NodePool pool;
     OpenNodePool(pool);
     while (pool.usedInBlock <= kNodePlacesPerBlock) AllocNode(pool);  // use up the fresh places
-    pool.blocks.push_back(std::make_unique<ParseNode[]>(2));          // two spare places
-    ParseNode* constant = &pool.blocks.back()[0];
-    ParseNode* holder = &pool.blocks.back()[1];
+    pool.blocks.push_back(std::make_unique<NodeBlock>());              // spare places
+    ParseNode* constant = ::new (pool.blocks.back()->places()) ParseNode{};
+    ParseNode* holder = ::new (pool.blocks.back()->places() + 1) ParseNode{};
     constant->kind = Node_NCONST;
     constant->holder = holder;
     holder->flags = 5;
