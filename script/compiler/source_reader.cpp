@@ -12,9 +12,9 @@ SourceReader::SourceReader(SourceReadProc r, ScriptSession* s, void* src, bool i
     : read(r), session(s), source(src), included(inc) {}
 
 void SourceReader::Open() {
-    window_.assign(kSourceWindowSize, 0);
+    window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceWindowSize);
     window_[0] = '\n';
-    filled_ = 1;
+    filled_ = written_ = 1;
     base_ = -1;
     complete_ = false;
     pos = tok_start = prev_start = prev_end = 1;
@@ -26,7 +26,7 @@ void SourceReader::Open() {
 // Reads until the window is full (leaving room for the closing newline and end character)
 // or the text is complete.
 void SourceReader::Fill() {
-    const std::size_t room = window_.size() - 2;
+    const std::size_t room = kSourceWindowSize - 2;
     if (read == ReadTextSource && source != nullptr) FillFromText(room);
     while (!complete_ && filled_ < room) {
         int c = read(session, source);
@@ -40,8 +40,16 @@ void SourceReader::Fill() {
         if (window_[filled_ - 1] != '\n') window_[filled_++] = '\n';
         window_[filled_++] = kEndChar;
         threshold_ = std::numeric_limits<std::size_t>::max();
+        // A look past the end reads zeros where nothing was written, as in a cleared window.
+        written_ = std::max(written_, filled_);
+        const std::size_t reach = std::min(kSourceWindowSize, filled_ + kRefillMargin);
+        if (written_ < reach) {
+            std::memset(window_.get() + written_, 0, reach - written_);
+            written_ = reach;
+        }
     } else {
         threshold_ = filled_ - kRefillMargin;
+        written_ = std::max(written_, filled_);
     }
 }
 
@@ -59,7 +67,7 @@ void SourceReader::FillFromText(std::size_t room) {
         std::size_t run = std::min(room - filled_, size - src.pos);
         if (const void* cr = std::memchr(from, '\r', run))
             run = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
-        std::memcpy(window_.data() + filled_, from, run);
+        std::memcpy(window_.get() + filled_, from, run);
         filled_ += run;
         src.pos += run;
         if (filled_ < room && src.pos < size) {  // at a carriage return
@@ -83,7 +91,7 @@ std::uint8_t SourceReader::Refill(std::size_t& i) {
         if (i < filled_) return window_[i];
         throw TokenTooLong{};
     }
-    std::memmove(window_.data(), window_.data() + keep, filled_ - keep);
+    std::memmove(window_.get(), window_.get() + keep, filled_ - keep);
     filled_ -= keep;
     base_ += static_cast<std::ptrdiff_t>(keep);
     for (std::size_t* p : {&tok_start, &pos, &prev_start, &prev_end})

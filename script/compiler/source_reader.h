@@ -42,8 +42,8 @@ public:
 
     // The text is read on demand; the window is allocated with the first part of the text.
     void Open();
-    bool is_open() const { return !window_.empty(); }
-    void Close() { window_ = {}; }
+    bool is_open() const { return window_ != nullptr; }
+    void Close() { window_.reset(); }
 
     // The byte at index i of the window, refilling first when i passes the refill threshold.
     // Refilling moves the kept part of the window to its front and shifts every kept index,
@@ -60,9 +60,9 @@ public:
     }
     // The text between two window indexes.
     std::string_view Slice(std::size_t from, std::size_t to) const {
-        return {reinterpret_cast<const char*>(window_.data()) + from, to - from};
+        return {reinterpret_cast<const char*>(window_.get()) + from, to - from};
     }
-    std::uint8_t* WindowData() { return window_.data(); }
+    std::uint8_t* WindowData() { return window_.get(); }
     // The bytes of the window below this index are read as they are; At refills from there.
     std::size_t ReadLimit() const { return threshold_; }
     // The absolute offset in the text of a window index (for error positions).
@@ -103,8 +103,12 @@ private:
     std::uint8_t Refill(std::size_t& i);
     void Fill();
     void FillFromText(std::size_t room);
-    std::vector<std::uint8_t> window_;
+    // kSourceWindowSize bytes, left uninitialised: its pages are touched only as the text
+    // fills them. Bytes never written read as zero, as far as a look past the end can reach
+    // (Fill clears them behind the end of the text).
+    std::unique_ptr<std::uint8_t[]> window_;
     std::size_t filled_ = 0;
+    std::size_t written_ = 0;  // the window's bytes below this index were written once
     std::size_t threshold_ = 0;
     std::ptrdiff_t base_ = -1;  // text offset of window index 0 (the leading newline is no text)
     bool complete_ = false;
