@@ -69,7 +69,7 @@ std::uint16_t Emitter::Resolve(ParseNode* id, bool declare) {
 // A name written with a type suffix must name something of that data type: a SUB (or another
 // procedure without a result) is 7, anything else of another type 9, a FORALL alias 113. A
 // variable declared by a use with a suffix is named with it ever after (6).
-void Emitter::CheckSuffix(std::uint16_t s, int suffix, std::string_view base) {
+void Emitter::ReportSuffix(std::uint16_t s, int suffix, std::string_view base) {
     const std::uint8_t k = SymbolKind(m_, s);
     std::uint16_t error = 0;
     if (suffix >= 7) {
@@ -96,14 +96,6 @@ std::uint16_t Emitter::ResolveReference(ParseNode* ref) {
         return static_cast<std::uint16_t>(ref->value);
     }
     return 0;
-}
-
-bool Emitter::IsCurrentResult(std::uint16_t s) const {
-    if (g_.procedure == 0 || SymbolKind(m_, g_.procedure) != kSymFunction) return false;
-    return SymbolKind(m_, s) == kSymVariable &&
-           (SymbolFlags(m_, s) & kFlStorageMask) == kStoreParameter &&
-           m_.symbols.u16(s + sym::kStorage) == 0 &&
-           SymbolName(m_, s) == SymbolName(m_, g_.procedure);
 }
 
 // ---------------------------------------------------------------- typing

@@ -170,7 +170,14 @@ private:
     }
     std::uint16_t Resolve(ParseNode* id, bool declare);
     std::uint16_t DeclareImplicit(std::string_view base, int suffix);
-    void CheckSuffix(std::uint16_t s, int suffix, std::string_view base);
+    void CheckSuffix(std::uint16_t s, int suffix, std::string_view base) {
+        // Without a suffix only a variable declared by a use with one is refused (6).
+        if (suffix >= 7 &&
+            !(SymbolKind(m_, s) == kSymVariable && (SymbolFlags(m_, s) & kFlForward)))
+            return;
+        ReportSuffix(s, suffix, base);
+    }
+    void ReportSuffix(std::uint16_t s, int suffix, std::string_view base);
     std::uint16_t suffixErrors_ = 0;  // names reported for a suffix that does not fit
     std::uint16_t TypeWordOf(std::uint16_t s) const { return m_.symbols.u16(s + sym::kTypeWord); }
     std::uint8_t StaticTypeOfWord(std::uint16_t tw) const {
@@ -192,7 +199,14 @@ private:
         return ResolveReference(ref);
     }
     std::uint16_t ResolveReference(ParseNode* ref);
-    bool IsCurrentResult(std::uint16_t s) const;
+    // Whether s is the current FUNCTION's result variable (inline: every reference asks).
+    bool IsCurrentResult(std::uint16_t s) const {
+        if (g_.procedure == 0 || SymbolKind(m_, g_.procedure) != kSymFunction) return false;
+        return SymbolKind(m_, s) == kSymVariable &&
+               (SymbolFlags(m_, s) & kFlStorageMask) == kStoreParameter &&
+               m_.symbols.u16(s + sym::kStorage) == 0 &&
+               SymbolName(m_, s) == SymbolName(m_, g_.procedure);
+    }
 
     // ---- expressions ----
     Typing OperatorTyping(ParseNode* n);
