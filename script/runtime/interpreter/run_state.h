@@ -57,23 +57,25 @@ struct CallState {
     ScriptModule* module = nullptr;
     CodeAddr ip = kStubSpace;      // the halt stub
     std::uint32_t object = 0;      // Me: an object handle, 0 none
+    // The fields up to gosub_depth start the same in every procedure: side by side, a call
+    // writes them in a few wide stores.
     ObjectList* temps = nullptr;   // call-temporaries list of a script procedure
-    std::uint16_t handlers = 0;    // stack offset of the first ON ERROR record, 0 none
     CodeAddr statement = kNoAddr;  // just after the current statement's start instruction
     CodeAddr resume = kNoAddr;     // where RESUME continues, none when no error is handled
+    std::uint16_t handlers = 0;    // stack offset of the first ON ERROR record, 0 none
+    std::uint16_t pending = 0;     // innermost opened, not yet entered frame
+    std::uint16_t line = 0;
+    std::uint16_t gosub_depth = 0;
     std::uint16_t top = 0;
     std::uint16_t frame = 0;  // offset of this procedure's frame record, 0 none
     std::uint16_t args = 0;
     std::uint16_t locals = 0;
     std::uint16_t floor = 0;
-    std::uint16_t pending = 0;  // innermost opened, not yet entered frame
     std::uint16_t procedure = 0;
-    std::uint16_t line = 0;
     std::uint16_t debug_mode = 0;
     std::uint16_t flags = 0;
     std::uint16_t arg_slots = 0;
     std::uint16_t local_size = 0;
-    std::uint16_t gosub_depth = 0;
     std::uint16_t call_depth = 0;
 };
 
