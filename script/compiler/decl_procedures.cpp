@@ -351,7 +351,7 @@ void ActPropertyHeader(CompileContext& ctx) {  // 48
         const std::uint16_t set = static_cast<std::uint16_t>(prop + sym::kProcedureSize);
         m.symbols.set_u8(set, kSymProperty);
         m.symbols.set_u8(set + 1u, flags);
-        m.symbols.set_u16(set + 6u, name);
+        SetSymbolName(m, set, name);
         for (std::uint16_t half : {prop, set})
             m.symbols.set_u16(half + sym::kOwnerClass, d.current);
         m.symbols.set_u16(set + sym::kParamCount, 1);

@@ -1,5 +1,6 @@
 #include "script/compiler/declarations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -360,12 +361,17 @@ std::uint16_t FindMemberInClassChain(std::uint16_t cls, std::uint16_t nameOffset
     return hit.module == &m ? hit.symbol : 0;
 }
 
-std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope,
-                               CompileContext& ctx) {
+namespace {
+
+// The symbol for a name in this module's own tables (the scope's, the class chain's, the
+// module's), or 0.
+// Inline in both callers: every name the code generator resolves passes here.
+[[gnu::always_inline]] inline std::uint16_t FindInOwnTables(std::string_view name,
+                                                            std::uint16_t hash, std::uint16_t off,
+                                                            bool typeName, bool& inScope,
+                                                            CompileContext& ctx) {
     inScope = false;
     ScriptModule& m = *ctx.module;
-    const std::uint16_t hash = HashName(name);
-    const std::uint16_t off = FindHashedName(name, hash, m.names);
     const bool classScope = (ctx.scopeFlags & kScopeClass) && ctx.decls.current;
     // A name missing from this module's pool may still be a member that the class inherits
     // from a class of another module, or a PUBLIC name of another module.
@@ -392,12 +398,75 @@ std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inSco
         }
         if (std::uint16_t r = FindSymbol(m, hash, off, TableRef::Module(1))) return r;
     }
-    // Not declared here: a PUBLIC name of the USE graph or of a visible module, made known
-    // in this module by the linker.
+    return 0;
+}
+
+// Not declared here: a PUBLIC name of the USE graph or of a visible module, made known in
+// this module by the linker.
+std::uint16_t FindInUseGraph(std::string_view name, bool typeName, CompileContext& ctx) {
     const std::uint16_t flags = static_cast<std::uint16_t>(
         kSearchUses | kSearchVisible | kSearchMakeKnown | (typeName ? kSearchTypes : 0));
-    return FindNameInUseGraph(name, flags, m, MakeKnownByLinker);
+    return FindNameInUseGraph(name, flags, *ctx.module, MakeKnownByLinker);
 }
+
+}  // namespace
+
+std::uint16_t FindDeclaredName(std::string_view name, bool typeName, bool& inScope,
+                               CompileContext& ctx) {
+    const std::uint16_t hash = HashName(name);
+    const std::uint16_t off = FindHashedName(name, hash, ctx.module->names);
+    if (std::uint16_t r = FindInOwnTables(name, hash, off, typeName, inScope, ctx)) return r;
+    return FindInUseGraph(name, typeName, ctx);
+}
+
+namespace {
+
+// A name at a statement's start is looked up again at every statement: while the chains, the
+// scope and the procedure being declared stay the same, the record found last time is the one
+// the tables would answer. Outside a class only, where no class chain is asked.
+bool SameName(const char* kept, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (kept[i] != name[i]) return false;
+    return true;
+}
+
+std::uint16_t CachedOwnName(std::string_view upperName, CompileContext& ctx) {
+    const ScriptModule& m = *ctx.module;
+    const std::size_t n = upperName.size();
+    bool inScope = false;
+    if (n == 0 || n > kMaxIdentifierLength) {
+        const std::uint16_t hash = HashName(upperName);
+        return FindInOwnTables(upperName, hash, FindHashedName(upperName, hash, m.names), false,
+                               inScope, ctx);
+    }
+    const auto first = static_cast<unsigned char>(upperName[0]);
+    const auto last = static_cast<unsigned char>(upperName[n - 1]);
+    CallableAnswer& slot = ctx.decls.callables[(n * 7u + first * 3u + last) & 63u];
+    if (slot.length == n && slot.module == &m && SameName(slot.name.data(), upperName)) {
+        if (slot.links == m.symbol_links && slot.named == m.name_links[slot.nameOffset % 16u] &&
+            slot.scopeFlags == ctx.scopeFlags && slot.declaring == ctx.decls.declaring)
+            return slot.record;
+    } else {
+        // A name's place in the pool never changes while the module compiles.
+        slot.hash = HashName(upperName);
+        slot.nameOffset = FindHashedName(upperName, slot.hash, m.names);
+        if (slot.nameOffset == kNoName) {
+            slot.length = 0;
+            return FindInOwnTables(upperName, slot.hash, kNoName, false, inScope, ctx);
+        }
+        slot.module = &m;
+        slot.length = static_cast<std::uint8_t>(n);
+        std::copy(upperName.begin(), upperName.end(), slot.name.begin());
+    }
+    slot.record = FindInOwnTables(upperName, slot.hash, slot.nameOffset, false, inScope, ctx);
+    slot.links = m.symbol_links;
+    slot.named = m.name_links[slot.nameOffset % 16u];
+    slot.scopeFlags = ctx.scopeFlags;
+    slot.declaring = ctx.decls.declaring;
+    return slot.record;
+}
+
+}  // namespace
 
 CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, CompileContext& ctx) {
     if (ctx.module == nullptr) return {};
@@ -411,6 +480,9 @@ CallableSymbol LookupCallable(std::string_view upperName, NameScope scope, Compi
         const ClassSymbol hit = FindClassMember(cls, upperName, true, *ctx.module);
         if (hit.module != ctx.module) return {};
         rec = hit.symbol;
+    } else if (scope == NameScope::Current && !(ctx.scopeFlags & kScopeClass)) {
+        rec = CachedOwnName(upperName, ctx);
+        if (rec == 0) rec = FindInUseGraph(upperName, false, ctx);
     } else {
         bool inScope = false;
         rec = FindDeclaredName(upperName, false, inScope, ctx);
@@ -641,6 +713,7 @@ void ClearMemberNames(CompileContext& ctx) {
 }
 
 void ClearScopeHashChains(TableRef table, ScriptModule& module) {
+    ++module.symbol_links;
     SymbolTableView t(module, table);
     for (int c = 0; c < kSymbolChains; ++c) {
         std::uint32_t steps = module.symbols.used / 8u + 1;
@@ -658,6 +731,7 @@ void AddToScopeHashChain(TableRef table, std::uint16_t record, std::uint16_t has
                          ScriptModule& module) {
     SymbolTableView t(module, table);
     const int c = hash % kSymbolChains;
+    ++module.name_links[SymbolName(module, record) % 16u];
     module.symbols.set_u16(record + 4u, 0);
     if (t.head(c) == 0)
         t.set_head(c, record);

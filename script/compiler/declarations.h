@@ -40,6 +40,21 @@ inline constexpr std::uint8_t kScopeModule = 1, kScopeClass = 2, kScopeType = 4,
 inline constexpr int kDeftypeAll = 26;  // the 27th DEFtype entry: every name
 
 // Declaration state of one compilation.
+// A name the statement-call test looked up in the module's own tables: its hash and place in
+// the pool, and the record found (or 0), which holds while the tables' chains (the module's
+// symbol_links and name_links), the scope and the procedure being declared stay the same;
+// the record's kind is read again at each use.
+struct CallableAnswer {
+    const void* module = nullptr;
+    std::uint32_t links = 0, named = 0;
+    std::uint16_t declaring = 0;
+    std::uint16_t record = 0;  // 0: not in the tables
+    std::uint16_t hash = 0, nameOffset = kNoName;
+    std::uint8_t scopeFlags = 0;
+    std::uint8_t length = 0;  // 0: empty
+    std::array<char, 40> name{};
+};
+
 struct DeclarationState {
     std::uint8_t flags = 0;           // copied into every symbol made
     std::uint8_t statementFlags = 0;  // what the end of a declaration restores
@@ -64,6 +79,7 @@ struct DeclarationState {
                   nameTerminate = kNoName, nameObject = kNoName;
     std::array<std::vector<std::uint16_t>, kSymbolChains> memberNames;
     ConstantEvaluator evaluate;  // empty: the literal folder
+    std::array<CallableAnswer, 64> callables{};
 };
 
 // Resets the state for a new compilation and interns the names the checks compare against.

@@ -147,6 +147,12 @@ struct ScriptModule {
     // 2 classes and types; 3 references to other modules' classes and types. Each is kept in
     // its 58-byte layout (see symbol_table.h).
     std::array<std::array<std::uint8_t, kSymbolTableSize>, kModuleSymbolTables> tables{};
+    // What finding a name by its chains depends on: symbol_links counts the changes that can
+    // alter any name's answer (a record taken out, chains cleared, tables restored or read);
+    // name_links[n % 16] counts the records linked or named with name offset n. A record
+    // found for a name stays the one found while both stay the same.
+    std::uint32_t symbol_links = 0;
+    std::array<std::uint32_t, 16> name_links{};
     std::uint8_t text_compare_mode = 0;  // 1: text compares without regard to case
     std::uint16_t running_calls = 0;     // calls of the module's code in progress
     std::unique_ptr<ModuleRunCache> run_cache;

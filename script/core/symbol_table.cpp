@@ -15,6 +15,8 @@ void SymbolTableView::Set(int off, std::uint16_t v) {
 std::uint16_t AddSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_t hash,
                               std::uint8_t kind, std::uint8_t flags, TableRef table) {
     ModuleBlock& sym = module.symbols;
+    // The record's name is usually written after it is linked (SetSymbolName counts it then).
+    ++module.name_links[SymbolName(module, offset) % 16u];
     sym.set_u8(offset, kind);
     sym.set_u8(offset + 1u, flags);
     sym.set_u16(offset + 2u, 0);
@@ -81,6 +83,7 @@ void RemoveSymbolRecord(ScriptModule& module, std::uint16_t offset, std::uint16_
     }
     sym.set_u16(offset + 2u, 0);
     sym.set_u16(offset + 4u, 0);
+    ++module.symbol_links;
 }
 
 std::uint16_t FindSymbol(const ScriptModule& module, std::uint16_t hash, std::uint16_t name_offset,

@@ -71,6 +71,8 @@ inline std::uint16_t SymbolName(const ScriptModule& m, std::uint16_t rec) {
     return m.symbols.u16(rec + 6u);
 }
 inline void SetSymbolName(ScriptModule& m, std::uint16_t rec, std::uint16_t name) {
+    ++m.name_links[name % 16u];
+    ++m.name_links[m.symbols.u16(rec + 6u) % 16u];
     m.symbols.set_u16(rec + 6u, name);
 }
 

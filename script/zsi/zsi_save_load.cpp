@@ -199,6 +199,7 @@ extern "C" ZSISTATUS ZSILOAD(ZSISESSION h, ZSIMODULEIOPROC proc, uintptr_t strea
         m.use_list = hd.use_list;
         m.library_list = hd.library_list;
         m.tables = hd.tables;
+        ++m.symbol_links;
         m.text_compare_mode = static_cast<std::uint8_t>(hd.text_compare_mode);
         std::string name(NameAt(m.names, hd.name_offset));
         if (name.empty()) RaiseRunError(ZSI_S_FILEFORMAT);

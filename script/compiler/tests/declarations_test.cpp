@@ -345,6 +345,30 @@ TEST(Declarations, DeclaredSubsStandAsStatementCalls) {
     EXPECT_FALSE(Compile("DIM Show\nShow 1, 2\n")->reports.empty()) << "a variable is no SUB";
 }
 
+// The statement-call test keeps what it found for a name; a declaration of that name, another
+// procedure or a name declared later must still be seen.
+TEST(Declarations, StatementCallsFollowTheDeclarations) {
+    struct Case {
+        const char* source;
+        bool clean;  // no reports
+    };
+    const Case cases[] = {
+        {"SUB Show\nEND SUB\nSUB A\n  Show\n  Show\n  DIM Show\n  Show = 1\nEND SUB\n", true},
+        {"SUB Show\nEND SUB\nSUB A\n  Show\n  x = 1\n  Show = 1\nEND SUB\n", false},
+        {"SUB Show\nEND SUB\nSUB A\n  DIM Show\n  Show = 1\nEND SUB\nSUB B\n  Show\nEND SUB\n",
+         true},
+        {"SUB A\n  Later = 1\n  Later = 2\nEND SUB\nSUB Later\nEND SUB\nSUB B\n  Later\n  "
+         "Later\nEND SUB\n",
+         true},
+        {"SUB Show\nEND SUB\nShow\nShow\nSUB A\n  Show\nEND SUB\nShow\n", true},
+    };
+    for (const Case& c : cases) {
+        auto r = Compile(c.source);
+        EXPECT_EQ(r->reports.empty(), c.clean)
+            << c.source << parser_test::ReportsText(r->reports);
+    }
+}
+
 TEST(Declarations, ThirtyOneParametersAreTheLimit) {
     auto params = [](int n) {
         std::string s = "FUNCTION f(";

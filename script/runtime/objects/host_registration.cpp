@@ -150,10 +150,12 @@ ZSISTATUS Attempt(ScriptSession& s, ScriptModule* target, F&& make) {
         } catch (const Refused& r) {
             target->symbols.used = used, target->library_list = libraries, target->data.used = data;
             target->tables = tables;
+            ++target->symbol_links;
             return r.status;
         } catch (...) {
             target->symbols.used = used, target->library_list = libraries, target->data.used = data;
             target->tables = tables;
+            ++target->symbol_links;
             if (round == 1 || target != s.registration_target) return ZSI_S_NOMEMORY;
             try {
                 target = &CreateRegistryModule(s);
