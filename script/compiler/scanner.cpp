@@ -107,7 +107,6 @@ int Scan(SourceReader& r) {
             r.continued = false;
         }
         r.tok_start = r.pos;
-        r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
         std::uint8_t c = r.Cur();
         if (IsBlank(c)) {
             std::uint16_t blanks = r.blank_count;
@@ -119,9 +118,10 @@ int Scan(SourceReader& r) {
             r.blank_count = blanks;
             // The token starts behind the blanks, as the next round would start it.
             r.tok_start = r.pos;
-            r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
             c = r.Cur();
         }
+        // A refill moves the position and the line start alike, so this holds across one.
+        r.at_line_start = !r.continued && static_cast<std::ptrdiff_t>(r.pos) == r.line_start;
 
         if (c == kEndChar) {
             // The text always ends with a newline before its end.
