@@ -441,7 +441,7 @@ std::uint16_t CachedOwnName(std::string_view upperName, CompileContext& ctx) {
     }
     const auto first = static_cast<unsigned char>(upperName[0]);
     const auto last = static_cast<unsigned char>(upperName[n - 1]);
-    CallableAnswer& slot = ctx.decls.callables[(n * 7u + first * 3u + last) & 63u];
+    CallableAnswer& slot = ctx.decls.callables[(n * 7u + first * 3u + last) & 15u];
     if (slot.length == n && slot.module == &m && SameName(slot.name.data(), upperName)) {
         if (slot.links == m.symbol_links && slot.named == m.name_links[slot.nameOffset % 16u] &&
             slot.scopeFlags == ctx.scopeFlags && slot.declaring == ctx.decls.declaring)

@@ -79,7 +79,7 @@ struct DeclarationState {
                   nameTerminate = kNoName, nameObject = kNoName;
     std::array<std::vector<std::uint16_t>, kSymbolChains> memberNames;
     ConstantEvaluator evaluate;  // empty: the literal folder
-    std::array<CallableAnswer, 64> callables{};
+    std::array<CallableAnswer, 16> callables{};
 };
 
 // Resets the state for a new compilation and interns the names the checks compare against.
