@@ -15,7 +15,7 @@ namespace codegen {
 namespace {
 
 constexpr std::uint8_t kIndexDate = 2, kIndexTime = 12, kIndexLset = 4, kIndexMid = 5,
-                       kIndexMidB = 6, kIndexMessageBox = 7, kIndexRset = 9, kIndexRun = 10,
+                       kIndexMidB = 6, kIndexRset = 9, kIndexRun = 10,
                        kIndexYieldFunction = 22, kIndexInstr = 26, kIndexInstrB = 27,
                        kIndexLen = 33, kIndexLenB = 34, kIndexInputBox = 65;
 

@@ -50,8 +50,8 @@ ZSISTATUS NewEnum(ZSIENUM* out, Fill&& fill) {
 
 // UseEntry fields, 14 bytes in the symbol block.
 namespace use {
-constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8, kNextUserEntry = 12,
-                      kSize = 14;
+[[maybe_unused]] constexpr std::size_t kNext = 0, kName = 2, kModule = 4, kNextUser = 8,
+                                       kNextUserEntry = 12, kSize = 14;
 }
 
 std::uint32_t U32(const ScriptModule& m, std::size_t off) {

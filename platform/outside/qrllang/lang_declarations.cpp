@@ -21,7 +21,7 @@ namespace kernel = merok::kernel;
 
 constexpr std::uint16_t kCountOrdinal = 100, kEntryOrdinal = 101;
 constexpr std::size_t kEntrySize = 42, kMaxArguments = 6;
-constexpr std::uint16_t kTypeShort = 1, kTypeLong = 2, kTypeString = 6, kByValue = 0x0800;
+constexpr std::uint16_t kTypeString = 6;
 constexpr std::uint16_t kNoResult = 10;
 constexpr std::uint16_t kSlotString = 8;
 
