@@ -1,6 +1,6 @@
 #include "platform/gdi/font_libraries.h"
 
-#include "platform/gdi/system_library.h"
+#include "platform/kernel/module_loader.h"
 
 namespace merok::gdi {
 
@@ -10,7 +10,7 @@ const FontLibraries* Fonts() {
         const kernel::HMODULE ft = kernel::LoadSystemLibrary("libfreetype.so.6");
         const kernel::HMODULE fc = kernel::LoadSystemLibrary("libfontconfig.so.1");
         if (ft < 32 || fc < 32) return nullptr;
-#define MEROK_BIND(module, name) BindEntry(module, #name, f.name)
+#define MEROK_BIND(module, name) kernel::BindEntry(module, #name, f.name)
         const bool all =
             MEROK_BIND(ft, FT_Init_FreeType) && MEROK_BIND(ft, FT_Property_Set) &&
             MEROK_BIND(ft, FT_New_Face) && MEROK_BIND(ft, FT_Done_Face) &&

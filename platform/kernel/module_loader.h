@@ -91,6 +91,13 @@ struct Ordinal {
 
 void* GetProcAddress(HMODULE module, const char* name);
 void* GetProcAddress(HMODULE module, Ordinal ordinal);
+// Sets out to the entry point name of module, typed as the caller keeps it (a library of the
+// system loaded when first needed); false when the module has none.
+template <typename Proc>
+bool BindEntry(HMODULE module, const char* name, Proc& out) {
+    out = reinterpret_cast<Proc>(GetProcAddress(module, name));
+    return out != nullptr;
+}
 
 // The signature of a module's export at that address; null when none is given.
 const char* GetProcSignature(HMODULE module, const void* address);

@@ -34,6 +34,14 @@ protected:
         EXPECT_EQ(decoded, stepped);
         return decoded;
     }
+    // " b<line>" for a breakpoint, " s<line>" for a single step (the current thread's line),
+    // empty for any other event.
+    std::string StopMark(const Event& e) const {
+        if (e.code != ZSI_EVENT_BREAKPOINT && e.code != ZSI_EVENT_STEP) return {};
+        const ScriptThread* t = s->current;
+        return (e.code == ZSI_EVENT_BREAKPOINT ? " b" : " s") +
+               std::to_string(t ? static_cast<std::int16_t>(t->cs.line) : 0);
+    }
     // Each program compiles, runs to its end and prints the same both ways.
     void ExpectRunsAlike(std::span<const char* const> programs) {
         for (const char* source : programs) {
@@ -728,12 +736,7 @@ TEST_F(DecodedCodeTest, BreakpointsAndStepsStopAtFusedStatements) {
         std::string lines;
         host.clear();
         host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
-            if (e.code == ZSI_EVENT_BREAKPOINT || e.code == ZSI_EVENT_STEP) {
-                std::int16_t line = 0;
-                ScriptThread* t = s->current;
-                if (t) line = static_cast<std::int16_t>(t->cs.line);
-                lines += (e.code == ZSI_EVENT_BREAKPOINT ? " b" : " s") + std::to_string(line);
-            }
+            lines += StopMark(e);
             if (e.code == ZSI_EVENT_BREAKPOINT && ++breaks == 3) {
                 EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 3), 0);
                 ZSIDEBUGMODESET(h, kSingleSteps);
@@ -781,11 +784,7 @@ TEST_F(DecodedCodeTest, StepsCarriedOutOfACalleeStopAtFusedStatements) {
         std::string lines;
         host.clear();
         host.answer = [&](ZSISESSION h, const Event& e) -> std::uint16_t {
-            if (e.code == ZSI_EVENT_BREAKPOINT || e.code == ZSI_EVENT_STEP) {
-                ScriptThread* t = s->current;
-                lines += (e.code == ZSI_EVENT_BREAKPOINT ? " b" : " s") +
-                         std::to_string(t ? static_cast<std::int16_t>(t->cs.line) : 0);
-            }
+            lines += StopMark(e);
             if (e.code == ZSI_EVENT_BREAKPOINT) {
                 EXPECT_EQ(ZSIBREAKPOINTCLEAR(h, 4), 0);
                 ZSIDEBUGMODESET(h, kStepOut);
